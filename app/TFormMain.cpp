@@ -1,0 +1,12 @@
+#include "app/TFormMain.h"
+
+#include <QMdiArea>
+
+TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("FormMain"));
+    MdiArea_ = new QMdiArea(this);
+    MdiArea_->setObjectName(QStringLiteral("MdiArea"));
+    setCentralWidget(MdiArea_);
+    resize(1024, 720);
+}

@@ -1,0 +1,35 @@
+# Helpers shared by the folders' build files.
+
+# veldmark_library(<folder> [DEPS <targets>...])
+# One static library per top folder, made of every .cpp below the folder
+# (a file named main.cpp is left to the folder's executable).
+function(veldmark_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(NOT sources)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty_${folder}.cpp "")
+    set(sources ${CMAKE_CURRENT_BINARY_DIR}/empty_${folder}.cpp)
+  endif()
+  add_library(vm_${folder} STATIC ${sources})
+  target_include_directories(vm_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(vm_${folder} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# veldmark_tests(<folder> [DEPS <targets>...])
+# One test executable per folder under tests/, every test labelled with the folder's name.
+function(veldmark_tests folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(test_${folder} ${sources})
+  target_link_libraries(test_${folder} PRIVATE vm_testmain ${ARG_DEPS})
+  target_compile_definitions(test_${folder} PRIVATE
+      VELDMARK_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
+      VELDMARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      VELDMARK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(test_${folder}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${folder} TIMEOUT 300)
+endfunction()

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs one libFuzzer target for a number of seconds: ./fuzz.sh TARGET SECONDS
+# Targets are the fuzz/fuzz_*.cpp files without prefix and extension.
+set -euo pipefail
+cd "$(dirname "$0")"
+if [ $# -lt 2 ]; then
+  echo "usage: ./fuzz.sh TARGET SECONDS   (targets: $(ls fuzz/fuzz_*.cpp | sed 's|fuzz/fuzz_||;s|\.cpp||' | tr '\n' ' '))"
+  exit 2
+fi
+VELDMARK_DEPS_EXTRA="clang libclang-rt-14-dev" ./scripts/deps.sh
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDMARK_FUZZ=ON \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake --build build-fuzz --target "fuzz_$1"
+mkdir -p "build-fuzz/corpus/$1"
+seeds=()
+[ -d "fuzz/corpus/$1" ] && seeds=("fuzz/corpus/$1")
+export ASAN_OPTIONS=detect_leaks=0
+exec "./build-fuzz/fuzz/fuzz_$1" -max_total_time="$2" "build-fuzz/corpus/$1" "${seeds[@]}"

@@ -1,0 +1,30 @@
+// Small helpers shared by the tests: fixture paths, scratch folders, whole-file reads.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// Path of a file under tests/fixtures.
+QString fixturePath(const QString& relative);
+
+// Whole file as bytes; empty when it cannot be read.
+QByteArray readBytes(const QString& path);
+
+// Writes bytes to a file, creating folders; false on failure.
+bool writeBytes(const QString& path, const QByteArray& bytes);
+
+// A scratch folder removed when the object goes.
+class ScratchDir {
+public:
+    ScratchDir();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+} // namespace testsupport
