@@ -1,0 +1,5 @@
+#include "core/Messages.h"
+
+QString LastMessage;
+bool SilentMode = false;
+QString MessageTextArg;
