@@ -1,0 +1,77 @@
+// What a layer keeps its rows in: a MapInfo table on disk (through GDAL) or a table in
+// memory. Rows are numbered from 1 (the feature key); deleted rows keep their number until
+// Pack. Every write reaches the files before the call returns.
+#pragma once
+
+#include "engine/CoordSys.h"
+#include "engine/GeometryData.h"
+#include "engine/Style.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+namespace engine {
+
+// Field types as the program numbers them.
+enum class FieldType : int {
+    String = 0,
+    Numeric = 1, // decimal: Width digits, Decimals after the point
+    Date = 2,
+    Integer = 3,
+    SmallInt = 4,
+    Float = 5,
+    Logical = 6,
+};
+
+struct FieldDef {
+    QString Name;
+    FieldType Type = FieldType::String;
+    int Width = 0;
+    int Decimals = 0;
+    bool Indexed = false;
+};
+
+// One row: its object with style and its attribute values in field order
+// (QString for strings, qlonglong/int, double, QDate, bool; an invalid QVariant is null).
+struct Record {
+    GeometryData Geometry;
+    Style ObjectStyle;
+    QList<QVariant> Values;
+};
+
+class TableStorage {
+public:
+    virtual ~TableStorage() = default;
+
+    virtual QString FileSpec() const = 0; // empty for tables in memory
+    virtual const QList<FieldDef>& Fields() const = 0;
+    virtual CoordSys TableCoordSys() const = 0;
+    virtual bool IsReadOnly() const = 0;
+
+    // Highest row number, deleted rows included.
+    virtual int RowCount() const = 0;
+    // False for a deleted or missing row.
+    virtual bool ReadRow(int key, Record& out) const = 0;
+    // Reads every live row in key order; the callback returns false to stop.
+    template <class F> void ForEachRow(F&& f) const
+    {
+        Record r;
+        const int n = RowCount();
+        for (int key = 1; key <= n; ++key)
+            if (ReadRow(key, r) && !f(key, r))
+                return;
+    }
+
+    // Writes throw MapEngineError with the reason; nothing is half applied.
+    virtual int AddRow(const Record& r) = 0; // returns the new key
+    virtual void UpdateRow(int key, const Record& r) = 0;
+    virtual void DeleteRow(int key) = 0;
+    virtual void Pack() = 0; // removes deleted rows and renumbers the keys
+
+    // Re-reads the files (another view or program may have written them).
+    virtual void Reload() = 0;
+};
+
+} // namespace engine
