@@ -2,7 +2,9 @@
 // clear LastMessage, put the reason there and return false; callers show it with ShowError.
 #pragma once
 
+#include <QFont>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -46,6 +48,10 @@ enum TModalResult : int {
     mrNoToAll = 9,
     mrYesToAll = 10,
 };
+
+// The font of question dialogs: Tahoma 9 when settings.dat in the program folder has
+// INTERFACE BIGFONT = "1", else none (the system's message font). Read at each call.
+std::optional<QFont> MessageDialogFont();
 
 // Error box; an empty Caption becomes "Ошибка"; an empty Text shows and stores nothing.
 void ShowError(const QString& Caption, const QString& Text);

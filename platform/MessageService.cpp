@@ -1,0 +1,150 @@
+#include "platform/MessageService.h"
+
+#include "platform/BalloonWidget.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+// Button captions as the program's Russian users know them.
+QString ButtonCaption(QMessageBox::StandardButton Button)
+{
+    switch (Button) {
+    case QMessageBox::Yes:
+        return QStringLiteral("&Да");
+    case QMessageBox::No:
+        return QStringLiteral("&Нет");
+    case QMessageBox::Ok:
+        return QStringLiteral("OK");
+    case QMessageBox::Cancel:
+        return QStringLiteral("Отмена");
+    case QMessageBox::Abort:
+        return QStringLiteral("&Прервать");
+    case QMessageBox::Retry:
+        return QStringLiteral("&Повторить");
+    case QMessageBox::Ignore:
+        return QStringLiteral("&Пропустить");
+    case QMessageBox::SaveAll:
+        return QStringLiteral("&Все");
+    case QMessageBox::NoToAll:
+        return QStringLiteral("Н&ет для всех");
+    case QMessageBox::YesToAll:
+        return QStringLiteral("Д&а для всех");
+    case QMessageBox::Help:
+        return QStringLiteral("&Справка");
+    default:
+        return QString();
+    }
+}
+
+void RussianButtons(QMessageBox& Box)
+{
+    for (QAbstractButton* b : Box.buttons()) {
+        const QString caption = ButtonCaption(Box.standardButton(b));
+        if (!caption.isEmpty())
+            b->setText(caption);
+    }
+}
+
+bool HaveWidgets()
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+// The boxes of the Qt widgets; without a widget application the texts go to standard error.
+class QtMessageService final : public MessageService {
+public:
+    void ShowMessage(MessageKind Kind, const QString& Caption, const QString& Text) override
+    {
+        if (!HaveWidgets()) {
+            std::fprintf(stderr, "%s: %s\n", qUtf8Printable(Caption), qUtf8Printable(DisplayText(Text)));
+            return;
+        }
+        QMessageBox::Icon icon = QMessageBox::Information;
+        if (Kind == MessageKind::Error)
+            icon = QMessageBox::Critical;
+        else if (Kind == MessageKind::Warning)
+            icon = QMessageBox::Warning;
+        // Owned by no window, like a box of the application itself, and brought to the front.
+        QMessageBox box(icon, Caption, DisplayText(Text), QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        RussianButtons(box);
+        box.show();
+        box.raise();
+        box.activateWindow();
+        box.exec();
+    }
+
+    QMessageBox::StandardButton Ask(const QuestionRequest& Request) override
+    {
+        if (!HaveWidgets()) {
+            std::fprintf(stderr, "%s: %s\n", qUtf8Printable(Request.Caption),
+                         qUtf8Printable(DisplayText(Request.Text)));
+            return QMessageBox::NoButton;
+        }
+        QMessageBox box(QMessageBox::Question, Request.Caption, DisplayText(Request.Text), Request.Buttons);
+        box.setTextFormat(Qt::PlainText);
+        if (Request.Font)
+            box.setFont(*Request.Font);
+        RussianButtons(box);
+        box.exec();
+        QAbstractButton* clicked = box.clickedButton();
+        return clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
+    }
+
+    void ShowBalloon(const BalloonRequest& Request) override
+    {
+        if (!HaveWidgets())
+            return;
+        if (!Balloon_)
+            Balloon_ = new BalloonWidget(nullptr);
+        Balloon_->Popup(Request);
+    }
+
+    void CloseBalloon() override
+    {
+        if (Balloon_)
+            Balloon_->hide();
+    }
+
+private:
+    QPointer<BalloonWidget> Balloon_;
+};
+
+QtMessageService& DefaultService()
+{
+    static QtMessageService service;
+    return service;
+}
+
+MessageService* Installed = nullptr;
+
+} // namespace
+
+MessageService& CurrentMessageService()
+{
+    return Installed ? *Installed : DefaultService();
+}
+
+MessageService* InstallMessageService(MessageService* Service)
+{
+    MessageService* previous = Installed;
+    Installed = Service;
+    return previous;
+}
+
+QString DisplayText(const QString& Text)
+{
+    QString out = Text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return out;
+}
+
+} // namespace platform

@@ -1,0 +1,76 @@
+#include "platform/RecordingMessageService.h"
+
+namespace platform {
+
+RecordingMessageService::RecordingMessageService() : Previous_(InstallMessageService(this))
+{
+}
+
+RecordingMessageService::~RecordingMessageService()
+{
+    InstallMessageService(Previous_);
+}
+
+void RecordingMessageService::ShowMessage(MessageKind Kind, const QString& Caption, const QString& Text)
+{
+    ShownMessage m;
+    m.Kind = Kind;
+    m.Caption = Caption;
+    m.Text = Text;
+    Shown.append(m);
+}
+
+QMessageBox::StandardButton RecordingMessageService::Ask(const QuestionRequest& Request)
+{
+    ShownMessage m;
+    m.Kind = MessageKind::Question;
+    m.Caption = Request.Caption;
+    m.Text = Request.Text;
+    m.Buttons = Request.Buttons;
+    m.Font = Request.Font;
+    Shown.append(m);
+    if (!Answers.isEmpty())
+        return Answers.dequeue();
+    ++Unanswered;
+    for (auto b : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Abort})
+        if (Request.Buttons.testFlag(b))
+            return b;
+    for (unsigned bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1)
+        if (Request.Buttons.testFlag(QMessageBox::StandardButton(bit)))
+            return QMessageBox::StandardButton(bit);
+    return QMessageBox::NoButton;
+}
+
+void RecordingMessageService::ShowBalloon(const BalloonRequest& Request)
+{
+    ShownMessage m;
+    m.Kind = MessageKind::Balloon;
+    m.Caption = Request.Title;
+    m.Text = Request.Text;
+    m.Balloon = Request;
+    Shown.append(m);
+}
+
+void RecordingMessageService::CloseBalloon()
+{
+    ++BalloonCloses;
+}
+
+QList<ShownMessage> RecordingMessageService::OfKind(MessageKind Kind) const
+{
+    QList<ShownMessage> out;
+    for (const ShownMessage& m : Shown)
+        if (m.Kind == Kind)
+            out.append(m);
+    return out;
+}
+
+void RecordingMessageService::Clear()
+{
+    Shown.clear();
+    Answers.clear();
+    Unanswered = 0;
+    BalloonCloses = 0;
+}
+
+} // namespace platform

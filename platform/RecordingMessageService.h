@@ -1,0 +1,50 @@
+// A message service for tests: it records every box, question and balloon instead of showing
+// it and answers questions from a queue. It installs itself while it exists.
+#pragma once
+
+#include "platform/MessageService.h"
+
+#include <QList>
+#include <QQueue>
+
+namespace platform {
+
+struct ShownMessage {
+    MessageKind Kind = MessageKind::Information;
+    QString Caption; // the box's caption or the balloon's title
+    QString Text;
+    QMessageBox::StandardButtons Buttons; // questions only
+    std::optional<QFont> Font;            // questions only
+    BalloonRequest Balloon;               // balloons only
+};
+
+class RecordingMessageService final : public MessageService {
+public:
+    RecordingMessageService();
+    ~RecordingMessageService() override;
+    RecordingMessageService(const RecordingMessageService&) = delete;
+    RecordingMessageService& operator=(const RecordingMessageService&) = delete;
+
+    void ShowMessage(MessageKind Kind, const QString& Caption, const QString& Text) override;
+    // Takes the next queued answer; with an empty queue it answers Cancel, No or Abort (the first
+    // of them offered, else the first button offered) and counts the question in Unanswered.
+    QMessageBox::StandardButton Ask(const QuestionRequest& Request) override;
+    void ShowBalloon(const BalloonRequest& Request) override;
+    void CloseBalloon() override;
+
+    // Queues the answer to the next question.
+    void Answer(QMessageBox::StandardButton Button) { Answers.enqueue(Button); }
+    // Messages of one kind, in the order shown.
+    QList<ShownMessage> OfKind(MessageKind Kind) const;
+    void Clear();
+
+    QList<ShownMessage> Shown;
+    QQueue<QMessageBox::StandardButton> Answers;
+    int Unanswered = 0;
+    int BalloonCloses = 0;
+
+private:
+    MessageService* Previous_ = nullptr;
+};
+
+} // namespace platform
