@@ -27,11 +27,11 @@ namespace engine {
 class GeometryOps {
 public:
     // IntersectionTest flags.
-    enum TestFlag : int { CentreWithin = 0, Intersects = 1, EntirelyWithin = 2 };
+    enum TestFlag : int { TestCentreWithin = 0, TestIntersects = 1, TestEntirelyWithin = 2 };
 
     // 1 (and any flag other than 0 and 2): a and b share any point, touching included;
     // 0: the centre of a (InteriorPoint) lies in b; 2: a lies entirely within b (boundary allowed).
-    static bool IntersectionTest(const GeometryData& a, const GeometryData& b, int flag = Intersects);
+    static bool IntersectionTest(const GeometryData& a, const GeometryData& b, int flag = TestIntersects);
 
     // Predicates of the search language ("a WITHIN b", "a CONTAINS b"...).
     static bool CentroidWithin(const GeometryData& a, const GeometryData& b); // a WITHIN b
