@@ -55,3 +55,12 @@ struct TDoubleRect {
     double Right = 0.0;
     double Bottom = 0.0;
 };
+
+// Integer rectangle with inclusive edges as the window system gives them (ScaleRect).
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    bool operator==(const TRect&) const = default;
+};

@@ -1,0 +1,90 @@
+#include "core/IniFiles.h"
+
+#include "core/GlobalVar.h"
+#include "core/IniDocument.h"
+#include "core/Messages.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSaveFile>
+
+#include <functional>
+
+namespace {
+
+QString appDir()
+{
+    if (!GlobalVar.Settings.AppDir.isEmpty())
+        return GlobalVar.Settings.AppDir;
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+// Read-modify-write of one file must not interleave between threads of this process.
+QMutex& writeMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+bool modifyIni(const QString& FileName, const std::function<void(IniDocument&)>& change)
+{
+    const QString path = IniFilePath(FileName);
+    QMutexLocker lock(&writeMutex());
+    IniDocument doc;
+    QFile existing(path);
+    const bool exists = existing.exists();
+    if (exists) {
+        if (!existing.open(QIODevice::ReadOnly)) {
+            LastMessage = QStringLiteral("Ошибка чтения файла: \"%1\".").arg(QDir::toNativeSeparators(path));
+            return false;
+        }
+        doc = IniDocument::fromBytes(existing.readAll());
+        existing.close();
+    }
+    const QByteArray before = doc.toBytes();
+    change(doc);
+    const QByteArray after = doc.toBytes();
+    if (exists && after == before)
+        return true;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(after) != after.size() || !out.commit()) {
+        LastMessage = QStringLiteral("Ошибка записи файла: \"%1\".").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString IniFilePath(const QString& FileName)
+{
+    QString name = FileName;
+    name.replace(QChar('\\'), QChar('/'));
+    if (!name.contains(QChar('/')))
+        return appDir() + QLatin1Char('/') + name;
+    return name;
+}
+
+QString IniReadString(const QString& FileName, const QString& Section, const QString& Key,
+                      const QString& Default)
+{
+    QFile file(IniFilePath(FileName));
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return Default;
+    return IniDocument::fromBytes(file.readAll()).value(Section, Key, Default);
+}
+
+bool IniWriteString(const QString& FileName, const QString& Section, const QString& Key, const QString& Value)
+{
+    return modifyIni(FileName, [&](IniDocument& doc) { doc.setValue(Section, Key, Value); });
+}
+
+bool IniEraseSection(const QString& FileName, const QString& Section)
+{
+    return modifyIni(FileName, [&](IniDocument& doc) { doc.eraseSection(Section); });
+}
