@@ -10,6 +10,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class OGRSpatialReference;
 
@@ -63,6 +64,7 @@ public:
     bool HasBounds() const { return hasBounds_; }
     Rectangle Bounds() const { return hasBounds_ ? bounds_ : DefaultBounds(); }
     void SetBounds(const Rectangle& bounds); // throws on an empty rectangle
+    void ClearBounds() { hasBounds_ = false; }
     // What to put in a new table's BOUNDS: the system's own bounds, else ±10,000,000 for plan
     // systems, the whole world in degrees for type 1, and a window round the false origin for
     // projections (see the source for the sizes).
@@ -77,6 +79,12 @@ public:
     bool Ellipsoid(double& semiMajor, double& inverseFlattening) const;
 
     CoordSys Clone() const { return *this; }
+
+    // The numbers a projection type reads, in clause order (indexes into the nine projection numbers:
+    // 0 origin longitude, 1 origin latitude, 2 first and 3 second standard parallel, 4 azimuth,
+    // 5 scale factor, 6 false easting, 7 false northing, 8 range); empty for types 0, 1 and unknown.
+    static const std::vector<int>& ProjectionParameters(int type);
+    double Parameter(int index) const; // by the index above
 
     // Exact member comparison (bounds included).
     friend bool operator==(const CoordSys& a, const CoordSys& b) = default;
