@@ -27,8 +27,11 @@ QString formatNumber(double v)
 {
     if (v == 0.0)
         return QStringLiteral("0");
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v); // shortest text that reads back exactly
+    // The shortest plain decimal that reads back exactly; exponents only for extreme values.
+    char buf[512];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (res.ec != std::errc() || res.ptr - buf > 40)
+        res = std::to_chars(buf, buf + sizeof buf, v);
     return QString::fromLatin1(buf, int(res.ptr - buf));
 }
 

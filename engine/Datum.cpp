@@ -119,8 +119,10 @@ std::string formatNumber(double v)
 {
     if (v == 0.0)
         return "0";
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    char buf[512];
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (res.ec != std::errc() || res.ptr - buf > 40)
+        res = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, res.ptr);
 }
 
