@@ -1,0 +1,196 @@
+#include "engine/ConditionLexer.h"
+
+#include "engine/ConditionValue.h"
+#include "engine/MapEngineError.h"
+
+namespace engine {
+
+void ThrowConditionSyntaxError(qsizetype position, const QString& what)
+{
+    throw MapEngineError(
+        QStringLiteral("Синтаксическая ошибка в позиции %1: %2").arg(position + 1).arg(what));
+}
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isIdentifierStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+
+bool isIdentifierPart(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c.isMark();
+}
+
+} // namespace
+
+QList<ConditionToken> ConditionLexer::Tokenize(const QString& text)
+{
+    using K = ConditionToken::Kind;
+    QList<ConditionToken> tokens;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto push = [&](K kind, qsizetype pos, qsizetype len) {
+        ConditionToken t;
+        t.Type = kind;
+        t.Position = pos;
+        tokens.append(t);
+        i = pos + len;
+    };
+    while (i < n) {
+        const QChar c = text[i];
+        if (c.isSpace() || c == u'\0') {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        if (isDigit(c) || (c == u'.' && i + 1 < n && isDigit(text[i + 1]))) {
+            qsizetype j = i;
+            while (j < n && isDigit(text[j]))
+                ++j;
+            if (j < n && text[j] == u'.') {
+                ++j;
+                while (j < n && isDigit(text[j]))
+                    ++j;
+            }
+            if (j < n && (text[j] == u'e' || text[j] == u'E')) {
+                qsizetype k = j + 1;
+                if (k < n && (text[k] == u'+' || text[k] == u'-'))
+                    ++k;
+                if (k < n && isDigit(text[k])) {
+                    while (k < n && isDigit(text[k]))
+                        ++k;
+                    j = k;
+                }
+            }
+            ConditionToken t;
+            t.Type = K::Number;
+            t.Position = start;
+            if (!ConditionValue::ParseNumber(QStringView(text).mid(start, j - start), t.Number))
+                ThrowConditionSyntaxError(start, QStringLiteral("недопустимое число"));
+            tokens.append(t);
+            i = j;
+            continue;
+        }
+        if (c == u'"') {
+            QString value;
+            qsizetype j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                if (text[j] == u'"') {
+                    if (j + 1 < n && text[j + 1] == u'"') {
+                        value.append(u'"');
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                value.append(text[j]);
+                ++j;
+            }
+            if (!closed)
+                ThrowConditionSyntaxError(start, QStringLiteral("не закрыта кавычка строки"));
+            ConditionToken t;
+            t.Type = K::String;
+            t.Position = start;
+            t.Text = value;
+            tokens.append(t);
+            i = j;
+            continue;
+        }
+        if (c == u'`') {
+            const qsizetype close = text.indexOf(u'`', i + 1);
+            if (close < 0)
+                ThrowConditionSyntaxError(start, QStringLiteral("не закрыта обратная кавычка имени"));
+            const QString name = text.mid(i + 1, close - i - 1);
+            if (name.trimmed().isEmpty())
+                ThrowConditionSyntaxError(start, QStringLiteral("пустое имя в обратных кавычках"));
+            ConditionToken t;
+            t.Type = K::Identifier;
+            t.Position = start;
+            t.Text = name;
+            t.Quoted = true;
+            tokens.append(t);
+            i = close + 1;
+            continue;
+        }
+        if (isIdentifierStart(c)) {
+            qsizetype j = i + 1;
+            while (j < n && isIdentifierPart(text[j]))
+                ++j;
+            if (j < n && text[j] == u'$')
+                ++j;
+            ConditionToken t;
+            t.Type = K::Identifier;
+            t.Position = start;
+            t.Text = text.mid(start, j - start);
+            tokens.append(t);
+            i = j;
+            continue;
+        }
+        const QChar next = i + 1 < n ? text[i + 1] : QChar();
+        switch (c.unicode()) {
+        case u'=':
+            push(K::Equal, start, 1);
+            break;
+        case u'<':
+            if (next == u'>')
+                push(K::NotEqual, start, 2);
+            else if (next == u'=')
+                push(K::LessEqual, start, 2);
+            else
+                push(K::Less, start, 1);
+            break;
+        case u'>':
+            if (next == u'=')
+                push(K::GreaterEqual, start, 2);
+            else
+                push(K::Greater, start, 1);
+            break;
+        case u'+':
+            push(K::Plus, start, 1);
+            break;
+        case u'-':
+            push(K::Minus, start, 1);
+            break;
+        case u'*':
+            push(K::Star, start, 1);
+            break;
+        case u'/':
+            push(K::Slash, start, 1);
+            break;
+        case u'\\':
+            push(K::Backslash, start, 1);
+            break;
+        case u'^':
+            push(K::Caret, start, 1);
+            break;
+        case u'(':
+            push(K::LeftParen, start, 1);
+            break;
+        case u')':
+            push(K::RightParen, start, 1);
+            break;
+        case u',':
+            push(K::Comma, start, 1);
+            break;
+        default:
+            ThrowConditionSyntaxError(start, QStringLiteral("недопустимый символ \"%1\"").arg(c));
+        }
+    }
+    ConditionToken end;
+    end.Type = K::End;
+    end.Position = n;
+    tokens.append(end);
+    return tokens;
+}
+
+} // namespace engine
