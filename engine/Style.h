@@ -12,8 +12,9 @@
 // Pattern numbers (how the program counts them; they travel in OGR strings as MapInfo numbers):
 //   line and border pattern: 0 none, 1 solid, 2..117 the MapInfo pen patterns: pattern p is
 //     MapInfo pen p + 1 ("mapinfo-pen-N" with N = p + 1), so that every value round-trips;
-//   region pattern: 0 none, 1 also none (MapInfo's hollow brush), 2 solid, 3..71 the MapInfo
-//     brush patterns with the same number ("mapinfo-brush-N"); a stored hollow brush reads back 0;
+//   region pattern: 0 none, 1 also none (MapInfo's hollow brush), 2 solid, 3..8 and 12..71 the
+//     MapInfo brush patterns with the same number ("mapinfo-brush-N"; 9..11 do not exist);
+//     a stored hollow brush reads back 0;
 //   symbol: vector (type 2) characters 31..LastVectorSymbol are MapInfo symbols ("mapinfo-sym-N");
 //     font symbols (type 0) travel as "font-sym-N" with the font name, bitmap symbols (type 1) as
 //     "custom-sym" with the bitmap file name.
@@ -161,6 +162,21 @@ public:
     // regions PEN (border) + BRUSH, polylines PEN, symbols and multipoints SYMBOL, texts LABEL,
     // collections all of them.
     QString ToOgrStyleString(FeatureType type) const;
+    // Same for an object: texts also get their caption ("t"), map height ("s" in ground units),
+    // angle and justification from the geometry.
+    QString ToOgrStyleString(const GeometryData& g) const;
+    // The caption, height, angle and justification of a LABEL tool set on a text geometry (other
+    // members untouched); false when the string holds no LABEL.
+    static bool TextFromOgrStyleString(const QString& text, GeometryData& g);
+
+    // Pattern numbers <-> MapInfo pen and brush numbers (see the top of this file).
+    static int MapInfoPen(int linePattern) { return linePattern + 1; }
+    static int LinePatternFromMapInfoPen(int pen) { return pen >= 1 ? pen - 1 : 0; }
+    static int MapInfoBrush(int regionPattern) { return regionPattern <= 1 ? 1 : regionPattern; }
+    static int RegionPatternFromMapInfoBrush(int brush) { return brush <= 1 ? 0 : brush; }
+    static bool IsValidLinePattern(int v) { return v >= 0 && v <= MaxLinePattern; }
+    static bool IsValidRegionPattern(int v) { return v >= 0 && v <= MaxRegionPattern && (v < 9 || v > 11); }
+
     // Reads the tools present in an OGR style string onto a default style: PEN sets the line
     // and (with a BRUSH, or alone for regions) the border; BRUSH the region; SYMBOL the symbol;
     // LABEL the text. Unknown ids and malformed parts leave the defaults.
