@@ -1,0 +1,585 @@
+#include "engine/Layer.h"
+
+#include "engine/Dataset.h"
+#include "engine/GeometryOps.h"
+#include "engine/Map.h"
+#include "engine/MapEngineError.h"
+#include "engine/RowValues.h"
+
+#include <atomic>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+quint64 nextLayerSerial()
+{
+    static std::atomic<quint64> counter{0};
+    return ++counter;
+}
+
+// Regions are stored with closed rings: a part handed over without its closing point gets one.
+void closeRings(GeometryData& g)
+{
+    if (g.Type == FeatureType::Region)
+        for (PointList& part : g.Parts)
+            if (!part.isEmpty() && !(part.front() == part.back()))
+                part.append(part.front());
+    for (GeometryData& m : g.Members)
+        closeRings(m);
+}
+
+double segmentDistance(const Point& p, const Point& a, const Point& b)
+{
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.X - a.X) * dx + (p.Y - a.Y) * dy) / len2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.X - (a.X + t * dx), p.Y - (a.Y + t * dy));
+}
+
+double partDistance(const Point& p, const PointList& part)
+{
+    if (part.isEmpty())
+        return std::numeric_limits<double>::infinity();
+    if (part.size() == 1)
+        return std::hypot(p.X - part[0].X, p.Y - part[0].Y);
+    double d = std::numeric_limits<double>::infinity();
+    for (qsizetype i = 1; i < part.size(); ++i)
+        d = std::min(d, segmentDistance(p, part[i - 1], part[i]));
+    return d;
+}
+
+// Even-odd over every ring (closed implicitly).
+bool insideEvenOdd(const Point& p, const QList<PointList>& rings)
+{
+    bool inside = false;
+    for (const PointList& ring : rings) {
+        const qsizetype n = ring.size();
+        for (qsizetype i = 0, j = n - 1; i < n; j = i++) {
+            const Point& a = ring[i];
+            const Point& b = ring[j];
+            if ((a.Y > p.Y) != (b.Y > p.Y) && p.X < (b.X - a.X) * (p.Y - a.Y) / (b.Y - a.Y) + a.X)
+                inside = !inside;
+        }
+    }
+    return inside;
+}
+
+bool hitsPoint(const GeometryData& g, const Point& p, double tol)
+{
+    switch (g.Type) {
+    case FeatureType::Region: {
+        for (const PointList& ring : g.Parts) {
+            PointList closed = ring;
+            if (!closed.isEmpty())
+                closed.append(closed.front());
+            if (partDistance(p, closed) <= tol)
+                return true;
+        }
+        return insideEvenOdd(p, g.Parts);
+    }
+    case FeatureType::Polyline:
+    case FeatureType::MultiPoint:
+        for (const PointList& part : g.Parts) {
+            if (g.Type == FeatureType::MultiPoint) {
+                for (const Point& q : part)
+                    if (std::hypot(p.X - q.X, p.Y - q.Y) <= tol)
+                        return true;
+            } else if (partDistance(p, part) <= tol) {
+                return true;
+            }
+        }
+        return false;
+    case FeatureType::Symbol:
+        return std::hypot(p.X - g.Anchor.X, p.Y - g.Anchor.Y) <= tol;
+    case FeatureType::Text: {
+        const Rectangle b = GeometryBounds(g);
+        return Rectangle(b.XMin - tol, b.YMin - tol, b.XMax + tol, b.YMax + tol).Contains(p);
+    }
+    case FeatureType::Collection:
+        for (const GeometryData& m : g.Members)
+            if (hitsPoint(m, p, tol))
+                return true;
+        return false;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+Layer::Layer(const QString& name, std::shared_ptr<SharedTable> table, int type)
+    : name_(name), type_(type), table_(std::move(table)), selection_(this), serial_(nextLayerSerial())
+{
+}
+
+Layer::~Layer() = default;
+
+std::shared_ptr<Layer> Layer::ForTable(const QString& name, std::shared_ptr<SharedTable> table)
+{
+    if (!table || !table->Storage)
+        throw MapEngineError(QStringLiteral("Слой «%1»: нет таблицы").arg(name));
+    std::shared_ptr<Layer> l(new Layer(name, std::move(table), Normal));
+    l->ensureIndex();
+    return l;
+}
+
+std::shared_ptr<Layer> Layer::UserDraw(const QString& name)
+{
+    return std::shared_ptr<Layer>(new Layer(name, nullptr, UserDrawn));
+}
+
+void Layer::requireTable() const
+{
+    if (!table_)
+        throw MapEngineError(QStringLiteral("Слой «%1» не содержит таблицы объектов").arg(name_));
+}
+
+TableStorage& Layer::storage() const
+{
+    requireTable();
+    return *table_->Storage;
+}
+
+QString Layer::FileSpec() const
+{
+    return table_ ? table_->Storage->FileSpec() : QString();
+}
+bool Layer::IsReadOnly() const
+{
+    return !table_ || table_->Storage->IsReadOnly();
+}
+
+bool Layer::VisibleAtZoom(double zoom) const
+{
+    if (!visible_)
+        return false;
+    return !zoomLayer_ || (zoom >= zoomMin_ && zoom <= zoomMax_);
+}
+
+engine::CoordSys Layer::CoordSys() const
+{
+    return table_ ? table_->Storage->TableCoordSys() : engine::CoordSys();
+}
+
+QList<FieldDef> Layer::Columns() const
+{
+    return table_ ? table_->Storage->Fields() : QList<FieldDef>();
+}
+
+void Layer::SetKeyField(const QString& field)
+{
+    if (!field.isEmpty()) {
+        bool found = false;
+        for (const FieldDef& f : Columns())
+            found = found || f.Name.compare(field, Qt::CaseInsensitive) == 0;
+        if (!found)
+            throw MapEngineError(QStringLiteral("В слое «%1» нет поля «%2»").arg(name_, field));
+    }
+    keyField_ = field;
+}
+
+QList<Dataset*> Layer::Datasets() const
+{
+    return map_ ? map_->Datasets().ForLayer(this) : QList<Dataset*>();
+}
+
+void Layer::SetMap(engine::Map* m)
+{
+    map_ = m;
+}
+engine::Map* Layer::Map() const
+{
+    return map_.data();
+}
+
+void Layer::NotifySelectionChanged()
+{
+    if (map_)
+        map_->NotifySelectionChanged(this);
+}
+
+void Layer::ensureIndex()
+{
+    if (!table_ || indexRevision_ == table_->Revision)
+        return;
+    std::vector<SpatialIndex::Entry> entries;
+    entries.reserve(static_cast<size_t>(std::max(0, table_->Storage->RowCount())));
+    bool any = false;
+    Rectangle all;
+    table_->Storage->ForEachRow([&](int key, const Record& r) {
+        if (r.Geometry.IsEmpty())
+            return true;
+        const Rectangle b = GeometryBounds(r.Geometry);
+        entries.push_back({b, key});
+        all = any ? all.United(b) : b;
+        any = true;
+        return true;
+    });
+    index_.Build(std::move(entries));
+    bounds_ = all;
+    boundsValid_ = true;
+    indexRevision_ = table_->Revision;
+}
+
+Rectangle Layer::Bounds()
+{
+    if (!table_)
+        return Rectangle();
+    ensureIndex();
+    if (!boundsValid_) {
+        indexRevision_ = 0; // recompute the extent with the index
+        ensureIndex();
+    }
+    return bounds_;
+}
+
+int Layer::FeatureCount() const
+{
+    if (!table_)
+        return 0;
+    int n = 0;
+    table_->Storage->ForEachRow([&](int, const Record&) {
+        ++n;
+        return true;
+    });
+    return n;
+}
+
+bool Layer::HasFeature(int key) const
+{
+    Record r;
+    return table_ && key > 0 && table_->Storage->ReadRow(key, r);
+}
+
+Feature Layer::makeFeature(int key, const Record& r) const
+{
+    Feature f(r.Geometry, r.ObjectStyle);
+    f.Attach(std::const_pointer_cast<Layer>(shared_from_this()), key);
+    if (map_)
+        f.SetMap(map_.data());
+    return f;
+}
+
+Features Layer::AllFeatures() const
+{
+    Features out(std::const_pointer_cast<Layer>(shared_from_this()));
+    if (!table_)
+        return out;
+    table_->Storage->ForEachRow([&](int key, const Record& r) {
+        out.Add(makeFeature(key, r));
+        return true;
+    });
+    return out;
+}
+
+Features Layer::NoFeatures()
+{
+    return Features(shared_from_this());
+}
+
+Feature Layer::GetFeatureByID(int key) const
+{
+    Record r;
+    if (!table_ || key < 1 || !table_->Storage->ReadRow(key, r))
+        throw MapEngineError(
+            QStringLiteral("Объект с ключом %1 в слое «%2» удалён или не существует").arg(key).arg(name_));
+    return makeFeature(key, r);
+}
+
+Feature Layer::GetFeatureByKey(const QString& key) const
+{
+    bool ok = false;
+    const int k = key.trimmed().toInt(&ok);
+    if (!ok)
+        throw MapEngineError(QStringLiteral("Неверный ключ объекта «%1»").arg(key));
+    return GetFeatureByID(k);
+}
+
+QList<QVariant> Layer::RowData(int key) const
+{
+    Record r;
+    if (!table_ || key < 1 || !table_->Storage->ReadRow(key, r))
+        throw MapEngineError(
+            QStringLiteral("Объект с ключом %1 в слое «%2» удалён или не существует").arg(key).arg(name_));
+    return r.Values;
+}
+
+Record Layer::recordOf(const Feature& f) const
+{
+    Record r;
+    r.Geometry = f.Geometry();
+    if ((r.Geometry.Type == FeatureType::Region || r.Geometry.Type == FeatureType::Polyline ||
+         r.Geometry.Type == FeatureType::MultiPoint || r.Geometry.Type == FeatureType::Collection) &&
+        r.Geometry.IsEmpty())
+        throw MapEngineError(
+            QStringLiteral("Пустой объект (без точек) нельзя сохранить в слое «%1»").arg(name_));
+    closeRings(r.Geometry);
+    r.ObjectStyle = f.Style();
+    return r;
+}
+
+namespace {
+void applyKeyValue(const Feature& f, const QString& keyField, const QList<FieldDef>& cols,
+                   QList<QVariant>& values)
+{
+    const std::optional<QString> v = f.PendingKeyValue();
+    if (!v || keyField.isEmpty())
+        return;
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].Name.compare(keyField, Qt::CaseInsensitive) == 0) {
+            while (values.size() < cols.size())
+                values.append(QVariant());
+            values[i] = Field::Convert(*v, cols[i]);
+        }
+}
+} // namespace
+
+void Layer::afterWrite(quint64 before)
+{
+    const bool fresh = indexRevision_ == before;
+    ++table_->Revision;
+    if (fresh)
+        indexRevision_ = table_->Revision;
+}
+
+Feature Layer::AddFeature(const Feature& f)
+{
+    requireTable();
+    Record r = recordOf(f);
+    const QList<FieldDef> cols = Columns();
+    for (int i = 0; i < cols.size(); ++i)
+        r.Values.append(QVariant());
+    applyKeyValue(f, keyField_, cols, r.Values);
+    ensureIndex();
+    const quint64 before = table_->Revision;
+    const int key = storage().AddRow(r);
+    if (!r.Geometry.IsEmpty() && indexRevision_ == before) {
+        const Rectangle b = GeometryBounds(r.Geometry);
+        index_.Insert(key, b);
+        bounds_ = index_.Count() == 1 ? b : bounds_.United(b);
+    }
+    afterWrite(before);
+    return makeFeature(key, r);
+}
+
+Feature Layer::AddFeature(const Feature& f, const RowValues& values)
+{
+    requireTable();
+    Record r = recordOf(f);
+    const QList<FieldDef> cols = Columns();
+    r.Values = values.ForColumns(cols);
+    applyKeyValue(f, keyField_, cols, r.Values);
+    ensureIndex();
+    const quint64 before = table_->Revision;
+    const int key = storage().AddRow(r);
+    if (!r.Geometry.IsEmpty() && indexRevision_ == before) {
+        const Rectangle b = GeometryBounds(r.Geometry);
+        index_.Insert(key, b);
+        bounds_ = index_.Count() == 1 ? b : bounds_.United(b);
+    }
+    afterWrite(before);
+    return makeFeature(key, r);
+}
+
+void Layer::UpdateFeature(Feature& target, const Feature* source, const RowValues* values)
+{
+    requireTable();
+    if (target.Layer() != this || !target.IsStored())
+        throw MapEngineError(QStringLiteral("Объект не принадлежит слою «%1»").arg(name_));
+    const int key = target.FeatureKey();
+    Record old;
+    if (!storage().ReadRow(key, old))
+        throw MapEngineError(
+            QStringLiteral("Объект с ключом %1 в слое «%2» удалён или не существует").arg(key).arg(name_));
+    Record r = recordOf(source ? *source : target);
+    const QList<FieldDef> cols = Columns();
+    r.Values = values ? values->ForColumns(cols) : old.Values;
+    applyKeyValue(target, keyField_, cols, r.Values);
+    ensureIndex();
+    const quint64 before = table_->Revision;
+    storage().UpdateRow(key, r);
+    if (indexRevision_ == before) {
+        index_.Remove(key);
+        if (!r.Geometry.IsEmpty()) {
+            const Rectangle b = GeometryBounds(r.Geometry);
+            index_.Insert(key, b);
+            bounds_ = index_.Count() == 1 ? b : bounds_.United(b);
+        }
+        boundsValid_ = false; // the object may have left the old extent's edge
+    }
+    afterWrite(before);
+    target.SetGeometry(r.Geometry);
+    target.SetStyle(r.ObjectStyle);
+    target.DiscardPendingKeyValue();
+}
+
+void Layer::WriteRowData(int key, const QList<QVariant>& values)
+{
+    requireTable();
+    Record r;
+    if (!storage().ReadRow(key, r))
+        throw MapEngineError(
+            QStringLiteral("Объект с ключом %1 в слое «%2» удалён или не существует").arg(key).arg(name_));
+    const QList<FieldDef> cols = Columns();
+    QList<QVariant> converted;
+    for (int i = 0; i < cols.size(); ++i)
+        converted.append(i < values.size() ? Field::Convert(values[i], cols[i]) : QVariant());
+    r.Values = converted;
+    const quint64 before = table_->Revision;
+    storage().UpdateRow(key, r);
+    afterWrite(before);
+}
+
+void Layer::DeleteFeature(const Feature& f)
+{
+    if (f.Layer() != this || !f.IsStored())
+        throw MapEngineError(QStringLiteral("Объект не принадлежит слою «%1»").arg(name_));
+    DeleteFeature(f.FeatureKey());
+}
+
+void Layer::DeleteFeature(int key)
+{
+    requireTable();
+    ensureIndex();
+    const quint64 before = table_->Revision;
+    storage().DeleteRow(key);
+    if (indexRevision_ == before) {
+        index_.Remove(key);
+        boundsValid_ = false;
+    }
+    afterWrite(before);
+    if (selection_.Forget(key))
+        NotifySelectionChanged();
+}
+
+void Layer::Pack(int /*flags*/)
+{
+    requireTable();
+    storage().Pack();
+    ++table_->Revision;
+    ensureIndex();
+    if (selection_.ForgetAll())
+        NotifySelectionChanged();
+}
+
+void Layer::Refresh()
+{
+    if (!table_) {
+        if (map_)
+            map_->Refresh();
+        return;
+    }
+    storage().Reload();
+    ++table_->Revision;
+    ensureIndex();
+    if (selection_.ForgetMissing())
+        NotifySelectionChanged();
+    if (map_)
+        map_->Refresh();
+}
+
+std::vector<int> Layer::KeysInRectangle(const Rectangle& r)
+{
+    if (!table_)
+        return {};
+    ensureIndex();
+    return index_.QuerySorted(r);
+}
+
+double Layer::pickTolerance() const
+{
+    return map_ ? 3.0 * map_->NumericUnitsPerPixel() : 0.0;
+}
+
+Features Layer::SearchAtPoint(const engine::Point& p, int /*flags*/)
+{
+    Features out(shared_from_this());
+    if (!table_)
+        return out;
+    const double tol = pickTolerance();
+    Record r;
+    for (int key : KeysInRectangle(Rectangle(p.X - tol, p.Y - tol, p.X + tol, p.Y + tol)))
+        if (table_->Storage->ReadRow(key, r) && hitsPoint(r.Geometry, p, tol))
+            out.Add(makeFeature(key, r));
+    return out;
+}
+
+Features Layer::SearchWithinFeature(const Feature& f, int type)
+{
+    Features out(shared_from_this());
+    if (!table_)
+        return out;
+    const GeometryData g = f.Geometry();
+    if (g.IsEmpty())
+        return out;
+    const int flag = type == 0 ? GeometryOps::TestCentreWithin
+                               : (type == 2 ? GeometryOps::TestEntirelyWithin : GeometryOps::TestIntersects);
+    Record r;
+    for (int key : KeysInRectangle(GeometryBounds(g)))
+        if (table_->Storage->ReadRow(key, r) && GeometryOps::IntersectionTest(r.Geometry, g, flag))
+            out.Add(makeFeature(key, r));
+    return out;
+}
+
+Features Layer::SearchWithinRectangle(const Rectangle& rect, int type)
+{
+    GeometryData g;
+    g.Type = FeatureType::Region;
+    g.Parts.append(PointList{{rect.XMin, rect.YMin},
+                             {rect.XMax, rect.YMin},
+                             {rect.XMax, rect.YMax},
+                             {rect.XMin, rect.YMax},
+                             {rect.XMin, rect.YMin}});
+    return SearchWithinFeature(Feature(g), type);
+}
+
+} // namespace engine
+
+// ---- search language ----
+#include "engine/ConditionEvaluator.h"
+#include "engine/LayerConditionContext.h"
+#include "engine/Variables.h"
+
+namespace engine {
+
+Features Layer::Search(const QString& condition)
+{
+    return Search(condition, Variables());
+}
+
+Features Layer::Search(const QString& condition, const Variables& variables)
+{
+    const ConditionExpression expr = ConditionExpression::Parse(condition);
+    Features out(shared_from_this());
+    if (!table_)
+        return out;
+    LayerConditionContext ctx(Columns(), CoordSys(), &variables);
+    ConditionEvaluator eval(expr, ctx);
+    Record r;
+    Rectangle window;
+    if (eval.ObjectWindow(window)) {
+        // Only rows whose extent meets the variable's object can match.
+        if (window.XMin > window.XMax)
+            return out;
+        for (int key : KeysInRectangle(window)) {
+            if (!table_->Storage->ReadRow(key, r))
+                continue;
+            ctx.SetRow(&r);
+            if (eval.Matches())
+                out.Add(makeFeature(key, r));
+        }
+        return out;
+    }
+    const int n = table_->Storage->RowCount();
+    for (int key = 1; key <= n; ++key) {
+        if (!table_->Storage->ReadRow(key, r))
+            continue;
+        ctx.SetRow(&r);
+        if (eval.Matches())
+            out.Add(makeFeature(key, r));
+    }
+    return out;
+}
+
+} // namespace engine

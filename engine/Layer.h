@@ -1,0 +1,185 @@
+// One layer of a map: a table (MapInfo file, shapefile or memory table) with its objects kept in
+// memory with a spatial index, or a user-drawn layer. Every write (AddFeature, UpdateFeature,
+// DeleteFeature, Pack, Feature::Update) reaches the table before the call returns. Layers of any
+// map that show the same file share one table; Refresh re-reads the file.
+//
+// Decisions:
+// - SearchAtPoint: regions that contain the point (boundary included, even-odd rule); polylines,
+//   symbols and texts within 3 pixels of the point at the map's current scale (exactly at the point
+//   for a layer outside a map). Every flag value has this one meaning. Result in key order.
+// - SearchWithinFeature / SearchWithinRectangle: type 1 (and any other) = intersects, touching
+//   included; 0 = centre of the object within; 2 = entirely within. Result in key order.
+// - Search, AllFeatures and every other search give objects in stored (key) order.
+// - Deleted rows: GetFeatureByKey throws; AllFeatures skips them; keys stay unused until Pack.
+// - Type codes: 0 normal, 2 raster, 4 seamless, 5 unknown, 6 user-drawn.
+#pragma once
+
+#include "engine/CoordSys.h"
+#include "engine/Features.h"
+#include "engine/LabelProperties.h"
+#include "engine/Selection.h"
+#include "engine/SpatialIndex.h"
+#include "engine/Style.h"
+#include "engine/storage/SharedTable.h"
+
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class Map;
+class Dataset;
+class Fields;
+class RowValues;
+class Variables;
+
+class Layer : public std::enable_shared_from_this<Layer> {
+public:
+    enum LayerType : int { Normal = 0, Raster = 2, Seamless = 4, Unknown = 5, UserDrawn = 6 };
+
+    // A layer over a table (shared or own) / a user-drawn layer without a table.
+    static std::shared_ptr<Layer> ForTable(const QString& name, std::shared_ptr<SharedTable> table);
+    static std::shared_ptr<Layer> UserDraw(const QString& name);
+    ~Layer();
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+
+    QString Name() const { return name_; }
+    void SetName(const QString& n) { name_ = n; }
+    // The file actually opened; empty for memory and user-drawn layers.
+    QString FileSpec() const;
+    int Type() const { return type_; }
+    void SetType(int t) { type_ = t; }
+    bool IsUserDrawn() const { return type_ == UserDrawn; }
+    bool IsReadOnly() const;
+
+    bool Visible() const { return visible_; }
+    void SetVisible(bool v) { visible_ = v; }
+    bool Selectable() const { return selectable_; }
+    void SetSelectable(bool v) { selectable_ = v; }
+    bool Editable() const { return editable_; }
+    void SetEditable(bool v) { editable_ = v; }
+    bool ZoomLayer() const { return zoomLayer_; }
+    void SetZoomLayer(bool v) { zoomLayer_ = v; }
+    double ZoomMin() const { return zoomMin_; }
+    void SetZoomMin(double v) { zoomMin_ = v; }
+    double ZoomMax() const { return zoomMax_; }
+    void SetZoomMax(double v) { zoomMax_ = v; }
+    // Drawn at this zoom (ZoomMin <= zoom <= ZoomMax when ZoomLayer is on).
+    bool VisibleAtZoom(double zoom) const;
+    bool OverrideStyle() const { return overrideStyle_; }
+    void SetOverrideStyle(bool v) { overrideStyle_ = v; }
+    engine::Style Style() const { return style_; }
+    void SetStyle(const engine::Style& s) { style_ = s; }
+    bool ShowLineDirection() const { return showLineDirection_; }
+    void SetShowLineDirection(bool v) { showLineDirection_ = v; }
+    bool ShowNodes() const { return showNodes_; }
+    void SetShowNodes(bool v) { showNodes_ = v; }
+    bool ShowCentroids() const { return showCentroids_; }
+    void SetShowCentroids(bool v) { showCentroids_ = v; }
+    bool AutoLabel() const { return autoLabel_; }
+    void SetAutoLabel(bool v) { autoLabel_ = v; }
+    engine::LabelProperties& LabelProperties() { return labelProperties_; }
+    const engine::LabelProperties& LabelProperties() const { return labelProperties_; }
+
+    engine::CoordSys CoordSys() const;
+    // Extent of the live objects; an empty rectangle at 0 for an empty layer.
+    Rectangle Bounds();
+
+    engine::Selection& Selection() { return selection_; }
+    const engine::Selection& Selection() const { return selection_; }
+
+    // The table's columns; the layer's key field (read and written through Feature::KeyValue).
+    QList<FieldDef> Columns() const;
+    QString KeyField() const { return keyField_; }
+    void SetKeyField(const QString& field); // throws when the table has no such column
+    // Datasets of the owning map bound to this layer.
+    QList<Dataset*> Datasets() const;
+
+    // A copy of every live object in key order / an empty collection bound to this layer.
+    Features AllFeatures() const;
+    Features NoFeatures();
+    int FeatureCount() const;
+    bool HasFeature(int key) const;
+
+    // Row key as text ("12") / number; throws MapEngineError for a deleted or missing row.
+    Feature GetFeatureByKey(const QString& key) const;
+    Feature GetFeatureByID(int key) const;
+
+    // Stores a copy and returns the stored object (new key = next row). Attributes stay blank
+    // unless values are given. Throws for an empty object or a refused write.
+    Feature AddFeature(const Feature& f);
+    Feature AddFeature(const Feature& f, const RowValues& values);
+    // target := source's geometry and style (or target's own when no source); attributes kept
+    // unless values are given. `target` then holds the stored state.
+    void UpdateFeature(Feature& target, const Feature* source = nullptr, const RowValues* values = nullptr);
+    void DeleteFeature(const Feature& f);
+    void DeleteFeature(int key);
+    // Removes deleted rows and renumbers the keys (the selection is emptied).
+    void Pack(int flags = 21);
+
+    // Attribute values of a row in column order; throws for a deleted row.
+    QList<QVariant> RowData(int key) const;
+    // Writes attribute values only.
+    void WriteRowData(int key, const QList<QVariant>& values);
+
+    // Objects satisfying a condition of the search language, in stored order. Throws
+    // MapEngineError for a syntax error, an unknown column or an unbound variable.
+    Features Search(const QString& condition);
+    Features Search(const QString& condition, const Variables& variables);
+    Features SearchAtPoint(const engine::Point& p, int flags = 1);
+    Features SearchWithinFeature(const Feature& f, int type = 1);
+    Features SearchWithinRectangle(const Rectangle& r, int type = 1);
+    // Keys of the objects whose extent meets the window, ascending.
+    std::vector<int> KeysInRectangle(const Rectangle& r);
+
+    // Batching hints; the table is written through anyway.
+    void BeginAccess(int /*mode*/) {}
+    void EndAccess(int /*mode*/ = 0) {}
+    // Re-reads the table (edits made through another map or program become visible).
+    void Refresh();
+
+    engine::Map* Map() const;
+    void SetMap(engine::Map* m);
+    quint64 Serial() const { return serial_; }
+    std::shared_ptr<SharedTable> Table() const { return table_; }
+
+    // Announces a selection change through the map (used by Selection).
+    void NotifySelectionChanged();
+
+private:
+    Layer(const QString& name, std::shared_ptr<SharedTable> table, int type);
+    TableStorage& storage() const;
+    void requireTable() const;
+    Feature makeFeature(int key, const Record& r) const;
+    Record recordOf(const Feature& f) const;
+    void ensureIndex();
+    void afterWrite(quint64 before);
+    double pickTolerance() const;
+
+    QString name_;
+    int type_ = Normal;
+    bool visible_ = true, selectable_ = true, editable_ = false;
+    bool zoomLayer_ = false;
+    double zoomMin_ = 0.0, zoomMax_ = 0.0;
+    bool overrideStyle_ = false;
+    engine::Style style_;
+    bool showLineDirection_ = false, showNodes_ = false, showCentroids_ = false;
+    bool autoLabel_ = false;
+    engine::LabelProperties labelProperties_;
+    QString keyField_;
+
+    std::shared_ptr<SharedTable> table_;
+    SpatialIndex index_;
+    quint64 indexRevision_ = 0;
+    Rectangle bounds_;
+    bool boundsValid_ = false;
+
+    engine::Selection selection_;
+    QPointer<engine::Map> map_;
+    quint64 serial_;
+};
+
+} // namespace engine

@@ -1,0 +1,57 @@
+#include "engine/storage/SharedTable.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+
+namespace engine {
+
+namespace {
+QMutex& registryMutex()
+{
+    static QMutex m;
+    return m;
+}
+QHash<QString, std::weak_ptr<SharedTable>>& registry()
+{
+    static QHash<QString, std::weak_ptr<SharedTable>> r;
+    return r;
+}
+} // namespace
+
+QString SharedTable::KeyOf(const QString& path)
+{
+    QFileInfo fi(path);
+    QString p = fi.exists() ? fi.canonicalFilePath() : QDir::cleanPath(fi.absoluteFilePath());
+    // Windows users share these folders: the same table may be named in another case.
+    return p.toLower();
+}
+
+std::shared_ptr<SharedTable> SharedTable::ForFile(const QString& path,
+                                                  const std::function<std::shared_ptr<TableStorage>()>& open)
+{
+    const QString key = KeyOf(path);
+    {
+        QMutexLocker lock(&registryMutex());
+        if (auto existing = registry().value(key).lock())
+            return existing;
+    }
+    auto t = std::make_shared<SharedTable>();
+    t->Storage = open();
+    t->Key = key;
+    QMutexLocker lock(&registryMutex());
+    if (auto existing = registry().value(key).lock())
+        return existing; // opened meanwhile by another caller
+    registry().insert(key, t);
+    return t;
+}
+
+std::shared_ptr<SharedTable> SharedTable::Own(std::shared_ptr<TableStorage> storage)
+{
+    auto t = std::make_shared<SharedTable>();
+    t->Storage = std::move(storage);
+    return t;
+}
+
+} // namespace engine
