@@ -3,7 +3,7 @@
 #include "core/IniDocument.h"
 #include "core/Messages.h"
 
-#include "TestSupport.h"
+#include "common/TestSupport.h"
 
 #include <QDir>
 #include <QFile>

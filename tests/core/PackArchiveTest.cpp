@@ -1,7 +1,7 @@
 #include "core/PackArchive.h"
 #include "core/Messages.h"
 
-#include "TestSupport.h"
+#include "common/TestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
