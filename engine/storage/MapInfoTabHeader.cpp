@@ -1,0 +1,245 @@
+#include "engine/storage/MapInfoTabHeader.h"
+
+#include "engine/MapEngineError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+QByteArray readHead(const QString& path, qint64 max)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(max);
+}
+
+// "name Type (w,d) Index n ;" -> the parts after the name.
+bool parseFieldLine(QByteArray line, MapInfoTabHeader::NativeField& out)
+{
+    line = line.trimmed();
+    if (line.isEmpty())
+        return false;
+    qsizetype i = 0;
+    if (line[0] == '"' || line[0] == '`') {
+        const char q = line[0];
+        i = line.indexOf(q, 1);
+        if (i < 0)
+            return false;
+        ++i;
+    } else {
+        while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
+            ++i;
+    }
+    QByteArray rest = line.mid(i).trimmed();
+    qsizetype j = 0;
+    while (j < rest.size() && std::isalpha(static_cast<unsigned char>(rest[j])))
+        ++j;
+    if (j == 0)
+        return false;
+    out.TypeWord = QString::fromLatin1(rest.left(j));
+    rest = rest.mid(j).trimmed();
+    if (rest.startsWith('(')) {
+        const qsizetype close = rest.indexOf(')');
+        if (close < 0)
+            return false;
+        const QList<QByteArray> nums = rest.mid(1, close - 1).split(',');
+        out.Width = nums.value(0).trimmed().toInt();
+        out.Decimals = nums.size() > 1 ? nums[1].trimmed().toInt() : 0;
+        rest = rest.mid(close + 1).trimmed();
+    }
+    out.Indexed = rest.toLower().startsWith("index");
+    return true;
+}
+
+} // namespace
+
+QList<MapInfoTabHeader::NativeField> MapInfoTabHeader::ParseFields(const QByteArray& header)
+{
+    QList<NativeField> out;
+    const QList<QByteArray> lines = header.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray l = lines[i].trimmed().toLower();
+        QByteArray count;
+        if (l.startsWith("fields "))
+            count = l.mid(7);
+        else if (l.startsWith("columns "))
+            count = l.mid(8);
+        else
+            continue;
+        bool ok = false;
+        const int n = count.trimmed().toInt(&ok);
+        if (!ok || n < 0 || n > 4096)
+            return {};
+        for (qsizetype k = i + 1; k < lines.size() && out.size() < n; ++k) {
+            if (lines[k].trimmed().isEmpty())
+                continue;
+            NativeField f;
+            if (!parseFieldLine(lines[k], f))
+                return {};
+            out.append(f);
+        }
+        if (out.size() != n)
+            return {};
+        return out;
+    }
+    return out;
+}
+
+QList<MapInfoTabHeader::NativeField> MapInfoTabHeader::ReadFields(const QString& path)
+{
+    QByteArray head = readHead(path, 1 << 20);
+    // A .mif header ends where the objects begin.
+    const qsizetype data = head.toLower().indexOf("\ndata");
+    if (data >= 0)
+        head.truncate(data);
+    return ParseFields(head);
+}
+
+std::optional<Rectangle> MapInfoTabHeader::ReadMapBounds(const QString& mapPath)
+{
+    const QByteArray h = readHead(mapPath, 512);
+    if (h.size() < 0x190)
+        return std::nullopt;
+    const auto* b = reinterpret_cast<const uchar*>(h.constData());
+    if (qFromLittleEndian<qint32>(b + 0x100) != 42424242)
+        return std::nullopt;
+    const int quadrant = b[0x161];
+    const double xScale = qFromLittleEndian<double>(b + 0x170);
+    const double yScale = qFromLittleEndian<double>(b + 0x178);
+    double xDispl = qFromLittleEndian<double>(b + 0x180);
+    double yDispl = qFromLittleEndian<double>(b + 0x188);
+    const int version = qFromLittleEndian<qint16>(b + 0x104);
+    double xs = xScale, ys = yScale;
+    if (version <= 100) {
+        xs = ys = std::pow(10.0, b[0x160]);
+        xDispl = yDispl = 0.0;
+    }
+    if (!(std::isfinite(xs) && std::isfinite(ys) && std::isfinite(xDispl) && std::isfinite(yDispl)) ||
+        xs == 0.0 || ys == 0.0)
+        return std::nullopt;
+    auto toX = [&](double n) {
+        return (quadrant == 2 || quadrant == 3 || quadrant == 0) ? -(n + xDispl) / xs : (n - xDispl) / xs;
+    };
+    auto toY = [&](double n) {
+        return (quadrant == 3 || quadrant == 4 || quadrant == 0) ? -(n + yDispl) / ys : (n - yDispl) / ys;
+    };
+    const Rectangle r(toX(-1e9), toY(-1e9), toX(1e9), toY(1e9));
+    if (!(r.Width() > 0 && r.Height() > 0))
+        return std::nullopt;
+    return r;
+}
+
+qint64 MapInfoTabHeader::ReadDatRecordCount(const QString& datPath)
+{
+    QFile f(datPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray h = f.read(32);
+    if (h.size() < 12)
+        return -1;
+    const auto* b = reinterpret_cast<const uchar*>(h.constData());
+    const qint64 count = qFromLittleEndian<quint32>(b + 4);
+    const qint64 headerSize = qFromLittleEndian<quint16>(b + 8);
+    const qint64 recordSize = qFromLittleEndian<quint16>(b + 10);
+    // Never more records than the file can hold (a damaged header must not ask for millions).
+    if (recordSize <= 0 || headerSize > f.size())
+        return 0;
+    return std::min(count, (f.size() - headerSize) / recordSize);
+}
+
+QString MapInfoTabHeader::Companion(const QString& tablePath, const QString& extension)
+{
+    const QFileInfo fi(tablePath);
+    const QDir dir = fi.absoluteDir();
+    const QString base = fi.completeBaseName();
+    const QString wanted = base + u'.' + extension;
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return dir.filePath(name);
+    // A new companion follows the case of the table's own extension.
+    const bool upper = !fi.suffix().isEmpty() && fi.suffix() == fi.suffix().toUpper();
+    return dir.filePath(base + u'.' + (upper ? extension.toUpper() : extension.toLower()));
+}
+
+void MapInfoTabHeader::PatchNewTable(const QString& tabPath, const QList<FieldDef>& fields)
+{
+    bool needed = false;
+    for (const FieldDef& f : fields)
+        needed = needed || f.Type == FieldType::SmallInt || f.Type == FieldType::Logical;
+    if (!needed)
+        return;
+    const QString fail = QStringLiteral("Не удается задать типы полей таблицы \"%1\"").arg(tabPath);
+
+    // .tab: the type words of the field lines.
+    QFile tab(tabPath);
+    if (!tab.open(QIODevice::ReadOnly))
+        throw MapEngineError(fail);
+    QList<QByteArray> lines = tab.readAll().split('\n');
+    tab.close();
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].trimmed().toLower().startsWith("fields ")) {
+            first = i + 1;
+            break;
+        }
+    if (first < 0 || first + fields.size() > lines.size())
+        throw MapEngineError(fail);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        QByteArray& line = lines[first + i];
+        if (fields[i].Type == FieldType::SmallInt) {
+            const qsizetype at = line.lastIndexOf(" Integer ");
+            if (at < 0)
+                throw MapEngineError(fail);
+            line.replace(at, 9, " SmallInt ");
+        } else if (fields[i].Type == FieldType::Logical) {
+            const qsizetype at = line.lastIndexOf(" Char (1) ");
+            if (at < 0)
+                throw MapEngineError(fail);
+            line.replace(at, 10, " Logical ");
+        }
+    }
+
+    // .dat: the field descriptors (type letter and length) and the record size.
+    const QString datPath = Companion(tabPath, QStringLiteral("dat"));
+    QFile dat(datPath);
+    if (!dat.open(QIODevice::ReadOnly))
+        throw MapEngineError(fail);
+    QByteArray d = dat.readAll();
+    dat.close();
+    const qsizetype headerSize = 32 + 32 * fields.size() + 1;
+    if (d.size() < headerSize ||
+        qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(d.constData()) + 4) != 0)
+        throw MapEngineError(fail);
+    int recordSize = 1;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        char* desc = d.data() + 32 + 32 * i;
+        if (fields[i].Type == FieldType::SmallInt) {
+            desc[11] = 'C';
+            desc[16] = 2;
+        } else if (fields[i].Type == FieldType::Logical) {
+            desc[11] = 'L';
+            desc[16] = 1;
+        }
+        recordSize += static_cast<uchar>(desc[16]);
+    }
+    qToLittleEndian<quint16>(quint16(recordSize), reinterpret_cast<uchar*>(d.data()) + 10);
+
+    QFile outDat(datPath);
+    QFile outTab(tabPath);
+    if (!outDat.open(QIODevice::WriteOnly | QIODevice::Truncate) || outDat.write(d) != d.size())
+        throw MapEngineError(fail);
+    outDat.close();
+    const QByteArray tabBytes = lines.join('\n');
+    if (!outTab.open(QIODevice::WriteOnly | QIODevice::Truncate) || outTab.write(tabBytes) != tabBytes.size())
+        throw MapEngineError(fail);
+}
+
+} // namespace engine

@@ -1,0 +1,45 @@
+// Small readers of the parts of a MapInfo table that GDAL does not report: the native field
+// types and index flags of the .tab (or .mif) header, the coordinate bounds of the .map header,
+// the record count of the .dat; and the patch that gives a new, still empty table the field
+// types GDAL cannot create (SmallInt, Logical).
+#pragma once
+
+#include "engine/Rectangle.h"
+#include "engine/storage/TableStorage.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace engine {
+
+class MapInfoTabHeader {
+public:
+    struct NativeField {
+        QString TypeWord; // "Char", "Integer", "SmallInt", "Decimal", "Float", "Date", "Logical"...
+        int Width = 0;
+        int Decimals = 0;
+        bool Indexed = false;
+    };
+
+    // Field declarations of a .tab ("Fields n") or .mif ("Columns n") header, in order; empty
+    // when the header cannot be read or has no such section.
+    static QList<NativeField> ReadFields(const QString& path);
+    static QList<NativeField> ParseFields(const QByteArray& header);
+
+    // The coordinate range that the table's integer grid covers, from the .map header.
+    static std::optional<Rectangle> ReadMapBounds(const QString& mapPath);
+    // Number of records in the .dat header (deleted ones included); -1 when unreadable.
+    static qint64 ReadDatRecordCount(const QString& datPath);
+
+    // Gives the fields of a new table without rows their native types where GDAL had to create
+    // a stand-in: SmallInt (created as Integer) and Logical (created as Char (1)). Throws
+    // MapEngineError when the files are not as expected.
+    static void PatchNewTable(const QString& tabPath, const QList<FieldDef>& fields);
+
+    // The file beside a table with the same base name and the given extension, found ignoring
+    // case (tables come from Windows folders); the lower-case name when none exists yet.
+    static QString Companion(const QString& tablePath, const QString& extension);
+};
+
+} // namespace engine

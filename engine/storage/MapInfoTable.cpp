@@ -1,0 +1,1026 @@
+#include "engine/storage/MapInfoTable.h"
+
+#include "engine/MapEngineError.h"
+#include "engine/storage/MapInfoGeometry.h"
+#include "engine/storage/MapInfoTabHeader.h"
+
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <cpl_string.h>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <utime.h>
+
+namespace engine {
+
+namespace {
+
+// Keeps GDAL quiet for the scope and tells whether it reported a failure meanwhile.
+class GdalErrors {
+public:
+    GdalErrors()
+    {
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        CPLErrorReset();
+    }
+    ~GdalErrors() { CPLPopErrorHandler(); }
+    GdalErrors(const GdalErrors&) = delete;
+    GdalErrors& operator=(const GdalErrors&) = delete;
+    bool Failed() const { return CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal; }
+    QString Message() const { return QString::fromUtf8(CPLGetLastErrorMsg()); }
+};
+
+void registerDrivers()
+{
+    static const bool once = [] {
+        GDALAllRegister();
+        return true;
+    }();
+    (void)once;
+}
+
+QString fromCp1251(const char* s)
+{
+    if (s == nullptr || *s == 0)
+        return {};
+    char* u = CPLRecode(s, "CP1251", CPL_ENC_UTF8);
+    QString out = QString::fromUtf8(u);
+    CPLFree(u);
+    return out;
+}
+
+QByteArray toCp1251(const QString& s)
+{
+    const QByteArray utf8 = s.toUtf8();
+    char* c = CPLRecode(utf8.constData(), CPL_ENC_UTF8, "CP1251");
+    QByteArray out(c);
+    CPLFree(c);
+    return out;
+}
+
+QByteArray fingerprintOf(const OGRGeometry* g)
+{
+    if (g == nullptr)
+        return QByteArrayLiteral("null");
+    QByteArray wkb(g->WkbSize(), Qt::Uninitialized);
+    g->exportToWkb(wkbNDR, reinterpret_cast<unsigned char*>(wkb.data()));
+    return QCryptographicHash::hash(wkb, QCryptographicHash::Sha1);
+}
+
+// Objects that a MapInfo row cannot hold as they are (see the header).
+bool needsSideEntry(const GeometryData& g)
+{
+    switch (g.Type) {
+    case FeatureType::MultiPoint:
+    case FeatureType::Collection:
+    case FeatureType::Mixed:
+    case FeatureType::Unknown:
+        return true;
+    case FeatureType::Text:
+        return !MapInfoGeometry::PositionSurvivesTable(g.TextPosition);
+    case FeatureType::Polyline:
+        if (g.Smooth || g.Parts.isEmpty())
+            return true;
+        for (const PointList& p : g.Parts)
+            if (p.size() < 2)
+                return true;
+        return false;
+    case FeatureType::Region:
+        if (g.Parts.isEmpty())
+            return true;
+        for (const PointList& p : g.Parts)
+            if (p.isEmpty())
+                return true;
+        return false;
+    default:
+        return false;
+    }
+}
+
+// What the row holds in place of an object kept in the side file: something MapInfo can show.
+GeometryData standInFor(const GeometryData& g)
+{
+    GeometryData s;
+    switch (g.Type) {
+    case FeatureType::MultiPoint:
+        for (const PointList& p : g.Parts)
+            if (!p.isEmpty()) {
+                s.Type = FeatureType::Symbol;
+                s.Anchor = p.first();
+                break;
+            }
+        return s;
+    case FeatureType::Collection:
+        for (const GeometryData& m : g.Members) {
+            GeometryData c = needsSideEntry(m) ? standInFor(m) : m;
+            if (c.Type != FeatureType::Null)
+                return c;
+        }
+        return s;
+    case FeatureType::Text:
+        return g;
+    case FeatureType::Polyline:
+        s.Type = FeatureType::Polyline;
+        for (const PointList& p : g.Parts) {
+            if (p.size() == 1)
+                s.Parts.append(PointList{p.first(), p.first()});
+            else if (p.size() >= 2)
+                s.Parts.append(p);
+        }
+        if (s.Parts.isEmpty())
+            s.Type = FeatureType::Null;
+        return s;
+    case FeatureType::Region:
+        s.Type = FeatureType::Region;
+        for (const PointList& p : g.Parts)
+            if (!p.isEmpty())
+                s.Parts.append(p);
+        if (s.Parts.isEmpty())
+            s.Type = FeatureType::Null;
+        return s;
+    default:
+        return s;
+    }
+}
+
+QString styleStringFor(const GeometryData& g, const Style& style)
+{
+    if (g.Type == FeatureType::Null)
+        return {};
+    return style.ToOgrStyleString(g);
+}
+
+QString tempTablePath(const QString& nearPath)
+{
+    const QDir dir = QFileInfo(nearPath).absoluteDir();
+    for (;;) {
+        const QString name =
+            QStringLiteral("~vm%1.tab").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+        if (!QFile::exists(dir.filePath(name)))
+            return dir.filePath(name);
+    }
+}
+
+const QStringList& tableExtensions()
+{
+    static const QStringList ext = {QStringLiteral("tab"), QStringLiteral("dat"), QStringLiteral("map"),
+                                    QStringLiteral("id"), QStringLiteral("ind")};
+    return ext;
+}
+
+void removeTableFiles(const QString& tabPath)
+{
+    for (const QString& ext : tableExtensions()) {
+        const QString f = MapInfoTabHeader::Companion(tabPath, ext);
+        if (QFile::exists(f))
+            QFile::remove(f);
+    }
+    QFile::remove(MapInfoSideStore::PathFor(tabPath));
+}
+
+// Builds an empty .tab set at `path` (which must not exist) through GDAL.
+void createEmptyTable(const QString& path, const QList<FieldDef>& fields, const CoordSys& coordSys)
+{
+    registerDrivers();
+    GdalErrors errors;
+    const QString fail = QStringLiteral("Не удается создать таблицу \"%1\"").arg(path);
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("MapInfo File");
+    if (driver == nullptr)
+        throw MapEngineError(fail + QStringLiteral(": нет драйвера MapInfo"));
+    std::unique_ptr<OGRSpatialReference> srs = coordSys.ToSpatialReference();
+    const Rectangle b = coordSys.Bounds();
+
+    CPLStringList dso;
+    dso.SetNameValue("FORMAT", "TAB");
+    dso.SetNameValue("ENCODING", "CP1251");
+    GDALDataset* ds = driver->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, dso.List());
+    if (ds == nullptr)
+        throw MapEngineError(fail + QStringLiteral(": ") + errors.Message());
+    CPLStringList lco;
+    lco.SetNameValue("BOUNDS", QStringLiteral("%1,%2,%3,%4")
+                                   .arg(b.XMin, 0, 'g', 17)
+                                   .arg(b.YMin, 0, 'g', 17)
+                                   .arg(b.XMax, 0, 'g', 17)
+                                   .arg(b.YMax, 0, 'g', 17)
+                                   .toUtf8()
+                                   .constData());
+    lco.SetNameValue("ENCODING", "CP1251");
+    OGRLayer* layer = ds->CreateLayer(QFileInfo(path).completeBaseName().toUtf8().constData(), srs.get(),
+                                      wkbUnknown, lco.List());
+    bool ok = layer != nullptr;
+    for (qsizetype i = 0; ok && i < fields.size(); ++i) {
+        const FieldDef& f = fields[i];
+        const QByteArray name = f.Name.toUtf8();
+        OGRFieldDefn d(name.constData(), OFTString);
+        switch (f.Type) {
+        case FieldType::String:
+            d.SetWidth(std::clamp(f.Width > 0 ? f.Width : 254, 1, 254));
+            break;
+        case FieldType::Numeric: {
+            const int w = std::clamp(f.Width > 0 ? f.Width : 20, 2, 20);
+            d.SetType(OFTReal);
+            d.SetWidth(w);
+            d.SetPrecision(std::clamp(f.Decimals, 0, std::min(16, w - 2)));
+            break;
+        }
+        case FieldType::Date:
+            d.SetType(OFTDate);
+            break;
+        case FieldType::Integer:
+        case FieldType::SmallInt: // patched to SmallInt below
+            d.SetType(OFTInteger);
+            break;
+        case FieldType::Float:
+            d.SetType(OFTReal);
+            break;
+        case FieldType::Logical: // created as Char (1), patched to Logical below
+            d.SetWidth(1);
+            break;
+        }
+        ok = layer->CreateField(&d) == OGRERR_NONE;
+    }
+    GDALClose(ds);
+    if (!ok || errors.Failed()) {
+        const QString why = errors.Message();
+        removeTableFiles(path);
+        throw MapEngineError(why.isEmpty() ? fail : fail + QStringLiteral(": ") + why);
+    }
+    try {
+        MapInfoTabHeader::PatchNewTable(path, fields);
+    } catch (...) {
+        removeTableFiles(path);
+        throw;
+    }
+}
+
+// Moves the files of the table at `from` over those of the table at `to` (each rename replaces
+// its target at once); companions of `to` that `from` lacks are removed.
+void moveTableFiles(const QString& from, const QString& to)
+{
+    QStringList exts = tableExtensions();
+    exts << QStringLiteral("vmg");
+    for (const QString& ext : exts) {
+        const QString src =
+            ext == u"vmg" ? MapInfoSideStore::PathFor(from) : MapInfoTabHeader::Companion(from, ext);
+        const QString dst =
+            ext == u"vmg" ? MapInfoSideStore::PathFor(to) : MapInfoTabHeader::Companion(to, ext);
+        if (QFile::exists(src)) {
+            std::error_code ec;
+            std::filesystem::rename(std::filesystem::path(src.toStdString()),
+                                    std::filesystem::path(dst.toStdString()), ec);
+            if (ec)
+                throw MapEngineError(QStringLiteral("Не удается записать файл \"%1\"").arg(dst));
+        } else if (QFile::exists(dst)) {
+            QFile::remove(dst);
+        }
+    }
+}
+
+bool isValidName(const QString& n)
+{
+    return !n.trimmed().isEmpty();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Opening and loading
+
+std::unique_ptr<MapInfoTable> MapInfoTable::Open(const QString& path, bool forUpdate)
+{
+    const QFileInfo fi(path);
+    const QString suffix = fi.suffix().toLower();
+    std::unique_ptr<MapInfoTable> t(new MapInfoTable);
+    if (suffix == u"tab") {
+        t->kind_ = Kind::Tab;
+        t->path_ = fi.absoluteFilePath();
+    } else if (suffix == u"mif" || suffix == u"mid") {
+        t->kind_ = Kind::Mif;
+        t->path_ = MapInfoTabHeader::Companion(fi.absoluteFilePath(), QStringLiteral("mif"));
+    } else if (suffix == u"shp") {
+        t->kind_ = Kind::Shape;
+        t->path_ = fi.absoluteFilePath();
+    } else {
+        throw MapEngineError(
+            QStringLiteral("Не удается открыть таблицу \"%1\": неизвестный формат файла").arg(path));
+    }
+    if (!QFileInfo::exists(t->path_))
+        throw MapEngineError(QStringLiteral("Не удается открыть таблицу \"%1\": файл не найден").arg(path));
+    t->readOnly_ = !(forUpdate && t->kind_ == Kind::Tab);
+    t->openDataset();
+    t->load();
+    return t;
+}
+
+std::unique_ptr<MapInfoTable> MapInfoTable::OpenShapefile(const QString& path,
+                                                          const std::optional<CoordSys>& coordSys)
+{
+    const QFileInfo fi(path);
+    if (fi.suffix().toLower() != u"shp")
+        throw MapEngineError(QStringLiteral("Не удается открыть таблицу \"%1\": это не файл SHP").arg(path));
+    if (!fi.exists())
+        throw MapEngineError(QStringLiteral("Не удается открыть таблицу \"%1\": файл не найден").arg(path));
+    std::unique_ptr<MapInfoTable> t(new MapInfoTable);
+    t->kind_ = Kind::Shape;
+    t->path_ = fi.absoluteFilePath();
+    t->readOnly_ = true;
+    t->forcedCoordSys_ = coordSys;
+    t->openDataset();
+    t->load();
+    return t;
+}
+
+std::unique_ptr<MapInfoTable> MapInfoTable::Create(const QString& path, const QList<FieldDef>& fields,
+                                                   const CoordSys& coordSys)
+{
+    const QFileInfo fi(path);
+    if (fi.suffix().toLower() != u"tab")
+        throw MapEngineError(QStringLiteral("Не удается создать таблицу \"%1\": нужен файл TAB").arg(path));
+    if (!fi.absoluteDir().exists())
+        throw MapEngineError(QStringLiteral("Не удается создать таблицу \"%1\": нет папки").arg(path));
+    QStringList seen;
+    for (const FieldDef& f : fields) {
+        if (!isValidName(f.Name))
+            throw MapEngineError(
+                QStringLiteral("Не удается создать таблицу \"%1\": пустое имя поля").arg(path));
+        for (const QString& s : seen)
+            if (s.compare(f.Name, Qt::CaseInsensitive) == 0)
+                throw MapEngineError(
+                    QStringLiteral("Не удается создать таблицу \"%1\": поле \"%2\" задано дважды")
+                        .arg(path, f.Name));
+        seen << f.Name;
+    }
+    const QString tmp = tempTablePath(fi.absoluteFilePath());
+    createEmptyTable(tmp, fields, coordSys);
+    try {
+        // The old table goes only now that the new one exists.
+        const QString target = fi.absoluteFilePath();
+        QFile::remove(MapInfoSideStore::PathFor(target));
+        moveTableFiles(tmp, target);
+    } catch (...) {
+        removeTableFiles(tmp);
+        throw;
+    }
+    return Open(fi.absoluteFilePath(), true);
+}
+
+MapInfoTable::~MapInfoTable()
+{
+    if (pending_ && layer_ != nullptr) {
+        layer_->SyncToDisk();
+        touchMap();
+    }
+    closeDataset();
+}
+
+void MapInfoTable::openDataset()
+{
+    if (ds_ != nullptr)
+        return;
+    registerDrivers();
+    GdalErrors errors;
+    CPLStringList options;
+    const char* shapeDrivers[] = {"ESRI Shapefile", nullptr};
+    const char* mapinfoDrivers[] = {"MapInfo File", nullptr};
+    if (kind_ == Kind::Shape) {
+        // Russian shapefiles without a code page mark are CP1251 as a rule.
+        const QString dbf = MapInfoTabHeader::Companion(path_, QStringLiteral("dbf"));
+        const QString cpg = MapInfoTabHeader::Companion(path_, QStringLiteral("cpg"));
+        QFile f(dbf);
+        if (!QFile::exists(cpg) && f.open(QIODevice::ReadOnly)) {
+            const QByteArray h = f.read(32);
+            if (h.size() >= 30 && h[29] == 0)
+                options.SetNameValue("ENCODING", "CP1251");
+        }
+    }
+    const unsigned flags = GDAL_OF_VECTOR | (readOnly_ ? GDAL_OF_READONLY : GDAL_OF_UPDATE);
+    ds_ = GDALDataset::Open(path_.toUtf8().constData(), flags,
+                            kind_ == Kind::Shape ? shapeDrivers : mapinfoDrivers, options.List(), nullptr);
+    if (ds_ == nullptr || ds_->GetLayerCount() < 1) {
+        const QString why = errors.Message();
+        closeDataset();
+        throw MapEngineError(QStringLiteral("Не удается открыть таблицу \"%1\"").arg(path_) +
+                             (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    }
+    layer_ = ds_->GetLayer(0);
+    utf8_ = layer_->TestCapability(OLCStringsAsUTF8);
+}
+
+void MapInfoTable::closeDataset()
+{
+    if (ds_ != nullptr) {
+        GdalErrors quiet;
+        GDALClose(ds_);
+    }
+    ds_ = nullptr;
+    layer_ = nullptr;
+}
+
+void MapInfoTable::loadFields()
+{
+    fields_.clear();
+    OGRFeatureDefn* defn = layer_->GetLayerDefn();
+    const int n = defn->GetFieldCount();
+    QList<MapInfoTabHeader::NativeField> native;
+    if (kind_ != Kind::Shape)
+        native = MapInfoTabHeader::ReadFields(path_);
+    if (native.size() != n)
+        native.clear();
+    for (int i = 0; i < n; ++i) {
+        const OGRFieldDefn* fd = defn->GetFieldDefn(i);
+        FieldDef d;
+        d.Name = utf8_ ? QString::fromUtf8(fd->GetNameRef()) : fromCp1251(fd->GetNameRef());
+        d.Width = fd->GetWidth();
+        d.Decimals = fd->GetPrecision();
+        switch (fd->GetType()) {
+        case OFTInteger:
+            d.Type = fd->GetSubType() == OFSTBoolean ? FieldType::Logical
+                     : fd->GetSubType() == OFSTInt16 ? FieldType::SmallInt
+                                                     : FieldType::Integer;
+            break;
+        case OFTInteger64:
+            d.Type = FieldType::Numeric;
+            if (d.Width <= 0)
+                d.Width = 20;
+            break;
+        case OFTReal:
+            d.Type = d.Width > 0 ? FieldType::Numeric : FieldType::Float;
+            break;
+        case OFTDate:
+            d.Type = FieldType::Date;
+            break;
+        default: // strings, times and date-times travel as text
+            d.Type = FieldType::String;
+            break;
+        }
+        if (!native.isEmpty()) {
+            const MapInfoTabHeader::NativeField& nf = native[i];
+            const QString w = nf.TypeWord.toLower();
+            if (w == u"smallint")
+                d.Type = FieldType::SmallInt;
+            else if (w == u"integer")
+                d.Type = FieldType::Integer;
+            else if (w == u"logical")
+                d.Type = FieldType::Logical;
+            else if (w == u"decimal")
+                d.Type = FieldType::Numeric;
+            else if (w == u"float")
+                d.Type = FieldType::Float;
+            d.Indexed = nf.Indexed;
+        }
+        fields_.append(d);
+    }
+}
+
+void MapInfoTable::loadCoordSys()
+{
+    if (forcedCoordSys_) {
+        coordSys_ = *forcedCoordSys_;
+        return;
+    }
+    if (kind_ == Kind::Mif) {
+        // The clause as written in the header, bounds included.
+        QFile f(path_);
+        if (f.open(QIODevice::ReadOnly)) {
+            for (int i = 0; i < 200 && !f.atEnd(); ++i) {
+                const QByteArray line = f.readLine().trimmed();
+                if (line.toLower().startsWith("coordsys")) {
+                    try {
+                        coordSys_ = CoordSys::FromClause(QString::fromLatin1(line));
+                        return;
+                    } catch (const MapEngineError&) {
+                        break;
+                    }
+                }
+                if (line.toLower().startsWith("data"))
+                    break;
+            }
+        }
+    }
+    const OGRSpatialReference* srs = layer_->GetSpatialRef();
+    if (srs != nullptr) {
+        try {
+            coordSys_ = CoordSys::FromSpatialReference(*srs);
+        } catch (const MapEngineError& e) {
+            throw MapEngineError(
+                QStringLiteral("Не удается открыть таблицу \"%1\": %2").arg(path_, e.text()));
+        }
+    } else {
+        // A shapefile without .prj: a plan system in metres round its data.
+        OGREnvelope env;
+        Rectangle b(-10000000.0, -10000000.0, 10000000.0, 10000000.0);
+        if (layer_->GetExtent(&env, TRUE) == OGRERR_NONE && env.IsInit()) {
+            const double mx = std::max(1.0, (env.MaxX - env.MinX) * 0.1);
+            const double my = std::max(1.0, (env.MaxY - env.MinY) * 0.1);
+            b = Rectangle(env.MinX - mx, env.MinY - my, env.MaxX + mx, env.MaxY + my);
+        }
+        coordSys_ = CoordSys::NonEarth(7, b);
+        return;
+    }
+    if (kind_ == Kind::Tab)
+        if (auto b =
+                MapInfoTabHeader::ReadMapBounds(MapInfoTabHeader::Companion(path_, QStringLiteral("map"))))
+            coordSys_.SetBounds(*b);
+}
+
+QVariant MapInfoTable::readValue(const OGRFeature& f, int i) const
+{
+    if (!f.IsFieldSetAndNotNull(i))
+        return {};
+    switch (fields_[i].Type) {
+    case FieldType::String: {
+        const char* s = f.GetFieldAsString(i);
+        return utf8_ ? QString::fromUtf8(s) : fromCp1251(s);
+    }
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+        return f.GetFieldAsInteger(i);
+    case FieldType::Numeric:
+    case FieldType::Float:
+        return f.GetFieldAsDouble(i);
+    case FieldType::Date: {
+        int y = 0, m = 0, d = 0, hh = 0, mm = 0, tz = 0;
+        float ss = 0;
+        if (!f.GetFieldAsDateTime(i, &y, &m, &d, &hh, &mm, &ss, &tz))
+            return {};
+        const QDate date(y, m, d);
+        return date.isValid() ? QVariant(date) : QVariant();
+    }
+    case FieldType::Logical: {
+        if (f.GetFieldDefnRef(i)->GetType() == OFTString) {
+            const char c = f.GetFieldAsString(i)[0];
+            return c == 'T' || c == 't' || c == 'Y' || c == 'y' || c == '1';
+        }
+        return f.GetFieldAsInteger(i) != 0;
+    }
+    }
+    return {};
+}
+
+int MapInfoTable::internStyle(const QByteArray& ogrStyle, FeatureType type)
+{
+    QByteArray key;
+    key.reserve(ogrStyle.size() + 1);
+    key.append(char('A' + int(type)));
+    key.append(ogrStyle);
+    auto it = styleIndex_.constFind(key);
+    if (it != styleIndex_.constEnd())
+        return it.value();
+    const QString text = utf8_ ? QString::fromUtf8(ogrStyle) : fromCp1251(ogrStyle.constData());
+    styles_.append(Style::FromOgrStyleString(text, Style(), type));
+    const int index = int(styles_.size() - 1);
+    styleIndex_.insert(key, index);
+    return index;
+}
+
+int MapInfoTable::internStyle(const Style& style, const QString& ogrStyle)
+{
+    // Styles written by the program: shared with an equal one already known, else added.
+    if (!styles_.isEmpty() && styles_.last() == style)
+        return int(styles_.size() - 1);
+    QByteArray key = "W" + ogrStyle.toUtf8();
+    auto it = styleIndex_.constFind(key);
+    if (it != styleIndex_.constEnd() && styles_[it.value()] == style)
+        return it.value();
+    styles_.append(style);
+    const int index = int(styles_.size() - 1);
+    styleIndex_.insert(key, index);
+    return index;
+}
+
+void MapInfoTable::load()
+{
+    GdalErrors errors;
+    rows_.clear();
+    styles_.clear();
+    styleIndex_.clear();
+    side_.Clear();
+    loadFields();
+    loadCoordSys();
+
+    qint64 recordCount = -1;
+    if (kind_ == Kind::Tab) {
+        side_.Load(MapInfoSideStore::PathFor(path_));
+        recordCount =
+            MapInfoTabHeader::ReadDatRecordCount(MapInfoTabHeader::Companion(path_, QStringLiteral("dat")));
+    }
+    const GIntBig known = layer_->GetFeatureCount(FALSE);
+    rows_.reserve(size_t(std::clamp<qint64>(std::max<qint64>(recordCount, known), 0, 1 << 24)));
+
+    const int fieldCount = int(fields_.size());
+    const qint64 keyLimit = std::max<qint64>(recordCount, known) + 1;
+    layer_->ResetReading();
+    while (OGRFeature* raw = layer_->GetNextFeature()) {
+        std::unique_ptr<OGRFeature> f(raw);
+        const qint64 key = kind_ == Kind::Shape ? f->GetFID() + 1 : f->GetFID();
+        if (key < 1 || (keyLimit > 1 && key > keyLimit + 1024) || key > (1 << 28))
+            throw MapEngineError(
+                QStringLiteral("Таблица \"%1\" повреждена: неверный номер записи %2").arg(path_).arg(key));
+        if (size_t(key) > rows_.size())
+            rows_.resize(size_t(key));
+        Row& row = rows_[size_t(key - 1)];
+        const char* style = f->GetStyleString();
+        const OGRGeometry* geometry = f->GetGeometryRef();
+        const MapInfoSideStore::Entry* side = side_.IsEmpty() ? nullptr : side_.Find(int(key));
+        if (side != nullptr && side->Fingerprint == fingerprintOf(geometry)) {
+            row.Geometry = side->Geometry;
+            row.StyleIndex = internStyle(side->StyleString.toUtf8(), side->Geometry.Type);
+        } else {
+            row.Geometry = MapInfoGeometry::FromOgr(geometry, style);
+            if (!utf8_ && row.Geometry.Type == FeatureType::Text)
+                row.Geometry.Caption = fromCp1251(row.Geometry.Caption.toLatin1().constData());
+            row.StyleIndex = internStyle(QByteArray(style != nullptr ? style : ""), row.Geometry.Type);
+        }
+        row.Values.reserve(fieldCount);
+        for (int i = 0; i < fieldCount; ++i)
+            row.Values.append(readValue(*f, i));
+    }
+    if (errors.Failed())
+        throw MapEngineError(QStringLiteral("Таблица \"%1\" повреждена: %2").arg(path_, errors.Message()));
+    if (recordCount > qint64(rows_.size()))
+        rows_.resize(size_t(recordCount)); // deleted rows at the end keep their numbers
+    if (readOnly_)
+        closeDataset(); // reopened by Reload
+}
+
+void MapInfoTable::Reload()
+{
+    if (pending_)
+        EndBatch();
+    closeDataset();
+    openDataset();
+    load();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+bool MapInfoTable::ReadRow(int key, Record& out) const
+{
+    if (key < 1 || size_t(key) > rows_.size())
+        return false;
+    const Row& row = rows_[size_t(key - 1)];
+    if (row.StyleIndex < 0)
+        return false;
+    out.Geometry = row.Geometry;
+    out.ObjectStyle = styles_[row.StyleIndex];
+    out.Values = row.Values;
+    return true;
+}
+
+const GeometryData* MapInfoTable::RowGeometry(int key) const
+{
+    if (key < 1 || size_t(key) > rows_.size() || rows_[size_t(key - 1)].StyleIndex < 0)
+        return nullptr;
+    return &rows_[size_t(key - 1)].Geometry;
+}
+
+const Style* MapInfoTable::RowStyle(int key) const
+{
+    if (key < 1 || size_t(key) > rows_.size() || rows_[size_t(key - 1)].StyleIndex < 0)
+        return nullptr;
+    return &styles_[rows_[size_t(key - 1)].StyleIndex];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+void MapInfoTable::checkWritable() const
+{
+    if (readOnly_ || layer_ == nullptr)
+        throw MapEngineError(QStringLiteral("Таблица \"%1\" открыта только для чтения").arg(path_));
+}
+
+void MapInfoTable::checkLive(int key, const QString& action) const
+{
+    if (key < 1 || size_t(key) > rows_.size() || rows_[size_t(key - 1)].StyleIndex < 0)
+        throw MapEngineError(QStringLiteral("%1: запись %2 таблицы \"%3\" не существует или удалена")
+                                 .arg(action)
+                                 .arg(key)
+                                 .arg(path_));
+}
+
+QString MapInfoTable::describeFailure(const QString& action) const
+{
+    const QString why = QString::fromUtf8(CPLGetLastErrorMsg());
+    QString text = QStringLiteral("%1 в таблице \"%2\" не удалось").arg(action, path_);
+    if (!why.isEmpty())
+        text += QStringLiteral(": ") + why;
+    return text;
+}
+
+namespace {
+
+QString badValue(const QVariant& v, const FieldDef& f)
+{
+    return QStringLiteral("Значение \"%1\" не подходит для поля \"%2\"").arg(v.toString(), f.Name);
+}
+
+bool isNullValue(const QVariant& v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+qint64 toInteger(const QVariant& v, const FieldDef& f)
+{
+    bool ok = false;
+    qint64 n = 0;
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || std::abs(d) > 9.2e18)
+            throw MapEngineError(badValue(v, f));
+        return qint64(std::llround(d));
+    }
+    case QMetaType::QString: {
+        const QString s = v.toString().trimmed();
+        n = s.toLongLong(&ok);
+        if (!ok) {
+            const double d = QString(s).replace(u',', u'.').toDouble(&ok);
+            if (!ok || !std::isfinite(d) || std::abs(d) > 9.2e18)
+                throw MapEngineError(badValue(v, f));
+            n = qint64(std::llround(d));
+        }
+        return n;
+    }
+    default:
+        n = v.toLongLong(&ok);
+        if (!ok)
+            throw MapEngineError(badValue(v, f));
+        return n;
+    }
+}
+
+double toReal(const QVariant& v, const FieldDef& f)
+{
+    bool ok = false;
+    double d = 0;
+    if (v.typeId() == QMetaType::QString)
+        d = v.toString().trimmed().replace(u',', u'.').toDouble(&ok);
+    else
+        d = v.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        throw MapEngineError(badValue(v, f));
+    return d;
+}
+
+QDate toDate(const QVariant& v, const FieldDef& f)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    const QString s = v.toString().trimmed();
+    for (const char* format : {"yyyy-MM-dd", "dd.MM.yyyy", "yyyy/MM/dd", "yyyyMMdd", "dd/MM/yyyy"}) {
+        const QDate d = QDate::fromString(s, QString::fromLatin1(format));
+        if (d.isValid())
+            return d;
+    }
+    throw MapEngineError(badValue(v, f));
+}
+
+bool toLogical(const QVariant& v, const FieldDef& f)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    if (v.typeId() != QMetaType::QString) {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok)
+            throw MapEngineError(badValue(v, f));
+        return d != 0;
+    }
+    const QString s = v.toString().trimmed().toLower();
+    if (s == u"t" || s == u"true" || s == u"y" || s == u"yes" || s == u"1" || s == u"да" || s == u"-1")
+        return true;
+    if (s == u"f" || s == u"false" || s == u"n" || s == u"no" || s == u"0" || s == u"нет")
+        return false;
+    throw MapEngineError(badValue(v, f));
+}
+
+} // namespace
+
+void MapInfoTable::fillValues(OGRFeature& f, const QList<QVariant>& values) const
+{
+    if (values.size() > fields_.size())
+        throw MapEngineError(QStringLiteral("Значений в строке (%1) больше, чем полей в таблице (%2)")
+                                 .arg(values.size())
+                                 .arg(fields_.size()));
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& v = values[i];
+        const FieldDef& fd = fields_[i];
+        if (isNullValue(v))
+            continue;
+        switch (fd.Type) {
+        case FieldType::String: {
+            QString s = v.toString();
+            // MapInfo keeps at most the field's width (one byte per character in CP1251).
+            if (fd.Width > 0 && s.size() > fd.Width)
+                s.truncate(fd.Width);
+            f.SetField(i, (utf8_ ? s.toUtf8() : toCp1251(s)).constData());
+            break;
+        }
+        case FieldType::Integer:
+        case FieldType::SmallInt: {
+            const qint64 n = toInteger(v, fd);
+            const qint64 lo = fd.Type == FieldType::SmallInt ? -32768 : INT_MIN;
+            const qint64 hi = fd.Type == FieldType::SmallInt ? 32767 : INT_MAX;
+            if (n < lo || n > hi)
+                throw MapEngineError(
+                    QStringLiteral("Значение %1 не помещается в поле \"%2\"").arg(n).arg(fd.Name));
+            f.SetField(i, int(n));
+            break;
+        }
+        case FieldType::Numeric:
+            // Decimal fields hold the value rounded to their decimals.
+            f.SetField(i, QString::number(toReal(v, fd), 'f', std::clamp(fd.Decimals, 0, 16)).toDouble());
+            break;
+        case FieldType::Float:
+            f.SetField(i, toReal(v, fd));
+            break;
+        case FieldType::Date: {
+            if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
+                break;
+            const QDate d = toDate(v, fd);
+            f.SetField(i, d.year(), d.month(), d.day());
+            break;
+        }
+        case FieldType::Logical: {
+            const bool b = toLogical(v, fd);
+            if (f.GetFieldDefnRef(i)->GetType() == OFTString)
+                f.SetField(i, b ? "T" : "F");
+            else
+                f.SetField(i, b ? 1 : 0);
+            break;
+        }
+        }
+    }
+}
+
+int MapInfoTable::writeRow(int key, const Record& r)
+{
+    checkWritable();
+    GeometryData g = r.Geometry;
+    MapInfoGeometry::CloseRegionParts(g);
+    const bool side = needsSideEntry(g);
+    const GeometryData standIn = side ? standInFor(g) : g;
+    const QString wholeStyle = styleStringFor(g, r.ObjectStyle);
+    const QString rowStyle = side ? styleStringFor(standIn, r.ObjectStyle) : wholeStyle;
+
+    GdalErrors errors;
+    std::unique_ptr<OGRFeature> f(OGRFeature::CreateFeature(layer_->GetLayerDefn()));
+    fillValues(*f, r.Values); // throws before anything is written
+    if (std::unique_ptr<OGRGeometry> geometry = MapInfoGeometry::ToOgr(standIn)) {
+        f->SetGeometryDirectly(geometry.release());
+        if (!rowStyle.isEmpty())
+            f->SetStyleString((utf8_ ? rowStyle.toUtf8() : toCp1251(rowStyle)).constData());
+    }
+    const QString action = key == 0 ? QStringLiteral("Добавить запись") : QStringLiteral("Изменить запись");
+    OGRErr err;
+    if (key == 0) {
+        err = layer_->CreateFeature(f.get());
+        key = int(f->GetFID());
+    } else {
+        f->SetFID(key);
+        err = layer_->SetFeature(f.get());
+    }
+    if (err != OGRERR_NONE || errors.Failed() || key < 1)
+        throw MapEngineError(describeFailure(action));
+
+    bool sideChanged = false;
+    if (side) {
+        std::unique_ptr<OGRFeature> back(layer_->GetFeature(key));
+        MapInfoSideStore::Entry e;
+        e.Fingerprint = fingerprintOf(back ? back->GetGeometryRef() : nullptr);
+        e.Geometry = g;
+        e.StyleString = wholeStyle;
+        side_.Set(key, e);
+        sideChanged = true;
+    } else {
+        sideChanged = side_.Remove(key);
+    }
+    if (sideChanged)
+        side_.Save(MapInfoSideStore::PathFor(path_));
+
+    // The copy in memory is what the row now holds.
+    if (size_t(key) > rows_.size())
+        rows_.resize(size_t(key));
+    Row& row = rows_[size_t(key - 1)];
+    row.Geometry = g;
+    row.StyleIndex = internStyle(r.ObjectStyle, wholeStyle);
+    row.Values.clear();
+    row.Values.reserve(fields_.size());
+    for (int i = 0; i < fields_.size(); ++i)
+        row.Values.append(readValue(*f, i));
+    flush();
+    return key;
+}
+
+int MapInfoTable::AddRow(const Record& r)
+{
+    return writeRow(0, r);
+}
+
+void MapInfoTable::UpdateRow(int key, const Record& r)
+{
+    checkWritable();
+    checkLive(key, QStringLiteral("Изменить запись"));
+    writeRow(key, r);
+}
+
+void MapInfoTable::DeleteRow(int key)
+{
+    checkWritable();
+    checkLive(key, QStringLiteral("Удалить запись"));
+    GdalErrors errors;
+    if (layer_->DeleteFeature(key) != OGRERR_NONE || errors.Failed())
+        throw MapEngineError(describeFailure(QStringLiteral("Удалить запись")));
+    if (side_.Remove(key))
+        side_.Save(MapInfoSideStore::PathFor(path_));
+    rows_[size_t(key - 1)] = Row();
+    flush();
+}
+
+void MapInfoTable::Pack()
+{
+    checkWritable();
+    bool anyDeleted = false;
+    for (const Row& row : rows_)
+        anyDeleted = anyDeleted || row.StyleIndex < 0;
+    if (!anyDeleted)
+        return;
+    if (pending_)
+        EndBatch();
+
+    // The packed table is written beside the old one and then takes its place.
+    const QString tmp = tempTablePath(path_);
+    try {
+        createEmptyTable(tmp, fields_, coordSys_);
+        std::unique_ptr<MapInfoTable> packed = Open(tmp, true);
+        packed->BeginBatch();
+        Record r;
+        for (int key = 1; key <= RowCount(); ++key)
+            if (ReadRow(key, r))
+                packed->AddRow(r);
+        packed->EndBatch();
+    } catch (...) {
+        removeTableFiles(tmp);
+        throw;
+    }
+    closeDataset();
+    try {
+        moveTableFiles(tmp, path_);
+    } catch (...) {
+        removeTableFiles(tmp);
+        openDataset();
+        load();
+        throw;
+    }
+    openDataset();
+    load();
+    touchMap();
+}
+
+void MapInfoTable::EndBatch()
+{
+    if (batch_ > 0)
+        --batch_;
+    if (batch_ == 0 && pending_)
+        flush();
+}
+
+void MapInfoTable::flush()
+{
+    if (batch_ > 0) {
+        pending_ = true;
+        return;
+    }
+    pending_ = false;
+    GdalErrors errors;
+    if (layer_->SyncToDisk() != OGRERR_NONE || errors.Failed())
+        throw MapEngineError(describeFailure(QStringLiteral("Записать изменения")));
+    touchMap();
+}
+
+void MapInfoTable::touchMap() const
+{
+    // Views notice changes through the .map time stamp, attribute changes included.
+    const QString map = MapInfoTabHeader::Companion(path_, QStringLiteral("map"));
+    ::utime(QFile::encodeName(map).constData(), nullptr);
+}
+
+} // namespace engine

@@ -1,0 +1,127 @@
+// A table on disk read and written through GDAL: MapInfo .tab (read-only or for update) and
+// .mif/.mid (read-only) through the "MapInfo File" driver, and ESRI shapefiles (read-only).
+// Every row is loaded into memory when the table is opened and on Reload; every write goes to
+// the files before the call returns (the .map modification time changes with every write, so
+// other views notice). Keys are MapInfo's row numbers (1-based; a shapefile's record + 1).
+//
+// What the table keeps and how:
+// - region parts read back closed (a part of n corners gives n + 1 points); a part given without
+//   its closing point is closed when stored; polyline sections keep exactly their points;
+// - multipoints and collections stay one row: GDAL would split them into several rows, so the
+//   row holds a stand-in object (the first point, or the collection's first member) and the whole
+//   object is kept in the side file "<table>.vmg" (see MapInfoSideStore); the same holds for the
+//   few objects MapInfo cannot store as given (texts justified above the baseline, smooth
+//   polylines, sections of fewer than two points);
+// - texts: caption, angle, height (map units) and justification through the LABEL style;
+// - strings are CP1251 in the files (tables are created with the WindowsCyrillic charset; tables
+//   with the "Neutral" charset are read as CP1251 as well);
+// - the BOUNDS of a new table are those of its coordinate system, and an opened table reports its
+//   own bounds (from the .map header) in TableCoordSys;
+// - field types 0-6; widths and decimals as GDAL reports them; Indexed from the .tab header (a new
+//   table is created without indexes: the engine searches in memory).
+#pragma once
+
+#include "engine/storage/MapInfoSideStore.h"
+#include "engine/storage/TableStorage.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class GDALDataset;
+class OGRLayer;
+class OGRFeature;
+
+namespace engine {
+
+class MapInfoTable final : public TableStorage {
+public:
+    // Opens a .tab, .mif or .shp file and loads every row. forUpdate applies to .tab files only
+    // (the others are always read-only). Throws MapEngineError ("Не удается открыть таблицу ...")
+    // when the file is missing, not a table or damaged.
+    static std::unique_ptr<MapInfoTable> Open(const QString& path, bool forUpdate);
+    // A shapefile whose coordinate system is given by the caller (layer information of type 3);
+    // without one, the .prj decides, and a plan system in metres round the data without a .prj.
+    static std::unique_ptr<MapInfoTable>
+    OpenShapefile(const QString& path, const std::optional<CoordSys>& coordSys = std::nullopt);
+    // Creates (or replaces) a .tab with the fields and the coordinate system, its BOUNDS taken
+    // from the system, and opens it for update. The files are built under a temporary name and
+    // renamed into place, so a failure leaves any old table as it was.
+    static std::unique_ptr<MapInfoTable> Create(const QString& path, const QList<FieldDef>& fields,
+                                                const CoordSys& coordSys);
+
+    ~MapInfoTable() override;
+    MapInfoTable(const MapInfoTable&) = delete;
+    MapInfoTable& operator=(const MapInfoTable&) = delete;
+
+    QString FileSpec() const override { return path_; }
+    const QList<FieldDef>& Fields() const override { return fields_; }
+    CoordSys TableCoordSys() const override { return coordSys_; }
+    bool IsReadOnly() const override { return readOnly_; }
+
+    int RowCount() const override { return static_cast<int>(rows_.size()); }
+    bool ReadRow(int key, Record& out) const override;
+
+    int AddRow(const Record& r) override;
+    void UpdateRow(int key, const Record& r) override;
+    void DeleteRow(int key) override;
+    void Pack() override;
+    void Reload() override;
+
+    // Direct, copy-free access to a live row's object and style (nullptr for a deleted row).
+    const GeometryData* RowGeometry(int key) const;
+    const Style* RowStyle(int key) const;
+
+    // Many writes in a row (a new table filled with objects): inside a batch the files are
+    // brought up to date once, when the outermost batch ends, instead of after every write.
+    // Batches nest; the destructor ends any batch left open.
+    void BeginBatch() { ++batch_; }
+    void EndBatch();
+
+private:
+    enum class Kind { Tab, Mif, Shape };
+    struct Row {
+        GeometryData Geometry;
+        int StyleIndex = -1; // -1: deleted or missing row
+        QList<QVariant> Values;
+    };
+
+    MapInfoTable() = default;
+    void openDataset();
+    void closeDataset();
+    void load();
+    void loadFields();
+    void loadCoordSys();
+    QVariant readValue(const OGRFeature& f, int field) const;
+    int internStyle(const QByteArray& ogrStyle, FeatureType type);
+    int internStyle(const Style& style, const QString& ogrStyle);
+
+    void checkWritable() const;
+    void checkLive(int key, const QString& action) const;
+    int writeRow(int key, const Record& r); // key 0: a new row; returns the key
+    void fillValues(OGRFeature& f, const QList<QVariant>& values) const;
+    void flush();
+    void touchMap() const;
+    QString describeFailure(const QString& action) const;
+
+    QString path_;
+    Kind kind_ = Kind::Tab;
+    bool readOnly_ = true;
+    bool utf8_ = true; // GDAL hands strings over as UTF-8 (else raw CP1251)
+    std::optional<CoordSys> forcedCoordSys_;
+    GDALDataset* ds_ = nullptr;
+    OGRLayer* layer_ = nullptr;
+
+    QList<FieldDef> fields_;
+    CoordSys coordSys_;
+    std::vector<Row> rows_;
+    QList<Style> styles_;
+    QHash<QByteArray, int> styleIndex_;
+    MapInfoSideStore side_;
+    int batch_ = 0;
+    bool pending_ = false;
+};
+
+} // namespace engine
