@@ -158,6 +158,48 @@ void collectPolygons(const GEOSGeometry* g, std::vector<GeomPtr>& out)
     }
 }
 
+// Crossing-number test of a point against a closed ring (points strictly inside a face only).
+bool oddCrossings(const PointList& ring, double px, double py)
+{
+    bool inside = false;
+    const int n = ring.size();
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+        const Point& a = ring[i];
+        const Point& b = ring[j];
+        if ((a.Y > py) != (b.Y > py) && px < (b.X - a.X) * (py - a.Y) / (b.Y - a.Y) + a.X)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// The area of one ring by the even-odd rule, for rings GEOS finds invalid: the faces of its
+// noded linework whose inner points the ring surrounds an odd number of times, united.
+// Null when the ring encloses nothing.
+GeomPtr evenOddRing(const PointList& closedRing)
+{
+    GeomPtr line = makeLine(closedRing);
+    GeomPtr noded = check(GEOSUnaryUnion_r(H(), line.get()), QStringLiteral("разбор контура"));
+    const GEOSGeometry* in[] = {noded.get()};
+    GeomPtr faces = check(GEOSPolygonize_r(H(), in, 1), QStringLiteral("разбор контура"));
+    std::vector<GeomPtr> kept;
+    const int n = GEOSGetNumGeometries_r(H(), faces.get());
+    for (int i = 0; i < n; ++i) {
+        const GEOSGeometry* face = GEOSGetGeometryN_r(H(), faces.get(), i);
+        GeomPtr p = check(GEOSPointOnSurface_r(H(), face), QStringLiteral("разбор контура"));
+        double x = 0, y = 0;
+        GEOSGeomGetX_r(H(), p.get(), &x);
+        GEOSGeomGetY_r(H(), p.get(), &y);
+        if (oddCrossings(closedRing, x, y))
+            kept.push_back(GeomPtr(GEOSGeom_clone_r(H(), face)));
+    }
+    if (kept.empty())
+        return nullptr;
+    if (kept.size() == 1)
+        return std::move(kept.front());
+    GeomPtr all = makeCollection(GEOS_GEOMETRYCOLLECTION, kept);
+    return check(GEOSUnaryUnion_r(H(), all.get()), QStringLiteral("разбор контура"));
+}
+
 // The area a region covers by the even-odd rule, and its parts that enclose no area.
 struct RegionParts {
     GeomPtr Area;                    // polygonal or null
@@ -187,15 +229,13 @@ RegionParts regionParts(const GeometryData& g)
         GeomPtr poly =
             check(GEOSGeom_createPolygon_r(H(), shell, nullptr, 0), QStringLiteral("построение полигона"));
         if (GEOSisValid_r(H(), poly.get()) != 1) {
-            // Self-touching or crossing ring: MakeValid keeps the even-odd reading of the ring.
-            GeomPtr valid = check(GEOSMakeValid_r(H(), poly.get()), QStringLiteral("исправление полигона"));
-            std::vector<GeomPtr> polys;
-            collectPolygons(valid.get(), polys);
-            if (polys.empty()) {
+            // Self-touching, crossing or doubled-back ring: the faces it encloses by the
+            // even-odd rule.
+            poly = evenOddRing(ring);
+            if (!poly) {
                 r.Degenerate.push_back(lineOrPoint(part));
                 continue;
             }
-            poly = polys.size() == 1 ? std::move(polys.front()) : makeCollection(GEOS_MULTIPOLYGON, polys);
         }
         double area = 0;
         GEOSArea_r(H(), poly.get(), &area);

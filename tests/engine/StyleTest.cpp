@@ -1,0 +1,303 @@
+#include "engine/Style.h"
+#include "engine/MapEngineError.h"
+#include "engine/Shapes.h"
+
+#include "common/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <ogrsf_frmts.h>
+
+#include <functional>
+#include <memory>
+
+using namespace engine;
+
+TEST(StyleTest, DefaultsOfANewStyle)
+{
+    const Style s;
+    EXPECT_EQ(s.SymbolType(), 2);
+    EXPECT_EQ(s.SymbolCharacter(), 35);
+    EXPECT_EQ(s.SymbolVectorSize(), 12);
+    EXPECT_EQ(s.SymbolVectorColor(), 0);
+    EXPECT_EQ(s.LineStyle(), 1);
+    EXPECT_EQ(s.LineColor(), 0);
+    EXPECT_EQ(s.LineWidth(), 1);
+    EXPECT_EQ(s.LineWidthUnit(), 0);
+    EXPECT_EQ(s.RegionPattern(), 0);
+    EXPECT_EQ(s.RegionBorderStyle(), 1);
+    EXPECT_EQ(s.RegionBorderColor(), 0);
+    EXPECT_EQ(s.TextFontName(), QStringLiteral("Arial"));
+    EXPECT_EQ(s.TextFontSize(), 10);
+    EXPECT_EQ(s.TextFontColor(), 0);
+}
+
+TEST(StyleTest, ColoursHaveRedInTheLowByte)
+{
+    EXPECT_EQ(ColorFromRgb(255, 0, 0), 255);
+    EXPECT_EQ(ColorFromRgb(0, 0, 255), 16711680);
+    EXPECT_EQ(ColorFromRgb(0, 255, 255), 16776960);
+    EXPECT_EQ(ColorFromQColor(QColor(1, 2, 3)), 3 * 65536 + 2 * 256 + 1);
+    EXPECT_EQ(ColorToQColor(65535), QColor(255, 255, 0));
+    for (qint32 c : {0, 255, 65280, 16711680, 16777215, 0x123456})
+        EXPECT_EQ(ColorFromQColor(ColorToQColor(c)), c);
+}
+
+TEST(StyleTest, CopiesAreIndependent)
+{
+    Style a;
+    Style b = a.Clone();
+    b.SetLineColor(255);
+    b.SetTextFontName(QStringLiteral("Times New Roman"));
+    EXPECT_EQ(a.LineColor(), 0);
+    EXPECT_EQ(a.TextFontName(), QStringLiteral("Arial"));
+    EXPECT_FALSE(a == b);
+    a.CopyGroup(b, 1); // line group only
+    EXPECT_EQ(a.LineColor(), 255);
+    EXPECT_EQ(a.TextFontName(), QStringLiteral("Arial"));
+    a.CopyGroup(b, 3);
+    EXPECT_TRUE(a == b);
+    EXPECT_THROW(a.CopyGroup(b, 4), MapEngineError);
+}
+
+TEST(StyleTest, UnknownPatternsAndBadValuesThrowAndChangeNothing)
+{
+    Style s;
+    struct Case {
+        const char* name;
+        std::function<void(Style&)> set;
+    } bad[] = {
+        {"line pattern -1", [](Style& x) { x.SetLineStyle(-1); }},
+        {"line pattern 118", [](Style& x) { x.SetLineStyle(118); }},
+        {"region pattern 10", [](Style& x) { x.SetRegionPattern(10); }},
+        {"region pattern 72", [](Style& x) { x.SetRegionPattern(72); }},
+        {"border pattern 500", [](Style& x) { x.SetRegionBorderStyle(500); }},
+        {"symbol type 3", [](Style& x) { x.SetSymbolType(3); }},
+        {"symbol character 70000", [](Style& x) { x.SetSymbolCharacter(70000); }},
+        {"width unit 2", [](Style& x) { x.SetLineWidthUnit(2); }},
+        {"negative width", [](Style& x) { x.SetLineWidth(-1); }},
+        {"font size 0", [](Style& x) { x.SetTextFontSize(0); }},
+        {"rotation 40000", [](Style& x) { x.SetTextRotation(40000); }},
+    };
+    for (const Case& c : bad) {
+        EXPECT_THROW(c.set(s), MapEngineError) << c.name;
+        EXPECT_TRUE(s == Style()) << c.name;
+    }
+    // The patterns the program uses are accepted.
+    for (int p : {0, 1, 2, 26, 37, 87, 92, 94, 101, 109, 110, 117})
+        EXPECT_NO_THROW(s.SetLineStyle(p)) << p;
+    for (int p : {0, 1, 2, 3, 4, 5, 8, 12, 29, 70, 71})
+        EXPECT_NO_THROW(s.SetRegionPattern(p)) << p;
+}
+
+TEST(StyleTest, FontsCarryNameSizeAndFlags)
+{
+    Style s;
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPointSize(14);
+    f.setBold(true);
+    f.setUnderline(true);
+    s.SetTextFont(f);
+    EXPECT_EQ(s.TextFontName(), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(s.TextFontSize(), 14);
+    EXPECT_TRUE(s.TextFontBold());
+    EXPECT_TRUE(s.TextFontUnderline());
+    EXPECT_FALSE(s.TextFontItalic());
+    EXPECT_EQ(s.TextFont().pointSize(), 14);
+    EXPECT_TRUE(s.TextFont().bold());
+    s.SetSymbolFont(f);
+    EXPECT_EQ(s.SymbolFontName(), QStringLiteral("Times New Roman"));
+    EXPECT_TRUE(s.SymbolFont().bold());
+}
+
+TEST(StyleTest, OgrStyleStringsUseMapInfoNumbers)
+{
+    Style s;
+    s.SetLineStyle(1);
+    s.SetLineColor(ColorFromRgb(255, 0, 0));
+    s.SetLineWidth(3);
+    EXPECT_EQ(s.ToOgrStyleString(FeatureType::Polyline),
+              QStringLiteral("PEN(w:3px,c:#ff0000,id:\"mapinfo-pen-2\")"));
+    s.SetRegionPattern(0);
+    s.SetRegionTransparent(true);
+    s.SetRegionBorderStyle(0);
+    EXPECT_EQ(
+        s.ToOgrStyleString(FeatureType::Region),
+        QStringLiteral("BRUSH(fc:#ffffff,id:\"mapinfo-brush-1\");PEN(w:1px,c:#000000,id:\"mapinfo-pen-1\")"));
+    // Reading: OGR's own ids and malformed parts do not throw.
+    const Style r =
+        Style::FromOgrStyleString(QStringLiteral("PEN(c:#00ff00,id:\"ogr-pen-1\");garbage(;BRUSH(fc:#zz"));
+    EXPECT_EQ(r.LineColor(), ColorFromRgb(0, 255, 0));
+    EXPECT_EQ(r.LineStyle(), 0);
+    for (const char* junk : {"", "(", ")", "PEN(", "PEN(w:", "PEN(id:\"mapinfo-pen-99999\")",
+                             "SYMBOL(s:1e999pt)", "LABEL(a:1e300)", ";;;", "BRUSH(id:\"mapinfo-brush-10\")"})
+        EXPECT_NO_THROW(Style::FromOgrStyleString(QString::fromLatin1(junk))) << junk;
+    EXPECT_EQ(Style::FromOgrStyleString(QStringLiteral("BRUSH(id:\"mapinfo-brush-10\")")).RegionPattern(), 0);
+}
+
+namespace {
+
+struct Written {
+    GeometryData Geometry;
+    Style Expected;
+};
+
+// Writes each object with its style into a new MapInfo table through GDAL, reads the table back
+// and returns the style strings in row order.
+QStringList roundTripThroughTab(const QString& path, const QList<Written>& objects)
+{
+    GDALAllRegister();
+    GDALDriver* drv = GetGDALDriverManager()->GetDriverByName("MapInfo File");
+    EXPECT_NE(drv, nullptr);
+    std::unique_ptr<GDALDataset> ds(drv->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
+    EXPECT_NE(ds, nullptr);
+    OGRSpatialReference srs;
+    srs.importFromMICoordSys("NonEarth Units \"m\"");
+    char** options = CSLSetNameValue(nullptr, "BOUNDS", "-1000,-1000,1000,1000");
+    OGRLayer* layer = ds->CreateLayer("styles", &srs, wkbUnknown, options);
+    CSLDestroy(options);
+    OGRFieldDefn field("n", OFTInteger);
+    layer->CreateField(&field);
+    int n = 0;
+    for (const Written& w : objects) {
+        OGRFeature f(layer->GetLayerDefn());
+        f.SetField(0, n++);
+        const GeometryData& g = w.Geometry;
+        if (g.Type == FeatureType::Symbol || g.Type == FeatureType::Text) {
+            f.SetGeometryDirectly(new OGRPoint(g.Anchor.X, g.Anchor.Y));
+        } else if (g.Type == FeatureType::Polyline) {
+            auto* ls = new OGRLineString();
+            for (const Point& p : g.Parts[0])
+                ls->addPoint(p.X, p.Y);
+            f.SetGeometryDirectly(ls);
+        } else {
+            auto* poly = new OGRPolygon();
+            auto* ring = new OGRLinearRing();
+            for (const Point& p : g.Parts[0])
+                ring->addPoint(p.X, p.Y);
+            poly->addRingDirectly(ring);
+            f.SetGeometryDirectly(poly);
+        }
+        f.SetStyleString(w.Expected.ToOgrStyleString(g).toUtf8().constData());
+        EXPECT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+    }
+    ds.reset();
+    std::unique_ptr<GDALDataset> in(
+        GDALDataset::Open(path.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    EXPECT_NE(in, nullptr);
+    QStringList styles;
+    if (!in)
+        return styles;
+    OGRLayer* l = in->GetLayer(0);
+    for (auto& f : *l)
+        styles << QString::fromUtf8(f->GetStyleString() ? f->GetStyleString() : "");
+    return styles;
+}
+
+} // namespace
+
+TEST(StyleTest, RoundTripThroughARealTable)
+{
+    testsupport::ScratchDir dir;
+    QList<Written> objects;
+
+    // Region: every region member a MapInfo brush and pen hold.
+    {
+        Style s;
+        s.SetRegionPattern(8);
+        s.SetRegionColor(ColorFromRgb(255, 0, 0));
+        s.SetRegionBackColor(ColorFromRgb(0, 128, 128));
+        s.SetRegionTransparent(false);
+        s.SetRegionBorderStyle(4);
+        s.SetRegionBorderColor(ColorFromRgb(0, 0, 128));
+        s.SetRegionBorderWidth(3);
+        Style t = s;
+        t.SetRegionPattern(2);
+        t.SetRegionTransparent(true);
+        t.SetRegionBackColor(0xFFFFFF); // a transparent brush keeps no back colour
+        t.SetRegionBorderStyle(0);
+        const PointList ring{Point(0, 0), Point(10, 0), Point(10, 10), Point(0, 0)};
+        objects.append({Shapes::CreateRegion(ring), s});
+        objects.append({Shapes::CreateRegion(ring), t});
+    }
+    // Polylines: the line patterns of the restriction zones and the highest one.
+    for (int pattern : {1, 26, 37, 87, 92, 94, 101, 109, 110, 117}) {
+        Style s;
+        s.SetLineStyle(pattern);
+        s.SetLineColor(ColorFromRgb(176, 80, 0));
+        s.SetLineWidth(pattern == 1 ? 7 : 2);
+        objects.append({Shapes::CreateLine({Point(0, 0), Point(5, 5)}), s});
+    }
+    // Vector, font and bitmap symbols.
+    {
+        Style v;
+        v.SetSymbolType(2);
+        v.SetSymbolCharacter(34);
+        v.SetSymbolVectorSize(6);
+        v.SetSymbolVectorColor(ColorFromRgb(255, 255, 255));
+        objects.append({Shapes::CreateSymbol(Point(1, 2)), v});
+        Style f;
+        f.SetSymbolType(0);
+        f.SetSymbolCharacter(49);
+        f.SetSymbolFontName(QStringLiteral("Arial"));
+        f.SetSymbolFontSize(12);
+        f.SetSymbolFontColor(ColorFromRgb(255, 0, 0));
+        objects.append({Shapes::CreateSymbol(Point(1, 2)), f});
+        Style w;
+        w.SetSymbolType(0);
+        w.SetSymbolCharacter(1);
+        w.SetSymbolFontName(QStringLiteral("wingding"));
+        w.SetSymbolFontSize(1);
+        objects.append({Shapes::CreateSymbol(Point(1, 2)), w});
+        Style b;
+        b.SetSymbolType(1);
+        b.SetSymbolBitmapName(QStringLiteral("PIN1-32.BMP"));
+        b.SetSymbolBitmapSize(24);
+        b.SetSymbolBitmapColor(ColorFromRgb(0, 0, 255));
+        b.SetSymbolBitmapOverrideColor(true);
+        b.SetSymbolBitmapTransparent(false);
+        objects.append({Shapes::CreateSymbol(Point(1, 2)), b});
+        Style b2 = b;
+        b2.SetSymbolBitmapOverrideColor(false);
+        b2.SetSymbolBitmapColor(0);
+        b2.SetSymbolBitmapTransparent(true);
+        objects.append({Shapes::CreateSymbol(Point(1, 2)), b2});
+    }
+    // Texts: font, colours, box or halo, bold, italic, underline, rotation.
+    {
+        Style t;
+        t.SetTextFontName(QStringLiteral("Times New Roman"));
+        t.SetTextFontColor(ColorFromRgb(0, 0, 255));
+        t.SetTextFontBackColor(ColorFromRgb(255, 255, 0));
+        t.SetTextFontOpaque(true);
+        t.SetTextFontBold(true);
+        t.SetTextFontItalic(true);
+        t.SetTextFontUnderline(true);
+        t.SetTextRotation(30);
+        GeometryData g = Shapes::CreateText(Point(5, 5), QStringLiteral("Участок №1"), 0, 1.75, 30);
+        objects.append({g, t});
+        Style h;
+        h.SetTextFontHalo(true);
+        h.SetTextFontName(QStringLiteral("Arial"));
+        GeometryData g2 = Shapes::CreateText(Point(5, 5), QStringLiteral("Б"), 5, 2.5, 0);
+        objects.append({g2, h});
+    }
+
+    const QStringList read = roundTripThroughTab(dir.file(QStringLiteral("styles.tab")), objects);
+    ASSERT_EQ(read.size(), objects.size());
+    for (int i = 0; i < objects.size(); ++i) {
+        const GeometryData& g = objects[i].Geometry;
+        const Style back = Style::FromOgrStyleString(read[i], Style(), g.Type);
+        EXPECT_TRUE(back == objects[i].Expected)
+            << i << ": written " << objects[i].Expected.ToOgrStyleString(g).toStdString() << "\n read "
+            << read[i].toStdString();
+        if (g.Type == FeatureType::Text) {
+            GeometryData t;
+            t.Type = FeatureType::Text;
+            ASSERT_TRUE(Style::TextFromOgrStyleString(read[i], t));
+            EXPECT_EQ(t.Caption, g.Caption);
+            EXPECT_NEAR(t.TextHeight, g.TextHeight, 1e-5); // table precision
+            EXPECT_DOUBLE_EQ(t.TextAngle, g.TextAngle);
+            EXPECT_EQ(t.TextPosition, g.TextPosition);
+        }
+    }
+}
