@@ -30,18 +30,18 @@ bool isIdentifierPart(QChar c)
 
 } // namespace
 
-QList<ConditionToken> ConditionLexer::Tokenize(const QString& text)
+ConditionToken ConditionLexer::Next()
 {
     using K = ConditionToken::Kind;
-    QList<ConditionToken> tokens;
+    const QString& text = text_;
     const qsizetype n = text.size();
-    qsizetype i = 0;
+    qsizetype& i = at_;
     auto push = [&](K kind, qsizetype pos, qsizetype len) {
         ConditionToken t;
         t.Type = kind;
         t.Position = pos;
-        tokens.append(t);
         i = pos + len;
+        return t;
     };
     while (i < n) {
         const QChar c = text[i];
@@ -74,9 +74,8 @@ QList<ConditionToken> ConditionLexer::Tokenize(const QString& text)
             t.Position = start;
             if (!ConditionValue::ParseNumber(QStringView(text).mid(start, j - start), t.Number))
                 ThrowConditionSyntaxError(start, QStringLiteral("недопустимое число"));
-            tokens.append(t);
             i = j;
-            continue;
+            return t;
         }
         if (c == u'"') {
             QString value;
@@ -102,9 +101,8 @@ QList<ConditionToken> ConditionLexer::Tokenize(const QString& text)
             t.Type = K::String;
             t.Position = start;
             t.Text = value;
-            tokens.append(t);
             i = j;
-            continue;
+            return t;
         }
         if (c == u'`') {
             const qsizetype close = text.indexOf(u'`', i + 1);
@@ -118,9 +116,8 @@ QList<ConditionToken> ConditionLexer::Tokenize(const QString& text)
             t.Position = start;
             t.Text = name;
             t.Quoted = true;
-            tokens.append(t);
             i = close + 1;
-            continue;
+            return t;
         }
         if (isIdentifierStart(c)) {
             qsizetype j = i + 1;
@@ -132,56 +129,43 @@ QList<ConditionToken> ConditionLexer::Tokenize(const QString& text)
             t.Type = K::Identifier;
             t.Position = start;
             t.Text = text.mid(start, j - start);
-            tokens.append(t);
             i = j;
-            continue;
+            return t;
         }
         const QChar next = i + 1 < n ? text[i + 1] : QChar();
         switch (c.unicode()) {
         case u'=':
-            push(K::Equal, start, 1);
-            break;
+            return push(K::Equal, start, 1);
         case u'<':
             if (next == u'>')
-                push(K::NotEqual, start, 2);
+                return push(K::NotEqual, start, 2);
             else if (next == u'=')
-                push(K::LessEqual, start, 2);
+                return push(K::LessEqual, start, 2);
             else
-                push(K::Less, start, 1);
-            break;
+                return push(K::Less, start, 1);
         case u'>':
             if (next == u'=')
-                push(K::GreaterEqual, start, 2);
+                return push(K::GreaterEqual, start, 2);
             else
-                push(K::Greater, start, 1);
-            break;
+                return push(K::Greater, start, 1);
         case u'+':
-            push(K::Plus, start, 1);
-            break;
+            return push(K::Plus, start, 1);
         case u'-':
-            push(K::Minus, start, 1);
-            break;
+            return push(K::Minus, start, 1);
         case u'*':
-            push(K::Star, start, 1);
-            break;
+            return push(K::Star, start, 1);
         case u'/':
-            push(K::Slash, start, 1);
-            break;
+            return push(K::Slash, start, 1);
         case u'\\':
-            push(K::Backslash, start, 1);
-            break;
+            return push(K::Backslash, start, 1);
         case u'^':
-            push(K::Caret, start, 1);
-            break;
+            return push(K::Caret, start, 1);
         case u'(':
-            push(K::LeftParen, start, 1);
-            break;
+            return push(K::LeftParen, start, 1);
         case u')':
-            push(K::RightParen, start, 1);
-            break;
+            return push(K::RightParen, start, 1);
         case u',':
-            push(K::Comma, start, 1);
-            break;
+            return push(K::Comma, start, 1);
         default:
             ThrowConditionSyntaxError(start, QStringLiteral("недопустимый символ \"%1\"").arg(c));
         }
@@ -189,7 +173,16 @@ QList<ConditionToken> ConditionLexer::Tokenize(const QString& text)
     ConditionToken end;
     end.Type = K::End;
     end.Position = n;
-    tokens.append(end);
+    return end;
+}
+
+QList<ConditionToken> ConditionLexer::Tokenize(const QString& text)
+{
+    ConditionLexer lexer(text);
+    QList<ConditionToken> tokens;
+    do
+        tokens.append(lexer.Next());
+    while (tokens.last().Type != ConditionToken::Kind::End);
     return tokens;
 }
 

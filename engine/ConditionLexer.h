@@ -39,9 +39,17 @@ struct ConditionToken {
 
 class ConditionLexer {
 public:
-    // All tokens, the last one End. Throws MapEngineError with the position for a stray character,
-    // an unterminated text or a number out of range.
+    explicit ConditionLexer(const QString& text) : text_(text) {}
+    // The next token; End (again and again) at the end of the text. Throws MapEngineError with the
+    // position for a stray character, an unterminated text or a number out of range.
+    ConditionToken Next();
+
+    // All tokens, the last one End.
     static QList<ConditionToken> Tokenize(const QString& text);
+
+private:
+    QString text_;
+    qsizetype at_ = 0;
 };
 
 // "Синтаксическая ошибка в позиции N: <what>" (N counted from 1).

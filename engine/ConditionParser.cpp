@@ -65,7 +65,7 @@ ConditionExpression ConditionExpression::Parse(const QString& text)
     return ConditionParser::Parse(text);
 }
 
-ConditionParser::ConditionParser(const QString& text) : tokens_(ConditionLexer::Tokenize(text))
+ConditionParser::ConditionParser(const QString& text) : lexer_(text)
 {
 }
 
@@ -87,16 +87,17 @@ ConditionExpression ConditionParser::Parse(const QString& text)
     return e;
 }
 
-const ConditionToken& ConditionParser::peek(int ahead) const
+const ConditionToken& ConditionParser::peek(size_t ahead) const
 {
-    const qsizetype i = std::min(at_ + ahead, tokens_.size() - 1);
-    return tokens_[i];
+    while (tokens_.size() <= at_ + ahead && (tokens_.empty() || tokens_.back().Type != K::End))
+        tokens_.push_back(lexer_.Next());
+    return tokens_[std::min(at_ + ahead, tokens_.size() - 1)];
 }
 
 const ConditionToken& ConditionParser::take()
 {
-    const ConditionToken& t = tokens_[at_];
-    if (at_ < tokens_.size() - 1)
+    const ConditionToken& t = peek();
+    if (t.Type != K::End)
         ++at_;
     return t;
 }

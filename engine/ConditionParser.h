@@ -8,6 +8,7 @@
 #include "engine/ConditionNode.h"
 
 #include <QHash>
+#include <deque>
 
 namespace engine {
 
@@ -31,10 +32,10 @@ private:
     NodePtr parsePrimary();
     NodePtr parseCall(const ConditionToken& name);
 
-    const ConditionToken& peek(int ahead = 0) const;
+    const ConditionToken& peek(size_t ahead = 0) const;
     const ConditionToken& take();
     bool isKeyword(const ConditionToken& t, const char* word) const;
-    bool atKeyword(const char* word, int ahead = 0) const { return isKeyword(peek(ahead), word); }
+    bool atKeyword(const char* word, size_t ahead = 0) const { return isKeyword(peek(ahead), word); }
     NodePtr binary(ConditionNode::Kind kind, qsizetype position, NodePtr a, NodePtr b);
     NodePtr finish(NodePtr node);
     void enter(qsizetype position);
@@ -42,8 +43,11 @@ private:
     int slotOf(const QString& name);
     void markObject(ConditionNode& node);
 
-    QList<ConditionToken> tokens_;
-    qsizetype at_ = 0;
+    // Tokens are read as the parser needs them, so a refused text stops early; a deque keeps the
+    // references that peek() and take() hand out valid while more tokens are read.
+    mutable ConditionLexer lexer_;
+    mutable std::deque<ConditionToken> tokens_;
+    size_t at_ = 0;
     int nesting_ = 0;
     QStringList names_;
     QList<bool> namesAsObjects_;
