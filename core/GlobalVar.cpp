@@ -30,8 +30,17 @@ bool MakeFolder(const QString& Dir)
     return false;
 }
 
-// Copies every file of Source that Target lacks, keeping the sub-folders; present files stay.
-void SeedFolder(const QString& Source, const QString& Target)
+QString DataHome()
+{
+    QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    if (home.isEmpty() || QDir::isRelativePath(home))
+        home = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(home);
+}
+
+} // namespace
+
+void SeedDataFolder(const QString& Source, const QString& Target)
 {
     if (!QFileInfo(Source).isDir())
         return;
@@ -47,16 +56,6 @@ void SeedFolder(const QString& Source, const QString& Target)
     }
 }
 
-QString DataHome()
-{
-    QString home = qEnvironmentVariable("XDG_DATA_HOME");
-    if (home.isEmpty() || QDir::isRelativePath(home))
-        home = QDir::homePath() + QStringLiteral("/.local/share");
-    return QDir::cleanPath(home);
-}
-
-} // namespace
-
 QString RunDataFolder(const QString& ProgramDir)
 {
     const QString dir = QDir::cleanPath(QFileInfo(ProgramDir).absoluteFilePath());
@@ -67,6 +66,7 @@ QString RunDataFolder(const QString& ProgramDir)
 
 bool SetupGlobalVar(const QString& ProgramFile, const QDateTime& StartTime)
 {
+    LastMessage.clear();
     const QFileInfo program(ProgramFile);
     const QString programDir = QDir::cleanPath(program.absolutePath());
 
@@ -82,7 +82,7 @@ bool SetupGlobalVar(const QString& ProgramFile, const QDateTime& StartTime)
 
     bool ok = MakeFolder(s.AppDir);
     if (ok && s.AppDir != programDir)
-        SeedFolder(programDir + QStringLiteral("/../share/veldmark"), s.AppDir);
+        SeedDataFolder(programDir + QStringLiteral("/../share/veldmark"), s.AppDir);
     for (const QString& dir : {s.ObjsDir, s.ObjsDir + QStringLiteral("/Temp"),
                                s.ObjsDir + QStringLiteral("/History"), s.CacheDir, s.TmpDir})
         ok = MakeFolder(dir) && ok;

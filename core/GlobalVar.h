@@ -30,6 +30,9 @@ inline constexpr const char* ProgramVersion = "1.15.220300";
 // ProgramDir itself when it is writable, else $XDG_DATA_HOME/veldmark (~/.local/share/veldmark).
 QString RunDataFolder(const QString& ProgramDir);
 
+// Copies every file of Source (with its sub-folders) that Target lacks; files present stay.
+void SeedDataFolder(const QString& Source, const QString& Target);
+
 // Fills GlobalVar for a run of ProgramFile started at StartTime and creates Objs, Objs/Temp,
 // Objs/History, Tmp and the cache folder. A data folder outside the program folder is first
 // seeded with the installed defaults (ProgramDir/../share/veldmark) it lacks. False with

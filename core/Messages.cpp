@@ -1,6 +1,7 @@
 #include "core/Messages.h"
 
 #include "core/GlobalVar.h"
+#include "core/IniFiles.h"
 #include "platform/MessageService.h"
 
 #include <QAbstractItemView>
@@ -70,7 +71,8 @@ constexpr ButtonPair ButtonPairs[] = {
 
 QString BigFontSetting()
 {
-    return QString(); // TODO h1: read settings.dat through IniReadString
+    return IniReadString(GlobalVar.Settings.AppDir + QStringLiteral("/settings.dat"),
+                         QStringLiteral("INTERFACE"), QStringLiteral("BIGFONT"), QString());
 }
 
 } // namespace

@@ -1,0 +1,86 @@
+// Files, folders and other programs: quiet existence tests, names and the "*"-hex stored form of
+// file names, listings, deleting folder trees, free file names, starting programs (always with an
+// argument list, never through a shell) and downloading a URL into a file.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Polled by FindFilesRecursive after each file; true stops the search. False at start.
+extern bool AbortSearch;
+
+// ---- Tests and names ----
+
+bool DirectoryExistsQuiet(const QString& Dir);
+// True for an existing file (a folder is not a file).
+bool FileExistsQuiet(const QString& FileName);
+// Size in bytes; 0 when the file cannot be opened for reading.
+qint64 FileSizeOf(const QString& FileName);
+// Every trailing "/" or "\" removed; the root "/" stays.
+QString RemoveTrailingBackslash(const QString& Path);
+// One "/" appended unless the path ends with a separator; an empty path stays empty.
+QString AddTrailingBackslash(const QString& Path);
+
+// Bytes as upper-case hexadecimal digit pairs.
+QString BytesToHex(const QByteArray& Bytes);
+// Pairs read from the start; a pair that is not a hexadecimal number is skipped, an odd last
+// character ignored.
+QByteArray HexToBytes(const QString& Hex);
+// ToHex: the text's bytes (UTF-8) as hexadecimal pairs. Otherwise the pairs decoded into bytes and the
+// bytes read as UTF-8, or as Windows-1251 when they are not valid UTF-8 (texts written on Windows).
+QString HexConvert(const QString& S, bool ToHex);
+// A name beginning with "*": the rest is the hexadecimal form of the path's bytes; others unchanged.
+QString DecodeFileName(const QString& S);
+// The stored form of a path: "*" + its bytes (as the file system holds them) in hexadecimal.
+QString EncodeFileName(const QString& Path);
+
+// The decoded name without its extension (the last "." of the file name); folders stay as they are.
+QString RemoveFileExt(const QString& FileName);
+// The decoded name without folder and extension, lower case unless KeepCase.
+QString ExtractFileTitle(const QString& FileName, bool KeepCase);
+// The decoded name's extension with its dot, lower case; "" when none.
+QString FileExtLower(const QString& FileName);
+// * / : ? \ | become "_", double and single quotes "`".
+QString MakeSafeFileName(const QString& S);
+// Folder + "/" + name up to its last "." + Sep + N + extension, for the first N = 2, 3, ... that does
+// not exist. FileName itself is not tested.
+QString NextFreeFileName(const QString& FileName, const QString& Sep);
+
+// ---- Listing and deleting ----
+
+// Files (not folders) of Dir matching each ";"-separated mask in turn (case-insensitive, "*.*" is
+// every file), with Dir in front when WithPath; sorted without regard to case. Empty for a missing
+// folder. A file matching two masks appears twice.
+QStringList ListFolderFiles(const QString& Dir, const QString& Masks, bool WithPath);
+// Deletes every file of Dir, ignoring failures; sub-folders stay.
+void DeleteFolderFiles(const QString& Dir);
+// Deletes Dir with all its content, read-only files too. Links are removed, never followed, so
+// nothing outside Dir is touched. True when Dir is gone (also when it did not exist).
+bool DeleteFolderTree(const QString& Dir);
+// Moves a file or folder to the desktop's trash; true on success.
+bool DeleteToRecycleBin(const QString& Path);
+// The files of a folder tree matching the ";"-separated masks: first the folder's own (per mask), then
+// each sub-folder's, as Dir/name with WithPath, else as Prefix + relative path. Linked folders are
+// not entered. Stops with what it has when AbortSearch becomes true. Not sorted across folders.
+QStringList FindFilesRecursive(const QString& Dir, const QString& Masks, const QString& Prefix,
+                               bool WithPath);
+
+// ---- Other programs ----
+
+// Opens a file (or an http/https/mailto address) with the desktop's program for it; hourglass
+// meanwhile. Returns a value above 32 on success, else a failure code (2 file not found, 3 path not
+// found, 31 no program for it); failures are shown as the error box "Запуск".
+int ShellOpenFile(QWidget* Wnd, const QString& FileName);
+// Starts ExeName with Params, each one argument as it stands (no shell). Minimized has no effect
+// here. With Wait it blocks until the program ends. False when ExeName is empty or it cannot start.
+bool RunProgram(const QString& ExeName, const QStringList& Params, bool Minimized, bool Wait);
+// Runs Program with Arguments and returns its whole standard output (read while it runs, decoded
+// from the local 8-bit encoding); "" when it cannot be started.
+QString RunAndCapture(const QString& Program, const QStringList& Arguments);
+// Downloads Url into FileName (replaced only when the whole body has arrived). False when the URL
+// cannot be opened or answers with an HTTP error (LastMessage says why); a failure while writing or
+// reading is also shown in an error box.
+bool DownloadUrlToFile(const QString& Url, const QString& FileName);
