@@ -361,8 +361,12 @@ std::unique_ptr<MapInfoTable> MapInfoTable::Create(const QString& path, const QL
                         .arg(path, f.Name));
         seen << f.Name;
     }
+    // MapInfo tables hold at least one column; GDAL's own stand-in for none is broken while the
+    // table has no rows, so the column is made here, as GDAL names it.
+    const QList<FieldDef> columns =
+        fields.isEmpty() ? QList<FieldDef>{{QStringLiteral("FID"), FieldType::Integer, 0, 0, false}} : fields;
     const QString tmp = tempTablePath(fi.absoluteFilePath());
-    createEmptyTable(tmp, fields, coordSys);
+    createEmptyTable(tmp, columns, coordSys);
     try {
         // The old table goes only now that the new one exists.
         const QString target = fi.absoluteFilePath();
@@ -577,8 +581,7 @@ int MapInfoTable::internStyle(const QByteArray& ogrStyle, FeatureType type)
     auto it = styleIndex_.constFind(key);
     if (it != styleIndex_.constEnd())
         return it.value();
-    const QString text = utf8_ ? QString::fromUtf8(ogrStyle) : fromCp1251(ogrStyle.constData());
-    styles_.append(Style::FromOgrStyleString(text, Style(), type));
+    styles_.append(Style::FromOgrStyleString(QString::fromUtf8(ogrStyle), Style(), type));
     const int index = int(styles_.size() - 1);
     styleIndex_.insert(key, index);
     return index;
@@ -631,6 +634,11 @@ void MapInfoTable::load()
             rows_.resize(size_t(key));
         Row& row = rows_[size_t(key - 1)];
         const char* style = f->GetStyleString();
+        QByteArray recoded;
+        if (!utf8_ && style != nullptr) {
+            recoded = fromCp1251(style).toUtf8();
+            style = recoded.constData();
+        }
         const OGRGeometry* geometry = f->GetGeometryRef();
         const MapInfoSideStore::Entry* side = side_.IsEmpty() ? nullptr : side_.Find(int(key));
         if (side != nullptr && side->Fingerprint == fingerprintOf(geometry)) {
@@ -638,8 +646,6 @@ void MapInfoTable::load()
             row.StyleIndex = internStyle(side->StyleString.toUtf8(), side->Geometry.Type);
         } else {
             row.Geometry = MapInfoGeometry::FromOgr(geometry, style);
-            if (!utf8_ && row.Geometry.Type == FeatureType::Text)
-                row.Geometry.Caption = fromCp1251(row.Geometry.Caption.toLatin1().constData());
             row.StyleIndex = internStyle(QByteArray(style != nullptr ? style : ""), row.Geometry.Type);
         }
         row.Values.reserve(fieldCount);

@@ -47,7 +47,8 @@ public:
     static std::unique_ptr<MapInfoTable>
     OpenShapefile(const QString& path, const std::optional<CoordSys>& coordSys = std::nullopt);
     // Creates (or replaces) a .tab with the fields and the coordinate system, its BOUNDS taken
-    // from the system, and opens it for update. The files are built under a temporary name and
+    // from the system, and opens it for update. MapInfo tables have at least one column: without
+    // fields the table gets an Integer column "FID". The files are built under a temporary name and
     // renamed into place, so a failure leaves any old table as it was.
     static std::unique_ptr<MapInfoTable> Create(const QString& path, const QList<FieldDef>& fields,
                                                 const CoordSys& coordSys);

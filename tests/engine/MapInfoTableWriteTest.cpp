@@ -1,0 +1,579 @@
+// Writing MapInfo tables through MapInfoTable: new tables with every field type, write-through
+// of updates, every object type kept whole, styles, deleted rows until Pack, precision.
+#include "MapInfoTestUtil.h"
+#include "common/TestSupport.h"
+#include "engine/MapEngineError.h"
+#include "engine/storage/MapInfoSideStore.h"
+#include "engine/storage/MapInfoTable.h"
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <QDate>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+using namespace engine;
+using namespace mapinfotest;
+
+namespace {
+
+QList<FieldDef> everyFieldType()
+{
+    return {
+        {QStringLiteral("Имя"), FieldType::String, 30, 0, false},
+        {QStringLiteral("Площадь"), FieldType::Numeric, 12, 3, false},
+        {QStringLiteral("Дата"), FieldType::Date, 0, 0, false},
+        {QStringLiteral("Номер"), FieldType::Integer, 0, 0, false},
+        {QStringLiteral("Код"), FieldType::SmallInt, 0, 0, false},
+        {QStringLiteral("Доля"), FieldType::Float, 0, 0, false},
+        {QStringLiteral("Жилой"), FieldType::Logical, 0, 0, false},
+    };
+}
+
+CoordSys planSystem()
+{
+    return CoordSys::NonEarth(7, Rectangle(5400000, 7100000, 5500000, 7200000));
+}
+
+GeometryData region(QList<PointList> parts)
+{
+    GeometryData g;
+    g.Type = FeatureType::Region;
+    g.Parts = parts;
+    return g;
+}
+
+GeometryData symbolAt(double x, double y)
+{
+    GeometryData g;
+    g.Type = FeatureType::Symbol;
+    g.Anchor = Point(x, y);
+    return g;
+}
+
+Record record(const GeometryData& g, QList<QVariant> values = {})
+{
+    Record r;
+    r.Geometry = g;
+    r.Values = values;
+    return r;
+}
+
+// Sets a file's modification time into the past so that a later write shows.
+void ageFile(const QString& path)
+{
+    struct utimbuf t {
+        1000000000, 1000000000
+    };
+    ::utime(QFile::encodeName(path).constData(), &t);
+}
+
+qint64 mtime(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mtime;
+}
+
+int ogrFeatureCount(const QString& path)
+{
+    const QString out = ogrinfo({QStringLiteral("-al"), QStringLiteral("-so"), path});
+    const qsizetype at = out.indexOf(QStringLiteral("Feature Count: "));
+    return at < 0 ? -1 : out.mid(at + 15).section(u'\n', 0, 0).toInt();
+}
+
+} // namespace
+
+// A new table gets the native field types (SmallInt and Logical too), the CP1251 charset and the
+// BOUNDS of its system; Cyrillic names and values come back after reopening.
+TEST(MapInfoTableWrite, CreateGivesNativeFieldTypesCharsetAndBounds)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("новая.tab"));
+    {
+        auto t = MapInfoTable::Create(path, everyFieldType(), planSystem());
+        EXPECT_FALSE(t->IsReadOnly());
+        EXPECT_EQ(t->RowCount(), 0);
+        const int key =
+            t->AddRow(record(symbolAt(5431000, 7123000), {QStringLiteral("Иванов И.И."), 1234.5678,
+                                                          QDate(2024, 3, 15), 123456, -1234, 0.125, true}));
+        EXPECT_EQ(key, 1);
+        t->AddRow(record(symbolAt(5431001, 7123001),
+                         {QStringLiteral("Пётр"), QStringLiteral("12,5"), QStringLiteral("2000-01-31"),
+                          QStringLiteral("7"), 32767, -1e-3, QStringLiteral("F")}));
+    }
+    const QByteArray tab = testsupport::readBytes(path);
+    EXPECT_TRUE(tab.contains("WindowsCyrillic"));
+    EXPECT_TRUE(tab.contains(" SmallInt ")) << tab.toStdString();
+    EXPECT_TRUE(tab.contains(" Logical ")) << tab.toStdString();
+    EXPECT_TRUE(tab.contains("Decimal (12,3)"));
+    EXPECT_TRUE(tab.contains("Char (30)"));
+
+    auto t = MapInfoTable::Open(path, false);
+    const QList<FieldDef> expected = everyFieldType();
+    ASSERT_EQ(t->Fields().size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(t->Fields()[i].Name, expected[i].Name);
+        EXPECT_EQ(t->Fields()[i].Type, expected[i].Type) << i;
+    }
+    EXPECT_EQ(t->Fields()[0].Width, 30);
+    EXPECT_EQ(t->Fields()[1].Width, 12);
+    EXPECT_EQ(t->Fields()[1].Decimals, 3);
+
+    const Rectangle b = t->TableCoordSys().Bounds();
+    EXPECT_NEAR(b.XMin, 5400000, 1e-3);
+    EXPECT_NEAR(b.YMax, 7200000, 1e-3);
+    EXPECT_EQ(t->TableCoordSys().Type(), 0);
+
+    Record r;
+    ASSERT_TRUE(t->ReadRow(1, r));
+    EXPECT_EQ(r.Values[0].toString(), QStringLiteral("Иванов И.И."));
+    EXPECT_DOUBLE_EQ(r.Values[1].toDouble(), 1234.568); // rounded to the field's decimals
+    EXPECT_EQ(r.Values[2].toDate(), QDate(2024, 3, 15));
+    EXPECT_EQ(r.Values[3].toInt(), 123456);
+    EXPECT_EQ(r.Values[4].toInt(), -1234);
+    EXPECT_DOUBLE_EQ(r.Values[5].toDouble(), 0.125);
+    EXPECT_EQ(r.Values[6].toBool(), true);
+    ASSERT_TRUE(t->ReadRow(2, r));
+    EXPECT_EQ(r.Values[0].toString(), QStringLiteral("Пётр"));
+    EXPECT_DOUBLE_EQ(r.Values[1].toDouble(), 12.5);
+    EXPECT_EQ(r.Values[2].toDate(), QDate(2000, 1, 31));
+    EXPECT_EQ(r.Values[3].toInt(), 7);
+    EXPECT_EQ(r.Values[4].toInt(), 32767);
+    EXPECT_EQ(r.Values[6].toBool(), false);
+
+    // GDAL reads the same table the same way.
+    const QString info = ogrinfo({QStringLiteral("-al"), path});
+    EXPECT_TRUE(info.contains(QStringLiteral("Имя (String) = Иванов И.И."))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Код (Integer) = -1234")));
+}
+
+// Values that do not fit their field are refused and nothing is written.
+TEST(MapInfoTableWrite, BadValuesAreRefusedWithoutWriting)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("t.tab"));
+    auto t = MapInfoTable::Create(path, everyFieldType(), planSystem());
+    const QList<QList<QVariant>> bad = {
+        {QVariant(), QStringLiteral("много")},
+        {QVariant(), QVariant(), QStringLiteral("31.02.2024")},
+        {QVariant(), QVariant(), QVariant(), QStringLiteral("abc")},
+        {QVariant(), QVariant(), QVariant(), 3000000000LL},
+        {QVariant(), QVariant(), QVariant(), QVariant(), 40000},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+         QStringLiteral("может быть")},
+        {1, 2, 3, 4, 5, 6, 7, 8},
+    };
+    for (const QList<QVariant>& values : bad) {
+        EXPECT_THROW(t->AddRow(record(symbolAt(5431000, 7123000), values)), MapEngineError);
+        EXPECT_EQ(t->RowCount(), 0);
+    }
+    t.reset();
+    EXPECT_EQ(MapInfoTable::Open(path, false)->RowCount(), 0);
+    EXPECT_EQ(ogrFeatureCount(path), 0);
+}
+
+// An update of values and geometry reaches the files at once: a second reader sees it, and the
+// .map time stamp moves for geometry and attribute changes alike.
+TEST(MapInfoTableWrite, UpdateRowIsVisibleAfterReopening)
+{
+    testsupport::ScratchDir dir;
+    const QString path = copyTable(QStringLiteral("mapinfo/кварталы.tab"), dir.path());
+    const QString map = path.chopped(3) + QStringLiteral("map");
+    auto t = MapInfoTable::Open(path, true);
+    ASSERT_FALSE(t->IsReadOnly());
+    Record r;
+    ASSERT_TRUE(t->ReadRow(1, r));
+    r.Values[0] = QStringLiteral("Участок №1а");
+    r.Values[3] = 99.5;
+    r.Geometry =
+        region({points({{5431000, 7123000}, {5431500, 7123000}, {5431500, 7123500}, {5431000, 7123000}})});
+    ageFile(map);
+    t->UpdateRow(1, r);
+    EXPECT_GT(mtime(map), 1000000000);
+
+    // Attributes only: the time stamp moves too, so that other views notice.
+    ASSERT_TRUE(t->ReadRow(2, r));
+    r.Values[1] = 222;
+    ageFile(map);
+    t->UpdateRow(2, r);
+    EXPECT_GT(mtime(map), 1000000000);
+
+    auto reader = MapInfoTable::Open(path, false);
+    ASSERT_TRUE(reader->ReadRow(1, r));
+    EXPECT_EQ(r.Values[0].toString(), QStringLiteral("Участок №1а"));
+    EXPECT_DOUBLE_EQ(r.Values[3].toDouble(), 99.5);
+    ASSERT_EQ(r.Geometry.Parts.size(), 1);
+    EXPECT_NEAR(r.Geometry.Parts[0][1].X, 5431500, 1e-4);
+    ASSERT_TRUE(reader->ReadRow(2, r));
+    EXPECT_EQ(r.Values[1].toInt(), 222);
+    EXPECT_EQ(r.Geometry.Type, FeatureType::Polyline); // the object was kept
+    EXPECT_EQ(reader->RowCount(), 5);
+
+    // A reader opened before the write sees it after Reload.
+    ASSERT_TRUE(t->ReadRow(3, r));
+    r.Values[0] = QStringLiteral("Новая точка");
+    t->UpdateRow(3, r);
+    reader->Reload();
+    ASSERT_TRUE(reader->ReadRow(3, r));
+    EXPECT_EQ(r.Values[0].toString(), QStringLiteral("Новая точка"));
+
+    EXPECT_THROW(t->UpdateRow(99, r), MapEngineError);
+}
+
+// Every object type goes through a table and comes back as one row with its points.
+TEST(MapInfoTableWrite, EveryObjectTypeRoundTripsAsOneRow)
+{
+    struct Case {
+        const char* Name;
+        GeometryData Geometry;
+    };
+    QList<Case> cases;
+    // Two outer rings and a hole of the first, in that stored order.
+    cases.append({"region with a hole and two outer rings",
+                  region({points({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}),
+                          points({{200, 200}, {300, 200}, {300, 300}, {200, 200}}),
+                          points({{10, 10}, {20, 10}, {20, 20}, {10, 10}})})});
+    {
+        GeometryData g;
+        g.Type = FeatureType::Polyline;
+        g.Parts = {points({{0, 0}, {10, 10}}), points({{20, 20}, {30, 25}, {40, 20}})};
+        cases.append({"polyline of two sections", g});
+        g.Smooth = true;
+        cases.append({"smooth polyline", g});
+        g.Smooth = false;
+        g.Parts = {points({{5, 5}}), points({{20, 20}, {30, 25}})};
+        cases.append({"polyline with a one-point section", g});
+    }
+    cases.append({"symbol", symbolAt(123.25, 456.5)});
+    for (int position : {0, 5, 7}) {
+        GeometryData g;
+        g.Type = FeatureType::Text;
+        g.Anchor = Point(500, 600);
+        g.Caption = QStringLiteral("Подпись \"№5\", строка");
+        g.TextAngle = 37.5;
+        g.TextHeight = 4.5;
+        g.TextPosition = position;
+        cases.append({position == 0   ? "text, centre"
+                      : position == 5 ? "text, right"
+                                      : "text, bottom centre",
+                      g});
+    }
+    {
+        GeometryData g;
+        g.Type = FeatureType::MultiPoint;
+        g.Parts = {points({{1, 1}, {2, 2}, {3, 5}, {4, 4}})};
+        cases.append({"multipoint", g});
+        GeometryData c;
+        c.Type = FeatureType::Collection;
+        c.Members = {region({points({{0, 0}, {10, 0}, {10, 10}, {0, 0}})}), cases[1].Geometry, g};
+        cases.append({"collection", c});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        testsupport::ScratchDir dir;
+        const QString path = dir.file(QStringLiteral("объекты.tab"));
+        {
+            auto t = MapInfoTable::Create(path, {{QStringLiteral("n"), FieldType::Integer, 0, 0, false}},
+                                          CoordSys::NonEarth(7, Rectangle(-1000, -1000, 1000, 1000)));
+            t->AddRow(record(symbolAt(1, 1), {1}));
+            EXPECT_EQ(t->AddRow(record(c.Geometry, {2})), 2);
+            t->AddRow(record(symbolAt(3, 3), {3}));
+        }
+        EXPECT_EQ(ogrFeatureCount(path), 3) << "GDAL sees one row per object";
+        auto t = MapInfoTable::Open(path, false);
+        ASSERT_EQ(t->RowCount(), 3);
+        Record r;
+        ASSERT_TRUE(t->ReadRow(2, r));
+        expectSameCoordinates(r.Geometry, c.Geometry, 1e-5);
+        EXPECT_EQ(r.Values[0].toInt(), 2);
+        EXPECT_EQ(r.Geometry.Smooth, c.Geometry.Smooth);
+        if (c.Geometry.Type == FeatureType::Text) {
+            EXPECT_EQ(r.Geometry.Caption, c.Geometry.Caption);
+            EXPECT_NEAR(r.Geometry.TextAngle, c.Geometry.TextAngle, 1e-9);
+            EXPECT_NEAR(r.Geometry.TextHeight, c.Geometry.TextHeight, 1e-5);
+            EXPECT_EQ(r.Geometry.TextPosition, c.Geometry.TextPosition);
+        }
+        ASSERT_TRUE(t->ReadRow(3, r));
+        EXPECT_EQ(r.Values[0].toInt(), 3);
+    }
+}
+
+// A region part given without its closing point is stored closed and reads back closed;
+// polylines keep exactly their points.
+TEST(MapInfoTableWrite, RegionPartsWithoutClosingPointReadBackClosed)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("t.tab"));
+    auto t = MapInfoTable::Create(path, {}, CoordSys::NonEarth(7, Rectangle(-1000, -1000, 1000, 1000)));
+    t->AddRow(
+        record(region({points({{0, 0}, {10, 0}, {10, 10}}), points({{1, 1}, {2, 1}, {2, 2}, {1, 1}})})));
+    GeometryData line;
+    line.Type = FeatureType::Polyline;
+    line.Parts = {points({{0, 0}, {10, 0}, {10, 10}})};
+    t->AddRow(record(line));
+    Record r;
+    ASSERT_TRUE(t->ReadRow(1, r)); // the copy in memory is what the file holds
+    EXPECT_EQ(r.Geometry.Parts[0], points({{0, 0}, {10, 0}, {10, 10}, {0, 0}}));
+    t.reset();
+
+    auto back = MapInfoTable::Open(path, false);
+    ASSERT_TRUE(back->ReadRow(1, r));
+    EXPECT_EQ(r.Geometry.Parts[0], points({{0, 0}, {10, 0}, {10, 10}, {0, 0}}));
+    EXPECT_EQ(r.Geometry.Parts[1], points({{1, 1}, {2, 1}, {2, 2}, {1, 1}}));
+    ASSERT_TRUE(back->ReadRow(2, r));
+    EXPECT_EQ(r.Geometry.Parts[0], points({{0, 0}, {10, 0}, {10, 10}}));
+
+    // A table written by another program with an open ring reads closed as well.
+    const QString other = dir.file(QStringLiteral("other.tab"));
+    {
+        GDALAllRegister();
+        GDALDataset* ds = GetGDALDriverManager()
+                              ->GetDriverByName("MapInfo File")
+                              ->Create(other.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+        char** lco = CSLSetNameValue(nullptr, "BOUNDS", "-1000,-1000,1000,1000");
+        OGRLayer* l = ds->CreateLayer("other", nullptr, wkbUnknown, lco);
+        CSLDestroy(lco);
+        OGRFieldDefn fd("n", OFTInteger);
+        ASSERT_EQ(l->CreateField(&fd), OGRERR_NONE);
+        OGRFeature f(l->GetLayerDefn());
+        auto* ring = new OGRLinearRing;
+        ring->addPoint(0, 0);
+        ring->addPoint(5, 0);
+        ring->addPoint(5, 5);
+        auto* poly = new OGRPolygon;
+        poly->addRingDirectly(ring);
+        f.SetGeometryDirectly(poly);
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        ASSERT_EQ(l->CreateFeature(&f), OGRERR_NONE);
+        CPLPopErrorHandler();
+        GDALClose(ds);
+    }
+    ASSERT_TRUE(MapInfoTable::Open(other, false)->ReadRow(1, r));
+    EXPECT_EQ(r.Geometry.Parts[0], points({{0, 0}, {5, 0}, {5, 5}, {0, 0}}));
+}
+
+// Pen, brush, symbol and font settings survive a table write and read.
+TEST(MapInfoTableWrite, StylesRoundTripThroughTheTable)
+{
+    Style s;
+    s.SetLineStyle(5);
+    s.SetLineColor(ColorFromRgb(10, 20, 30));
+    s.SetLineWidth(3);
+    s.SetRegionPattern(2);
+    s.SetRegionColor(ColorFromRgb(200, 100, 50));
+    s.SetRegionBackColor(ColorFromRgb(1, 2, 3));
+    s.SetRegionBorderStyle(1);
+    s.SetRegionBorderColor(ColorFromRgb(0, 0, 255));
+    s.SetRegionBorderWidth(2);
+    s.SetSymbolType(2);
+    s.SetSymbolCharacter(40);
+    s.SetSymbolVectorColor(ColorFromRgb(255, 0, 0));
+    s.SetSymbolVectorSize(18);
+    s.SetTextFontName(QStringLiteral("Times New Roman"));
+    s.SetTextFontColor(ColorFromRgb(0, 128, 0));
+    s.SetTextFontBold(true);
+    s.SetTextFontItalic(true);
+    s.SetTextFontUnderline(true);
+
+    GeometryData line;
+    line.Type = FeatureType::Polyline;
+    line.Parts = {points({{0, 0}, {10, 10}})};
+    GeometryData text;
+    text.Type = FeatureType::Text;
+    text.Anchor = Point(5, 5);
+    text.Caption = QStringLiteral("Текст");
+    text.TextHeight = 2;
+
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("стили.tab"));
+    {
+        auto t = MapInfoTable::Create(path, {}, CoordSys::NonEarth(7, Rectangle(-1000, -1000, 1000, 1000)));
+        for (const GeometryData& g :
+             {region({points({{0, 0}, {1, 0}, {1, 1}, {0, 0}})}), line, symbolAt(3, 3), text}) {
+            Record r = record(g);
+            r.ObjectStyle = s;
+            t->AddRow(r);
+        }
+    }
+    auto t = MapInfoTable::Open(path, false);
+    Record r;
+    ASSERT_TRUE(t->ReadRow(1, r));
+    EXPECT_EQ(r.ObjectStyle.RegionPattern(), 2);
+    EXPECT_EQ(r.ObjectStyle.RegionColor(), s.RegionColor());
+    EXPECT_EQ(r.ObjectStyle.RegionBackColor(), s.RegionBackColor());
+    EXPECT_EQ(r.ObjectStyle.RegionBorderStyle(), 1);
+    EXPECT_EQ(r.ObjectStyle.RegionBorderColor(), s.RegionBorderColor());
+    EXPECT_EQ(r.ObjectStyle.RegionBorderWidth(), 2);
+    ASSERT_TRUE(t->ReadRow(2, r));
+    EXPECT_EQ(r.ObjectStyle.LineStyle(), 5);
+    EXPECT_EQ(r.ObjectStyle.LineColor(), s.LineColor());
+    EXPECT_EQ(r.ObjectStyle.LineWidth(), 3);
+    ASSERT_TRUE(t->ReadRow(3, r));
+    EXPECT_EQ(r.ObjectStyle.SymbolType(), 2);
+    EXPECT_EQ(r.ObjectStyle.SymbolCharacter(), 40);
+    EXPECT_EQ(r.ObjectStyle.SymbolVectorColor(), s.SymbolVectorColor());
+    EXPECT_EQ(r.ObjectStyle.SymbolVectorSize(), 18);
+    ASSERT_TRUE(t->ReadRow(4, r));
+    EXPECT_EQ(r.ObjectStyle.TextFontName(), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(r.ObjectStyle.TextFontColor(), s.TextFontColor());
+    EXPECT_TRUE(r.ObjectStyle.TextFontBold());
+    EXPECT_TRUE(r.ObjectStyle.TextFontItalic());
+    EXPECT_TRUE(r.ObjectStyle.TextFontUnderline());
+}
+
+// Deleted rows keep their numbers (and RowCount) until Pack, which renumbers the rest, objects
+// kept whole in the side file included.
+TEST(MapInfoTableWrite, DeletedRowsKeepRowCountUntilPack)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("t.tab"));
+    GeometryData multi;
+    multi.Type = FeatureType::MultiPoint;
+    multi.Parts = {points({{1, 1}, {2, 2}, {3, 3}})};
+    {
+        auto t = MapInfoTable::Create(path, {{QStringLiteral("n"), FieldType::Integer, 0, 0, false}},
+                                      CoordSys::NonEarth(7, Rectangle(-1000, -1000, 1000, 1000)));
+        for (int i = 1; i <= 5; ++i)
+            t->AddRow(record(i == 4 ? multi : symbolAt(i, i), {i * 10}));
+        t->DeleteRow(2);
+        t->DeleteRow(5);
+        EXPECT_EQ(t->RowCount(), 5);
+        Record r;
+        EXPECT_FALSE(t->ReadRow(2, r));
+        EXPECT_FALSE(t->ReadRow(5, r));
+        EXPECT_THROW(t->DeleteRow(2), MapEngineError);
+        EXPECT_THROW(t->UpdateRow(5, r), MapEngineError);
+    }
+    {
+        auto t = MapInfoTable::Open(path, true);
+        EXPECT_EQ(t->RowCount(), 5); // the deleted last row still counts
+        Record r;
+        EXPECT_FALSE(t->ReadRow(5, r));
+        ASSERT_TRUE(t->ReadRow(4, r));
+        EXPECT_EQ(r.Geometry.Type, FeatureType::MultiPoint);
+        t->Pack();
+        EXPECT_EQ(t->RowCount(), 3);
+    }
+    auto t = MapInfoTable::Open(path, false);
+    ASSERT_EQ(t->RowCount(), 3);
+    QList<int> values;
+    Record r;
+    for (int key = 1; key <= 3; ++key) {
+        ASSERT_TRUE(t->ReadRow(key, r));
+        values << r.Values[0].toInt();
+    }
+    EXPECT_EQ(values, QList<int>({10, 30, 40}));
+    EXPECT_EQ(r.Geometry.Type, FeatureType::MultiPoint);
+    EXPECT_EQ(r.Geometry.Parts[0].size(), 3);
+    EXPECT_EQ(ogrFeatureCount(path), 3);
+}
+
+// Coordinates keep four decimals and more when the table's BOUNDS come from its system; with
+// the default plan bounds (±10,000 km) MapInfo's integer grid rounds them to about a centimetre.
+TEST(MapInfoTableWrite, SystemBoundsKeepThePrecision)
+{
+    testsupport::ScratchDir dir;
+    const Point p(5431234.5678, 7123456.1234);
+    double errorTight = 0, errorWide = 0;
+    for (bool tight : {true, false}) {
+        const QString path = dir.file(tight ? QStringLiteral("tight.tab") : QStringLiteral("wide.tab"));
+        {
+            auto t = MapInfoTable::Create(path, {}, tight ? planSystem() : CoordSys());
+            t->AddRow(record(symbolAt(p.X, p.Y)));
+        }
+        Record r;
+        ASSERT_TRUE(MapInfoTable::Open(path, false)->ReadRow(1, r));
+        const double e = std::max(std::abs(r.Geometry.Anchor.X - p.X), std::abs(r.Geometry.Anchor.Y - p.Y));
+        (tight ? errorTight : errorWide) = e;
+    }
+    EXPECT_LT(errorTight, 5e-5);
+    EXPECT_GT(errorWide, 1e-4);
+}
+
+// An object kept in the side file is used only while its row still holds the stand-in written
+// with it: a row changed by another program shows what that program wrote.
+TEST(MapInfoTableWrite, SideFileFollowsOnlyUnchangedRows)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("t.tab"));
+    GeometryData multi;
+    multi.Type = FeatureType::MultiPoint;
+    multi.Parts = {points({{1, 1}, {2, 2}})};
+    {
+        auto t = MapInfoTable::Create(path, {}, CoordSys::NonEarth(7, Rectangle(-1000, -1000, 1000, 1000)));
+        t->AddRow(record(multi));
+        t->AddRow(record(multi));
+    }
+    ASSERT_TRUE(QFileInfo::exists(MapInfoSideStore::PathFor(path)));
+    {
+        GDALAllRegister();
+        auto* ds = static_cast<GDALDataset*>(GDALOpenEx(
+            path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr));
+        ASSERT_NE(ds, nullptr);
+        OGRLayer* l = ds->GetLayer(0);
+        std::unique_ptr<OGRFeature> f(l->GetFeature(2));
+        f->SetGeometryDirectly(new OGRPoint(7, 8));
+        ASSERT_EQ(l->SetFeature(f.get()), OGRERR_NONE);
+        GDALClose(ds);
+    }
+    auto t = MapInfoTable::Open(path, false);
+    Record r;
+    ASSERT_TRUE(t->ReadRow(1, r));
+    EXPECT_EQ(r.Geometry.Type, FeatureType::MultiPoint);
+    ASSERT_TRUE(t->ReadRow(2, r));
+    EXPECT_EQ(r.Geometry.Type, FeatureType::Symbol);
+    EXPECT_EQ(r.Geometry.Anchor, Point(7, 8));
+
+    // A damaged side file leaves the rows as the table holds them.
+    ASSERT_TRUE(
+        testsupport::writeBytes(MapInfoSideStore::PathFor(path), QByteArray("VMG1\xff\xff\xff\x7f garbage")));
+    t->Reload();
+    ASSERT_TRUE(t->ReadRow(1, r));
+    EXPECT_EQ(r.Geometry.Type, FeatureType::Symbol);
+    EXPECT_EQ(r.Geometry.Anchor, Point(1, 1));
+}
+
+// Creating over an existing table replaces it whole; a failed creation leaves it alone.
+TEST(MapInfoTableWrite, CreateReplacesAnOldTableOnlyWhenItSucceeds)
+{
+    testsupport::ScratchDir dir;
+    const QString path = copyTable(QStringLiteral("mapinfo/кварталы.tab"), dir.path());
+    const QByteArray dat = testsupport::readBytes(path.chopped(3) + QStringLiteral("dat"));
+    EXPECT_THROW(MapInfoTable::Create(path,
+                                      {{QStringLiteral("a"), FieldType::Integer, 0, 0, false},
+                                       {QStringLiteral("A"), FieldType::Integer, 0, 0, false}},
+                                      planSystem()),
+                 MapEngineError);
+    EXPECT_EQ(testsupport::readBytes(path.chopped(3) + QStringLiteral("dat")), dat);
+    EXPECT_EQ(MapInfoTable::Open(path, false)->RowCount(), 5);
+
+    auto t =
+        MapInfoTable::Create(path, {{QStringLiteral("n"), FieldType::Integer, 0, 0, false}}, planSystem());
+    EXPECT_EQ(t->RowCount(), 0);
+    EXPECT_EQ(t->Fields().size(), 1);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("~vm*")}, QDir::Files).size(), 0);
+}
+
+// A batch brings the files up to date once at its end.
+TEST(MapInfoTableWrite, BatchWritesReachTheFilesAtTheEnd)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("t.tab"));
+    auto t =
+        MapInfoTable::Create(path, {{QStringLiteral("n"), FieldType::Integer, 0, 0, false}}, planSystem());
+    t->BeginBatch();
+    for (int i = 0; i < 200; ++i)
+        t->AddRow(record(symbolAt(5431000 + i, 7123000), {i}));
+    t->EndBatch();
+    EXPECT_EQ(ogrFeatureCount(path), 200);
+    auto reader = MapInfoTable::Open(path, false);
+    EXPECT_EQ(reader->RowCount(), 200);
+    Record r;
+    ASSERT_TRUE(reader->ReadRow(200, r));
+    EXPECT_EQ(r.Values[0].toInt(), 199);
+}
