@@ -16,6 +16,12 @@
 //   start; exact duplicates are given once. Erasing a polyline by a zero-area line breaks it at
 //   exactly these points.
 // - Empty operands of constructive operations throw; predicates with an empty operand are false.
+// - Self-touching rings, repeated points and rings that double back are accepted everywhere
+//   (even-odd faces). A ring whose own sides cross each other is accepted by predicates and
+//   measures (even-odd: a bow tie counts both lobes), but combine, erase and intersect refuse it
+//   with "Объект самопересекается в точке (x; y)" rather than guess at the drawer's intent.
+// - A point inside a region (for CenterX/Y): its centroid when that lies in the region, else a
+//   point on its surface (GEOS PointOnSurface); polylines and point sets: PointOnSurface too.
 #pragma once
 
 #include "engine/GeometryData.h"
@@ -61,9 +67,7 @@ public:
     // Crossing and common points of a and b, in the deterministic order described above.
     static PointList IntersectionPoints(const GeometryData& a, const GeometryData& b);
 
-    // A point inside the object: symbols and texts their anchor; regions the centroid when it
-    // lies inside, else a point on the surface; polylines the middle vertex-free point of the
-    // line nearest to the centroid (GEOS PointOnSurface). Throws for empty objects.
+    // A point inside the object (see above); symbols and texts their anchor. Throws for empty objects.
     static Point InteriorPoint(const GeometryData& g);
     // Centre of gravity (regions by area, lines by length, points by count).
     static Point Centroid(const GeometryData& g);

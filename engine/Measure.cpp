@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -34,20 +35,8 @@ public:
         if (!cs.Ellipsoid(a, invf) || !(a > 0))
             throw MapEngineError(QStringLiteral("Не удалось определить эллипсоид системы координат"));
         geod_init(&geod_, a, invf > 0 ? 1.0 / invf : 0.0);
-        if (cs.Type() != 1 || cs.HasAffine()) {
-            std::unique_ptr<OGRSpatialReference> srs = cs.ToSpatialReference();
-            if (!srs)
-                throw MapEngineError(QStringLiteral("Не удалось построить систему координат для измерения"));
-            srs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-            std::unique_ptr<OGRSpatialReference> geo(srs->CloneGeogCS());
-            if (!geo)
-                throw MapEngineError(QStringLiteral("Не удалось построить систему координат для измерения"));
-            geo->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-            transform_.reset(OGRCreateCoordinateTransformation(srs.get(), geo.get()));
-            if (!transform_)
-                throw MapEngineError(
-                    QStringLiteral("Не удалось построить преобразование координат для измерения"));
-        }
+        if (cs.Type() != 1 || cs.HasAffine())
+            transform_ = transformFor(cs);
     }
 
     // Points as (lon, lat) in degrees.
@@ -102,7 +91,36 @@ public:
 
 private:
     geod_geodesic geod_{};
-    std::unique_ptr<OGRCoordinateTransformation> transform_;
+    OGRCoordinateTransformation* transform_ = nullptr;
+
+    // Building a PROJ transformation costs far more than a measure: the last one is kept per
+    // thread for as long as the same system is asked for.
+    static OGRCoordinateTransformation* transformFor(const CoordSys& cs)
+    {
+        struct Cached {
+            std::optional<CoordSys> System;
+            std::unique_ptr<OGRCoordinateTransformation> Transform;
+        };
+        thread_local Cached cache;
+        if (cache.System && *cache.System == cs && cache.Transform)
+            return cache.Transform.get();
+        std::unique_ptr<OGRSpatialReference> srs = cs.ToSpatialReference();
+        if (!srs)
+            throw MapEngineError(QStringLiteral("Не удалось построить систему координат для измерения"));
+        srs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        std::unique_ptr<OGRSpatialReference> geo(srs->CloneGeogCS());
+        if (!geo)
+            throw MapEngineError(QStringLiteral("Не удалось построить систему координат для измерения"));
+        geo->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        std::unique_ptr<OGRCoordinateTransformation> t(
+            OGRCreateCoordinateTransformation(srs.get(), geo.get()));
+        if (!t)
+            throw MapEngineError(
+                QStringLiteral("Не удалось построить преобразование координат для измерения"));
+        cache.System = cs;
+        cache.Transform = std::move(t);
+        return cache.Transform.get();
+    }
 };
 
 void collectRings(const GeometryData& g, QList<PointList>& out)

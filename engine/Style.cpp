@@ -472,9 +472,10 @@ QString labelTool(const Style& s, const GeometryData* g)
         parts << QStringLiteral("a:%1").arg(s.TextRotation());
     }
     parts << QStringLiteral("c:") + hexColor(s.TextFontColor());
+    // Box and halo share the back colour; MapInfo keeps the colour with the box only.
     if (s.TextFontOpaque())
         parts << QStringLiteral("b:") + hexColor(s.TextFontBackColor());
-    else if (s.TextFontHalo())
+    if (s.TextFontHalo())
         parts << QStringLiteral("o:") + hexColor(s.TextFontBackColor());
     if (s.TextFontBold())
         parts << QStringLiteral("bo:1");
@@ -668,11 +669,12 @@ Style Style::FromOgrStyleString(const QString& text, const Style& base, FeatureT
                 s.textFontColor_ = c;
             s.textFontOpaque_ = false;
             s.textFontHalo_ = false;
+            if (parseColor(t.value(QStringLiteral("o")), c)) {
+                s.textFontHalo_ = true;
+                s.textFontBackColor_ = c;
+            }
             if (parseColor(t.value(QStringLiteral("b")), c)) {
                 s.textFontOpaque_ = true;
-                s.textFontBackColor_ = c;
-            } else if (parseColor(t.value(QStringLiteral("o")), c)) {
-                s.textFontHalo_ = true;
                 s.textFontBackColor_ = c;
             }
             s.textFontBold_ = flagValue(t, QStringLiteral("bo"));

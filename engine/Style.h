@@ -18,8 +18,15 @@
 //   symbol: vector (type 2) characters 31..LastVectorSymbol are MapInfo symbols ("mapinfo-sym-N");
 //     font symbols (type 0) travel as "font-sym-N" with the font name, bitmap symbols (type 1) as
 //     "custom-sym" with the bitmap file name.
-// Members that the program stores without a known drawing role keep their value here and in the
-// style text; through a .tab file only what MapInfo can hold survives (see ToOgrStyleString).
+// Through a .tab file (GDAL's "MapInfo File" driver) these members survive: line pattern, colour
+// and width in pixels (MapInfo clamps to 1..7); region pattern, colours, transparency (a
+// transparent brush keeps no back colour) and the border pen; vector symbols (character, colour,
+// size); font symbols (character, font name, size, colour); bitmap symbols (file name, size,
+// colour, transparency and colour override); text font name, colour, box or halo with the back
+// colour (a halo's colour reads back white), bold, italic, underline and rotation. GDAL carries
+// no style bits of font symbols (bold, italic, halo, box, shadow, rotation), widths in points, text
+// shadow, strike-out, capitals and spacing, nor LineInterleaved: those keep their values in this
+// type and in the program's own style texts only.
 // Width units: 0 pixels (1..7 in MapInfo files), 1 tenths of a point (MapInfo keeps point widths
 // that way); set the unit before the width: the width is taken in the unit current when it is set.
 #pragma once

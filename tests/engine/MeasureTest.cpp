@@ -116,4 +116,18 @@ TEST(MeasureTest, EarthSystemsMeasureOnTheEllipsoid)
     EXPECT_NEAR(Measure::Area(grid, tm, 21), 10000 / (0.9996 * 0.9996), 0.5);
     EXPECT_NEAR(Measure::Perimeter(grid, tm, 7), 400 / 0.9996, 0.02);
     EXPECT_NEAR(Measure::Distance(500000, 5500000, 500003, 5500004, tm, 7), 5 / 0.9996, 1e-3);
+
+    // Another zone of the same projection: the transformation of one system is never reused
+    // for another.
+    const CoordSys tm2 = CoordSys::FromClause(
+        QStringLiteral("CoordSys Earth Projection 8, 104, \"m\", 33, 0, 0.9996, 500000, 0"));
+    const double inZone = Measure::Distance(500000, 5500000, 500003, 5500004, tm2, 7);
+    EXPECT_NEAR(inZone, 5 / 0.9996, 1e-3);
+    // Far from the central meridian the grid scale grows: 300 km east the same grid step is
+    // shorter on the ground.
+    const double east = Measure::Distance(800000, 5500000, 800003, 5500004, tm, 7);
+    EXPECT_LT(east, 5 / 0.9996 - 1e-3);
+    EXPECT_NEAR(Measure::Distance(800000, 5500000, 800003, 5500004, tm2, 7), east, 1e-9);
+    // A plan system in between measures in the plane again.
+    EXPECT_NEAR(Measure::Distance(500000, 5500000, 500003, 5500004, planMetres(), 7), 5, 1e-12);
 }

@@ -280,6 +280,11 @@ TEST(StyleTest, RoundTripThroughARealTable)
         h.SetTextFontName(QStringLiteral("Arial"));
         GeometryData g2 = Shapes::CreateText(Point(5, 5), QStringLiteral("Б"), 5, 2.5, 0);
         objects.append({g2, h});
+        Style both = t;
+        both.SetTextFontHalo(true);
+        both.SetTextRotation(0);
+        GeometryData g3 = Shapes::CreateText(Point(5, 5), QStringLiteral("В"), 4, 2.5, 0);
+        objects.append({g3, both});
     }
 
     const QStringList read = roundTripThroughTab(dir.file(QStringLiteral("styles.tab")), objects);
