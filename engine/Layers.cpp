@@ -3,6 +3,7 @@
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "engine/RowValues.h"
+#include "engine/storage/MapInfoTable.h"
 #include "engine/storage/MemoryTable.h"
 
 #include <QFileInfo>
@@ -264,16 +265,64 @@ namespace engine {
 
 std::shared_ptr<Layer> Layers::openTable(const LayerInfo& info)
 {
-    throw MapEngineError(
-        QStringLiteral("Не удалось открыть таблицу «%1»: хранение в файлах ещё не подключено")
-            .arg(info.Text(QStringLiteral("FileSpec"))));
+    const QString path = info.Text(QStringLiteral("FileSpec")).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.trimmed().isEmpty())
+        throw MapEngineError(QStringLiteral("Не указан файл таблицы"));
+    QString name = info.Text(QStringLiteral("Name"));
+    if (name.isEmpty())
+        name = QFileInfo(path).completeBaseName();
+    const bool shape = info.Type() == LayerInfo::Shapefile ||
+                       QFileInfo(path).suffix().compare(QLatin1String("shp"), Qt::CaseInsensitive) == 0;
+    std::optional<engine::CoordSys> cs;
+    if (shape)
+        cs = info.CoordSysParam(QStringLiteral("CoordSys"));
+    auto table = SharedTable::ForFile(path, [&]() -> std::shared_ptr<TableStorage> {
+        if (shape)
+            return MapInfoTable::OpenShapefile(path, cs);
+        const QFileInfo fi(path);
+        const bool writable = fi.isWritable() && QFileInfo(fi.absolutePath()).isWritable();
+        return MapInfoTable::Open(path, writable);
+    });
+    return Layer::ForTable(name, table);
 }
 
 std::shared_ptr<Layer> Layers::createTable(const LayerInfo& info)
 {
-    throw MapEngineError(
-        QStringLiteral("Не удалось создать таблицу «%1»: хранение в файлах ещё не подключено")
-            .arg(info.Text(QStringLiteral("FileSpec"))));
+    const QString path = info.Text(QStringLiteral("FileSpec")).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.trimmed().isEmpty())
+        throw MapEngineError(QStringLiteral("Не указан файл новой таблицы"));
+    if (QFileInfo::exists(path) && !info.Flag(QStringLiteral("OverwriteFile"), false))
+        throw MapEngineError(QStringLiteral("Таблица «%1» уже существует").arg(path));
+    if (SharedTable::IsOpen(path))
+        throw MapEngineError(QStringLiteral("Таблица «%1» открыта и не может быть заменена").arg(path));
+    QString name = info.Text(QStringLiteral("Name"));
+    if (name.isEmpty())
+        name = QFileInfo(path).completeBaseName();
+    const std::optional<Fields> fields = info.FieldsParam(QStringLiteral("Fields"));
+    const std::optional<Features> features = info.FeaturesParam(QStringLiteral("Features"));
+    std::optional<engine::CoordSys> cs = info.CoordSysParam(QStringLiteral("CoordSys"));
+    if (!cs && features)
+        if (auto src = features->SourceLayerPtr())
+            cs = src->CoordSys();
+    if (!cs)
+        cs = map_ ? map_->NumericCoordSys() : engine::CoordSys();
+
+    std::shared_ptr<MapInfoTable> created =
+        MapInfoTable::Create(path, fields ? fields->ColumnDefs() : QList<FieldDef>(), *cs);
+    auto table = SharedTable::ForFile(path, [&]() -> std::shared_ptr<TableStorage> { return created; });
+    std::shared_ptr<Layer> layer = Layer::ForTable(name, table);
+    if (features) {
+        created->BeginBatch();
+        try {
+            for (const Feature& f : *features)
+                layer->AddFeature(f); // the schema is "Fields": no values
+        } catch (...) {
+            created->EndBatch();
+            throw;
+        }
+        created->EndBatch();
+    }
+    return layer;
 }
 
 } // namespace engine

@@ -63,6 +63,8 @@ Map::Map(QObject* parent) : QObject(parent), layers_(this), factory_(this)
 
 Map::~Map()
 {
+    // Nothing is announced while the map goes: listeners may be gone already.
+    blockSignals(true);
     datasets_.RemoveAll();
     layers_.RemoveAll();
 }

@@ -43,8 +43,17 @@ std::shared_ptr<SharedTable> SharedTable::ForFile(const QString& path,
     QMutexLocker lock(&registryMutex());
     if (auto existing = registry().value(key).lock())
         return existing; // opened meanwhile by another caller
+    // Forget tables no layer holds any more.
+    for (auto it = registry().begin(); it != registry().end();)
+        it = it->expired() ? registry().erase(it) : std::next(it);
     registry().insert(key, t);
     return t;
+}
+
+bool SharedTable::IsOpen(const QString& path)
+{
+    QMutexLocker lock(&registryMutex());
+    return !registry().value(KeyOf(path)).expired();
 }
 
 std::shared_ptr<SharedTable> SharedTable::Own(std::shared_ptr<TableStorage> storage)

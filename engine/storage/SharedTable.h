@@ -20,6 +20,8 @@ struct SharedTable {
     // from `open`, which throws MapEngineError when the file cannot be opened.
     static std::shared_ptr<SharedTable> ForFile(const QString& path,
                                                 const std::function<std::shared_ptr<TableStorage>()>& open);
+    // True while some layer holds the table of this file.
+    static bool IsOpen(const QString& path);
     // A table not shared through the registry (memory tables).
     static std::shared_ptr<SharedTable> Own(std::shared_ptr<TableStorage> storage);
     // Canonical key of a path (absolute, cleaned; file names compared ignoring case).
