@@ -268,12 +268,12 @@ void Style::SetSymbolFontRotation(int v)
 }
 void Style::SetSymbolBitmapSize(int v)
 {
-    checkRange(v, 1, 999, QStringLiteral("размера значка"));
+    checkRange(v, 0, std::numeric_limits<qint16>::max(), QStringLiteral("размера значка"));
     symbolBitmapSize_ = v;
 }
 void Style::SetSymbolVectorSize(int v)
 {
-    checkRange(v, 1, 999, QStringLiteral("размера символа"));
+    checkRange(v, 0, std::numeric_limits<qint16>::max(), QStringLiteral("размера символа"));
     symbolVectorSize_ = static_cast<qint16>(v);
 }
 

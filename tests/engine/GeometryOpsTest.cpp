@@ -49,12 +49,6 @@ GeometryData thereAndBack(const PointList& p)
     return region({ring});
 }
 
-double areaOfParts(const GeometryData& g)
-{
-    GeometryData one = g;
-    return GeometryOps::PlanarArea(one);
-}
-
 bool ringsClosed(const GeometryData& g)
 {
     for (const PointList& r : g.Parts)
@@ -444,4 +438,57 @@ TEST(GeometryOpsTest, BadInputGivesClearErrorsNeverCrash)
     }
     // Erasing by a degenerate region changes nothing.
     EXPECT_NEAR(GeometryOps::PlanarArea(GeometryOps::EraseFeature(ok, pqqp)), 100, 1e-9);
+}
+
+TEST(GeometryOpsTest, RandomRingsNeverCrash)
+{
+    // Small integer grids make coincident vertices, doubled-back sides and crossings common.
+    unsigned state = 12345;
+    auto next = [&state](int n) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 16) % static_cast<unsigned>(n));
+    };
+    auto randomRing = [&]() {
+        PointList p;
+        const int n = 1 + next(7);
+        for (int i = 0; i < n; ++i)
+            p.append(Point(next(5), next(5)));
+        if (next(2))
+            p.append(p.first());
+        return p;
+    };
+    int errors = 0;
+    for (int round = 0; round < 300; ++round) {
+        QList<PointList> ra{randomRing()}, rb{randomRing()};
+        if (next(3) == 0)
+            ra.append(randomRing());
+        const GeometryData a = next(4) == 0 ? line(ra.first()) : region(ra);
+        const GeometryData b = next(4) == 0 ? line(rb.first()) : region(rb);
+        try {
+            GeometryOps::IntersectionTest(a, b, next(3));
+            GeometryOps::IntersectionPoints(a, b);
+            const double area = GeometryOps::PlanarArea(a);
+            EXPECT_GE(area, 0.0);
+            EXPECT_LE(area, 16.0 * ra.size());
+            GeometryOps::InteriorPoint(a);
+            GeometryOps::BufferFeatures({a, b}, 0.5, 8);
+            const GeometryData e = GeometryOps::EraseFeature(a, b);
+            const GeometryData i = GeometryOps::IntersectFeatures(a, b);
+            const GeometryData c = GeometryOps::CombineFeatures(a, b);
+            // Erase and intersect of regions split a's area between them.
+            if (a.Type == FeatureType::Region && b.Type == FeatureType::Region &&
+                GeometryOps::PlanarArea(b) > 0)
+                EXPECT_NEAR(GeometryOps::PlanarArea(e) + GeometryOps::PlanarArea(i), area, 1e-9) << round;
+            // Results are rebuilt with closed rings (a target without area stays as it is).
+            for (const GeometryData* r : {&e, &c})
+                if (r->Type == FeatureType::Region && area > 0)
+                    for (const PointList& ring : r->Parts)
+                        EXPECT_TRUE(ring.size() >= 4 && ring.first() == ring.last()) << round;
+        } catch (const MapEngineError& ex) {
+            // The only refusal for such input: a ring crossing itself.
+            ++errors;
+            EXPECT_TRUE(ex.text().startsWith(QStringLiteral("Объект самопересекается"))) << ex.what();
+        }
+    }
+    EXPECT_LT(errors, 200) << errors; // most rounds go through
 }

@@ -219,13 +219,24 @@ TEST(StyleTest, RoundTripThroughARealTable)
         objects.append({Shapes::CreateRegion(ring), s});
         objects.append({Shapes::CreateRegion(ring), t});
     }
-    // Polylines: the line patterns of the restriction zones and the highest one.
-    for (int pattern : {1, 26, 37, 87, 92, 94, 101, 109, 110, 117}) {
+    // Polylines: every line pattern, widths 1..7 pixels.
+    for (int pattern = 0; pattern <= Style::MaxLinePattern; ++pattern) {
         Style s;
         s.SetLineStyle(pattern);
-        s.SetLineColor(ColorFromRgb(176, 80, 0));
-        s.SetLineWidth(pattern == 1 ? 7 : 2);
+        s.SetLineColor(ColorFromRgb(176, 80, pattern));
+        s.SetLineWidth(1 + pattern % 7);
         objects.append({Shapes::CreateLine({Point(0, 0), Point(5, 5)}), s});
+    }
+    // Regions: every fill pattern (1, MapInfo's hollow brush, reads back as 0).
+    for (int pattern = 0; pattern <= Style::MaxRegionPattern; ++pattern) {
+        if (!Style::IsValidRegionPattern(pattern) || pattern == 1)
+            continue;
+        Style s;
+        s.SetRegionPattern(pattern);
+        s.SetRegionColor(ColorFromRgb(pattern, 1, 2));
+        s.SetRegionBackColor(ColorFromRgb(3, pattern, 4));
+        s.SetRegionBorderStyle(pattern % 5);
+        objects.append({Shapes::CreateRegion({Point(0, 0), Point(10, 0), Point(10, 10), Point(0, 0)}), s});
     }
     // Vector, font and bitmap symbols.
     {
