@@ -1,7 +1,7 @@
 #include "engine/CoordSys.h"
 #include "engine/MapEngineError.h"
 
-#include "TestSupport.h"
+#include "common/TestSupport.h"
 
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
@@ -21,7 +21,7 @@ static void PrintTo(const QString& s, std::ostream* os)
 namespace {
 
 constexpr const char* kUcs2000Zone7 =
-    "Earth Projection 8, 9999, 3, 25, -141, -78.5, 0, 0.35, 0.736, 0, 0, \"m\", 21, 0, 1, 7500000, 0";
+    "Earth Projection 8, 9999, 3, 25, -141, -78.5, 0, -0.35, -0.736, 0, 0, \"m\", 21, 0, 1, 7500000, 0";
 
 std::unique_ptr<OGRCoordinateTransformation> transformToWgs84(const OGRSpatialReference& from)
 {
@@ -100,8 +100,8 @@ TEST(CoordSys, MembersReadBackAsParsed)
     EXPECT_EQ(d.ShiftX(), 25);
     EXPECT_EQ(d.ShiftY(), -141);
     EXPECT_EQ(d.ShiftZ(), -78.5);
-    EXPECT_EQ(d.RotateY(), 0.35);
-    EXPECT_EQ(d.RotateZ(), 0.736);
+    EXPECT_EQ(d.RotateY(), -0.35);
+    EXPECT_EQ(d.RotateZ(), -0.736);
     double a = 0, rf = 0;
     ASSERT_TRUE(custom.Ellipsoid(a, rf));
     EXPECT_EQ(a, 6378245.0);
