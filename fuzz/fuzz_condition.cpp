@@ -24,8 +24,10 @@ class FuzzContext : public engine::ConditionContext {
 public:
     FuzzContext()
     {
-        rows_[0] = {engine::ConditionValue::FromNumber(12), engine::ConditionValue::FromString("nam")};
-        rows_[1] = {engine::ConditionValue::FromString("13"), engine::ConditionValue::FromString("")};
+        rows_[0][0] = engine::ConditionValue::FromNumber(12);
+        rows_[0][1] = engine::ConditionValue::FromString("nam");
+        rows_[1][0] = engine::ConditionValue::FromString("13");
+        rows_[1][1] = engine::ConditionValue::FromString("");
         objects_[0] = square(0, 0, 10, 10);
         line_.Type = engine::FeatureType::Polyline;
         line_.Parts.append(engine::PointList{{0, 0}, {5, 5}, {5, 5}, {0, 0}});
