@@ -707,19 +707,76 @@ GeometryData breakLines(const GeometryData& target, const GeometryData& eraser)
     return out;
 }
 
+// Both point lists with their common points inserted, each point computed once (on the
+// segment of `a`, as IntersectionPoints does) and put into both, so that the noding that follows
+// meets them at identical vertices.
+void insertCrossings(QList<PointList>& a, QList<PointList>& b)
+{
+    struct Insert {
+        double T;
+        Point P;
+    };
+    QList<QList<std::vector<Insert>>> aIns, bIns;
+    for (const PointList& r : a)
+        aIns.append(QList<std::vector<Insert>>(std::max<qsizetype>(0, r.size() - 1)));
+    for (const PointList& r : b)
+        bIns.append(QList<std::vector<Insert>>(std::max<qsizetype>(0, r.size() - 1)));
+    for (int ra = 0; ra < a.size(); ++ra)
+        for (int i = 0; i + 1 < a[ra].size(); ++i)
+            for (int rb = 0; rb < b.size(); ++rb)
+                for (int j = 0; j + 1 < b[rb].size(); ++j) {
+                    std::vector<Hit> hits;
+                    segmentHits(a[ra][i], a[ra][i + 1], b[rb][j], b[rb][j + 1], hits);
+                    for (const Hit& h : hits) {
+                        aIns[ra][i].push_back({h.T, h.P});
+                        bIns[rb][j].push_back({paramOn(b[rb][j], b[rb][j + 1], h.P), h.P});
+                    }
+                }
+    auto rebuild = [](QList<PointList>& lists, QList<QList<std::vector<Insert>>>& ins) {
+        for (int r = 0; r < lists.size(); ++r) {
+            const PointList& src = lists[r];
+            if (src.size() < 2)
+                continue;
+            PointList out{src.first()};
+            for (int i = 0; i + 1 < src.size(); ++i) {
+                std::vector<Insert>& v = ins[r][i];
+                std::stable_sort(v.begin(), v.end(),
+                                 [](const Insert& x, const Insert& y) { return x.T < y.T; });
+                for (const Insert& p : v)
+                    if (!(p.P == out.last()) && !(p.P == src[i + 1]))
+                        out.append(p.P);
+                out.append(src[i + 1]);
+            }
+            lists[r] = out;
+        }
+    };
+    rebuild(a, aIns);
+    rebuild(b, bIns);
+}
+
 // A region split along a line: the faces of the noded union of its boundary and the line that
-// lie inside the region, each face its outer ring then its holes.
+// lie inside the region, each face its outer ring then its holes. The split vertices are those
+// IntersectionPoints gives for the region's rings.
 GeometryData splitRegion(const GeometryData& target, const GeometryData& eraser)
 {
     GeomPtr area = regionParts(target).Area;
     if (!area)
         return target;
-    GeomPtr boundary = check(GEOSBoundary_r(H(), area.get()), QStringLiteral("разрезание"));
+    Pieces boundary;
+    collectPieces(area.get(), boundary);
+    QList<PointList> rings = boundary.Rings;
+    QList<PointList> cuts;
+    for (const PointList& chain : segmentChains(eraser)) {
+        PointList c = withoutRepeats(chain);
+        if (c.size() > 1)
+            cuts.append(c);
+    }
+    insertCrossings(rings, cuts);
     std::vector<GeomPtr> lines;
-    lines.push_back(std::move(boundary));
-    for (const PointList& chain : segmentChains(eraser))
-        if (withoutRepeats(chain).size() > 1)
-            lines.push_back(makeLine(withoutRepeats(chain)));
+    for (const PointList& r : rings)
+        lines.push_back(makeLine(r));
+    for (const PointList& c : cuts)
+        lines.push_back(makeLine(c));
     GeomPtr all = makeCollection(GEOS_GEOMETRYCOLLECTION, lines);
     GeomPtr noded = check(GEOSUnaryUnion_r(H(), all.get()), QStringLiteral("разрезание"));
     const GEOSGeometry* in[] = {noded.get()};

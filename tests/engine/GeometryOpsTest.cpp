@@ -284,6 +284,24 @@ TEST(GeometryOpsTest, EraseByThereAndBackLineSplitsRegionIntoPieces)
     EXPECT_NEAR(GeometryOps::PlanarArea(r), 96, 1e-9);
 }
 
+TEST(GeometryOpsTest, RegionSplitVerticesAreTheIntersectionPoints)
+{
+    const GeometryData plot = region({pts({{0.1, 0.3}, {10.7, 0.9}, {9.3, 8.7}, {0.7, 9.1}, {0.1, 0.3}})});
+    const PointList cut = pts({{3.3, -2.1}, {4.9, 12.7}, {8.1, -1.3}});
+    const PointList crossings = GeometryOps::IntersectionPoints(plot, line(cut));
+    ASSERT_EQ(crossings.size(), 4);
+    for (bool asRegion : {true, false}) {
+        const GeometryData r = GeometryOps::EraseFeature(plot, asRegion ? thereAndBack(cut) : line(cut));
+        ASSERT_EQ(r.Parts.size(), 3);
+        for (const Point& c : crossings) {
+            const bool found = std::any_of(r.Parts.begin(), r.Parts.end(),
+                                           [&](const PointList& p) { return p.contains(c); });
+            EXPECT_TRUE(found) << c.X << " " << c.Y;
+        }
+        EXPECT_NEAR(GeometryOps::PlanarArea(r), GeometryOps::PlanarArea(plot), 1e-9);
+    }
+}
+
 TEST(GeometryOpsTest, EraseByLineBreaksPolylineAtIntersectionPointsBitIdentical)
 {
     // Irrational-looking coordinates so that the crossings are not exact decimals.
