@@ -13,8 +13,8 @@
 // - IntersectionPoints: every proper crossing and every common point (a vertex of one lying on
 //   the other, touching ends); for collinear overlaps the two ends of each overlapping stretch.
 //   Order: along a's parts and segments in stored order, within a segment by distance from its
-//   start; exact duplicates are given once. Erasing a polyline by a zero-area line breaks it at
-//   exactly these points.
+//   start; exact duplicates are given once. Erasing a polyline or a region by a zero-area line
+//   breaks it at exactly these points (bit for bit).
 // - Empty operands of constructive operations throw; predicates with an empty operand are false.
 // - Self-touching rings, repeated points and rings that double back are accepted everywhere
 //   (even-odd faces). A ring whose own sides cross each other is accepted by predicates and
