@@ -287,9 +287,8 @@ void DeleteFolderFiles(const QString& Dir)
     if (!DirectoryExistsQuiet(Dir))
         return;
     for (const QFileInfo& fi : FolderEntries(Dir))
-        if (!IsRealFolder(fi))
-            if (!fi.isDir() || fi.isSymLink())
-                QFile::remove(fi.filePath());
+        if (!fi.isDir()) // a link to a folder counts as a folder and stays
+            QFile::remove(fi.filePath());
 }
 
 bool DeleteFolderTree(const QString& Dir)

@@ -169,7 +169,9 @@ TEST(Files, DeleteFolderFilesKeepsSubFolders)
     writeBytes(dir.file("a.txt"), "x");
     writeBytes(dir.file(".h"), "x");
     writeBytes(dir.file("sub/b.txt"), "x");
+    ASSERT_TRUE(QFile::link(dir.file("sub"), dir.file("link-to-sub")));
     DeleteFolderFiles(dir.path());
+    EXPECT_TRUE(QFileInfo(dir.file("link-to-sub")).isSymLink());
     EXPECT_FALSE(QFile::exists(dir.file("a.txt")));
     EXPECT_FALSE(QFile::exists(dir.file(".h")));
     EXPECT_TRUE(QFile::exists(dir.file("sub/b.txt")));
