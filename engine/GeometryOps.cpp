@@ -992,7 +992,17 @@ GeometryData GeometryOps::IntersectFeatures(const GeometryData& a, const Geometr
     checkRegionSimple(b);
     GeomPtr ga = requireGeos(a), gb = requireGeos(b);
     GeomPtr i = check(GEOSIntersection_r(H(), ga.get(), gb.get()), QStringLiteral("пересечение"));
-    return fromGeos(i.get());
+    // One object of the highest dimension found: where the objects overlap, the places where
+    // they merely touch besides are not part of the result.
+    Pieces p;
+    collectPieces(i.get(), p);
+    if (!p.Rings.isEmpty()) {
+        p.Lines.clear();
+        p.Points.clear();
+    } else if (!p.Lines.isEmpty()) {
+        p.Points.clear();
+    }
+    return fromPieces(p);
 }
 
 PointList GeometryOps::IntersectionPoints(const GeometryData& a, const GeometryData& b)

@@ -60,8 +60,9 @@ public:
     // self-touching regions (one ring per loop).
     static GeometryData EraseFeature(const GeometryData& target, const GeometryData& eraser);
 
-    // The common part, one object; a region when the common part has area, else a polyline
-    // (shared borders) or a multipoint (shared points); Null when nothing is shared.
+    // The common part, one object of the highest dimension found: a region when the common part
+    // has area (places where the objects merely touch besides are left out), else a polyline
+    // (shared borders), else a symbol or multipoint (shared points); Null when nothing is shared.
     static GeometryData IntersectFeatures(const GeometryData& a, const GeometryData& b);
 
     // Crossing and common points of a and b, in the deterministic order described above.

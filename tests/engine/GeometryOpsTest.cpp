@@ -412,6 +412,18 @@ TEST(GeometryOpsTest, IntersectKeepsOneObjectAndZeroAreaForSharedBorder)
     EXPECT_EQ(i2.Type, FeatureType::Region);
     EXPECT_EQ(i2.Parts.size(), 2);
     EXPECT_NEAR(GeometryOps::PlanarArea(i2), 4, 1e-9);
+
+    // Overlapping in one place and touching along a side in another: still one region.
+    const GeometryData mixed = region({square(8, 8, 4), square(10, 0, 2)});
+    const GeometryData i3 = GeometryOps::IntersectFeatures(a, mixed);
+    EXPECT_EQ(i3.Type, FeatureType::Region);
+    EXPECT_EQ(i3.Parts.size(), 1);
+    EXPECT_NEAR(GeometryOps::PlanarArea(i3), 4, 1e-9);
+    // A line through a region: the piece inside.
+    const GeometryData through = GeometryOps::IntersectFeatures(line(pts({{-5, 5}, {15, 5}})), a);
+    EXPECT_EQ(through.Type, FeatureType::Polyline);
+    ASSERT_EQ(through.Parts.size(), 1);
+    EXPECT_EQ(through.Parts[0].size(), 2);
 }
 
 TEST(GeometryOpsTest, BadInputGivesClearErrorsNeverCrash)
