@@ -277,6 +277,8 @@ bool ConditionValue::ToCondition() const
 {
     if (kind_ == Kind::Logical || kind_ == Kind::Number)
         return number_ != 0.0;
+    if (kind_ == Kind::Object) // "obj" alone: the row has an object ("NOT obj": rows without one)
+        return object_ && object_->Type != FeatureType::Null;
     throw MapEngineError(QStringLiteral("Условие должно давать логическое значение (истина или ложь)"));
 }
 

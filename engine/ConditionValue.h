@@ -43,7 +43,8 @@ public:
     // MapEngineError for objects; ToText gives the object type's name for objects.
     QString ToText() const;
     double ToNumber() const;
-    // Truth of a condition: logicals, numbers (non-zero); throws MapEngineError for other kinds.
+    // Truth of a condition: logicals, numbers (non-zero), objects (present); throws MapEngineError for
+    // texts and dates.
     bool ToCondition() const;
 
     // "=" of the language: texts ignore case; a number against a text compares as numbers when the

@@ -183,6 +183,8 @@ const SearchCase kSearchCases[] = {
     {"CentroidX(obj) = 25", {2}},
     {"ObjectType(obj) = 0", {1, 2, 3, 5}},
     {"ObjectType(obj) = 6", {4}},
+    {"NOT obj", {4}},
+    {"obj AND parent_id=5", {2, 5}},
     {"Str$(obj) = \"Region\"", {1, 2, 3, 5}},
     {"Left$(name, 2) = \"ив\" AND Len(name) = 6", {1}},
     {"Val(pt_x) > 99", {1, 2, 5}},
@@ -220,8 +222,9 @@ TEST(Condition, IndexTermsNeverLoseAMatchingRow)
                     listed = listed || ConditionValue::IndexKey(v) == key;
                 EXPECT_TRUE(listed) << "row " << row << " field " << term.FieldName.toStdString();
             }
-            if (hasWindow)
+            if (hasWindow) {
                 EXPECT_TRUE(t.CurrentObject()->PointBounds().Intersects(window)) << "row " << row;
+            }
         }
         t.Current = 0;
     }
@@ -268,8 +271,9 @@ TEST(Condition, IndexTermsOfTheGeneratedForms)
         }
         engine::Rectangle w;
         EXPECT_EQ(eval.ObjectWindow(w), c.window);
-        if (c.window)
+        if (c.window) {
             EXPECT_EQ(w, engine::Rectangle(8, 8, 22, 12));
+        }
     }
 }
 
@@ -591,7 +595,8 @@ TEST(Condition, ValueComparisonRules)
         EXPECT_EQ(o < 0 ? -1 : (o > 0 ? 1 : 0), c.order);
         const int r = ConditionValue::Compare(c.b, c.a);
         EXPECT_EQ(r < 0 ? -1 : (r > 0 ? 1 : 0), -c.order);
-        if (c.equal && !c.a.IsLogical() && !c.b.IsLogical())
+        if (c.equal && !c.a.IsLogical() && !c.b.IsLogical()) {
             EXPECT_EQ(ConditionValue::IndexKey(c.a), ConditionValue::IndexKey(c.b));
+        }
     }
 }
