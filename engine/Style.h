@@ -27,6 +27,16 @@
 // no style bits of font symbols (bold, italic, halo, box, shadow, rotation), widths in points, text
 // shadow, strike-out, capitals and spacing, nor LineInterleaved: those keep their values in this
 // type and in the program's own style texts only.
+// The program's member numbers: symbol 37 SymbolType, 1 SymbolCharacter, 12 SymbolFont*, 15
+// SymbolFontColor, 40 SymbolFontRotation, 19 SymbolFontHalo, 17 SymbolFontOpaque (box), 16
+// SymbolFontBackColor (halo or box colour), 20 SymbolFontShadow, 36 SymbolBitmapName, 38
+// SymbolBitmapSize, 35 SymbolBitmapColor, 33 SymbolBitmapTransparent, 34 SymbolBitmapOverrideColor,
+// 54 SymbolVectorSize, 53 SymbolVectorColor; line 3 LineStyle, 2 LineColor, 4 LineWidth, 45
+// LineWidthUnit, 44 LineInterleaved; region 6 RegionPattern, 5 RegionColor, 7 RegionBackColor, 43
+// RegionTransparent, 8 RegionBorderStyle, 9 RegionBorderColor, 10 RegionBorderWidth, 46
+// RegionBorderWidthUnit; text 11 TextFont*, 13 TextFontColor, 14 TextFontBackColor, 18
+// TextFontOpaque, 21 TextFontHalo, 22 TextFontShadow, 23 TextFontAllCaps, 24 TextFontDblSpace,
+// 48 TextRotation. Flags whose drawing is not settled yet are kept and travel unchanged.
 // Width units: 0 pixels (1..7 in MapInfo files), 1 tenths of a point (MapInfo keeps point widths
 // that way); set the unit before the width: the width is taken in the unit current when it is set.
 #pragma once
