@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using testsupport::readBytes;
@@ -145,6 +146,22 @@ TEST(IniFiles, WriteBelowAFileFailsWithMessage)
     EXPECT_FALSE(IniWriteString(path, "A", "k", "v"));
     EXPECT_EQ(LastMessage, QString("Ошибка записи файла: \"%1\".").arg(path));
     EXPECT_EQ(IniReadString(path, "A", "k", "d"), "d");
+}
+
+TEST(IniFiles, RewriteKeepsPermissionsAndFollowsALink)
+{
+    ScratchDir dir;
+    const QString real = dir.file("real.ini");
+    ASSERT_TRUE(writeBytes(real, "[A]\r\nk=1\r\n"));
+    const auto mode = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(real, mode));
+    const auto before = QFile::permissions(real);
+    ASSERT_TRUE(QFile::link(real, dir.file("link.ini")));
+    ASSERT_TRUE(IniWriteString(dir.file("link.ini"), "A", "k", "2"));
+    EXPECT_TRUE(QFileInfo(dir.file("link.ini")).isSymLink());
+    EXPECT_EQ(readBytes(real), QByteArray("[A]\r\nk=2\r\n"));
+    EXPECT_EQ(QFile::permissions(real), before);
+    EXPECT_FALSE(QFile::permissions(real) & QFile::ReadOther);
 }
 
 TEST(IniDocument, BytesRoundTripUnchangedForCrLfFiles)
