@@ -402,8 +402,7 @@ void Style::CopyGroup(const Style& s, int group)
         textFontShadow_ = s.textFontShadow_;
         textFontAllCaps_ = s.textFontAllCaps_;
         textFontDblSpace_ = s.textFontDblSpace_;
-        textRotation_ = s.textRotation_;
-        break;
+        break; // the rotation belongs to the object, not to the group
     default:
         throw MapEngineError(QStringLiteral("Неизвестная группа стиля: %1").arg(group));
     }

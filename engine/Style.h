@@ -172,7 +172,8 @@ public:
     qint16 TextRotation() const { return textRotation_; } // degrees CCW from east
     void SetTextRotation(int v);
 
-    // Groups for copying one part of a style into another: 0 symbol, 1 line, 2 region, 3 text.
+    // Copies one group of members from `source`: 0 symbol, 1 line (LineInterleaved included),
+    // 2 region, 3 text (font, colours and flags; not TextRotation). Throws for other numbers.
     void CopyGroup(const Style& source, int group);
 
     // OGR style string for an object of the given type as GDAL's MapInfo driver writes it:

@@ -54,8 +54,28 @@ TEST(StyleTest, CopiesAreIndependent)
     a.CopyGroup(b, 1); // line group only
     EXPECT_EQ(a.LineColor(), 255);
     EXPECT_EQ(a.TextFontName(), QStringLiteral("Arial"));
+    b.SetTextRotation(45);
     a.CopyGroup(b, 3);
+    EXPECT_EQ(a.TextFontName(), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(a.TextRotation(), 0); // the rotation is not part of the text group
+    a.SetTextRotation(45);
     EXPECT_TRUE(a == b);
+    Style c;
+    c.SetSymbolType(0);
+    c.SetSymbolCharacter(63);
+    c.SetSymbolBitmapName(QStringLiteral("PIN.BMP"));
+    c.SetRegionPattern(8);
+    c.SetLineInterleaved(true);
+    Style d;
+    d.CopyGroup(c, 0);
+    EXPECT_EQ(d.SymbolType(), 0);
+    EXPECT_EQ(d.SymbolCharacter(), 63);
+    EXPECT_EQ(d.SymbolBitmapName(), QStringLiteral("PIN.BMP"));
+    EXPECT_EQ(d.RegionPattern(), 0);
+    d.CopyGroup(c, 1);
+    EXPECT_TRUE(d.LineInterleaved());
+    d.CopyGroup(c, 2);
+    EXPECT_EQ(d.RegionPattern(), 8);
     EXPECT_THROW(a.CopyGroup(b, 4), MapEngineError);
 }
 
