@@ -5,6 +5,13 @@
 //   auto cond = ConditionExpression::Parse("parent_id = pid AND obj Intersects objRegion");
 //   ConditionEvaluator eval(cond, context); // binds the names: unknown column, unbound variable throw
 //   for each row: if (eval.Matches()) ...
+//
+// The language: constants 12, 1.5e3, "text" ("" inside for a quote); names of columns and variables in
+// any case (`with blanks` in back quotes); obj / Object; operators = <> < <= > >= + - * / \ ^ and
+// brackets; AND, OR, NOT, [NOT] LIKE ("%" any run, "_" one character); CONTAINS [ENTIRE | PART],
+// WITHIN, ENTIRELY WITHIN, PARTLY WITHIN, INTERSECTS; the functions of ConditionFunction. Texts compare
+// ignoring case (LIKE too); a number against a text compares as numbers when the text is a number
+// (ConditionValue::Equals); "+" with a text joins texts. Line breaks count as blanks.
 #pragma once
 
 #include "engine/ConditionContext.h"

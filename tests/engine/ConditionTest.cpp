@@ -1,6 +1,7 @@
 #include "engine/ConditionEvaluator.h"
 #include "engine/ConditionExpression.h"
 #include "engine/ConditionFunctions.h"
+#include "engine/ConditionLexer.h"
 #include "engine/CoordSys.h"
 #include "engine/MapEngineError.h"
 #include "engine/Units.h"
@@ -599,4 +600,31 @@ TEST(Condition, ValueComparisonRules)
             EXPECT_EQ(ConditionValue::IndexKey(c.a), ConditionValue::IndexKey(c.b));
         }
     }
+}
+
+TEST(Condition, LexerSplitsTokensAndKeepsPositions)
+{
+    using K = engine::ConditionToken::Kind;
+    const auto tokens = engine::ConditionLexer::Tokenize(
+        QString::fromUtf8("код_1<>\"a\"\"b\"\r\n AND `my col`>=.5e1 Chr$(13)"));
+    const QList<K> kinds = {K::Identifier, K::NotEqual,     K::String,     K::Identifier,
+                            K::Identifier, K::GreaterEqual, K::Number,     K::Identifier,
+                            K::LeftParen,  K::Number,       K::RightParen, K::End};
+    ASSERT_EQ(tokens.size(), kinds.size());
+    for (int i = 0; i < kinds.size(); ++i)
+        EXPECT_EQ(tokens[i].Type, kinds[i]) << i;
+    EXPECT_EQ(tokens[0].Text, QString::fromUtf8("код_1"));
+    EXPECT_EQ(tokens[1].Position, 5);
+    EXPECT_EQ(tokens[2].Text, "a\"b");
+    EXPECT_EQ(tokens[3].Text, "AND");
+    EXPECT_FALSE(tokens[3].Quoted);
+    EXPECT_EQ(tokens[4].Text, "my col");
+    EXPECT_TRUE(tokens[4].Quoted);
+    EXPECT_EQ(tokens[6].Number, 5.0);
+    EXPECT_EQ(tokens[7].Text, "Chr$");
+    // A keyword in back quotes is a name: a column called "and".
+    TableContext t;
+    t.Columns = {"and"};
+    t.Rows = {{{num(1)}, GeometryData()}, {{num(2)}, GeometryData()}};
+    EXPECT_EQ(t.Search("`and` = 2 and `AND` > 1"), QList<int>({2}));
 }
