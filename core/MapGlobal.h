@@ -1,0 +1,217 @@
+// The process-wide state of the map engine layer: the hidden work map, the map settings with their
+// start values and settings-file keys, the default and current styles, the unit tables and the start
+// values of the parameters that operation dialogs remember during a run.
+#pragma once
+
+#include "core/Projections.h"
+#include "engine/LabelProperties.h"
+#include "engine/Map.h"
+#include "engine/Style.h"
+
+#include <QFont>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+
+// ---- Engine state ----
+
+// The hidden map of the whole run (no window); every off-screen map task uses it.
+extern QPointer<engine::Map> WorkMap;
+// The map tool chosen in the main window (start value 1007, the select tool).
+extern int CurrentMapTool;
+// The current drawing style: a copy of ObjStyle whenever the settings are loaded.
+extern engine::Style CurrentStyle;
+// Default styles of new, selected and edited objects (settings ObjStyle, SelStyle, EditStyle).
+extern engine::Style ObjStyle;
+extern engine::Style SelStyle;
+extern engine::Style EditStyle;
+// FeatureEditMode given to every new map control (3); not stored.
+extern int DefaultFeatureEditMode;
+// Compact workspace writing (only the layer file and its visibility); not stored.
+extern bool SaveGWPCompact;
+// Decimals of RoundXYByDigits, last chosen in the round-coordinates construction (2); not stored.
+extern int CoordDigits;
+// Label properties given to new preset layers.
+extern engine::LabelProperties DefaultLabelProperties;
+// Decimal colour values of palette.dat: colours of new layers.
+extern QStringList PaletteColours;
+// DefaultProjection (setting Proj) and the plan bounds BOUNDS_XMIN... live in core/Projections.h.
+
+// ---- Units ----
+
+struct mxUnitRec {
+    int Code = 0;
+    QString ShortName;
+    QString LongName;
+    QString Keyword; // the engine's keyword of the unit; the program does not use it
+};
+// 16 distance units and 20 area units in the program's order (filled by InitMapEngine).
+extern QList<mxUnitRec> DistanceUnits;
+extern QList<mxUnitRec> AreaUnits;
+// The tables as InitMapEngine fills them.
+QList<mxUnitRec> BuildDistanceUnits();
+QList<mxUnitRec> BuildAreaUnits();
+
+// Names of the first row with Code; empty when there is none.
+QString DistanceUnitShortName(int Code);
+QString DistanceUnitLongName(int Code);
+QString AreaUnitShortName(int Code);
+QString AreaUnitLongName(int Code);
+
+// Value converted between distance-unit codes through metres; Value itself when it is 0, the units
+// are equal or either code is not a distance unit.
+double ConvertDistance(int FromUnit, int ToUnit, double Value);
+// Clears the combo and fills it with the long names of DistanceUnits (Kind 0 or 1) or AreaUnits
+// (Kind 2), then selects the row with Code (none when absent).
+void FillUnitCombo(int Kind, QComboBox* Combo, int Code);
+// The map's distance between two points of its numeric system in Unit: the map's MapUnit is Unit for
+// the call and is restored afterwards, also when the call throws.
+double MapDistance(engine::Map& Map, int Unit, double X1, double Y1, double X2, double Y2);
+
+// ---- Map settings (settings-file keys of the same names) ----
+
+// Section DEFAULTS.
+extern int CoordUnit;              // 7, written only
+extern int MapUnit;                // 7
+extern int AreaUnit;               // 21
+extern int PaperUnit;              // 6, written only
+extern int PointCoordRoundTo;      // 4 (0..4): decimals of new vertices
+extern bool PointCoordRoundToUse;  // True: round new vertices
+extern bool SnapNode;              // False, written only
+extern int SnapNodeInterval;       // 5, written only
+extern bool SnapNodeMoveDublicate; // False
+extern bool SnapNodeDelDublicate;  // False
+extern int SnapToNodeRadius;       // 3 (1..15): millimetres of paper
+extern int ConversionResolution;   // 32, written only
+extern bool ShowBuildMessage;      // True
+extern bool SaveBuildPoints;       // False
+extern bool LearnMode;             // True
+extern double FindDublsRadius;     // 0.1 metres
+extern bool DMFLabelsNoBuild;      // False
+extern bool DMFNoError;            // False
+extern bool OpenNoZoom;            // False
+extern bool CanBlock;              // True
+
+// Section CADASTRE.
+extern bool CadastreCorrectUgodieGeometry;  // True
+extern bool CadastreWarnOnNoRoundPts;       // True
+extern bool CadastreFindDublicates;         // True
+extern double CadastreFindDublicatesRadius; // 0.1
+extern bool CadastreCorrectFontSize;        // False
+extern bool CadastreHideDBAtStart;          // False
+extern bool CadastreNoSaveWork;             // True
+extern engine::Style NumericFontStyle;      // CurrentStyle with the text font Arial 10
+extern double NumericLengthToLetter;        // 2.0
+extern double AdjoinBorderHeight;           // 1.0
+extern int AdjoinBorderType;                // 0
+extern engine::Style AdjoinBorderStyle;     //
+extern bool AdjoinBorderUseDirection;       // True
+extern double AdjoinBorderDirectionLength;  // 3.0
+extern int AdjoinBorderDirectionType;       // 1
+extern bool AdjoinBorderWriteName;          // False
+
+// The ten restriction-zone kinds; keys OgranichenieStyle<kind> and OgranichenieBorderHeight<kind>.
+enum TOgranichenieKind { okLEP, okLEP2, okKAN, okTEL, okTEPLO, okVODA, okGAZ, okVODOOHR, okKUL, okOTHER };
+inline constexpr int OgranichenieKindCount = 10;
+extern const char* const OgranichenieKindNames[OgranichenieKindCount]; // "LEP", "LEP2", ...
+extern engine::Style OgranichenieStyles[OgranichenieKindCount];
+extern double OgranichenieBorderHeights[OgranichenieKindCount]; // zone widths, metres
+
+extern QString ExportOrganizacia;        // empty
+extern QString ExportPrecision;          // "00"
+extern engine::Style NodeStyle;          // vector symbol 34, size 6, white
+extern engine::Style GetLenStyle;        // CurrentStyle
+extern double GetLenDist;                // 1.0
+extern QString GetLenStrAfter;           // empty
+extern int GetLenDigital;                // 2
+extern int GetLenRelative;               // 1
+extern engine::Style GetSqStyle;         // CurrentStyle
+extern QString GetSqStrBefore;           // "P="
+extern QString GetSqStrAfter;            // "га."
+extern int GetSqDigital;                 // 4
+extern engine::Style ExtractUgodieStyle; //
+
+// Section MODULES.
+extern QString GeoBuildChangeCoordSysDel5FileName;
+// Section VARS.
+extern QString AutoRasterizeRastreDir;
+extern QString TifwToTabSrcDir;
+extern QString TabToGridSrcDir;
+
+// ---- Parameters that operation dialogs remember during a run (never stored) ----
+
+struct TRememberedParams {
+    QString TargetLayerName; // every remembered target layer: "Косметический слой"
+    int AreaLabelUnit = 29;  // area labels of the map operations
+    QString AreaLabelPrefix; // "P="
+    QString AreaLabelSuffix; // "га."
+    int AreaLabelDigits = 4;
+    QString ReportFileName; // "Untitled.txt"
+    double ConstructionAngles[4] = {45, 45, 45, 45};
+    double ConstructionValues[6] = {1, 1, 1, 1, 1, 1};
+    engine::Style PicketsCsvStyle; // font symbol 37 of "ZAriruvavi" 12, black
+    engine::Style PicketsTxtStyle; // the same in blue
+    engine::Style InvisibleStyle;  // "wingding" 1, character 1, no line, no fill, no border
+    QString CatalogueTableName;    // "cadastre.tab"
+    mxProjection CatalogueProjection;
+    QString MarkerYear;  // "yyyy" of the start day
+    QString MarkerMonth; // "mm" of the start day
+    mxProjection In4ImportProjection;
+    mxProjection XmlImportProjection;
+    QString IndexMapTable;           // "kvartals.tab"
+    mxProjection IndexMapProjection; // bounds -10,000,000..10,000,000 on both axes
+    QString IndexAnalysisTable;      // "kvartals.tab"
+    QString IndexAnalysisField;      // "cadnum"
+    mxProjection IndexAnalysisProjection;
+    QString In4ExportCadNumber;        // "0000000000000000000"
+    QStringList In4ExportFieldHeaders; // the seven "XX*...*" headers
+    QString ZoneTablesFileName;        // "ограничения.tab"
+    mxProjection ZoneTablesProjection;
+    QString ZoneLayerList;      // each kind's layer followed by its zone layer, joined by ","
+    QString CoordGridTableFile; // program folder + "/сетка.tab"
+    QString SheetGridTableFile;
+    double SheetGridWidth = 1000;
+    double SheetGridHeight = 1000;
+    double SheetRegisterWidth = 1000; // batch sheet registration
+    double SheetRegisterHeight = 1000;
+    QString LegendCaption; // "УМОВНІ ПОЗНАЧЕННЯ"
+    double LegendBlockWidth = 10;
+    double LegendBlockHeight = 5;
+    QFont LegendFont;          // Times New Roman 10
+    QString TopoFillSeparator; // 256 blanks
+    QString FillPreset;        // "-,0,500,1,1,0,-" with each "," replaced by the separator
+    QString OverlapAreaUnit;   // "га"
+    QString ListSeparator1;    // 256 blanks: keeps data out of sight behind a list item's text
+    QString ListSeparator2;
+};
+extern TRememberedParams RememberedParams;
+
+// ---- Start and end ----
+
+// Creates the work map, sets every start value, builds the unit tables, loads the projection list
+// (a missing MAPINFOW.PRJ is reported and not fatal), loads the settings twice (before and after the
+// start values that depend on the user's default style), reads palette.dat and configures the work
+// map. Called once at start, after GlobalVar is filled; a second call starts over.
+void InitMapEngine();
+// Frees the work map (errors swallowed).
+void DoneMapEngine();
+
+// Start values of section DEFAULTS, the bounds, DefaultProjection, DefaultFeatureEditMode,
+// SaveGWPCompact, CoordDigits and DefaultLabelProperties (step 4 of the start).
+void SetDefaultMapSettings();
+// Start values of sections CADASTRE, MODULES, VARS and of the remembered parameters (step 7),
+// styles made from CurrentStyle, projections from DefaultProjection.
+void SetDefaultCadastreSettings();
+
+// Reads the keys that are read back from GlobalVar.Settings.IniFile: a value is taken only when it
+// converts (a bad style text included), else the current value stays; never fails.
+void LoadMapSettings();
+// Writes every key in one replacement of the settings file. A style that cannot be written (a name
+// with ",") keeps its stored text and is reported; false with LastMessage on any failure.
+bool SaveMapSettings();
+
+// Fills PaletteColours from palette.dat in the program folder (missing file: empty palette).
+void LoadPalette();
