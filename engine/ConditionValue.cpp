@@ -159,7 +159,11 @@ int compareValues(const ConditionValue& a, const ConditionValue& b, bool equalit
         }
         objectsNotComparable();
     }
-    // Dates meet other kinds as the number YYYYMMDD.
+    // Dates meet other kinds as the number YYYYMMDD; an empty date as an empty text.
+    if (ka == K::Date && !a.Date().isValid())
+        return compareValues(ConditionValue(), b, equalityOnly);
+    if (kb == K::Date && !b.Date().isValid())
+        return compareValues(a, ConditionValue(), equalityOnly);
     if (ka == K::Date)
         return compareValues(ConditionValue::FromNumber(dateNumber(a.Date())), b, equalityOnly);
     if (kb == K::Date)
@@ -304,6 +308,8 @@ QString ConditionValue::IndexKey(const ConditionValue& v)
         return QStringLiteral("s:") + v.string_.toCaseFolded();
     }
     case Kind::Date:
+        if (!v.date_.isValid())
+            return QStringLiteral("s:");
         return QStringLiteral("n:") + NumberText(dateNumber(v.date_));
     case Kind::Logical:
     case Kind::Object:

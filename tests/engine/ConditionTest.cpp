@@ -585,6 +585,8 @@ TEST(Condition, ValueComparisonRules)
         {str("100.5"), str("100.50"), false, -1},
         {ConditionValue::FromDate(QDate(2026, 12, 13)), num(20261213), true, 0},
         {ConditionValue::FromDate(QDate(2026, 12, 13)), str("20261214"), false, -1},
+        {ConditionValue::FromDate(QDate()), str(""), true, 0},
+        {ConditionValue::FromDate(QDate()), num(0), false, -1},
         {ConditionValue::FromLogical(true), str("T"), true, 0},
         {ConditionValue::FromLogical(false), num(0), true, 0},
     };
