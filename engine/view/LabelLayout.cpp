@@ -1,0 +1,106 @@
+#include "engine/view/LabelLayout.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace engine {
+
+void LabelLayout::Clear()
+{
+    shown_.clear();
+    placed_.clear();
+    boxes_.clear();
+    texts_.clear();
+    layer_ = nullptr;
+    countInLayer_ = 0;
+}
+
+void LabelLayout::BeginLayer(Layer* layer, const LabelProperties& props, double dpi)
+{
+    layer_ = layer;
+    props_ = props;
+    dpi_ = dpi;
+    countInLayer_ = 0;
+}
+
+bool LabelLayout::overlaps(const QRectF& r) const
+{
+    for (const QRectF& b : boxes_)
+        if (b.intersects(r))
+            return true;
+    return false;
+}
+
+bool LabelLayout::Offer(int key, const QString& text, const QPointF& anchor, double angle)
+{
+    if (text.isEmpty() || Full())
+        return false;
+    if (!props_.Duplicate() && texts_.contains(text))
+        return false;
+    const Style s = props_.Style();
+    QFont font = s.TextFont();
+    font.setPixelSize(std::max(1, int(std::lround(s.TextFontSize() * dpi_ / 72.0))));
+    const QString shownText = s.TextFontAllCaps() ? text.toUpper() : text;
+    const double offsetPx = props_.Offset() * dpi_ / 72.0;
+    const double a = props_.Parallel() ? angle : 0.0;
+    const QPolygonF box = StylePainter::TextBox(anchor, shownText, font, props_.Position(), a, offsetPx);
+    const QRectF r = box.boundingRect();
+    if (!props_.Overlap() && overlaps(r))
+        return false;
+    boxes_ << r;
+    texts_.insert(text);
+    ++countInLayer_;
+    Placed pl;
+    pl.Label = {layer_, key, shownText, anchor, box};
+    pl.Props = props_;
+    pl.Font = font;
+    pl.Angle = a;
+    pl.OffsetPx = offsetPx;
+    placed_ << pl;
+    shown_ << pl.Label;
+    return true;
+}
+
+void LabelLayout::Draw(QPainter& p, const StylePainter& sp) const
+{
+    for (const Placed& pl : placed_) {
+        const Style s = pl.Props.Style();
+        if (pl.Props.LineType() != 0 && pl.OffsetPx > 0) {
+            // Leader from the label point to the nearest corner-or-middle of the label box.
+            const QPolygonF& b = pl.Label.Box;
+            QPointF target = b.boundingRect().center();
+            double best = 1e300;
+            for (int i = 0; i < b.size(); ++i) {
+                const QPointF mids[2] = {b[i], (b[i] + b[(i + 1) % b.size()]) / 2.0};
+                for (const QPointF& m : mids) {
+                    const double d = std::hypot(m.x() - pl.Label.Anchor.x(), m.y() - pl.Label.Anchor.y());
+                    if (d < best) {
+                        best = d;
+                        target = m;
+                    }
+                }
+            }
+            QPen pen = sp.LinePen(s);
+            if (pen.style() == Qt::NoPen)
+                pen = QPen(ColorToQColor(s.TextFontColor()), 0);
+            p.setPen(pen);
+            p.drawLine(pl.Label.Anchor, target);
+            if (pl.Props.LineType() == 2) {
+                const double ang =
+                    std::atan2(pl.Label.Anchor.y() - target.y(), pl.Label.Anchor.x() - target.x());
+                const double len = 6.0;
+                QPolygonF head;
+                head << pl.Label.Anchor
+                     << pl.Label.Anchor - QPointF(len * std::cos(ang - 0.4), len * std::sin(ang - 0.4))
+                     << pl.Label.Anchor - QPointF(len * std::cos(ang + 0.4), len * std::sin(ang + 0.4));
+                p.setBrush(pen.color());
+                p.drawPolygon(head);
+            }
+        }
+        sp.DrawText(p, pl.Label.Anchor, pl.Label.Text, pl.Font, s, pl.Props.Position(), pl.Angle,
+                    pl.OffsetPx);
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,584 @@
+#include "engine/view/MapRenderer.h"
+
+#include "engine/Feature.h"
+#include "engine/MapEngineError.h"
+#include "engine/Units.h"
+
+#include <QElapsedTimer>
+#include <QPainterPath>
+#include <ogr_spatialref.h>
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+const QString CosmeticLayerName = QStringLiteral("Косметический слой");
+
+bool samePlace(const CoordSys& a, const CoordSys& b)
+{
+    if (a.IsEarth() != b.IsEarth())
+        return false;
+    if (!a.IsEarth())
+        return a.Units() == b.Units() && !a.HasAffine() && !b.HasAffine();
+    return a.Clause(false) == b.Clause(false);
+}
+
+QColor highlightColour()
+{
+    return QColor(0, 64, 255);
+}
+} // namespace
+
+// ---------------------------------------------------------------- ViewTransform
+
+ViewTransform ViewTransform::Of(const engine::Map& map)
+{
+    ViewTransform t;
+    const Point c = map.NumericToDisplay(Point(map.CenterX(), map.CenterY()));
+    t.OriginX = c.X;
+    t.OriginY = c.Y;
+    // Three display points through the map's own conversion give the affine view transform.
+    const double units = map.NumericUnitsPerPixel() * map.Width();
+    const double step = units > 0 ? units / 4.0 : 1.0;
+    const QPointF p0 = map.MapToScreen(map.DisplayToNumeric(c));
+    const QPointF px = map.MapToScreen(map.DisplayToNumeric(Point(c.X + step, c.Y)));
+    const QPointF py = map.MapToScreen(map.DisplayToNumeric(Point(c.X, c.Y + step)));
+    t.CenterPx = p0.x();
+    t.CenterPy = p0.y();
+    t.A = (px.x() - p0.x()) / step;
+    t.C = (px.y() - p0.y()) / step;
+    t.B = (py.x() - p0.x()) / step;
+    t.D = (py.y() - p0.y()) / step;
+    t.PixelsPerUnit = std::hypot(t.A, t.C);
+    return t;
+}
+
+Point ViewTransform::Unmap(const QPointF& px) const
+{
+    const double det = A * D - B * C;
+    const double x = px.x() - CenterPx, y = px.y() - CenterPy;
+    if (det == 0)
+        return {OriginX, OriginY};
+    return {OriginX + (D * x - B * y) / det, OriginY + (-C * x + A * y) / det};
+}
+
+// ---------------------------------------------------------------- LayerProjection
+
+struct LayerProjection::Ogr {
+    std::unique_ptr<OGRCoordinateTransformation> To, From;
+};
+
+LayerProjection::LayerProjection(const CoordSys& layer, const CoordSys& display)
+{
+    if (samePlace(layer, display))
+        return;
+    if (!layer.IsEarth() && !display.IsEarth()) {
+        kind_ = 1;
+        scale_ = UnitToMeters(layer.Units()) / UnitToMeters(display.Units());
+        return;
+    }
+    if (layer.IsEarth() != display.IsEarth())
+        throw MapEngineError(
+            QStringLiteral("Несовместимые системы координат слоя и карты: план и земная система"));
+    std::unique_ptr<OGRSpatialReference> s = layer.ToSpatialReference();
+    std::unique_ptr<OGRSpatialReference> t = display.ToSpatialReference();
+    if (!s || !t)
+        throw MapEngineError(QStringLiteral("Не удалось построить преобразование систем координат"));
+    s->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    t->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    ogr_ = std::make_unique<Ogr>();
+    ogr_->To.reset(OGRCreateCoordinateTransformation(s.get(), t.get()));
+    ogr_->From.reset(OGRCreateCoordinateTransformation(t.get(), s.get()));
+    if (!ogr_->To || !ogr_->From)
+        throw MapEngineError(QStringLiteral("Не удалось построить преобразование систем координат"));
+    kind_ = 2;
+    // Display units per layer unit near the origin, for text heights.
+    double x0 = 0, y0 = 0, x1 = 0.001, y1 = 0;
+    if (ogr_->To->Transform(1, &x0, &y0) && ogr_->To->Transform(1, &x1, &y1))
+        scale_ = std::hypot(x1 - x0, y1 - y0) / 0.001;
+}
+
+LayerProjection::~LayerProjection() = default;
+
+const LayerProjection& LayerProjection::Identity()
+{
+    static const LayerProjection id;
+    return id;
+}
+
+Point LayerProjection::ToDisplay(const Point& p) const
+{
+    switch (kind_) {
+    case 0:
+        return p;
+    case 1:
+        return {p.X * scale_, p.Y * scale_};
+    default: {
+        double x = p.X, y = p.Y;
+        if (!ogr_->To->Transform(1, &x, &y))
+            return {std::nan(""), std::nan("")};
+        return {x, y};
+    }
+    }
+}
+
+Point LayerProjection::ToLayer(const Point& p) const
+{
+    switch (kind_) {
+    case 0:
+        return p;
+    case 1:
+        return {p.X / scale_, p.Y / scale_};
+    default: {
+        double x = p.X, y = p.Y;
+        if (!ogr_->From->Transform(1, &x, &y))
+            return {std::nan(""), std::nan("")};
+        return {x, y};
+    }
+    }
+}
+
+Rectangle LayerProjection::WindowToLayer(const Rectangle& d) const
+{
+    if (kind_ == 0)
+        return d;
+    // Edges sampled so that curved projections of the window are covered.
+    Rectangle r;
+    bool first = true;
+    constexpr int N = 8;
+    for (int i = 0; i <= N; ++i)
+        for (int j = 0; j <= N; ++j) {
+            if (i != 0 && i != N && j != 0 && j != N)
+                continue;
+            const Point p = ToLayer(Point(d.XMin + d.Width() * i / N, d.YMin + d.Height() * j / N));
+            if (!std::isfinite(p.X) || !std::isfinite(p.Y))
+                continue;
+            r = first ? Rectangle(p.X, p.Y, p.X, p.Y) : r.United(Rectangle(p.X, p.Y, p.X, p.Y));
+            first = false;
+        }
+    return r;
+}
+
+// ---------------------------------------------------------------- MapRenderer
+
+struct MapRenderer::Job {
+    std::shared_ptr<Layer> L;
+    std::unique_ptr<LayerProjection> Proj;
+    std::vector<int> Keys;
+    size_t Pos = 0;
+    bool Labels = false;
+    int LabelField = -1;
+    bool Override = false;
+    Style LayerStyle;
+};
+
+MapRenderer::MapRenderer(Map& map) : map_(map), guard_(&map), style_(map.Dpi())
+{
+}
+
+MapRenderer::~MapRenderer() = default;
+
+void MapRenderer::Render(QPainter& painter, const QRectF& target)
+{
+    Begin(&painter, target);
+    while (!Step(1 << 30)) {
+    }
+}
+
+void MapRenderer::Begin(QPainter* painter, const QRectF& target)
+{
+    painter_ = painter;
+    style_ = StylePainter(map_.Dpi());
+    view_ = ViewTransform::Of(map_);
+    job_.reset();
+    labels_.Clear();
+    drawn_ = 0;
+    done_ = false;
+    layerIndex_ = 0;
+
+    painter_->save();
+    painter_->translate(target.topLeft());
+    painter_->scale(target.width() / map_.Width(), target.height() / map_.Height());
+    const QRectF viewRect(0, 0, map_.Width(), map_.Height());
+    painter_->setClipRect(viewRect);
+    painter_->setRenderHint(QPainter::Antialiasing, false);
+    if (fillBackground_)
+        painter_->fillRect(viewRect, ColorToQColor(map_.BackColor()));
+
+    // Bottom layer first; the cosmetic layer over everything.
+    order_.clear();
+    std::shared_ptr<Layer> cosmetic;
+    for (int i = map_.Layers().Count(); i >= 1; --i) {
+        std::shared_ptr<Layer> l = map_.Layers().ItemPtr(i);
+        if (l->Name() == CosmeticLayerName && !cosmetic)
+            cosmetic = l;
+        else
+            order_.push_back(l);
+    }
+    if (cosmetic)
+        order_.push_back(cosmetic);
+}
+
+void MapRenderer::startLayer()
+{
+    Layer& layer = *order_[layerIndex_];
+    job_ = std::make_unique<Job>();
+    job_->L = order_[layerIndex_];
+    if (!layer.Visible() || !layer.VisibleAtZoom(map_.Zoom()))
+        return;
+    if (layer.IsUserDrawn()) {
+        if (userDraw_) {
+            painter_->save();
+            userDraw_(layer, *painter_, QRectF(0, 0, map_.Width(), map_.Height()));
+            painter_->restore();
+        }
+        return;
+    }
+    try {
+        job_->Proj = std::make_unique<LayerProjection>(layer.CoordSys(), map_.DisplayCoordSys());
+    } catch (const MapEngineError&) {
+        return; // a layer that cannot be shown in this system is left out of the picture
+    }
+    // The display window of the view (its rotated box), in the layer's system.
+    Rectangle window;
+    const QPointF corners[4] = {{0, 0},
+                                {double(map_.Width()), 0},
+                                {0, double(map_.Height())},
+                                {double(map_.Width()), double(map_.Height())}};
+    for (int i = 0; i < 4; ++i) {
+        const Point d = view_.Unmap(corners[i]);
+        window = i == 0 ? Rectangle(d.X, d.Y, d.X, d.Y) : window.United(Rectangle(d.X, d.Y, d.X, d.Y));
+    }
+    job_->Keys = layer.KeysInRectangle(job_->Proj->WindowToLayer(window));
+    job_->Override = layer.OverrideStyle();
+    job_->LayerStyle = layer.Style();
+    const LabelProperties& lp = layer.LabelProperties();
+    const double zoom = map_.Zoom();
+    if (drawLabels_ && layer.AutoLabel() && lp.Visible() && !lp.DataField().isEmpty() &&
+        (!lp.LabelZoom() || (zoom >= lp.LabelZoomMin() && zoom <= lp.LabelZoomMax()))) {
+        const QList<FieldDef> cols = layer.Columns();
+        for (int i = 0; i < cols.size(); ++i)
+            if (cols[i].Name.compare(lp.DataField(), Qt::CaseInsensitive) == 0)
+                job_->LabelField = i;
+        job_->Labels = job_->LabelField >= 0;
+        if (job_->Labels)
+            labels_.BeginLayer(&layer, lp, map_.Dpi());
+    }
+}
+
+void MapRenderer::finishLayer()
+{
+    if (job_ && job_->Proj && drawSelection_ && job_->L->Selection().Count() > 0)
+        drawSelectionOf(*job_->L, *job_->Proj);
+    job_.reset();
+    ++layerIndex_;
+}
+
+bool MapRenderer::Step(int budgetMs)
+{
+    if (done_)
+        return true;
+    if (!guard_) { // the map went away under a stepwise render
+        done_ = true;
+        return true;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    Record r;
+    while (layerIndex_ < order_.size()) {
+        if (!job_)
+            startLayer();
+        Job& job = *job_;
+        if (job.Proj) {
+            TableStorage& storage = *job.L->Table()->Storage;
+            while (job.Pos < job.Keys.size()) {
+                const int key = job.Keys[job.Pos++];
+                if (!storage.ReadRow(key, r))
+                    continue;
+                const Style& s = job.Override ? job.LayerStyle : r.ObjectStyle;
+                DrawGeometry(*painter_, r.Geometry, s, *job.Proj);
+                if (job.L->ShowNodes() || job.L->ShowCentroids() || job.L->ShowLineDirection())
+                    drawDecorations(*painter_, r.Geometry, *job.L, *job.Proj);
+                if (job.Labels)
+                    collectLabel(*job.L, key, r, *job.Proj);
+                ++drawn_;
+                if ((job.Pos & 255) == 0 && clock.elapsed() >= budgetMs)
+                    return false;
+            }
+        }
+        finishLayer();
+        if (clock.elapsed() >= budgetMs && layerIndex_ < order_.size())
+            return false;
+    }
+    labels_.Draw(*painter_, style_);
+    painter_->restore();
+    painter_ = nullptr;
+    done_ = true;
+    return true;
+}
+
+QPolygonF MapRenderer::toScreen(const PointList& pts, const LayerProjection& proj) const
+{
+    QPolygonF poly;
+    poly.reserve(pts.size());
+    if (proj.IsIdentity()) {
+        for (const Point& p : pts)
+            poly.append(view_.Map(p.X, p.Y));
+    } else {
+        for (const Point& p : pts) {
+            const Point d = proj.ToDisplay(p);
+            poly.append(view_.Map(d.X, d.Y));
+        }
+    }
+    return poly;
+}
+
+namespace {
+QPainterPath smoothPath(const QPolygonF& pts)
+{
+    // Catmull-Rom through the points, as cubic Béziers.
+    QPainterPath path(pts.first());
+    for (int i = 0; i + 1 < pts.size(); ++i) {
+        const QPointF p0 = pts[std::max(0, i - 1)], p1 = pts[i], p2 = pts[i + 1];
+        const QPointF p3 = pts[std::min<int>(pts.size() - 1, i + 2)];
+        path.cubicTo(p1 + (p2 - p0) / 6.0, p2 - (p3 - p1) / 6.0, p2);
+    }
+    return path;
+}
+} // namespace
+
+void MapRenderer::DrawGeometry(QPainter& p, const GeometryData& g, const Style& s,
+                               const LayerProjection& proj)
+{
+    switch (g.Type) {
+    case FeatureType::Region: {
+        p.setBrush(style_.RegionBrush(s));
+        p.setPen(style_.BorderPen(s));
+        if (g.Parts.size() == 1) {
+            p.drawPolygon(toScreen(g.Parts.first(), proj), Qt::OddEvenFill);
+        } else {
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            for (const PointList& part : g.Parts)
+                path.addPolygon(toScreen(part, proj));
+            p.drawPath(path);
+        }
+        // Patterned borders wider than a hairline get their companion line too.
+        if (StylePainter::IsDoublePattern(s.RegionBorderStyle()))
+            for (const PointList& part : g.Parts)
+                style_.DrawPolyline(p, toScreen(part, proj), style_.BorderPen(s), s.RegionBorderStyle());
+        break;
+    }
+    case FeatureType::Polyline: {
+        const QPen pen = style_.LinePen(s);
+        p.setBrush(Qt::NoBrush);
+        for (const PointList& part : g.Parts) {
+            const QPolygonF line = toScreen(part, proj);
+            if (g.Smooth && line.size() > 2) {
+                p.setPen(pen);
+                p.drawPath(smoothPath(line));
+            } else {
+                style_.DrawPolyline(p, line, pen, s.LineStyle());
+            }
+        }
+        break;
+    }
+    case FeatureType::Symbol: {
+        const Point d = proj.ToDisplay(g.Anchor);
+        style_.DrawSymbol(p, view_.Map(d.X, d.Y), s);
+        break;
+    }
+    case FeatureType::MultiPoint:
+        for (const PointList& part : g.Parts)
+            for (const Point& pt : part) {
+                const Point d = proj.ToDisplay(pt);
+                style_.DrawSymbol(p, view_.Map(d.X, d.Y), s);
+            }
+        break;
+    case FeatureType::Text: {
+        if (g.Caption.isEmpty())
+            break;
+        const Point d = proj.ToDisplay(g.Anchor);
+        const QStringList lines = g.Caption.split(QLatin1Char('\n'));
+        // The text's height is fixed in map units; its font follows the zoom.
+        double px = g.TextHeight > 0 ? g.TextHeight * proj.Scale() * view_.PixelsPerUnit / lines.size()
+                                     : style_.PointsToPixels(s.TextFontSize());
+        if (px < 1.0)
+            break; // too small to read at this zoom
+        px = std::min(px, 4000.0);
+        QFont font = s.TextFont();
+        font.setPixelSize(std::max(1, int(std::lround(px))));
+        const QString text = s.TextFontAllCaps() ? g.Caption.toUpper() : g.Caption;
+        style_.DrawText(p, view_.Map(d.X, d.Y), text, font, s, g.TextPosition, g.TextAngle + map_.Rotation());
+        break;
+    }
+    case FeatureType::Collection:
+        for (const GeometryData& m : g.Members)
+            DrawGeometry(p, m, s, proj);
+        break;
+    default:
+        break;
+    }
+}
+
+void MapRenderer::drawDecorations(QPainter& p, const GeometryData& g, const Layer& layer,
+                                  const LayerProjection& proj)
+{
+    if (g.Type == FeatureType::Collection) {
+        for (const GeometryData& m : g.Members)
+            drawDecorations(p, m, layer, proj);
+        return;
+    }
+    const bool isLine = g.Type == FeatureType::Polyline || g.Type == FeatureType::Region;
+    if (!isLine)
+        return;
+    if (layer.ShowNodes()) {
+        p.setPen(QPen(Qt::black, 0));
+        p.setBrush(Qt::white);
+        for (const PointList& part : g.Parts)
+            for (const QPointF& pt : toScreen(part, proj))
+                p.drawRect(QRectF(pt.x() - 2, pt.y() - 2, 4, 4));
+    }
+    if (layer.ShowLineDirection()) {
+        // An arrow head at the middle of every segment long enough to hold one.
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        for (const PointList& part : g.Parts) {
+            const QPolygonF line = toScreen(part, proj);
+            for (int i = 0; i + 1 < line.size(); ++i) {
+                const QPointF a = line[i], b = line[i + 1];
+                const double len = std::hypot(b.x() - a.x(), b.y() - a.y());
+                if (len < 12)
+                    continue;
+                const QPointF m = (a + b) / 2.0, u = (b - a) / len, n(-u.y(), u.x());
+                p.drawPolygon(QPolygonF({m + u * 4.0, m - u * 3.0 + n * 3.0, m - u * 3.0 - n * 3.0}));
+            }
+        }
+    }
+    if (layer.ShowCentroids() && g.Type == FeatureType::Region) {
+        try {
+            const Point c = proj.ToDisplay(Feature(g).Center());
+            const QPointF at = view_.Map(c.X, c.Y);
+            p.setPen(QPen(Qt::black, 0));
+            p.setBrush(Qt::black);
+            p.drawPolygon(QPolygonF(
+                {at + QPointF(0, -3), at + QPointF(3, 0), at + QPointF(0, 3), at + QPointF(-3, 0)}));
+        } catch (const MapEngineError&) {
+            // an object without a centre shows none
+        }
+    }
+}
+
+void MapRenderer::drawHighlight(QPainter& p, const GeometryData& g, const LayerProjection& proj)
+{
+    const QColor c = highlightColour();
+    switch (g.Type) {
+    case FeatureType::Region: {
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        for (const PointList& part : g.Parts)
+            path.addPolygon(toScreen(part, proj));
+        p.setPen(QPen(c, 2));
+        p.setBrush(QBrush(c, Qt::BDiagPattern));
+        p.drawPath(path);
+        break;
+    }
+    case FeatureType::Polyline:
+        p.setPen(QPen(c, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        for (const PointList& part : g.Parts)
+            p.drawPolyline(toScreen(part, proj));
+        break;
+    case FeatureType::Collection:
+        for (const GeometryData& m : g.Members)
+            drawHighlight(p, m, proj);
+        break;
+    default: {
+        // Symbols, multipoints and texts: a frame round their extent (at least 10 pixels).
+        QPolygonF pts;
+        if (g.Type == FeatureType::Text) {
+            const Rectangle b = GeometryBounds(g);
+            pts = toScreen(
+                {Point(b.XMin, b.YMin), Point(b.XMax, b.YMin), Point(b.XMax, b.YMax), Point(b.XMin, b.YMax)},
+                proj);
+        } else if (g.Type == FeatureType::Symbol) {
+            pts = toScreen({g.Anchor}, proj);
+        } else {
+            for (const PointList& part : g.Parts)
+                pts += toScreen(part, proj);
+        }
+        if (pts.isEmpty())
+            break;
+        QRectF r = pts.boundingRect();
+        r = r.adjusted(-5, -5, 5, 5);
+        p.setPen(QPen(c, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+        break;
+    }
+    }
+}
+
+void MapRenderer::drawSelectionOf(Layer& layer, const LayerProjection& proj)
+{
+    const Selection& sel = layer.Selection();
+    painter_->save();
+    painter_->setRenderHint(QPainter::Antialiasing, true);
+    for (int i = 1; i <= sel.Count(); ++i) {
+        const Feature f = sel.Item(i);
+        const GeometryData g = f.Geometry();
+        if (g.IsEmpty())
+            continue;
+        drawHighlight(*painter_, g, proj);
+    }
+    painter_->restore();
+}
+
+void MapRenderer::collectLabel(Layer& layer, int key, const Record& r, const LayerProjection& proj)
+{
+    if (labels_.Full() || job_->LabelField >= r.Values.size())
+        return;
+    const QVariant v = r.Values.at(job_->LabelField);
+    if (!v.isValid() || v.isNull())
+        return;
+    const QString text = v.toString().trimmed();
+    if (text.isEmpty())
+        return;
+    Point at;
+    double angle = 0.0;
+    const GeometryData& g = r.Geometry;
+    if (g.Type == FeatureType::Symbol || g.Type == FeatureType::Text) {
+        at = g.Anchor;
+    } else if (g.Type == FeatureType::Polyline && !g.Parts.isEmpty() && g.Parts.first().size() >= 2) {
+        // Middle of the longest segment, the label running along it.
+        const PointList& part = g.Parts.first();
+        int best = 0;
+        double bestLen = -1;
+        for (int i = 0; i + 1 < part.size(); ++i) {
+            const double len = std::hypot(part[i + 1].X - part[i].X, part[i + 1].Y - part[i].Y);
+            if (len > bestLen) {
+                bestLen = len;
+                best = i;
+            }
+        }
+        at = Point((part[best].X + part[best + 1].X) / 2, (part[best].Y + part[best + 1].Y) / 2);
+        const QPointF a = toScreen({part[best]}, proj).first(), b = toScreen({part[best + 1]}, proj).first();
+        angle = -std::atan2(b.y() - a.y(), b.x() - a.x()) * 180.0 / M_PI;
+        if (angle > 90)
+            angle -= 180;
+        else if (angle < -90)
+            angle += 180;
+    } else {
+        try {
+            at = Feature(g).Center();
+        } catch (const MapEngineError&) {
+            return;
+        }
+    }
+    const Point d = proj.ToDisplay(at);
+    labels_.Offer(key, text, view_.Map(d.X, d.Y), angle);
+    (void)layer;
+}
+
+} // namespace engine

@@ -1,0 +1,126 @@
+// Draws a Map into any QPainter: the layers from the bottom up (the cosmetic layer last), each in
+// its zoom range with its own or override style, the selection in the highlight style over its
+// layer, user-drawn layers through a callback at their place, then the automatic labels.
+// The picture is laid out at the map's pixel size (Width x Height) and scaled into the target
+// rectangle, so screens, printers, PDF writers and pictures get the same layout.
+//
+// A render can run in steps (Begin, then Step with a time budget until it reports done) so that
+// the view widget keeps the window responsive on large layers; Render does it in one go. Only the
+// objects the layers' spatial indexes give for the visible window are read.
+//
+// Selection highlight (the engine's own style): selected regions get a blue diagonal hatch and a
+// 2-pixel blue outline, lines a 3-pixel blue line under their own, symbols and texts a blue frame.
+#pragma once
+
+#include "engine/Map.h"
+#include "engine/view/LabelLayout.h"
+#include "engine/view/StylePainter.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QRectF>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+class LayerProjection;
+
+// Display system -> map-view pixels, computed from the map's own view maths.
+struct ViewTransform {
+    double OriginX = 0, OriginY = 0;    // display point at the centre of the view
+    double A = 1, B = 0, C = 0, D = -1; // pixel offset = [A B; C D] * (x - OriginX, y - OriginY)
+    double CenterPx = 0, CenterPy = 0;
+    double PixelsPerUnit = 1; // display units -> pixels (the scale, rotation aside)
+
+    static ViewTransform Of(const Map& map);
+    QPointF Map(double x, double y) const
+    {
+        const double u = x - OriginX, v = y - OriginY;
+        return {CenterPx + A * u + B * v, CenterPy + C * u + D * v};
+    }
+    Point Unmap(const QPointF& px) const;
+};
+
+class MapRenderer {
+public:
+    // Called for a user-drawn layer with the painter (already laid out in view pixels) and the
+    // view rectangle in those pixels.
+    using UserDrawFn = std::function<void(Layer& layer, QPainter& painter, const QRectF& rect)>;
+
+    explicit MapRenderer(Map& map);
+    ~MapRenderer();
+
+    void SetUserDraw(UserDrawFn fn) { userDraw_ = std::move(fn); }
+    void SetDrawSelection(bool v) { drawSelection_ = v; }
+    void SetDrawLabels(bool v) { drawLabels_ = v; }
+    void SetFillBackground(bool v) { fillBackground_ = v; }
+
+    // Whole picture in one call.
+    void Render(QPainter& painter, const QRectF& target);
+    // Stepwise: Begin, then Step until it returns true. The painter must outlive the render.
+    void Begin(QPainter* painter, const QRectF& target);
+    bool Step(int budgetMs);
+    bool Done() const { return done_; }
+    // Objects drawn by the last render (all layers).
+    int DrawnCount() const { return drawn_; }
+    // Labels shown by the last completed render, in drawing order.
+    const QList<ShownLabel>& Labels() const { return labels_.Shown(); }
+
+    // Draws one object of a layer (geometry in the layer's system) with a style; public for the
+    // tools' rubber bands and the style samples.
+    void DrawGeometry(QPainter& p, const GeometryData& g, const Style& s, const LayerProjection& proj);
+
+private:
+    struct Job;
+    void startLayer();
+    void finishLayer();
+    void drawSelectionOf(Layer& layer, const LayerProjection& proj);
+    void drawHighlight(QPainter& p, const GeometryData& g, const LayerProjection& proj);
+    void drawDecorations(QPainter& p, const GeometryData& g, const Layer& layer, const LayerProjection& proj);
+    void collectLabel(Layer& layer, int key, const Record& r, const LayerProjection& proj);
+    QPolygonF toScreen(const PointList& pts, const LayerProjection& proj) const;
+
+    Map& map_;
+    QPointer<Map> guard_;
+    StylePainter style_;
+    ViewTransform view_;
+    UserDrawFn userDraw_;
+    bool drawSelection_ = true, drawLabels_ = true, fillBackground_ = true;
+
+    QPainter* painter_ = nullptr;
+    std::vector<std::shared_ptr<Layer>> order_;
+    size_t layerIndex_ = 0;
+    std::unique_ptr<Job> job_;
+    bool done_ = true;
+    int drawn_ = 0;
+    LabelLayout labels_;
+};
+
+// Layer system -> display system of a map: identity, a unit scale, or PROJ for earth systems.
+class LayerProjection {
+public:
+    LayerProjection(const CoordSys& layer, const CoordSys& display);
+    ~LayerProjection();
+    LayerProjection(const LayerProjection&) = delete;
+    LayerProjection& operator=(const LayerProjection&) = delete;
+    static const LayerProjection& Identity();
+
+    bool IsIdentity() const { return kind_ == 0; }
+    Point ToDisplay(const Point& p) const;
+    Point ToLayer(const Point& p) const;
+    // Display units per layer unit (for text heights).
+    double Scale() const { return scale_; }
+    // The layer-system window covering a display-system window.
+    Rectangle WindowToLayer(const Rectangle& display) const;
+
+private:
+    LayerProjection() = default;
+    int kind_ = 0; // 0 identity, 1 scale, 2 transformation
+    double scale_ = 1.0;
+    struct Ogr;
+    std::unique_ptr<Ogr> ogr_;
+};
+
+} // namespace engine
