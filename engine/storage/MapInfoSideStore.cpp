@@ -110,6 +110,23 @@ bool readGeometry(QDataStream& s, GeometryData& g, int depth)
 
 } // namespace
 
+QByteArray MapInfoSideStore::EncodeGeometry(const GeometryData& g)
+{
+    QByteArray bytes;
+    QDataStream s(&bytes, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    writeGeometry(s, g);
+    return bytes;
+}
+
+bool MapInfoSideStore::DecodeGeometry(const QByteArray& bytes, GeometryData& g)
+{
+    QDataStream s(bytes);
+    s.setVersion(QDataStream::Qt_6_0);
+    g = GeometryData();
+    return readGeometry(s, g, 0) && s.atEnd();
+}
+
 QString MapInfoSideStore::PathFor(const QString& tablePath)
 {
     const QFileInfo fi(tablePath);

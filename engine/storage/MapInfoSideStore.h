@@ -17,7 +17,7 @@ namespace engine {
 class MapInfoSideStore {
 public:
     struct Entry {
-        QByteArray Fingerprint; // of the stand-in object as the table holds it
+        QByteArray Fingerprint; // the stand-in object written to the row (EncodeGeometry)
         GeometryData Geometry;
         QString StyleString; // OGR style string of the whole object
     };
@@ -38,6 +38,11 @@ public:
     bool Remove(int key) { return entries_.remove(key) > 0; }
     void Clear() { entries_.clear(); }
     const QHash<int, Entry>& Entries() const { return entries_; }
+
+    // One object as bytes (the stand-in fingerprint of an entry) and back; Decode refuses
+    // damaged bytes.
+    static QByteArray EncodeGeometry(const GeometryData& g);
+    static bool DecodeGeometry(const QByteArray& bytes, GeometryData& g);
 
     // Serialised form (also used by the tests and the fuzz target).
     static QByteArray Encode(const QHash<int, Entry>& entries);

@@ -8,6 +8,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
@@ -212,29 +213,56 @@ void MapInfoTabHeader::PatchNewTable(const QString& tabPath, const QList<FieldDe
     QFile dat(datPath);
     if (!dat.open(QIODevice::ReadOnly))
         throw MapEngineError(fail);
-    QByteArray d = dat.readAll();
+    const QByteArray d = dat.readAll();
     dat.close();
-    const qsizetype headerSize = 32 + 32 * fields.size() + 1;
-    if (d.size() < headerSize ||
-        qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(d.constData()) + 4) != 0)
+    const auto* b = reinterpret_cast<const uchar*>(d.constData());
+    if (d.size() < 12)
         throw MapEngineError(fail);
+    const qint64 records = qFromLittleEndian<quint32>(b + 4);
+    const int headerSize = qFromLittleEndian<quint16>(b + 8);
+    const int oldRecordSize = qFromLittleEndian<quint16>(b + 10);
+    if (headerSize != 32 + 32 * fields.size() + 1 || d.size() < headerSize + records * oldRecordSize)
+        throw MapEngineError(fail);
+    QByteArray out = d.left(headerSize);
+    // Field offsets in the old records and the new lengths.
+    QList<int> oldLength, newLength;
     int recordSize = 1;
     for (qsizetype i = 0; i < fields.size(); ++i) {
-        char* desc = d.data() + 32 + 32 * i;
+        char* desc = out.data() + 32 + 32 * i;
+        oldLength << static_cast<uchar>(desc[16]);
         if (fields[i].Type == FieldType::SmallInt) {
+            if (desc[16] != 4)
+                throw MapEngineError(fail);
             desc[11] = 'C';
             desc[16] = 2;
         } else if (fields[i].Type == FieldType::Logical) {
+            if (desc[16] != 1)
+                throw MapEngineError(fail);
             desc[11] = 'L';
-            desc[16] = 1;
         }
-        recordSize += static_cast<uchar>(desc[16]);
+        newLength << static_cast<uchar>(desc[16]);
+        recordSize += newLength.last();
     }
-    qToLittleEndian<quint16>(quint16(recordSize), reinterpret_cast<uchar*>(d.data()) + 10);
-
+    qToLittleEndian<quint16>(quint16(recordSize), reinterpret_cast<uchar*>(out.data()) + 10);
+    // Records: a SmallInt keeps the low 16 bits of the Integer written in its place (values
+    // were checked against the SmallInt range before they were written); a Logical holds 1 or 0
+    // where the stand-in held "T" or "F".
+    for (qint64 r = 0; r < records; ++r) {
+        const char* rec = d.constData() + headerSize + r * oldRecordSize;
+        out.append(rec[0]);
+        int at = 1;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (fields[i].Type == FieldType::Logical)
+                out.append(std::strchr("TtYy1", rec[at]) != nullptr && rec[at] != 0 ? '\x01' : '\x00');
+            else
+                out.append(rec + at, newLength[i]);
+            at += oldLength[i];
+        }
+    }
+    out.append(d.mid(headerSize + records * oldRecordSize));
     QFile outDat(datPath);
     QFile outTab(tabPath);
-    if (!outDat.open(QIODevice::WriteOnly | QIODevice::Truncate) || outDat.write(d) != d.size())
+    if (!outDat.open(QIODevice::WriteOnly | QIODevice::Truncate) || outDat.write(out) != out.size())
         throw MapEngineError(fail);
     outDat.close();
     const QByteArray tabBytes = lines.join('\n');

@@ -1,6 +1,6 @@
 // Small readers of the parts of a MapInfo table that GDAL does not report: the native field
 // types and index flags of the .tab (or .mif) header, the coordinate bounds of the .map header,
-// the record count of the .dat; and the patch that gives a new, still empty table the field
+// the record count of the .dat; and the patch that gives a table just written by GDAL the field
 // types GDAL cannot create (SmallInt, Logical).
 #pragma once
 
@@ -32,9 +32,9 @@ public:
     // Number of records in the .dat header (deleted ones included); -1 when unreadable.
     static qint64 ReadDatRecordCount(const QString& datPath);
 
-    // Gives the fields of a new table without rows their native types where GDAL had to create
-    // a stand-in: SmallInt (created as Integer) and Logical (created as Char (1)). Throws
-    // MapEngineError when the files are not as expected.
+    // Gives the fields of a table just written by GDAL their native types where GDAL had to
+    // create a stand-in: SmallInt (written as Integer, records shrunk to two bytes) and Logical
+    // (written as Char (1)). Throws MapEngineError when the files are not as expected.
     static void PatchNewTable(const QString& tabPath, const QList<FieldDef>& fields);
 
     // The file beside a table with the same base name and the given extension, found ignoring

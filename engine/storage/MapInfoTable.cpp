@@ -10,7 +10,6 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -19,7 +18,10 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <string>
 #include <utime.h>
 
 namespace engine {
@@ -50,32 +52,66 @@ void registerDrivers()
     (void)once;
 }
 
+// Windows-1251 bytes 0x80..0xFF as Unicode (tables with the "Neutral" charset are read and
+// written as CP1251 here; a table is faster than iconv for every value).
+const char16_t kCp1251High[128] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
+    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122,
+    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
+    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
+    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, 0x0410,
+    0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B, 0x041C, 0x041D,
+    0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427, 0x0428, 0x0429, 0x042A,
+    0x042B, 0x042C, 0x042D, 0x042E, 0x042F, 0x0430, 0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437,
+    0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444,
+    0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
+};
+
+bool isAscii(const char* s)
+{
+    for (; *s != 0; ++s)
+        if (static_cast<unsigned char>(*s) >= 0x80)
+            return false;
+    return true;
+}
+
 QString fromCp1251(const char* s)
 {
     if (s == nullptr || *s == 0)
         return {};
-    char* u = CPLRecode(s, "CP1251", CPL_ENC_UTF8);
-    QString out = QString::fromUtf8(u);
-    CPLFree(u);
+    const qsizetype n = qsizetype(std::strlen(s));
+    QString out(n, Qt::Uninitialized);
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        d[i] = c < 0x80 ? QChar(c) : QChar(kCp1251High[c - 0x80]);
+    }
     return out;
 }
 
 QByteArray toCp1251(const QString& s)
 {
-    const QByteArray utf8 = s.toUtf8();
-    char* c = CPLRecode(utf8.constData(), CPL_ENC_UTF8, "CP1251");
-    QByteArray out(c);
-    CPLFree(c);
+    QByteArray out(s.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t u = s[i].unicode();
+        char b = '?';
+        if (u < 0x80) {
+            b = char(u);
+        } else {
+            for (int k = 0; k < 128; ++k)
+                if (kCp1251High[k] == u) {
+                    b = char(0x80 + k);
+                    break;
+                }
+        }
+        out[i] = b;
+    }
     return out;
 }
 
-QByteArray fingerprintOf(const OGRGeometry* g)
+QByteArray encodeText(const QString& s, bool utf8)
 {
-    if (g == nullptr)
-        return QByteArrayLiteral("null");
-    QByteArray wkb(g->WkbSize(), Qt::Uninitialized);
-    g->exportToWkb(wkbNDR, reinterpret_cast<unsigned char*>(wkb.data()));
-    return QCryptographicHash::hash(wkb, QCryptographicHash::Sha1);
+    return utf8 ? s.toUtf8() : toCp1251(s);
 }
 
 // Objects that a MapInfo row cannot hold as they are (see the header).
@@ -161,6 +197,57 @@ QString styleStringFor(const GeometryData& g, const Style& style)
     return style.ToOgrStyleString(g);
 }
 
+QByteArray encodeText(const QString& s, bool utf8);
+
+// Puts an object and its style on a feature: the object itself, or its stand-in with the
+// side entry that keeps it whole (then true).
+bool prepareObject(OGRFeature& f, const GeometryData& g, const Style& style, bool utf8,
+                   MapInfoSideStore::Entry& entry)
+{
+    const bool side = needsSideEntry(g);
+    const GeometryData standIn = side ? standInFor(g) : g;
+    const QString rowStyle = styleStringFor(standIn, style);
+    if (std::unique_ptr<OGRGeometry> geometry = MapInfoGeometry::ToOgr(standIn)) {
+        f.SetGeometryDirectly(geometry.release());
+        if (!rowStyle.isEmpty())
+            f.SetStyleString(encodeText(rowStyle, utf8).constData());
+    }
+    if (side) {
+        entry.Fingerprint = MapInfoSideStore::EncodeGeometry(standIn);
+        entry.Geometry = g;
+        entry.StyleString = styleStringFor(g, style);
+    }
+    return side;
+}
+
+// Whether a row still holds the stand-in written with a side entry (coordinates within the
+// table's grid step: the row went through MapInfo's integer coordinates).
+bool matchesStandIn(const GeometryData& row, const GeometryData& standIn, double tolerance)
+{
+    auto near = [tolerance](const Point& a, const Point& b) {
+        return std::abs(a.X - b.X) <= tolerance && std::abs(a.Y - b.Y) <= tolerance;
+    };
+    if (row.Type != standIn.Type || row.Parts.size() != standIn.Parts.size() ||
+        row.Members.size() != standIn.Members.size())
+        return false;
+    if ((row.Type == FeatureType::Symbol || row.Type == FeatureType::Text) &&
+        !near(row.Anchor, standIn.Anchor))
+        return false;
+    if (row.Type == FeatureType::Text && row.Caption != standIn.Caption)
+        return false;
+    for (qsizetype i = 0; i < row.Parts.size(); ++i) {
+        if (row.Parts[i].size() != standIn.Parts[i].size())
+            return false;
+        for (qsizetype k = 0; k < row.Parts[i].size(); ++k)
+            if (!near(row.Parts[i][k], standIn.Parts[i][k]))
+                return false;
+    }
+    for (qsizetype i = 0; i < row.Members.size(); ++i)
+        if (!matchesStandIn(row.Members[i], standIn.Members[i], tolerance))
+            return false;
+    return true;
+}
+
 QString tempTablePath(const QString& nearPath)
 {
     const QDir dir = QFileInfo(nearPath).absoluteDir();
@@ -189,8 +276,11 @@ void removeTableFiles(const QString& tabPath)
     QFile::remove(MapInfoSideStore::PathFor(tabPath));
 }
 
-// Builds an empty .tab set at `path` (which must not exist) through GDAL.
-void createEmptyTable(const QString& path, const QList<FieldDef>& fields, const CoordSys& coordSys)
+// Builds a .tab set at `path` (which must not exist) through GDAL in its fast write mode;
+// `fill` writes the rows (none when empty). The field types GDAL cannot create are patched in
+// afterwards.
+void createTable(const QString& path, const QList<FieldDef>& fields, const CoordSys& coordSys,
+                 const std::function<void(OGRLayer*)>& fill = {})
 {
     registerDrivers();
     GdalErrors errors;
@@ -249,6 +339,15 @@ void createEmptyTable(const QString& path, const QList<FieldDef>& fields, const 
             break;
         }
         ok = layer->CreateField(&d) == OGRERR_NONE;
+    }
+    if (ok && fill) {
+        try {
+            fill(layer);
+        } catch (...) {
+            GDALClose(ds);
+            removeTableFiles(path);
+            throw;
+        }
     }
     GDALClose(ds);
     if (!ok || errors.Failed()) {
@@ -366,7 +465,7 @@ std::unique_ptr<MapInfoTable> MapInfoTable::Create(const QString& path, const QL
     const QList<FieldDef> columns =
         fields.isEmpty() ? QList<FieldDef>{{QStringLiteral("FID"), FieldType::Integer, 0, 0, false}} : fields;
     const QString tmp = tempTablePath(fi.absoluteFilePath());
-    createEmptyTable(tmp, columns, coordSys);
+    createTable(tmp, columns, coordSys);
     try {
         // The old table goes only now that the new one exists.
         const QString target = fi.absoluteFilePath();
@@ -376,14 +475,23 @@ std::unique_ptr<MapInfoTable> MapInfoTable::Create(const QString& path, const QL
         removeTableFiles(tmp);
         throw;
     }
-    return Open(fi.absoluteFilePath(), true);
+    std::unique_ptr<MapInfoTable> t = Open(fi.absoluteFilePath(), true);
+    t->bulk_ = true;
+    return t;
 }
 
 MapInfoTable::~MapInfoTable()
 {
-    if (pending_ && layer_ != nullptr) {
-        layer_->SyncToDisk();
-        touchMap();
+    if (pending_) {
+        try {
+            batch_ = 0;
+            if (bulk_)
+                materialize();
+            else
+                flush();
+        } catch (const MapEngineError&) {
+            // Nothing to report to from a destructor; the files hold the last completed write.
+        }
     }
     closeDataset();
 }
@@ -623,6 +731,12 @@ void MapInfoTable::load()
 
     const int fieldCount = int(fields_.size());
     const qint64 keyLimit = std::max<qint64>(recordCount, known) + 1;
+    // Two steps of the table's integer grid.
+    const Rectangle grid = coordSys_.Bounds();
+    const double tolerance = 2.0 * std::max(grid.Width(), grid.Height()) / 2e9 + 1e-9;
+    int lastStyle = -1;
+    FeatureType lastType = FeatureType::Null;
+    std::string lastText;
     layer_->ResetReading();
     while (OGRFeature* raw = layer_->GetNextFeature()) {
         std::unique_ptr<OGRFeature> f(raw);
@@ -630,23 +744,36 @@ void MapInfoTable::load()
         if (key < 1 || (keyLimit > 1 && key > keyLimit + 1024) || key > (1 << 28))
             throw MapEngineError(
                 QStringLiteral("Таблица \"%1\" повреждена: неверный номер записи %2").arg(path_).arg(key));
-        if (size_t(key) > rows_.size())
+        if (size_t(key) == rows_.size() + 1)
+            rows_.emplace_back();
+        else if (size_t(key) > rows_.size())
             rows_.resize(size_t(key));
         Row& row = rows_[size_t(key - 1)];
         const char* style = f->GetStyleString();
         QByteArray recoded;
-        if (!utf8_ && style != nullptr) {
+        if (!utf8_ && style != nullptr && !isAscii(style)) {
             recoded = fromCp1251(style).toUtf8();
             style = recoded.constData();
         }
         const OGRGeometry* geometry = f->GetGeometryRef();
+        row.Geometry = MapInfoGeometry::FromOgr(geometry, style);
         const MapInfoSideStore::Entry* side = side_.IsEmpty() ? nullptr : side_.Find(int(key));
-        if (side != nullptr && side->Fingerprint == fingerprintOf(geometry)) {
+        GeometryData standIn;
+        if (side != nullptr && MapInfoSideStore::DecodeGeometry(side->Fingerprint, standIn) &&
+            matchesStandIn(row.Geometry, standIn, tolerance)) {
             row.Geometry = side->Geometry;
             row.StyleIndex = internStyle(side->StyleString.toUtf8(), side->Geometry.Type);
         } else {
-            row.Geometry = MapInfoGeometry::FromOgr(geometry, style);
-            row.StyleIndex = internStyle(QByteArray(style != nullptr ? style : ""), row.Geometry.Type);
+            // Neighbouring rows mostly share their style: compare with the last one first.
+            const char* text = style != nullptr ? style : "";
+            if (lastStyle >= 0 && lastType == row.Geometry.Type && lastText == text) {
+                row.StyleIndex = lastStyle;
+            } else {
+                row.StyleIndex = internStyle(QByteArray(text), row.Geometry.Type);
+                lastStyle = row.StyleIndex;
+                lastType = row.Geometry.Type;
+                lastText = text;
+            }
         }
         row.Values.reserve(fieldCount);
         for (int i = 0; i < fieldCount; ++i)
@@ -662,8 +789,12 @@ void MapInfoTable::load()
 
 void MapInfoTable::Reload()
 {
-    if (pending_)
-        EndBatch();
+    if (bulk_)
+        materialize();
+    if (pending_) {
+        batch_ = 0;
+        flush();
+    }
     closeDataset();
     openDataset();
     load();
@@ -820,7 +951,7 @@ bool toLogical(const QVariant& v, const FieldDef& f)
 
 } // namespace
 
-void MapInfoTable::fillValues(OGRFeature& f, const QList<QVariant>& values) const
+void MapInfoTable::fillValues(OGRFeature& f, const QList<QVariant>& values, bool utf8) const
 {
     if (values.size() > fields_.size())
         throw MapEngineError(QStringLiteral("Значений в строке (%1) больше, чем полей в таблице (%2)")
@@ -837,7 +968,7 @@ void MapInfoTable::fillValues(OGRFeature& f, const QList<QVariant>& values) cons
             // MapInfo keeps at most the field's width (one byte per character in CP1251).
             if (fd.Width > 0 && s.size() > fd.Width)
                 s.truncate(fd.Width);
-            f.SetField(i, (utf8_ ? s.toUtf8() : toCp1251(s)).constData());
+            f.SetField(i, encodeText(s, utf8).constData());
             break;
         }
         case FieldType::Integer:
@@ -882,52 +1013,57 @@ int MapInfoTable::writeRow(int key, const Record& r)
     checkWritable();
     GeometryData g = r.Geometry;
     MapInfoGeometry::CloseRegionParts(g);
-    const bool side = needsSideEntry(g);
-    const GeometryData standIn = side ? standInFor(g) : g;
-    const QString wholeStyle = styleStringFor(g, r.ObjectStyle);
-    const QString rowStyle = side ? styleStringFor(standIn, r.ObjectStyle) : wholeStyle;
 
     GdalErrors errors;
     std::unique_ptr<OGRFeature> f(OGRFeature::CreateFeature(layer_->GetLayerDefn()));
-    fillValues(*f, r.Values); // throws before anything is written
-    if (std::unique_ptr<OGRGeometry> geometry = MapInfoGeometry::ToOgr(standIn)) {
-        f->SetGeometryDirectly(geometry.release());
-        if (!rowStyle.isEmpty())
-            f->SetStyleString((utf8_ ? rowStyle.toUtf8() : toCp1251(rowStyle)).constData());
-    }
-    const QString action = key == 0 ? QStringLiteral("Добавить запись") : QStringLiteral("Изменить запись");
-    OGRErr err;
-    if (key == 0) {
-        err = layer_->CreateFeature(f.get());
-        key = int(f->GetFID());
-    } else {
-        f->SetFID(key);
-        err = layer_->SetFeature(f.get());
-    }
-    if (err != OGRERR_NONE || errors.Failed() || key < 1)
-        throw MapEngineError(describeFailure(action));
+    fillValues(*f, r.Values, utf8_); // throws before anything is written
+    MapInfoSideStore::Entry entry;
+    bool side = false;
 
-    bool sideChanged = false;
-    if (side) {
-        std::unique_ptr<OGRFeature> back(layer_->GetFeature(key));
-        MapInfoSideStore::Entry e;
-        e.Fingerprint = fingerprintOf(back ? back->GetGeometryRef() : nullptr);
-        e.Geometry = g;
-        e.StyleString = wholeStyle;
-        side_.Set(key, e);
-        sideChanged = true;
+    if (key == 0 && bulk_ && batch_ > 0) {
+        // A new table being filled: the rows are written all at once when the batch ends.
+        key = RowCount() + 1;
+        rows_.emplace_back();
+        Row& row = rows_.back();
+        row.Geometry = g;
+        row.StyleIndex = !styles_.isEmpty() && styles_.last() == r.ObjectStyle
+                             ? int(styles_.size() - 1)
+                             : internStyle(r.ObjectStyle, styleStringFor(g, r.ObjectStyle));
+        row.Values.reserve(fields_.size());
+        for (int i = 0; i < fields_.size(); ++i)
+            row.Values.append(readValue(*f, i));
+        pending_ = true;
+        return key;
     } else {
-        sideChanged = side_.Remove(key);
+        side = prepareObject(*f, g, r.ObjectStyle, utf8_, entry);
+        if (bulk_)
+            materialize();
+        const QString action =
+            key == 0 ? QStringLiteral("Добавить запись") : QStringLiteral("Изменить запись");
+        OGRErr err;
+        if (key == 0) {
+            err = layer_->CreateFeature(f.get());
+            key = int(f->GetFID());
+        } else {
+            f->SetFID(key);
+            err = layer_->SetFeature(f.get());
+        }
+        if (err != OGRERR_NONE || errors.Failed() || key < 1)
+            throw MapEngineError(describeFailure(action));
+        if (side) {
+            side_.Set(key, entry);
+            side_.Save(MapInfoSideStore::PathFor(path_));
+        } else if (side_.Remove(key)) {
+            side_.Save(MapInfoSideStore::PathFor(path_));
+        }
     }
-    if (sideChanged)
-        side_.Save(MapInfoSideStore::PathFor(path_));
 
     // The copy in memory is what the row now holds.
     if (size_t(key) > rows_.size())
         rows_.resize(size_t(key));
     Row& row = rows_[size_t(key - 1)];
     row.Geometry = g;
-    row.StyleIndex = internStyle(r.ObjectStyle, wholeStyle);
+    row.StyleIndex = internStyle(r.ObjectStyle, side ? entry.StyleString : styleStringFor(g, r.ObjectStyle));
     row.Values.clear();
     row.Values.reserve(fields_.size());
     for (int i = 0; i < fields_.size(); ++i)
@@ -952,6 +1088,8 @@ void MapInfoTable::DeleteRow(int key)
 {
     checkWritable();
     checkLive(key, QStringLiteral("Удалить запись"));
+    if (bulk_)
+        materialize();
     GdalErrors errors;
     if (layer_->DeleteFeature(key) != OGRERR_NONE || errors.Failed())
         throw MapEngineError(describeFailure(QStringLiteral("Удалить запись")));
@@ -961,28 +1099,56 @@ void MapInfoTable::DeleteRow(int key)
     flush();
 }
 
-void MapInfoTable::Pack()
+void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSideStore& side) const
 {
-    checkWritable();
-    bool anyDeleted = false;
-    for (const Row& row : rows_)
-        anyDeleted = anyDeleted || row.StyleIndex < 0;
-    if (!anyDeleted)
-        return;
-    if (pending_)
-        EndBatch();
+    side.Clear();
+    createTable(tmp, fields_, coordSys_, [&](OGRLayer* layer) {
+        GdalErrors errors;
+        QHash<quint64, QByteArray> styleTexts;
+        int newKey = 0;
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            const Row& row = rows_[i];
+            if (row.StyleIndex < 0) {
+                if (liveOnly)
+                    continue;
+                throw MapEngineError(describeFailure(QStringLiteral("Записать таблицу")));
+            }
+            OGRFeature f(layer->GetLayerDefn());
+            fillValues(f, row.Values, true); // a new table is always CP1251 through GDAL
+            MapInfoSideStore::Entry entry;
+            bool needSide = false;
+            if (row.Geometry.Type != FeatureType::Text && !needsSideEntry(row.Geometry)) {
+                // Most rows: the object as it is, with a style text made once per style and type.
+                if (std::unique_ptr<OGRGeometry> g = MapInfoGeometry::ToOgr(row.Geometry)) {
+                    f.SetGeometryDirectly(g.release());
+                    const quint64 id = quint64(row.StyleIndex) << 8 | quint64(row.Geometry.Type);
+                    auto it = styleTexts.find(id);
+                    if (it == styleTexts.end())
+                        it = styleTexts.insert(
+                            id, styles_[row.StyleIndex].ToOgrStyleString(row.Geometry.Type).toUtf8());
+                    if (!it->isEmpty())
+                        f.SetStyleString(it->constData());
+                }
+            } else {
+                needSide = prepareObject(f, row.Geometry, styles_[row.StyleIndex], true, entry);
+            }
+            if (layer->CreateFeature(&f) != OGRERR_NONE || errors.Failed())
+                throw MapEngineError(describeFailure(QStringLiteral("Записать таблицу")));
+            ++newKey;
+            if (needSide)
+                side.Set(newKey, entry);
+        }
+    });
+    side.Save(MapInfoSideStore::PathFor(tmp));
+}
 
-    // The packed table is written beside the old one and then takes its place.
+void MapInfoTable::replaceFiles(bool liveOnly)
+{
+    // The table is written anew beside the old one and then takes its place.
     const QString tmp = tempTablePath(path_);
+    MapInfoSideStore side;
     try {
-        createEmptyTable(tmp, fields_, coordSys_);
-        std::unique_ptr<MapInfoTable> packed = Open(tmp, true);
-        packed->BeginBatch();
-        Record r;
-        for (int key = 1; key <= RowCount(); ++key)
-            if (ReadRow(key, r))
-                packed->AddRow(r);
-        packed->EndBatch();
+        writeTableFiles(tmp, liveOnly, side);
     } catch (...) {
         removeTableFiles(tmp);
         throw;
@@ -996,17 +1162,48 @@ void MapInfoTable::Pack()
         load();
         throw;
     }
+    side_ = side;
     openDataset();
-    load();
     touchMap();
+}
+
+void MapInfoTable::materialize()
+{
+    if (!bulk_)
+        return;
+    bulk_ = false;
+    if (rows_.empty())
+        return;
+    pending_ = false;
+    replaceFiles(false);
+}
+
+void MapInfoTable::Pack()
+{
+    checkWritable();
+    if (bulk_)
+        materialize();
+    bool anyDeleted = false;
+    for (const Row& row : rows_)
+        anyDeleted = anyDeleted || row.StyleIndex < 0;
+    if (!anyDeleted)
+        return;
+    if (pending_)
+        flush();
+    replaceFiles(true);
+    load();
 }
 
 void MapInfoTable::EndBatch()
 {
     if (batch_ > 0)
         --batch_;
-    if (batch_ == 0 && pending_)
-        flush();
+    if (batch_ == 0 && pending_) {
+        if (bulk_)
+            materialize();
+        else
+            flush();
+    }
 }
 
 void MapInfoTable::flush()

@@ -75,9 +75,10 @@ public:
     const GeometryData* RowGeometry(int key) const;
     const Style* RowStyle(int key) const;
 
-    // Many writes in a row (a new table filled with objects): inside a batch the files are
-    // brought up to date once, when the outermost batch ends, instead of after every write.
-    // Batches nest; the destructor ends any batch left open.
+    // Many writes in a row: inside a batch the files are brought up to date once, when the
+    // outermost batch ends, instead of after every write. A table just made by Create and filled
+    // inside a batch is written in one go at the end, as fast as a plain GDAL write. Batches
+    // nest; the destructor ends any batch left open.
     void BeginBatch() { ++batch_; }
     void EndBatch();
 
@@ -102,8 +103,11 @@ private:
     void checkWritable() const;
     void checkLive(int key, const QString& action) const;
     int writeRow(int key, const Record& r); // key 0: a new row; returns the key
-    void fillValues(OGRFeature& f, const QList<QVariant>& values) const;
+    void fillValues(OGRFeature& f, const QList<QVariant>& values, bool utf8) const;
     void flush();
+    void materialize();
+    void writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSideStore& side) const;
+    void replaceFiles(bool liveOnly);
     void touchMap() const;
     QString describeFailure(const QString& action) const;
 
@@ -123,6 +127,9 @@ private:
     MapInfoSideStore side_;
     int batch_ = 0;
     bool pending_ = false;
+    // A table made by Create whose rows, added inside a batch, are still only in memory: they
+    // are written in one go (GDAL's fast write mode) when the batch ends.
+    bool bulk_ = false;
 };
 
 } // namespace engine

@@ -559,21 +559,48 @@ TEST(MapInfoTableWrite, CreateReplacesAnOldTableOnlyWhenItSucceeds)
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("~vm*")}, QDir::Files).size(), 0);
 }
 
-// A batch brings the files up to date once at its end.
+// A batch brings the files up to date once at its end; a new table filled in a batch is written
+// in one go, SmallInt and Logical columns and whole multipoints included.
 TEST(MapInfoTableWrite, BatchWritesReachTheFilesAtTheEnd)
 {
     testsupport::ScratchDir dir;
-    const QString path = dir.file(QStringLiteral("t.tab"));
-    auto t =
-        MapInfoTable::Create(path, {{QStringLiteral("n"), FieldType::Integer, 0, 0, false}}, planSystem());
+    const QString path = dir.file(QStringLiteral("пакет.tab"));
+    GeometryData multi;
+    multi.Type = FeatureType::MultiPoint;
+    multi.Parts = {points({{5431000, 7123000}, {5431005, 7123005}})};
+    auto t = MapInfoTable::Create(path, everyFieldType(), planSystem());
     t->BeginBatch();
     for (int i = 0; i < 200; ++i)
-        t->AddRow(record(symbolAt(5431000 + i, 7123000), {i}));
+        t->AddRow(record(i == 150 ? multi : symbolAt(5431000 + i, 7123000),
+                         {QStringLiteral("Запись %1").arg(i), i * 0.5, QDate(2024, 1, 1).addDays(i), i * 1000,
+                          -i * 100, i / 8.0, i % 3 == 0}));
+    EXPECT_EQ(t->RowCount(), 200);
     t->EndBatch();
     EXPECT_EQ(ogrFeatureCount(path), 200);
+    EXPECT_TRUE(testsupport::readBytes(path).contains(" SmallInt "));
+
     auto reader = MapInfoTable::Open(path, false);
-    EXPECT_EQ(reader->RowCount(), 200);
+    ASSERT_EQ(reader->RowCount(), 200);
     Record r;
-    ASSERT_TRUE(reader->ReadRow(200, r));
-    EXPECT_EQ(r.Values[0].toInt(), 199);
+    for (int i : {0, 1, 150, 199}) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(reader->ReadRow(i + 1, r));
+        EXPECT_EQ(r.Values[0].toString(), QStringLiteral("Запись %1").arg(i));
+        EXPECT_DOUBLE_EQ(r.Values[1].toDouble(), i * 0.5);
+        EXPECT_EQ(r.Values[2].toDate(), QDate(2024, 1, 1).addDays(i));
+        EXPECT_EQ(r.Values[3].toInt(), i * 1000);
+        EXPECT_EQ(r.Values[4].toInt(), -i * 100);
+        EXPECT_DOUBLE_EQ(r.Values[5].toDouble(), i / 8.0);
+        EXPECT_EQ(r.Values[6].toBool(), i % 3 == 0);
+        EXPECT_EQ(r.Geometry.Type, i == 150 ? FeatureType::MultiPoint : FeatureType::Symbol);
+    }
+
+    // Writes after the batch go straight to the files again.
+    t->DeleteRow(2);
+    t->AddRow(record(symbolAt(5431000, 7123000), {QStringLiteral("ещё")}));
+    reader->Reload();
+    EXPECT_EQ(reader->RowCount(), 201);
+    EXPECT_FALSE(reader->ReadRow(2, r));
+    ASSERT_TRUE(reader->ReadRow(201, r));
+    EXPECT_EQ(r.Values[0].toString(), QStringLiteral("ещё"));
 }
