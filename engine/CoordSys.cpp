@@ -451,6 +451,14 @@ std::unique_ptr<OGRSpatialReference> CoordSys::ToSpatialReference() const
     QuietGdal quiet;
     if (srs->importFromMICoordSys(clause.constData()) != OGRERR_NONE)
         throw MapEngineError(QStringLiteral("Система координат не поддерживается: %1").arg(Clause(false)));
+    // GDAL reads the twip, point and pica keywords as metres; the numbers of such a system are in
+    // its own unit, so the unit is set without converting them.
+    if (type_ != 1 && (srs->IsProjected() || srs->IsLocal())) {
+        const double ours = UnitToMeters(units_);
+        const double gdal = srs->GetLinearUnits(nullptr);
+        if (std::fabs(gdal - ours) > 1e-5 * ours)
+            srs->SetLinearUnits(UnitKeyword(units_).toUtf8().constData(), ours);
+    }
     srs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     return srs;
 }

@@ -223,6 +223,28 @@ TEST(CoordSys, SpatialReferenceTransformsPoints)
     EXPECT_NEAR(xk, xm, 1e-9);
     EXPECT_NEAR(yk, ym, 1e-9);
 
+    // GDAL does not know the twip: the system's numbers must still be twips.
+    const CoordSys twips =
+        CoordSys::FromClause("Earth Projection 8, 104, \"twip\", 27, 0, 0.9996, 28346456.69, 0");
+    auto twipSrs = twips.ToSpatialReference();
+    EXPECT_DOUBLE_EQ(twipSrs->GetLinearUnits(nullptr), 0.0254 / 1440);
+    auto twipWgs = transformToWgs84(*twipSrs);
+    double xt = 28346456.69, yt = 0;
+    ASSERT_TRUE(twipWgs->Transform(1, &xt, &yt));
+    EXPECT_NEAR(xt, 27.0, 1e-6);
+    // A kilometre east of the false easting (500 m) in twips and in metres is one place.
+    const double twipsPerMetre = 1440 / 0.0254;
+    double xtk = 28346456.69 + 1000 * twipsPerMetre, ytk = 5000000 * twipsPerMetre;
+    ASSERT_TRUE(twipWgs->Transform(1, &xtk, &ytk));
+    auto metreWgs = transformToWgs84(
+        *CoordSys::FromClause("Earth Projection 8, 104, \"m\", 27, 0, 0.9996, 500, 0").ToSpatialReference());
+    double xm1 = 28346456.69 / twipsPerMetre + 1000, ym1 = 5000000;
+    ASSERT_TRUE(metreWgs->Transform(1, &xm1, &ym1));
+    EXPECT_NEAR(xtk, xm1, 1e-9);
+    EXPECT_NEAR(ytk, ym1, 1e-9);
+    EXPECT_EQ(CoordSys::NonEarth(11, Rectangle(0, 0, 1, 1)).ToSpatialReference()->GetLinearUnits(nullptr),
+              0.0254 / 72);
+
     const CoordSys plan = CoordSys::NonEarth(7, Rectangle(0, 0, 100, 100));
     auto planSrs = plan.ToSpatialReference();
     EXPECT_TRUE(planSrs->IsLocal());
