@@ -382,6 +382,29 @@ Feature Layer::AddFeature(const Feature& f, const RowValues& values)
     return makeFeature(key, r);
 }
 
+void Layer::AddFeatures(const Features& fs)
+{
+    requireTable();
+    const QList<FieldDef> cols = Columns();
+    QList<QVariant> blank;
+    for (int i = 0; i < cols.size(); ++i)
+        blank.append(QVariant());
+    struct Reindex {
+        Layer* l;
+        ~Reindex()
+        {
+            ++l->table_->Revision;
+            l->ensureIndex();
+        }
+    } reindex{this};
+    for (const Feature& f : fs) {
+        Record r = recordOf(f);
+        r.Values = blank;
+        applyKeyValue(f, keyField_, cols, r.Values);
+        storage().AddRow(r);
+    }
+}
+
 void Layer::UpdateFeature(Feature& target, const Feature* source, const RowValues* values)
 {
     requireTable();

@@ -112,6 +112,9 @@ public:
     // unless values are given. Throws for an empty object or a refused write.
     Feature AddFeature(const Feature& f);
     Feature AddFeature(const Feature& f, const RowValues& values);
+    // Stores copies of many objects with blank attributes (the index is rebuilt once at the end).
+    // Stops at the first refused object with MapEngineError; the objects before it stay stored.
+    void AddFeatures(const Features& fs);
     // target := source's geometry and style (or target's own when no source); attributes kept
     // unless values are given. `target` then holds the stored state.
     void UpdateFeature(Feature& target, const Feature* source = nullptr, const RowValues* values = nullptr);

@@ -314,8 +314,7 @@ std::shared_ptr<Layer> Layers::createTable(const LayerInfo& info)
     if (features) {
         created->BeginBatch();
         try {
-            for (const Feature& f : *features)
-                layer->AddFeature(f); // the schema is "Fields": no values
+            layer->AddFeatures(*features); // the schema is "Fields": no values
         } catch (...) {
             created->EndBatch();
             throw;

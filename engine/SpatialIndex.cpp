@@ -80,16 +80,27 @@ void SpatialIndex::pack(std::vector<Entry>& entries)
     deadCount_ = 0;
 }
 
+int& SpatialIndex::slotOf(int id)
+{
+    if (static_cast<size_t>(id) >= leafOf_.size())
+        leafOf_.resize(static_cast<size_t>(id) + 1, -1);
+    return leafOf_[static_cast<size_t>(id)];
+}
+
 bool SpatialIndex::Contains(int id) const
 {
-    if (id >= 0 && static_cast<size_t>(id) < leafOf_.size() && leafOf_[id] >= 0 && !dead_[leafOf_[id]])
-        return true;
-    return std::any_of(extra_.begin(), extra_.end(), [id](const Entry& e) { return e.Id == id; });
+    if (id < 0 || static_cast<size_t>(id) >= leafOf_.size())
+        return false;
+    const int slot = leafOf_[static_cast<size_t>(id)];
+    return slot <= -2 || (slot >= 0 && !dead_[static_cast<size_t>(slot)]);
 }
 
 void SpatialIndex::Insert(int id, const Rectangle& box)
 {
+    if (id < 0)
+        return;
     Remove(id);
+    slotOf(id) = -2 - static_cast<int>(extra_.size());
     extra_.push_back({box, id});
     ++live_;
     // Repack when the side list or the dead leaves would slow queries noticeably.
@@ -109,22 +120,28 @@ void SpatialIndex::Insert(int id, const Rectangle& box)
 
 void SpatialIndex::Remove(int id)
 {
-    if (id >= 0 && static_cast<size_t>(id) < leafOf_.size() && leafOf_[id] >= 0) {
-        const int leaf = leafOf_[id];
-        leafOf_[id] = -1;
+    if (id < 0 || static_cast<size_t>(id) >= leafOf_.size())
+        return;
+    int& slot = leafOf_[static_cast<size_t>(id)];
+    if (slot >= 0) {
+        const size_t leaf = static_cast<size_t>(slot);
+        slot = -1;
         if (!dead_[leaf]) {
             dead_[leaf] = 1;
             ++deadCount_;
             --live_;
         }
-        return;
-    }
-    for (size_t i = 0; i < extra_.size(); ++i)
-        if (extra_[i].Id == id) {
-            extra_.erase(extra_.begin() + static_cast<long>(i));
-            --live_;
-            return;
+    } else if (slot <= -2) {
+        // Swap with the last side entry so that removal stays O(1).
+        const size_t at = static_cast<size_t>(-2 - slot);
+        slot = -1;
+        if (at + 1 != extra_.size()) {
+            extra_[at] = extra_.back();
+            leafOf_[static_cast<size_t>(extra_[at].Id)] = -2 - static_cast<int>(at);
         }
+        extra_.pop_back();
+        --live_;
+    }
 }
 
 void SpatialIndex::queryNode(int level, int node, const Box& w, std::vector<int>& out) const
@@ -142,8 +159,20 @@ void SpatialIndex::queryNode(int level, int node, const Box& w, std::vector<int>
     }
     for (size_t i = first; i < last; ++i) {
         const Box& b = below[i];
-        if (meets(b.x0, b.y0, b.x1, b.y1, w.x0, w.y0, w.x1, w.y1))
-            queryNode(level - 1, static_cast<int>(i), w, out);
+        if (!meets(b.x0, b.y0, b.x1, b.y1, w.x0, w.y0, w.x1, w.y1))
+            continue;
+        if (b.x0 >= w.x0 && b.x1 <= w.x1 && b.y0 >= w.y0 && b.y1 <= w.y1) {
+            // The whole subtree lies in the window: take its leaves without testing them.
+            size_t span = 1;
+            for (int k = 1; k < level; ++k)
+                span *= NodeSize;
+            const size_t from = i * span, to = std::min(ids_.size(), from + span);
+            for (size_t j = from; j < to; ++j)
+                if (!dead_[j])
+                    out.push_back(ids_[j]);
+            continue;
+        }
+        queryNode(level - 1, static_cast<int>(i), w, out);
     }
 }
 
@@ -169,9 +198,33 @@ void SpatialIndex::Query(const Rectangle& window, std::vector<int>& out) const
 
 std::vector<int> SpatialIndex::QuerySorted(const Rectangle& window) const
 {
+    // Scratch space kept per thread: queries run often and must not allocate much.
+    thread_local std::vector<int> hits;
+    thread_local std::vector<uint64_t> bits; // kept all zero between calls
+    hits.clear();
+    Query(window, hits);
+    const size_t words = leafOf_.size() / 64 + 1;
+    if (hits.size() * 8 < words) {
+        std::sort(hits.begin(), hits.end());
+        return hits;
+    }
+    // Many hits: a bit per id gives them in order in time linear in the id range / 64.
+    if (bits.size() < words)
+        bits.resize(words, 0);
+    size_t lo = words, hi = 0;
+    for (int id : hits) {
+        const size_t w = static_cast<size_t>(id) >> 6;
+        bits[w] |= uint64_t(1) << (id & 63);
+        lo = std::min(lo, w);
+        hi = std::max(hi, w);
+    }
     std::vector<int> out;
-    Query(window, out);
-    std::sort(out.begin(), out.end());
+    out.reserve(hits.size());
+    for (size_t w = lo; w <= hi; ++w) {
+        for (uint64_t b = bits[w]; b != 0; b &= b - 1)
+            out.push_back(static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(b))));
+        bits[w] = 0;
+    }
     return out;
 }
 

@@ -46,12 +46,13 @@ private:
     static constexpr int NodeSize = 16;
 
     void pack(std::vector<Entry>& entries);
+    int& slotOf(int id); // grows leafOf_ as needed
     void queryNode(int level, int node, const Box& w, std::vector<int>& out) const;
 
     std::vector<std::vector<Box>> levels_; // levels_[0]: leaf boxes; higher: node boxes of NodeSize children
     std::vector<int> ids_;                 // leaf ids, parallel to levels_[0]
     std::vector<uint8_t> dead_;            // leaf removed
-    std::vector<int> leafOf_;              // id -> leaf position or -1
+    std::vector<int> leafOf_;              // id -> leaf position, or -2 - position in extra_, or -1
     std::vector<Entry> extra_;             // inserted since the last packing
     int live_ = 0;
     int deadCount_ = 0;
