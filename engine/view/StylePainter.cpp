@@ -55,12 +55,15 @@ QList<qreal> dashesOf(int pattern)
     const int pen = pattern + 1; // MapInfo pen number
     if (pen >= 3 && pen <= 31)
         return dashTable().at(pen - 3);
-    // Higher pens: a pattern derived from the number (dash 2..13, gap 1..4, optional dot).
-    const int dash = 2 + (pen * 7) % 12;
-    const int gap = 1 + (pen * 5) % 4;
-    if (pen % 3 == 0)
-        return {qreal(dash), qreal(gap), 1, qreal(gap)};
-    return {qreal(dash), qreal(gap)};
+    // Higher pens: a pattern derived from the number, different for every number.
+    const int k = std::max(0, pen - 32);
+    const qreal dash = 2 + k % 9, gap = 1 + (k / 9) % 3;
+    QList<qreal> d = {dash, gap};
+    if ((k / 27) % 2)
+        d << 1 << gap;
+    if (k / 54)
+        d << std::max<qreal>(1, dash / 2) << gap;
+    return d;
 }
 
 QImage makeTile(int pattern, QRgb fore, QRgb back)
@@ -110,7 +113,8 @@ QImage makeTile(int pattern, QRgb fore, QRgb back)
                     on = (x % spacing == 0 && y % spacing == 0) || (step >= 5 && (x + y) % 8 == 0);
                     break;
                 default:
-                    on = (x % spacing == 0) != (y % spacing == 0) && (step < 5 || (x + y) % 2 == 0);
+                    on = step < 5 ? (x % spacing == 0) != (y % spacing == 0)
+                                  : ((x / spacing) + (y / spacing)) % 2 == 0;
                     break;
                 }
             }
