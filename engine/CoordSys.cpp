@@ -363,8 +363,15 @@ CoordSys CoordSys::FromClause(const QString& text)
             datum.SetFromList(datumNumber);
         }
         int units = unit::Degree;
-        if (type != 1)
+        if (type != 1) {
             units = r.unit();
+        } else {
+            // Some writers name the fixed unit of longitude/latitude; it can only be degrees.
+            r.skipComma();
+            if ((r.peek().kind == Token::Text || r.peek().kind == Token::Word) &&
+                UnitFromKeyword(r.peek().text) == unit::Degree)
+                r.unit();
+        }
         std::array<std::optional<double>, 9> n;
         for (int index : ProjectionParameters(type))
             n[index] = r.number();

@@ -1,4 +1,5 @@
 #include "core/Projections.h"
+#include "core/GlobalVar.h"
 #include "core/Strings.h"
 #include "engine/MapEngineError.h"
 #include "platform/RecordingMessageService.h"
@@ -331,6 +332,22 @@ TEST(Projections, MissingFileLeavesAnEmptyCatalogue)
     QString caption;
     ProjectionCaption(parsed("0,7"), false, caption);
     EXPECT_EQ(caption, QStringLiteral("Неизвестная проекция"));
+}
+
+TEST(Projections, LoadsFromTheProgramFolderWhateverTheCaseOfTheName)
+{
+    testsupport::ScratchDir dir;
+    ASSERT_TRUE(testsupport::writeBytes(dir.file(QStringLiteral("mapinfow.prj")),
+                                        testsupport::readBytes(projectFile())));
+    const QString saved = GlobalVar.Settings.AppDir;
+    GlobalVar.Settings.AppDir = dir.path();
+    RecordingMessageService messages;
+    LoadProjectionCatalogue();
+    GlobalVar.Settings.AppDir = saved;
+    EXPECT_TRUE(messages.Shown.isEmpty());
+    ASSERT_FALSE(ProjectionCatalogue.isEmpty());
+    EXPECT_EQ(ProjectionCatalogue[0].Projections[0].Name, QStringLiteral("План-схема (метры)"));
+    EXPECT_EQ(ProjectionCatalogue[0].Projections[0].Params, QStringLiteral("0,7"));
 }
 
 // Our own list: every entry parses and builds; each earth system goes to PROJ and back within a

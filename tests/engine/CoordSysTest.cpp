@@ -93,6 +93,11 @@ TEST(CoordSys, MembersReadBackAsParsed)
     EXPECT_EQ(cs.GetDatum().Number(), 104);
     EXPECT_EQ(cs.GetDatum().Ellipsoid(), 28);
 
+    EXPECT_EQ(CoordSys::FromClause("CoordSys Earth Projection 1, 104, \"degree\" Bounds (-10, -20) (30, 40)")
+                  .Clause(),
+              QStringLiteral("Earth Projection 1, 104 Bounds (-10, -20) (30, 40)"));
+    EXPECT_THROW(CoordSys::FromClause("Earth Projection 1, 104, \"m\""), MapEngineError);
+
     const CoordSys custom = CoordSys::FromClause(QString::fromUtf8(kUcs2000Zone7));
     const Datum d = custom.GetDatum();
     EXPECT_EQ(d.Number(), 0);
