@@ -795,9 +795,33 @@ void MapInfoTable::Reload()
         batch_ = 0;
         flush();
     }
-    closeDataset();
-    openDataset();
-    load();
+    // A failed re-read leaves the rows as they were.
+    std::vector<Row> rows = rows_;
+    QList<Style> styles = styles_;
+    QHash<QByteArray, int> styleIndex = styleIndex_;
+    QList<FieldDef> fields = fields_;
+    CoordSys coordSys = coordSys_;
+    MapInfoSideStore side = side_;
+    try {
+        closeDataset();
+        openDataset();
+        load();
+    } catch (...) {
+        rows_ = std::move(rows);
+        styles_ = std::move(styles);
+        styleIndex_ = std::move(styleIndex);
+        fields_ = std::move(fields);
+        coordSys_ = coordSys;
+        side_ = side;
+        if (!readOnly_ && ds_ == nullptr) {
+            try {
+                openDataset();
+            } catch (const MapEngineError&) {
+                // Writes will report the table as unavailable.
+            }
+        }
+        throw;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -138,7 +138,10 @@ TEST_P(MapInfoTableOgrinfo, OpeningGivesWhatOgrinfoReports)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, MapInfoTableOgrinfo,
-                         ::testing::Values("mapinfo/кварталы.tab", "mapinfo/участки.mif"));
+                         ::testing::Values("mapinfo/кварталы.tab", "mapinfo/участки.mif"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "Tab" : "Mif");
+                         });
 
 // The MIF fixture holds every field type and object type with Cyrillic names and values.
 TEST(MapInfoTable, ReadsCyrillicFieldsTypesAndEveryObjectKind)
