@@ -1,0 +1,52 @@
+#include "core/VertexLabels.h"
+
+#include "core/CoordRounding.h"
+#include "core/FeatureGeometry.h"
+#include "core/MathOp.h"
+#include "core/WorkLayers.h"
+#include "engine/Feature.h"
+#include "engine/FeatureFactory.h"
+#include "engine/Layer.h"
+#include "engine/Map.h"
+#include "engine/Style.h"
+
+void AddVertexLabel(engine::Map& Map, engine::Layer& Layer, const engine::Feature& Feature, int Part,
+                    int Vertex, double Distance, const QString& Text, const engine::Style& Style, int Kind,
+                    engine::Feature& Label)
+{
+    Label = engine::Feature();
+    const engine::Points& source = Feature.Parts().Item(Part);
+    engine::Points pts;
+    for (int i = 1; i <= source.Count(); ++i)
+        pts.AddXY(TruncCoord(source.X(i)), TruncCoord(source.Y(i)));
+    const engine::Point v = pts.Item(Vertex);
+    const engine::Point a = pts.Item(NextDistinctPoint(Vertex, Vertex, pts));
+    const engine::Point b = pts.Item(PrevDistinctPoint(Vertex, Vertex, pts));
+
+    const double theta = AngleBetweenDirs(v.X, v.Y, a.X, a.Y, b.X, b.Y);
+    // B turned onto the ray V->A: V is then equally far from B and A', and the perpendicular to
+    // the chord B->A' through V is the bisector of the angle.
+    double ax = 0.0, ay = 0.0;
+    RotatePoint(ax, ay, v.X, v.Y, -theta, b.X, b.Y);
+    double lx = 0.0, ly = 0.0;
+    OffsetPointSideways(Kind == 3 ? 1 : 2, lx, ly, b.X, b.Y, ax, ay, v.X, v.Y, Distance);
+
+    const double paperWidth = Map.PaperWidth();
+    engine::Style style;
+    CopyStyleScaled(Style, style, paperWidth > 0 ? Map.Zoom() / paperWidth : 0.0);
+    const engine::Feature text = Map.FeatureFactory().CreateText(engine::Point(lx, ly), Text, 5, style);
+    Label = Layer.AddFeature(text);
+
+    const engine::Rectangle r = Label.Bounds();
+    double px = 0.0, py = 0.0;
+    BoxPositionBeyondPoint(px, py, v.X, v.Y, lx, ly, r.XMin, r.YMin, r.XMax, r.YMax);
+    const engine::CoordSys saved = Map.NumericCoordSys();
+    try {
+        SetFeaturePoint(Label, Map, engine::Point(px, py));
+        Map.SetNumericCoordSys(saved);
+    } catch (...) {
+        Map.SetNumericCoordSys(saved);
+        throw;
+    }
+    Label.Update();
+}
