@@ -357,13 +357,13 @@ void MapView::endDrag(const QPointF& px, Qt::KeyboardModifiers mods)
             map_->ZoomTo(t == tool::ZoomIn ? map_->Zoom() / 2 : map_->Zoom() * 2, a.X, a.Y);
         } else if (t == tool::ZoomIn) {
             const double wpx = std::abs(px.x() - pressPx_.x()), hpx = std::abs(px.y() - pressPx_.y());
-            const double f = std::max(wpx / width(), hpx / height());
+            const double f = std::max(wpx / map_->Width(), hpx / map_->Height());
             const Point c = map_->ScreenToMap((px + pressPx_) / 2.0);
             map_->ZoomTo(map_->Zoom() * std::max(f, 1e-6), c.X, c.Y);
         } else {
             const double wpx = std::max(1.0, std::abs(px.x() - pressPx_.x()));
             const double hpx = std::max(1.0, std::abs(px.y() - pressPx_.y()));
-            const double f = std::min(width() / wpx, height() / hpx);
+            const double f = std::min(map_->Width() / wpx, map_->Height() / hpx);
             const Point c = map_->ScreenToMap((px + pressPx_) / 2.0);
             map_->ZoomTo(map_->Zoom() * f, c.X, c.Y);
         }
