@@ -345,7 +345,10 @@ bool isKeepText(const QString& Text)
 // member first + k - 1; values beyond the end of the text leave their members as they are.
 void applyRange(const QString& Text, GroupRange range, Style& s)
 {
-    const QStringList values = Text.split(QLatin1Char(','));
+    QStringList values = Text.split(QLatin1Char(','));
+    // Every value is followed by ",": the piece after the last one is no value.
+    if (Text.endsWith(QLatin1Char(',')))
+        values.removeLast();
     for (int n : applyOrder(range)) {
         const int index = n - range.first;
         if (index < values.size())
