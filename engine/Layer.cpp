@@ -228,8 +228,19 @@ Rectangle Layer::Bounds()
         return Rectangle();
     ensureIndex();
     if (!boundsValid_) {
-        indexRevision_ = 0; // recompute the extent with the index
-        ensureIndex();
+        // Objects were moved or deleted: one pass over the rows, the index stays as it is.
+        bool any = false;
+        Rectangle all;
+        table_->Storage->ForEachRow([&](int, const Record& r) {
+            if (!r.Geometry.IsEmpty()) {
+                const Rectangle b = GeometryBounds(r.Geometry);
+                all = any ? all.United(b) : b;
+                any = true;
+            }
+            return true;
+        });
+        bounds_ = all;
+        boundsValid_ = true;
     }
     return bounds_;
 }

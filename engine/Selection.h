@@ -2,6 +2,9 @@
 // change is announced through the map's SelectionChanged signal (the program's own changes too).
 // Hidden layers keep their selection. Deleted rows leave it; Pack empties it (keys change).
 //
+// Decision on the area select tools (circle, rectangle, polygon): they select the objects whose
+// centre lies inside the drawn area (Layer::SearchWithinFeature type 0), as a click selects the
+// object under the cursor; Shift adds to the selection.
 // Decision on highlighting: the engine draws selected objects in its own highlight style; the
 // program's selection and edit styles are kept by the program and never applied here.
 #pragma once

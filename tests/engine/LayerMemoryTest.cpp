@@ -277,3 +277,38 @@ TEST(LayerMemory, CosmeticLayerAcceptsEveryTypeAndLayersOrder)
     EXPECT_THROW(m.Layers().Add(bad), MapEngineError);
     EXPECT_EQ(m.Layers().Count(), 4);
 }
+
+TEST(LayerMemory, BoundsFollowEditsAndHiddenLayerParameter)
+{
+    Map m;
+    LayerInfo info(LayerInfo::Temporary);
+    info.AddParameter(QStringLiteral("Name"), QStringLiteral("h"));
+    info.AddParameter(QStringLiteral("Visible"), QStringLiteral("False"));
+    Layer& l = m.Layers().Add(info);
+    EXPECT_FALSE(l.Visible());
+    Features fs;
+    Points open; // a ring handed over without its closing point
+    open.AddXY(0, 0);
+    open.AddXY(10, 0);
+    open.AddXY(10, 10);
+    fs.Add(m.FeatureFactory().CreateRegion(open));
+    fs.Add(squareAt(m, 500, 500));
+    l.AddFeatures(fs);
+    EXPECT_EQ(l.GetFeatureByID(1).Parts().Item(1).Count(), 4); // closed when stored
+    EXPECT_EQ(l.Bounds(), Rectangle(0, 0, 510, 510));
+    l.DeleteFeature(2);
+    EXPECT_EQ(l.Bounds(), Rectangle(0, 0, 10, 10));
+    Feature f = l.GetFeatureByID(1);
+    f.Offset(-5, -5);
+    f.Update();
+    EXPECT_EQ(l.Bounds(), Rectangle(-5, -5, 5, 5));
+    EXPECT_EQ(l.SearchAtPoint(Point(4, -4)).Count(), 1);
+    // Zoom range: drawn only inside it, ends included.
+    l.SetZoomLayer(true);
+    l.SetZoomMin(100);
+    l.SetZoomMax(1000);
+    l.SetVisible(true);
+    EXPECT_TRUE(l.VisibleAtZoom(100));
+    EXPECT_TRUE(l.VisibleAtZoom(1000));
+    EXPECT_FALSE(l.VisibleAtZoom(1000.5));
+}
