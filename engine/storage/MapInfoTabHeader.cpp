@@ -133,7 +133,7 @@ std::optional<Rectangle> MapInfoTabHeader::ReadMapBounds(const QString& mapPath)
         return (quadrant == 3 || quadrant == 4 || quadrant == 0) ? -(n + yDispl) / ys : (n - yDispl) / ys;
     };
     const Rectangle r(toX(-1e9), toY(-1e9), toX(1e9), toY(1e9));
-    if (!(r.Width() > 0 && r.Height() > 0))
+    if (!(r.Width() > 0 && r.Height() > 0) || !std::isfinite(r.Width()) || !std::isfinite(r.Height()))
         return std::nullopt;
     return r;
 }

@@ -17,8 +17,10 @@
 //   with the "Neutral" charset are read as CP1251 as well);
 // - the BOUNDS of a new table are those of its coordinate system, and an opened table reports its
 //   own bounds (from the .map header) in TableCoordSys;
-// - field types 0-6; widths and decimals as GDAL reports them; Indexed from the .tab header (a new
-//   table is created without indexes: the engine searches in memory).
+// - field types 0-6; widths and decimals as GDAL reports them; Indexed from the .tab header (new
+//   and packed tables are written without indexes: the engine searches in memory);
+// - Pack writes the table anew (beside it, then renamed into place), with the WindowsCyrillic
+//   charset whatever the old one was.
 #pragma once
 
 #include "engine/storage/MapInfoSideStore.h"
