@@ -1,11 +1,15 @@
 #include "engine/Layer.h"
 
+#include "engine/ConditionEvaluator.h"
 #include "engine/Dataset.h"
 #include "engine/GeometryOps.h"
+#include "engine/LayerConditionContext.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "engine/RowValues.h"
+#include "engine/Variables.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -571,15 +575,42 @@ Features Layer::SearchWithinRectangle(const Rectangle& rect, int type)
 } // namespace engine
 
 // ---- search language ----
-#include "engine/ConditionEvaluator.h"
-#include "engine/LayerConditionContext.h"
-#include "engine/Variables.h"
 
 namespace engine {
 
 Features Layer::Search(const QString& condition)
 {
     return Search(condition, Variables());
+}
+
+const QHash<QString, std::vector<int>>* Layer::columnIndex(int column)
+{
+    if (!table_ || column < 0)
+        return nullptr;
+    ColumnIndex* idx = nullptr;
+    for (ColumnIndex& c : columnIndexes_)
+        if (c.Column == column)
+            idx = &c;
+    if (!idx) {
+        columnIndexes_.push_back(ColumnIndex{column, 0, false, {}});
+        idx = &columnIndexes_.back();
+    }
+    if (idx->Revision != table_->Revision) {
+        idx->Keys.clear();
+        idx->Usable = true;
+        table_->Storage->ForEachRow([&](int key, const Record& r) {
+            const QString k = ConditionValue::IndexKey(
+                LayerConditionContext::FromVariant(column < r.Values.size() ? r.Values[column] : QVariant()));
+            if (k.isEmpty()) {
+                idx->Usable = false;
+                return false;
+            }
+            idx->Keys[k].push_back(key);
+            return true;
+        });
+        idx->Revision = table_->Revision;
+    }
+    return idx->Usable ? &idx->Keys : nullptr;
 }
 
 Features Layer::Search(const QString& condition, const Variables& variables)
@@ -591,18 +622,47 @@ Features Layer::Search(const QString& condition, const Variables& variables)
     LayerConditionContext ctx(Columns(), CoordSys(), &variables);
     ConditionEvaluator eval(expr, ctx);
     Record r;
-    Rectangle window;
-    if (eval.ObjectWindow(window)) {
-        // Only rows whose extent meets the variable's object can match.
-        if (window.XMin > window.XMax)
-            return out;
-        for (int key : KeysInRectangle(window)) {
+    auto evaluate = [&](const std::vector<int>& keys) {
+        for (int key : keys) {
             if (!table_->Storage->ReadRow(key, r))
                 continue;
             ctx.SetRow(&r);
             if (eval.Matches())
                 out.Add(makeFeature(key, r));
         }
+    };
+
+    // Candidates from a column index: every matching row has one of the term's values.
+    for (const ConditionIndexTerm& term : eval.IndexTerms()) {
+        const QHash<QString, std::vector<int>>* idx = columnIndex(term.FieldIndex);
+        if (!idx)
+            continue;
+        std::vector<int> keys;
+        bool usable = true;
+        for (const ConditionValue& v : term.Values) {
+            const QString k = ConditionValue::IndexKey(v);
+            if (k.isEmpty()) {
+                usable = false;
+                break;
+            }
+            const auto it = idx->constFind(k);
+            if (it != idx->constEnd())
+                keys.insert(keys.end(), it->begin(), it->end());
+        }
+        if (!usable)
+            continue;
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        evaluate(keys);
+        return out;
+    }
+
+    Rectangle window;
+    if (eval.ObjectWindow(window)) {
+        // Only rows whose extent meets the variable's object can match.
+        if (window.XMin > window.XMax)
+            return out;
+        evaluate(KeysInRectangle(window));
         return out;
     }
     const int n = table_->Storage->RowCount();

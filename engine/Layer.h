@@ -9,7 +9,9 @@
 //   for a layer outside a map). Every flag value has this one meaning. Result in key order.
 // - SearchWithinFeature / SearchWithinRectangle: type 1 (and any other) = intersects, touching
 //   included; 0 = centre of the object within; 2 = entirely within. Result in key order.
-// - Search, AllFeatures and every other search give objects in stored (key) order.
+// - Search, AllFeatures and every other search give objects in stored (key) order. Search narrows
+//   "field = value" terms through a column index and spatial terms with a bound object through
+//   the spatial index before evaluating the whole condition on the rows found.
 // - Deleted rows: GetFeatureByKey throws; AllFeatures skips them; keys stay unused until Pack.
 // - Type codes: 0 normal, 2 raster, 4 seamless, 5 unknown, 6 user-drawn.
 #pragma once
@@ -22,6 +24,7 @@
 #include "engine/Style.h"
 #include "engine/storage/SharedTable.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QString>
 #include <memory>
@@ -161,6 +164,9 @@ private:
     void ensureIndex();
     void afterWrite(quint64 before);
     double pickTolerance() const;
+    // Row keys by the search language's index key of a column's value (for "field = value"
+    // searches); rebuilt after writes. nullptr when the column holds values that cannot be indexed.
+    const QHash<QString, std::vector<int>>* columnIndex(int column);
 
     QString name_;
     int type_ = Normal;
@@ -179,6 +185,14 @@ private:
     quint64 indexRevision_ = 0;
     Rectangle bounds_;
     bool boundsValid_ = false;
+
+    struct ColumnIndex {
+        int Column = -1;
+        quint64 Revision = 0;
+        bool Usable = false;
+        QHash<QString, std::vector<int>> Keys;
+    };
+    std::vector<ColumnIndex> columnIndexes_;
 
     engine::Selection selection_;
     QPointer<engine::Map> map_;

@@ -206,6 +206,22 @@ TEST(LayerMemory, SearchReturnsRightRowsInStoredOrder)
             keys.append(f.FeatureKey());
         EXPECT_EQ(keys, c.keys) << c.condition;
     }
+    // The column index follows writes: a new row, a changed value, a deleted row.
+    auto keysOf = [&](const char* condition) {
+        QList<int> k;
+        for (const Feature& f : l.Search(QString::fromUtf8(condition)))
+            k.append(f.FeatureKey());
+        return k;
+    };
+    l.AddFeature(squareAt(m, 200, 0), values(m, QStringLiteral("t"), 5, QStringLiteral("new")));
+    EXPECT_EQ(keysOf("obj_id=5"), (QList<int>{1, 3, 7}));
+    Feature f6 = l.GetFeatureByID(6);
+    RowValues v6 = m.Datasets().Item(QStringLiteral("t")).RowValues(f6);
+    v6.Item(QStringLiteral("obj_id")).SetValue(5);
+    f6.Update(v6);
+    l.DeleteFeature(1);
+    EXPECT_EQ(keysOf("obj_id=5"), (QList<int>{3, 6, 7}));
+    EXPECT_EQ(keysOf("obj_id=\"5\" AND parent_rel=\"NEW\""), (QList<int>{7})); // texts ignore case
     EXPECT_THROW(l.Search(QStringLiteral("obj_id = ")), MapEngineError);
     EXPECT_THROW(l.Search(QStringLiteral("nosuch = 1")), MapEngineError);
     EXPECT_THROW(l.Search(QStringLiteral("obj Intersects unbound")), MapEngineError);
