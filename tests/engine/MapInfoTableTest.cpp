@@ -240,6 +240,16 @@ TEST(MapInfoTable, NeutralCharsetIsReadAsCp1251)
     EXPECT_EQ(r.Values[0].toString(), QStringLiteral("Участок №1"));
     ASSERT_TRUE(t->ReadRow(4, r));
     EXPECT_EQ(r.Geometry.Caption, QStringLiteral("Кадастровый номер"));
+
+    // Written back as CP1251 too.
+    t = MapInfoTable::Open(path, true);
+    ASSERT_TRUE(t->ReadRow(1, r));
+    r.Values[0] = QStringLiteral("Ёлкино, уч. 5");
+    t->UpdateRow(1, r);
+    EXPECT_TRUE(testsupport::readBytes(path.chopped(3) + QStringLiteral("dat"))
+                    .contains("\xa8\xeb\xea\xe8\xed\xee")); // "Ёлкино" in CP1251
+    ASSERT_TRUE(MapInfoTable::Open(path, false)->ReadRow(1, r));
+    EXPECT_EQ(r.Values[0].toString(), QStringLiteral("Ёлкино, уч. 5"));
 }
 
 TEST(MapInfoTable, ReadOnlyTablesRefuseEveryWrite)
