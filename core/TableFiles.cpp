@@ -1,0 +1,445 @@
+#include "core/TableFiles.h"
+
+#include "core/Files.h"
+#include "core/Messages.h"
+#include "core/PackArchive.h"
+#include "core/Projections.h"
+#include "core/Strings.h"
+#include "engine/CoordSys.h"
+#include "engine/Fields.h"
+#include "engine/MapEngineError.h"
+#include "engine/storage/MapInfoTable.h"
+#include "engine/storage/SharedTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <exception>
+
+const QStringList TableSetExtensions = {
+    QStringLiteral(".dat"), QStringLiteral(".id"),        QStringLiteral(".ind"),
+    QStringLiteral(".map"), QStringLiteral(".tab"),       QStringLiteral(".geo"),
+    QStringLiteral(".aaa"), QStringLiteral(".lockvmark"), QStringLiteral(".lockombrel"),
+    QStringLiteral(".vmg"),
+};
+
+namespace {
+
+const QString CopyOperation = QStringLiteral("Копирование таблиц");
+
+QString Quoted(const QString& S)
+{
+    return QLatin1Char('"') + S + QLatin1Char('"');
+}
+
+// Folder and name of a (decoded) path; "\" separators of names written on Windows read as "/".
+QString NormalPath(const QString& FileName)
+{
+    QString p = DecodeFileName(FileName);
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return p;
+}
+
+QString FolderOf(const QString& Path)
+{
+    const QFileInfo fi(Path);
+    return fi.absolutePath();
+}
+
+// The name of a file without its last extension, as it stands.
+QString BaseOf(const QString& Name)
+{
+    const qsizetype dot = Name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? Name : Name.left(dot);
+}
+
+QString ExtOf(const QString& Name)
+{
+    const qsizetype dot = Name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : Name.mid(dot);
+}
+
+bool IsSetExtension(const QString& Name)
+{
+    return TableSetExtensions.contains(FileExtLower(Name));
+}
+
+// Every file of Folder whose name without extension equals Base (any case).
+QStringList FilesNamed(const QString& Folder, const QString& Base)
+{
+    QStringList out;
+    const QDir dir(Folder);
+    if (!dir.exists())
+        return out;
+    const QStringList all = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& f : all)
+        if (BaseOf(f).compare(Base, Qt::CaseInsensitive) == 0 && !ExtOf(f).isEmpty())
+            out << f;
+    return out;
+}
+
+void ReportCopyError(bool ShowErrors)
+{
+    if (ShowErrors)
+        ShowError(QStringLiteral("Ошибка"), OperationErrorText(CopyOperation, LastMessage));
+}
+
+QString CopyErrorText(const QString& From, const QString& To)
+{
+    return QStringLiteral("Ошибка копирования файла: ") + Quoted(From) + QStringLiteral(" в: ") + Quoted(To);
+}
+
+QString DeleteErrorText(const QString& Path)
+{
+    return QStringLiteral("Ошибка удаления файла: ") + Quoted(Path);
+}
+
+// Puts back files moved aside: each (from, to) pair is renamed back.
+void RenameBack(const QList<QPair<QString, QString>>& Moves)
+{
+    for (auto it = Moves.crbegin(); it != Moves.crend(); ++it)
+        QFile::rename(it->second, it->first);
+}
+
+bool SameTable(const QString& A, const QString& B)
+{
+    const QFileInfo a(A), b(B);
+    return a.absolutePath() == b.absolutePath() &&
+           a.fileName().compare(b.fileName(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString FindTableFile(const QString& TableFile, const QString& Ext)
+{
+    const QString path = NormalPath(TableFile);
+    const QFileInfo fi(path);
+    const QString base = BaseOf(fi.fileName());
+    const QString wanted = base + Ext;
+    const QDir dir(fi.absolutePath());
+    if (QFileInfo::exists(dir.filePath(wanted)))
+        return dir.filePath(wanted);
+    for (const QString& f : FilesNamed(fi.absolutePath(), base))
+        if (f.compare(wanted, Qt::CaseInsensitive) == 0)
+            return dir.filePath(f);
+    return dir.filePath(wanted);
+}
+
+QStringList TableSetFiles(const QString& TableFile)
+{
+    const QString path = NormalPath(TableFile);
+    const QFileInfo fi(path);
+    QStringList files = FilesNamed(fi.absolutePath(), BaseOf(fi.fileName()));
+    FilterTableFiles(files);
+    return files;
+}
+
+void FilterTableFiles(QStringList& Files)
+{
+    Files.erase(
+        std::remove_if(Files.begin(), Files.end(), [](const QString& f) { return !IsSetExtension(f); }),
+        Files.end());
+}
+
+bool DeleteTableFiles(const QString& FileName, bool StopOnError)
+{
+    LastMessage.clear();
+    const QString folder = FolderOf(NormalPath(FileName));
+    for (const QString& f : TableSetFiles(FileName)) {
+        const QString path = QDir(folder).filePath(f);
+        if (QFile::remove(path))
+            continue;
+        LastMessage = DeleteErrorText(path);
+        if (StopOnError) {
+            ShowError(QStringLiteral("Ошибка"),
+                      OperationErrorText(QStringLiteral("Удаление таблицы"), LastMessage));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CopyTableFiles(const QString& Src, const QString& Dst, bool DeleteSource, bool FailIfExists,
+                    bool ShowErrors)
+{
+    LastMessage.clear();
+    const QString src = QFileInfo(NormalPath(Src)).absoluteFilePath();
+    const QString dst = QFileInfo(NormalPath(Dst)).absoluteFilePath();
+    const QString srcDir = FolderOf(src);
+    const QString dstDir = FolderOf(dst);
+    const QString dstBase = BaseOf(QFileInfo(dst).fileName());
+    const QString srcExt = FileExtLower(src);
+    const QString dstExt = FileExtLower(dst);
+    const QStringList srcSet = TableSetFiles(src);
+
+    if (SameTable(src, dst))
+        return true; // a table copied onto itself is already in place
+
+    // Nothing is touched when the source is not there: its set must hold the named file itself.
+    const QString srcName = QFileInfo(src).fileName();
+    const bool srcPresent = std::any_of(srcSet.begin(), srcSet.end(), [&](const QString& f) {
+        return f.compare(srcName, Qt::CaseInsensitive) == 0;
+    });
+    if (!srcPresent) {
+        LastMessage = CopyErrorText(src, dst);
+        ReportCopyError(ShowErrors);
+        return false;
+    }
+
+    const QString dstName = QFileInfo(dst).fileName();
+    const QStringList dstSet = TableSetFiles(dst);
+    const bool dstPresent = std::any_of(dstSet.begin(), dstSet.end(), [&](const QString& f) {
+        return f.compare(dstName, Qt::CaseInsensitive) == 0;
+    });
+    if (dstPresent) {
+        LastMessage = QStringLiteral("Файл существует: ") + Quoted(dst);
+        if (FailIfExists) {
+            ReportCopyError(ShowErrors);
+            return false;
+        }
+        if (ShowErrors &&
+            AskConfirmation(LastMessage + QStringLiteral("\rПерезаписать его?"), mbYesNoCancel) != mrYes)
+            return false;
+        LastMessage.clear();
+    }
+
+    // The new files are made in a folder of their own beside the target first.
+    QTemporaryDir stage(QDir(dstDir).filePath(QStringLiteral(".vmcopy-XXXXXX")));
+    if (!stage.isValid()) {
+        LastMessage = CopyErrorText(src, dst);
+        ReportCopyError(ShowErrors);
+        return false;
+    }
+    const QDir stageDir(stage.path());
+    if (srcExt == u".geo" && dstExt == u".tab") {
+        if (!UnpackFiles(src, stage.path(), dstBase)) {
+            LastMessage = CopyErrorText(src, dst) + QStringLiteral("\rПодробно: ") + LastMessage;
+            ReportCopyError(ShowErrors);
+            return false;
+        }
+    } else if (srcExt == u".tab" && dstExt == u".geo") {
+        if (!PackFiles(srcDir, srcSet, stageDir.filePath(QFileInfo(dst).fileName()))) {
+            LastMessage = CopyErrorText(src, dst) + QStringLiteral("\rПодробно: ") + LastMessage;
+            ReportCopyError(ShowErrors);
+            return false;
+        }
+    } else {
+        for (const QString& f : srcSet) {
+            const QString from = QDir(srcDir).filePath(f);
+            const QString target = dstBase + ExtOf(f);
+            if (!QFile::copy(from, stageDir.filePath(target))) {
+                LastMessage = CopyErrorText(from, QDir(dstDir).filePath(target));
+                ReportCopyError(ShowErrors);
+                return false;
+            }
+        }
+    }
+    const QStringList made = stageDir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+
+    // The old set goes aside, the new one into place; any failure puts the old one back.
+    if (!stageDir.mkdir(QStringLiteral(".old"))) {
+        LastMessage = CopyErrorText(src, dst);
+        ReportCopyError(ShowErrors);
+        return false;
+    }
+    const QDir oldDir(stageDir.filePath(QStringLiteral(".old")));
+    QList<QPair<QString, QString>> movedOld, movedNew;
+    for (const QString& f : TableSetFiles(dst)) {
+        const QString from = QDir(dstDir).filePath(f);
+        const QString to = oldDir.filePath(f);
+        if (!QFile::rename(from, to)) {
+            RenameBack(movedOld);
+            LastMessage = DeleteErrorText(from);
+            ReportCopyError(ShowErrors);
+            return false;
+        }
+        movedOld.append({from, to});
+    }
+    for (const QString& f : made) {
+        const QString from = stageDir.filePath(f);
+        const QString to = QDir(dstDir).filePath(f);
+        if (!QFile::rename(from, to)) {
+            RenameBack(movedNew);
+            RenameBack(movedOld);
+            LastMessage = CopyErrorText(src, to);
+            ReportCopyError(ShowErrors);
+            return false;
+        }
+        movedNew.append({from, to});
+    }
+
+    if (DeleteSource) {
+        for (const QString& f : srcSet) {
+            const QString path = QDir(srcDir).filePath(f);
+            if (!QFile::remove(path)) {
+                LastMessage = DeleteErrorText(path);
+                ReportCopyError(ShowErrors);
+                return false;
+            }
+        }
+    }
+    LastMessage.clear();
+    return true;
+}
+
+QString WaitFileName(const QString& FileName)
+{
+    return RemoveFileExt(NormalPath(FileName)) + QStringLiteral(".wait");
+}
+
+void CreateWaitFile(const QString& FileName)
+{
+    if (!FileExistsQuiet(NormalPath(FileName)))
+        return;
+    QFile f(WaitFileName(FileName));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.close();
+}
+
+void DeleteWaitFile(const QString& FileName)
+{
+    const QString marker = WaitFileName(FileName);
+    if (QFileInfo::exists(marker))
+        QFile::remove(marker);
+}
+
+bool StripTabDescription(const QString& FileName)
+{
+    const QString path = NormalPath(FileName);
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        return false;
+    in.close();
+    QByteArray out;
+    out.reserve(text.size());
+    bool removed = false;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        qsizetype end = text.indexOf('\n', pos);
+        end = end < 0 ? text.size() : end + 1;
+        const QByteArray line = text.mid(pos, end - pos);
+        if (!removed && line.startsWith("  Description"))
+            removed = true;
+        else
+            out += line;
+        pos = end;
+    }
+    QSaveFile save(path);
+    if (!save.open(QIODevice::WriteOnly) || save.write(out) != out.size())
+        return false;
+    return save.commit();
+}
+
+namespace {
+
+// Why a field cannot be made as given; empty when it can.
+QString FieldRefusal(const engine::Field& F, const QStringList& Seen)
+{
+    const QString name = F.Name();
+    if (name.isEmpty() || name.size() > 31 || name.at(0).isDigit() ||
+        !std::all_of(name.begin(), name.end(), [](QChar c) { return IsIdentifierChar(c); }))
+        return QStringLiteral("недопустимое имя поля ") + Quoted(name);
+    if (Seen.contains(name, Qt::CaseInsensitive))
+        return QStringLiteral("поле ") + Quoted(name) + QStringLiteral(" задано дважды");
+    if (F.TypeCode() == 0 && (F.Width() < 1 || F.Width() > 254))
+        return QStringLiteral("недопустимая ширина поля ") + Quoted(name) + QStringLiteral(": ") +
+               QString::number(F.Width());
+    if (F.TypeCode() == 1) {
+        const int precision = F.Precision();
+        const int decimals = F.Decimals();
+        if (precision < 2 || precision > 20 || decimals < 0 || decimals > std::min(16, precision - 2))
+            return QStringLiteral("недопустимая точность поля ") + Quoted(name) + QStringLiteral(": ") +
+                   QString::number(precision) + QLatin1Char(',') + QString::number(decimals);
+    }
+    return QString();
+}
+
+} // namespace
+
+bool CreateTabFile(const QString& FileName, const mxProjection& Projection, const engine::Fields& Fields,
+                   bool SkipEmpty)
+{
+    LastMessage.clear();
+    const QString path = NormalPath(FileName);
+    const QString operation = QStringLiteral("Создание таблицы ") + Quoted(ExtractFileTitle(path, false));
+    const QString createFailure = QStringLiteral("Создание файла ") + Quoted(FileName);
+
+    QList<engine::FieldDef> defs;
+    QStringList seen;
+    for (const engine::Field& f : Fields) {
+        if (SkipEmpty && f.IsComputed())
+            continue;
+        if (f.TypeCode() < 0 || f.TypeCode() > 6)
+            continue;
+        const QString refusal = FieldRefusal(f, seen);
+        if (!refusal.isEmpty()) {
+            LastMessage = OperationErrorText(operation, createFailure + QStringLiteral(": ") + refusal);
+            return false;
+        }
+        seen << f.Name();
+        engine::FieldDef d = f.Def();
+        d.Indexed = f.Indexed();
+        if (d.Type != engine::FieldType::String && d.Type != engine::FieldType::Numeric) {
+            d.Width = 0;
+            d.Decimals = 0;
+        }
+        defs << d;
+    }
+
+    try {
+        QString clause;
+        ProjectionClause(Projection, clause);
+        engine::CoordSys cs = engine::CoordSys::FromClause(clause);
+        const mxCBounds& b = Projection.CoordSys.Bounds;
+        if (b.Defined && b.XMin.isValid() && b.YMin.isValid() && b.XMax.isValid() && b.YMax.isValid())
+            cs.SetBounds(engine::Rectangle(b.XMin.toDouble(), b.YMin.toDouble(), b.XMax.toDouble(),
+                                           b.YMax.toDouble()));
+        if (engine::SharedTable::IsOpen(path))
+            throw engine::MapEngineError(QStringLiteral("таблица открыта"));
+        engine::MapInfoTable::Create(path, defs, cs); // closed again at once
+    } catch (const engine::MapEngineError& e) {
+        LastMessage = OperationErrorText(operation, createFailure + QStringLiteral(": ") + e.text());
+        return false;
+    } catch (const std::exception& e) {
+        LastMessage =
+            OperationErrorText(operation, createFailure + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+bool CreateTabFileForCoordSys(const QString& FileName, const engine::CoordSys& CoordSys,
+                              const engine::Fields& Fields, bool SkipEmpty)
+{
+    mxProjection p;
+    if (!FindProjectionOfCoordSys(CoordSys, p))
+        return false;
+    return CreateTabFile(FileName, p, Fields, SkipEmpty);
+}
+
+void FieldTypeBlankValue(int FieldType, QString& Text)
+{
+    switch (FieldType) {
+    case 0:
+        Text = QStringLiteral(" ");
+        break;
+    case 2:
+        Text = QStringLiteral("00000000");
+        break;
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+        Text = QStringLiteral("0");
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,58 @@
+// A MapInfo table on disk as a set of files sharing one name: listing, deleting and copying the set
+// (".geo" archives included), the wait marker beside a shared table, creating an empty table and
+// stripping the description line of a ".tab" header. Names of a set match without regard to case.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace engine {
+class CoordSys;
+class Fields;
+} // namespace engine
+struct mxProjection;
+
+// Extensions (lower case, with the dot) of a table's file set; ".vmg" is the engine's side file of
+// objects MapInfo cannot hold whole.
+extern const QStringList TableSetExtensions;
+
+// The file beside TableFile with the same name and extension Ext (".map"), matched without regard to
+// case; the path with Ext as given when no such file exists.
+QString FindTableFile(const QString& TableFile, const QString& Ext);
+// Names (without folder) of the files of the table's set that exist, sorted.
+QStringList TableSetFiles(const QString& TableFile);
+// Removes every name whose extension is not one of a table set's.
+void FilterTableFiles(QStringList& Files);
+
+// Deletes the file set. A failed delete sets LastMessage; with StopOnError it ends the loop, shows
+// the error box and returns False, otherwise the loop goes on and the result is True.
+bool DeleteTableFiles(const QString& FileName, bool StopOnError);
+
+// Copies the set of Src to Dst (".tab" to ".tab", ".geo" archive to ".tab", ".tab" to ".geo"). An
+// existing Dst is replaced as a whole: the copy is made beside it under temporary names and renamed
+// into place, so a failure leaves the old table as it was. False with LastMessage on failure.
+bool CopyTableFiles(const QString& Src, const QString& Dst, bool DeleteSource, bool FailIfExists,
+                    bool ShowErrors);
+
+// The marker path: the table's path with ".wait" in place of its extension.
+QString WaitFileName(const QString& FileName);
+// An empty marker, only when the table file exists.
+void CreateWaitFile(const QString& FileName);
+void DeleteWaitFile(const QString& FileName);
+
+// Removes the first line beginning with "  Description" and saves the file (replaced as a whole).
+// False on any error; the file stays as it was then.
+bool StripTabDescription(const QString& FileName);
+
+// Creates an empty MapInfo table in the projection, with the fields of Fields (types 0..6; with
+// SkipEmpty computed fields are left out), its bounds those of the projection. Every field is
+// checked first: a refused one fails with LastMessage and no table is made. An existing table is
+// replaced only when the new one has been made.
+bool CreateTabFile(const QString& FileName, const mxProjection& Projection, const engine::Fields& Fields,
+                   bool SkipEmpty);
+// The catalogue projection of CoordSys, then CreateTabFile; False when no projection matches.
+bool CreateTabFileForCoordSys(const QString& FileName, const engine::CoordSys& CoordSys,
+                              const engine::Fields& Fields, bool SkipEmpty);
+
+// Text of an empty value: 0 string " ", 2 date "00000000", 1 and 3..6 "0"; other types leave Text.
+void FieldTypeBlankValue(int FieldType, QString& Text);
