@@ -139,6 +139,10 @@ TEST(MapView, DistanceInMapUnit)
     EXPECT_DOUBLE_EQ(m.Distance(0, 0, 3, 4), 5.0);
     m.SetMapUnit(unit::Centimeter);
     EXPECT_NEAR(m.Distance(0, 0, 3, 4), 500.0, 1e-9);
+    // Geodesic in an earth numeric system: one degree along the equator on WGS 84.
+    m.SetNumericCoordSys(CoordSys::FromClause(QStringLiteral("CoordSys Earth Projection 1, 104")));
+    m.SetMapUnit(unit::Kilometer);
+    EXPECT_NEAR(m.Distance(0, 0, 1, 0), 111.319, 0.001);
 }
 
 TEST(MapView, UpdateBracketsAndRefresh)
