@@ -1,8 +1,9 @@
 // A table on disk read and written through GDAL: MapInfo .tab (read-only or for update) and
 // .mif/.mid (read-only) through the "MapInfo File" driver, and ESRI shapefiles (read-only).
 // Every row is loaded into memory when the table is opened and on Reload; every write goes to
-// the files before the call returns (the .map modification time changes with every write, so
-// other views notice). Keys are MapInfo's row numbers (1-based; a shapefile's record + 1).
+// the files before the call returns, or inside a batch when the batch ends (the .map
+// modification time changes with every write, so other views notice). Keys are MapInfo's row numbers
+// (1-based; a shapefile's record + 1).
 //
 // What the table keeps and how:
 // - region parts read back closed (a part of n corners gives n + 1 points); a part given without
@@ -10,8 +11,8 @@
 // - multipoints and collections stay one row: GDAL would split them into several rows, so the
 //   row holds a stand-in object (the first point, or the collection's first member) and the whole
 //   object is kept in the side file "<table>.vmg" (see MapInfoSideStore); the same holds for the
-//   few objects MapInfo cannot store as given (texts justified above the baseline, smooth
-//   polylines, sections of fewer than two points);
+//   few objects MapInfo cannot store as given (texts placed above or below their point: a table
+//   keeps only left, centre or right; smooth polylines; sections of fewer than two points);
 // - texts: caption, angle, height (map units) and justification through the LABEL style;
 // - strings are CP1251 in the files (tables are created with the WindowsCyrillic charset; tables
 //   with the "Neutral" charset are read as CP1251 as well);
