@@ -31,6 +31,9 @@ protected:
     void SetUp() override
     {
         saved_ = GlobalVar;
+        savedBounds_ = DefaultPlanBounds;
+        savedProjection_ = DefaultProjection;
+        savedCatalogue_ = ProjectionCatalogue;
         GlobalVar.Settings.AppDir = dir_.path();
         GlobalVar.Settings.IniFile = dir_.file("veldmark.ini");
     }
@@ -38,7 +41,9 @@ protected:
     {
         DoneMapEngine();
         GlobalVar = saved_;
-        ProjectionCatalogue.clear();
+        DefaultPlanBounds = savedBounds_;
+        DefaultProjection = savedProjection_;
+        ProjectionCatalogue = savedCatalogue_;
     }
 
     QString iniPath() const { return GlobalVar.Settings.IniFile; }
@@ -58,6 +63,9 @@ protected:
 
 private:
     TGlobalVar saved_;
+    TDefaultPlanBounds savedBounds_;
+    mxProjection savedProjection_;
+    QList<mxCoordSys> savedCatalogue_;
 };
 
 const Style kEngineDefault;
@@ -545,4 +553,26 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
     EXPECT_EQ(r.TopoFillSeparator, QString(256, ' '));
     EXPECT_EQ(r.FillPreset.split(r.TopoFillSeparator), (QStringList{"-", "0", "500", "1", "1", "0", "-"}));
     EXPECT_EQ(r.OverlapAreaUnit, QStringLiteral("га"));
+}
+
+TEST_F(MapGlobalTest, ADashObjStyleKeepsTheWorkMapDefaultAndTheCurrentStyleEqualsIt)
+{
+    writeIni(QStringLiteral("[DEFAULTS]\r\nObjStyle=-\r\nEditStyle=\r\n[CADASTRE]\r\nGetSqStrAfter=\r\n"));
+    InitMapEngine();
+    EXPECT_TRUE(ObjStyle == WorkMap->DefaultStyle());
+    EXPECT_TRUE(ObjStyle == kEngineDefault);
+    EXPECT_TRUE(CurrentStyle == ObjStyle);
+    EXPECT_TRUE(EditStyle == kEngineDefault);
+    EXPECT_EQ(GetSqStrAfter, "") << "present and empty";
+    EXPECT_EQ(GetSqStrBefore, "P=") << "missing";
+
+    // Loading again with a real style: the current style becomes a copy of the new ObjStyle.
+    Style red;
+    red.SetRegionColor(ColorFromRgb(255, 0, 0));
+    QString text;
+    ASSERT_TRUE(StyleToText(red, -1, text));
+    writeIni(QStringLiteral("[DEFAULTS]\r\nObjStyle=") + text + QStringLiteral("\r\n"));
+    LoadMapSettings();
+    EXPECT_TRUE(ObjStyle == red);
+    EXPECT_TRUE(CurrentStyle == red);
 }
