@@ -236,7 +236,7 @@ int main(int argc, char** argv)
     }
     size_t oursFound = 0, peerFound = 0;
     double oursSelect = 1e300, peerSelect = 1e300;
-    for (int run = 0; run < 5; ++run) {
+    for (int run = 0; run < 9; ++run) {
         oursFound = peerFound = 0;
         t = Clock::now();
         for (const Rectangle& w : windows)

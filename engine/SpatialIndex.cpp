@@ -167,9 +167,14 @@ void SpatialIndex::queryNode(int level, int node, const Box& w, std::vector<int>
             for (int k = 1; k < level; ++k)
                 span *= NodeSize;
             const size_t from = i * span, to = std::min(ids_.size(), from + span);
-            for (size_t j = from; j < to; ++j)
-                if (!dead_[j])
-                    out.push_back(ids_[j]);
+            if (deadCount_ == 0) {
+                out.insert(out.end(), ids_.begin() + static_cast<long>(from),
+                           ids_.begin() + static_cast<long>(to));
+            } else {
+                for (size_t j = from; j < to; ++j)
+                    if (!dead_[j])
+                        out.push_back(ids_[j]);
+            }
             continue;
         }
         queryNode(level - 1, static_cast<int>(i), w, out);
