@@ -148,23 +148,28 @@ void CadastreFeatureInfo(const engine::Feature& Feature, QString& Text)
         const QString n = QString::fromLatin1(Name);
         return lower == n || lower == n + QStringLiteral("_cdb");
     };
+    // Values are read one after another, so the layer keeps the last field of each form as its key.
     if (is("kvartal")) {
-        Text = QStringLiteral("Квартал::") + br + br + QStringLiteral("Инфо: ") +
-               value(QStringLiteral("info")) + br;
+        const QString info = value(QStringLiteral("info"));
+        Text = QStringLiteral("Квартал::") + br + br + QStringLiteral("Инфо: ") + info + br;
     } else if (is("dilanka")) {
-        Text = QStringLiteral("Участок::") + br + br + QStringLiteral("Заказчик: ") +
-               value(QStringLiteral("fio")) + br + QStringLiteral("Адрес участка: ") +
-               value(QStringLiteral("address")) + br + QStringLiteral("Шифр рядка: ") +
-               value(QStringLiteral("code_shifr")) + br + QStringLiteral("Цел.исп.: ") +
-               value(QStringLiteral("code_ci"));
+        const QString fio = value(QStringLiteral("fio"));
+        const QString address = value(QStringLiteral("address"));
+        const QString shifr = value(QStringLiteral("code_shifr"));
+        const QString ci = value(QStringLiteral("code_ci"));
+        Text = QStringLiteral("Участок::") + br + br + QStringLiteral("Заказчик: ") + fio + br +
+               QStringLiteral("Адрес участка: ") + address + br + QStringLiteral("Шифр рядка: ") + shifr +
+               br + QStringLiteral("Цел.исп.: ") + ci;
     } else if (is("ugodie")) {
-        Text = QStringLiteral("Угодье::") + br + br + QStringLiteral("Инфо: ") +
-               value(QStringLiteral("info")) + br + QStringLiteral("код: ") +
-               value(QStringLiteral("code_6zem")) + br;
+        const QString info = value(QStringLiteral("info"));
+        const QString code = value(QStringLiteral("code_6zem"));
+        Text = QStringLiteral("Угодье::") + br + br + QStringLiteral("Инфо: ") + info + br +
+               QStringLiteral("код: ") + code + br;
     } else if (is("ogranichenie")) {
-        Text = QStringLiteral("Ограничение::") + br + br + QStringLiteral("Инфо: ") +
-               value(QStringLiteral("info")) + br + QStringLiteral("Код: ") +
-               value(QStringLiteral("code_ogr")) + br;
+        const QString info = value(QStringLiteral("info"));
+        const QString code = value(QStringLiteral("code_ogr"));
+        Text = QStringLiteral("Ограничение::") + br + br + QStringLiteral("Инфо: ") + info + br +
+               QStringLiteral("Код: ") + code + br;
     } else {
         Text = QStringLiteral("Нет свойств.") + br;
     }
