@@ -130,10 +130,13 @@ MapView::MapView(QWidget* parent, engine::Map* map) : QWidget(parent)
 
 MapView::~MapView()
 {
+    // Nothing of the map reaches this view while it goes (its own map goes with it).
+    disconnect(map_, nullptr, this, nullptr);
     stepTimer_.stop();
     throttle_.stop();
     renderer_.reset();
     backPainter_.reset();
+    ownMap_.reset();
 }
 
 // ---------------------------------------------------------------- tools and events
