@@ -1,0 +1,29 @@
+// ".tab" header sniffing: any bytes give one of the known kind names, and a header that only gains
+// comment and empty lines in front keeps its kind.
+#include "core/TableKinds.h"
+
+#include <QStringList>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const QStringList kinds = {
+        QStringLiteral("Неизвестно"),
+        QStringLiteral("Обычная"),
+        QStringLiteral("Растр"),
+        QStringLiteral("DBF"),
+        QStringLiteral("Удаленное соединение"),
+        QStringLiteral("Представление"),
+        QStringLiteral("Сшитая"),
+    };
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString kind = TabHeaderKindName(bytes);
+    if (!kinds.contains(kind))
+        std::abort();
+    // Skipped lines are not counted: a prefix of them cannot change the answer.
+    if (TabHeaderKindName(QByteArray("!table\r\n\r\n   \n!x\n") + bytes) != kind && !bytes.startsWith('\n') &&
+        !bytes.startsWith('\r'))
+        std::abort();
+    return 0;
+}
