@@ -181,9 +181,11 @@ TEST_F(FeatureSnapshots, OnlyRegionsPolylinesSymbolsAndTextsAreRead)
     multi.Type = FeatureType::MultiPoint;
     multi.Parts.append(PointList({Point(1, 1), Point(2, 2)}));
     l.AddFeature(Feature(multi));
+    l.Selection().Add(l.AllFeatures());
+    ASSERT_EQ(l.Selection().Count(), 3);
     RecordingMessageService messages;
     TMapXFeatures snaps;
-    snaps.ReadFeatures(l.AllFeatures(), nullptr);
+    snaps.ReadFeatures(l.Selection().Clone(), nullptr);
     EXPECT_EQ(snaps.Count(), 2);
     EXPECT_EQ(snaps.GetItem(0)->FeatureType, 0);
     EXPECT_EQ(snaps.GetItem(1)->FeatureType, 2);
