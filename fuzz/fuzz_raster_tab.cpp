@@ -1,0 +1,32 @@
+// Raster table reader: arbitrary table text through the line parser and the registration.
+#include "core/Codepage.h"
+#include "core/Projections.h"
+#include "core/RasterRegistration.h"
+#include "core/RasterTable.h"
+
+#include <QRegularExpression>
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool loaded = [] {
+        ReadProjectionCatalogueText(QStringLiteral("\"--- План ---\"\r\n\"План (м)\", 0, 7\r\n"
+                                                   "\"--- Земля ---\"\r\n"
+                                                   "\"UTM 33N\", 8, 104, 7, 33, 0, 0.9996, 500000, 0\r\n"));
+        return true;
+    }();
+    (void)loaded;
+    const QString text = Cp1251Decode(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    QString image;
+    TRastrPoints points;
+    mxProjection projection;
+    ReadRasterTableLines(lines, QStringLiteral("/tmp/raster.tab"), image, points, projection);
+    TMapRect corners;
+    const int w = size > 0 ? data[0] * 37 : 100, h = size > 1 ? data[1] * 29 : 100;
+    if (RegisterRasterPoints(points, w, h, corners) == 0)
+        (void)RasterRotation(corners);
+    return 0;
+}
