@@ -62,6 +62,29 @@ bool LabelLayout::Offer(int key, const QString& text, const QPointF& anchor, dou
     return true;
 }
 
+void LabelLayout::Force(Layer* layer, int key, const QString& text, const QPointF& anchor, double angle,
+                        const LabelProperties& props)
+{
+    if (text.isEmpty())
+        return;
+    const Style s = props.Style();
+    QFont font = s.TextFont();
+    font.setPixelSize(std::max(1, int(std::lround(s.TextFontSize() * dpi_ / 72.0))));
+    const QString shownText = s.TextFontAllCaps() ? text.toUpper() : text;
+    const double offsetPx = props.Offset() * dpi_ / 72.0;
+    const QPolygonF box = StylePainter::TextBox(anchor, shownText, font, props.Position(), angle, offsetPx);
+    boxes_ << box.boundingRect();
+    texts_.insert(text);
+    Placed pl;
+    pl.Label = {layer, key, shownText, anchor, box};
+    pl.Props = props;
+    pl.Font = font;
+    pl.Angle = angle;
+    pl.OffsetPx = offsetPx;
+    placed_ << pl;
+    shown_ << pl.Label;
+}
+
 void LabelLayout::Draw(QPainter& p, const StylePainter& sp) const
 {
     for (const Placed& pl : placed_) {

@@ -34,6 +34,9 @@ public:
     void BeginLayer(Layer* layer, const LabelProperties& props, double dpi);
     // Offers a label; false when thinning leaves it out. `angle` in degrees CCW (screen).
     bool Offer(int key, const QString& text, const QPointF& anchor, double angle);
+    // Places an individually edited label with its own properties, without thinning.
+    void Force(Layer* layer, int key, const QString& text, const QPointF& anchor, double angle,
+               const LabelProperties& props);
     // Draws every placed label.
     void Draw(QPainter& p, const StylePainter& sp) const;
     const QList<ShownLabel>& Shown() const { return shown_; }

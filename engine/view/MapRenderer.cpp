@@ -3,6 +3,7 @@
 #include "engine/Feature.h"
 #include "engine/MapEngineError.h"
 #include "engine/Units.h"
+#include "engine/view/Labels.h"
 
 #include <QElapsedTimer>
 #include <QPainterPath>
@@ -171,6 +172,7 @@ struct MapRenderer::Job {
     int LabelField = -1;
     bool Override = false;
     Style LayerStyle;
+    engine::Labels* Custom = nullptr;
 };
 
 MapRenderer::MapRenderer(Map& map) : map_(map), guard_(&map), style_(map.Dpi())
@@ -262,6 +264,7 @@ void MapRenderer::startLayer()
             if (cols[i].Name.compare(lp.DataField(), Qt::CaseInsensitive) == 0)
                 job_->LabelField = i;
         job_->Labels = job_->LabelField >= 0;
+        job_->Custom = &engine::Labels::Of(layer);
         if (job_->Labels)
             labels_.BeginLayer(&layer, lp, map_.Dpi());
     }
@@ -271,6 +274,25 @@ void MapRenderer::finishLayer()
 {
     if (job_ && job_->Proj && drawSelection_ && job_->L->Selection().Count() > 0)
         drawSelectionOf(*job_->L, *job_->Proj);
+    if (job_ && job_->Proj && drawLabels_ && job_->L->Visible()) {
+        // Individually edited labels, each with its own place and style.
+        engine::Labels& custom = engine::Labels::Of(*job_->L);
+        const double dpi = map_.Dpi();
+        labels_.BeginLayer(job_->L.get(), job_->L->LabelProperties(), dpi);
+        for (int i = 1; i <= custom.Count(); ++i) {
+            const engine::Label& l = custom.Item(i);
+            if (!l.Visible())
+                continue;
+            LabelProperties props = job_->L->LabelProperties();
+            props.SetStyle(l.Style());
+            props.SetPosition(l.Position());
+            props.SetOffset(l.Offset());
+            props.SetLineType(l.LineType());
+            const Point d = job_->Proj->ToDisplay(Point(l.AnchorX(), l.AnchorY()));
+            labels_.Force(job_->L.get(), l.FeatureKey(), l.Caption(), view_.Map(d.X, d.Y),
+                          l.Angle() + map_.Rotation(), props);
+        }
+    }
     job_.reset();
     ++layerIndex_;
 }
@@ -535,10 +557,12 @@ void MapRenderer::drawSelectionOf(Layer& layer, const LayerProjection& proj)
     painter_->restore();
 }
 
-void MapRenderer::collectLabel(Layer& layer, int key, const Record& r, const LayerProjection& proj)
+void MapRenderer::collectLabel(Layer& /*layer*/, int key, const Record& r, const LayerProjection& proj)
 {
     if (labels_.Full() || job_->LabelField >= r.Values.size())
         return;
+    if (job_->Custom && job_->Custom->Count() > 0 && job_->Custom->ForFeature(key))
+        return; // its edited label is drawn instead
     const QVariant v = r.Values.at(job_->LabelField);
     if (!v.isValid() || v.isNull())
         return;
@@ -578,7 +602,6 @@ void MapRenderer::collectLabel(Layer& layer, int key, const Record& r, const Lay
     }
     const Point d = proj.ToDisplay(at);
     labels_.Offer(key, text, view_.Map(d.X, d.Y), angle);
-    (void)layer;
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/MapEngineError.h"
 #include "engine/Points.h"
+#include "engine/view/Labels.h"
 #include "engine/view/MapExport.h"
 
 #include <QKeyEvent>
@@ -386,6 +387,19 @@ void MapView::endDrag(const QPointF& px, Qt::KeyboardModifiers mods)
             const Point c2 = map_->ScreenToMap(QPointF(px.x(), pressPx_.y()));
             const Point c4 = map_->ScreenToMap(QPointF(pressPx_.x(), px.y()));
             selectWithin(regionOf(*map_, {a, c2, b, c4, a}), shift);
+        }
+        break;
+    case tool::Label:
+        if (click) {
+            // The topmost visible layer with an object here gets that object's label.
+            for (const auto& lp : map_->Layers()) {
+                if (!lp->Visible() || lp->IsUserDrawn() || !lp->Table() || !lp->VisibleAtZoom(map_->Zoom()))
+                    continue;
+                if (Labels::LabelAtPoint(*map_, *lp, a.X, a.Y)) {
+                    map_->Refresh();
+                    break;
+                }
+            }
         }
         break;
     case tool::SelectCircle: {

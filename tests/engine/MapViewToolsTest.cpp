@@ -1,5 +1,6 @@
 #include "MapRenderTestUtil.h"
 
+#include "engine/view/Labels.h"
 #include "engine/view/MapExport.h"
 #include "engine/view/MapView.h"
 
@@ -441,4 +442,62 @@ TEST(MapViewDrawing, PrintMapLaysTheViewOutIntoAnyRectangle)
     EXPECT_EQ(at(page, 50, 50), QColor(Qt::gray).rgb() & 0xFFFFFF); // outside the rectangle
     EXPECT_EQ(at(page, 200, 400), 0x0000FFu);                       // lower-left quarter of it
     EXPECT_EQ(at(page, 400, 200), 0xFFFFFFu);
+}
+
+TEST(MapViewTools, LabelToolCreatesAnEditedLabelWithChangeMarks)
+{
+    Fixture f;
+    Layer& l = memoryLayer(f.map(), QStringLiteral("lab"), true);
+    Feature a = l.AddFeature(square(10, 10, 20));
+    Feature b = l.AddFeature(square(60, 60, 20));
+    for (const Feature& x : {a, b}) {
+        QList<QVariant> row = l.RowData(x.FeatureKey());
+        row[1] = QStringLiteral("Участок %1").arg(x.FeatureKey());
+        l.WriteRowData(x.FeatureKey(), row);
+    }
+    l.LabelProperties().SetDataField(QStringLiteral("name"));
+    l.LabelProperties().SetPosition(5);
+    f.view.SetCurrentTool(tool::Label);
+    click(f.view, f.map().MapToScreen(Point(70, 70)));
+    Labels& set = Labels::Of(l);
+    ASSERT_EQ(set.Count(), 1);
+    Label& lab = set.Item(1);
+    EXPECT_EQ(lab.FeatureKey(), b.FeatureKey());
+    EXPECT_EQ(lab.Caption(), QStringLiteral("Участок 2"));
+    EXPECT_EQ(lab.Position(), 5);
+    EXPECT_TRUE(lab.Visible());
+    for (int m = 14; m <= 22; ++m)
+        EXPECT_FALSE(lab.Changed(m)) << m;
+    // Clicking again gives the same label; an empty spot gives none.
+    click(f.view, f.map().MapToScreen(Point(70, 70)));
+    click(f.view, f.map().MapToScreen(Point(45, 45)));
+    EXPECT_EQ(set.Count(), 1);
+    // Edits set their marks only when the value changes.
+    lab.SetPosition(5);
+    EXPECT_FALSE(lab.Changed(21));
+    lab.SetAnchor(75, 75);
+    lab.SetCaption(QStringLiteral("Новый"));
+    EXPECT_TRUE(lab.Changed(14));
+    EXPECT_TRUE(lab.Changed(16));
+    EXPECT_FALSE(lab.Changed(15));
+    EXPECT_THROW(lab.SetPosition(9), MapEngineError);
+    // Shown without automatic labelling; with it, the edited label replaces the automatic one.
+    f.view.RenderNow();
+    QStringList shown;
+    for (const ShownLabel& s : f.view.ShownLabels())
+        shown << s.Text;
+    EXPECT_EQ(shown, QStringList({QStringLiteral("Новый")}));
+    l.SetAutoLabel(true);
+    f.view.RenderNow();
+    shown.clear();
+    for (const ShownLabel& s : f.view.ShownLabels())
+        shown << s.Text;
+    shown.sort();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("Новый"), QStringLiteral("Участок 1")}));
+    set.ClearCustomLabels();
+    EXPECT_EQ(set.Count(), 0);
+    // The labels go with their layer.
+    f.map().Layers().Remove(QStringLiteral("lab"));
+    Layer& again = memoryLayer(f.map(), QStringLiteral("lab"), true);
+    EXPECT_EQ(Labels::Of(again).Count(), 0);
 }
