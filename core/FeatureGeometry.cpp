@@ -84,7 +84,8 @@ double FeatureArea(const engine::Feature& Feature, engine::Map& Map, int AreaUni
     if (Feature.Parts().Item(1).Count() <= 3)
         return 0.0;
     UnitGuard guard(Map, true, AreaUnit);
-    return OnMap(Feature, Map).Area();
+    // The unit is passed as well: a stored feature may belong to a layer of another map.
+    return OnMap(Feature, Map).Area(AreaUnit);
 }
 
 double PointsArea(const TDinArrayOfPoints& Points, int Count, engine::Map& Map, int AreaUnit)
@@ -98,7 +99,7 @@ double PointsArea(const TDinArrayOfPoints& Points, int Count, engine::Map& Map, 
     UnitGuard guard(Map, true, AreaUnit);
     engine::Feature region = Map.FeatureFactory().CreateRegion(ring);
     region.SetMap(&Map);
-    return region.Area();
+    return region.Area(AreaUnit);
 }
 
 double FeatureLength(const engine::Feature& Feature, engine::Map& Map, int Unit)
@@ -108,7 +109,7 @@ double FeatureLength(const engine::Feature& Feature, engine::Map& Map, int Unit)
         return 0.0;
     UnitGuard guard(Map, false, Unit);
     const engine::Feature f = OnMap(Feature, Map);
-    return type == RegionType ? f.Perimeter() : f.Length();
+    return type == RegionType ? f.Perimeter(Unit) : f.Length(Unit);
 }
 
 // ---- Rings and points ----
