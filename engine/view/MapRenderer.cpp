@@ -1,6 +1,9 @@
 #include "engine/view/MapRenderer.h"
 
+#include "engine/ConditionEvaluator.h"
+#include "engine/ConditionExpression.h"
 #include "engine/Feature.h"
+#include "engine/LayerConditionContext.h"
 #include "engine/MapEngineError.h"
 #include "engine/Units.h"
 #include "engine/view/Labels.h"
@@ -173,6 +176,11 @@ struct MapRenderer::Job {
     bool Override = false;
     Style LayerStyle;
     engine::Labels* Custom = nullptr;
+    // A label text computed by an expression of the condition language (when the label field
+    // names no column); declared in the order the evaluator needs them to live.
+    std::unique_ptr<ConditionExpression> Expr;
+    std::unique_ptr<LayerConditionContext> Ctx;
+    std::unique_ptr<ConditionEvaluator> Eval;
 };
 
 MapRenderer::MapRenderer(Map& map) : map_(map), guard_(&map), style_(map.Dpi())
@@ -263,7 +271,17 @@ void MapRenderer::startLayer()
         for (int i = 0; i < cols.size(); ++i)
             if (cols[i].Name.compare(lp.DataField(), Qt::CaseInsensitive) == 0)
                 job_->LabelField = i;
-        job_->Labels = job_->LabelField >= 0;
+        if (job_->LabelField < 0) {
+            try {
+                job_->Expr =
+                    std::make_unique<ConditionExpression>(ConditionExpression::Parse(lp.DataField()));
+                job_->Ctx = std::make_unique<LayerConditionContext>(cols, layer.CoordSys(), nullptr);
+                job_->Eval = std::make_unique<ConditionEvaluator>(*job_->Expr, *job_->Ctx);
+            } catch (const MapEngineError&) {
+                job_->Eval.reset(); // neither a column nor a valid expression: no labels
+            }
+        }
+        job_->Labels = job_->LabelField >= 0 || job_->Eval;
         job_->Custom = &engine::Labels::Of(layer);
         if (job_->Labels)
             labels_.BeginLayer(&layer, lp, map_.Dpi());
@@ -431,6 +449,8 @@ void MapRenderer::DrawGeometry(QPainter& p, const GeometryData& g, const Style& 
         px = std::min(px, 4000.0);
         QFont font = s.TextFont();
         font.setPixelSize(std::max(1, int(std::lround(px))));
+        if (s.TextFontDblSpace())
+            font.setLetterSpacing(QFont::PercentageSpacing, 150);
         const QString text = s.TextFontAllCaps() ? g.Caption.toUpper() : g.Caption;
         style_.DrawText(p, view_.Map(d.X, d.Y), text, font, s, g.TextPosition, g.TextAngle + map_.Rotation());
         break;
@@ -561,9 +581,19 @@ void MapRenderer::collectLabel(Layer& /*layer*/, int key, const Record& r, const
 {
     if (labels_.Full() || job_->LabelField >= r.Values.size())
         return;
+    QVariant v;
+    if (job_->Eval) {
+        try {
+            job_->Ctx->SetRow(&r);
+            v = job_->Eval->Evaluate().ToText();
+        } catch (const MapEngineError&) {
+            return; // a row the expression cannot take (a type error, a division by zero) has no label
+        }
+    } else {
+        v = r.Values.at(job_->LabelField);
+    }
     if (job_->Custom && job_->Custom->Count() > 0 && job_->Custom->ForFeature(key))
         return; // its edited label is drawn instead
-    const QVariant v = r.Values.at(job_->LabelField);
     if (!v.isValid() || v.isNull())
         return;
     const QString text = v.toString().trimmed();

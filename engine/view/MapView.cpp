@@ -182,11 +182,15 @@ void MapView::CancelTool()
             emitPolyToolUsed(CurrentTool(), 3, false, false);
     }
     if (edit_) {
-        // Put the object back as it was.
-        try {
-            Feature f = edit_->L->GetFeatureByID(edit_->Key);
-            f.SetGeometry(edit_->Original);
-        } catch (const MapEngineError&) {
+        // Nothing of a drag is written before the release, except a node added when it began.
+        if (edit_->NodeAdded) {
+            try {
+                Feature f = edit_->L->GetFeatureByID(edit_->Key);
+                f.SetGeometry(edit_->Original);
+                f.Update();
+                map_->Refresh();
+            } catch (const MapEngineError&) {
+            }
         }
         edit_.reset();
     }
@@ -575,6 +579,7 @@ bool MapView::startEdit(const QPointF& px, int mode)
                         stored.SetGeometry(ng);
                         stored.Update();
                         edit_ = Edit{ptr, f.FeatureKey(), part, n + 1, false, map_->ScreenToMap(px), g};
+                        edit_->NodeAdded = true;
                         map_->Refresh();
                         return true;
                     }

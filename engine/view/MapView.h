@@ -13,13 +13,16 @@
 // dragged rectangle) unless the handler clears enableDefault; 1007 selects the topmost object of
 // the visible selectable layers at a click (Shift toggles, an empty spot clears every selection)
 // and, on the Editable layer, edits by FeatureEditMode; 1008-1010 select in a circle, rectangle
-// or polygon; custom tools report as their type says. With SnapToNodeSupport every reported map
-// point of a custom tool snaps to the nearest node within SnapTolerance pixels.
+// or polygon; 1011 labels the object under a click (Labels::LabelAtPoint); 1006 reports the
+// mouse events only (annotations are not kept); custom tools report as their type says. With
+// SnapToNodeSupport every reported map point of a custom tool snaps to the nearest node within SnapTolerance
+// pixels.
 //
 // Editing on the Editable layer with tool 1007 (FeatureEditMode): bit 1 a drag on a selected
 // object moves it; bit 2 a drag on a node of a selected object moves the node (+4: the same node
-// of other objects of the layer moves with it); Delete... is the program's; 66 (2 + 64) a click on
-// a segment of a selected object adds a node there. Finished edits are written at once.
+// of other objects of the layer moves with it); 66 (2 + 64) a press on a segment of a selected
+// object adds a node there and drags it. Deleting nodes and objects is the program's (Delete key).
+// Finished edits are written at once; Esc puts the object back.
 #pragma once
 
 #include "engine/Map.h"
@@ -170,6 +173,7 @@ private:
         bool Coincident = false;
         Point Start;
         GeometryData Original;
+        bool NodeAdded = false; // the object was written with a new node when the drag began
     };
     std::optional<Edit> edit_;
 };

@@ -361,3 +361,31 @@ TEST(MapRender, PatternsAndSymbolsAreOurOwnDrawing)
     }
     EXPECT_GE(seen.size(), 60);
 }
+
+TEST(MapRender, LabelTextFromAnExpression)
+{
+    Map m;
+    standardView(m);
+    Layer& l = memoryLayer(m, QStringLiteral("x"), true);
+    Feature f = l.AddFeature(symbol(50, 50));
+    QList<QVariant> row = l.RowData(f.FeatureKey());
+    row[0] = 7;
+    row[1] = QStringLiteral("сад");
+    l.WriteRowData(f.FeatureKey(), row);
+    l.SetAutoLabel(true);
+    auto shown = [&](const QString& field) {
+        l.LabelProperties().SetDataField(field);
+        QImage img(m.Width(), m.Height(), QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&img);
+        MapRenderer r(m);
+        r.Render(p, QRectF(0, 0, m.Width(), m.Height()));
+        QStringList t;
+        for (const ShownLabel& s : r.Labels())
+            t << s.Text;
+        return t;
+    };
+    EXPECT_EQ(shown(QStringLiteral("\"Уч. \" + name")), QStringList({QStringLiteral("Уч. сад")}));
+    EXPECT_EQ(shown(QStringLiteral("ID")), QStringList({QStringLiteral("7")}));
+    EXPECT_TRUE(shown(QStringLiteral("nosuchfield")).isEmpty());
+    EXPECT_TRUE(shown(QStringLiteral("\"unclosed")).isEmpty());
+}

@@ -501,3 +501,26 @@ TEST(MapViewTools, LabelToolCreatesAnEditedLabelWithChangeMarks)
     Layer& again = memoryLayer(f.map(), QStringLiteral("lab"), true);
     EXPECT_EQ(Labels::Of(again).Count(), 0);
 }
+
+TEST(MapViewTools, AddNodeModeInsertsANodeAndEscPutsTheObjectBack)
+{
+    Fixture f;
+    Layer& l = memoryLayer(f.map(), QStringLiteral("edit"));
+    Feature a = l.AddFeature(square(20, 20, 40));
+    l.SetEditable(true);
+    l.Selection().Add(a);
+    f.map().SetFeatureEditMode(66);
+    f.view.SetCurrentTool(tool::Select);
+    // Press on the bottom edge at (40, 20), drag to (40, 10): a new node there.
+    drag(f.view, f.map().MapToScreen(Point(40, 20)), f.map().MapToScreen(Point(40, 10)));
+    PointList pts = l.GetFeatureByID(a.FeatureKey()).Geometry().Parts.first();
+    EXPECT_EQ(pts.size(), 6);
+    EXPECT_TRUE(pts.contains(Point(40, 10)));
+    // Esc during a second such drag leaves the object as it was before that drag.
+    send(f.view, QEvent::MouseButtonPress, f.map().MapToScreen(Point(60, 40)));
+    send(f.view, QEvent::MouseMove, f.map().MapToScreen(Point(70, 40)));
+    key(f.view, Qt::Key_Escape);
+    send(f.view, QEvent::MouseButtonRelease, f.map().MapToScreen(Point(70, 40)));
+    const PointList after = l.GetFeatureByID(a.FeatureKey()).Geometry().Parts.first();
+    EXPECT_EQ(after, pts);
+}
