@@ -4,6 +4,7 @@
 #include "engine/MapEngine.h"
 #include "engine/storage/MapInfoTabHeader.h"
 #include "engine/storage/MapInfoTable.h"
+#include "platform/RecordingMessageService.h"
 
 #include "common/TestSupport.h"
 
@@ -166,6 +167,35 @@ TEST(TableFiles, CopyFlagsAndMissingSource)
     EXPECT_TRUE(CopyTableFiles(a, dir.file(QStringLiteral("c.tab")), true, false, false));
     EXPECT_TRUE(TableSetFiles(a).isEmpty());
     EXPECT_EQ(contentOf(dir.file(QStringLiteral("c.tab"))), QStringList{QStringLiteral("a@100.000")});
+}
+
+TEST(TableFiles, CopyAsksBeforeReplacingWhenErrorsAreShown)
+{
+    ScratchDir dir;
+    const QString a = dir.file(QStringLiteral("a.tab"));
+    const QString b = dir.file(QStringLiteral("b.tab"));
+    makeTable(a, {QStringLiteral("a")});
+    makeTable(b, {QStringLiteral("b")});
+    platform::RecordingMessageService messages;
+    messages.Answer(QMessageBox::No);
+    EXPECT_FALSE(CopyTableFiles(a, b, false, false, true));
+    ASSERT_EQ(messages.Shown.size(), 1);
+    EXPECT_EQ(messages.Shown[0].Text,
+              QStringLiteral("Файл существует: \"") + b + QStringLiteral("\"\rПерезаписать его?"));
+    EXPECT_EQ(contentOf(b), QStringList{QStringLiteral("b@100.000")});
+
+    messages.Clear();
+    messages.Answer(QMessageBox::Yes);
+    EXPECT_TRUE(CopyTableFiles(a, b, false, false, true));
+    EXPECT_EQ(contentOf(b), QStringList{QStringLiteral("a@100.000")});
+
+    messages.Clear();
+    EXPECT_FALSE(CopyTableFiles(a, b, false, true, true));
+    ASSERT_EQ(messages.Shown.size(), 1);
+    EXPECT_EQ(messages.Shown[0].Caption, QStringLiteral("Ошибка"));
+    EXPECT_EQ(messages.Shown[0].Text,
+              QStringLiteral("Операция: Копирование таблиц\rОшибка: Файл существует: \"") + b +
+                  QLatin1Char('"'));
 }
 
 TEST(TableFiles, FailedCopyLeavesTheOldTableIntact)
