@@ -200,6 +200,7 @@ void MapRenderer::Begin(QPainter* painter, const QRectF& target)
 {
     painter_ = painter;
     style_ = StylePainter(map_.Dpi());
+    ink_.Valid = false;
     view_ = ViewTransform::Of(map_);
     job_.reset();
     labels_.Clear();
@@ -393,10 +394,22 @@ void MapRenderer::DrawGeometry(QPainter& p, const GeometryData& g, const Style& 
 {
     switch (g.Type) {
     case FeatureType::Region: {
-        p.setBrush(style_.RegionBrush(s));
-        p.setPen(style_.BorderPen(s));
+        setRegionInk(p, s);
         if (g.Parts.size() == 1) {
-            p.drawPolygon(toScreen(g.Parts.first(), proj), Qt::OddEvenFill);
+            // One ring: straight into a reused buffer.
+            const PointList& part = g.Parts.first();
+            scratch_.resize(part.size());
+            QPointF* out = scratch_.data();
+            if (proj.IsIdentity()) {
+                for (const Point& pt : part)
+                    *out++ = view_.Map(pt.X, pt.Y);
+            } else {
+                for (const Point& pt : part) {
+                    const Point d = proj.ToDisplay(pt);
+                    *out++ = view_.Map(d.X, d.Y);
+                }
+            }
+            p.drawPolygon(scratch_.constData(), int(scratch_.size()), Qt::OddEvenFill);
         } else {
             QPainterPath path;
             path.setFillRule(Qt::OddEvenFill);
@@ -462,6 +475,29 @@ void MapRenderer::DrawGeometry(QPainter& p, const GeometryData& g, const Style& 
     default:
         break;
     }
+}
+
+void MapRenderer::setRegionInk(QPainter& p, const Style& s)
+{
+    RegionInk& k = ink_;
+    if (!k.Valid || k.Pattern != s.RegionPattern() || k.Fore != s.RegionColor() ||
+        k.Back != s.RegionBackColor() || k.Transparent != s.RegionTransparent() ||
+        k.Border != s.RegionBorderStyle() || k.BorderColour != s.RegionBorderColor() ||
+        k.Width != s.RegionBorderWidth() || k.Unit != s.RegionBorderWidthUnit()) {
+        k.Pattern = s.RegionPattern();
+        k.Fore = s.RegionColor();
+        k.Back = s.RegionBackColor();
+        k.Transparent = s.RegionTransparent();
+        k.Border = s.RegionBorderStyle();
+        k.BorderColour = s.RegionBorderColor();
+        k.Width = s.RegionBorderWidth();
+        k.Unit = s.RegionBorderWidthUnit();
+        k.Pen = style_.BorderPen(s);
+        k.Brush = style_.RegionBrush(s);
+        k.Valid = true;
+    }
+    p.setPen(k.Pen);
+    p.setBrush(k.Brush);
 }
 
 void MapRenderer::drawDecorations(QPainter& p, const GeometryData& g, const Layer& layer,

@@ -82,6 +82,19 @@ private:
     void collectLabel(Layer& layer, int key, const Record& r, const LayerProjection& proj);
     QPolygonF toScreen(const PointList& pts, const LayerProjection& proj) const;
 
+    // The pen and brush of the last region style (layers mostly share one style).
+    struct RegionInk {
+        bool Valid = false;
+        int Pattern = 0, Border = 0, Width = 0, Unit = 0;
+        qint32 Fore = 0, Back = 0, BorderColour = 0;
+        bool Transparent = false;
+        QPen Pen;
+        QBrush Brush;
+    };
+    void setRegionInk(QPainter& p, const Style& s);
+    RegionInk ink_;
+    QPolygonF scratch_;
+
     Map& map_;
     QPointer<Map> guard_;
     StylePainter style_;
