@@ -1,0 +1,131 @@
+// Shared pieces of the map-window tests: a main window stand-in that records the messages it
+// receives, a cache folder for the run, and tables made through the engine.
+#pragma once
+
+#include "app/TFormMainMap.h"
+#include "app/WindowMessages.h"
+#include "common/TestSupport.h"
+#include "core/GlobalVar.h"
+#include "core/Messages.h"
+#include "engine/MapEngine.h"
+
+#include <QWidget>
+
+namespace mainmaptest {
+
+struct Received {
+    unsigned Msg;
+    quintptr WParam;
+    qintptr LParam;
+    QString Text; // MessageTextArg at the time of the call
+};
+
+// Records every message; answers WM_MAIN_WATCH_TABLES like the main window's watch switch.
+class MainStandIn : public QWidget, public WindowMessageTarget {
+public:
+    QList<Received> Log;
+    int WatchStops = 0;
+    bool WatchRunning = true;
+
+    qintptr HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LParam) override
+    {
+        Log.append({Msg, WParam, LParam, MessageTextArg});
+        if (Msg == WM_MAIN_WATCH_TABLES) {
+            WatchRunning = LParam == 1;
+            if (LParam == 0)
+                ++WatchStops;
+        }
+        return 1;
+    }
+    int Count(unsigned Msg) const
+    {
+        int n = 0;
+        for (const Received& r : Log)
+            n += r.Msg == Msg ? 1 : 0;
+        return n;
+    }
+    QList<Received> Of(unsigned Msg) const
+    {
+        QList<Received> result;
+        for (const Received& r : Log)
+            if (r.Msg == Msg)
+                result << r;
+        return result;
+    }
+};
+
+// Points GlobalVar's cache folder at a scratch folder for one test and back afterwards.
+class CacheScope {
+public:
+    CacheScope() : Saved_(GlobalVar.Settings.CacheDir)
+    {
+        GlobalVar.Settings.CacheDir = Dir.file(QStringLiteral("Cashe/20261213093000"));
+    }
+    ~CacheScope() { GlobalVar.Settings.CacheDir = Saved_; }
+    testsupport::ScratchDir Dir;
+
+private:
+    QString Saved_;
+};
+
+inline engine::Feature Square(engine::Map& Map, double X, double Y, double Side, qint32 Color)
+{
+    engine::Points p;
+    p.AddXY(X, Y);
+    p.AddXY(X + Side, Y);
+    p.AddXY(X + Side, Y + Side);
+    p.AddXY(X, Y + Side);
+    engine::Style style;
+    style.SetRegionPattern(2);
+    style.SetRegionColor(Color);
+    style.SetRegionBorderStyle(0);
+    return Map.FeatureFactory().CreateRegion(p, style);
+}
+
+// A MapInfo table at Path holding one square of the given colour (red in the low byte).
+inline void MakeSquareTable(const QString& Path, double X, double Y, double Side, qint32 Color)
+{
+    engine::Map m;
+    engine::Features fs;
+    fs.Add(Square(m, X, Y, Side, Color));
+    engine::Fields fields;
+    fields.AddIntegerField(QStringLiteral("obj_id"));
+    engine::LayerInfo info(engine::LayerInfo::NewTable);
+    info.AddParameter(QStringLiteral("FileSpec"), Path);
+    info.AddParameter(QStringLiteral("Name"), QStringLiteral("t"));
+    info.AddParameter(QStringLiteral("Fields"), fields);
+    info.AddParameter(QStringLiteral("Features"), fs);
+    info.AddParameter(
+        QStringLiteral("CoordSys"),
+        engine::CoordSys::NonEarth(engine::unit::Meter, engine::Rectangle(-100000, -100000, 100000, 100000)));
+    info.AddParameter(QStringLiteral("OverwriteFile"), QStringLiteral("1"));
+    m.Layers().Add(info);
+    m.Layers().RemoveAll();
+}
+
+// An in-memory data layer of the window with a record, at the top.
+inline TMapXLayer* AddMemoryLayer(TFormMainMap& W, const QString& Name)
+{
+    engine::Fields fields;
+    fields.AddIntegerField(QStringLiteral("id"));
+    engine::LayerInfo info(engine::LayerInfo::Temporary);
+    info.AddParameter(QStringLiteral("Name"), Name);
+    info.AddParameter(QStringLiteral("TableStorageType"), QStringLiteral("MemTable"));
+    info.AddParameter(QStringLiteral("Fields"), fields);
+    info.AddParameter(QStringLiteral("CoordSys"),
+                      engine::CoordSys::NonEarth(engine::unit::Meter, engine::Rectangle(0, 0, 1000, 1000)));
+    W.Map().Layers().Add(info, 1);
+    engine::Layer& layer = W.Map().Layers().Item(1);
+    layer.AddFeature(Square(W.Map(), 10, 10, 100, 0x00FF00));
+    return W.AddLayerRecord(W.Map().Layers().ItemPtr(1));
+}
+
+inline QStringList LayerOrder(const engine::Map& Map)
+{
+    QStringList names;
+    for (const auto& layer : Map.Layers())
+        names << layer->Name();
+    return names;
+}
+
+} // namespace mainmaptest
