@@ -524,3 +524,26 @@ TEST(MapViewTools, AddNodeModeInsertsANodeAndEscPutsTheObjectBack)
     const PointList after = l.GetFeatureByID(a.FeatureKey()).Geometry().Parts.first();
     EXPECT_EQ(after, pts);
 }
+
+TEST(MapViewDrawing, SurvivesReparentingAndFollowsItsSize)
+{
+    auto* view = new MapView;
+    view->resize(120, 90);
+    view->show();
+    QApplication::processEvents();
+    EXPECT_EQ(view->Map().Width(), 120);
+    int changes = 0;
+    QObject::connect(view, &MapView::MapViewChanged, [&] { ++changes; });
+    QWidget dialog;
+    view->setParent(&dialog);
+    view->resize(300, 200);
+    dialog.show();
+    view->show();
+    QApplication::processEvents();
+    EXPECT_EQ(view->Map().Width(), 300);
+    EXPECT_EQ(view->Map().Height(), 200);
+    EXPECT_GE(changes, 1);
+    view->RenderNow();
+    EXPECT_EQ(view->Picture().size(), QSize(300, 200));
+    // The dialog owns it now and deletes it with itself.
+}
