@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -62,9 +63,9 @@ QString FindListGeoProgram()
 TGeoTiffCorners ParseListGeoOutput(const QString& Output)
 {
     TGeoTiffCorners c;
-    QString text = Output;
-    text.remove(u'\n');
-    for (const QString& line : text.split(u'\r')) {
+    // The tool ends its lines with a line feed here, with CR LF on Windows.
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    for (const QString& line : Output.split(lineEnd)) {
         int which = 0;
         if (line.contains(QStringLiteral("Upper Left")))
             which = 1;

@@ -17,8 +17,8 @@ struct TGeoTiffCorners {
 
 // The listing tool: "listgeo" beside the program first, then on the PATH; empty when neither.
 QString FindListGeoProgram();
-// The corners named on lines with "Upper Left", "Upper Right", "Lower Left" of a listing (lines
-// separated by carriage returns; line feeds are dropped); a later line replaces an earlier one.
+// The corners named on lines with "Upper Left", "Upper Right", "Lower Left" of a listing (lines end
+// with CR LF, CR or LF); a later line replaces an earlier one.
 TGeoTiffCorners ParseListGeoOutput(const QString& Output);
 // The 12 lines of the table (without line ends).
 QStringList GeoTiffTabLines(const QString& ImageFile, const TGeoTiffCorners& Corners, int Width, int Height,

@@ -112,10 +112,13 @@ TEST_F(GeoTiffTab, ListingParsedByCornerNames)
     EXPECT_DOUBLE_EQ(c.UpperLeftX, 440720);
     EXPECT_DOUBLE_EQ(c.UpperRightX, 441920.5); // a later line replaces an earlier one
     EXPECT_DOUBLE_EQ(c.LowerLeftY, 3750120);
+    // Degrees and minutes convert to no number; lines may end with a bare line feed.
     const TGeoTiffCorners deg = ParseListGeoOutput(
         QStringLiteral("Upper Left (117d38'28.21\"W, 33d54' 8.47\"N)\nUpper Right ( 117.6W, 33.9N)\n"));
     EXPECT_FALSE(deg.HasUpperLeft);
-    EXPECT_FALSE(deg.HasUpperRight); // line feeds are dropped: one line only, whose first name wins
+    ASSERT_TRUE(deg.HasUpperRight);
+    EXPECT_DOUBLE_EQ(deg.UpperRightX, 117.6);
+    EXPECT_DOUBLE_EQ(deg.UpperRightY, 33.9);
 }
 
 TEST_F(GeoTiffTab, FailuresLeaveNoTableAndSayWhy)

@@ -129,7 +129,7 @@ TEST(ImageSize, HeaderFormats)
     jpeg += QByteArray("\xff\xff", 2);                 // a fill byte before the next marker
     QByteArray sof2 = jpeg + QByteArray("\xc2\x00\x11\x08\x01\x2c\x02\x58\x03", 9);
     QByteArray dht =
-        jpeg + QByteArray("\xc4\x00\x02", 3) + QByteArray("\xc0\x00\x11\x08\x00\x10\x00\x20\x03", 9);
+        jpeg + QByteArray("\xc4\x00\x02", 3) + QByteArray("\xff\xc0\x00\x11\x08\x00\x10\x00\x20\x03", 10);
     QByteArray sid3 =
         QByteArray("msid\x03", 5) + QByteArray(23, '\0') + QByteArray("\x01\x02\0\0\x03\x04", 6);
     QByteArray sid1 =

@@ -9,7 +9,10 @@
 #include "platform/RecordingMessageService.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
 #include <QPainter>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +78,14 @@ QString writeTable(const ScratchDir& dir, const QString& name, const QList<Contr
 QList<ControlPoint> corners(double angle)
 {
     return {turned(0, 0, angle), turned(100, 0, angle), turned(0, 100, angle)};
+}
+
+// Lets events run for about Ms milliseconds (timers included).
+void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 QString shown(const RecordingMessageService& rec)
@@ -144,8 +155,8 @@ TEST_F(RasterLayer, PictureLandsWhereItsControlPointsSay)
     EXPECT_EQ(o->LastLevel, 1);
     EXPECT_EQ(o->ViewBitmap.size(), QSize(100, 100));
 
-    // Only the visible part is read: the view's left half shows the picture's left 50 columns.
-    map().ZoomTo(200, 1000, 1950);
+    // Only the visible part is read: the view's right half shows the picture's left 50 columns.
+    map().ZoomTo(200, 950, 1950);
     draw();
     EXPECT_EQ(o->LastSource, QRect(0, 0, 50, 100));
     EXPECT_EQ(o->ViewBitmap.size(), QSize(50, 100));
@@ -193,10 +204,14 @@ TEST_F(RasterLayer, RenderCycleRunsOnTheTimerAfterAViewChange)
     map().ZoomTo(200, 1050, 1950); // the view's change event schedules a render
     EXPECT_TRUE(rasters.TimerActive());
     EXPECT_TRUE(o->ViewBitmap.isNull() || o->ViewBitmap.width() == 0);
-    for (int i = 0; i < 2000 && (!rasters.Idle() || rasters.TimerActive() || o->ViewBitmap.width() == 0); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (int i = 0; i < 500 && (!rasters.Idle() || rasters.TimerActive() || o->ViewBitmap.width() == 0); ++i)
+        spin(5);
     EXPECT_TRUE(rasters.Idle());
     EXPECT_EQ(o->ViewBitmap.size(), QSize(100, 100));
+    // The refresh that shows the picture is no view change: no new cycle follows.
+    spin(20);
+    EXPECT_FALSE(rasters.TimerActive());
+    EXPECT_TRUE(rasters.Idle());
 
     // A stop while idle does nothing; Redraw schedules a new cycle.
     rasters.Stop();
@@ -204,8 +219,8 @@ TEST_F(RasterLayer, RenderCycleRunsOnTheTimerAfterAViewChange)
     rasters.Redraw();
     EXPECT_TRUE(rasters.TimerActive());
     rasters.RemoveRaster(QStringLiteral("cycle"));
-    for (int i = 0; i < 50 && rasters.TimerActive(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (int i = 0; i < 500 && rasters.TimerActive(); ++i)
+        spin(5);
     EXPECT_FALSE(rasters.TimerActive()); // with no rasters the timer ends itself
 }
 
@@ -269,4 +284,20 @@ TEST_F(RasterLayer, EarthProjectionInDegreesIsRefused)
     EXPECT_EQ(rec.Shown[0].Text,
               QStringLiteral("Операция: Установка проекции\rОшибка: Поддерживаются растры только в проекции "
                              "План-схема (метры)."));
+}
+
+TEST_F(RasterLayer, UnreadablePixelsShowTheCopyMessageAndLeaveNoPicture)
+{
+    ASSERT_TRUE(rasters.AddRaster(writeTable(dir, QStringLiteral("cut"), corners(0))));
+    // The file loses its pixel rows after it was opened.
+    QFile f(dir.file(QStringLiteral("cut.gdc")));
+    ASSERT_TRUE(f.resize(168 + 60));
+    map().ZoomTo(200, 1050, 1950);
+    draw();
+    TMapXRasterObject* o = rasters.Objects().first();
+    EXPECT_TRUE(o->ViewBitmap.isNull() || o->ViewBitmap.width() == 0);
+    ASSERT_FALSE(rec.Shown.isEmpty());
+    EXPECT_TRUE(rec.Shown.last().Text.startsWith(
+        QStringLiteral("Операция: Копирование части изображения из файла\rОшибка: ")))
+        << rec.Shown.last().Text.toStdString();
 }
