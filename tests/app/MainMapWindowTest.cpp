@@ -313,3 +313,70 @@ TEST(MainMapWindow, PopupRulesWithoutSelection)
     EXPECT_EQ(main.Count(WM_MAP_SELECTION_CHANGED), 2);
     EXPECT_TRUE(main.WatchRunning);
 }
+
+TEST(MainMapWindow, ClosingCadastreTakesTheCatalogueAndWorkSetAndTheFolder)
+{
+    CacheScope cache;
+    MainStandIn main;
+    TFormMainMap w(&main);
+    AddMemoryLayer(w, QStringLiteral("other"));
+    AddMemoryLayer(w, QStringLiteral("dilanka_cdb"))->IsCatalogue = true;
+    AddMemoryLayer(w, QStringLiteral("dilanka"))->IsWorkSet = true;
+    AddMemoryLayer(w, QStringLiteral("cadastre"))->IsCatalogue = true;
+    w.InitAfterOpen();
+    w.FPrintPlots << QStringLiteral("1");
+    ASSERT_TRUE(testsupport::writeBytes(w.FTempDir + QStringLiteral("/dilanka.tab"), "x"));
+
+    w.CloseLayers({QStringLiteral("Cadastre")}, true);
+    EXPECT_EQ(LayerOrder(w.Map()), (QStringList{CosmeticLayerName, QStringLiteral("other")}));
+    EXPECT_FALSE(QFileInfo::exists(w.FTempDir));
+    EXPECT_TRUE(w.FPrintPlots.isEmpty());
+    EXPECT_EQ(main.Count(WM_MAP_LAYERS_CHANGED), 0); // silent
+    EXPECT_TRUE(main.WatchRunning);
+}
+
+TEST(MainMapWindow, CreationLayerTakesTheEditableLayersBounds)
+{
+    CacheScope cache;
+    MainStandIn main;
+    TFormMainMap w(&main);
+    AddMemoryLayer(w, QStringLiteral("a")); // 0..1000 metres
+    w.InitAfterOpen();
+    w.Map().SetNumericCoordSys(
+        engine::CoordSys::NonEarth(engine::unit::Meter, engine::Rectangle(-5, -5, 5, 5)));
+    ASSERT_TRUE(w.SetEditableLayer(QStringLiteral("a"), 0, false));
+    engine::Layer* create = w.Map().Layers().Find(ObjProcessCreateLayerName);
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->CoordSys().Bounds().XMax, 1000);
+    // The window's own numeric system is put back.
+    EXPECT_EQ(w.Map().NumericCoordSys().Bounds().XMax, 5);
+}
+
+TEST(MainMapWindow, SmallLongOperationShowsNothing)
+{
+    CacheScope cache;
+    MainStandIn main;
+    TFormMainMap w(&main);
+    w.BeginLongOperation(50, true);
+    EXPECT_TRUE(main.isEnabled());
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(w.StepLongOperation());
+    w.EndLongOperation();
+    w.BeginLongOperation(200, true);
+    EXPECT_FALSE(main.isEnabled());
+    EXPECT_TRUE(w.StepLongOperation());
+    w.EndLongOperation();
+    EXPECT_TRUE(main.isEnabled());
+}
+
+TEST(MainMapWindow, ToolBroadcastReachesTheView)
+{
+    CacheScope cache;
+    ToolScope tool;
+    MainStandIn main;
+    TFormMainMap w(&main);
+    CurrentMapTool = mtPan;
+    EXPECT_EQ(SendWindowMessage(&w, WM_CHILD_TOOL_CHANGED, 0, 0), 1);
+    EXPECT_EQ(w.Map1->CurrentTool(), mtPan);
+    EXPECT_EQ(SendWindowMessage(nullptr, WM_CHILD_TOOL_CHANGED, 0, 0), 0);
+}
