@@ -300,6 +300,8 @@ void MapView::mousePressEvent(QMouseEvent* e)
         update();
         return;
     }
+    if (t == tool::Select && !shift && startLabelDrag(px))
+        return;
     if (t == tool::Select) {
         const int mode = map_->FeatureEditMode();
         if (!shift && startEdit(px, mode))
@@ -332,6 +334,10 @@ void MapView::mouseReleaseEvent(QMouseEvent* e)
         return;
     if (edit_) {
         finishEdit(px);
+        return;
+    }
+    if (labelDrag_) {
+        finishLabelDrag(px);
         return;
     }
     if (dragging_)
@@ -656,6 +662,51 @@ void MapView::finishEdit(const QPointF& px)
     } catch (const MapEngineError&) {
         // The object went away or the write was refused: the table keeps what it had.
     }
+    map_->Refresh();
+}
+
+bool MapView::startLabelDrag(const QPointF& px)
+{
+    for (int i = int(shownLabels_.size()) - 1; i >= 0; --i) {
+        const ShownLabel& s = shownLabels_[i];
+        if (!s.Box.containsPoint(px, Qt::OddEvenFill) || map_->Layers().IndexOf(s.SourceLayer) == 0)
+            continue;
+        labelDrag_ = LabelDrag{s.SourceLayer, s.FeatureKey, s.Text, s.Anchor};
+        Labels& set = Labels::Of(*s.SourceLayer);
+        for (int k = 1; k <= set.Count(); ++k)
+            set.Item(k).SetSelected(set.Item(k).FeatureKey() == s.FeatureKey);
+        return true;
+    }
+    return false;
+}
+
+void MapView::finishLabelDrag(const QPointF& px)
+{
+    const LabelDrag d = *labelDrag_;
+    labelDrag_.reset();
+    if (std::hypot(px.x() - pressPx_.x(), px.y() - pressPx_.y()) < 3.0 || map_->Layers().IndexOf(d.L) == 0)
+        return;
+    // An automatic label becomes an edited one when it is moved.
+    Labels& set = Labels::Of(*d.L);
+    Label* l = set.ForFeature(d.Key);
+    if (!l) {
+        const LabelProperties& lp = d.L->LabelProperties();
+        Label n;
+        const Point at = map_->ScreenToMap(d.AnchorPx);
+        n.SetAnchor(at.X, at.Y);
+        n.SetCaption(d.Text);
+        n.SetPosition(lp.Position());
+        n.SetOffset(lp.Offset());
+        n.SetLineType(lp.LineType());
+        n.SetStyle(lp.Style());
+        n.SetFeatureKey(d.Key);
+        n.SetVisible(true);
+        n.ClearMarks();
+        l = &set.Add(n);
+    }
+    const Point to = map_->ScreenToMap(d.AnchorPx + (px - pressPx_));
+    l->SetAnchor(to.X, to.Y);
+    l->SetSelected(true);
     map_->Refresh();
 }
 

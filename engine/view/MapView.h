@@ -12,9 +12,10 @@
 // zoom (in 2x about a click, to a dragged rectangle / out 2x, or so that the view shrinks into the
 // dragged rectangle) unless the handler clears enableDefault; 1007 selects the topmost object of
 // the visible selectable layers at a click (Shift toggles, an empty spot clears every selection)
-// and, on the Editable layer, edits by FeatureEditMode; 1008-1010 select in a circle, rectangle
-// or polygon; 1011 labels the object under a click (Labels::LabelAtPoint); 1006 reports the
-// mouse events only (annotations are not kept); custom tools report as their type says. With
+// and, on the Editable layer, edits by FeatureEditMode; a press on a shown label selects that
+// label and a drag moves it (an automatic label then becomes an edited one, anchor marked); 1008-1010 select
+// in a circle, rectangle or polygon; 1011 labels the object under a click (Labels::LabelAtPoint); 1006
+// reports the mouse events only (annotations are not kept); custom tools report as their type says. With
 // SnapToNodeSupport every reported map point of a custom tool snaps to the nearest node within SnapTolerance
 // pixels.
 //
@@ -176,6 +177,16 @@ private:
         bool NodeAdded = false; // the object was written with a new node when the drag began
     };
     std::optional<Edit> edit_;
+    // A label taken with the select tool: its layer, object and anchor in pixels at the press.
+    struct LabelDrag {
+        Layer* L = nullptr;
+        int Key = 0;
+        QString Text;
+        QPointF AnchorPx;
+    };
+    std::optional<LabelDrag> labelDrag_;
+    bool startLabelDrag(const QPointF& px);
+    void finishLabelDrag(const QPointF& px);
 };
 
 } // namespace engine

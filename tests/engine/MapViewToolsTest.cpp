@@ -547,3 +547,31 @@ TEST(MapViewDrawing, SurvivesReparentingAndFollowsItsSize)
     EXPECT_EQ(view->Picture().size(), QSize(300, 200));
     // The dialog owns it now and deletes it with itself.
 }
+
+TEST(MapViewTools, DraggingALabelMakesItAnEditedLabelWithItsAnchorMark)
+{
+    Fixture f;
+    Layer& l = memoryLayer(f.map(), QStringLiteral("lab"), true);
+    Feature a = l.AddFeature(symbol(50, 50));
+    QList<QVariant> row = l.RowData(a.FeatureKey());
+    row[1] = QStringLiteral("Метка");
+    l.WriteRowData(a.FeatureKey(), row);
+    l.LabelProperties().SetDataField(QStringLiteral("name"));
+    l.LabelProperties().SetPosition(5);
+    l.SetAutoLabel(true);
+    f.view.RenderNow();
+    ASSERT_EQ(f.view.ShownLabels().size(), 1);
+    const QPointF centre = f.view.ShownLabels().first().Box.boundingRect().center();
+    f.view.SetCurrentTool(tool::Select);
+    drag(f.view, centre, centre + QPointF(20, 10));
+    Labels& set = Labels::Of(l);
+    ASSERT_EQ(set.Count(), 1);
+    EXPECT_TRUE(set.Item(1).Changed(14));
+    EXPECT_FALSE(set.Item(1).Changed(16));
+    EXPECT_NEAR(set.Item(1).AnchorX(), 50 + 10, 1e-9); // 20 pixels at 2 pixels per unit
+    EXPECT_NEAR(set.Item(1).AnchorY(), 50 - 5, 1e-9);
+    EXPECT_TRUE(set.Item(1).Selected());
+    // The object itself was neither selected nor moved.
+    EXPECT_EQ(l.Selection().Count(), 0);
+    EXPECT_EQ(l.GetFeatureByID(a.FeatureKey()).Point(), Point(50, 50));
+}
