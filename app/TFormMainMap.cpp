@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -176,6 +177,15 @@ void TFormMainMap::createComponents()
     LabelSnapAddNode->setFont(font);
     LabelSnapAddNode->setStyleSheet(QStringLiteral("color: red; background: white;"));
     LabelSnapAddNode->hide();
+
+    SaveDialogTable = new QFileDialog(this, QStringLiteral("Сохранить таблицу"));
+    SaveDialogTable->setObjectName(QStringLiteral("SaveDialogTable"));
+    SaveDialogTable->setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialogTable->setFileMode(QFileDialog::AnyFile);
+    SaveDialogTable->setDefaultSuffix(QStringLiteral("tab"));
+    SaveDialogTable->setNameFilter(QStringLiteral("Mapinfo table (*.tab)"));
+    SaveDialogTable->setOption(QFileDialog::DontConfirmOverwrite, false);
+    SaveDialogTable->setOption(QFileDialog::DontUseNativeDialog, true);
 
     PopupMenuMap = new QMenu(this);
     PopupMenuMap->setObjectName(QStringLiteral("PopupMenuMap"));

@@ -25,6 +25,7 @@ class MapView;
 
 class MainProgress;
 class QAction;
+class QFileDialog;
 class QLabel;
 class QMenu;
 class QScrollBar;
@@ -50,6 +51,8 @@ public:
     QWidget* PanelMapScrollVer = nullptr;
     QWidget* PanelMapScrollFix = nullptr;
     QLabel* LabelSnapAddNode = nullptr;
+    // "Сохранить таблицу": the save dialog of the layer commands that save a layer anew.
+    QFileDialog* SaveDialogTable = nullptr;
     QTimer* TimerSelectionWaiting = nullptr;
     QTimer* TimerMouseDownWaiting = nullptr;
     QTimer* TimerThemeDlg = nullptr;
