@@ -10,6 +10,14 @@
 
 namespace {
 
+// GDAL's messages go into its last-error text, which the caller reports, not to the console.
+struct QuietGdalErrors {
+    QuietGdalErrors() { CPLPushErrorHandler(CPLQuietErrorHandler); }
+    ~QuietGdalErrors() { CPLPopErrorHandler(); }
+    QuietGdalErrors(const QuietGdalErrors&) = delete;
+    QuietGdalErrors& operator=(const QuietGdalErrors&) = delete;
+};
+
 const QString kHeaderFailed = QStringLiteral("Get GeoHeader failed.");
 const QString kBadSignature = QStringLiteral("Invalid bitmap signature.");
 
@@ -139,6 +147,7 @@ bool TGeoContainer::ReadPart(int Index, const QRect& Source, QImage& Target, boo
         return false;
     }
     GDALAllRegister();
+    const QuietGdalErrors quiet;
     GDALDataset*& ds = datasets_[Index - 1];
     if (!ds) {
         // The level is a complete bitmap file inside the container.

@@ -14,9 +14,18 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cpl_error.h>
 #include <gdal_priv.h>
 
 namespace {
+
+// GDAL's messages go into its last-error text, which the caller reports, not to the console.
+struct QuietGdalErrors {
+    QuietGdalErrors() { CPLPushErrorHandler(CPLQuietErrorHandler); }
+    ~QuietGdalErrors() { CPLPopErrorHandler(); }
+    QuietGdalErrors(const QuietGdalErrors&) = delete;
+    QuietGdalErrors& operator=(const QuietGdalErrors&) = delete;
+};
 
 const QString kOperation = QStringLiteral("Создание файла привязки (.TAB) для растра.");
 
@@ -151,6 +160,7 @@ bool CreateGeoTiffTab(const TMapXLayer& Layer, const QString& ListGeo)
                                        "(MAPINFOW.PRJ)."));
 
     GDALAllRegister();
+    const QuietGdalErrors quiet;
     const char* const drivers[] = {"GTiff", nullptr};
     GDALDataset* ds = GDALDataset::FromHandle(
         GDALOpenEx(image.toUtf8().constData(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, nullptr));

@@ -6,11 +6,20 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <cpl_error.h>
 #include <gdal_priv.h>
 
 #include <limits>
 
 namespace {
+
+// GDAL's messages go into its last-error text, which the caller reports, not to the console.
+struct QuietGdalErrors {
+    QuietGdalErrors() { CPLPushErrorHandler(CPLQuietErrorHandler); }
+    ~QuietGdalErrors() { CPLPopErrorHandler(); }
+    QuietGdalErrors(const QuietGdalErrors&) = delete;
+    QuietGdalErrors& operator=(const QuietGdalErrors&) = delete;
+};
 
 // Bytes of the file's beginning read for the header formats: enough for any JPEG marker walk or GIF
 // extension chain in practice; a header lying further on gives no size.
@@ -166,6 +175,7 @@ bool jp2Size(const Reader& r, int& W, int& H)
 bool tiffSize(const QString& FileName, int& W, int& H)
 {
     GDALAllRegister();
+    const QuietGdalErrors quiet;
     const char* const drivers[] = {"GTiff", nullptr};
     GDALDataset* ds = GDALDataset::FromHandle(GDALOpenEx(
         FileName.toUtf8().constData(), GDAL_OF_RASTER | GDAL_OF_READONLY, drivers, nullptr, nullptr));

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -300,4 +302,56 @@ TEST_F(RasterLayer, UnreadablePixelsShowTheCopyMessageAndLeaveNoPicture)
     EXPECT_TRUE(rec.Shown.last().Text.startsWith(
         QStringLiteral("Операция: Копирование части изображения из файла\rОшибка: ")))
         << rec.Shown.last().Text.toStdString();
+}
+
+namespace {
+
+// Calls a hook whenever a box is shown (the render cycle shows one when a read fails).
+class HookMessageService final : public platform::MessageService {
+public:
+    std::function<void()> OnShow;
+    void ShowMessage(platform::MessageKind, const QString&, const QString&) override
+    {
+        if (OnShow)
+            OnShow();
+    }
+    QMessageBox::StandardButton Ask(const platform::QuestionRequest&) override { return QMessageBox::Cancel; }
+    void ShowBalloon(const platform::BalloonRequest&) override {}
+    void CloseBalloon() override {}
+};
+
+} // namespace
+
+TEST_F(RasterLayer, ARedrawDuringARenderEndsItAndSchedulesANewOne)
+{
+    ASSERT_TRUE(rasters.AddRaster(writeTable(dir, QStringLiteral("first"), corners(0))));
+    ASSERT_TRUE(rasters.AddRaster(writeTable(dir, QStringLiteral("second"), corners(0))));
+    TMapXRasterObject* a = rasters.Objects()[0];
+    TMapXRasterObject* b = rasters.Objects()[1];
+    map().ZoomTo(200, 1050, 1950);
+    for (int i = 0; i < 500 && (!rasters.Idle() || rasters.TimerActive() || b->ViewBitmap.width() == 0); ++i)
+        spin(5);
+    ASSERT_EQ(b->ViewBitmap.size(), QSize(100, 100));
+
+    // The first raster's read fails; while its box is up the view changes again.
+    ASSERT_TRUE(QFile(dir.file(QStringLiteral("first.gdc"))).resize(168 + 60));
+    HookMessageService hook;
+    bool redrawn = false;
+    hook.OnShow = [&] {
+        if (!redrawn) {
+            redrawn = true;
+            rasters.Redraw();
+        }
+    };
+    platform::ScopedMessageService scoped(&hook);
+    map().ZoomTo(400, 1050, 1950); // schedules a cycle; it is run here directly
+    rasters.OnTimerRender();
+    EXPECT_TRUE(redrawn);
+    EXPECT_EQ(a->LastLevel, 0);
+    EXPECT_EQ(b->ViewBitmap.size(), QSize(100, 100)); // the second raster was not reached
+    EXPECT_TRUE(rasters.TimerActive());               // a new cycle is scheduled
+    for (int i = 0; i < 500 && (!rasters.Idle() || rasters.TimerActive() || b->ViewBitmap.width() != 50); ++i)
+        spin(5);
+    EXPECT_EQ(b->ViewBitmap.size(), QSize(50, 50));
+    EXPECT_EQ(b->LastLevel, 2);
 }
