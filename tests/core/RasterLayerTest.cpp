@@ -355,3 +355,28 @@ TEST_F(RasterLayer, ARedrawDuringARenderEndsItAndSchedulesANewOne)
     EXPECT_EQ(b->ViewBitmap.size(), QSize(50, 50));
     EXPECT_EQ(b->LastLevel, 2);
 }
+
+TEST_F(RasterLayer, HiddenOrOutOfZoomRangeWorkLayerShowsNothing)
+{
+    ASSERT_TRUE(rasters.AddRaster(writeTable(dir, QStringLiteral("vis"), corners(0))));
+    TMapXRasterObject* o = rasters.Objects().first();
+    engine::Layer* work = map().Layers().Find(QStringLiteral("vis"));
+    engine::Layer* drawing = map().Layers().Find(QStringLiteral("GEOCONTAINER: vis"));
+    ASSERT_TRUE(work && drawing);
+    map().ZoomTo(200, 1050, 1950);
+    work->SetVisible(false);
+    QImage pic = draw();
+    EXPECT_FALSE(drawing->Visible()); // the drawing layer follows the work layer
+    EXPECT_EQ(o->LastLevel, 0);
+    EXPECT_EQ(pic.pixel(55, 55), pic.pixel(20, 20));
+
+    work->SetVisible(true);
+    work->SetZoomLayer(true);
+    work->SetZoomMin(300);
+    work->SetZoomMax(1000);
+    draw();
+    EXPECT_TRUE(drawing->Visible());
+    EXPECT_EQ(o->LastLevel, 0);
+    work->SetZoomMin(200); // both ends inclusive
+    expectPicture(draw());
+}
