@@ -1,17 +1,170 @@
-// The main window: an MDI frame that hosts map, table and report windows.
+// The main window: an MDI frame with the ribbon of tool bars, the tool panel, the main menu and
+// the status bar. It opens documents into map windows, keeps the recent list, the periodic
+// timers and the last-run workspace, and forwards its commands to the active child.
 #pragma once
 
-#include <QMainWindow>
+#include "app/MapWindowHost.h"
+#include "app/RecentFiles.h"
 
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class FileOpener;
+class MainProgress;
+class QAction;
 class QMdiArea;
+class QMenu;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TFormProposeOpen;
 
 class TFormMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFormMain(QWidget* parent = nullptr);
+    // CommandLine: the program's arguments without the program name.
+    explicit TFormMain(const QStringList& CommandLine = {}, QWidget* Parent = nullptr);
+    ~TFormMain() override;
 
+    // ---- Children ----
     QMdiArea* MdiArea() const { return MdiArea_; }
+    // The child windows (the widgets inside the MDI frames), in the order they were added.
+    QList<QWidget*> ChildWindows() const;
+    QWidget* ActiveChild() const;
+    // The active child when it is a map window.
+    MapWindowHost* ActiveMapWindow() const;
+    QList<MapWindowHost*> MapWindows() const;
+    void AddChildWindow(QWidget* Window);
+    void ShowChildWindow(QWidget* Window);
+
+    // ---- Actions and layout ----
+    QAction* Action(const QString& Name) const { return Actions_.value(Name); }
+    const QHash<QString, QAction*>& Actions() const { return Actions_; }
+    QTabWidget* Ribbon() const { return PageControl1_; }
+    QList<QToolBar*> RibbonToolBars() const;
+    QToolBar* UserToolBar() const { return ToolBarUser_; }
+
+    // ---- Opening files ----
+    void OpenFiles(QStringList Files, MapWindowHost* Target, int Mode, bool ReadOnly);
+    void OpenFileList(const QStringList& Files, MapWindowHost* Target, int Mode, bool ReadOnly);
+    void OpenLastRunWorkspace();
+    // A macro from the "Open:" channel of a second start.
+    void ExecuteMacro(const QString& Macro);
+    void ACT_TABLE_OPENExecute();
+
+    // ---- Recent files ----
+    void LoadRecentFiles();
+    void SaveRecentFiles();
+    void AddRecentFiles(const QStringList& Files);
+    void AddRecentFile(const QString& FileName) { AddRecentFiles({FileName}); }
+    void RebuildRecentFilesMenu();
+    const RecentFiles& Recent() const { return RecentFiles_; }
+    QMenu* RecentFilesMenu() const { return RecentMenu_; }
+
+    // ---- The last-run workspace ----
+    // Writes every map window into FLastRunWorkspace silently (nothing without a child window).
+    void SaveLastRunWorkspace();
+    // "!version 1", the first map window (the active one when it is a map), then for each other
+    // map window an empty line, "!WINDOW NEXT", "/WINDOW" and the window. The file is replaced
+    // only when every window was written. False (LastMessage) on failure or with no map window.
+    bool WriteAllMapWindows(const QString& FileName);
+
+    // ---- Long operations ----
+    void BeginProgress(int Max, bool SkipSmall, const QString& Caption);
+    bool StepProgress();
+    void EndProgress();
+    MainProgress& Progress() const { return *Progress_; }
+    // The periodic timers stop at the first suspend and run again after the last resume.
+    void SuspendTimers();
+    void ResumeTimers();
+    int TimerSuspendCount() const { return SuspendCount_; }
+
+    // ---- Timers (public so that their work can be run directly) ----
+    QTimer* TimerMapInfo = nullptr;
+    QTimer* TimerMapActiveMDI = nullptr;
+    QTimer* TimerMapChanged = nullptr;
+    QTimer* TimerCommandLine = nullptr;
+    QTimer* TimerProposeOpen = nullptr;
+    void TimerMapInfoTimer();
+    void TimerMapActiveMDITimer();
+    void TimerMapChangedTimer();
+    void TimerCommandLineTimer();
+    void TimerProposeOpenTimer();
+
+    // Shows the start-up proposal modally; replaceable by tests (return the dialog's result).
+    static std::function<int(TFormProposeOpen& Form)> ProposeOpenExec;
+
+    // ---- Settings sections ----
+    void LoadToolbars();
+    void SaveToolbars();
+
+    // The handler of dropped files: the local files of the 17 extensions open into the active
+    // map window (a new one when there is none); everything else is ignored.
+    void DropEvent(QDropEvent* Event);
+
+    // ---- Fields ----
+    bool FOpening = false;
+    bool FSyncViews = false;
+    QString FLastRunWorkspace;
+    QString FCurrentWorkspace;
+    QString FNewTableName;
+    QStringList CommandLine;
+
+signals:
+    // The active MDI child changed (seen by the active-window timer): action states follow.
+    void ActiveChildChanged(QWidget* Child);
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
 
 private:
+    void CreateActions();
+    void BuildStatusBarTools();
+    void ApplyCadastreSettings();
+    void LoadPresetLists();
+    bool SettingsAvailable() const;
+
     QMdiArea* MdiArea_ = nullptr;
+    QTabWidget* PageControl1_ = nullptr;
+    QWidget* PanelToolbars_ = nullptr;
+    QWidget* PanelFrLayers_ = nullptr;
+    QToolBar* ToolBarUser_ = nullptr;
+    QMenu* RecentMenu_ = nullptr;
+    QHash<QString, QAction*> Actions_;
+    QHash<QString, QToolButton*> StatusButtons_;
+    RecentFiles RecentFiles_;
+    std::unique_ptr<FileOpener> Opener_;
+    std::unique_ptr<MainProgress> Progress_;
+    QPointer<QWidget> FLastActiveChild;
+    bool LastActiveSeen_ = false;
+    bool Shown_ = false;
+    int SuspendCount_ = 0;
 };
+
+// The main window of the run (nullptr before it exists and after it is gone).
+extern TFormMain* FormMain;
+
+// The coordinate precision of the catalogue (2 to 4), from CADASTRE CoordPre.
+extern int CoordPrecision;
+// Lines of topofill.dat (7 fields or more at " ** ") and changecoordsys.dat (4 or more).
+extern QStringList TopoFillPresets;
+extern QStringList CoordSysChangePresets;
+
+// Reads the lines of a preset file up to its first empty line, keeping those that split at
+// " ** " into at least MinFields fields; empty for a missing file.
+QStringList LoadPresetFile(const QString& FileName, int MinFields);
+// The whole number at the start of Text, or none ("3abc" -> 3, "abc" -> none).
+std::optional<int> LeadingNumber(const QString& Text);
+
+// Long operations of map windows keep the main window's periodic timers off; they nest.
+void SuspendMainTimers();
+void ResumeMainTimers();

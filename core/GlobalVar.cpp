@@ -30,6 +30,26 @@ bool MakeFolder(const QString& Dir)
     return false;
 }
 
+// Creates a folder that did not exist before: Dir itself, else Dir + "_2", "_3", ... Two runs started
+// in the same second so get folders of their own, and one run's end never deletes another's files.
+bool MakeOwnFolder(QString& Dir)
+{
+    const QString base = Dir;
+    if (!QDir().mkpath(QFileInfo(base).absolutePath()))
+        return MakeFolder(base);
+    for (int n = 1; n <= 1000; ++n) {
+        const QString candidate = n == 1 ? base : base + QStringLiteral("_%1").arg(n);
+        if (QDir().mkdir(candidate)) {
+            Dir = candidate;
+            return true;
+        }
+        if (!QFileInfo::exists(candidate))
+            break;
+    }
+    LastMessage = QStringLiteral("Не удалось создать папку \"%1\".").arg(base);
+    return false;
+}
+
 QString DataHome()
 {
     QString home = qEnvironmentVariable("XDG_DATA_HOME");
@@ -83,9 +103,11 @@ bool SetupGlobalVar(const QString& ProgramFile, const QDateTime& StartTime)
     bool ok = MakeFolder(s.AppDir);
     if (ok && s.AppDir != programDir)
         SeedDataFolder(programDir + QStringLiteral("/../share/veldmark"), s.AppDir);
-    for (const QString& dir : {s.ObjsDir, s.ObjsDir + QStringLiteral("/Temp"),
-                               s.ObjsDir + QStringLiteral("/History"), s.CacheDir, s.TmpDir})
+    for (const QString& dir :
+         {s.ObjsDir, s.ObjsDir + QStringLiteral("/Temp"), s.ObjsDir + QStringLiteral("/History")})
         ok = MakeFolder(dir) && ok;
+    ok = MakeOwnFolder(s.CacheDir) && ok;
+    ok = MakeFolder(s.TmpDir) && ok;
     return ok;
 }
 

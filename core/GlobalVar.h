@@ -34,7 +34,8 @@ QString RunDataFolder(const QString& ProgramDir);
 void SeedDataFolder(const QString& Source, const QString& Target);
 
 // Fills GlobalVar for a run of ProgramFile started at StartTime and creates Objs, Objs/Temp,
-// Objs/History, Tmp and the cache folder. A data folder outside the program folder is first
+// Objs/History, Tmp and the cache folder (a new one: "_2", "_3", ... is added when a run started
+// in the same second already made that folder). A data folder outside the program folder is first
 // seeded with the installed defaults (ProgramDir/../share/veldmark) it lacks. False with
 // LastMessage when a folder cannot be created (GlobalVar is filled all the same).
 bool SetupGlobalVar(const QString& ProgramFile, const QDateTime& StartTime = QDateTime::currentDateTime());

@@ -1,0 +1,114 @@
+#include "app/ProgramMain.h"
+
+#include "app/TFormMain.h"
+#include "app/TFormSplash.h"
+#include "core/Files.h"
+#include "core/GlobalVar.h"
+#include "core/MapGlobal.h"
+#include "core/SingleInstance.h"
+#include "core/StartupGuards.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+
+ProgramMain::ProgramMain() = default;
+
+ProgramMain::~ProgramMain()
+{
+    if (Started_)
+        Finish();
+}
+
+QStringList ProgramMain::FilesToHandOver(const QStringList& Arguments)
+{
+    QStringList files;
+    for (const QString& argument : Arguments) {
+        const QFileInfo info(argument);
+        if (info.isFile())
+            files << info.absoluteFilePath();
+    }
+    return files;
+}
+
+int ProgramMain::Run(QApplication& App)
+{
+    const QString programFile = QCoreApplication::applicationFilePath();
+    const QStringList arguments = App.arguments().mid(1);
+
+    // The guards run before anything of the run is set up.
+    SingleInstance instance(programFile);
+    if (!instance.Acquire()) {
+        instance.SendOpen(FilesToHandOver(arguments));
+        return 0;
+    }
+    if (!CheckPrinterInstalled())
+        return 1;
+    if (CheckForUpdates(RunDataFolder(QFileInfo(programFile).absolutePath())) ==
+        TUpdateDecision::StartUpdater)
+        return 0;
+
+    ProgramMain program;
+    if (!program.Start(programFile, arguments))
+        return 1;
+    QObject::connect(&instance, &SingleInstance::MacroReceived, program.MainWindow(),
+                     &TFormMain::ExecuteMacro);
+    program.MainWindow()->showMaximized();
+    const int result = App.exec();
+    program.Finish();
+    return result;
+}
+
+bool ProgramMain::Start(const QString& ProgramFile, const QStringList& Arguments, const QDateTime& StartTime)
+{
+    QApplication::setApplicationDisplayName(QString());
+    QCoreApplication::setApplicationName(QStringLiteral("Veldmark"));
+    // A folder that cannot be made is reported by the first routine that writes into it.
+    SetupGlobalVar(ProgramFile, StartTime);
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // Numbers are read and written with "." whatever the desktop's regional settings say.
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale numbers(QLocale::C);
+    numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+    QLocale::setDefault(numbers);
+    QDir::setCurrent(GlobalVar.Settings.AppDir);
+    Started_ = true;
+
+    auto splash = std::make_unique<TFormSplash>();
+    splash->show();
+    auto status = [this, &splash](const QString& Text) {
+        SplashTexts_ << Text;
+        splash->SetStatus(Text);
+    };
+    status(QStringLiteral("Подключение к MapX..."));
+    InitMapEngine();
+    status(QStringLiteral("Загрузка форм..."));
+    FormMain = new TFormMain(Arguments);
+    FormMain->setAttribute(Qt::WA_DeleteOnClose, false);
+    status(QStringLiteral("Чтение шаблонов, стилей и компонент..."));
+    status(QStringLiteral("Запуск программы..."));
+    splash->hide();
+    splash.reset();
+    return FormMain != nullptr;
+}
+
+TFormMain* ProgramMain::MainWindow() const
+{
+    return FormMain;
+}
+
+void ProgramMain::Finish()
+{
+    if (!Started_)
+        return;
+    Started_ = false;
+    delete FormMain;
+    FormMain = nullptr;
+    DoneMapEngine();
+    // Only a normal end removes this run's cache; after a crash it stays for inspection.
+    DeleteFolderTree(GlobalVar.Settings.CacheDir);
+}

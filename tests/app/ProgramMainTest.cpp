@@ -1,0 +1,107 @@
+#include "app/ProgramMain.h"
+#include "app/FileAssociations.h"
+#include "app/TFormMain.h"
+#include "common/TestSupport.h"
+#include "core/GlobalVar.h"
+#include "platform/RecordingMessageService.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace {
+const QDateTime Start(QDate(2026, 12, 13), QTime(9, 30, 15));
+}
+
+TEST(ProgramMain, StartFillsTheRunSettingsAndMakesTheFolders)
+{
+    testsupport::ScratchDir scratch;
+    platform::RecordingMessageService messages;
+    const QString saved = QDir::currentPath();
+    ProgramMain program;
+    ASSERT_TRUE(program.Start(scratch.file("veldmark"), {"-noexec"}, Start));
+    const TSettings& s = GlobalVar.Settings;
+    EXPECT_EQ(s.AppDir, QDir::cleanPath(scratch.path()));
+    EXPECT_EQ(s.IniFile, s.AppDir + "/veldmark.ini");
+    EXPECT_EQ(s.CacheDir, s.AppDir + "/Cashe/20261213093015");
+    for (const QString& dir :
+         {s.AppDir + "/Objs", s.AppDir + "/Objs/Temp", s.AppDir + "/Objs/History", s.TmpDir, s.CacheDir})
+        EXPECT_TRUE(QFileInfo(dir).isDir()) << dir.toStdString();
+    ASSERT_NE(program.MainWindow(), nullptr);
+    EXPECT_EQ(program.MainWindow(), FormMain);
+    EXPECT_EQ(program.MainWindow()->windowTitle(), "Veldmark ® v1.15.220300");
+    EXPECT_EQ(program.MainWindow()->CommandLine, QStringList{"-noexec"});
+    EXPECT_EQ(program.SplashTexts(),
+              (QStringList{"Подключение к MapX...", "Загрузка форм...",
+                           "Чтение шаблонов, стилей и компонент...", "Запуск программы..."}));
+    EXPECT_EQ(QDir::cleanPath(QDir::currentPath()), s.AppDir);
+    EXPECT_EQ(QLocale().decimalPoint(), ".");
+    EXPECT_EQ(QLocale().toString(1234.5, 'f', 1), "1234.5");
+    program.Finish();
+    QDir::setCurrent(saved);
+}
+
+TEST(ProgramMain, ANormalEndRemovesOnlyThisRunsCacheFolder)
+{
+    testsupport::ScratchDir scratch;
+    platform::RecordingMessageService messages;
+    const QString saved = QDir::currentPath();
+    // A run of the same second that is still working (it bypassed the single-instance guard).
+    ASSERT_TRUE(SetupGlobalVar(scratch.file("veldmark"), Start));
+    const QString other = GlobalVar.Settings.CacheDir;
+    testsupport::writeBytes(other + "/working.tab", "copy");
+
+    ProgramMain program;
+    ASSERT_TRUE(program.Start(scratch.file("veldmark"), {}, Start));
+    const QString mine = GlobalVar.Settings.CacheDir;
+    EXPECT_NE(mine, other);
+    EXPECT_EQ(mine, other + "_2");
+    testsupport::writeBytes(mine + "/copy.tab", "copy");
+    program.Finish();
+    EXPECT_FALSE(QFileInfo::exists(mine));
+    EXPECT_TRUE(QFileInfo::exists(other + "/working.tab"));
+    EXPECT_TRUE(QFileInfo(scratch.file("Cashe")).isDir());
+    EXPECT_EQ(FormMain, nullptr);
+    QDir::setCurrent(saved);
+}
+
+TEST(ProgramMain, ASecondStartHandsOverOnlyExistingFiles)
+{
+    testsupport::ScratchDir scratch;
+    testsupport::writeBytes(scratch.file("a.tab"), "x");
+    EXPECT_EQ(ProgramMain::FilesToHandOver(
+                  {"-noexec", scratch.file("a.tab"), scratch.file("missing.tab"), scratch.path()}),
+              QStringList{scratch.file("a.tab")});
+}
+
+TEST(FileAssociationsTest, WrittenOnlyForAnInstalledProgram)
+{
+    testsupport::ScratchDir scratch;
+    EXPECT_FALSE(FileAssociations::IsInstalledLocation(QStringLiteral(VELDMARK_BINARY_DIR) + "/veldmark"))
+        << "the build tree";
+    EXPECT_FALSE(FileAssociations::IsInstalledLocation(scratch.file("bin/veldmark")));
+    QDir().mkpath(scratch.file("share/veldmark"));
+    QDir().mkpath(scratch.file("bin"));
+    EXPECT_TRUE(FileAssociations::IsInstalledLocation(scratch.file("bin/veldmark")));
+    testsupport::writeBytes(scratch.file("CMakeCache.txt"), "");
+    EXPECT_FALSE(FileAssociations::IsInstalledLocation(scratch.file("bin/veldmark")));
+}
+
+TEST(FileAssociationsTest, EntriesNameTheProgramSafely)
+{
+    EXPECT_EQ(FileAssociations::ExecLine("/opt/veldmark/bin/veldmark"), "\"/opt/veldmark/bin/veldmark\" %F");
+    EXPECT_EQ(FileAssociations::ExecLine("/opt/my $dir/100%/vm"), "\"/opt/my \\\\$dir/100%%/vm\" %F");
+    EXPECT_EQ(FileAssociations::ExecLine("/opt/a\nb/vm"), "");
+
+    testsupport::ScratchDir home;
+    ASSERT_TRUE(FileAssociations::WriteEntries(home.path(), "/opt/veldmark/bin/veldmark"));
+    const QByteArray desktop = testsupport::readBytes(home.file("applications/veldmark.desktop"));
+    EXPECT_TRUE(desktop.contains("Exec=\"/opt/veldmark/bin/veldmark\" %F\n"));
+    EXPECT_TRUE(desktop.contains("MimeType=application/x-veldmark-gwp;application/x-veldmark-tab;"
+                                 "application/x-veldmark-geo;\n"));
+    const QByteArray mime = testsupport::readBytes(home.file("mime/packages/veldmark.xml"));
+    for (const char* glob : {"*.gwp", "*.tab", "*.geo"})
+        EXPECT_TRUE(mime.contains(QByteArray("<glob pattern=\"") + glob + "\"/>")) << glob;
+    EXPECT_FALSE(FileAssociations::WriteEntries(home.path(), "/bad\npath"));
+}
