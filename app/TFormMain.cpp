@@ -326,6 +326,8 @@ void TFormMain::BuildStatusBarTools()
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         if (QAction* action = Actions_.value(QString::fromLatin1(s.Action))) {
             action->setText(QString());
+            action->setIcon(QIcon()); // the button shows its text only
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
             button->setDefaultAction(action);
         }
         if (QLatin1String(s.Name) != QLatin1String("BTN_MAPINFO_INFO"))
