@@ -268,6 +268,8 @@ void TFormMain::CreateActions()
 
     connect(Actions_.value(QStringLiteral("ACT_TABLE_OPEN")), &QAction::triggered, this,
             &TFormMain::ACT_TABLE_OPENExecute);
+    connect(Actions_.value(QStringLiteral("ACT_SHOTCUTS")), &QAction::triggered, this,
+            &TFormMain::ACT_SHOTCUTSExecute);
     connect(Actions_.value(QStringLiteral("ACT_EXIT")), &QAction::triggered, this, &QWidget::close);
     connect(Actions_.value(QStringLiteral("ACT_WND_TILE")), &QAction::triggered, this,
             [this] { MdiArea_->tileSubWindows(); });
@@ -476,6 +478,76 @@ void TFormMain::OpenLastRunWorkspace()
 {
     if (FileExistsQuiet(FLastRunWorkspace))
         OpenFiles({FLastRunWorkspace}, nullptr, 0, false);
+}
+
+MapWindowHost* TFormMain::ShowOrReopenMap(MapWindowHost* Map, const QStringList& Files)
+{
+    if (Map && MapWindows().contains(Map)) {
+        ShowChildWindow(Map->Window());
+        return Map;
+    }
+    OpenFiles(Files, nullptr, 1, true);
+    MapWindowHost* opened = ActiveMapWindow();
+    if (opened)
+        opened->ClearReadOnly(Files);
+    return opened;
+}
+
+void TFormMain::CloseFilesInMap(MapWindowHost* Map, const QStringList& Files)
+{
+    if (Map && MapWindows().contains(Map))
+        Map->CloseTablesByFile(Files, true);
+}
+
+QString TFormMain::ShortcutsText()
+{
+    const char* lines[] = {"Построения:",
+                           "F2 - сделать выделенной слой редактируемым",
+                           "F3 - привязаться к узлу",
+                           "F4 - работа с узлами",
+                           "F5 - режим добавления узлов",
+                           "F7 - геоинформация",
+                           "F8 - информация по полям",
+                           "",
+                           "Инструменты:",
+                           "\"H\" - ладошка",
+                           "\"Z\" - лупа увеличивать",
+                           "\"V\" - выделение",
+                           "\"I\" - информация",
+                           "\"N\" - подписывание",
+                           "\"M\" - выделение многих",
+                           "\"L\" - линейка",
+                           "\"O\" - поворот текста",
+                           "\"P\" - привязаться к узлу",
+                           "",
+                           "Кадастр:",
+                           "F9  - инфо о кадастровом объекте",
+                           "",
+                           "Таблица:",
+                           "Ctrl+O - открыть",
+                           "Ctrl+S - сохранить",
+                           "Ctrl+Shift+S - сохранить рабочий набор",
+                           "Ctrl+R - восстановить",
+                           "",
+                           "Другое:",
+                           "Ctrl+A - выделить все",
+                           "Ctrl+F - поиск",
+                           "Ctrl+E - выбрать по стилю",
+                           "Ctrl+D - стиль заливки изменить",
+                           "Ctrl+P - печать",
+                           "Ctrl+W - закрыть окно",
+                           "Tab - выделить объект под курсором",
+                           "Alt + клавиши навигации - переместить объект",
+                           "Клавиши навигации - переместить карту"};
+    QString text;
+    for (const char* line : lines)
+        text += QString::fromUtf8(line) + QLatin1Char('\r');
+    return text;
+}
+
+void TFormMain::ACT_SHOTCUTSExecute()
+{
+    ShowInfo(ShortcutsText());
 }
 
 void TFormMain::ExecuteMacro(const QString& Macro)

@@ -54,6 +54,15 @@ public:
     void OpenFiles(QStringList Files, MapWindowHost* Target, int Mode, bool ReadOnly);
     void OpenFileList(const QStringList& Files, MapWindowHost* Target, int Mode, bool ReadOnly);
     void OpenLastRunWorkspace();
+    // Services for other subsystems: Map itself when it is still open (shown), else Files opened
+    // read-only into a new map window whose layers of Files then lose the read-only mark.
+    MapWindowHost* ShowOrReopenMap(MapWindowHost* Map, const QStringList& Files);
+    void OpenFilesInMap(MapWindowHost* Map, const QStringList& Files) { OpenFiles(Files, Map, 0, false); }
+    // Closes the layers of Files in Map without asking and without saving (before a rewrite).
+    void CloseFilesInMap(MapWindowHost* Map, const QStringList& Files);
+    // "Сочетания клавиш": the keys of the program in an information box.
+    void ACT_SHOTCUTSExecute();
+    static QString ShortcutsText();
     // A macro from the "Open:" channel of a second start.
     void ExecuteMacro(const QString& Macro);
     void ACT_TABLE_OPENExecute();

@@ -535,3 +535,29 @@ TEST_F(MainWindowTest, ProgressSkipsSmallJobsAndStopsOnRequest)
     EXPECT_EQ(form.Progress().Position(), 0) << "back to 0 past the maximum";
     form.EndProgress();
 }
+
+TEST_F(MainWindowTest, ServicesReopenOrReuseAMapWindow)
+{
+    const QString table = MakeFile("shared.tab");
+    TFormMain form;
+    FakeMapWindow* open = AddMap(form, "Open");
+    EXPECT_EQ(form.ShowOrReopenMap(open, {table}), open);
+    EXPECT_TRUE(FakeMapWindow::Calls.isEmpty());
+    MapWindowHost* reopened = form.ShowOrReopenMap(nullptr, {table});
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_NE(reopened, static_cast<MapWindowHost*>(open));
+    EXPECT_EQ(FakeMapWindow::Calls, (QStringList{"layers:shared.tab:ro"}));
+}
+
+TEST_F(MainWindowTest, ShortcutsAreListedLineByLine)
+{
+    TFormMain form;
+    form.Action("ACT_SHOTCUTS")->trigger();
+    ASSERT_EQ(Messages.OfKind(platform::MessageKind::Information).size(), 1);
+    const QString text = Messages.OfKind(platform::MessageKind::Information).first().Text;
+    EXPECT_TRUE(text.startsWith("Построения:\rF2 - сделать выделенной слой редактируемым\r"));
+    EXPECT_TRUE(text.contains("\r\"H\" - ладошка\r"));
+    EXPECT_TRUE(text.contains("\rF9  - инфо о кадастровом объекте\r"));
+    EXPECT_TRUE(text.endsWith("Клавиши навигации - переместить карту\r"));
+    EXPECT_EQ(text.count('\r'), 38);
+}
