@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -268,6 +269,10 @@ void TFormMain::CreateActions()
 
     connect(Actions_.value(QStringLiteral("ACT_TABLE_OPEN")), &QAction::triggered, this,
             &TFormMain::ACT_TABLE_OPENExecute);
+    connect(Actions_.value(QStringLiteral("ACT_MAPADMIN")), &QAction::triggered, this,
+            &TFormMain::ACT_MAPADMINExecute);
+    connect(Actions_.value(QStringLiteral("ACT_CALC")), &QAction::triggered, this,
+            &TFormMain::ACT_CALCExecute);
     connect(Actions_.value(QStringLiteral("ACT_SHOTCUTS")), &QAction::triggered, this,
             &TFormMain::ACT_SHOTCUTSExecute);
     connect(Actions_.value(QStringLiteral("ACT_EXIT")), &QAction::triggered, this, &QWidget::close);
@@ -543,6 +548,45 @@ QString TFormMain::ShortcutsText()
     for (const char* line : lines)
         text += QString::fromUtf8(line) + QLatin1Char('\r');
     return text;
+}
+
+QString TFormMain::FindAdminTool(const QString& AppDir)
+{
+    const QString dir = RemoveTrailingBackslash(AppDir);
+    const QString sibling = QFileInfo(dir).absolutePath() + QStringLiteral("/Kestrune");
+    for (const QString& folder : {dir, sibling})
+        for (const char* name : {"Kestrune.exe", "Kestrune"})
+            if (FileExistsQuiet(folder + QLatin1Char('/') + QLatin1String(name)))
+                return folder + QLatin1Char('/') + QLatin1String(name);
+    return {};
+}
+
+void TFormMain::ACT_MAPADMINExecute()
+{
+    const QString tool = FindAdminTool(GlobalVar.Settings.AppDir);
+    if (tool.isEmpty()) {
+        ShowWarning(QStringLiteral(
+            "Невозможно найти программу Инструмент. Возможна была перемещена или не установлена."));
+        return;
+    }
+    // A program of ours is started; anything else goes to the desktop's program for it.
+    if (QFileInfo(tool).isExecutable())
+        RunProgram(tool, {}, false, false);
+    else
+        ShellOpenFile(this, tool);
+}
+
+void TFormMain::ACT_CALCExecute()
+{
+    for (const char* calculator :
+         {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk", "xcalc"}) {
+        const QString exe = QStandardPaths::findExecutable(QLatin1String(calculator));
+        if (!exe.isEmpty()) {
+            RunProgram(exe, {}, false, false);
+            return;
+        }
+    }
+    ShowWarning(QStringLiteral("Калькулятор не найден."));
 }
 
 void TFormMain::ACT_SHOTCUTSExecute()

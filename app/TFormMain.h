@@ -60,6 +60,12 @@ public:
     void OpenFilesInMap(MapWindowHost* Map, const QStringList& Files) { OpenFiles(Files, Map, 0, false); }
     // Closes the layers of Files in Map without asking and without saving (before a rewrite).
     void CloseFilesInMap(MapWindowHost* Map, const QStringList& Files);
+    // "Инструмент": the separate administration tool Kestrune, from the program folder or from
+    // the folder "Kestrune" beside it; a warning when it is in neither.
+    void ACT_MAPADMINExecute();
+    static QString FindAdminTool(const QString& AppDir);
+    // "Калькулятор": the desktop's calculator.
+    void ACT_CALCExecute();
     // "Сочетания клавиш": the keys of the program in an information box.
     void ACT_SHOTCUTSExecute();
     static QString ShortcutsText();

@@ -561,3 +561,19 @@ TEST_F(MainWindowTest, ShortcutsAreListedLineByLine)
     EXPECT_TRUE(text.endsWith("Клавиши навигации - переместить карту\r"));
     EXPECT_EQ(text.count('\r'), 38);
 }
+
+TEST_F(MainWindowTest, AdministrationToolIsFoundBesideTheProgramFolder)
+{
+    TFormMain form;
+    form.Action("ACT_MAPADMIN")->trigger();
+    ASSERT_EQ(Messages.OfKind(platform::MessageKind::Warning).size(), 1);
+    EXPECT_EQ(Messages.OfKind(platform::MessageKind::Warning).first().Text,
+              "Невозможно найти программу Инструмент. Возможна была перемещена или не установлена.");
+
+    const QString programDir = GlobalVar.Settings.AppDir + "/program";
+    const QString sibling = GlobalVar.Settings.AppDir + "/Kestrune/Kestrune.exe";
+    ASSERT_TRUE(testsupport::writeBytes(sibling, "tool"));
+    EXPECT_EQ(TFormMain::FindAdminTool(programDir + "/"), sibling);
+    const QString own = MakeFile("program/Kestrune.exe", "tool");
+    EXPECT_EQ(TFormMain::FindAdminTool(programDir), own) << "the program folder comes first";
+}
