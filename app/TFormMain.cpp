@@ -8,6 +8,7 @@
 #include "app/MainProgress.h"
 #include "app/TFormProposeOpen.h"
 #include "core/Codepage.h"
+#include "core/FeatureSnapshots.h"
 #include "core/Files.h"
 #include "core/GlobalVar.h"
 #include "core/IniFiles.h"
@@ -37,6 +38,7 @@
 #include <cstdio>
 
 TFormMain* FormMain = nullptr;
+TMapXFeatures* ObjectClipboard = nullptr;
 int CoordPrecision = 2;
 QStringList TopoFillPresets;
 QStringList CoordSysChangePresets;
@@ -177,6 +179,8 @@ TFormMain::TFormMain(const QStringList& CommandLine_, QWidget* Parent)
     if (SettingsAvailable())
         FileAssociations::Register(QCoreApplication::applicationFilePath());
     LoadToolbars();
+    delete ObjectClipboard;
+    ObjectClipboard = new TMapXFeatures;
     LoadPresetLists();
     setAcceptDrops(true);
     FLastRunWorkspace = GlobalVar.Settings.AppDir + QStringLiteral("/default.gwp");
@@ -218,6 +222,8 @@ TFormMain::~TFormMain()
                            RibbonToolBars() << ToolBarUser_, ToolBarUser_);
     }
     setAcceptDrops(false);
+    delete ObjectClipboard;
+    ObjectClipboard = nullptr;
     if (FormMain == this)
         FormMain = nullptr;
 }

@@ -168,6 +168,10 @@ private:
 // The main window of the run (nullptr before it exists and after it is gone).
 extern TFormMain* FormMain;
 
+// The objects cut or copied by the map windows; made with the main window, freed with it.
+class TMapXFeatures;
+extern TMapXFeatures* ObjectClipboard;
+
 // The coordinate precision of the catalogue (2 to 4), from CADASTRE CoordPre.
 extern int CoordPrecision;
 // Lines of topofill.dat (7 fields or more at " ** ") and changecoordsys.dat (4 or more).

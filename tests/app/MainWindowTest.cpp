@@ -2,6 +2,7 @@
 #include "app/MainLayout.h"
 #include "app/MainProgress.h"
 #include "app/TFormProposeOpen.h"
+#include "core/FeatureSnapshots.h"
 #include "core/IniFiles.h"
 #include "core/Messages.h"
 
@@ -53,6 +54,8 @@ TEST_F(MainWindowTest, IsAnMdiFrameCaptionedWithTitleAndVersion)
     EXPECT_EQ(form.windowTitle(), "Veldmark ® v1.15.220300");
     EXPECT_EQ(form.FLastRunWorkspace, GlobalVar.Settings.AppDir + "/default.gwp");
     EXPECT_EQ(form.FNewTableName, "Untitled.tab");
+    ASSERT_NE(ObjectClipboard, nullptr);
+    EXPECT_EQ(ObjectClipboard->Count(), 0);
 }
 
 TEST_F(MainWindowTest, RibbonHasItsTabsAndToolBarsInOrder)
