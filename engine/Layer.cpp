@@ -8,6 +8,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/RowValues.h"
 #include "engine/Variables.h"
+#include "engine/storage/MapInfoTable.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,14 +24,41 @@ quint64 nextLayerSerial()
 }
 
 // Regions are stored with closed rings: a part handed over without its closing point gets one.
+// Only open parts are touched, so closed ones stay shared with the caller's copy.
 void closeRings(GeometryData& g)
 {
     if (g.Type == FeatureType::Region)
-        for (PointList& part : g.Parts)
-            if (!part.isEmpty() && !(part.front() == part.back()))
-                part.append(part.front());
-    for (GeometryData& m : g.Members)
-        closeRings(m);
+        for (qsizetype i = 0; i < g.Parts.size(); ++i) {
+            const PointList& part = g.Parts.at(i);
+            if (!part.isEmpty() && !(part.constFirst() == part.constLast()))
+                g.Parts[i].append(part.constFirst());
+        }
+    for (qsizetype i = 0; i < g.Members.size(); ++i)
+        closeRings(g.Members[i]);
+}
+
+// Tables on disk keep their rows compact and give extents and counts without building records.
+const MapInfoTable* compactTable(const std::shared_ptr<SharedTable>& t)
+{
+    return t ? dynamic_cast<const MapInfoTable*>(t->Storage.get()) : nullptr;
+}
+
+// Calls f(key, box) for every live row with a non-empty object, in key order.
+template <class F> void forEachBox(const TableStorage& storage, F&& f)
+{
+    if (const auto* mi = dynamic_cast<const MapInfoTable*>(&storage)) {
+        const int n = mi->RowCount();
+        Rectangle b;
+        for (int key = 1; key <= n; ++key)
+            if (mi->RowBounds(key, b))
+                f(key, b);
+        return;
+    }
+    storage.ForEachRow([&](int key, const Record& r) {
+        if (!r.Geometry.IsEmpty())
+            f(key, GeometryBounds(r.Geometry));
+        return true;
+    });
 }
 
 double segmentDistance(const Point& p, const Point& a, const Point& b)
@@ -211,14 +239,10 @@ void Layer::ensureIndex()
     entries.reserve(static_cast<size_t>(std::max(0, table_->Storage->RowCount())));
     bool any = false;
     Rectangle all;
-    table_->Storage->ForEachRow([&](int key, const Record& r) {
-        if (r.Geometry.IsEmpty())
-            return true;
-        const Rectangle b = GeometryBounds(r.Geometry);
+    forEachBox(*table_->Storage, [&](int key, const Rectangle& b) {
         entries.push_back({b, key});
         all = any ? all.United(b) : b;
         any = true;
-        return true;
     });
     index_.Build(std::move(entries));
     bounds_ = all;
@@ -235,13 +259,9 @@ Rectangle Layer::Bounds()
         // Objects were moved or deleted: one pass over the rows, the index stays as it is.
         bool any = false;
         Rectangle all;
-        table_->Storage->ForEachRow([&](int, const Record& r) {
-            if (!r.Geometry.IsEmpty()) {
-                const Rectangle b = GeometryBounds(r.Geometry);
-                all = any ? all.United(b) : b;
-                any = true;
-            }
-            return true;
+        forEachBox(*table_->Storage, [&](int, const Rectangle& b) {
+            all = any ? all.United(b) : b;
+            any = true;
         });
         bounds_ = all;
         boundsValid_ = true;
@@ -253,6 +273,8 @@ int Layer::FeatureCount() const
 {
     if (!table_)
         return 0;
+    if (const MapInfoTable* mi = compactTable(table_))
+        return mi->LiveRowCount();
     int n = 0;
     table_->Storage->ForEachRow([&](int, const Record&) {
         ++n;
@@ -263,6 +285,8 @@ int Layer::FeatureCount() const
 
 bool Layer::HasFeature(int key) const
 {
+    if (const MapInfoTable* mi = compactTable(table_))
+        return mi->IsLive(key);
     Record r;
     return table_ && key > 0 && table_->Storage->ReadRow(key, r);
 }

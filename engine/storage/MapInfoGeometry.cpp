@@ -25,10 +25,15 @@ PointList pointsOf(const OGRSimpleCurve& curve)
     return out;
 }
 
+bool isOpenPart(const PointList& part)
+{
+    return !part.isEmpty() && !(part.constFirst() == part.constLast());
+}
+
 void closePart(PointList& part)
 {
-    if (!part.isEmpty() && !(part.first() == part.last()))
-        part.append(part.first());
+    if (isOpenPart(part))
+        part.append(part.constFirst());
 }
 
 void addPolygon(const OGRPolygon& polygon, GeometryData& g)
@@ -170,6 +175,18 @@ LabelParams parseLabel(const char* styleString)
     return p;
 }
 
+bool needsClosing(const GeometryData& g)
+{
+    if (g.Type == FeatureType::Region)
+        for (const PointList& part : g.Parts)
+            if (isOpenPart(part))
+                return true;
+    for (const GeometryData& m : g.Members)
+        if (needsClosing(m))
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool MapInfoGeometry::PositionSurvivesTable(int position)
@@ -304,30 +321,32 @@ GeometryData MapInfoGeometry::FromOgr(const OGRGeometry* geometry, const char* s
 
 void MapInfoGeometry::CloseRegionParts(GeometryData& g)
 {
+    // Only what changes is touched: the parts stay shared with the caller's copy otherwise.
     if (g.Type == FeatureType::Region)
-        for (PointList& part : g.Parts)
-            closePart(part);
-    for (GeometryData& m : g.Members)
-        CloseRegionParts(m);
+        for (qsizetype i = 0; i < g.Parts.size(); ++i)
+            if (isOpenPart(g.Parts.at(i)))
+                closePart(g.Parts[i]);
+    for (qsizetype i = 0; i < g.Members.size(); ++i)
+        if (needsClosing(g.Members.at(i)))
+            CloseRegionParts(g.Members[i]);
 }
 
 namespace {
 
+// OGR's raw points and ours have the same layout: the corners are copied in one go.
+static_assert(sizeof(Point) == sizeof(OGRRawPoint));
+
 OGRLinearRing* ringOf(const PointList& part)
 {
     auto* ring = new OGRLinearRing;
-    ring->setNumPoints(static_cast<int>(part.size()), FALSE);
-    for (int i = 0; i < part.size(); ++i)
-        ring->setPoint(i, part[i].X, part[i].Y);
+    ring->setPoints(static_cast<int>(part.size()), reinterpret_cast<const OGRRawPoint*>(part.constData()));
     return ring;
 }
 
 OGRLineString* lineOf(const PointList& part)
 {
     auto* line = new OGRLineString;
-    line->setNumPoints(static_cast<int>(part.size()), FALSE);
-    for (int i = 0; i < part.size(); ++i)
-        line->setPoint(i, part[i].X, part[i].Y);
+    line->setPoints(static_cast<int>(part.size()), reinterpret_cast<const OGRRawPoint*>(part.constData()));
     return line;
 }
 

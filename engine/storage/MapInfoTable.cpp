@@ -1,5 +1,6 @@
 #include "engine/storage/MapInfoTable.h"
 
+#include "engine/Feature.h"
 #include "engine/MapEngineError.h"
 #include "engine/storage/MapInfoGeometry.h"
 #include "engine/storage/MapInfoTabHeader.h"
@@ -16,12 +17,21 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <new>
 #include <string>
+#include <sys/mman.h>
+#include <type_traits>
+#include <unistd.h>
 #include <utime.h>
 
 namespace engine {
@@ -75,11 +85,10 @@ bool isAscii(const char* s)
     return true;
 }
 
-QString fromCp1251(const char* s)
+QString fromCp1251(const char* s, qsizetype n)
 {
-    if (s == nullptr || *s == 0)
+    if (s == nullptr || n <= 0)
         return {};
-    const qsizetype n = qsizetype(std::strlen(s));
     QString out(n, Qt::Uninitialized);
     QChar* d = out.data();
     for (qsizetype i = 0; i < n; ++i) {
@@ -87,6 +96,28 @@ QString fromCp1251(const char* s)
         d[i] = c < 0x80 ? QChar(c) : QChar(kCp1251High[c - 0x80]);
     }
     return out;
+}
+
+QString fromCp1251(const char* s)
+{
+    return s == nullptr ? QString() : fromCp1251(s, qsizetype(std::strlen(s)));
+}
+
+// OGR's raw points and ours have the same layout: corners are copied in one go.
+static_assert(sizeof(Point) == sizeof(OGRRawPoint) && offsetof(Point, Y) == offsetof(OGRRawPoint, y));
+
+OGRLinearRing* ringOfSpan(const Point* p, quint32 n)
+{
+    auto* ring = new OGRLinearRing;
+    ring->setPoints(int(n), reinterpret_cast<const OGRRawPoint*>(p));
+    return ring;
+}
+
+OGRLineString* lineOfSpan(const Point* p, quint32 n)
+{
+    auto* line = new OGRLineString;
+    line->setPoints(int(n), reinterpret_cast<const OGRRawPoint*>(p));
+    return line;
 }
 
 QByteArray toCp1251(const QString& s)
@@ -386,6 +417,74 @@ void moveTableFiles(const QString& from, const QString& to)
     }
 }
 
+// The style GDAL's MapInfo writer gives a region, polyline or symbol written without one, as
+// read back (found once by writing a one-row table in memory). Rows in that style need no style
+// text: the file is the same, and the writer is spared parsing a style text for every row.
+std::optional<Style> writerDefaultStyle(FeatureType type)
+{
+    static std::mutex lock;
+    static std::map<int, std::optional<Style>> known;
+    std::lock_guard<std::mutex> guard(lock);
+    if (auto it = known.find(int(type)); it != known.end())
+        return it->second;
+    std::optional<Style> found;
+    std::unique_ptr<OGRGeometry> g;
+    if (type == FeatureType::Region) {
+        auto ring = new OGRLinearRing;
+        ring->addPoint(0, 0);
+        ring->addPoint(1, 0);
+        ring->addPoint(1, 1);
+        ring->addPoint(0, 0);
+        auto poly = std::make_unique<OGRPolygon>();
+        poly->addRingDirectly(ring);
+        g = std::move(poly);
+    } else if (type == FeatureType::Polyline) {
+        auto line = std::make_unique<OGRLineString>();
+        line->addPoint(0, 0);
+        line->addPoint(1, 1);
+        g = std::move(line);
+    } else if (type == FeatureType::Symbol) {
+        g = std::make_unique<OGRPoint>(0, 0);
+    }
+    if (g) {
+        registerDrivers();
+        GdalErrors quiet;
+        static std::atomic<int> serial{0};
+        const std::string path = "/vsimem/vm_style_probe_" + std::to_string(++serial) + ".tab";
+        if (GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("MapInfo File")) {
+            if (GDALDataset* ds = driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr)) {
+                CPLStringList lco;
+                lco.SetNameValue("BOUNDS", "-10,-10,10,10");
+                if (OGRLayer* layer = ds->CreateLayer("probe", nullptr, wkbUnknown, lco.List())) {
+                    OGRFieldDefn d("n", OFTInteger);
+                    layer->CreateField(&d);
+                    OGRFeature f(layer->GetLayerDefn());
+                    f.SetGeometry(g.get());
+                    if (layer->CreateFeature(&f) != OGRERR_NONE)
+                        CPLErrorReset(); // no probe row: every style is written out
+                }
+                GDALClose(ds);
+            }
+            if (GDALDataset* ds = GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY)) {
+                if (ds->GetLayerCount() > 0) {
+                    OGRLayer* layer = ds->GetLayer(0);
+                    layer->ResetReading();
+                    if (OGRFeature* f = layer->GetNextFeature()) {
+                        const char* text = f->GetStyleString();
+                        if (text != nullptr && *text != 0)
+                            found = Style::FromOgrStyleString(QString::fromUtf8(text), Style(), type);
+                        OGRFeature::DestroyFeature(f);
+                    }
+                }
+                GDALClose(ds);
+            }
+            driver->Delete(path.c_str());
+        }
+    }
+    known.emplace(int(type), found);
+    return found;
+}
+
 bool isValidName(const QString& n)
 {
     return !n.trimmed().isEmpty();
@@ -646,38 +745,408 @@ void MapInfoTable::loadCoordSys()
             coordSys_.SetBounds(*b);
 }
 
-QVariant MapInfoTable::readValue(const OGRFeature& f, int i) const
+// ---------------------------------------------------------------------------------------------
+// The compact row store
+
+namespace {
+constexpr int kLengthBits = 24;
+constexpr quint64 kMaxLength = (quint64(1) << kLengthBits) - 1;
+} // namespace
+
+void MapInfoTable::storeValues(size_t row, const OGRFeature& f)
 {
-    if (!f.IsFieldSetAndNotNull(i))
+    for (int i = 0; i < int(columns_.size()); ++i) {
+        Column& c = columns_[size_t(i)];
+        if (c.Data.size() <= row) {
+            c.Data.resize(row + 1, 0);
+            c.Null.resize(row + 1, true);
+        }
+        quint64 v = 0;
+        bool null = !f.IsFieldSetAndNotNull(i);
+        if (!null) {
+            switch (fields_[i].Type) {
+            case FieldType::String: {
+                const char* text = f.GetFieldAsString(i);
+                const quint64 n = std::min<quint64>(std::strlen(text), kMaxLength);
+                v = quint64(c.Pool.size()) << kLengthBits | n;
+                c.Pool.insert(c.Pool.end(), text, text + n);
+                break;
+            }
+            case FieldType::Integer:
+            case FieldType::SmallInt:
+                v = quint64(qint64(f.GetFieldAsInteger(i)));
+                break;
+            case FieldType::Numeric:
+            case FieldType::Float: {
+                const double d = f.GetFieldAsDouble(i);
+                std::memcpy(&v, &d, sizeof d);
+                break;
+            }
+            case FieldType::Date: {
+                int y = 0, m = 0, d = 0, hh = 0, mm = 0, tz = 0;
+                float ss = 0;
+                const QDate date =
+                    f.GetFieldAsDateTime(i, &y, &m, &d, &hh, &mm, &ss, &tz) ? QDate(y, m, d) : QDate();
+                null = !date.isValid();
+                v = null ? 0 : quint64(date.toJulianDay());
+                break;
+            }
+            case FieldType::Logical:
+                if (f.GetFieldDefnRef(i)->GetType() == OFTString) {
+                    const char ch = f.GetFieldAsString(i)[0];
+                    v = ch == 'T' || ch == 't' || ch == 'Y' || ch == 'y' || ch == '1';
+                } else {
+                    v = f.GetFieldAsInteger(i) != 0;
+                }
+                break;
+            }
+        }
+        c.Data[row] = v;
+        c.Null[row] = null;
+    }
+}
+
+QVariant MapInfoTable::valueAt(size_t row, int i) const
+{
+    const Column& c = columns_[size_t(i)];
+    if (row >= c.Data.size() || c.Null[row])
         return {};
+    const quint64 v = c.Data[row];
     switch (fields_[i].Type) {
     case FieldType::String: {
-        const char* s = f.GetFieldAsString(i);
-        return utf8_ ? QString::fromUtf8(s) : fromCp1251(s);
+        const qsizetype n = qsizetype(v & kMaxLength);
+        const char* text = n == 0 ? "" : c.Pool.data() + (v >> kLengthBits);
+        return utf8_ ? QString::fromUtf8(text, n) : fromCp1251(text, n);
     }
     case FieldType::Integer:
     case FieldType::SmallInt:
-        return f.GetFieldAsInteger(i);
+        return int(qint64(v));
     case FieldType::Numeric:
-    case FieldType::Float:
-        return f.GetFieldAsDouble(i);
-    case FieldType::Date: {
-        int y = 0, m = 0, d = 0, hh = 0, mm = 0, tz = 0;
-        float ss = 0;
-        if (!f.GetFieldAsDateTime(i, &y, &m, &d, &hh, &mm, &ss, &tz))
-            return {};
-        const QDate date(y, m, d);
-        return date.isValid() ? QVariant(date) : QVariant();
+    case FieldType::Float: {
+        double d = 0;
+        std::memcpy(&d, &v, sizeof d);
+        return d;
     }
-    case FieldType::Logical: {
-        if (f.GetFieldDefnRef(i)->GetType() == OFTString) {
-            const char c = f.GetFieldAsString(i)[0];
-            return c == 'T' || c == 't' || c == 'Y' || c == 'y' || c == '1';
-        }
-        return f.GetFieldAsInteger(i) != 0;
-    }
+    case FieldType::Date:
+        return QDate::fromJulianDay(qint64(v));
+    case FieldType::Logical:
+        return v != 0;
     }
     return {};
+}
+
+QList<QVariant> MapInfoTable::valuesOf(size_t row) const
+{
+    QList<QVariant> out;
+    out.reserve(fields_.size());
+    for (int i = 0; i < int(fields_.size()); ++i)
+        out.append(valueAt(row, i));
+    return out;
+}
+
+MapInfoTable::PointPool& MapInfoTable::PointPool::operator=(PointPool&& o) noexcept
+{
+    if (this != &o) {
+        Clear();
+        data_ = o.data_;
+        size_ = o.size_;
+        capacity_ = o.capacity_;
+        o.data_ = nullptr;
+        o.size_ = o.capacity_ = 0;
+    }
+    return *this;
+}
+
+MapInfoTable::PointPool::~PointPool()
+{
+    Clear();
+}
+
+void MapInfoTable::PointPool::Clear()
+{
+    if (data_ != nullptr)
+        ::munmap(static_cast<void*>(data_), capacity_ * sizeof(Point));
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+}
+
+void MapInfoTable::PointPool::grow(size_t want, bool populate)
+{
+    static_assert(std::is_trivially_copyable_v<Point>);
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t bytes = (want * sizeof(Point) + page - 1) / page * page;
+    const size_t old = capacity_ * sizeof(Point);
+    void* p = nullptr;
+    if (data_ == nullptr)
+        p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0), -1, 0);
+    else
+        p = ::mremap(static_cast<void*>(data_), old, bytes, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    if (populate && data_ != nullptr)
+        ::madvise(static_cast<char*>(p) + old, bytes - old, MADV_POPULATE_WRITE); // a hint: may be refused
+    data_ = static_cast<Point*>(p);
+    capacity_ = bytes / sizeof(Point);
+}
+
+void MapInfoTable::PointPool::Reserve(size_t n)
+{
+    if (n > capacity_)
+        grow(n, true);
+}
+
+Point* MapInfoTable::PointPool::Append(size_t n)
+{
+    if (size_ + n > capacity_)
+        grow(std::max<size_t>({size_ + n, capacity_ * 2, 4096}), false);
+    Point* at = data_ + size_;
+    size_ += n;
+    return at;
+}
+
+namespace {
+// A row can hold the object as a flat list of corners (else it is kept whole).
+bool isPlain(const GeometryData& g)
+{
+    if (!g.Members.isEmpty() || !g.Caption.isNull() || g.TextHeight != 0.0 || g.TextAngle != 0.0 ||
+        g.TextPosition != 0 || g.Smooth)
+        return false;
+    switch (g.Type) {
+    case FeatureType::Region:
+    case FeatureType::Polyline:
+        return g.Anchor == Point();
+    case FeatureType::Symbol:
+        return g.Parts.isEmpty();
+    case FeatureType::Null:
+        return g.Parts.isEmpty() && g.Anchor == Point();
+    default:
+        return false;
+    }
+}
+} // namespace
+
+void MapInfoTable::storeGeometry(Row& row, const GeometryData& g)
+{
+    row.Type = g.Type;
+    row.Whole = false;
+    row.Offset = qint64(coords_.Size());
+    row.Count = 0;
+    row.PartCount = 0;
+    row.Index = -1;
+    if (!isPlain(g)) {
+        row.Whole = true;
+        row.Index = int(whole_.size());
+        whole_.push_back(g);
+        return;
+    }
+    if (g.Type == FeatureType::Symbol) {
+        *growCoords(1) = g.Anchor;
+        row.Count = 1;
+        measure(row);
+        return;
+    }
+    row.PartCount = int(g.Parts.size());
+    if (row.PartCount > 1)
+        row.Index = int(partSizes_.size());
+    for (const PointList& part : g.Parts) {
+        if (!part.isEmpty())
+            std::memcpy(static_cast<void*>(growCoords(size_t(part.size()))), part.constData(),
+                        size_t(part.size()) * sizeof(Point));
+        row.Count += quint32(part.size());
+        if (row.PartCount > 1)
+            partSizes_.push_back(quint32(part.size()));
+    }
+    measure(row);
+}
+
+// The usual objects straight from GDAL into the flat array; false for the others.
+bool MapInfoTable::storeOgr(Row& row, const OGRGeometry* geometry, const char* style)
+{
+    row.Whole = false;
+    row.Offset = qint64(coords_.Size());
+    row.Count = 0;
+    row.PartCount = 0;
+    row.Index = -1;
+    if (geometry == nullptr) {
+        row.Type = FeatureType::Null;
+        return true;
+    }
+    std::vector<quint32> sizes;
+    auto addCurve = [&](const OGRSimpleCurve& curve, bool close) {
+        const int n = curve.getNumPoints();
+        Point* p = growCoords(size_t(n));
+        if (n > 0) {
+            curve.getPoints(&p[0].X, sizeof(Point), &p[0].Y, sizeof(Point));
+            if (close && !(p[0] == p[n - 1])) {
+                const Point first = p[0];
+                *growCoords(1) = first;
+                sizes.push_back(quint32(n + 1));
+                return;
+            }
+        }
+        sizes.push_back(quint32(n));
+    };
+    auto addPolygon = [&](const OGRPolygon& polygon) {
+        if (const OGRLinearRing* ring = polygon.getExteriorRing())
+            addCurve(*ring, true);
+        for (int i = 0; i < polygon.getNumInteriorRings(); ++i)
+            addCurve(*polygon.getInteriorRing(i), true);
+    };
+    switch (wkbFlatten(geometry->getGeometryType())) {
+    case wkbPoint:
+        if (style != nullptr && std::strstr(style, "LABEL(") != nullptr)
+            return false; // a text
+        row.Type = FeatureType::Symbol;
+        *growCoords(1) = Point(geometry->toPoint()->getX(), geometry->toPoint()->getY());
+        row.Count = 1;
+        measure(row);
+        return true;
+    case wkbLineString:
+    case wkbLinearRing:
+        row.Type = FeatureType::Polyline;
+        addCurve(*geometry->toLineString(), false);
+        break;
+    case wkbMultiLineString:
+        row.Type = FeatureType::Polyline;
+        for (const OGRLineString* ls : *geometry->toMultiLineString())
+            addCurve(*ls, false);
+        break;
+    case wkbPolygon:
+        row.Type = FeatureType::Region;
+        addPolygon(*geometry->toPolygon());
+        break;
+    case wkbMultiPolygon:
+        row.Type = FeatureType::Region;
+        for (const OGRPolygon* poly : *geometry->toMultiPolygon())
+            addPolygon(*poly);
+        break;
+    default:
+        return false;
+    }
+    row.PartCount = int(sizes.size());
+    for (quint32 n : sizes)
+        row.Count += n;
+    if (row.PartCount > 1) {
+        row.Index = int(partSizes_.size());
+        partSizes_.insert(partSizes_.end(), sizes.begin(), sizes.end());
+    }
+    measure(row);
+    return true;
+}
+
+std::unique_ptr<OGRGeometry> MapInfoTable::flatToOgr(const Row& row) const
+{
+    // nullptr for objects that need their side entry (see needsSideEntry) or have no geometry.
+    const Point* p = coords_.Data() + row.Offset;
+    if (row.Type == FeatureType::Symbol)
+        return row.Count > 0 ? std::make_unique<OGRPoint>(p->X, p->Y) : nullptr;
+    if (row.Type != FeatureType::Region && row.Type != FeatureType::Polyline)
+        return nullptr;
+    const quint32 least = row.Type == FeatureType::Region ? 1 : 2;
+    auto sizeOf = [&](int i) { return row.PartCount == 1 ? row.Count : partSizes_[size_t(row.Index + i)]; };
+    if (row.PartCount == 0)
+        return nullptr;
+    for (int i = 0; i < row.PartCount; ++i)
+        if (sizeOf(i) < least)
+            return nullptr;
+    if (row.PartCount == 1) {
+        if (row.Type == FeatureType::Polyline)
+            return std::unique_ptr<OGRGeometry>(lineOfSpan(p, row.Count));
+        auto poly = std::make_unique<OGRPolygon>();
+        poly->addRingDirectly(ringOfSpan(p, row.Count));
+        return poly;
+    }
+    if (row.Type == FeatureType::Polyline) {
+        auto multi = std::make_unique<OGRMultiLineString>();
+        for (int i = 0; i < row.PartCount; ++i) {
+            multi->addGeometryDirectly(lineOfSpan(p, sizeOf(i)));
+            p += sizeOf(i);
+        }
+        return multi;
+    }
+    auto multi = std::make_unique<OGRMultiPolygon>();
+    for (int i = 0; i < row.PartCount; ++i) {
+        auto* poly = new OGRPolygon;
+        poly->addRingDirectly(ringOfSpan(p, sizeOf(i)));
+        multi->addGeometryDirectly(poly);
+        p += sizeOf(i);
+    }
+    return multi;
+}
+
+void MapInfoTable::measure(Row& row) const
+{
+    if (row.Whole || row.Count == 0)
+        return;
+    const Point* p = coords_.Data() + row.Offset;
+    double x0 = p[0].X, y0 = p[0].Y, x1 = x0, y1 = y0;
+    for (quint32 i = 1; i < row.Count; ++i) {
+        x0 = std::min(x0, p[i].X);
+        x1 = std::max(x1, p[i].X);
+        y0 = std::min(y0, p[i].Y);
+        y1 = std::max(y1, p[i].Y);
+    }
+    row.X0 = x0;
+    row.Y0 = y0;
+    row.X1 = x1;
+    row.Y1 = y1;
+}
+
+GeometryData MapInfoTable::geometryOf(const Row& row) const
+{
+    if (row.Whole)
+        return whole_[size_t(row.Index)];
+    GeometryData g;
+    g.Type = row.Type;
+    const Point* p = coords_.Data() + row.Offset;
+    if (row.Type == FeatureType::Symbol) {
+        if (row.Count > 0)
+            g.Anchor = *p;
+        return g;
+    }
+    if (row.PartCount == 1) {
+        g.Parts.append(PointList(p, p + row.Count));
+    } else if (row.PartCount > 1) {
+        g.Parts.reserve(row.PartCount);
+        for (int i = 0; i < row.PartCount; ++i) {
+            const quint32 n = partSizes_[size_t(row.Index + i)];
+            g.Parts.append(PointList(p, p + n));
+            p += n;
+        }
+    }
+    return g;
+}
+
+MapInfoTable::Content MapInfoTable::takeContent()
+{
+    Content c;
+    c.Rows = std::move(rows_);
+    c.Coords = std::move(coords_);
+    c.PartSizes = std::move(partSizes_);
+    c.Whole = std::move(whole_);
+    c.Columns = std::move(columns_);
+    c.Styles = std::move(styles_);
+    c.StyleIndex = std::move(styleIndex_);
+    rows_.clear();
+    coords_.Clear();
+    partSizes_.clear();
+    whole_.clear();
+    columns_.clear();
+    styles_.clear();
+    styleIndex_.clear();
+    return c;
+}
+
+void MapInfoTable::putContent(Content&& c)
+{
+    rows_ = std::move(c.Rows);
+    coords_ = std::move(c.Coords);
+    partSizes_ = std::move(c.PartSizes);
+    whole_ = std::move(c.Whole);
+    columns_ = std::move(c.Columns);
+    styles_ = std::move(c.Styles);
+    styleIndex_ = std::move(c.StyleIndex);
 }
 
 int MapInfoTable::internStyle(const QByteArray& ogrStyle, FeatureType type)
@@ -713,11 +1182,10 @@ int MapInfoTable::internStyle(const Style& style, const QString& ogrStyle)
 void MapInfoTable::load()
 {
     GdalErrors errors;
-    rows_.clear();
-    styles_.clear();
-    styleIndex_.clear();
+    takeContent(); // dropped
     side_.Clear();
     loadFields();
+    columns_.resize(size_t(fields_.size()));
     loadCoordSys();
 
     qint64 recordCount = -1;
@@ -727,9 +1195,13 @@ void MapInfoTable::load()
             MapInfoTabHeader::ReadDatRecordCount(MapInfoTabHeader::Companion(path_, QStringLiteral("dat")));
     }
     const GIntBig known = layer_->GetFeatureCount(FALSE);
-    rows_.reserve(size_t(std::clamp<qint64>(std::max<qint64>(recordCount, known), 0, 1 << 24)));
+    const size_t expectedRows = size_t(std::clamp<qint64>(std::max<qint64>(recordCount, known), 0, 1 << 24));
+    rows_.reserve(expectedRows);
+    for (Column& c : columns_) {
+        c.Data.reserve(expectedRows);
+        c.Null.reserve(expectedRows);
+    }
 
-    const int fieldCount = int(fields_.size());
     const qint64 keyLimit = std::max<qint64>(recordCount, known) + 1;
     // Two steps of the table's integer grid.
     const Rectangle grid = coordSys_.Bounds();
@@ -749,6 +1221,8 @@ void MapInfoTable::load()
         else if (size_t(key) > rows_.size())
             rows_.resize(size_t(key));
         Row& row = rows_[size_t(key - 1)];
+        if (rows_.size() == 64 && expectedRows > 128)
+            coords_.Reserve(size_t(double(coords_.Size()) / 63.0 * double(expectedRows) * 1.02));
         const char* style = f->GetStyleString();
         QByteArray recoded;
         if (!utf8_ && style != nullptr && !isAscii(style)) {
@@ -756,28 +1230,27 @@ void MapInfoTable::load()
             style = recoded.constData();
         }
         const OGRGeometry* geometry = f->GetGeometryRef();
-        row.Geometry = MapInfoGeometry::FromOgr(geometry, style);
         const MapInfoSideStore::Entry* side = side_.IsEmpty() ? nullptr : side_.Find(int(key));
         GeometryData standIn;
         if (side != nullptr && MapInfoSideStore::DecodeGeometry(side->Fingerprint, standIn) &&
-            matchesStandIn(row.Geometry, standIn, tolerance)) {
-            row.Geometry = side->Geometry;
+            matchesStandIn(MapInfoGeometry::FromOgr(geometry, style), standIn, tolerance)) {
+            storeGeometry(row, side->Geometry);
             row.StyleIndex = internStyle(side->StyleString.toUtf8(), side->Geometry.Type);
         } else {
+            if (!storeOgr(row, geometry, style))
+                storeGeometry(row, MapInfoGeometry::FromOgr(geometry, style));
             // Neighbouring rows mostly share their style: compare with the last one first.
             const char* text = style != nullptr ? style : "";
-            if (lastStyle >= 0 && lastType == row.Geometry.Type && lastText == text) {
+            if (lastStyle >= 0 && lastType == row.Type && lastText == text) {
                 row.StyleIndex = lastStyle;
             } else {
-                row.StyleIndex = internStyle(QByteArray(text), row.Geometry.Type);
+                row.StyleIndex = internStyle(QByteArray(text), row.Type);
                 lastStyle = row.StyleIndex;
-                lastType = row.Geometry.Type;
+                lastType = row.Type;
                 lastText = text;
             }
         }
-        row.Values.reserve(fieldCount);
-        for (int i = 0; i < fieldCount; ++i)
-            row.Values.append(readValue(*f, i));
+        storeValues(size_t(key - 1), *f);
     }
     if (errors.Failed())
         throw MapEngineError(QStringLiteral("Таблица \"%1\" повреждена: %2").arg(path_, errors.Message()));
@@ -796,9 +1269,7 @@ void MapInfoTable::Reload()
         flush();
     }
     // A failed re-read leaves the rows as they were.
-    std::vector<Row> rows = rows_;
-    QList<Style> styles = styles_;
-    QHash<QByteArray, int> styleIndex = styleIndex_;
+    Content content = takeContent();
     QList<FieldDef> fields = fields_;
     CoordSys coordSys = coordSys_;
     MapInfoSideStore side = side_;
@@ -807,9 +1278,7 @@ void MapInfoTable::Reload()
         openDataset();
         load();
     } catch (...) {
-        rows_ = std::move(rows);
-        styles_ = std::move(styles);
-        styleIndex_ = std::move(styleIndex);
+        putContent(std::move(content));
         fields_ = std::move(fields);
         coordSys_ = coordSys;
         side_ = side;
@@ -829,29 +1298,55 @@ void MapInfoTable::Reload()
 
 bool MapInfoTable::ReadRow(int key, Record& out) const
 {
-    if (key < 1 || size_t(key) > rows_.size())
+    if (!IsLive(key))
         return false;
     const Row& row = rows_[size_t(key - 1)];
-    if (row.StyleIndex < 0)
-        return false;
-    out.Geometry = row.Geometry;
+    out.Geometry = geometryOf(row);
     out.ObjectStyle = styles_[row.StyleIndex];
-    out.Values = row.Values;
+    out.Values = valuesOf(size_t(key - 1));
     return true;
 }
 
 const GeometryData* MapInfoTable::RowGeometry(int key) const
 {
-    if (key < 1 || size_t(key) > rows_.size() || rows_[size_t(key - 1)].StyleIndex < 0)
+    if (!IsLive(key))
         return nullptr;
-    return &rows_[size_t(key - 1)].Geometry;
+    thread_local GeometryData built;
+    built = geometryOf(rows_[size_t(key - 1)]);
+    return &built;
 }
 
 const Style* MapInfoTable::RowStyle(int key) const
 {
-    if (key < 1 || size_t(key) > rows_.size() || rows_[size_t(key - 1)].StyleIndex < 0)
+    if (!IsLive(key))
         return nullptr;
     return &styles_[rows_[size_t(key - 1)].StyleIndex];
+}
+
+bool MapInfoTable::RowBounds(int key, Rectangle& out) const
+{
+    if (!IsLive(key))
+        return false;
+    const Row& row = rows_[size_t(key - 1)];
+    if (row.Whole) {
+        const GeometryData& g = whole_[size_t(row.Index)];
+        if (g.IsEmpty())
+            return false;
+        out = GeometryBounds(g);
+        return true;
+    }
+    if (row.Count == 0)
+        return false; // a row without an object or a region or polyline without corners
+    out = Rectangle(row.X0, row.Y0, row.X1, row.Y1);
+    return true;
+}
+
+int MapInfoTable::LiveRowCount() const
+{
+    int n = 0;
+    for (const Row& row : rows_)
+        n += row.StyleIndex >= 0 ? 1 : 0;
+    return n;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1036,7 +1531,7 @@ int MapInfoTable::writeRow(int key, const Record& r)
 {
     checkWritable();
     GeometryData g = r.Geometry;
-    MapInfoGeometry::CloseRegionParts(g);
+    MapInfoGeometry::CloseRegionParts(g); // copies nothing when the parts are closed already
 
     GdalErrors errors;
     std::unique_ptr<OGRFeature> f(OGRFeature::CreateFeature(layer_->GetLayerDefn()));
@@ -1049,13 +1544,11 @@ int MapInfoTable::writeRow(int key, const Record& r)
         key = RowCount() + 1;
         rows_.emplace_back();
         Row& row = rows_.back();
-        row.Geometry = g;
+        storeGeometry(row, g);
         row.StyleIndex = !styles_.isEmpty() && styles_.last() == r.ObjectStyle
                              ? int(styles_.size() - 1)
                              : internStyle(r.ObjectStyle, styleStringFor(g, r.ObjectStyle));
-        row.Values.reserve(fields_.size());
-        for (int i = 0; i < fields_.size(); ++i)
-            row.Values.append(readValue(*f, i));
+        storeValues(size_t(key - 1), *f);
         pending_ = true;
         return key;
     } else {
@@ -1086,12 +1579,9 @@ int MapInfoTable::writeRow(int key, const Record& r)
     if (size_t(key) > rows_.size())
         rows_.resize(size_t(key));
     Row& row = rows_[size_t(key - 1)];
-    row.Geometry = g;
+    storeGeometry(row, g);
     row.StyleIndex = internStyle(r.ObjectStyle, side ? entry.StyleString : styleStringFor(g, r.ObjectStyle));
-    row.Values.clear();
-    row.Values.reserve(fields_.size());
-    for (int i = 0; i < fields_.size(); ++i)
-        row.Values.append(readValue(*f, i));
+    storeValues(size_t(key - 1), *f);
     flush();
     return key;
 }
@@ -1120,6 +1610,9 @@ void MapInfoTable::DeleteRow(int key)
     if (side_.Remove(key))
         side_.Save(MapInfoSideStore::PathFor(path_));
     rows_[size_t(key - 1)] = Row();
+    for (Column& c : columns_)
+        if (size_t(key - 1) < c.Null.size())
+            c.Null[size_t(key - 1)] = true;
     flush();
 }
 
@@ -1138,23 +1631,32 @@ void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSid
                 throw MapEngineError(describeFailure(QStringLiteral("Записать таблицу")));
             }
             OGRFeature f(layer->GetLayerDefn());
-            fillValues(f, row.Values, true); // a new table is always CP1251 through GDAL
+            bool anyValue = false;
+            for (const Column& c : columns_)
+                anyValue = anyValue || (i < c.Null.size() && !c.Null[i]);
+            if (anyValue)
+                fillValues(f, valuesOf(i), true); // a new table is always CP1251 through GDAL
             MapInfoSideStore::Entry entry;
             bool needSide = false;
-            if (row.Geometry.Type != FeatureType::Text && !needsSideEntry(row.Geometry)) {
+            std::unique_ptr<OGRGeometry> flat = row.Whole ? nullptr : flatToOgr(row);
+            if (flat || (!row.Whole && row.Type == FeatureType::Null)) {
                 // Most rows: the object as it is, with a style text made once per style and type.
-                if (std::unique_ptr<OGRGeometry> g = MapInfoGeometry::ToOgr(row.Geometry)) {
+                if (std::unique_ptr<OGRGeometry> g = std::move(flat)) {
                     f.SetGeometryDirectly(g.release());
-                    const quint64 id = quint64(row.StyleIndex) << 8 | quint64(row.Geometry.Type);
+                    const quint64 id = quint64(row.StyleIndex) << 8 | quint64(row.Type);
                     auto it = styleTexts.find(id);
-                    if (it == styleTexts.end())
-                        it = styleTexts.insert(
-                            id, styles_[row.StyleIndex].ToOgrStyleString(row.Geometry.Type).toUtf8());
+                    if (it == styleTexts.end()) {
+                        const Style& style = styles_[row.StyleIndex];
+                        const std::optional<Style> plain = writerDefaultStyle(row.Type);
+                        it = styleTexts.insert(id, plain && *plain == style
+                                                       ? QByteArray()
+                                                       : style.ToOgrStyleString(row.Type).toUtf8());
+                    }
                     if (!it->isEmpty())
                         f.SetStyleString(it->constData());
                 }
             } else {
-                needSide = prepareObject(f, row.Geometry, styles_[row.StyleIndex], true, entry);
+                needSide = prepareObject(f, geometryOf(row), styles_[row.StyleIndex], true, entry);
             }
             if (layer->CreateFeature(&f) != OGRERR_NONE || errors.Failed())
                 throw MapEngineError(describeFailure(QStringLiteral("Записать таблицу")));

@@ -22,6 +22,10 @@
 //   and packed tables are written without indexes: the engine searches in memory);
 // - Pack writes the table anew (beside it, then renamed into place), with the WindowsCyrillic
 //   charset whatever the old one was.
+// - in memory the rows are kept compact: the corners of plain regions, polylines and symbols in
+//   one flat coordinate array, values in typed columns (strings as the file's bytes); ReadRow
+//   builds the Record. Objects of other kinds are kept whole. Space of rows overwritten by later
+//   writes is given back on Reload and Pack.
 #pragma once
 
 #include "engine/storage/MapInfoSideStore.h"
@@ -36,6 +40,7 @@
 class GDALDataset;
 class OGRLayer;
 class OGRFeature;
+class OGRGeometry;
 
 namespace engine {
 
@@ -74,9 +79,17 @@ public:
     void Pack() override;
     void Reload() override;
 
-    // Direct, copy-free access to a live row's object and style (nullptr for a deleted row).
+    // A live row's object and style (nullptr for a deleted row). The object is built for the
+    // call and stays valid until the next RowGeometry call of the same thread.
     const GeometryData* RowGeometry(int key) const;
     const Style* RowStyle(int key) const;
+    // Extent of a live row's object without building it; false for a deleted row or an empty object.
+    bool RowBounds(int key, Rectangle& out) const;
+    bool IsLive(int key) const
+    {
+        return key >= 1 && size_t(key) <= rows_.size() && rows_[size_t(key - 1)].StyleIndex >= 0;
+    }
+    int LiveRowCount() const;
 
     // Many writes in a row: inside a batch the files are brought up to date once, when the
     // outermost batch ends, instead of after every write. A table just made by Create and filled
@@ -88,9 +101,57 @@ public:
 private:
     enum class Kind { Tab, Mif, Shape };
     struct Row {
-        GeometryData Geometry;
-        int StyleIndex = -1; // -1: deleted or missing row
-        QList<QVariant> Values;
+        qint64 Offset = 0;      // first point in coords_
+        quint32 Count = 0;      // points of every part together
+        qint32 PartCount = 0;   // parts of a region or polyline
+        qint32 Index = -1;      // sizes in partSizes_ (more than one part) or the object in whole_
+        qint32 StyleIndex = -1; // -1: deleted or missing row
+        FeatureType Type = FeatureType::Null;
+        bool Whole = false;                    // kept as a GeometryData in whole_
+        double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0; // extent of the corners (plain objects with corners)
+    };
+    // The corners of every plain object, in one mapped block that grows by remapping (never
+    // copied; pages not yet written take no memory). Reserve maps the expected size in one go,
+    // which spares a page fault per page while loading.
+    class PointPool {
+    public:
+        PointPool() = default;
+        PointPool(PointPool&& o) noexcept : data_(o.data_), size_(o.size_), capacity_(o.capacity_)
+        {
+            o.data_ = nullptr;
+            o.size_ = o.capacity_ = 0;
+        }
+        PointPool& operator=(PointPool&& o) noexcept;
+        PointPool(const PointPool&) = delete;
+        PointPool& operator=(const PointPool&) = delete;
+        ~PointPool();
+        Point* Append(size_t n); // n more corners, left for the caller to fill
+        void Reserve(size_t n);
+        const Point* Data() const { return data_; }
+        size_t Size() const { return size_; }
+        void Clear();
+
+    private:
+        void grow(size_t want, bool populate);
+        Point* data_ = nullptr;
+        size_t size_ = 0, capacity_ = 0;
+    };
+    // Values of one field for every row (row = key - 1): numbers, dates (Julian day) and logicals
+    // in Data; strings as offset << 24 | length into Pool.
+    struct Column {
+        std::vector<quint64> Data;
+        std::vector<bool> Null;
+        std::vector<char> Pool;
+    };
+    // Everything a load fills in (kept aside while a reload runs, to be put back if it fails).
+    struct Content {
+        std::vector<Row> Rows;
+        PointPool Coords;
+        std::vector<quint32> PartSizes;
+        std::vector<GeometryData> Whole;
+        std::vector<Column> Columns;
+        QList<Style> Styles;
+        QHash<QByteArray, int> StyleIndex;
     };
 
     MapInfoTable() = default;
@@ -99,7 +160,17 @@ private:
     void load();
     void loadFields();
     void loadCoordSys();
-    QVariant readValue(const OGRFeature& f, int field) const;
+    void storeValues(size_t row, const OGRFeature& f);
+    QVariant valueAt(size_t row, int field) const;
+    QList<QVariant> valuesOf(size_t row) const;
+    void storeGeometry(Row& row, const GeometryData& g);
+    bool storeOgr(Row& row, const OGRGeometry* geometry, const char* style);
+    GeometryData geometryOf(const Row& row) const;
+    std::unique_ptr<OGRGeometry> flatToOgr(const Row& row) const;
+    Point* growCoords(size_t n) { return coords_.Append(n); }
+    void measure(Row& row) const; // the extent of a plain row's corners
+    Content takeContent();
+    void putContent(Content&& c);
     int internStyle(const QByteArray& ogrStyle, FeatureType type);
     int internStyle(const Style& style, const QString& ogrStyle);
 
@@ -125,6 +196,10 @@ private:
     QList<FieldDef> fields_;
     CoordSys coordSys_;
     std::vector<Row> rows_;
+    PointPool coords_;
+    std::vector<quint32> partSizes_;
+    std::vector<GeometryData> whole_;
+    std::vector<Column> columns_;
     QList<Style> styles_;
     QHash<QByteArray, int> styleIndex_;
     MapInfoSideStore side_;
