@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include "engine/QuietGdalErrors.h"
+
 #include <cpl_error.h>
 #include <gdal_priv.h>
 
@@ -10,13 +12,7 @@
 
 namespace {
 
-// GDAL's messages go into its last-error text, which the caller reports, not to the console.
-struct QuietGdalErrors {
-    QuietGdalErrors() { CPLPushErrorHandler(CPLQuietErrorHandler); }
-    ~QuietGdalErrors() { CPLPopErrorHandler(); }
-    QuietGdalErrors(const QuietGdalErrors&) = delete;
-    QuietGdalErrors& operator=(const QuietGdalErrors&) = delete;
-};
+using engine::QuietGdalErrors;
 
 const QString kHeaderFailed = QStringLiteral("Get GeoHeader failed.");
 const QString kBadSignature = QStringLiteral("Invalid bitmap signature.");

@@ -14,18 +14,14 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "engine/QuietGdalErrors.h"
+
 #include <cpl_error.h>
 #include <gdal_priv.h>
 
 namespace {
 
-// GDAL's messages go into its last-error text, which the caller reports, not to the console.
-struct QuietGdalErrors {
-    QuietGdalErrors() { CPLPushErrorHandler(CPLQuietErrorHandler); }
-    ~QuietGdalErrors() { CPLPopErrorHandler(); }
-    QuietGdalErrors(const QuietGdalErrors&) = delete;
-    QuietGdalErrors& operator=(const QuietGdalErrors&) = delete;
-};
+using engine::QuietGdalErrors;
 
 const QString kOperation = QStringLiteral("Создание файла привязки (.TAB) для растра.");
 

@@ -6,6 +6,8 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include "engine/QuietGdalErrors.h"
+
 #include <cpl_error.h>
 #include <gdal_priv.h>
 
@@ -13,13 +15,7 @@
 
 namespace {
 
-// GDAL's messages go into its last-error text, which the caller reports, not to the console.
-struct QuietGdalErrors {
-    QuietGdalErrors() { CPLPushErrorHandler(CPLQuietErrorHandler); }
-    ~QuietGdalErrors() { CPLPopErrorHandler(); }
-    QuietGdalErrors(const QuietGdalErrors&) = delete;
-    QuietGdalErrors& operator=(const QuietGdalErrors&) = delete;
-};
+using engine::QuietGdalErrors;
 
 // Bytes of the file's beginning read for the header formats: enough for any JPEG marker walk or GIF
 // extension chain in practice; a header lying further on gives no size.
