@@ -1,0 +1,205 @@
+// The compact row store of MapInfo tables: every kind of object and value comes back from memory
+// as written and as read from the files, extents come without building the rows, and rows
+// overwritten or deleted leave the others intact.
+#include "MapInfoTestUtil.h"
+#include "common/TestSupport.h"
+#include "engine/Feature.h"
+#include "engine/storage/MapInfoTable.h"
+
+#include <QDate>
+
+using namespace engine;
+using mapinfotest::points;
+
+namespace {
+
+CoordSys plan()
+{
+    return CoordSys::NonEarth(7, Rectangle(0, 0, 100000, 100000));
+}
+
+QList<FieldDef> fields()
+{
+    return {{QStringLiteral("Имя"), FieldType::String, 20, 0, false},
+            {QStringLiteral("Номер"), FieldType::Integer, 0, 0, false},
+            {QStringLiteral("Площадь"), FieldType::Float, 0, 0, false},
+            {QStringLiteral("Дата"), FieldType::Date, 0, 0, false},
+            {QStringLiteral("Есть"), FieldType::Logical, 0, 0, false}};
+}
+
+GeometryData shape(FeatureType type, QList<PointList> parts, Point anchor = Point())
+{
+    GeometryData g;
+    g.Type = type;
+    g.Parts = std::move(parts);
+    g.Anchor = anchor;
+    return g;
+}
+
+struct Row {
+    GeometryData Geometry;
+    QList<QVariant> Values;
+    bool PlainStyle = true;
+};
+
+QList<Row> rows()
+{
+    GeometryData text;
+    text.Type = FeatureType::Text;
+    text.Anchor = Point(500, 600);
+    text.Caption = QStringLiteral("Надпись");
+    text.TextHeight = 10;
+    return {
+        {shape(FeatureType::Region, {points({{100, 100}, {200, 100}, {200, 200}, {100, 100}})}),
+         {QStringLiteral("один"), 1, 1.5, QDate(2024, 3, 1), true}},
+        // Two rings (outer and hole) and a second polygon, one ring handed over open.
+        {shape(FeatureType::Region,
+               {points({{1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}, {1000, 1000}}),
+                points({{1200, 1200}, {1400, 1200}, {1400, 1400}}),
+                points({{3000, 3000}, {3100, 3000}, {3100, 3100}, {3000, 3000}})}),
+         {QString(), QVariant(), QVariant(), QVariant(), QVariant()},
+         false},
+        {shape(FeatureType::Polyline, {points({{10, 10}, {20, 30}}), points({{40, 40}, {50, 45}, {60, 70}})}),
+         {QStringLiteral(""), -7, 0.0, QDate(1999, 12, 31), false}},
+        {shape(FeatureType::Symbol, {}, Point(77, 88)),
+         {QStringLiteral("точка"), 0, -2.25, QVariant(), true}},
+        {text, {QStringLiteral("текст")}},
+        {shape(FeatureType::Null, {}), {QStringLiteral("пусто"), 42}},
+    };
+}
+
+Style redRegion()
+{
+    Style s;
+    s.SetRegionColor(ColorFromRgb(255, 0, 0));
+    s.SetRegionPattern(2);
+    return s;
+}
+
+void expectRowsAsWritten(MapInfoTable& t, const QList<Row>& written)
+{
+    ASSERT_EQ(t.RowCount(), written.size());
+    EXPECT_EQ(t.LiveRowCount(), written.size());
+    Record r;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int key = int(i + 1);
+        ASSERT_TRUE(t.ReadRow(key, r));
+        GeometryData expected = written[i].Geometry;
+        if (expected.Type == FeatureType::Region) // stored closed
+            for (PointList& part : expected.Parts)
+                if (!(part.constFirst() == part.constLast()))
+                    part.append(part.constFirst());
+        mapinfotest::expectSameCoordinates(r.Geometry, expected, 1e-4); // the table's integer grid
+        EXPECT_EQ(r.Geometry.Caption, expected.Caption);
+        const GeometryData* direct = t.RowGeometry(key);
+        ASSERT_NE(direct, nullptr);
+        mapinfotest::expectSameCoordinates(*direct, expected, 1e-4); // the table's integer grid
+
+        // Extents without building the row: the same as from the object itself.
+        Rectangle box;
+        EXPECT_EQ(t.RowBounds(key, box), !r.Geometry.IsEmpty());
+        if (!r.Geometry.IsEmpty()) {
+            const Rectangle b = GeometryBounds(r.Geometry);
+            EXPECT_DOUBLE_EQ(box.XMin, b.XMin);
+            EXPECT_DOUBLE_EQ(box.YMin, b.YMin);
+            EXPECT_DOUBLE_EQ(box.XMax, b.XMax);
+            EXPECT_DOUBLE_EQ(box.YMax, b.YMax);
+        }
+
+        ASSERT_EQ(r.Values.size(), 5);
+        for (int f = 0; f < 5; ++f) {
+            const QVariant w = f < written[i].Values.size() ? written[i].Values[f] : QVariant();
+            const bool blank = !w.isValid() || (f == 0 && w.toString().isEmpty());
+            if (blank) {
+                // MapInfo keeps no null numbers: a blank one reads back as zero (or false).
+                const QVariant& v = r.Values[f];
+                EXPECT_TRUE(!v.isValid() || v.toString().isEmpty() || v.toDouble() == 0) << "field " << f;
+                continue;
+            }
+            EXPECT_EQ(r.Values[f], w) << "field " << f;
+        }
+        if (r.Geometry.Type == FeatureType::Region)
+            EXPECT_EQ(r.ObjectStyle == redRegion(), !written[i].PlainStyle);
+    }
+}
+
+} // namespace
+
+TEST(MapInfoTableStore, EveryKindOfRowComesBackFromMemoryAndFromTheFiles)
+{
+    for (const bool batch : {true, false}) {
+        SCOPED_TRACE(batch ? "written in one go" : "written row by row");
+        testsupport::ScratchDir dir;
+        const QString path = dir.file(QStringLiteral("склад.tab"));
+        const QList<Row> written = rows();
+        {
+            auto t = MapInfoTable::Create(path, fields(), plan());
+            if (batch)
+                t->BeginBatch();
+            for (const Row& w : written) {
+                Record r;
+                r.Geometry = w.Geometry;
+                r.Values = w.Values;
+                if (!w.PlainStyle)
+                    r.ObjectStyle = redRegion();
+                t->AddRow(r);
+            }
+            if (batch)
+                t->EndBatch();
+            expectRowsAsWritten(*t, written);
+        }
+        auto reopened = MapInfoTable::Open(path, false);
+        expectRowsAsWritten(*reopened, written);
+    }
+}
+
+TEST(MapInfoTableStore, OverwrittenAndDeletedRowsLeaveTheOthersIntact)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("правка.tab"));
+    QList<Row> written = rows();
+    auto t = MapInfoTable::Create(path, fields(), plan());
+    for (const Row& w : written) {
+        Record r;
+        r.Geometry = w.Geometry;
+        r.Values = w.Values;
+        if (!w.PlainStyle)
+            r.ObjectStyle = redRegion();
+        t->AddRow(r);
+    }
+    // A longer object in place of the first, then the third row deleted.
+    Record r;
+    r.Geometry = shape(FeatureType::Polyline, {points({{5, 5}, {6, 6}, {7, 5}, {8, 6}, {9, 5}})});
+    r.Values = {QStringLiteral("новая"), 9};
+    t->UpdateRow(1, r);
+    written[0] = {r.Geometry, {QStringLiteral("новая"), 9, QVariant(), QVariant(), QVariant()}};
+    t->DeleteRow(3);
+
+    for (MapInfoTable* table : {t.get(), MapInfoTable::Open(path, false).release()}) {
+        std::unique_ptr<MapInfoTable> owned(table == t.get() ? nullptr : table);
+        EXPECT_EQ(table->RowCount(), written.size());
+        EXPECT_EQ(table->LiveRowCount(), written.size() - 1);
+        EXPECT_FALSE(table->IsLive(3));
+        EXPECT_TRUE(table->IsLive(4));
+        Rectangle box;
+        EXPECT_FALSE(table->RowBounds(3, box));
+        EXPECT_EQ(table->RowGeometry(3), nullptr);
+        Record back;
+        EXPECT_FALSE(table->ReadRow(3, back));
+        ASSERT_TRUE(table->ReadRow(1, back));
+        mapinfotest::expectSameCoordinates(back.Geometry, written[0].Geometry, 1e-4);
+        EXPECT_EQ(back.Values[0].toString(), QStringLiteral("новая"));
+        EXPECT_EQ(back.Values[1].toInt(), 9);
+        ASSERT_TRUE(table->ReadRow(2, back));
+        EXPECT_EQ(back.Geometry.Parts.size(), 3);
+        ASSERT_TRUE(table->ReadRow(4, back));
+        EXPECT_EQ(back.Geometry.Anchor.X, 77);
+        EXPECT_EQ(back.Values[0].toString(), QStringLiteral("точка"));
+    }
+
+    t->Pack();
+    EXPECT_EQ(t->RowCount(), written.size() - 1);
+    ASSERT_TRUE(t->ReadRow(3, r));
+    EXPECT_EQ(r.Geometry.Type, FeatureType::Symbol);
+}
