@@ -1,4 +1,5 @@
 #include "core/GeometryCompare.h"
+#include "common/EnginePoints.h"
 #include "common/TestSupport.h"
 #include "engine/MapEngine.h"
 
@@ -8,13 +9,7 @@ using namespace engine;
 
 namespace {
 
-Points Pts(std::initializer_list<std::pair<double, double>> xy)
-{
-    Points p;
-    for (const auto& [x, y] : xy)
-        p.AddXY(x, y);
-    return p;
-}
+using testsupport::Pts;
 
 QString Compare(const Feature* A, const Feature* B, bool* Result = nullptr)
 {

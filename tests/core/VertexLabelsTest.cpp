@@ -1,4 +1,5 @@
 #include "core/VertexLabels.h"
+#include "common/EnginePoints.h"
 #include "common/TestSupport.h"
 #include "core/MapGlobal.h"
 #include "engine/MapEngine.h"
@@ -10,13 +11,7 @@ using namespace engine;
 
 namespace {
 
-Points Pts(std::initializer_list<std::pair<double, double>> xy)
-{
-    Points p;
-    for (const auto& [x, y] : xy)
-        p.AddXY(x, y);
-    return p;
-}
+using testsupport::Pts;
 
 class VertexLabels : public ::testing::Test {
 protected:
