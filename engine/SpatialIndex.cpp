@@ -223,13 +223,15 @@ std::vector<int> SpatialIndex::QuerySorted(const Rectangle& window) const
         lo = std::min(lo, w);
         hi = std::max(hi, w);
     }
-    std::vector<int> out;
-    out.reserve(hits.size());
+    // Every hit sets its own bit (ids are unique), so the result has exactly hits.size() ids.
+    std::vector<int> out(hits.size());
+    int* o = out.data();
     for (size_t w = lo; w <= hi; ++w) {
         for (uint64_t b = bits[w]; b != 0; b &= b - 1)
-            out.push_back(static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(b))));
+            *o++ = static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(b)));
         bits[w] = 0;
     }
+    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 
