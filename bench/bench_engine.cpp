@@ -66,7 +66,8 @@ OGRPolygon parcel(int i, std::mt19937& rng)
     return poly;
 }
 
-// The peer writer: a plain GDAL loop; also makes the test table.
+// The peer writer: a plain GDAL loop; also makes the test table (with values). A new table of the
+// program gets the field list and the objects but no values, so the peer of that case writes none.
 GDALDataset* createTab(const QString& path, OGRLayer** layer)
 {
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("MapInfo File");
@@ -86,16 +87,18 @@ GDALDataset* createTab(const QString& path, OGRLayer** layer)
     return ds;
 }
 
-double writeWithGdal(const QString& path, const std::vector<OGRPolygon>& polys)
+double writeWithGdal(const QString& path, const std::vector<OGRPolygon>& polys, bool withValues)
 {
     const auto t = Clock::now();
     OGRLayer* layer = nullptr;
     GDALDataset* ds = createTab(path, &layer);
     for (size_t i = 0; i < polys.size(); ++i) {
         OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
-        f->SetField(0, static_cast<int>(i + 1));
-        f->SetField(1, "parcel");
-        f->SetField(2, polys[i].get_Area());
+        if (withValues) {
+            f->SetField(0, static_cast<int>(i + 1));
+            f->SetField(1, "parcel");
+            f->SetField(2, polys[i].get_Area());
+        }
         f->SetGeometry(&polys[i]);
         layer->CreateFeature(f);
         OGRFeature::DestroyFeature(f);
@@ -187,7 +190,7 @@ int main(int argc, char** argv)
     polys.reserve(Parcels);
     for (int i = 0; i < Parcels; ++i)
         polys.push_back(parcel(i, rng));
-    writeWithGdal(source, polys); // the test table
+    writeWithGdal(source, polys, true); // the test table
 
     // 1. Open and load.
     // Each timing is the best of a few runs (the machine may be busy with other work).
@@ -211,7 +214,8 @@ int main(int argc, char** argv)
 
     // 2. Write anew: the loaded objects into a new table (layer information 7) against GDAL.
     const Features all = layer.AllFeatures();
-    const double peerWrite = writeWithGdal(QDir(dir.path()).filePath(QStringLiteral("peer.tab")), polys);
+    const double peerWrite =
+        writeWithGdal(QDir(dir.path()).filePath(QStringLiteral("peer.tab")), polys, false);
     Fields fields;
     fields.AddIntegerField(QStringLiteral("obj_id"));
     fields.AddStringField(QStringLiteral("name"), 30);
