@@ -1,5 +1,6 @@
 // Map engine against plain GDAL on a generated table of 100,000 parcels (20 corners each, three
 // attribute fields): open and load, write anew, window selection, memory while loading.
+#include "BenchParcels.h"
 #include "engine/MapEngine.h"
 
 #include <QDir>
@@ -22,17 +23,7 @@ extern char** environ;
 using namespace engine;
 
 namespace {
-constexpr int Grid = 317; // 317 x 317 cells, 100,000 parcels
-constexpr int Parcels = 100000;
-constexpr int Corners = 20;
-constexpr double Cell = 100.0;
-constexpr double Origin = 500000.0;
-
-using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point t)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
+using namespace bench;
 
 long residentBytes()
 {
@@ -43,27 +34,6 @@ long residentBytes()
         std::fclose(f);
     }
     return resident * sysconf(_SC_PAGESIZE);
-}
-
-void line(const char* name, double ours, double peer, const char* unit)
-{
-    std::printf("%s: ours %.1f %s, peer %.1f %s, ratio %.3f\n", name, ours, unit, peer, unit, ours / peer);
-    std::fflush(stdout);
-}
-
-OGRPolygon parcel(int i, std::mt19937& rng)
-{
-    std::uniform_real_distribution<double> jitter(0.8, 1.0);
-    const double cx = Origin + (i % Grid) * Cell + Cell / 2, cy = Origin + (i / Grid) * Cell + Cell / 2;
-    OGRLinearRing ring;
-    for (int k = 0; k < Corners; ++k) {
-        const double a = 2 * M_PI * k / Corners, r = Cell / 2 * jitter(rng);
-        ring.addPoint(cx + r * std::cos(a), cy + r * std::sin(a));
-    }
-    ring.closeRings();
-    OGRPolygon poly;
-    poly.addRing(&ring);
-    return poly;
 }
 
 // The peer writer: a plain GDAL loop; also makes the test table (with values). A new table of the

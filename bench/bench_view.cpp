@@ -2,6 +2,7 @@
 // full-extent redraw against a plain QPainter loop over the same polygons, a 1 % window against
 // our own full redraw, and the time to the first complete picture of a view against opening
 // and loading the table.
+#include "BenchParcels.h"
 #include "engine/MapEngine.h"
 #include "engine/view/MapRenderer.h"
 #include "engine/view/MapView.h"
@@ -23,24 +24,8 @@
 using namespace engine;
 
 namespace {
-constexpr int Grid = 317;
-constexpr int Parcels = 100000;
-constexpr int Corners = 20;
-constexpr double Cell = 100.0;
-constexpr double Origin = 500000.0;
+using namespace bench;
 constexpr int Side = 2000;
-
-using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point t)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-void line(const char* name, double ours, double peer)
-{
-    std::printf("%s: ours %.1f ms, peer %.1f ms, ratio %.3f\n", name, ours, peer, ours / peer);
-    std::fflush(stdout);
-}
 
 // The test table, written with plain GDAL.
 bool makeTable(const QString& path)
@@ -63,17 +48,8 @@ bool makeTable(const QString& path)
     layer->CreateField(&name);
     layer->CreateField(&area);
     std::mt19937 rng(7);
-    std::uniform_real_distribution<double> jitter(0.8, 1.0);
     for (int i = 0; i < Parcels; ++i) {
-        const double cx = Origin + (i % Grid) * Cell + Cell / 2, cy = Origin + (i / Grid) * Cell + Cell / 2;
-        OGRLinearRing ring;
-        for (int k = 0; k < Corners; ++k) {
-            const double a = 2 * M_PI * k / Corners, r = Cell / 2 * jitter(rng);
-            ring.addPoint(cx + r * std::cos(a), cy + r * std::sin(a));
-        }
-        ring.closeRings();
-        OGRPolygon poly;
-        poly.addRing(&ring);
+        OGRPolygon poly = parcel(i, rng);
         OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
         f->SetField(0, i + 1);
         f->SetField(1, "parcel");
