@@ -152,10 +152,6 @@ public:
     int GetDataLayerCount() const { return CountDataLayers(); }
     void LayersChanged();
     void CloseLayers(QStringList Names, bool Silent);
-    // Closes one layer: Part of CloseLayers. With a modified table asks whether to save (Yes, No,
-    // Cancel and, in a run of several, Yes to all / No to all); false when the user cancels or
-    // the save fails.
-    bool CloseLayer(TMapXLayer* Layer, bool& NoToAll, bool& YesToAll, bool Ask);
     bool SetEditableLayer(QString Name, int Mode, bool Force);
     void MakeLayerEditable(const QString& Name) { SetEditableLayer(Name, 0, false); }
     QString GetEditableLayerName() const { return FEditLayerName; }
@@ -172,6 +168,25 @@ public:
     // ---- View ----
     void ZoomIn();
     void ZoomOut();
+
+    // ---- Tables: opening, working copies, closing, saving, reverting, file-change watch ----
+    // (TFormMainMapTables.cpp, TFormMainMapWatch.cpp)
+    // Closes one layer. A modified working copy is saved after the question (Yes, No, Cancel and,
+    // unless Simple, No to all / Yes to all); false when the user cancels or a save or the removal
+    // fails.
+    bool CloseLayer(TMapXLayer* Layer, bool& NoToAll, bool& YesToAll, bool Simple);
+
+    // ---- Status texts and selection state ----
+    // (TFormMainMapStatus.cpp)
+
+    // ---- Window events, scrolling and object picking ----
+    // (TFormMainMapEvents.cpp)
+
+    // ---- Mouse, key and tool events ----
+    // (TFormMainMapMouse.cpp)
+
+    // ---- Object creation ----
+    // (TFormMainMapObjects.cpp)
 
     // ---- Messages ----
     qintptr SendToMain(unsigned Msg, qintptr LParam);

@@ -166,33 +166,6 @@ void TFormMainMap::LayersChanged()
     UpdateSelectionInfo(false);
 }
 
-bool TFormMainMap::CloseLayer(TMapXLayer* Layer, bool& NoToAll, bool& YesToAll, bool Ask)
-{
-    if (!Layer)
-        return true;
-    if (Ask && Layer->Modified && !Layer->WorkFile.isEmpty() && !Layer->IsReadOnly()) {
-        bool save = YesToAll;
-        if (!YesToAll && !NoToAll) {
-            const int answer = AskConfirmation(QStringLiteral("Таблица \"") + Layer->Name +
-                                                   QStringLiteral("\" изменена. Сохранить изменения?"),
-                                               mbYesNoCancel | mbYesToAll | mbNoToAll);
-            if (answer == mrCancel || answer == mrNone)
-                return false;
-            YesToAll = answer == mrYesToAll;
-            NoToAll = answer == mrNoToAll;
-            save = answer == mrYes || answer == mrYesToAll;
-        }
-        if (save && !CopyTableFiles(Layer->WorkFile, DecodeFileName(Layer->FileName), false, false, true))
-            return false;
-    }
-    MapRemoveLayer(Map(), Layer->Name);
-    FLayers.removeOne(Layer);
-    if (FInfoLayer == Layer)
-        FInfoLayer = nullptr;
-    delete Layer;
-    return true;
-}
-
 void TFormMainMap::CloseLayers(QStringList Names, bool Silent)
 {
     bool hadWorkSet = false;
@@ -212,7 +185,7 @@ void TFormMainMap::CloseLayers(QStringList Names, bool Silent)
         bool yesToAll = false;
         for (const QString& name : Names) {
             TMapXLayer* rec = FindRecord(name);
-            if (rec && !CloseLayer(rec, noToAll, yesToAll, true))
+            if (rec && !CloseLayer(rec, noToAll, yesToAll, false))
                 break;
         }
         bracket.Finish();
