@@ -19,13 +19,10 @@
 #include <exception>
 
 namespace {
-// Milliseconds since the epoch of the last write, -1 for a missing file (as the records keep them).
+// The age of a working-copy file as the records keep it.
 double WorkFileAge(const QString& WorkFile, const QString& Ext)
 {
-    const QFileInfo info(FindTableFile(WorkFile, Ext));
-    if (!info.exists() || !info.isFile())
-        return -1;
-    return static_cast<double>(info.lastModified().toMSecsSinceEpoch());
+    return TableFileAge(FindTableFile(WorkFile, Ext));
 }
 } // namespace
 

@@ -34,15 +34,6 @@ bool HasDatasets(const TMapXLayer& R)
     return R.Layer && !R.Layer->Datasets().isEmpty();
 }
 
-// Modification time of a file, -1 when it does not exist.
-double FileAgeOf(const QString& Path)
-{
-    const QFileInfo fi(Path);
-    if (!fi.exists() || !fi.isFile())
-        return -1;
-    return static_cast<double>(fi.lastModified().toMSecsSinceEpoch());
-}
-
 } // namespace
 
 TMapXLayer::TMapXLayer(std::shared_ptr<engine::Layer> L) : Layer(std::move(L))
@@ -133,9 +124,9 @@ void TMapXLayer::SaveFileAges()
 {
     if (IsServer || WorkFile.isEmpty())
         return;
-    SourceMapAge = FileAgeOf(FindTableFile(DecodeFileName(FileName), QStringLiteral(".map")));
-    WorkMapAge = FileAgeOf(FindTableFile(WorkFile, QStringLiteral(".map")));
-    WorkDatAge = FileAgeOf(FindTableFile(WorkFile, QStringLiteral(".dat")));
+    SourceMapAge = TableFileAge(FindTableFile(DecodeFileName(FileName), QStringLiteral(".map")));
+    WorkMapAge = TableFileAge(FindTableFile(WorkFile, QStringLiteral(".map")));
+    WorkDatAge = TableFileAge(FindTableFile(WorkFile, QStringLiteral(".dat")));
 }
 
 bool IsAssigned(const TMapXLayer* Record)

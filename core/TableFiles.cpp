@@ -11,6 +11,7 @@
 #include "engine/storage/MapInfoTable.h"
 #include "engine/storage/SharedTable.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <exception>
+#include <sys/stat.h>
 
 const QStringList TableSetExtensions = {
     QStringLiteral(".dat"), QStringLiteral(".id"),        QStringLiteral(".ind"),
@@ -304,6 +306,34 @@ void DeleteWaitFile(const QString& FileName)
     const QString marker = WaitFileName(FileName);
     if (QFileInfo::exists(marker))
         QFile::remove(marker);
+}
+
+bool WaitFileActive(const QString& FileName)
+{
+    const QFileInfo marker(WaitFileName(FileName));
+    if (!marker.exists())
+        return false;
+    const QDateTime written = marker.lastModified();
+    return !written.isValid() || written.secsTo(QDateTime::currentDateTime()) < WaitFileMaxAgeSeconds;
+}
+
+double TableFileAge(const QString& Path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(Path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    const quint64 parts[] = {quint64(st.st_mtim.tv_sec), quint64(st.st_mtim.tv_nsec),
+                             quint64(st.st_ctim.tv_sec), quint64(st.st_ctim.tv_nsec),
+                             quint64(st.st_ino),         quint64(st.st_size)};
+    // FNV-1a over the parts, cut to the 52 bits a double holds exactly.
+    quint64 h = 1469598103934665603ULL;
+    for (quint64 part : parts) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= (part >> (8 * i)) & 0xFF;
+            h *= 1099511628211ULL;
+        }
+    }
+    return static_cast<double>((h & ((quint64(1) << 52) - 1)) + 1);
 }
 
 bool StripTabDescription(const QString& FileName)

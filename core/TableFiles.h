@@ -39,6 +39,17 @@ QString WaitFileName(const QString& FileName);
 // An empty marker, only when the table file exists.
 void CreateWaitFile(const QString& FileName);
 void DeleteWaitFile(const QString& FileName);
+// A marker older than this no longer counts: the instance that wrote it has ended without
+// removing it (no save takes that long).
+constexpr int WaitFileMaxAgeSeconds = 600;
+// The marker of the table exists and is younger than WaitFileMaxAgeSeconds.
+bool WaitFileActive(const QString& FileName);
+
+// A value that changes whenever the file is written or replaced: built from the time of its last
+// change to the nanosecond, its inode and size (file times alone are as coarse as the system
+// clock tick, and two saves may fall into one tick). -1 for a missing file; otherwise above 0.
+// Only equality means anything.
+double TableFileAge(const QString& Path);
 
 // Removes the first line beginning with "  Description" and saves the file (replaced as a whole).
 // False on any error; the file stays as it was then.

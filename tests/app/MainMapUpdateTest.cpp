@@ -1,6 +1,7 @@
 // The update bracket: working copies changed on disk are refreshed and announced, every way out
 // of an editing run resumes the main window's file watch; visibility sets; drawing a table.
 #include "MainMapTestUtil.h"
+#include "core/TableFiles.h"
 
 #include "engine/view/MapView.h"
 
@@ -134,9 +135,8 @@ TEST_P(MainMapWorkCopyChange, ChangedWorkCopyIsRefreshedMarkedAndAnnounced)
         }
         EXPECT_LT(data, stateAt);
     }
-    EXPECT_DOUBLE_EQ(f.rec->WorkMapAge, QFileInfo(f.table.left(f.table.size() - 4) + QStringLiteral(".map"))
-                                            .lastModified()
-                                            .toMSecsSinceEpoch());
+    EXPECT_DOUBLE_EQ(f.rec->WorkMapAge,
+                     TableFileAge(f.table.left(f.table.size() - 4) + QStringLiteral(".map")));
     // Seen once, the change is not announced again.
     f.main.Log.clear();
     f.w.BeginUpdate();
