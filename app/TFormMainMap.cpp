@@ -90,6 +90,7 @@ TFormMainMap::TFormMainMap(QWidget* MainForm, QWidget* Parent) : QWidget(Parent)
     FDmfCatalogue.clear();
     FSheets.clear();
     setFocusProxy(Map1);
+    ConnectWindowEvents();
 }
 
 TFormMainMap::~TFormMainMap()
@@ -391,10 +392,10 @@ qintptr TFormMainMap::HandleWindowMessage(unsigned Msg, quintptr /*WParam*/, qin
 {
     switch (Msg) {
     case WM_CHILD_TOOL_CHANGED:
-        Map1->SetCurrentTool(CurrentMapTool);
+        ApplyCurrentTool();
         return 1;
     case WM_CHILD_STYLE_CHANGED:
-        Map().SetDefaultStyle(CurrentStyle);
+        ApplyDefaultStyle();
         return 1;
     case WM_MAP_RENDER_CONTROL:
         switch (LParam) {

@@ -3,6 +3,7 @@
 // and the window's own temporary folder in the run's cache folder.
 #pragma once
 
+#include "app/MapWindowHost.h"
 #include "app/WindowMessages.h"
 #include "core/FeatureSnapshots.h"
 #include "core/MapXLayer.h"
@@ -18,20 +19,25 @@
 #include <memory>
 
 namespace engine {
+class Label;
 class Layer;
 class Map;
 class MapView;
 } // namespace engine
 
 class MainProgress;
+class TMapXRasterLayer;
 class QAction;
+class QEvent;
 class QFileDialog;
 class QLabel;
 class QMenu;
+class QPainter;
+class QRectF;
 class QScrollBar;
 class QTimer;
 
-class TFormMainMap : public QWidget, public WindowMessageTarget {
+class TFormMainMap : public QWidget, public WindowMessageTarget, public MapWindowHost {
     Q_OBJECT
 public:
     // Runs the creation steps (FormCreate). MainForm receives every notification of the window;
@@ -154,8 +160,6 @@ public:
     void CloseLayers(QStringList Names, bool Silent);
     bool SetEditableLayer(QString Name, int Mode, bool Force);
     void MakeLayerEditable(const QString& Name) { SetEditableLayer(Name, 0, false); }
-    QString GetEditableLayerName() const { return FEditLayerName; }
-    QString GetSelectedLayerName() const { return FSelectionLayerName; }
     QString GetModifiedLayerName() const { return FModifiedLayerName; }
     // The selection fields from the topmost visible selectable layer with a selection; unless
     // Silent, WM_MAP_SELECTION_CHANGED.
@@ -176,17 +180,257 @@ public:
     // fails.
     bool CloseLayer(TMapXLayer* Layer, bool& NoToAll, bool& YesToAll, bool Simple);
 
+    // ---- What the main window calls (TFormMainMapHost.cpp) ----
+    QWidget* Window() override { return this; }
+    bool OpenLayers(const QStringList& Files, bool ReadOnly) override;
+    bool OpenWorkspace(const QString& File, int& WindowNumber) override;
+    bool OpenGeoset(const QString& File) override;
+    bool OpenMapInfoWorkspace(const QString& File, int& WindowNumber) override;
+    bool OpenPicketsCsv(const QStringList& Files) override;
+    bool OpenPicketsTxt(const QStringList& Files) override;
+    bool OpenCadastralXml(const QStringList& Files) override;
+    bool OpenJsonFiles(const QStringList& Files) override;
+    bool WriteWorkspace(const QString& FileName) override;
+    void ClearReadOnly(const QStringList& Files) override;
+    void SetShowNodes(int Mode) override;
+    void SetNodeSnap(int Mode) override;
+    void SetNodeAdding(int Mode) override;
+    void SetZoomLock(int Mode) override;
+    QString GetEditableLayerName() override { return FEditLayerName; }
+    QString GetSelectedLayerName() override { return FSelectionLayerName; }
+    // Registers the map window with the main window's child-window factory.
+    static void InstallFactory();
+
+    // The drawer of the window's geocontainer rasters; made with the first one (owned).
+    TMapXRasterLayer* FRasterLayer = nullptr;
+
+    // Opens one ".tab" (table, raster table or view) as a layer: an editable ordinary table through
+    // the working copy of its file, read-only tables, rasters, views and "cadastre" in place. FileName
+    // may be in the "*"-hex form and is kept so in the record. False (reason shown) when the working
+    // copy or the geocontainer failed; throws engine::MapEngineError when the file is missing or
+    // the engine refuses it. AtTop puts a raster at the top instead of the bottom.
+    bool OpenTableLayer(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer, bool AtTop);
+    // A ".geo" archive, always through a working copy into which it is unpacked.
+    bool OpenArchivedTable(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer);
+    // A shapefile in a plan system in metres bounded by the plan bounds of the settings.
+    bool OpenShapeLayer(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer);
+    // The catalogue table set whose main table is FileName (".tab" sets only).
+    bool OpenCatalogue(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer);
+    // Opens every file of the list ("1" in ReadOnlyFlags: read-only); a failing file is shown and
+    // the others still open. False when the window was closed because it holds no layer.
+    bool OpenLayerList(const QStringList& Files, const QStringList& ReadOnlyFlags);
+    // Completes a window into which the caller placed layers; always zooms a new window to them.
+    bool FinishOpening();
+    // The working copy of a table: the one of a window that already holds the file, else a new
+    // folder of ten random digits in the run's cache folder with copies of the table's files.
+    bool MakeWorkingCopy(const QString& FileName, QString& WorkFile);
+    // The same for an archive: the copy is the unpacked table, named after the archive with ".tab".
+    bool MakeArchiveWorkingCopy(const QString& FileName, QString& WorkFile);
+    // Raises ReadOnly by the file's write permission and the ".aaa" sidecar; sets PreferredKind.
+    static void ReadTableSidecar(const QString& FileName, int& PreferredKind, bool& ReadOnly);
+
+    // Writes the working copy over the shared table (or packs it into the shared archive): under a
+    // wait marker, whole files replaced by rename, so a failure leaves the shared table as it was.
+    bool SaveTableFiles(TMapXLayer* Layer);
+    // Copies the shared table over the working copy and re-reads the layer. The copy is taken
+    // while no other instance writes the table (no fresh wait marker, file ages unchanged across
+    // the copy), so it never holds half of one save and half of another.
+    bool RevertTableFiles(TMapXLayer* Layer);
+    // Closes Layer, or the layers the user picks ("Закрыть таблицу").
+    void CloseTables(TMapXLayer* Layer);
+    void CloseAllTables();
+    // Closes the layers of these files; Discard drops their changes without a question.
+    void CloseTablesByFile(const QStringList& Files, bool Discard) override;
+    // Takes a layer out at once, without a question; working copies and files stay. False with
+    // LastMessage when there is no such layer or the engine refuses.
+    bool RemoveLayer(const QString& Name);
+    // Saves Layer, or the modified layers the user picks ("Сохранить таблицу").
+    void SaveTables(TMapXLayer* Layer);
+    // Writes Layer, or the layers the user picks, as ".geo" archives into a folder the user picks.
+    void SaveTablesAsGeo(TMapXLayer* Layer);
+    // Reverts Layer, or the modified layers the user picks, after a question.
+    void RevertTables(TMapXLayer* Layer);
+    // No other map window of this main window has a layer of this name.
+    bool IsLayerOnlyInThisWindow(const QString& Name) const;
+    // No other map window of this main window has a layer using this working copy.
+    bool IsWorkFileOnlyInThisWindow(const QString& WorkFile) const;
+    void CreateQueryLockFile(TMapXLayer* Layer, const QString& Extension);
+    void DeleteQueryLockFile(TMapXLayer* Layer, const QString& Extension);
+    // The watch for shared tables removed, moved or rewritten by other users, and for working
+    // copies changed by another window of this program.
+    void CheckExternalTableChanges() override;
+    // Every live map window of the program, and those sharing this window's main window.
+    static QList<TFormMainMap*> AllWindows();
+    QList<TFormMainMap*> SiblingWindows() const;
+    static void RegisterWindow(TFormMainMap* Window, bool Alive);
+
     // ---- Status texts and selection state ----
     // (TFormMainMapStatus.cpp)
+    // "1см = " + distance units per paper centimetre (4 decimals) + " " + the distance unit.
+    QString GetScaleText();
+    // The cursor's X and Y, each cut after its fourth decimal, with the coordinate unit.
+    QString GetCursorText();
+    // "P=" distance from the last vertex while drawing, "S=" area in hectares of the one selected
+    // object, else empty; empty also when the area cannot be computed.
+    QString GetMeasureText();
+    // The ruler window's two lines: the running segment and the total, each with the unit.
+    void GetRulerTexts(QString& Segment, QString& Total, bool Finished);
+    // "1" or "0" sets the ruler flag; "(нет)" only reads it. Returns the flag.
+    bool SetRulerActive(const QString& Text);
+    QString GetBuildMessage() const { return FBuildMessage; }
+    // Layers (map order, with a record, selectable and visible) whose selection is not empty.
+    int CountLayersWithSelection();
+    // The editable layer when it also holds the selection, else "(нет)".
+    QString GetEditableSelectionLayer() const;
+    // Names of the visible writable layers (map order): the candidates for the editable layer.
+    QStringList GetEditCandidateLayers();
+    // The program's map settings and drawing style onto the map; the unit names follow.
+    void ApplyMapSettings();
+    // "Параметры": the map settings dialog of the main window on this map; the unit names follow
+    // when it applied new settings. Nothing while no dialog is installed.
+    void ShowMapSettings();
+    // The map settings dialog (Map, HasRaster): true when it applied new settings.
+    static inline bool (*MapSettingsDialog)(engine::Map& Map, bool HasRaster) = nullptr;
+    // Presses the main window's preset-layer buttons (TOOL_PRELAYERS_ITEM0, 1, ...) whose caption
+    // is the file of a layer of this window.
+    void MarkPresetLayerButtons();
+    // Asks the layer frame to show this window's layers; false while no frame operation is set.
+    bool RefreshLayerFrame(QWidget* Frame);
+    // The layer frame's show-layers operation (Frame, MapWindow).
+    static inline bool (*ShowFrameLayers)(QWidget* Frame, TFormMainMap* MapWindow) = nullptr;
+    // The six unit names from the map's numeric system, distance unit and area unit.
+    void RefreshUnitNames();
 
     // ---- Window events, scrolling and object picking ----
     // (TFormMainMapEvents.cpp)
+    // Connects the view's selection, view-change and user-layer events, the scroll bars, the
+    // drill-down item and the arrow-key filter (once, from the constructor).
+    void ConnectWindowEvents();
+    // WM_CHILD_TOOL_CHANGED: the current tool onto the map; an object in progress is cancelled.
+    void ApplyCurrentTool();
+    // WM_CHILD_STYLE_CHANGED: the program's current style becomes the map's default style.
+    void ApplyDefaultStyle();
+    void Map1SelectionChanged();
+    void Map1MapViewChanged();
+    void Map1DrawUserLayer(engine::Layer* Layer, QPainter* Painter, const QRectF& Rect);
+    void UpdateScrollBars();
+    // Scroll codes: 0/1 line, 2/3 page, 4 thumb position, 5 thumb track, 6/7 ends, 8 end of
+    // scrolling. ScrollPos is the bar's new position, set back by the pan routine.
+    void ScrollBarHorScroll(int Code, int& ScrollPos);
+    void ScrollBarVerScroll(int Code, int& ScrollPos);
+    void ScrollByBar(QScrollBar* HorBar, QScrollBar* VerBar, int Code, int& ScrollPos);
+    // Arrow keys (virtual keys 37-40) pan the map one line; false for other keys.
+    bool ScrollByKey(int Key);
+    // True when this window is the active form of the screen (the active MDI child).
+    bool IsActiveForm() const;
+    // Every application event passes here first (ApplicationEvents1): arrow keys without Shift,
+    // Ctrl and Alt pan the active map window and go no further.
+    bool ApplicationEvents1Message(QObject* Receiver, QEvent* Event);
+    QObject* ApplicationEvents1 = nullptr;
+    // Tab: selects the next of the objects under the cursor, across layers, and wraps around.
+    void ACT_SELECT_DRILLExecute();
+    // A double click with the select tool: a selected label starts the label dialog.
+    void FindSelectedLabel(bool& Handled);
+    // A double click with the select tool on a theme legend starts the theme dialog.
+    void HitThemeLegend(bool& Handled);
+    // Delete: the selected labels lose their selected and editing marks.
+    void ClearLabelSelection();
+    // MapX editing of the editable layer on for the select tools 1007-1010, off otherwise.
+    void SyncEditableWithTool();
+    // The current view is remembered as the previous view.
+    void SavePreviousView();
+    // The label a double click found (its layer and its 1-based index in the layer's labels).
+    struct THitLabel {
+        std::weak_ptr<engine::Layer> Layer;
+        int Index = 0;
+        // The label while its layer and its place exist, else nullptr.
+        engine::Label* Get() const;
+    };
+    THitLabel FHitLabel;
 
     // ---- Mouse, key and tool events ----
     // (TFormMainMapMouse.cpp)
+    // Connects the view's mouse, key and tool events and the two waiting timers to the handlers
+    // below (once, when the window is made).
+    void ConnectMapEvents();
+    // X, Y in view pixels; Button 1 left, 2 right, 4 middle; Shift 1 Shift, 2 Ctrl, 4 Alt.
+    void Map1MouseDown(int Button, int Shift, double X, double Y);
+    void Map1MouseUp(int Button, int Shift, double X, double Y);
+    void Map1MouseMove(int Shift, double X, double Y);
+    void Map1DblClick();
+    // Points of the map's numeric system; Distance 0 for a click.
+    void Map1ToolUsed(int ToolNum, double X1, double Y1, double X2, double Y2, double Distance, bool Shift,
+                      bool Ctrl, bool& EnableDefault);
+    // Flags: 0 begun, 1 in progress, 2 ended, 3 ended by escape.
+    void Map1PolyToolUsed(int ToolNum, int Flags, const engine::PointList& Points, bool Shift, bool Ctrl,
+                          bool& EnableDefault);
+    void Map1MouseWheel(int Flags, int Delta, double X, double Y, bool& EnableDefault);
+    // Key: the virtual key code.
+    void Map1KeyDown(int& Key, int Shift);
+    void TimerSelectionWaitingTimer();
+    void TimerMouseDownWaitingTimer();
+    // The second step of a pending operation after a selection (select tool) or a click (tool 4).
+    void ContinueAfterSelection();
+    void ContinueAfterClick();
+    // The pending operation is OpCode and waits for a selection.
+    bool WaitsForSelection(int OpCode) const;
+    // The routines of the constructions, map operations, adjoiner creation and plot design, as
+    // installed in MapWindowHooks (nothing when none is).
+    void RunGisOperation(int Code);
+    void RunConstruction(int Code);
+    void CreateAdjoiner(int Code);
+    void DesignPlotByArea(int Code);
+    bool BuildMouseConstruction(int Tool, bool Preview, engine::Feature& Feature);
+
+private: // mouse, key and tool events
+    // The Delete key outside a drawing: the selected objects of the editable layer go.
+    void deleteEditableSelection(TMapXLayer* Record);
+
+public:
 
     // ---- Object creation ----
     // (TFormMainMapObjects.cpp)
+    // Object events, the LParam of WM_MAP_OBJECT_EVENT.
+    enum TObjectEvent : int {
+        oeButtonDown = 1,
+        oeToolUsed = 2,
+        oeMouseMove = 3,
+        oeCancel = 4,
+        oeFinish = 5,
+        oeDropVertex = 6,
+        oeAddCursorPoint = 7,
+    };
+    // The handler of WM_MAP_OBJECT_EVENT: the object-creation state machine of the current tool.
+    void ProcessObjectEvent(qintptr Event);
+    // Sends Event to this window (synchronously, as the handlers do).
+    void SendObjectEvent(int Event);
+    // Drops the object under construction (oeCancel).
+    void CancelObjectProcess();
+    // The creation service layer, nullptr when the window has none.
+    engine::Layer* CreationLayer() const;
+    // Adds Feature to the creation layer and keeps the stored object in Slot; false (Slot
+    // unchanged) when there is no creation layer or the add fails.
+    bool AddPreview(std::optional<engine::Feature>& Slot, const engine::Feature& Feature);
+    // Slot's object takes Source's geometry and style; failures are ignored.
+    void UpdatePreview(std::optional<engine::Feature>& Slot, const engine::Feature& Source);
+    // Deletes Slot's object from the creation layer (errors ignored) and empties the slot.
+    void RemovePreview(std::optional<engine::Feature>& Slot);
+    // Previews on the creation layer: the object being drawn, reference-point markers, the "?"
+    // marker (or a zone tool's line, or a move vector) and a constructed object awaiting save
+    // (FPendingFeature is its detached original).
+    std::optional<engine::Feature> FDraftFeature;
+    std::optional<engine::Feature> FPointMarkers[4];
+    std::optional<engine::Feature> FQueryMarker;
+    std::optional<engine::Feature> FPendingObject;
+    std::optional<engine::Feature> FPendingFeature;
+
+private: // object creation
+    // The finish event; false when the numeric system is left as the event's routines set it.
+    bool finishObject(int Tool, int Kind, class TObjectProcessBranch* Branch,
+                      const engine::CoordSys& WindowCoordSys);
+    void rotateSelectedText();
+
+public:
 
     // ---- Messages ----
     qintptr SendToMain(unsigned Msg, qintptr LParam);
