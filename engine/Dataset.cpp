@@ -9,7 +9,7 @@
 namespace engine {
 
 Dataset::Dataset(const QString& name, const std::shared_ptr<engine::Layer>& layer)
-    : name_(name), layer_(layer)
+    : name_(name), layer_(layer), themes_(std::make_unique<engine::Themes>(*this))
 {
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/Fields.h"
 #include "engine/RowValues.h"
+#include "engine/Themes.h"
 
 #include <QString>
 #include <memory>
@@ -43,6 +44,10 @@ public:
     // Re-reads the layer's table.
     void Refresh();
 
+    // The thematic maps of the dataset (kept while the dataset lives; not saved).
+    engine::Themes& Themes() { return *themes_; }
+    const engine::Themes& Themes() const { return *themes_; }
+
 private:
     std::shared_ptr<engine::Layer> layer() const;
     QString valueOf(int key, const Field& f, const QList<QVariant>& row, int column) const;
@@ -50,6 +55,7 @@ private:
     QString name_;
     std::weak_ptr<engine::Layer> layer_;
     QList<Field> computed_;
+    std::unique_ptr<engine::Themes> themes_;
 };
 
 } // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/Units.h"
 #include "engine/view/Labels.h"
+#include "engine/view/ThemePainter.h"
 
 #include <QElapsedTimer>
 #include <QPainterPath>
@@ -291,6 +292,8 @@ void MapRenderer::startLayer()
 
 void MapRenderer::finishLayer()
 {
+    if (job_ && job_->Proj && !job_->Keys.empty()) // the layer's themes over its objects
+        ThemePainter::DrawLayer(*this, *painter_, map_, *job_->L, job_->Keys, *job_->Proj);
     if (job_ && job_->Proj && drawSelection_ && job_->L->Selection().Count() > 0)
         drawSelectionOf(*job_->L, *job_->Proj);
     if (job_ && job_->Proj && drawLabels_ && job_->L->Visible()) {
@@ -353,6 +356,7 @@ bool MapRenderer::Step(int budgetMs)
             return false;
     }
     labels_.Draw(*painter_, style_);
+    ThemePainter::DrawLegends(*painter_, map_);
     painter_->restore();
     painter_ = nullptr;
     done_ = true;
