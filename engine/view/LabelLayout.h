@@ -34,9 +34,18 @@ public:
     void BeginLayer(Layer* layer, const LabelProperties& props, double dpi);
     // Offers a label; false when thinning leaves it out. `angle` in degrees CCW (screen).
     bool Offer(int key, const QString& text, const QPointF& anchor, double angle);
+    // Offers a label whose text follows `path` (view pixels, left to right) letter by letter.
+    bool OfferAlongPath(int key, const QString& text, const QPolygonF& path);
+    // Width in pixels of a text in the current layer's label font (for placing along lines).
+    double TextWidth(const QString& text) const;
     // Places an individually edited label with its own properties, without thinning.
     void Force(Layer* layer, int key, const QString& text, const QPointF& anchor, double angle,
                const LabelProperties& props);
+    // An edited label along a path, with its own properties, without thinning.
+    void ForceAlongPath(Layer* layer, int key, const QString& text, const QPolygonF& path,
+                        const LabelProperties& props);
+    // Width in pixels of a text in the label font of `props`.
+    double TextWidth(const QString& text, const LabelProperties& props) const;
     // Draws every placed label.
     void Draw(QPainter& p, const StylePainter& sp) const;
     const QList<ShownLabel>& Shown() const { return shown_; }
@@ -50,7 +59,11 @@ private:
         QFont Font;
         double Angle = 0;
         double OffsetPx = 0;
+        QPolygonF Path; // a label along a line: the letters follow it
     };
+    QFont fontOf(const LabelProperties& props) const;
+    bool placeAlongPath(Layer* layer, int key, const QString& text, const QPolygonF& path,
+                        const LabelProperties& props, bool thin);
     bool overlaps(const QRectF& r) const;
 
     QList<ShownLabel> shown_;

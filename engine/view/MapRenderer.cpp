@@ -6,6 +6,7 @@
 #include "engine/LayerConditionContext.h"
 #include "engine/MapEngineError.h"
 #include "engine/Units.h"
+#include "engine/view/LabelPlacement.h"
 #include "engine/view/Labels.h"
 #include "engine/view/ThemePainter.h"
 
@@ -311,12 +312,34 @@ void MapRenderer::finishLayer()
             props.SetOffset(l.Offset());
             props.SetLineType(l.LineType());
             const Point d = job_->Proj->ToDisplay(Point(l.AnchorX(), l.AnchorY()));
+            if (l.MultiSegment() && forceAlongLine(l, props, view_.Map(d.X, d.Y)))
+                continue;
             labels_.Force(job_->L.get(), l.FeatureKey(), l.Caption(), view_.Map(d.X, d.Y),
                           l.Angle() + map_.Rotation(), props);
         }
     }
     job_.reset();
     ++layerIndex_;
+}
+
+bool MapRenderer::forceAlongLine(const engine::Label& l, const LabelProperties& props, const QPointF& anchor)
+{
+    // A multi-segment label follows its line around its anchor.
+    Record fr;
+    if (!job_->L->Table() || !job_->L->Table()->Storage->ReadRow(l.FeatureKey(), fr))
+        return false;
+    const LayerProjection& proj = *job_->Proj;
+    const QPolygonF path = LabelPlacement::AlongLine(
+        fr.Geometry,
+        [&](const Point& p) {
+            const Point d = proj.ToDisplay(p);
+            return view_.Map(d.X, d.Y);
+        },
+        anchor, labels_.TextWidth(l.Caption(), props));
+    if (path.isEmpty())
+        return false;
+    labels_.ForceAlongPath(job_->L.get(), l.FeatureKey(), l.Caption(), path, props);
+    return true;
 }
 
 bool MapRenderer::Step(int budgetMs)
@@ -639,39 +662,22 @@ void MapRenderer::collectLabel(Layer& /*layer*/, int key, const Record& r, const
     const QString text = v.toString().trimmed();
     if (text.isEmpty())
         return;
-    Point at;
-    double angle = 0.0;
-    const GeometryData& g = r.Geometry;
-    if (g.Type == FeatureType::Symbol || g.Type == FeatureType::Text) {
-        at = g.Anchor;
-    } else if (g.Type == FeatureType::Polyline && !g.Parts.isEmpty() && g.Parts.first().size() >= 2) {
-        // Middle of the longest segment, the label running along it.
-        const PointList& part = g.Parts.first();
-        int best = 0;
-        double bestLen = -1;
-        for (int i = 0; i + 1 < part.size(); ++i) {
-            const double len = std::hypot(part[i + 1].X - part[i].X, part[i + 1].Y - part[i].Y);
-            if (len > bestLen) {
-                bestLen = len;
-                best = i;
-            }
-        }
-        at = Point((part[best].X + part[best + 1].X) / 2, (part[best].Y + part[best + 1].Y) / 2);
-        const QPointF a = toScreen({part[best]}, proj).first(), b = toScreen({part[best + 1]}, proj).first();
-        angle = -std::atan2(b.y() - a.y(), b.x() - a.x()) * 180.0 / M_PI;
-        if (angle > 90)
-            angle -= 180;
-        else if (angle < -90)
-            angle += 180;
-    } else {
-        try {
-            at = Feature(g).Center();
-        } catch (const MapEngineError&) {
-            return;
-        }
-    }
-    const Point d = proj.ToDisplay(at);
-    labels_.Offer(key, text, view_.Map(d.X, d.Y), angle);
+    const LabelProperties& lp = job_->L->LabelProperties();
+    const bool alongLine = lp.Parallel() && r.Geometry.Type == FeatureType::Polyline;
+    const auto place = LabelPlacement::Place(
+        r.Geometry,
+        [&](const Point& p) {
+            const Point d = proj.ToDisplay(p);
+            return view_.Map(d.X, d.Y);
+        },
+        QRectF(0, 0, map_.Width(), map_.Height()), lp.LabelPartialObjects(), lp.Parallel(),
+        alongLine ? labels_.TextWidth(text) : 0.0);
+    if (!place)
+        return;
+    if (!place->Path.isEmpty())
+        labels_.OfferAlongPath(key, text, place->Path);
+    else
+        labels_.Offer(key, text, place->Anchor, place->Angle);
 }
 
 } // namespace engine

@@ -25,6 +25,7 @@
 
 namespace engine {
 
+class Label;
 class LayerProjection;
 
 // Display system -> map-view pixels, computed from the map's own view maths.
@@ -80,6 +81,7 @@ private:
     void drawHighlight(QPainter& p, const GeometryData& g, const LayerProjection& proj);
     void drawDecorations(QPainter& p, const GeometryData& g, const Layer& layer, const LayerProjection& proj);
     void collectLabel(Layer& layer, int key, const Record& r, const LayerProjection& proj);
+    bool forceAlongLine(const engine::Label& l, const LabelProperties& props, const QPointF& anchor);
     QPolygonF toScreen(const PointList& pts, const LayerProjection& proj) const;
 
     // The pen and brush of the last region style (layers mostly share one style).
