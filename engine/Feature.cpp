@@ -172,7 +172,7 @@ engine::Point Feature::Center() const
 engine::CoordSys Feature::CoordSys() const
 {
     if (auto l = layer_.lock())
-        return l->CoordSys();
+        return l->FeatureCoordSys();
     if (map_)
         return map_->NumericCoordSys();
     return engine::CoordSys();

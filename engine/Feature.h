@@ -105,7 +105,8 @@ public:
 
     GeometryData Geometry() const;
     void SetGeometry(const GeometryData& g); // type, parts, anchor, caption, text data, members
-    // The coordinate system the numbers are in: the layer's, else the map's numeric one.
+    // The coordinate system the numbers are in: the one its layer gives objects in
+    // (Layer::FeatureCoordSys), else the map's numeric one.
     engine::CoordSys CoordSys() const;
     engine::Map* Map() const;
     void SetMap(engine::Map* m);

@@ -1,6 +1,7 @@
 #include "engine/Layer.h"
 
 #include "engine/ConditionEvaluator.h"
+#include "engine/CoordConverter.h"
 #include "engine/Dataset.h"
 #include "engine/GeometryOps.h"
 #include "engine/LayerConditionContext.h"
@@ -9,6 +10,7 @@
 #include "engine/RowValues.h"
 #include "engine/Variables.h"
 #include "engine/storage/MapInfoTable.h"
+#include "engine/storage/RasterImage.h"
 
 #include <algorithm>
 #include <atomic>
@@ -161,6 +163,67 @@ std::shared_ptr<Layer> Layer::UserDraw(const QString& name)
     return std::shared_ptr<Layer>(new Layer(name, nullptr, UserDrawn));
 }
 
+std::shared_ptr<Layer> Layer::ForRaster(const QString& name, std::shared_ptr<RasterImage> raster)
+{
+    if (!raster)
+        throw MapEngineError(QStringLiteral("Слой «%1»: нет растра").arg(name));
+    std::shared_ptr<Layer> l(new Layer(name, nullptr, Raster));
+    l->raster_ = std::move(raster);
+    return l;
+}
+
+void Layer::converters(std::shared_ptr<const CoordConverter>& to,
+                       std::shared_ptr<const CoordConverter>& from) const
+{
+    to.reset();
+    from.reset();
+    const engine::Map* m = map_.data();
+    if (!m || (!table_ && !raster_))
+        return;
+    const engine::CoordSys numeric = m->NumericCoordSys();
+    const engine::CoordSys table = CoordSys();
+    std::lock_guard<std::recursive_mutex> lock(lazyMutex_);
+    // The program switches the numeric system per point; only a change of system (bounds
+    // aside) builds new converters.
+    auto sameButBounds = [](engine::CoordSys a, engine::CoordSys b) {
+        a.ClearBounds();
+        b.ClearBounds();
+        return a == b;
+    };
+    if (!convKnown_ || !sameButBounds(numeric, convNumeric_) || !sameButBounds(table, convTable_)) {
+        convTo_.reset();
+        convFrom_.reset();
+        if (!CoordConverter::SameNumbers(table, numeric)) {
+            convTo_ = std::make_shared<CoordConverter>(table, numeric);
+            convFrom_ = std::make_shared<CoordConverter>(numeric, table);
+        }
+        convNumeric_ = numeric;
+        convTable_ = table;
+        convKnown_ = true;
+    }
+    to = convTo_;
+    from = convFrom_;
+}
+
+std::shared_ptr<const CoordConverter> Layer::toNumeric() const
+{
+    std::shared_ptr<const CoordConverter> to, from;
+    converters(to, from);
+    return to;
+}
+
+std::shared_ptr<const CoordConverter> Layer::fromNumeric() const
+{
+    std::shared_ptr<const CoordConverter> to, from;
+    converters(to, from);
+    return from;
+}
+
+engine::CoordSys Layer::FeatureCoordSys() const
+{
+    return toNumeric() ? map_->NumericCoordSys() : CoordSys();
+}
+
 void Layer::requireTable() const
 {
     if (!table_)
@@ -175,6 +238,8 @@ TableStorage& Layer::storage() const
 
 QString Layer::FileSpec() const
 {
+    if (raster_)
+        return raster_->FileSpec();
     return table_ ? table_->Storage->FileSpec() : QString();
 }
 bool Layer::IsReadOnly() const
@@ -191,6 +256,8 @@ bool Layer::VisibleAtZoom(double zoom) const
 
 engine::CoordSys Layer::CoordSys() const
 {
+    if (raster_)
+        return raster_->TableCoordSys();
     return table_ ? table_->Storage->TableCoordSys() : engine::CoordSys();
 }
 
@@ -233,6 +300,7 @@ void Layer::NotifySelectionChanged()
 
 void Layer::ensureIndex()
 {
+    std::lock_guard<std::recursive_mutex> lock(lazyMutex_);
     if (!table_ || indexRevision_ == table_->Revision)
         return;
     std::vector<SpatialIndex::Entry> entries;
@@ -252,8 +320,13 @@ void Layer::ensureIndex()
 
 Rectangle Layer::Bounds()
 {
+    if (raster_) {
+        const std::shared_ptr<const CoordConverter> to = toNumeric();
+        return to ? to->Apply(raster_->Bounds()) : raster_->Bounds();
+    }
     if (!table_)
         return Rectangle();
+    std::lock_guard<std::recursive_mutex> lock(lazyMutex_);
     ensureIndex();
     if (!boundsValid_) {
         // Objects were moved or deleted: one pass over the rows, the index stays as it is.
@@ -266,7 +339,8 @@ Rectangle Layer::Bounds()
         bounds_ = all;
         boundsValid_ = true;
     }
-    return bounds_;
+    const std::shared_ptr<const CoordConverter> to = toNumeric();
+    return to && index_.Count() > 0 ? to->Apply(bounds_) : bounds_;
 }
 
 int Layer::FeatureCount() const
@@ -293,7 +367,19 @@ bool Layer::HasFeature(int key) const
 
 Feature Layer::makeFeature(int key, const Record& r) const
 {
-    Feature f(r.Geometry, r.ObjectStyle);
+    return makeFeature(key, r, toNumeric().get());
+}
+
+Feature Layer::makeFeature(int key, const Record& r, const CoordConverter* toNumeric) const
+{
+    Feature f;
+    if (toNumeric) {
+        GeometryData g = r.Geometry;
+        toNumeric->Apply(g);
+        f = Feature(g, r.ObjectStyle);
+    } else {
+        f = Feature(r.Geometry, r.ObjectStyle);
+    }
     f.Attach(std::const_pointer_cast<Layer>(shared_from_this()), key);
     if (map_)
         f.SetMap(map_.data());
@@ -305,8 +391,9 @@ Features Layer::AllFeatures() const
     Features out(std::const_pointer_cast<Layer>(shared_from_this()));
     if (!table_)
         return out;
+    const std::shared_ptr<const CoordConverter> to = toNumeric();
     table_->Storage->ForEachRow([&](int key, const Record& r) {
-        out.Add(makeFeature(key, r));
+        out.Add(makeFeature(key, r, to.get()));
         return true;
     });
     return out;
@@ -354,6 +441,8 @@ Record Layer::recordOf(const Feature& f) const
         throw MapEngineError(
             QStringLiteral("Пустой объект (без точек) нельзя сохранить в слое «%1»").arg(name_));
     closeRings(r.Geometry);
+    if (const std::shared_ptr<const CoordConverter> from = fromNumeric())
+        from->Apply(r.Geometry);
     r.ObjectStyle = f.Style();
     return r;
 }
@@ -471,7 +560,10 @@ void Layer::UpdateFeature(Feature& target, const Feature* source, const RowValue
         boundsValid_ = false; // the object may have left the old extent's edge
     }
     afterWrite(before);
-    target.SetGeometry(r.Geometry);
+    GeometryData stored = r.Geometry;
+    if (const std::shared_ptr<const CoordConverter> to = toNumeric())
+        to->Apply(stored);
+    target.SetGeometry(stored);
     target.SetStyle(r.ObjectStyle);
     target.DiscardPendingKeyValue();
 }
@@ -527,6 +619,12 @@ void Layer::Pack(int /*flags*/)
 
 void Layer::Refresh()
 {
+    if (raster_) {
+        raster_->Reload();
+        if (map_)
+            map_->Refresh();
+        return;
+    }
     if (!table_) {
         if (map_)
             map_->Refresh();
@@ -545,6 +643,7 @@ std::vector<int> Layer::KeysInRectangle(const Rectangle& r)
 {
     if (!table_)
         return {};
+    std::lock_guard<std::recursive_mutex> lock(lazyMutex_);
     ensureIndex();
     return index_.QuerySorted(r);
 }
@@ -559,11 +658,18 @@ Features Layer::SearchAtPoint(const engine::Point& p, int /*flags*/)
     Features out(shared_from_this());
     if (!table_)
         return out;
-    const double tol = pickTolerance();
+    double tol = pickTolerance();
+    engine::Point at = p;
+    std::shared_ptr<const CoordConverter> to, from;
+    converters(to, from);
+    if (from) {
+        tol *= from->ScaleAt(p);
+        at = from->Apply(p);
+    }
     Record r;
-    for (int key : KeysInRectangle(Rectangle(p.X - tol, p.Y - tol, p.X + tol, p.Y + tol)))
-        if (table_->Storage->ReadRow(key, r) && hitsPoint(r.Geometry, p, tol))
-            out.Add(makeFeature(key, r));
+    for (int key : KeysInRectangle(Rectangle(at.X - tol, at.Y - tol, at.X + tol, at.Y + tol)))
+        if (table_->Storage->ReadRow(key, r) && hitsPoint(r.Geometry, at, tol))
+            out.Add(makeFeature(key, r, to.get()));
     return out;
 }
 
@@ -572,15 +678,19 @@ Features Layer::SearchWithinFeature(const Feature& f, int type)
     Features out(shared_from_this());
     if (!table_)
         return out;
-    const GeometryData g = f.Geometry();
+    GeometryData g = f.Geometry();
     if (g.IsEmpty())
         return out;
+    std::shared_ptr<const CoordConverter> to, from;
+    converters(to, from);
+    if (from)
+        from->Apply(g);
     const int flag = type == 0 ? GeometryOps::TestCentreWithin
                                : (type == 2 ? GeometryOps::TestEntirelyWithin : GeometryOps::TestIntersects);
     Record r;
     for (int key : KeysInRectangle(GeometryBounds(g)))
         if (table_->Storage->ReadRow(key, r) && GeometryOps::IntersectionTest(r.Geometry, g, flag))
-            out.Add(makeFeature(key, r));
+            out.Add(makeFeature(key, r, to.get()));
     return out;
 }
 
@@ -643,7 +753,25 @@ Features Layer::Search(const QString& condition, const Variables& variables)
     Features out(shared_from_this());
     if (!table_)
         return out;
-    LayerConditionContext ctx(Columns(), CoordSys(), &variables);
+    // Rows are tested in the table's system: bound objects are brought into it.
+    std::shared_ptr<const CoordConverter> to, from;
+    converters(to, from);
+    Variables inTable;
+    const Variables* vars = &variables;
+    if (from) {
+        for (int i = 1; i <= variables.Count(); ++i) {
+            const Variables::Variable& v = variables.Item(i);
+            if (v.IsFeature) {
+                GeometryData g = v.Feature.Geometry();
+                from->Apply(g);
+                inTable.Add(v.Name, Feature(g, v.Feature.Style()));
+            } else {
+                inTable.AddValue(v.Name, v.Value);
+            }
+        }
+        vars = &inTable;
+    }
+    LayerConditionContext ctx(Columns(), CoordSys(), vars);
     ConditionEvaluator eval(expr, ctx);
     Record r;
     auto evaluate = [&](const std::vector<int>& keys) {
@@ -652,11 +780,13 @@ Features Layer::Search(const QString& condition, const Variables& variables)
                 continue;
             ctx.SetRow(&r);
             if (eval.Matches())
-                out.Add(makeFeature(key, r));
+                out.Add(makeFeature(key, r, to.get()));
         }
     };
 
-    // Candidates from a column index: every matching row has one of the term's values.
+    // Candidates from a column index: every matching row has one of the term's values. The
+    // indexes are built on demand, so other readers wait while they are.
+    std::unique_lock<std::recursive_mutex> indexLock(lazyMutex_);
     for (const ConditionIndexTerm& term : eval.IndexTerms()) {
         const QHash<QString, std::vector<int>>* idx = columnIndex(term.FieldIndex);
         if (!idx)
@@ -677,9 +807,11 @@ Features Layer::Search(const QString& condition, const Variables& variables)
             continue;
         std::sort(keys.begin(), keys.end());
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        indexLock.unlock();
         evaluate(keys);
         return out;
     }
+    indexLock.unlock();
 
     Rectangle window;
     if (eval.ObjectWindow(window)) {
@@ -695,7 +827,7 @@ Features Layer::Search(const QString& condition, const Variables& variables)
             continue;
         ctx.SetRow(&r);
         if (eval.Matches())
-            out.Add(makeFeature(key, r));
+            out.Add(makeFeature(key, r, to.get()));
     }
     return out;
 }

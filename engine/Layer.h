@@ -13,7 +13,17 @@
 //   "field = value" terms through a column index and spatial terms with a bound object through
 //   the spatial index before evaluating the whole condition on the rows found.
 // - Deleted rows: GetFeatureByKey throws; AllFeatures skips them; keys stay unused until Pack.
-// - Type codes: 0 normal, 2 raster, 4 seamless, 5 unknown, 6 user-drawn.
+// - Type codes: 0 normal, 2 raster, 4 seamless, 5 unknown, 6 user-drawn. A raster layer has no
+//   objects: its image is drawn by the view, Bounds are the image corners.
+// - Coordinates: objects read from a layer in a map are given in the map's NumericCoordSys, and
+//   objects, points and windows handed in are taken in it (see CoordConverter for how systems
+//   link); a layer outside a map works in its table's system. KeysInRectangle and the storage
+//   rows stay in the table's system (the renderer works in it).
+// - Threads: the layer belongs to the main thread. Reading (AllFeatures, GetFeatureByID/Key,
+//   RowData, Bounds, FeatureCount, the searches, and datasets' values) is also safe from other
+//   threads at the same time, as long as no thread writes the layer (Add/Update/Delete/Pack,
+//   Refresh, row values), changes its settings or the map's numeric system meanwhile: the indexes
+//   built on demand are built under a lock.
 #pragma once
 
 #include "engine/CoordSys.h"
@@ -28,6 +38,7 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace engine {
@@ -38,6 +49,9 @@ class Fields;
 class RowValues;
 class Variables;
 
+class CoordConverter;
+class RasterImage;
+
 class Layer : public std::enable_shared_from_this<Layer> {
 public:
     enum LayerType : int { Normal = 0, Raster = 2, Seamless = 4, Unknown = 5, UserDrawn = 6 };
@@ -45,6 +59,8 @@ public:
     // A layer over a table (shared or own) / a user-drawn layer without a table.
     static std::shared_ptr<Layer> ForTable(const QString& name, std::shared_ptr<SharedTable> table);
     static std::shared_ptr<Layer> UserDraw(const QString& name);
+    // A raster layer (type 2) over an opened image.
+    static std::shared_ptr<Layer> ForRaster(const QString& name, std::shared_ptr<RasterImage> raster);
     ~Layer();
     Layer(const Layer&) = delete;
     Layer& operator=(const Layer&) = delete;
@@ -151,6 +167,11 @@ public:
     void SetMap(engine::Map* m);
     quint64 Serial() const { return serial_; }
     std::shared_ptr<SharedTable> Table() const { return table_; }
+    // The image of a raster layer (nullptr for other layers).
+    std::shared_ptr<RasterImage> RasterSource() const { return raster_; }
+    // The coordinate system the numbers of this layer's objects are given in: the map's numeric
+    // system when they are converted into it, else the table's own.
+    engine::CoordSys FeatureCoordSys() const;
 
     // Announces a selection change through the map (used by Selection).
     void NotifySelectionChanged();
@@ -160,7 +181,14 @@ private:
     TableStorage& storage() const;
     void requireTable() const;
     Feature makeFeature(int key, const Record& r) const;
+    Feature makeFeature(int key, const Record& r, const CoordConverter* toNumeric) const;
     Record recordOf(const Feature& f) const;
+    // Table -> numeric and numeric -> table converters for the map's current numeric system;
+    // nullptr when the numbers pass unchanged (no map, or systems that agree).
+    std::shared_ptr<const CoordConverter> toNumeric() const;
+    std::shared_ptr<const CoordConverter> fromNumeric() const;
+    void converters(std::shared_ptr<const CoordConverter>& to,
+                    std::shared_ptr<const CoordConverter>& from) const;
     void ensureIndex();
     void afterWrite(quint64 before);
     double pickTolerance() const;
@@ -181,6 +209,12 @@ private:
     QString keyField_;
 
     std::shared_ptr<SharedTable> table_;
+    std::shared_ptr<RasterImage> raster_;
+    // Guards what reads build on demand (spatial and column indexes, converters).
+    mutable std::recursive_mutex lazyMutex_;
+    mutable bool convKnown_ = false;
+    mutable engine::CoordSys convNumeric_, convTable_;
+    mutable std::shared_ptr<const CoordConverter> convTo_, convFrom_;
     SpatialIndex index_;
     quint64 indexRevision_ = 0;
     Rectangle bounds_;

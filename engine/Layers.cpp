@@ -5,6 +5,7 @@
 #include "engine/RowValues.h"
 #include "engine/storage/MapInfoTable.h"
 #include "engine/storage/MemoryTable.h"
+#include "engine/storage/RasterImage.h"
 
 #include <QFileInfo>
 
@@ -248,7 +249,7 @@ Rectangle Layers::Bounds() const
     bool any = false;
     Rectangle r;
     for (const auto& l : items_) {
-        if (!l->Table() || l->FeatureCount() == 0)
+        if (!l->RasterSource() && (!l->Table() || l->FeatureCount() == 0))
             continue;
         const Rectangle b = l->Bounds();
         r = any ? r.United(b) : b;
@@ -273,6 +274,14 @@ std::shared_ptr<Layer> Layers::openTable(const LayerInfo& info)
         name = QFileInfo(path).completeBaseName();
     const bool shape = info.Type() == LayerInfo::Shapefile ||
                        QFileInfo(path).suffix().compare(QLatin1String("shp"), Qt::CaseInsensitive) == 0;
+    if (!shape && RasterImage::IsRasterFile(path)) {
+        // A raster table or an image placed by itself; an image without a system of its own
+        // takes the map's numeric one.
+        if (QFileInfo(path).suffix().compare(QLatin1String("tab"), Qt::CaseInsensitive) == 0)
+            return Layer::ForRaster(name, RasterImage::OpenTable(path));
+        return Layer::ForRaster(
+            name, RasterImage::OpenImage(path, map_ ? map_->NumericCoordSys() : engine::CoordSys()));
+    }
     std::optional<engine::CoordSys> cs;
     if (shape)
         cs = info.CoordSysParam(QStringLiteral("CoordSys"));

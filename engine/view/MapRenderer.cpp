@@ -8,6 +8,7 @@
 #include "engine/Units.h"
 #include "engine/view/LabelPlacement.h"
 #include "engine/view/Labels.h"
+#include "engine/view/RasterPainter.h"
 #include "engine/view/ThemePainter.h"
 
 #include <QElapsedTimer>
@@ -245,6 +246,15 @@ void MapRenderer::startLayer()
             painter_->save();
             userDraw_(layer, *painter_, QRectF(0, 0, map_.Width(), map_.Height()));
             painter_->restore();
+        }
+        return;
+    }
+    if (layer.RasterSource()) {
+        try {
+            const LayerProjection proj(layer.CoordSys(), map_.DisplayCoordSys());
+            RasterPainter::Draw(*painter_, *layer.RasterSource(), proj, view_, map_.Width(), map_.Height());
+        } catch (const MapEngineError&) {
+            // a raster that cannot be shown in this system is left out of the picture
         }
         return;
     }
