@@ -4,7 +4,7 @@
 #include "app/SelectFolder.h"
 #include "core/Messages.h"
 
-#include "TestSupport.h"
+#include "common/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
