@@ -4,6 +4,7 @@
 #include "engine/Points.h"
 #include "engine/view/Labels.h"
 #include "engine/view/MapExport.h"
+#include "engine/view/ToolInfoTip.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -92,14 +93,6 @@ double segDistance(const QPointF& p, const QPointF& a, const QPointF& b, double*
     return std::hypot(p.x() - (a.x() + u * dx), p.y() - (a.y() + u * dy));
 }
 
-// Parts of a geometry that hold nodes (regions, polylines, multipoints; collection members
-// are not edited node by node).
-bool hasNodes(const GeometryData& g)
-{
-    return g.Type == FeatureType::Region || g.Type == FeatureType::Polyline ||
-           g.Type == FeatureType::MultiPoint;
-}
-
 } // namespace
 
 MapView::MapView(QWidget* parent, engine::Map* map) : QWidget(parent)
@@ -127,6 +120,7 @@ MapView::MapView(QWidget* parent, engine::Map* map) : QWidget(parent)
     });
     resize(map_->Width(), map_->Height());
     updateCursor(Qt::NoModifier);
+    infoTip_ = new ToolInfoTip(this);
 }
 
 MapView::~MapView()
@@ -154,6 +148,7 @@ void MapView::SetCurrentTool(int t)
 {
     if (t != CurrentTool())
         CancelTool();
+    infoTip_->hide();
     map_->SetCurrentTool(t);
     updateCursor(Qt::NoModifier);
 }
@@ -194,6 +189,7 @@ void MapView::CancelTool()
         }
         edit_.reset();
     }
+    currentNode_.reset();
     polyActive_ = false;
     polyPoints_.clear();
     polyPixels_.clear();
@@ -317,6 +313,8 @@ void MapView::mouseMoveEvent(QMouseEvent* e)
     if (!blocked(Event::MouseMove))
         emit MouseMove(shiftCode(e->modifiers()), px.x(), px.y());
     lastPx_ = px;
+    infoTip_->Follow(*map_, tools_.Find(CurrentTool()), px, dragging_, map_->ScreenToMap(pressPx_),
+                     polyPoints_);
     if (edit_) {
         moveEdit(px);
         return;
@@ -468,6 +466,8 @@ void MapView::wheelEvent(QWheelEvent* e)
 void MapView::keyPressEvent(QKeyEvent* e)
 {
     int key = virtualKey(e->key());
+    if (key == 46 && currentNode_ && deleteCurrentNode())
+        return; // the node went; the program's Delete (the whole object) does not follow
     if (!blocked(Event::KeyDown))
         emit KeyDown(key, shiftCode(e->modifiers()));
     if (key == 0)
@@ -562,30 +562,36 @@ bool MapView::startEdit(const QPointF& px, int mode)
     for (int i = 1; i <= editable->Selection().Count(); ++i) {
         const Feature f = editable->Selection().Item(i);
         const GeometryData g = f.Geometry();
-        if ((mode & 2) && hasNodes(g)) {
-            // A node under the cursor?
-            for (int part = 0; part < g.Parts.size(); ++part)
-                for (int n = 0; n < g.Parts[part].size(); ++n) {
-                    const QPointF s = map_->MapToScreen(g.Parts[part][n]);
+        const auto pieces =
+            (mode & 2) ? NodeEditing::Pieces(g) : QList<std::pair<int, const GeometryData*>>();
+        for (const auto& [member, piece] : pieces) {
+            // A node under the cursor (of the object or of a collection member)?
+            for (int part = 0; part < piece->Parts.size(); ++part)
+                for (int n = 0; n < piece->Parts[part].size(); ++n) {
+                    const QPointF s = map_->MapToScreen(piece->Parts[part][n]);
                     if (std::hypot(s.x() - px.x(), s.y() - px.y()) <= tol) {
-                        edit_ = Edit{ptr, f.FeatureKey(), part, n, bool(mode & 4), g.Parts[part][n], g};
+                        edit_ = Edit{ptr, f.FeatureKey(), part, n, bool(mode & 4), piece->Parts[part][n], g};
+                        edit_->Member = member;
                         return true;
                     }
                 }
-            if (mode & 64) {
+        }
+        for (const auto& [member, piece] : pieces) {
+            if (mode & 64 && piece->Type != FeatureType::MultiPoint) {
                 // Add a node on the segment under the cursor, then drag it.
-                for (int part = 0; part < g.Parts.size(); ++part) {
-                    const PointList& pts = g.Parts[part];
+                for (int part = 0; part < piece->Parts.size(); ++part) {
+                    const PointList& pts = piece->Parts[part];
                     for (int n = 0; n + 1 < pts.size(); ++n) {
                         if (segDistance(px, map_->MapToScreen(pts[n]), map_->MapToScreen(pts[n + 1])) > tol)
                             continue;
                         GeometryData ng = g;
-                        ng.Parts[part].insert(n + 1, map_->ScreenToMap(px));
+                        NodeEditing::Piece(ng, member)->Parts[part].insert(n + 1, map_->ScreenToMap(px));
                         Feature stored = f;
                         stored.SetGeometry(ng);
                         stored.Update();
                         edit_ = Edit{ptr, f.FeatureKey(), part, n + 1, false, map_->ScreenToMap(px), g};
                         edit_->NodeAdded = true;
+                        edit_->Member = member;
                         map_->Refresh();
                         return true;
                     }
@@ -614,6 +620,12 @@ void MapView::finishEdit(const QPointF& px)
 {
     Edit e = *edit_;
     edit_.reset();
+    currentNode_.reset();
+    if (px == pressPx_ && e.Node >= 0 && !e.NodeAdded) {
+        currentNode_ = e; // a click on a node takes it (Delete removes it)
+        update();
+        return;
+    }
     if (px == pressPx_ && e.Node < 0)
         return; // a plain click on a selected object
     const Point to = e.Node >= 0 ? SnapPoint(px) : map_->ScreenToMap(px);
@@ -621,40 +633,13 @@ void MapView::finishEdit(const QPointF& px)
         Feature f = e.L->GetFeatureByID(e.Key);
         GeometryData g = f.Geometry();
         if (e.Node >= 0) {
-            PointList& pts = g.Parts[e.Part];
-            const Point from = pts[e.Node];
-            pts[e.Node] = to;
-            // A region's closing point moves with its first point.
-            if (g.Type == FeatureType::Region && pts.size() > 1) {
-                if (e.Node == 0 && pts.last() == from)
-                    pts.last() = to;
-                else if (e.Node == pts.size() - 1 && pts.first() == from)
-                    pts.first() = to;
-            }
+            const NodeRef ref{e.Member, e.Part, e.Node};
+            const Point from = NodeEditing::NodeAt(g, ref);
+            NodeEditing::MoveNode(g, ref, to); // a region's closing point moves with its first point
             f.SetGeometry(g);
             f.Update();
-            if (e.Coincident) {
-                // The same node of other objects of the layer moves with it.
-                const double eps = 1e-9 * std::max(1.0, std::abs(from.X) + std::abs(from.Y));
-                for (int key : e.L->KeysInRectangle(
-                         Rectangle(from.X - eps, from.Y - eps, from.X + eps, from.Y + eps))) {
-                    if (key == e.Key)
-                        continue;
-                    Feature o = e.L->GetFeatureByID(key);
-                    GeometryData og = o.Geometry();
-                    bool changed = false;
-                    for (PointList& part : og.Parts)
-                        for (Point& q : part)
-                            if (q == from) {
-                                q = to;
-                                changed = true;
-                            }
-                    if (changed) {
-                        o.SetGeometry(og);
-                        o.Update();
-                    }
-                }
-            }
+            if (e.Coincident) // the same node of other objects of the layer moves with it
+                NodeEditing::MoveCoincident(*e.L, e.Key, from, to);
         } else {
             f.Offset(to.X - e.Start.X, to.Y - e.Start.Y);
             f.Update();
@@ -663,6 +648,28 @@ void MapView::finishEdit(const QPointF& px)
         // The object went away or the write was refused: the table keeps what it had.
     }
     map_->Refresh();
+}
+
+bool MapView::deleteCurrentNode()
+{
+    const Edit n = *currentNode_;
+    currentNode_.reset();
+    update();
+    if (!(map_->FeatureEditMode() & 2) || !n.L->Editable())
+        return false; // node editing is off now: the key is the program's
+    try {
+        if (NodeEditing::DeleteStoredNode(*n.L, n.Key, NodeRef{n.Member, n.Part, n.Node},
+                                          map_->FeatureEditMode() & 8))
+            map_->Refresh();
+    } catch (const MapEngineError&) {
+        // The write was refused: the table keeps what it had.
+    }
+    return true;
+}
+
+QString MapView::InfoTipText() const
+{
+    return infoTip_->isHidden() ? QString() : infoTip_->text();
 }
 
 bool MapView::startLabelDrag(const QPointF& px)
@@ -721,6 +728,7 @@ void MapView::onViewChanged()
 
 void MapView::onSelectionChanged(engine::Layer* layer)
 {
+    currentNode_.reset();
     if (!blocked(Event::SelectionChanged))
         emit SelectionChanged(layer);
     scheduleRender();
@@ -863,12 +871,22 @@ void MapView::drawOverlay(QPainter& p)
         else
             p.drawPolyline(poly);
     }
+    if (currentNode_) {
+        try {
+            const QPointF c = map_->MapToScreen(
+                NodeEditing::NodeAt(currentNode_->Original,
+                                    NodeRef{currentNode_->Member, currentNode_->Part, currentNode_->Node}));
+            p.fillRect(QRectF(c.x() - 3, c.y() - 3, 7, 7), Qt::red);
+        } catch (const MapEngineError&) {
+        }
+    }
     if (edit_) {
         p.setPen(QPen(Qt::red, 1, Qt::DashLine));
         if (edit_->Node >= 0) {
-            const PointList& pts = edit_->Original.Parts[edit_->Part];
+            const GeometryData& piece = *NodeEditing::Piece(edit_->Original, edit_->Member);
+            const PointList& pts = piece.Parts[edit_->Part];
             const int n = edit_->Node;
-            const bool closed = edit_->Original.Type == FeatureType::Region;
+            const bool closed = piece.Type == FeatureType::Region;
             const int count = pts.size();
             QList<int> neighbours;
             if (n > 0)

@@ -22,13 +22,21 @@
 // Editing on the Editable layer with tool 1007 (FeatureEditMode): bit 1 a drag on a selected
 // object moves it; bit 2 a drag on a node of a selected object moves the node (+4: the same node
 // of other objects of the layer moves with it); 66 (2 + 64) a press on a segment of a selected
-// object adds a node there and drags it. Deleting nodes and objects is the program's (Delete key).
-// Finished edits are written at once; Esc puts the object back.
+// object adds a node there and drags it. The members of a collection are edited node by node too.
+// A click on a node (no drag) makes it the current node: Delete then removes that node (+8: the
+// nodes at the same place in the layer's other objects go too) and the key goes no further (no
+// KeyDown), so that the program does not delete the whole object; a node that would leave its part
+// too small stays. Other Delete presses are the program's. Finished edits are written at once;
+// Esc puts the object back and drops the current node.
+//
+// Custom tools created with infoTips show a tip beside the cursor with the running measure or the
+// coordinates (ToolInfoTip).
 #pragma once
 
 #include "engine/Map.h"
 #include "engine/view/MapRenderer.h"
 #include "engine/view/MapTools.h"
+#include "engine/view/NodeEditing.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -38,6 +46,8 @@
 #include <optional>
 
 namespace engine {
+
+class ToolInfoTip;
 
 class MapView : public QWidget {
     Q_OBJECT
@@ -89,6 +99,11 @@ public:
     void ExportMap(const QString& fileName, int format, double width, double height);
     // Milliseconds a render step may take before the window gets control back.
     void SetStepBudget(int ms) { stepBudget_ = std::max(1, ms); }
+
+    // Whether a click took a node for deletion (node editing).
+    bool HasCurrentNode() const { return currentNode_.has_value(); }
+    // The text of the tool's info tip; empty while it is hidden.
+    QString InfoTipText() const;
 
     // The map point under a control pixel, snapped to a node when snapping is on and one is near.
     Point SnapPoint(const QPointF& pixel, bool* snapped = nullptr) const;
@@ -175,8 +190,12 @@ private:
         Point Start;
         GeometryData Original;
         bool NodeAdded = false; // the object was written with a new node when the drag began
+        int Member = -1;        // the collection member holding the node, -1 the object itself
     };
     std::optional<Edit> edit_;
+    std::optional<Edit> currentNode_; // a node taken by a click, for Delete
+    bool deleteCurrentNode();
+    ToolInfoTip* infoTip_ = nullptr;
     // A label taken with the select tool: its layer, object and anchor in pixels at the press.
     struct LabelDrag {
         Layer* L = nullptr;

@@ -116,9 +116,10 @@ TEST(LabelPlacement, PartlyVisibleObjects)
         }
         const auto p = LabelPlacement::Place(g, px, view, c.partial, true, 0);
         EXPECT_EQ(p.has_value(), c.placed) << c.what;
-        if (p && c.placed)
+        if (p && c.placed) {
             EXPECT_TRUE(c.within.contains(p->Anchor))
                 << c.what << " at " << p->Anchor.x() << "," << p->Anchor.y();
+        }
     }
 }
 

@@ -99,8 +99,9 @@ TEST(Themes, RangeClassesByEqualCountAndEqualWidth)
         EXPECT_DOUBLE_EQ(bins.last().High, 100.0);
         // The ramp runs from the start colour to the end colour.
         EXPECT_EQ(bins.first().Color, t.StartColor());
-        if (bins.size() > 1)
+        if (bins.size() > 1) {
             EXPECT_EQ(bins.last().Color, t.EndColor());
+        }
     }
     // The largest value belongs to the last class, the smallest to the first.
     t.SetRangeCount(5);
