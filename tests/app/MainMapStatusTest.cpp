@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace mainmaptest;
 
@@ -56,6 +57,11 @@ struct ScaleCase {
     const char* Text;
 };
 
+void PrintTo(const ScaleCase& C, std::ostream* Out)
+{
+    *Out << C.Text;
+}
+
 class MainMapScaleText : public ::testing::TestWithParam<ScaleCase> {};
 
 TEST_P(MainMapScaleText, UnitsPerPaperCentimetre)
@@ -81,6 +87,11 @@ struct CursorCase {
     double X, Y;
     const char* Text;
 };
+
+void PrintTo(const CursorCase& C, std::ostream* Out)
+{
+    *Out << C.Text;
+}
 
 class MainMapCursorText : public ::testing::TestWithParam<CursorCase> {};
 
