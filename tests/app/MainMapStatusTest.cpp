@@ -366,3 +366,23 @@ TEST(MainMapStatus, LayerFrameOperationGetsThisWindow)
     EXPECT_TRUE(s.w.RefreshLayerFrame(&frame));
     EXPECT_EQ(shown, &s.w);
 }
+
+TEST(MainMapStatus, AreaOfAnObjectSelectedInAMapInfoTable)
+{
+    EnsureUnitTables();
+    CacheScope cache;
+    const QString table = cache.Dir.file(QStringLiteral("участок.tab"));
+    MakeSquareTable(table, 5000, 7000, 200, 0x0000FF); // 4 ha
+    MainStandIn main;
+    TFormMainMap w(&main);
+    engine::Layer& layer = w.Map().Layers().Add(table, 1);
+    w.AddLayerRecord(w.Map().Layers().ItemPtr(1))->FileName = table;
+    w.InitAfterOpen();
+    // The view's selection event refreshes the summary by itself.
+    layer.Selection().Replace(layer.AllFeatures().Item(1));
+    EXPECT_EQ(w.GetSelectedLayerName(), layer.Name());
+    EXPECT_EQ(w.GetMeasureText(), QStringLiteral("S=4.0000 га"));
+    layer.Selection().ClearSelection();
+    EXPECT_EQ(w.GetSelectedLayerName(), NoLayer);
+    EXPECT_EQ(w.GetMeasureText(), QString());
+}
