@@ -91,6 +91,7 @@ TFormMainMap::TFormMainMap(QWidget* MainForm, QWidget* Parent) : QWidget(Parent)
     FSheets.clear();
     setFocusProxy(Map1);
     ConnectWindowEvents();
+    ConnectMapEvents();
 }
 
 TFormMainMap::~TFormMainMap()
@@ -393,6 +394,9 @@ qintptr TFormMainMap::HandleWindowMessage(unsigned Msg, quintptr /*WParam*/, qin
     switch (Msg) {
     case WM_CHILD_TOOL_CHANGED:
         ApplyCurrentTool();
+        return 1;
+    case WM_MAP_OBJECT_EVENT:
+        ProcessObjectEvent(LParam);
         return 1;
     case WM_CHILD_STYLE_CHANGED:
         ApplyDefaultStyle();

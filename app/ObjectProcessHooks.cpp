@@ -1,0 +1,7 @@
+#include "app/ObjectProcessHooks.h"
+
+TMapWindowHooks& MapWindowHooks()
+{
+    static TMapWindowHooks hooks;
+    return hooks;
+}

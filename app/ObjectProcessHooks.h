@@ -1,0 +1,92 @@
+// What the map window's mouse handlers and object process call in the subsystems above the map
+// window (constructions, map operations, adjoining owners, restriction zones, snapshot moves) and
+// in window commands built elsewhere. Those subsystems install their routines here; a hook that is
+// not installed does nothing (an object-process branch without a hook ignores its events).
+#pragma once
+
+#include "engine/Feature.h"
+#include "engine/Points.h"
+
+#include <QtGlobal>
+#include <array>
+#include <functional>
+#include <memory>
+
+class TFormMainMap;
+class TMapXLayer;
+
+// The object-process branch of one map tool kind (1 constructions, 2 restriction zones, 4 snapshot
+// moves). The window keeps the common frame: the entry guard, the vertex list FPoints, appending
+// clicks, the cancel event and, for kind 2, the error box and the closing cancel of a finish.
+class TObjectProcessBranch {
+public:
+    virtual ~TObjectProcessBranch() = default;
+    // The first click of a drawing (FDrawing already set, FPoints empty, the click not yet
+    // appended): checks and previews. False refuses the click; the window cancels the drawing
+    // when the branch has not done so itself.
+    virtual bool Begin(TFormMainMap& Window) = 0;
+    // The tool's use was reported (oeToolUsed).
+    virtual void ToolUsed(TFormMainMap& Window) = 0;
+    // The cursor moved while drawing; Points holds the vertices followed by the cursor.
+    virtual void MouseMove(TFormMainMap& Window, engine::Points& Points) = 0;
+    // oeFinish. Kind 1 is called only while no constructed object is pending (a pending one is
+    // stored by the window); kind 2 runs inside the window's error handling and is followed by a
+    // cancel; kinds 1 and 4 end the drawing themselves.
+    virtual void Finish(TFormMainMap& Window) = 0;
+    // oeDropVertex, before the last vertex leaves FPoints.
+    virtual void DropVertex(TFormMainMap& /*Window*/) {}
+};
+
+// A view change as the zoom tools and the wheel ask for it (zoom in or out, about a centre or to
+// a rectangle).
+struct TViewChangeRequest {
+    bool ZoomIn = false;
+    bool ZoomOut = false;
+    bool UseCenter = false;
+    double CenterX = 0, CenterY = 0;
+    bool UseRect = false;
+    double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+};
+
+struct TMapWindowHooks {
+    // Map operations and constructions (TMapOperation codes), the adjoiner creation and the plot
+    // design by area.
+    std::function<void(TFormMainMap&, int Code)> RunGisOperation;
+    std::function<void(TFormMainMap&, int Code)> RunConstruction;
+    std::function<void(TFormMainMap&, int Code)> CreateAdjoiner;
+    std::function<void(TFormMainMap&, int Code)> DesignPlotByArea;
+    // The object of the mouse-driven constructions 21 to 24 from the cursor; false for other tools.
+    std::function<bool(TFormMainMap&, int Tool, bool Preview, engine::Feature& Feature)>
+        BuildMouseConstruction;
+
+    // Window commands: the view change of the zoom tools and the wheel (without it the view zooms
+    // by itself), the object dialog and the information of the object at the cursor, the clipboard
+    // (0 cut, 1 copy, 2 paste, 3 delete; nil: every layer), nudging the selection (1 right, 2 left,
+    // 3 up, 4 down) and snapping the next click to a node.
+    std::function<bool(TFormMainMap&, const TViewChangeRequest&)> ChangeView;
+    std::function<void(TFormMainMap&, const engine::Feature* Feature, bool AtCursor, bool FromSelection)>
+        ShowFeatureProperties;
+    std::function<void(TFormMainMap&, const engine::Feature* Feature, bool AtCursor, bool FromSelection)>
+        ShowFeatureData;
+    std::function<void(TFormMainMap&, int Command, TMapXLayer* Layer)> ClipboardCommand;
+    std::function<void(TFormMainMap&, int Direction)> NudgeSelection;
+    std::function<void(TFormMainMap&)> SnapToNode;
+
+    // Branches by map tool kind (0 to 4); only 1, 2 and 4 are used.
+    std::array<std::shared_ptr<TObjectProcessBranch>, 5> Branches;
+};
+
+// The hooks of the run (one set for every map window).
+TMapWindowHooks& MapWindowHooks();
+
+// Restores the hooks it found when it goes (tests install their own for one test).
+class TMapWindowHooksScope {
+public:
+    TMapWindowHooksScope() : Saved_(MapWindowHooks()) {}
+    ~TMapWindowHooksScope() { MapWindowHooks() = Saved_; }
+    TMapWindowHooksScope(const TMapWindowHooksScope&) = delete;
+    TMapWindowHooksScope& operator=(const TMapWindowHooksScope&) = delete;
+
+private:
+    TMapWindowHooks Saved_;
+};
