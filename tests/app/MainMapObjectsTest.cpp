@@ -7,6 +7,7 @@
 #include "engine/Map.h"
 
 #include <QFileInfo>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace drawtest;
@@ -408,4 +409,42 @@ TEST(MainMapObjects, TextRotationTurnsTheSelectedTextTowardsTheDoubleClick)
     EXPECT_EQ(d.Previews(), 0);
     EXPECT_EQ(layer.AllFeatures().Item(1).Style().TextRotation(), 90);
     EXPECT_EQ(d.Stored(), 1);
+}
+
+TEST(MainMapObjects, DragToolsNeedTwoPlacesAndSymbolsOneClick)
+{
+    DrawWindow d;
+    PointCoordRoundTo = 1;
+    PointCoordRoundToUse = true;
+    // A line dragged onto its own start stores nothing; a circle needs a rim point too.
+    for (int tool : {mtLine, mtCircle, mtEllipse, mtRect}) {
+        d.UseTool(tool);
+        d.Click(100, 100);
+        EXPECT_FALSE(d.W->FDrawing) << tool;
+    }
+    EXPECT_EQ(d.Stored(), 0);
+    EXPECT_TRUE(d.Messages.Shown.isEmpty());
+
+    d.UseTool(mtSymbol);
+    d.Click(120.04, 130.02);
+    ASSERT_EQ(d.Stored(), 1);
+    const engine::Feature symbol = d.Record->Layer->AllFeatures().Item(1);
+    EXPECT_EQ(symbol.Type(), engine::FeatureType::Symbol);
+    EXPECT_NEAR(symbol.Point().X, 120.0, 0.1);
+    EXPECT_NEAR(symbol.Point().Y, 130.0, 0.1);
+    // Rounded to one decimal.
+    EXPECT_NEAR(symbol.Point().X * 10, std::round(symbol.Point().X * 10), 1e-6);
+    EXPECT_NEAR(symbol.Point().Y * 10, std::round(symbol.Point().Y * 10), 1e-6);
+
+    d.UseTool(mtCircle);
+    DragRect(d, 150, 150, 160, 150);
+    ASSERT_EQ(d.Stored(), 2);
+    const std::vector<GdalObject> read = ReadWithGdal(d.TablePath);
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[1].Type, wkbPolygon);
+    ASSERT_GT(read[1].Points.size(), 8u);
+    for (const auto& [x, y] : read[1].Points) {
+        EXPECT_NEAR(std::hypot(x - 150, y - 150), 10, 0.2);
+        EXPECT_NEAR(x * 10, std::round(x * 10), 1e-6); // every vertex rounded to one decimal
+    }
 }
