@@ -224,6 +224,18 @@ engine::CoordSys Layer::FeatureCoordSys() const
     return toNumeric() ? map_->NumericCoordSys() : CoordSys();
 }
 
+Rectangle Layer::WindowToTable(const Rectangle& numeric) const
+{
+    const std::shared_ptr<const CoordConverter> from = fromNumeric();
+    return from ? from->Apply(numeric) : numeric;
+}
+
+void Layer::GeometryToNumeric(GeometryData& g) const
+{
+    if (const std::shared_ptr<const CoordConverter> to = toNumeric())
+        to->Apply(g);
+}
+
 void Layer::requireTable() const
 {
     if (!table_)

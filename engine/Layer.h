@@ -172,6 +172,10 @@ public:
     // The coordinate system the numbers of this layer's objects are given in: the map's numeric
     // system when they are converted into it, else the table's own.
     engine::CoordSys FeatureCoordSys() const;
+    // Between the map's numeric system and the table's (numbers unchanged when they agree):
+    // for code that reads the storage rows or the spatial index directly.
+    Rectangle WindowToTable(const Rectangle& numeric) const;
+    void GeometryToNumeric(GeometryData& g) const;
 
     // Announces a selection change through the map (used by Selection).
     void NotifySelectionChanged();

@@ -640,12 +640,12 @@ void MapRenderer::drawSelectionOf(Layer& layer, const LayerProjection& proj)
     const Selection& sel = layer.Selection();
     painter_->save();
     painter_->setRenderHint(QPainter::Antialiasing, true);
-    for (int i = 1; i <= sel.Count(); ++i) {
-        const Feature f = sel.Item(i);
-        const GeometryData g = f.Geometry();
-        if (g.IsEmpty())
+    // The stored rows: they are in the layer's own system, as `proj` expects.
+    Record r;
+    for (const Feature& f : sel.Clone()) {
+        if (!layer.Table() || !layer.Table()->Storage->ReadRow(f.FeatureKey(), r) || r.Geometry.IsEmpty())
             continue;
-        drawHighlight(*painter_, g, proj);
+        drawHighlight(*painter_, r.Geometry, proj);
     }
     painter_->restore();
 }

@@ -231,9 +231,10 @@ Point MapView::SnapPoint(const QPointF& pixel, bool* snapped) const
         if (!l.Visible() || l.IsUserDrawn() || !l.Table() || !l.VisibleAtZoom(map_->Zoom()))
             continue;
         const Rectangle w(raw.X - units, raw.Y - units, raw.X + units, raw.Y + units);
-        for (int key : l.KeysInRectangle(w)) {
+        for (int key : l.KeysInRectangle(l.WindowToTable(w))) {
             if (!l.Table()->Storage->ReadRow(key, r))
                 continue;
+            l.GeometryToNumeric(r.Geometry); // the rows are in the table's system
             auto visit = [&](const GeometryData& g, auto&& self) -> void {
                 for (const GeometryData& m : g.Members)
                     self(m, self);

@@ -5,6 +5,10 @@
 #include "engine/MapEngine.h"
 #include "engine/MapEngineError.h"
 #include "engine/storage/MapInfoTable.h"
+#include "engine/view/MapRenderer.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -238,4 +242,25 @@ TEST(LayerCoordinates, ProjectedTableInAPlanMapKeepsItsNumbers)
     EXPECT_TRUE(l.GetFeatureByID(2).CoordSys().IsEarth()); // measured as the table's system says
     m.SetNumericCoordSys(planKm());
     EXPECT_DOUBLE_EQ(l.GetFeatureByID(2).Point().X, r.Geometry.Anchor.X / 1000);
+}
+
+// The view draws a selected object where the object is, whatever system the numbers are read in.
+TEST(LayerCoordinates, SelectionDrawnWhereTheObjectIs)
+{
+    ScratchDir dir;
+    const QString path =
+        makeTable(dir, QStringLiteral("m.tab"), planM(), squareAt(5000, 7000, 1000), symbolAt(9000, 9000));
+    Map m;
+    m.SetNumericCoordSys(planKm());
+    m.SetSize(200, 200);
+    m.ZoomTo(2000, 5.5, 7.5); // 10 m per pixel: the square spans pixels 50..150
+    Layer& l = openIn(m, path);
+    l.Selection().Add(l.GetFeatureByID(1));
+    QImage img(200, 200, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    MapRenderer(m).Render(p, QRectF(0, 0, 200, 200));
+    p.end();
+    const QRgb edge = img.pixel(50, 100);
+    EXPECT_GT(qBlue(edge), 200) << std::hex << edge;
+    EXPECT_LT(qRed(edge), 100) << std::hex << edge;
 }
