@@ -1,6 +1,7 @@
 // A description of a layer to add: its type and ordered name/value parameters (names compared
 // ignoring case). Values are texts, a field schema, a feature collection or a coordinate system.
 //   0 table file: "Name", "FileSpec", "Visible", "AutoCreateDataset", "DatasetName", "OverwriteFile"
+//                 (a raster .tab or a placed image gives a raster layer, type 2)
 //   3 shapefile:  "Name", "FileSpec", "CoordSys"
 //   6 temporary:  "Name", "TableStorageType"="MemTable", "CoordSys", "Fields" and/or "Features",
 //                 "AutoCreateDataset", "DatasetName" ("Features" without "Fields": the features'
