@@ -341,7 +341,6 @@ bool TFormMainMap::finishObject(int Tool, int Kind, TObjectProcessBranch* Branch
                 SendObjectEvent(oeCancel);
                 return true;
             }
-            const engine::Point first = points.Item(1);
             // A region needs three different vertices; fewer would store a ring without area.
             if ((Tool == mtPolygon || Tool == mtOrtho) && DistinctPoints(FPoints) < 3) {
                 SendObjectEvent(oeCancel);
@@ -353,8 +352,10 @@ bool TFormMainMap::finishObject(int Tool, int Kind, TObjectProcessBranch* Branch
             }
             // The stored coordinates, fixed before the one write so that the table never holds
             // an object that is only partly made.
+            // The first point of the list as the builder left it: a text's point raised above the
+            // click.
             if (Tool == mtSymbol || Tool == mtText)
-                SetFeaturePoint(object, map, first);
+                SetFeaturePoint(object, map, points.Item(1));
             else if (InRange(Tool, {mtLine, mtPolyline, mtChord, mtRect, mtPolygon, mtOrtho}))
                 SetPartPoints(object, map, points, 1);
             else if (InRange(Tool, {mtArc, mtCircle, mtEllipse, mtMiddleLine}))

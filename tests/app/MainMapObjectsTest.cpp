@@ -163,9 +163,11 @@ TEST(MainMapObjects, CancelledTextPromptStoresNothingAnsweredOneStoresTheText)
     const engine::Feature text = d.Record->Layer->AllFeatures().Item(1);
     EXPECT_EQ(text.TypeCode(), 5);
     EXPECT_EQ(text.Caption(), QStringLiteral("Дом 5"));
-    // The text stands at the clicked point.
-    EXPECT_NEAR(text.Point().X, 150, 0.2);
-    EXPECT_NEAR(text.Point().Y, 150, 0.2);
+    // The text stands three tenths of a paper unit above the clicked point.
+    const double lift = 0.3 * d.W->Map().Zoom() / d.W->Map().PaperWidth();
+    ASSERT_GT(lift, 0.5);
+    EXPECT_NEAR(text.Point().X, 150, 0.1);
+    EXPECT_NEAR(text.Point().Y, 150 + lift, 0.1);
 }
 
 TEST(MainMapObjects, PolygonNeedsThreeDistinctVertices)
@@ -400,7 +402,8 @@ TEST(MainMapObjects, TextRotationTurnsTheSelectedTextTowardsTheDoubleClick)
     d.Click(150, 170);
     ASSERT_TRUE(d.W->FDrawing);
     ASSERT_TRUE(d.W->FDraftFeature.has_value());
-    d.Move(140, 150); // west of the text: the copy turns, the text itself not yet
+    const double textY = layer.AllFeatures().Item(1).Point().Y;
+    d.Move(100, textY); // west of the text: the copy turns, the text itself not yet
     EXPECT_EQ(d.W->CreationLayer()->GetFeatureByID(d.W->FDraftFeature->FeatureKey()).Style().TextRotation(),
               180);
     EXPECT_EQ(layer.AllFeatures().Item(1).Style().TextRotation(), 0);
