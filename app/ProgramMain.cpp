@@ -1,6 +1,7 @@
 #include "app/ProgramMain.h"
 
 #include "app/TFormMain.h"
+#include "app/TFormMainMap.h"
 #include "app/TFormSplash.h"
 #include "core/Files.h"
 #include "core/GlobalVar.h"
@@ -87,6 +88,7 @@ bool ProgramMain::Start(const QString& ProgramFile, const QStringList& Arguments
     status(QStringLiteral("Подключение к MapX..."));
     InitMapEngine();
     status(QStringLiteral("Загрузка форм..."));
+    TFormMainMap::InstallFactory();
     FormMain = new TFormMain(Arguments);
     FormMain->setAttribute(Qt::WA_DeleteOnClose, false);
     status(QStringLiteral("Чтение шаблонов, стилей и компонент..."));

@@ -275,6 +275,11 @@ void TFormMain::CreateActions()
 
     connect(Actions_.value(QStringLiteral("ACT_TABLE_OPEN")), &QAction::triggered, this,
             &TFormMain::ACT_TABLE_OPENExecute);
+    for (const char* name : {"ACT_TABLE_CLOSE", "ACT_TABLE_CLOSE_ALL", "ACT_TABLE_SAVE",
+                             "ACT_TABLE_SAVE_ASGEO", "ACT_TABLE_REVERT"})
+        if (QAction* action = Actions_.value(QString::fromLatin1(name)))
+            connect(action, &QAction::triggered, this,
+                    [this, name]() { TableCommand(QString::fromLatin1(name)); });
     connect(Actions_.value(QStringLiteral("ACT_MAPADMIN")), &QAction::triggered, this,
             &TFormMain::ACT_MAPADMINExecute);
     connect(Actions_.value(QStringLiteral("ACT_CALC")), &QAction::triggered, this,

@@ -5,6 +5,7 @@
 
 #include "app/MapWindowHost.h"
 #include "app/RecentFiles.h"
+#include "app/WindowMessages.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -25,7 +26,7 @@ class QToolBar;
 class QToolButton;
 class TFormProposeOpen;
 
-class TFormMain : public QMainWindow {
+class TFormMain : public QMainWindow, public WindowMessageTarget {
     Q_OBJECT
 public:
     // CommandLine: the program's arguments without the program name.
@@ -72,6 +73,11 @@ public:
     // A macro from the "Open:" channel of a second start.
     void ExecuteMacro(const QString& Macro);
     void ACT_TABLE_OPENExecute();
+
+    // ---- Messages of the child windows (TFormMainMessages.cpp) ----
+    qintptr HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LParam) override;
+    // The table commands for the active map window: close, close all, save, save as ".geo", revert.
+    void TableCommand(const QString& ActionName);
 
     // ---- Recent files ----
     void LoadRecentFiles();

@@ -8,6 +8,8 @@
 #include "core/MapControlSetup.h"
 #include "core/MapGlobal.h"
 #include "core/Messages.h"
+#include "core/RasterLayer.h"
+#include "core/RasterObject.h"
 #include "core/Strings.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
@@ -56,6 +58,7 @@ TFormMainMap::TFormMainMap(QWidget* MainForm, QWidget* Parent) : QWidget(Parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     SetWindowKind(this, wkMap);
+    RegisterWindow(this, true);
     resize(600, 400);
     setMinimumSize(50, 50);
 
@@ -97,8 +100,26 @@ TFormMainMap::TFormMainMap(QWidget* MainForm, QWidget* Parent) : QWidget(Parent)
 TFormMainMap::~TFormMainMap()
 {
     // FormDestroy: the records go with the window. The view's map holds the engine layers.
+    RegisterWindow(this, false);
+    // Working copies no other window uses go with the window (a closing without questions has
+    // dropped their changes already).
+    QStringList copies;
+    for (const TMapXLayer* rec : FLayers)
+        if (rec && !rec->WorkFile.isEmpty() && !copies.contains(rec->WorkFile) &&
+            IsWorkFileOnlyInThisWindow(rec->WorkFile))
+            copies << rec->WorkFile;
+    // The raster drawer owns the records of its rasters.
+    if (FRasterLayer)
+        for (const TMapXRasterObject* object : FRasterLayer->Objects())
+            FLayers.removeAll(object->WorkLayer.get());
     qDeleteAll(FLayers);
     FLayers.clear();
+    try {
+        Map().Layers().RemoveAll();
+    } catch (const std::exception&) {
+    }
+    for (const QString& copy : copies)
+        DeleteFolderTree(QFileInfo(copy).absolutePath());
     if (Progress_)
         Progress_->End();
     if (CursorSet_) {

@@ -223,19 +223,20 @@ public:
     bool FinishOpening();
     // The working copy of a table: the one of a window that already holds the file, else a new
     // folder of ten random digits in the run's cache folder with copies of the table's files.
-    bool MakeWorkingCopy(const QString& FileName, QString& WorkFile);
+    bool MakeWorkingCopy(const QString& FileName, QString& WorkFile, double* SourceAge = nullptr);
     // The same for an archive: the copy is the unpacked table, named after the archive with ".tab".
-    bool MakeArchiveWorkingCopy(const QString& FileName, QString& WorkFile);
+    bool MakeArchiveWorkingCopy(const QString& FileName, QString& WorkFile, double* SourceAge = nullptr);
     // Raises ReadOnly by the file's write permission and the ".aaa" sidecar; sets PreferredKind.
     static void ReadTableSidecar(const QString& FileName, int& PreferredKind, bool& ReadOnly);
 
     // Writes the working copy over the shared table (or packs it into the shared archive): under a
     // wait marker, whole files replaced by rename, so a failure leaves the shared table as it was.
-    bool SaveTableFiles(TMapXLayer* Layer);
+    bool SaveTableFiles(TMapXLayer* Layer, double* SourceAge = nullptr);
     // Copies the shared table over the working copy and re-reads the layer. The copy is taken
     // while no other instance writes the table (no fresh wait marker, file ages unchanged across
-    // the copy), so it never holds half of one save and half of another.
-    bool RevertTableFiles(TMapXLayer* Layer);
+    // the copy), so it never holds half of one save and half of another. SourceAge (and with
+    // SaveTableFiles too) gets the age of the shared ".map" the copy corresponds to.
+    bool RevertTableFiles(TMapXLayer* Layer, double* SourceAge = nullptr);
     // Closes Layer, or the layers the user picks ("Закрыть таблицу").
     void CloseTables(TMapXLayer* Layer);
     void CloseAllTables();
@@ -387,7 +388,6 @@ private: // mouse, key and tool events
     void deleteEditableSelection(TMapXLayer* Record);
 
 public:
-
     // ---- Object creation ----
     // (TFormMainMapObjects.cpp)
     // Object events, the LParam of WM_MAP_OBJECT_EVENT.
@@ -431,7 +431,6 @@ private: // object creation
     void rotateSelectedText();
 
 public:
-
     // ---- Messages ----
     qintptr SendToMain(unsigned Msg, qintptr LParam);
     qintptr HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LParam) override;

@@ -1,38 +1,935 @@
 // Table layers of a map window: opening a table through a private working copy in the run's
 // cache folder (or in place), closing with the save question, saving the copy over the shared
 // table, saving as an archive and reverting.
+//
+// Several instances of the program may work on the same shared folder. Each edits its own
+// working copy; a save replaces the shared files whole (rename into place) under a wait marker,
+// and a revert copies the shared files only while nobody writes them, so no instance ever reads
+// half of one save and half of another.
+#include "app/LayerPickDialogs.h"
+#include "app/SelectFolder.h"
 #include "app/TFormMainMap.h"
 #include "core/Files.h"
+#include "core/GlobalVar.h"
 #include "core/LayerLookup.h"
+#include "core/MapControlSetup.h"
+#include "core/MapGlobal.h"
 #include "core/Messages.h"
+#include "core/Projections.h"
+#include "core/RasterLayer.h"
+#include "core/RasterTable.h"
+#include "core/Strings.h"
 #include "core/TableFiles.h"
+#include "core/TableKinds.h"
 #include "core/WorkLayers.h"
+#include "engine/CoordSys.h"
+#include "engine/Dataset.h"
+#include "engine/Datasets.h"
+#include "engine/Layer.h"
+#include "engine/LayerInfo.h"
+#include "engine/Layers.h"
 #include "engine/Map.h"
+#include "engine/MapEngineError.h"
+#include "engine/Units.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+
+namespace {
+
+const QString NoLayer = QStringLiteral("(нет)");
+
+QList<TFormMainMap*>& Registry()
+{
+    static QList<TFormMainMap*> windows;
+    return windows;
+}
+
+bool SameFile(const QString& A, const QString& B)
+{
+    return A.compare(B, Qt::CaseInsensitive) == 0;
+}
+
+// The record of a layer of this file among Layers (names compared without regard to case).
+TMapXLayer* FindRecordByFile(const TMapXLayerList& Layers, const QString& FileName)
+{
+    for (TMapXLayer* rec : Layers)
+        if (rec && !rec->FileName.isEmpty() && SameFile(rec->FileName, FileName))
+            return rec;
+    return nullptr;
+}
+
+bool IsRasterDrawerRecord(const TMapXLayer* Record, const TMapXRasterLayer* Drawer)
+{
+    if (!Drawer)
+        return false;
+    for (const TMapXRasterObject* object : Drawer->Objects())
+        if (object->WorkLayer.get() == Record)
+            return true;
+    return false;
+}
+
+// Waits while another instance holds the table's wait marker; false when it is still there after
+// the time a save may reasonably take.
+bool WaitForWriters(const QString& TableFile, int Milliseconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (WaitFileActive(TableFile)) {
+        if (clock.elapsed() > Milliseconds)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// The ages of every file of a table's set (an archive: the archive alone), in name order.
+QList<QPair<QString, double>> TableSetAges(const QString& TableFile)
+{
+    QList<QPair<QString, double>> ages;
+    if (FileExtLower(TableFile) == QStringLiteral(".geo")) {
+        ages.append({QFileInfo(TableFile).fileName(), TableFileAge(TableFile)});
+        return ages;
+    }
+    const QString folder = QFileInfo(TableFile).absolutePath();
+    for (const QString& name : TableSetFiles(TableFile))
+        ages.append({name.toLower(), TableFileAge(folder + QLatin1Char('/') + name)});
+    return ages;
+}
+
+// Copies the shared table Source over Target (a working copy, replaced whole) at a moment when
+// no other instance writes it: no fresh wait marker, and the ages of every file of the set the
+// same before and after the copy. SourceAge gets the age of the ".map" as copied, so that a save
+// landing just after the copy is still seen as a change. False with LastMessage.
+bool CopySharedTable(const QString& Source, const QString& Target, double& SourceAge)
+{
+    LastMessage.clear();
+    if (!FileExistsQuiet(Source)) {
+        LastMessage = QStringLiteral("Файл не найден: \"") + Source + QLatin1Char('"');
+        return false;
+    }
+    QTemporaryDir aside(
+        QDir::cleanPath(QFileInfo(Target).absolutePath() + QStringLiteral("/../copy-XXXXXX")));
+    if (!aside.isValid()) {
+        LastMessage = QStringLiteral("Не удается создать временную папку: ") + aside.errorString();
+        return false;
+    }
+    const QString copy = aside.path() + QLatin1Char('/') + QFileInfo(Target).fileName();
+    const QString mapName = QFileInfo(FindTableFile(Source, QStringLiteral(".map"))).fileName().toLower();
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (clock.elapsed() > 20000 || !WaitForWriters(Source, 20000)) {
+            LastMessage = QStringLiteral("Таблица \"") + Source +
+                          QStringLiteral("\" сейчас записывается другим пользователем. Повторите позже.");
+            return false;
+        }
+        const auto before = TableSetAges(Source);
+        // A copy that fails while the files are being replaced is simply taken again.
+        const bool copied = CopyTableFiles(Source, copy, false, false, false);
+        if (copied && !WaitFileActive(Source) && TableSetAges(Source) == before) {
+            SourceAge = -1;
+            for (const auto& entry : before)
+                if (entry.first == mapName)
+                    SourceAge = entry.second;
+            break;
+        }
+        if (!copied && !FileExistsQuiet(Source))
+            return false;
+        QThread::msleep(10);
+    }
+    return CopyTableFiles(copy, Target, false, false, false);
+}
+
+} // namespace
+
+// ---- Windows ----
+
+QList<TFormMainMap*> TFormMainMap::AllWindows()
+{
+    return Registry();
+}
+
+void TFormMainMap::RegisterWindow(TFormMainMap* Window, bool Alive)
+{
+    if (Alive)
+        Registry().append(Window);
+    else
+        Registry().removeAll(Window);
+}
+
+QList<TFormMainMap*> TFormMainMap::SiblingWindows() const
+{
+    QList<TFormMainMap*> result;
+    for (TFormMainMap* w : Registry())
+        if (w != this && w->FMainForm == FMainForm && !w->FClosing)
+            result.append(w);
+    return result;
+}
+
+bool TFormMainMap::IsLayerOnlyInThisWindow(const QString& Name) const
+{
+    for (const TFormMainMap* w : SiblingWindows())
+        if (FindLayerByName(w->FLayers, Name))
+            return false;
+    return true;
+}
+
+bool TFormMainMap::IsWorkFileOnlyInThisWindow(const QString& WorkFile) const
+{
+    if (WorkFile.isEmpty())
+        return true;
+    for (const TFormMainMap* w : SiblingWindows())
+        for (const TMapXLayer* rec : w->FLayers)
+            if (rec && SameFile(rec->WorkFile, WorkFile))
+                return false;
+    return true;
+}
+
+// ---- Opening ----
+
+void TFormMainMap::ReadTableSidecar(const QString& FileName, int& PreferredKind, bool& ReadOnly)
+{
+    const QString path = DecodeFileName(FileName);
+    // The read-only attribute: no write permission bit, whoever runs the program (a superuser may
+    // write anything, yet the owner meant the table to stay as it is).
+    const QFileInfo info(path);
+    const QFile::Permissions writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    if (info.exists() && (!(info.permissions() & writeBits) || !info.isWritable()))
+        ReadOnly = true;
+    // The sidecar can only raise the request: "0" never makes a read-only table editable.
+    bool sidecarReadOnly = false;
+    int kind = PreferredKind;
+    if (ReadTableProperties(path, sidecarReadOnly, kind)) {
+        if (sidecarReadOnly)
+            ReadOnly = true;
+        PreferredKind = kind;
+    }
+}
+
+bool TFormMainMap::MakeWorkingCopy(const QString& FileName, QString& WorkFile, double* SourceAge)
+{
+    for (TFormMainMap* w : SiblingWindows()) {
+        if (TMapXLayer* rec = FindRecordByFile(w->FLayers, FileName); rec && !rec->WorkFile.isEmpty()) {
+            WorkFile = rec->WorkFile;
+            if (SourceAge)
+                *SourceAge = rec->SourceMapAge;
+            return true;
+        }
+    }
+    const QString source = DecodeFileName(FileName);
+    QString name = QFileInfo(source).fileName();
+    if (FileExtLower(source) == QStringLiteral(".geo"))
+        name = QFileInfo(source).completeBaseName() + QStringLiteral(".tab");
+    QString folder;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        folder = RemoveTrailingBackslash(GlobalVar.Settings.CacheDir) + QLatin1Char('/') + RandomDigits(10);
+        if (!QFileInfo::exists(folder))
+            break;
+    }
+    WorkFile = folder + QLatin1Char('/') + name;
+    const QString operation =
+        QStringLiteral("Создание рабочей копии таблицы \"") + FileName + QLatin1Char('"');
+    if (GlobalVar.Settings.CacheDir.isEmpty() || !QDir().mkpath(folder)) {
+        ShowOperationError(operation,
+                           QStringLiteral("Файл \"") + WorkFile +
+                               QStringLiteral("\" не создан. Проверьте права за запись в указанную "
+                                              "директорию."));
+        return false;
+    }
+    double age = -1;
+    if (!CopySharedTable(source, WorkFile, age)) {
+        ShowOperationError(operation, LastMessage);
+        DeleteFolderTree(folder);
+        return false;
+    }
+    if (SourceAge)
+        *SourceAge = age;
+    if (!FileExistsQuiet(WorkFile)) {
+        ShowOperationError(operation,
+                           QStringLiteral("Файл \"") + WorkFile +
+                               QStringLiteral("\" не создан. Проверьте права за запись в указанную "
+                                              "директорию."));
+        DeleteFolderTree(folder);
+        return false;
+    }
+    return true;
+}
+
+bool TFormMainMap::MakeArchiveWorkingCopy(const QString& FileName, QString& WorkFile, double* SourceAge)
+{
+    return MakeWorkingCopy(FileName, WorkFile, SourceAge);
+}
+
+namespace {
+
+// Selectable, with a dataset of the layer's name; a failing dataset is of no consequence.
+void AddLayerDataset(engine::Map& Map, TMapXLayer& Record)
+{
+    if (!Record.Layer || Record.LayerType != 0)
+        return;
+    try {
+        Record.Layer->SetSelectable(true);
+        Map.Datasets().Add(6, *Record.Layer, Record.Name);
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+bool TFormMainMap::OpenTableLayer(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer, bool AtTop)
+{
+    Layer = nullptr;
+    const QString path = DecodeFileName(FileName);
+    if (!FileExistsQuiet(path))
+        throw engine::MapEngineError(QStringLiteral("Файл не найден: \"") + path + QLatin1Char('"'));
+    int preferred = 0;
+    ReadTableSidecar(FileName, preferred, ReadOnly);
+    const bool isCadastre = ExtractFileTitle(path, false) == QStringLiteral("cadastre");
+    QString kind;
+    TabFileKindName(path, kind);
+    engine::Map& map = Map();
+    double copiedAge = 0;
+
+    if (kind == QStringLiteral("Растр") && TabHasGeoContainer(path)) {
+        // The window's own handlers paint and redraw the drawer's rasters.
+        if (!FRasterLayer)
+            FRasterLayer = new TMapXRasterLayer(map, this);
+        if (!FRasterLayer->AddRaster(path))
+            return false;
+        Layer = FRasterLayer->LastWorkLayer;
+    } else if (isCadastre || ReadOnly || kind != QStringLiteral("Обычная")) {
+        int position = 1;
+        if (kind == QStringLiteral("Растр") && !AtTop)
+            position = map.Layers().Count() + 1;
+        std::shared_ptr<engine::Layer> layer;
+        ::OpenTableLayer(map, FLayers, FileName, position, layer);
+        Layer = new TMapXLayer(layer);
+    } else {
+        QString workFile;
+        if (!MakeWorkingCopy(FileName, workFile, &copiedAge))
+            return false;
+        std::shared_ptr<engine::Layer> layer;
+        try {
+            ::OpenTableLayer(map, FLayers, workFile, 1, layer);
+        } catch (...) {
+            // A copy made for this layer alone goes again.
+            if (IsWorkFileOnlyInThisWindow(workFile))
+                DeleteFolderTree(QFileInfo(workFile).absolutePath());
+            throw;
+        }
+        Layer = new TMapXLayer(layer);
+        Layer->WorkFile = workFile;
+    }
+    Layer->Form = this;
+    Layer->Map = &map;
+    Layer->ReadOnly = ReadOnly;
+    Layer->PreferredKind = preferred;
+    Layer->FileName = FileName;
+    if (!FLayers.contains(Layer))
+        FLayers.append(Layer);
+    Layer->SaveFileAges();
+    // The shared table as copied, not as it is now: a save in between is still a change.
+    if (!Layer->WorkFile.isEmpty())
+        Layer->SourceMapAge = copiedAge;
+    if (isCadastre) {
+        Layer->RequestedReadOnly = ReadOnly;
+        Layer->ReadOnly = true;
+    }
+    AddLayerDataset(map, *Layer);
+    return true;
+}
+
+bool TFormMainMap::OpenArchivedTable(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer)
+{
+    Layer = nullptr;
+    const QString path = DecodeFileName(FileName);
+    if (!FileExistsQuiet(path))
+        throw engine::MapEngineError(QStringLiteral("Файл не найден: \"") + FileName + QLatin1Char('"'));
+    int preferred = 0;
+    ReadTableSidecar(FileName, preferred, ReadOnly);
+    QString workFile;
+    double copiedAge = 0;
+    if (!MakeArchiveWorkingCopy(FileName, workFile, &copiedAge))
+        return false;
+    engine::Map& map = Map();
+    std::shared_ptr<engine::Layer> layer;
+    try {
+        ::OpenTableLayer(map, FLayers, workFile, 1, layer);
+    } catch (...) {
+        if (IsWorkFileOnlyInThisWindow(workFile))
+            DeleteFolderTree(QFileInfo(workFile).absolutePath());
+        throw;
+    }
+    Layer = new TMapXLayer(layer);
+    Layer->WorkFile = workFile;
+    Layer->FileName = FileName;
+    Layer->Form = this;
+    Layer->Map = &map;
+    Layer->ReadOnly = ReadOnly;
+    Layer->PreferredKind = preferred;
+    FLayers.append(Layer);
+    Layer->SaveFileAges();
+    Layer->SourceMapAge = copiedAge;
+    AddLayerDataset(map, *Layer);
+    return true;
+}
+
+bool TFormMainMap::OpenShapeLayer(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer)
+{
+    Layer = nullptr;
+    const QString path = DecodeFileName(FileName);
+    if (!FileExistsQuiet(path))
+        throw engine::MapEngineError(QStringLiteral("Файл не найден: \"") + FileName + QLatin1Char('"'));
+    engine::Map& map = Map();
+    QString name;
+    if (!MakeUniqueLayerName(map, FileName, name))
+        return false;
+    const engine::CoordSys plan = engine::CoordSys::NonEarth(
+        engine::unit::Meter, engine::Rectangle(DefaultPlanBounds.XMin, DefaultPlanBounds.YMin,
+                                               DefaultPlanBounds.XMax, DefaultPlanBounds.YMax));
+    engine::LayerInfo info(engine::LayerInfo::Shapefile);
+    info.AddParameter(QStringLiteral("Name"), name);
+    info.AddParameter(QStringLiteral("FileSpec"), path);
+    info.AddParameter(QStringLiteral("CoordSys"), plan);
+    engine::Layer& added = map.Layers().Add(info, 1);
+    Layer = new TMapXLayer(map.Layers().ItemPtr(map.Layers().IndexOf(&added)));
+    Layer->Form = this;
+    Layer->Map = &map;
+    Layer->ReadOnly = ReadOnly;
+    Layer->FileName = FileName;
+    FLayers.append(Layer);
+    Layer->SaveFileAges();
+    if (Layer->LayerType == 0) {
+        Layer->Layer->SetSelectable(true);
+        map.Datasets().Add(6, *Layer->Layer, Layer->Name);
+    }
+    return true;
+}
+
+bool TFormMainMap::OpenCatalogue(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer)
+{
+    Layer = nullptr;
+    const QString path = DecodeFileName(FileName);
+    if (FileExtLower(path) != QStringLiteral(".сервер") && !FileExistsQuiet(path))
+        throw engine::MapEngineError(QStringLiteral("Файл не найден: \"") + FileName + QLatin1Char('"'));
+    if (FindRecord(QStringLiteral("cadastre")) && !FindRecordByFile(FLayers, FileName)) {
+        ShowWarning(QStringLiteral("В одном окне нельзя открыть несколько кадастровых каталогов."));
+        return false;
+    }
+    if (FileExtLower(path) != QStringLiteral(".tab"))
+        return false;
+    const QString folder = QFileInfo(path).absolutePath();
+    const QStringList available = ListFolderFiles(folder, QStringLiteral("*.tab"), true);
+    QStringList wanted;
+    for (const char* title : {"cadastre", "kvartal_cdb", "smezhiniki_cdb", "ugodie_cdb", "ogranichenie_cdb",
+                              "dilanka_cdb", "tohki_cdb", "uzly_cdb", "dliny_cdb"}) {
+        const QString candidate = folder + QLatin1Char('/') + QLatin1String(title) + QStringLiteral(".tab");
+        for (const QString& file : available) {
+            if (SameFile(file, candidate)) {
+                wanted.append(file);
+                break;
+            }
+        }
+    }
+    if (wanted.size() < 2)
+        return false;
+    for (const QString& file : wanted) {
+        // The main table keeps the name the caller gave.
+        const QString spec = SameFile(file, path) ? FileName : file;
+        if (TMapXLayer* present = FindRecordByFile(FLayers, spec)) {
+            present->IsCatalogue = true;
+            continue;
+        }
+        TMapXLayer* opened = nullptr;
+        if (OpenTableLayer(spec, ReadOnly, opened, false) && opened) {
+            opened->IsCatalogue = true;
+            if (ExtractFileTitle(file, false) == QStringLiteral("cadastre"))
+                Layer = opened;
+        }
+    }
+    return true;
+}
+
+bool TFormMainMap::OpenLayerList(const QStringList& Files, const QStringList& ReadOnlyFlags)
+{
+    engine::Map& map = Map();
+    BeginUpdate();
+    for (int i = 0; i < Files.size(); ++i) {
+        const QString& file = Files[i];
+        if (file.trimmed().isEmpty())
+            continue;
+        const bool readOnly = i < ReadOnlyFlags.size() && ReadOnlyFlags[i] == QStringLiteral("1");
+        const QString ext = FileExtLower(file);
+        TMapXLayer* layer = nullptr;
+        try {
+            if (ExtractFileTitle(file, false) == QStringLiteral("cadastre")) {
+                OpenCatalogue(file, readOnly, layer);
+                continue;
+            }
+            if (FindRecordByFile(FLayers, file))
+                continue;
+            if (ext == QStringLiteral(".tab"))
+                OpenTableLayer(file, readOnly, layer, false);
+            else if (ext == QStringLiteral(".geo"))
+                OpenArchivedTable(file, readOnly, layer);
+            else if (ext == QStringLiteral(".shp"))
+                OpenShapeLayer(file, readOnly, layer);
+            else if (ext == QStringLiteral(".сервер") || ext == QStringLiteral(".tif") ||
+                     ext == QStringLiteral(".tiff") || ext == QStringLiteral(".tfw") ||
+                     ext == QStringLiteral(".tifw") || ext == QStringLiteral(".tfwx") ||
+                     ext == QStringLiteral(".sdw") || ext == QStringLiteral(".kat"))
+                throw engine::MapEngineError(QStringLiteral("Этот вид файлов пока не открывается: \"") + ext +
+                                             QStringLiteral("\"."));
+        } catch (const std::exception& e) {
+            ShowOperationError(QStringLiteral("Открыть таблицу \"") + file + QLatin1Char('"'),
+                               QString::fromUtf8(e.what()));
+        }
+    }
+    if (map.Layers().Count() == 0) {
+        EndUpdate();
+        CloseForm();
+        return false;
+    }
+    if (FIsNew) {
+        if (!OpenNoZoom) {
+            try {
+                map.SetBounds(map.Layers().Bounds());
+            } catch (const std::exception&) {
+            }
+        }
+        InitAfterOpen();
+        FIsNew = false;
+    } else {
+        RaiseServiceLayers();
+    }
+    FitCoordSysBounds();
+    EndUpdate();
+    SendToMain(WM_MAP_LAYERS_CHANGED, 0);
+    setWindowTitle(MapWindowCaption(map));
+    FReportViewChange = true;
+    return true;
+}
+
+bool TFormMainMap::OpenLayers(const QStringList& Files, bool ReadOnly)
+{
+    QStringList flags;
+    for (int i = 0; i < Files.size(); ++i)
+        flags << (ReadOnly ? QStringLiteral("1") : QStringLiteral("0"));
+    return OpenLayerList(Files, flags);
+}
+
+bool TFormMainMap::FinishOpening()
+{
+    engine::Map& map = Map();
+    BeginUpdate();
+    if (FIsNew) {
+        try {
+            map.SetBounds(map.Layers().Bounds());
+        } catch (const std::exception&) {
+        }
+        InitAfterOpen();
+        FIsNew = false;
+    } else {
+        RaiseServiceLayers();
+    }
+    FitCoordSysBounds();
+    EndUpdate();
+    SendToMain(WM_MAP_LAYERS_CHANGED, 0);
+    setWindowTitle(MapWindowCaption(map));
+    FReportViewChange = true;
+    return true;
+}
+
+// ---- Closing ----
 
 bool TFormMainMap::CloseLayer(TMapXLayer* Layer, bool& NoToAll, bool& YesToAll, bool Simple)
 {
     if (!Layer)
         return true;
-    if (Layer->Modified && !Layer->WorkFile.isEmpty() && !Layer->IsReadOnly()) {
-        bool save = YesToAll;
-        if (!YesToAll && !NoToAll) {
-            const int answer =
-                AskConfirmation(QStringLiteral("Таблица \"") + Layer->Name +
-                                    QStringLiteral("\" изменена. Сохранить изменения?"),
-                                Simple ? mbYesNoCancel : (mbYesNoCancel | mbYesToAll | mbNoToAll));
-            if (answer == mrCancel || answer == mrNone)
-                return false;
-            YesToAll = answer == mrYesToAll;
-            NoToAll = answer == mrNoToAll;
-            save = answer == mrYes || answer == mrYesToAll;
+    if (!Layer->WorkFile.isEmpty() && Layer->Modified) {
+        LastMessage.clear();
+        bool ok = true;
+        bool saved = false;
+        bool ask = true;
+        double savedAge = -1;
+        if (NoToAll)
+            ask = false;
+        if (YesToAll) {
+            ask = false;
+            ok = SaveTableFiles(Layer, &savedAge);
+            saved = ok;
         }
-        if (save && !CopyTableFiles(Layer->WorkFile, DecodeFileName(Layer->FileName), false, false, true))
+        if (ask) {
+            const TMsgDlgButtons buttons = Simple ? mbYesNoCancel : (mbYesNoCancel | mbNoToAll | mbYesToAll);
+            const int answer = AskConfirmation(QStringLiteral("Таблица \"") + Layer->Name +
+                                                   QStringLiteral("\" была изменена. Сохранить ее?"),
+                                               buttons);
+            switch (answer) {
+            case mrYes:
+                ok = SaveTableFiles(Layer, &savedAge);
+                saved = ok;
+                break;
+            case mrNo:
+                break;
+            case mrNoToAll:
+                NoToAll = true;
+                break;
+            case mrYesToAll:
+                YesToAll = true;
+                ok = SaveTableFiles(Layer, &savedAge);
+                saved = ok;
+                break;
+            default: // Cancel, or the box closed
+                return false;
+            }
+        }
+        if (!ok) {
+            if (!LastMessage.isEmpty())
+                ShowOperationError(QStringLiteral("Сохранение таблицы \"") + Layer->Name + QLatin1Char('"'),
+                                   LastMessage);
             return false;
+        }
+        if (saved) {
+            Layer->Modified = false;
+            Layer->SaveFileAges();
+            Layer->SourceMapAge = savedAge;
+            SendToMain(WM_TABLE_STATE_CHANGED, static_cast<qintptr>(MessageParam(Layer)));
+        }
     }
-    MapRemoveLayer(Map(), Layer->Name);
-    FLayers.removeOne(Layer);
-    if (FInfoLayer == Layer)
-        FInfoLayer = nullptr;
+
+    const QString name = Layer->Name;
+    const QString workFile = Layer->WorkFile;
+    const bool query = IsQueryLayer(Layer);
+    try {
+        if (IsSelectableVisibleLayer(Layer) && Layer->Layer)
+            Layer->Layer->Selection().ClearSelection();
+        FLayers.removeOne(Layer);
+        if (FInfoLayer == Layer)
+            FInfoLayer = nullptr;
+        MapRemoveLayer(Map(), name);
+        if (FRasterLayer && IsRasterDrawerRecord(Layer, FRasterLayer)) {
+            FRasterLayer->RemoveRaster(name); // frees the record with its raster
+            Layer = nullptr;
+        }
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("MapX \"Удаление слоя\" ") + name, QString::fromUtf8(e.what()));
+        if (Layer && !FLayers.contains(Layer))
+            FLayers.append(Layer);
+        return false;
+    }
+
+    // The working copy belongs to the table file: it goes only when no window uses it any more.
+    if (!workFile.isEmpty() && IsWorkFileOnlyInThisWindow(workFile)) {
+        bool usedHere = false;
+        for (const TMapXLayer* rec : FLayers)
+            usedHere = usedHere || (rec && SameFile(rec->WorkFile, workFile));
+        if (!usedHere)
+            DeleteFolderTree(QFileInfo(workFile).absolutePath());
+    }
+    if (query && Layer && IsLayerOnlyInThisWindow(name)) {
+        DeleteQueryLockFile(Layer, QStringLiteral(".lockvmark"));
+        const QString table = DecodeFileName(Layer->FileName);
+        const QString otherLock = RemoveFileExt(table) + QStringLiteral(".lockombrel");
+        // Only result tables this run made in its own cache folder are deleted; a table a workspace
+        // names elsewhere may be somebody's data.
+        const QString cache = QDir::cleanPath(QFileInfo(GlobalVar.Settings.CacheDir).absoluteFilePath());
+        const QString where = QDir::cleanPath(QFileInfo(table).absoluteFilePath());
+        const bool ours =
+            !GlobalVar.Settings.CacheDir.isEmpty() && where.startsWith(cache + QLatin1Char('/'));
+        if (ours && !FileExistsQuiet(otherLock))
+            DeleteTableFiles(table, false);
+    }
     delete Layer;
     return true;
+}
+
+void TFormMainMap::CloseTables(TMapXLayer* Layer)
+{
+    if (Layer) {
+        CloseLayers({Layer->Name}, false);
+        return;
+    }
+    const QStringList names = ListMapLayers(&Map(), FLayers, lfNoCosmetic);
+    TFormCloseTable dialog(this);
+    QList<int> picked;
+    if (!PickLayers(dialog, names, true, picked))
+        return;
+    QStringList chosen;
+    for (int i : picked)
+        chosen << names.value(i);
+    CloseLayers(chosen, false);
+}
+
+void TFormMainMap::CloseAllTables()
+{
+    CloseLayers(ListMapLayers(&Map(), FLayers, lfNoCosmetic), false);
+}
+
+void TFormMainMap::CloseTablesByFile(const QStringList& Files, bool Discard)
+{
+    BeginUpdate();
+    bool noToAll = Discard;
+    bool yesToAll = false;
+    for (const QString& file : Files) {
+        TMapXLayer* rec = FindRecordByFile(FLayers, file);
+        if (rec && !CloseLayer(rec, noToAll, yesToAll, false))
+            break;
+    }
+    EndUpdate();
+    LayersChanged();
+}
+
+bool TFormMainMap::RemoveLayer(const QString& Name)
+{
+    LastMessage.clear();
+    TMapXLayer* rec = FindRecord(Name);
+    if (!rec) {
+        LastMessage = QStringLiteral("Слой \"") + Name + QStringLiteral("\" не найден.");
+        return false;
+    }
+    try {
+        if (IsSelectableVisibleLayer(rec) && rec->Layer)
+            rec->Layer->Selection().ClearSelection();
+        FLayers.removeOne(rec);
+        if (FInfoLayer == rec)
+            FInfoLayer = nullptr;
+        MapRemoveLayer(Map(), rec->Name);
+    } catch (const std::exception& e) {
+        LastMessage = QString::fromUtf8(e.what());
+        return false;
+    }
+    if (FRasterLayer && IsRasterDrawerRecord(rec, FRasterLayer))
+        FRasterLayer->RemoveRaster(rec->Name);
+    else
+        delete rec;
+    return true;
+}
+
+// ---- Saving and reverting ----
+
+bool TFormMainMap::SaveTableFiles(TMapXLayer* Layer, double* SourceAge)
+{
+    LastMessage.clear();
+    if (!Layer || Layer->WorkFile.isEmpty()) {
+        LastMessage = QStringLiteral("Таблица открыта без рабочей копии.");
+        return false;
+    }
+    const QString target = DecodeFileName(Layer->FileName);
+    // Another instance writing this table right now: its files are half replaced.
+    if (!WaitForWriters(target, 5000)) {
+        LastMessage =
+            QStringLiteral("Таблица \"") + target +
+            QStringLiteral("\" сейчас записывается другим пользователем. Повторите сохранение позже.");
+        return false;
+    }
+    const bool hadMarker = FileExistsQuiet(WaitFileName(target));
+    CreateWaitFile(target);
+    const bool ok = CopyTableFiles(Layer->WorkFile, target, false, false, false);
+    const QString reason = LastMessage;
+    // The age of what this save wrote, taken while the marker still keeps other writers off.
+    if (ok && SourceAge)
+        *SourceAge = TableFileAge(FindTableFile(target, QStringLiteral(".map")));
+    if (!hadMarker)
+        DeleteWaitFile(target);
+    LastMessage = reason;
+    return ok;
+}
+
+bool TFormMainMap::RevertTableFiles(TMapXLayer* Layer, double* SourceAge)
+{
+    LastMessage.clear();
+    if (!Layer || Layer->WorkFile.isEmpty()) {
+        LastMessage = QStringLiteral("Таблица открыта без рабочей копии.");
+        return false;
+    }
+    double age = -1;
+    if (!CopySharedTable(DecodeFileName(Layer->FileName), Layer->WorkFile, age))
+        return false;
+    if (SourceAge)
+        *SourceAge = age;
+    // The engine reads the new files at once: its handles still point at the replaced ones, and
+    // a later write would go to a file that is no longer there.
+    if (Layer->Layer) {
+        try {
+            Layer->Layer->Refresh();
+            if (engine::Dataset* dataset = Layer->GetDataset())
+                dataset->Refresh();
+        } catch (const std::exception& e) {
+            LastMessage = QString::fromUtf8(e.what());
+            return false;
+        }
+    }
+    return true;
+}
+
+void TFormMainMap::SaveTables(TMapXLayer* Layer)
+{
+    auto saveOne = [this](TMapXLayer* rec) {
+        if (!rec)
+            return true;
+        double age = -1;
+        if (!SaveTableFiles(rec, &age)) {
+            ShowOperationError(QStringLiteral("Сохранение таблицы \"") + rec->Name + QLatin1Char('"'),
+                               LastMessage);
+            return false;
+        }
+        rec->Modified = false;
+        rec->SaveFileAges();
+        rec->SourceMapAge = age;
+        SendToMain(WM_TABLE_STATE_CHANGED, static_cast<qintptr>(MessageParam(rec)));
+        return true;
+    };
+    if (Layer) {
+        TMapUpdateGuard bracket(*this);
+        saveOne(Layer);
+        bracket.Finish();
+        return;
+    }
+    const QStringList names = ListMapLayers(&Map(), FLayers, lfModified);
+    TFormSaveTable dialog(this);
+    QList<int> picked;
+    if (!PickLayers(dialog, names, true, picked))
+        return;
+    TMapUpdateGuard bracket(*this);
+    for (int i : picked)
+        if (!saveOne(FindRecord(names.value(i))))
+            break;
+    bracket.Finish();
+}
+
+void TFormMainMap::SaveTablesAsGeo(TMapXLayer* Layer)
+{
+    QString folder;
+    if (!SelectFolder(folder, QStringLiteral("Укажите путь для сохранения файлов")))
+        return;
+    auto writeOne = [this, &folder](TMapXLayer* rec) {
+        if (!rec)
+            return true;
+        const QString archive = RemoveTrailingBackslash(folder) + QLatin1Char('/') +
+                                ExtractFileTitle(rec->FileName, false) + QStringLiteral(".geo");
+        bool ok;
+        if (rec->WorkFile.isEmpty()) {
+            // A table opened in place is packed from its own files.
+            LastMessage.clear();
+            ok = CopyTableFiles(DecodeFileName(rec->FileName), archive, false, false, false);
+        } else {
+            const QString saved = rec->FileName;
+            rec->FileName = archive;
+            ok = SaveTableFiles(rec);
+            rec->FileName = saved;
+        }
+        if (!ok)
+            ShowOperationError(QStringLiteral("Сохранение таблицы \"") + rec->Name + QLatin1Char('"'),
+                               LastMessage);
+        return ok;
+    };
+    if (Layer) {
+        TMapUpdateGuard bracket(*this);
+        writeOne(Layer);
+        bracket.Finish();
+        return;
+    }
+    const QStringList names = ListMapLayers(&Map(), FLayers, lfWithData);
+    TFormSaveTable dialog(this);
+    QList<int> picked;
+    if (!PickLayers(dialog, names, true, picked))
+        return;
+    bool all = true;
+    {
+        TMapUpdateGuard bracket(*this);
+        for (int i : picked) {
+            if (!writeOne(FindRecord(names.value(i)))) {
+                all = false;
+                break;
+            }
+        }
+        bracket.Finish();
+    }
+    if (all)
+        ShowInfo(QStringLiteral("Завершено."));
+}
+
+void TFormMainMap::RevertTables(TMapXLayer* Layer)
+{
+    auto revertOne = [this](TMapXLayer* rec) {
+        if (!rec)
+            return true;
+        if (IsSelectableVisibleLayer(rec) && rec->Layer)
+            rec->Layer->Selection().ClearSelection();
+        double age = -1;
+        if (!RevertTableFiles(rec, &age)) {
+            ShowOperationError(QStringLiteral("Восстановление таблицы \"") + rec->Name + QLatin1Char('"'),
+                               LastMessage);
+            return false;
+        }
+        rec->Modified = false;
+        rec->SaveFileAges();
+        rec->SourceMapAge = age;
+        const qintptr param = static_cast<qintptr>(MessageParam(rec));
+        SendToMain(WM_TABLE_STATE_CHANGED, param);
+        SendToMain(WM_TABLE_RELOADED, param);
+        SendToMain(WM_TABLE_DATA_CHANGED, param);
+        return true;
+    };
+    const QString question =
+        QStringLiteral("Отменить текущие изменения таблиц и восстановить их?\rТаблицы:\r");
+    if (Layer) {
+        if (AskConfirmation(question + Layer->Name, mbOKCancel) != mrOk)
+            return;
+        TMapUpdateGuard bracket(*this);
+        revertOne(Layer);
+        bracket.Finish();
+        return;
+    }
+    const QStringList names = ListMapLayers(&Map(), FLayers, lfModified);
+    TFormRevertTable dialog(this);
+    QList<int> picked;
+    if (!PickLayers(dialog, names, false, picked) || picked.isEmpty())
+        return;
+    QStringList chosen;
+    for (int i : picked)
+        chosen << names.value(i);
+    if (AskConfirmation(question + chosen.join(QLatin1Char('\r')), mbOKCancel) != mrOk)
+        return;
+    bool all = true;
+    {
+        TMapUpdateGuard bracket(*this);
+        for (const QString& name : chosen) {
+            if (!revertOne(FindRecord(name))) {
+                all = false;
+                break;
+            }
+        }
+        bracket.Finish();
+    }
+    if (all) {
+        SetEditableLayer(FEditLayerName, 1, false);
+        UpdateSelectionInfo(false);
+    }
+}
+
+// ---- Query-result lock files ----
+
+void TFormMainMap::CreateQueryLockFile(TMapXLayer* Layer, const QString& Extension)
+{
+    if (!IsQueryLayer(Layer))
+        return;
+    QFile lock(RemoveFileExt(DecodeFileName(Layer->FileName)) + Extension);
+    if (lock.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        lock.close();
+}
+
+void TFormMainMap::DeleteQueryLockFile(TMapXLayer* Layer, const QString& Extension)
+{
+    if (!Layer)
+        return;
+    const QString table = DecodeFileName(Layer->FileName);
+    if (FileExistsQuiet(table))
+        QFile::remove(RemoveFileExt(table) + Extension);
 }

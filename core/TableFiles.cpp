@@ -18,8 +18,10 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 #include <sys/stat.h>
+#include <unistd.h>
 
 const QStringList TableSetExtensions = {
     QStringLiteral(".dat"), QStringLiteral(".id"),        QStringLiteral(".ind"),
@@ -97,13 +99,6 @@ QString CopyErrorText(const QString& From, const QString& To)
 QString DeleteErrorText(const QString& Path)
 {
     return QStringLiteral("Ошибка удаления файла: ") + Quoted(Path);
-}
-
-// Puts back files moved aside: each (from, to) pair is renamed back.
-void RenameBack(const QList<QPair<QString, QString>>& Moves)
-{
-    for (auto it = Moves.crbegin(); it != Moves.crend(); ++it)
-        QFile::rename(it->second, it->first);
 }
 
 bool SameTable(const QString& A, const QString& B)
@@ -241,37 +236,49 @@ bool CopyTableFiles(const QString& Src, const QString& Dst, bool DeleteSource, b
     }
     const QStringList made = stageDir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
 
-    // The old set goes aside, the new one into place; any failure puts the old one back.
+    // Each new file replaces its namesake in one step, so no name of the table ever vanishes
+    // (another instance reading the table sees old or new files, never none). The old files stay
+    // linked aside until every new one is in, and go back on any failure.
     if (!stageDir.mkdir(QStringLiteral(".old"))) {
         LastMessage = CopyErrorText(src, dst);
         ReportCopyError(ShowErrors);
         return false;
     }
     const QDir oldDir(stageDir.filePath(QStringLiteral(".old")));
-    QList<QPair<QString, QString>> movedOld, movedNew;
-    for (const QString& f : TableSetFiles(dst)) {
+    const QStringList oldSet = TableSetFiles(dst);
+    for (const QString& f : oldSet) {
         const QString from = QDir(dstDir).filePath(f);
         const QString to = oldDir.filePath(f);
-        if (!QFile::rename(from, to)) {
-            RenameBack(movedOld);
+        if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0 &&
+            !QFile::copy(from, to)) {
             LastMessage = DeleteErrorText(from);
             ReportCopyError(ShowErrors);
             return false;
         }
-        movedOld.append({from, to});
     }
+    QStringList placed;
     for (const QString& f : made) {
         const QString from = stageDir.filePath(f);
         const QString to = QDir(dstDir).filePath(f);
-        if (!QFile::rename(from, to)) {
-            RenameBack(movedNew);
-            RenameBack(movedOld);
+        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+            for (const QString& done : placed) {
+                const QString name = QFileInfo(done).fileName();
+                if (oldSet.contains(name))
+                    ::rename(QFile::encodeName(oldDir.filePath(name)).constData(),
+                             QFile::encodeName(done).constData());
+                else
+                    QFile::remove(done);
+            }
             LastMessage = CopyErrorText(src, to);
             ReportCopyError(ShowErrors);
             return false;
         }
-        movedNew.append({from, to});
+        placed.append(to);
     }
+    // Old files the new set has no namesake for (other extensions, other letter case).
+    for (const QString& f : oldSet)
+        if (!made.contains(f))
+            QFile::remove(QDir(dstDir).filePath(f));
 
     if (DeleteSource) {
         for (const QString& f : srcSet) {

@@ -297,6 +297,7 @@ TEST(MainMapWindow, PopupRulesWithoutSelection)
     // With a selection on the editable layer copy and delete are offered.
     engine::Layer& layer = *w.FindRecord(QStringLiteral("a"))->Layer;
     layer.Selection().Add(layer.AllFeatures().Item(1));
+    main.Log.clear(); // the view's own selection event has told the main window already
     w.UpdateSelectionInfo(false);
     EXPECT_EQ(w.FSelectionLayerName, QStringLiteral("a"));
     EXPECT_EQ(w.FSelCount, 1);

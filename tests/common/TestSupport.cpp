@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include <QHash>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +34,27 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     return f.write(bytes) == bytes.size();
 }
 
-ScratchDir::ScratchDir() : dir_(QDir::tempPath() + QStringLiteral("/veldmark-test-XXXXXX")) {}
+ScratchDir::ScratchDir() : dir_(QDir::tempPath() + QStringLiteral("/veldmark-test-XXXXXX"))
+{
+}
+
+namespace {
+QHash<QString, RoleFunction>& Roles()
+{
+    static QHash<QString, RoleFunction> roles;
+    return roles;
+}
+} // namespace
+
+RoleRegistration::RoleRegistration(const char* Name, RoleFunction Function)
+{
+    Roles().insert(QString::fromLatin1(Name), Function);
+}
+
+int RunRole(const QString& Name, const QString& Arg)
+{
+    const RoleFunction fn = Roles().value(Name);
+    return fn ? fn(Arg) : 125;
+}
 
 } // namespace testsupport

@@ -27,4 +27,14 @@ private:
     QTemporaryDir dir_;
 };
 
+// Roles in which a test starts this same executable again as another program instance: with
+// VELDMARK_TEST_ROLE naming a registered role, main runs that role's function (its argument in
+// VELDMARK_TEST_ROLE_ARG) instead of the tests, and its result is the exit code.
+using RoleFunction = int (*)(const QString& Arg);
+struct RoleRegistration {
+    RoleRegistration(const char* Name, RoleFunction Function);
+};
+// The role's exit code; 125 for a name no test registered.
+int RunRole(const QString& Name, const QString& Arg);
+
 } // namespace testsupport

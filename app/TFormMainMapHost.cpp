@@ -1,0 +1,132 @@
+// The map window as the main window sees it: the document openers, the edit switches the main
+// window puts on every window, and the factory through which the main window makes map windows.
+#include "app/TFormMain.h"
+#include "app/TFormMainMap.h"
+#include "core/Files.h"
+#include "core/LayerLookup.h"
+#include "core/MapGlobal.h"
+#include "core/Messages.h"
+#include "engine/Map.h"
+#include "engine/view/MapView.h"
+
+#include <QLabel>
+
+namespace {
+
+// Documents whose readers belong to later parts of the program: the user is told plainly
+// instead of getting an empty window.
+bool NotYetReadable(const QString& File)
+{
+    ShowError(QStringLiteral("Ошибка"),
+              QStringLiteral("Операция: Открыть файл \"") + File +
+                  QStringLiteral("\"\rОшибка: Файлы этого вида пока не открываются."));
+    return false;
+}
+
+int NodeEditMode()
+{
+    return 2 | (SnapNodeMoveDublicate ? 4 : 0) | (SnapNodeDelDublicate ? 8 : 0);
+}
+
+} // namespace
+
+bool TFormMainMap::OpenWorkspace(const QString& File, int& /*WindowNumber*/)
+{
+    return NotYetReadable(File);
+}
+
+bool TFormMainMap::OpenGeoset(const QString& File)
+{
+    return NotYetReadable(File);
+}
+
+bool TFormMainMap::OpenMapInfoWorkspace(const QString& File, int& /*WindowNumber*/)
+{
+    return NotYetReadable(File);
+}
+
+bool TFormMainMap::OpenPicketsCsv(const QStringList& Files)
+{
+    return NotYetReadable(Files.value(0));
+}
+
+bool TFormMainMap::OpenPicketsTxt(const QStringList& Files)
+{
+    return NotYetReadable(Files.value(0));
+}
+
+bool TFormMainMap::OpenCadastralXml(const QStringList& Files)
+{
+    return NotYetReadable(Files.value(0));
+}
+
+bool TFormMainMap::OpenJsonFiles(const QStringList& Files)
+{
+    return NotYetReadable(Files.value(0));
+}
+
+bool TFormMainMap::WriteWorkspace(const QString& FileName)
+{
+    LastMessage = QStringLiteral("Рабочие наборы пока не записываются: \"") + FileName + QLatin1Char('"');
+    return false;
+}
+
+void TFormMainMap::ClearReadOnly(const QStringList& Files)
+{
+    for (TMapXLayer* rec : FLayers) {
+        if (!rec)
+            continue;
+        for (const QString& file : Files)
+            if (rec->FileName.compare(file, Qt::CaseInsensitive) == 0)
+                rec->ReadOnly = false;
+    }
+}
+
+void TFormMainMap::SetShowNodes(int Mode)
+{
+    if (Mode == 1) {
+        Map().SetFeatureEditMode(NodeEditMode());
+        DefaultFeatureEditMode = 2;
+    } else if (Mode == 0) {
+        Map().SetFeatureEditMode(1);
+        DefaultFeatureEditMode = 1;
+    }
+}
+
+void TFormMainMap::SetNodeSnap(int Mode)
+{
+    if (Mode == 0 || Mode == 1)
+        Map().SetSnapToNodeSupport(Mode == 1);
+}
+
+void TFormMainMap::SetNodeAdding(int Mode)
+{
+    if (Mode == 1) {
+        Map().SetFeatureEditMode(66);
+        DefaultFeatureEditMode = 64;
+        LabelSnapAddNode->setVisible(true);
+    } else if (Mode == 0) {
+        Map().SetFeatureEditMode(NodeEditMode());
+        DefaultFeatureEditMode = 2;
+        LabelSnapAddNode->setVisible(false);
+    }
+}
+
+void TFormMainMap::SetZoomLock(int Mode)
+{
+    engine::Map& map = Map();
+    if (Mode == 1)
+        FLockedScale = map.PaperWidth() > 0 ? map.Zoom() / map.PaperWidth() : -1;
+    else if (Mode == 0)
+        FLockedScale = -1;
+}
+
+void TFormMainMap::InstallFactory()
+{
+    ChildWindowFactory factory = CurrentChildWindowFactory();
+    factory.CreateMapWindow = [](TFormMain* Main) -> MapWindowHost* {
+        auto* window = new TFormMainMap(Main);
+        return window;
+    };
+    InstallChildWindowFactory(factory);
+}

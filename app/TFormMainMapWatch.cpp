@@ -1,0 +1,172 @@
+// The file-change watch of a map window, run twice a second by the main window: shared tables
+// that vanished are offered for closing, shared tables rewritten by another instance are copied
+// into the working copy again (after a question when this user has unsaved edits), and working
+// copies written by another window of this program are re-read. A table whose wait marker is
+// fresh is left alone: another instance is writing it.
+#include "app/TFormMainMap.h"
+#include "core/Files.h"
+#include "core/LayerLookup.h"
+#include "core/Messages.h"
+#include "core/TableFiles.h"
+#include "engine/Dataset.h"
+#include "engine/Layer.h"
+#include "engine/Layers.h"
+#include "engine/Map.h"
+
+#include <QGuiApplication>
+
+namespace {
+
+bool IsMissingTable(const TMapXLayer& Record, const QString& Path)
+{
+    if (!FileExistsQuiet(Path))
+        return true;
+    const QString ext = FileExtLower(Path);
+    if (Record.LayerType == 2 || ext == QStringLiteral(".shp") || ext == QStringLiteral(".geo"))
+        return false;
+    // The ".id" and ".map" count only for a table that has them: a table without objects has
+    // neither and is not gone for that.
+    const QString own = Record.WorkFile.isEmpty() ? QString() : Record.WorkFile;
+    for (const QString& part : {QStringLiteral(".id"), QStringLiteral(".map")}) {
+        if (FileExistsQuiet(FindTableFile(Path, part)))
+            continue;
+        if (own.isEmpty() || FileExistsQuiet(FindTableFile(own, part)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TFormMainMap::CheckExternalTableChanges()
+{
+    if (FBusy)
+        return;
+    engine::Map& map = Map();
+    bool closed = false;
+
+    // Pass 1: tables removed or moved.
+    int i = 1;
+    while (i <= map.Layers().Count()) {
+        const QString name = map.Layers().Item(i).Name();
+        TMapXLayer* rec = FindRecord(name);
+        if (!rec || name == CosmeticLayerName || IsQueryLayer(rec) || IsObjProcessLayerName(name) ||
+            rec->FileName.isEmpty() || rec->IsServer) {
+            ++i;
+            continue;
+        }
+        const QString path = DecodeFileName(rec->FileName);
+        if (IsMissingTable(*rec, path) && !WaitFileActive(path)) {
+            const int answer = AskConfirmation(
+                QStringLiteral("Программа определила, что таблица \"") + rec->FileName +
+                    QStringLiteral(
+                        "\" была удалена или перемещена.\rХотя, возможно, она в режиме редактирования "
+                        "другим пользователем.\rЗакрыть ее?"),
+                mbOKCancel);
+            if (answer == mrOk) {
+                bool noToAll = true;
+                bool yesToAll = false;
+                if (CloseLayer(rec, noToAll, yesToAll, true)) {
+                    closed = true;
+                    continue; // index i now holds the next layer
+                }
+            }
+        }
+        ++i;
+    }
+
+    // Pass 2: tables rewritten by others, working copies changed by other windows.
+    const int count = map.Layers().Count();
+    for (int k = 1; k <= count && k <= map.Layers().Count(); ++k) {
+        TMapXLayer* rec = FindRecord(map.Layers().Item(k).Name());
+        if (!rec || !LayerFitsKind(rec, 9) || rec->WorkFile.isEmpty() || rec->IsServer)
+            continue;
+        const QString path = DecodeFileName(rec->FileName);
+        const double sourceAge = TableFileAge(FindTableFile(path, QStringLiteral(".map")));
+        const qintptr param = static_cast<qintptr>(MessageParam(rec));
+        if (sourceAge != rec->SourceMapAge) {
+            // A table that is gone is the first pass's question; there is nothing to reload.
+            if (WaitFileActive(path) || IsMissingTable(*rec, path))
+                continue;
+            if (rec->Modified) {
+                const int answer = AskConfirmation(
+                    QStringLiteral("Программа обнаружила изменение файла другим пользователем.\rФайл: ") +
+                        rec->FileName +
+                        QStringLiteral(
+                            "\rПри этом Вы не сохранили изменения в этом файле.\rОбновить открытую "
+                            "таблицу? Сохранение Вашей копии приведет к потере изменений другого "
+                            "пользователя."),
+                    mbOKCancel);
+                if (answer != mrOk) {
+                    // The new shared age is taken as seen: no question until the next change.
+                    rec->Modified = true;
+                    rec->SaveFileAges();
+                    rec->SourceMapAge = sourceAge;
+                    SendToMain(WM_TABLE_STATE_CHANGED, param);
+                    continue;
+                }
+            }
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            map.SetAutoRedraw(false);
+            map.SetRedrawInterval(5000);
+            FBusy = true;
+            LastMessage.clear();
+            bool ok = false;
+            double copiedAge = -1;
+            try {
+                ok = RevertTableFiles(rec, &copiedAge);
+            } catch (...) {
+                FBusy = false;
+                map.SetAutoRedraw(true);
+                map.SetRedrawInterval(50);
+                QGuiApplication::restoreOverrideCursor();
+                throw;
+            }
+            FBusy = false;
+            map.SetAutoRedraw(true);
+            map.SetRedrawInterval(50);
+            QGuiApplication::restoreOverrideCursor();
+            if (!ok) {
+                ShowError(QStringLiteral("Ошибка"),
+                          QStringLiteral("Операция: Обновление измененной из-вне таблицы \"") + rec->Name +
+                              QStringLiteral("\"\rОшибка: ") + LastMessage);
+                break;
+            }
+            rec->Modified = false;
+            rec->SaveFileAges();
+            rec->SourceMapAge = copiedAge;
+            SendToMain(WM_TABLE_STATE_CHANGED, param);
+            SendToMain(WM_TABLE_RELOADED, param);
+            SendToMain(WM_TABLE_DATA_CHANGED, param);
+            continue;
+        }
+        // The shared table is as it was: has another window written the working copy?
+        const double workMapAge = TableFileAge(FindTableFile(rec->WorkFile, QStringLiteral(".map")));
+        const double workDatAge = TableFileAge(FindTableFile(rec->WorkFile, QStringLiteral(".dat")));
+        if (workMapAge == rec->WorkMapAge && workDatAge == rec->WorkDatAge)
+            continue;
+        try {
+            if (workMapAge != rec->WorkMapAge) {
+                if (rec->Layer)
+                    rec->Layer->Refresh();
+                rec->WorkMapAge = workMapAge;
+                rec->Modified = true;
+            }
+            if (workDatAge != rec->WorkDatAge) {
+                if (engine::Dataset* dataset = rec->GetDataset())
+                    dataset->Refresh();
+                rec->WorkDatAge = workDatAge;
+                rec->Modified = true;
+                SendToMain(WM_TABLE_DATA_CHANGED, param);
+            }
+        } catch (const std::exception& e) {
+            // A working copy being written is read again at the next check.
+            LastMessage = QString::fromUtf8(e.what());
+            continue;
+        }
+        SendToMain(WM_TABLE_STATE_CHANGED, param);
+    }
+
+    if (closed)
+        LayersChanged();
+}
