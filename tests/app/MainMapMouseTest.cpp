@@ -7,6 +7,8 @@
 #include "engine/Map.h"
 
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -427,4 +429,65 @@ TEST(MainMapMouse, BusyWindowIgnoresMouseAndKeys)
     EXPECT_FALSE(d.W->FDrawing);
     EXPECT_EQ(CurrentMapTool, mtPolygon);
     d.W->FBusy = false;
+}
+
+TEST(MainMapMouse, PressOnAWindowBehindMakesItActive)
+{
+    CacheScope cache;
+    SettingsScope settings;
+    MainStandIn main;
+    CurrentMapTool = mtSelectPoint;
+    QMdiArea area;
+    area.resize(800, 600);
+    auto* first = new TFormMainMap(&main);
+    auto* second = new TFormMainMap(&main);
+    QMdiSubWindow* firstFrame = area.addSubWindow(first);
+    QMdiSubWindow* secondFrame = area.addSubWindow(second);
+    area.show();
+    firstFrame->show();
+    secondFrame->show();
+    area.setActiveSubWindow(secondFrame);
+    ASSERT_EQ(area.activeSubWindow(), secondFrame);
+    Press(first->Map1, QPoint(20, 20));
+    Release(first->Map1, QPoint(20, 20));
+    EXPECT_EQ(area.activeSubWindow(), firstFrame);
+    EXPECT_TRUE(first->FMouseDown);
+}
+
+TEST(MainMapMouse, SnapshotMoveToolsReachTheirBranchAtTheEndOfThePolyTool)
+{
+    DrawWindow d(0, false);
+    // Records the events of the move branch; it finishes at two points as the move does.
+    struct MoveBranch : TObjectProcessBranch {
+        QStringList Calls;
+        bool Begin(TFormMainMap&) override
+        {
+            Calls << QStringLiteral("Begin");
+            return true;
+        }
+        void ToolUsed(TFormMainMap& W) override
+        {
+            Calls << QStringLiteral("ToolUsed %1").arg(W.FPoints.size());
+        }
+        void MouseMove(TFormMainMap&, engine::Points&) override {}
+        void Finish(TFormMainMap& W) override
+        {
+            Calls << QStringLiteral("Finish %1").arg(W.FPoints.size());
+            W.CancelObjectProcess();
+        }
+    };
+    auto branch = std::make_shared<MoveBranch>();
+    MapWindowHooks().Branches[4] = branch;
+    d.UseTool(mtMoveGoogle);
+    d.Click(100, 100);
+    EXPECT_TRUE(d.W->FDrawing);
+    DoubleClick(d.W->Map1, d.Pixel(120, 110));
+    EXPECT_EQ(branch->Calls, (QStringList{"Begin", "Finish 2"}));
+    EXPECT_FALSE(d.W->FDrawing);
+    // The view ending the poly tool by escape reports the tool's use.
+    branch->Calls.clear();
+    bool enable = true;
+    d.W->Map1PolyToolUsed(mtMoveGoogle, 3, engine::PointList(), false, false, enable);
+    d.W->Map1PolyToolUsed(mtMoveGoogle, 1, engine::PointList(), false, false, enable);
+    EXPECT_EQ(branch->Calls, QStringList{QStringLiteral("ToolUsed 0")});
 }
