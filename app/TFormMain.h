@@ -78,6 +78,11 @@ public:
     qintptr HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LParam) override;
     // The table commands for the active map window: close, close all, save, save as ".geo", revert.
     void TableCommand(const QString& ActionName);
+    // "Новая карта": the picked layers of all map windows (one per table file) in a new window,
+    // which takes over their modified flags and file ages; with none picked an empty window.
+    void ACT_WND_NEW_MAPExecute();
+    // "Добавить слой к карте": the picked layers of all map windows into the active one.
+    void ACT_WND_ADD_MAPExecute();
 
     // ---- Recent files ----
     void LoadRecentFiles();

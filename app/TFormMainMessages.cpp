@@ -1,6 +1,7 @@
 // The main window's answers to the messages of its map windows: a table's state and reload go to
 // every window showing the same table, the file-change watch pauses while a window writes, the
 // tool goes to every window, and the table commands go to the active map window.
+#include "app/LayerPickDialogs.h"
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
 #include "core/MapGlobal.h"
@@ -28,6 +29,29 @@ QList<TFormMainMap*> MapWindowsOf(const TFormMain& Main)
 bool SameTable(const TMapXLayer* A, const TMapXLayer* B)
 {
     return A && B && !A->FileName.isEmpty() && A->FileName.compare(B->FileName, Qt::CaseInsensitive) == 0;
+}
+
+// The layers of every map window that can be shown elsewhere, one per table file, in window
+// and map order.
+QList<TMapXLayer*> OfferedLayers(const TFormMain& Main, bool WithQueries)
+{
+    QList<TMapXLayer*> offered;
+    QStringList files;
+    for (TFormMainMap* w : MapWindowsOf(Main)) {
+        for (const auto& layer : w->Map().Layers()) {
+            TMapXLayer* rec = w->FindRecord(layer->Name());
+            if (!rec || rec->Name == CosmeticLayerName || IsObjProcessLayerName(rec->Name) ||
+                rec->FileName.isEmpty())
+                continue;
+            if ((!WithQueries && IsQueryLayer(rec)) || rec->IsWorkSet)
+                continue;
+            if (files.contains(rec->FileName, Qt::CaseInsensitive))
+                continue;
+            files << rec->FileName;
+            offered << rec;
+        }
+    }
+    return offered;
 }
 
 void UpdateModifiedLayerName(TFormMainMap& Window)
@@ -131,4 +155,73 @@ void TFormMain::TableCommand(const QString& ActionName)
         w->SaveTablesAsGeo(nullptr);
     else if (ActionName == QStringLiteral("ACT_TABLE_REVERT"))
         w->RevertTables(nullptr);
+}
+
+void TFormMain::ACT_WND_NEW_MAPExecute()
+{
+    const QList<TMapXLayer*> offered = OfferedLayers(*this, false);
+    QStringList names;
+    for (const TMapXLayer* rec : offered)
+        names << rec->Name;
+    TFormSelectMap dialog(this);
+    QList<int> picked;
+    if (!PickLayers(dialog, names, false, picked))
+        return;
+    QStringList files, flags;
+    QList<TMapXLayer*> sources;
+    for (int i : picked) {
+        TMapXLayer* rec = offered.value(i);
+        if (!rec)
+            continue;
+        files << rec->FileName;
+        flags << (rec->ReadOnly ? QStringLiteral("1") : QStringLiteral("0"));
+        sources << rec;
+    }
+    const ChildWindowFactory& factory = CurrentChildWindowFactory();
+    MapWindowHost* host = factory.CreateMapWindow ? factory.CreateMapWindow(this) : nullptr;
+    auto* window = dynamic_cast<TFormMainMap*>(host);
+    if (!window) {
+        ShowError(QString(), QStringLiteral("Невозможно создать окно карты."));
+        return;
+    }
+    AddChildWindow(window);
+    if (files.isEmpty()) {
+        window->FinishOpening();
+        return;
+    }
+    if (!window->OpenLayerList(files, flags))
+        return;
+    for (const TMapXLayer* source : sources) {
+        for (TMapXLayer* rec : window->FLayers) {
+            if (!SameTable(rec, source))
+                continue;
+            rec->Modified = source->Modified;
+            rec->SourceMapAge = source->SourceMapAge;
+            rec->WorkMapAge = source->WorkMapAge;
+            rec->WorkDatAge = source->WorkDatAge;
+        }
+    }
+}
+
+void TFormMain::ACT_WND_ADD_MAPExecute()
+{
+    auto* target = dynamic_cast<TFormMainMap*>(ActiveMapWindow());
+    if (!target)
+        return;
+    const QList<TMapXLayer*> offered = OfferedLayers(*this, false);
+    QStringList names;
+    for (const TMapXLayer* rec : offered)
+        names << rec->Name;
+    TFormAddToMap dialog(this);
+    QList<int> picked;
+    if (!PickLayers(dialog, names, false, picked))
+        return;
+    QStringList files, flags;
+    for (int i : picked) {
+        if (const TMapXLayer* rec = offered.value(i)) {
+            files << rec->FileName;
+            flags << (rec->ReadOnly ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+    }
+    target->OpenLayerList(files, flags);
 }
