@@ -365,6 +365,15 @@ TEST(MainMapMouse, SecondStepAfterASelectionAsksAndWaitsOnCancel)
     d.W->UpdateSelectionInfo(true);
     d.W->ContinueAfterSelection();
     EXPECT_EQ(log.Calls, QStringList{QStringLiteral("gis 23")});
+
+    // The selection change starts the one-shot timer; the second step runs from it.
+    log.Calls.clear();
+    SelectTheObject(d);
+    d.W->FPendingOp = 52;
+    d.W->TimerSelectionWaiting->start();
+    ASSERT_TRUE(WaitUntil([&d]() { return !d.W->TimerSelectionWaiting->isActive(); }));
+    EXPECT_EQ(log.Calls, QStringList{QStringLiteral("adjoiner 53")});
+    d.W->FWaitSelection = false;
 }
 
 TEST(MainMapMouse, SecondStepAfterAClickRunsFromTheTimer)
