@@ -1523,6 +1523,13 @@ int MapInfoTable::writeRow(int key, const Record& r)
         key = RowCount() + 1;
         rows_.emplace_back();
         Row& row = rows_.back();
+        // The corners go to pages made ready many at a time: a fault per page costs more than
+        // the copy itself.
+        size_t corners = g.Type == FeatureType::Symbol ? 1 : 0;
+        for (const PointList& part : g.Parts)
+            corners += size_t(part.size());
+        if (isPlain(g) && coords_.Size() + corners > coords_.Capacity())
+            coords_.Reserve(std::max(coords_.Size() + corners, coords_.Capacity() * 2));
         storeGeometry(row, g);
         row.StyleIndex = !styles_.isEmpty() && styles_.last() == r.ObjectStyle
                              ? int(styles_.size() - 1)

@@ -129,6 +129,7 @@ private:
         void Reserve(size_t n);
         const Point* Data() const { return data_; }
         size_t Size() const { return size_; }
+        size_t Capacity() const { return capacity_; }
         void Clear();
 
     private:
