@@ -26,11 +26,13 @@ bool IsMissingTable(const TMapXLayer& Record, const QString& Path)
         return false;
     // The ".id" and ".map" count only for a table that has them: a table without objects has
     // neither and is not gone for that.
-    const QString own = Record.WorkFile.isEmpty() ? QString() : Record.WorkFile;
+    // A table opened in place tells by its objects.
     for (const QString& part : {QStringLiteral(".id"), QStringLiteral(".map")}) {
         if (FileExistsQuiet(FindTableFile(Path, part)))
             continue;
-        if (own.isEmpty() || FileExistsQuiet(FindTableFile(own, part)))
+        const bool had = Record.WorkFile.isEmpty() ? (Record.Layer && Record.Layer->FeatureCount() > 0)
+                                                   : FileExistsQuiet(FindTableFile(Record.WorkFile, part));
+        if (had)
             return true;
     }
     return false;

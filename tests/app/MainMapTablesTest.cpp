@@ -547,3 +547,22 @@ TEST(MainMapTables, SaveAndRevertPickListsActOnThePickedLayers)
     EXPECT_EQ(a->Layer->AllFeatures().Count(), 1);
     PickLayersExec = saved;
 }
+
+TEST(MainMapTables, ATableIsGoneWhenAFileItHadIsGone)
+{
+    Shared shared;
+    const QString plots = shared.Make(QStringLiteral("plots"));
+    Instance b(shared.dir.file(QStringLiteral("cacheB")));
+    TMapXLayer* rb = b.Open(plots);
+    b.Window().FKeepOpen = true;
+    platform::RecordingMessageService messages;
+    // The working copy has no ".id" either (a table without it): its absence is no loss.
+    QFile::remove(FindTableFile(rb->WorkFile, QStringLiteral(".id")));
+    QFile::remove(FindTableFile(plots, QStringLiteral(".id")));
+    b.Window().CheckExternalTableChanges();
+    EXPECT_TRUE(messages.Shown.isEmpty());
+    // The ".map" it had is gone: the table is reported.
+    QFile::remove(FindTableFile(plots, QStringLiteral(".map")));
+    b.Window().CheckExternalTableChanges();
+    EXPECT_EQ(messages.OfKind(MessageKind::Question).size(), 1);
+}
