@@ -321,6 +321,7 @@ std::shared_ptr<Layer> Layers::createTable(const LayerInfo& info)
     auto table = SharedTable::ForFile(path, [&]() -> std::shared_ptr<TableStorage> { return created; });
     std::shared_ptr<Layer> layer = Layer::ForTable(name, table);
     if (features) {
+        created->ReserveRows(features->Count());
         created->BeginBatch();
         try {
             layer->AddFeatures(*features); // the schema is "Fields": no values

@@ -1706,6 +1706,18 @@ void MapInfoTable::Pack()
     load();
 }
 
+void MapInfoTable::ReserveRows(int rows)
+{
+    if (rows <= 0)
+        return;
+    const size_t n = rows_.size() + size_t(rows);
+    rows_.reserve(n);
+    for (Column& c : columns_) {
+        c.Data.reserve(n);
+        c.Null.reserve(n);
+    }
+}
+
 void MapInfoTable::EndBatch()
 {
     if (batch_ > 0)

@@ -96,6 +96,8 @@ public:
     // inside a batch is written in one go at the end, as fast as a plain GDAL write. Batches
     // nest; the destructor ends any batch left open.
     void BeginBatch() { ++batch_; }
+    // Room for `rows` more rows, so that a table filled in one go does not grow step by step.
+    void ReserveRows(int rows);
     void EndBatch();
 
 private:
