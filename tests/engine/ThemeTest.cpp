@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -408,4 +409,35 @@ TEST(ThemeDialogs, SettingsTakenOnlyWhenAccepted)
     EXPECT_FALSE(t.Legend().AutoPlace());
     EXPECT_EQ(t.Legend().Left(), 30);
     EXPECT_EQ(t.Legend().Top(), 40);
+}
+
+TEST(Themes, OnAMapInfoTable)
+{
+    testsupport::ScratchDir dir;
+    const QString src = testsupport::fixturePath(QStringLiteral("mapinfo/кварталы.tab"));
+    for (const QString& ext :
+         {QStringLiteral("tab"), QStringLiteral("dat"), QStringLiteral("map"), QStringLiteral("id")})
+        ASSERT_TRUE(QFile::copy(src.chopped(3) + ext, dir.file(QStringLiteral("кварталы.") + ext)));
+    Map m;
+    Layer& l = m.Layers().Add(dir.file(QStringLiteral("кварталы.tab")));
+    Dataset& d = m.Datasets().Add(6, l);
+    Themes& ts = d.Themes();
+    // Values as ogrinfo reports them: Признак T, F, T, F, F; Площадь 1234.56, 0.5, 100, 0, 0.
+    Theme& flags = ts.Add(5, QStringLiteral("Признак"));
+    EXPECT_EQ(flags.Name(), QStringLiteral("кварталы - Признак"));
+    ASSERT_EQ(flags.Bins().size(), 2);
+    EXPECT_EQ(flags.Bins()[0].Value, QStringLiteral("F"));
+    EXPECT_EQ(flags.Bins()[0].Count, 3);
+    EXPECT_EQ(flags.Bins()[1].Count, 2);
+    Theme& area = ts.Add(0, QStringLiteral("Площадь"));
+    EXPECT_DOUBLE_EQ(area.MaxValue(), 1234.56);
+    EXPECT_THROW(ts.Add(0, QStringLiteral("Имя")), MapEngineError); // a text column
+    Theme& numbers = ts.Add(0, QStringLiteral("Val(Признак)"));     // its Val() form is taken
+    EXPECT_EQ(numbers.Bins().size(), 1);                            // every "T"/"F" reads 0
+    // A value written to the table shows at the next use.
+    l.SetEditable(true);
+    QList<QVariant> row = l.RowData(2);
+    row[3] = 5000.0;
+    l.WriteRowData(2, row);
+    EXPECT_DOUBLE_EQ(area.MaxValue(), 5000.0);
 }
