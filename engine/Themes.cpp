@@ -1,7 +1,10 @@
 #include "engine/Themes.h"
 
+#include "engine/ConditionEvaluator.h"
 #include "engine/ConditionExpression.h"
 #include "engine/Dataset.h"
+#include "engine/Layer.h"
+#include "engine/LayerConditionContext.h"
 #include "engine/MapEngineError.h"
 
 namespace engine {
@@ -52,12 +55,18 @@ Theme& Themes::Add(int kind, const QStringList& rawFields, const QString& name, 
                                   : name;
     if (Find(themeName))
         throw MapEngineError(QStringLiteral("Тематическая карта «%1» уже есть").arg(themeName));
-    // Check every field before adding any expression field.
+    // Check every field before adding any expression field: an expression must parse and name
+    // only columns of the table.
     engine::Fields fs = owner_->Fields();
+    const std::shared_ptr<Layer> layer = owner_->LayerPtr();
+    if (!layer)
+        throw MapEngineError(QStringLiteral("Слой набора данных «%1» удалён").arg(owner_->Name()));
     for (const QString& f : fields) {
         const int idx = fs.IndexOf(f);
         if (idx == 0) {
-            ConditionExpression::Parse(f); // throws for a bad expression
+            const ConditionExpression expr = ConditionExpression::Parse(f);
+            const LayerConditionContext ctx(layer->Columns(), layer->CoordSys(), nullptr);
+            ConditionEvaluator bind(expr, ctx); // throws for an unknown column
             continue;
         }
         const Field& def = fs.Item(idx);

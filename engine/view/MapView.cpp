@@ -659,7 +659,7 @@ bool MapView::deleteCurrentNode()
     if (!(map_->FeatureEditMode() & 2) || !n.L->Editable())
         return false; // node editing is off now: the key is the program's
     try {
-        if (NodeEditing::DeleteStoredNode(*n.L, n.Key, NodeRef{n.Member, n.Part, n.Node},
+        if (NodeEditing::DeleteStoredNode(*n.L, n.Key, NodeRef{n.Member, n.Part, n.Node}, n.Start,
                                           map_->FeatureEditMode() & 8))
             map_->Refresh();
     } catch (const MapEngineError&) {

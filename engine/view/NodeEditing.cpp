@@ -137,7 +137,8 @@ int NodeEditing::DeleteNodesAt(GeometryData& g, const Point& at)
     return n;
 }
 
-bool NodeEditing::DeleteStoredNode(Layer& layer, int key, const NodeRef& r, bool coincident)
+bool NodeEditing::DeleteStoredNode(Layer& layer, int key, const NodeRef& r, const Point& expected,
+                                   bool coincident)
 {
     Feature f;
     try {
@@ -152,7 +153,7 @@ bool NodeEditing::DeleteStoredNode(Layer& layer, int key, const NodeRef& r, bool
     } catch (const MapEngineError&) {
         return false;
     }
-    if (!DeleteNode(g, r))
+    if (!(at == expected) || !DeleteNode(g, r))
         return false;
     f.SetGeometry(g);
     f.Update();

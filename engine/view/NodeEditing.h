@@ -42,9 +42,11 @@ public:
     static int DeleteNodesAt(GeometryData& g, const Point& at);
 
     // Deletes a node of a stored object and writes it; with `coincident`, the nodes at the same
-    // place in the layer's other objects go too. False when the node cannot go (too few nodes) or
-    // the object is gone; throws MapEngineError when a write is refused.
-    static bool DeleteStoredNode(Layer& layer, int key, const NodeRef& r, bool coincident);
+    // place in the layer's other objects go too. False, nothing written, when the node cannot go
+    // (too few nodes), the object is gone or its node is no longer at `expected` (the object was
+    // changed since the node was taken); throws MapEngineError when a write is refused.
+    static bool DeleteStoredNode(Layer& layer, int key, const NodeRef& r, const Point& expected,
+                                 bool coincident);
     // Moves the nodes at `from` in the layer's objects other than `except` to `to` and writes them.
     static void MoveCoincident(Layer& layer, int except, const Point& from, const Point& to);
 };

@@ -158,6 +158,20 @@ TEST(MapViewEdit, DeleteRemovesTheClickedNodeAndWithEightItsCoincidentNodes)
         EXPECT_EQ(ring(l, a).size(), 4) << mode;
         EXPECT_EQ(f.keyDowns, 1) << mode;
 
+        // A node taken before the object changed elsewhere is not deleted by its old number.
+        click(f.view, f.px(20, 20));
+        ASSERT_TRUE(f.view.HasCurrentNode());
+        {
+            Feature changed = l.GetFeatureByID(a.FeatureKey());
+            GeometryData g = changed.Geometry();
+            g.Parts[0].insert(0, Point(10, 10));
+            changed.SetGeometry(g);
+            changed.Update();
+        }
+        const PointList beforeDelete = ring(l, a);
+        pressDelete(f.view);
+        EXPECT_EQ(ring(l, a), beforeDelete) << mode;
+
         // Esc drops the current node: Delete is the program's again.
         click(f.view, f.px(20, 20));
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

@@ -181,6 +181,7 @@ TEST(Themes, CollectionRules)
         {3, {"kind"}, "x"},           // a text column for graduated symbols
         {0, {"Val(kind"}, "x"},       // an expression that does not parse
         {1, {"a", "Nosuch(1)"}, "x"}, // an unknown function
+        {0, {"Val(nosuch)"}, "x"},    // an unknown column
     };
     for (const Bad& b : bad) {
         EXPECT_THROW(ts.Add(b.kind, b.fields, b.name), MapEngineError)
