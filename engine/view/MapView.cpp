@@ -668,6 +668,12 @@ bool MapView::deleteCurrentNode()
     return true;
 }
 
+void MapView::leaveEvent(QEvent* e)
+{
+    infoTip_->hide(); // the tip follows the cursor only over the map
+    QWidget::leaveEvent(e);
+}
+
 QString MapView::InfoTipText() const
 {
     return infoTip_->isHidden() ? QString() : infoTip_->text();

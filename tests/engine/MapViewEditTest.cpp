@@ -250,6 +250,13 @@ TEST(MapViewEdit, InfoTipsShowTheRunningMeasure)
         f.view.CancelTool();
     }
 
+    // The tip goes when the cursor leaves the map.
+    send(f.view, QEvent::MouseMove, f.px(50, 50));
+    ASSERT_FALSE(f.view.InfoTipText().isEmpty());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&f.view, &leave);
+    EXPECT_TRUE(f.view.InfoTipText().isEmpty());
+
     f.view.SetCurrentTool(9);
     send(f.view, QEvent::MouseMove, f.px(50, 50));
     EXPECT_TRUE(f.view.InfoTipText().isEmpty());
