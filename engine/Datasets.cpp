@@ -36,7 +36,7 @@ Dataset& Datasets::Add(int type, Layer& layer, const QString& name)
     const QString n = name.isEmpty() ? layer.Name() : name;
     if (Find(n))
         throw MapEngineError(QStringLiteral("Набор данных «%1» уже есть").arg(n));
-    if (layer.IsUserDrawn())
+    if (layer.IsUserDrawn() || layer.RasterSource())
         throw MapEngineError(QStringLiteral("Слой «%1» не содержит таблицы").arg(layer.Name()));
     items_.append(std::make_shared<Dataset>(n, layer.shared_from_this()));
     return *items_.back();

@@ -133,6 +133,15 @@ TEST(RasterLayer, RasterTableOpensThroughTheTablePathWithCornerBounds)
     // The map's extent takes rasters in.
     const Rectangle all = m.Layers().Bounds();
     EXPECT_NEAR(all.XMax, 1040, 1e-9);
+    // A raster has no rows: no dataset is made for it, even when asked.
+    LayerInfo info(LayerInfo::Table);
+    info.AddParameter(QStringLiteral("FileSpec"), tab);
+    info.AddParameter(QStringLiteral("Name"), QStringLiteral("second"));
+    info.AddParameter(QStringLiteral("AutoCreateDataset"), QStringLiteral("1"));
+    Layer& second = m.Layers().Add(info, 1);
+    EXPECT_EQ(second.Type(), 2);
+    EXPECT_EQ(m.Datasets().Count(), 0);
+    EXPECT_THROW(m.Datasets().Add(6, l, QStringLiteral("plan")), MapEngineError);
 }
 
 TEST(RasterLayer, ControlPointsTurnTheImage)
