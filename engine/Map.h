@@ -45,6 +45,9 @@ public:
     const engine::Datasets& Datasets() const { return datasets_; }
     engine::FeatureFactory& FeatureFactory() { return factory_; }
     const engine::FeatureFactory& FeatureFactory() const { return factory_; }
+    // Opens a geoset (".gsp"): its tables replace the map's layers and its projection, centre and
+    // zoom become the view (see Geoset.h). Throws MapEngineError with the map unchanged.
+    void SetGeoSet(const QString& file);
 
     // ---- size and paper ----
     int Width() const { return width_; }
