@@ -35,11 +35,6 @@ bool TFormMainMap::OpenWorkspace(const QString& File, int& /*WindowNumber*/)
     return NotYetReadable(File);
 }
 
-bool TFormMainMap::OpenGeoset(const QString& File)
-{
-    return NotYetReadable(File);
-}
-
 bool TFormMainMap::OpenMapInfoWorkspace(const QString& File, int& /*WindowNumber*/)
 {
     return NotYetReadable(File);
