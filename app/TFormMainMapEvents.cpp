@@ -411,9 +411,18 @@ void TFormMainMap::HitThemeLegend(bool& Handled)
             continue;
         ++FThemeLayerIndex;
         FThemeIndex = 0;
-        // The engine's datasets carry no thematic maps, hence no legend a click could hit.
+        for (engine::Dataset* dataset : layer->Datasets()) {
+            engine::Themes& themes = dataset->Themes();
+            for (int i = 1; i <= themes.Count(); ++i) {
+                ++FThemeIndex;
+                if (themes.Item(i).Legend().Contains(FClickX, FClickY)) {
+                    Handled = true;
+                    TimerThemeDlg->start();
+                    return;
+                }
+            }
+        }
     }
-    Q_UNUSED(Handled);
 }
 
 void TFormMainMap::ClearLabelSelection()

@@ -420,3 +420,31 @@ TEST(MainMapEvents, ThemeLegendCountsDataLayersAndHitsNothingWithoutThemes)
     EXPECT_EQ(p.w.FThemeIndex, 0);
     EXPECT_FALSE(p.w.TimerThemeDlg->isActive());
 }
+
+TEST(MainMapEvents, ThemeLegendHitIsStrictlyInsideTheBox)
+{
+    PickWindow p;
+    p.w.Map().Datasets().Add(6, *p.upper->Layer, QStringLiteral("верхний"));
+    engine::Dataset& lower = p.w.Map().Datasets().Add(6, *p.lower->Layer, QStringLiteral("нижний"));
+    lower.Themes().Add(5, QStringLiteral("id"), QStringLiteral("по номерам"));
+    lower.Themes().Item(1).Legend().SetBox(100, 100, 50, 40);
+    struct Case {
+        float X, Y;
+        bool Hit;
+    } cases[] = {{120, 110, true}, {100, 110, false}, {150, 110, false}, {120, 140, false}, {149, 139, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.X << "," << c.Y);
+        p.w.TimerThemeDlg->stop();
+        p.w.FClickX = c.X;
+        p.w.FClickY = c.Y;
+        bool handled = false;
+        p.w.HitThemeLegend(handled);
+        EXPECT_EQ(handled, c.Hit);
+        EXPECT_EQ(p.w.TimerThemeDlg->isActive(), c.Hit);
+        if (c.Hit) {
+            EXPECT_EQ(p.w.FThemeLayerIndex, 2); // the second data layer from the top
+            EXPECT_EQ(p.w.FThemeIndex, 1);
+        }
+    }
+    p.w.TimerThemeDlg->stop();
+}
