@@ -157,6 +157,7 @@ TEST(MainMapGeoset, ARefusedGeosetIsReportedAndClosesTheWindow)
         EXPECT_TRUE(w.isNull());
         const auto errors = messages.OfKind(MessageKind::Error);
         ASSERT_EQ(errors.size(), 1);
+        EXPECT_EQ(errors[0].Caption, QStringLiteral("Ошибка"));
         EXPECT_EQ(errors[0].Text, QStringLiteral("Операция: Открыть рабочий набор\rОшибка: ") + c.Reason);
         EXPECT_TRUE(TablesInCache().isEmpty());
         if (!w.isNull())
