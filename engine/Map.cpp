@@ -1,4 +1,5 @@
 #include "engine/Map.h"
+#include "engine/CoordConverter.h"
 
 #include "engine/MapEngineError.h"
 #include "engine/Measure.h"
@@ -47,12 +48,14 @@ Point convert(const Point& p, const CoordSys& from, const CoordSys& to)
 {
     if (sameSystem(from, to))
         return p;
-    if (!from.IsEarth() && !to.IsEarth()) {
+    if (!from.IsEarth() || !to.IsEarth()) {
+        // Plan systems scale; a plan system against an earth one passes its numbers as layers
+        // hand them over (CoordConverter).
+        if (CoordConverter::SameNumbers(from, to))
+            return p;
         const double k = UnitToMeters(from.Units()) / UnitToMeters(to.Units());
         return {p.X * k, p.Y * k};
     }
-    if (from.IsEarth() != to.IsEarth())
-        throw MapEngineError(QStringLiteral("Несовместимые системы координат: план и земная система"));
     return transformEarth(p, from, to);
 }
 } // namespace

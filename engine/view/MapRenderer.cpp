@@ -1,4 +1,5 @@
 #include "engine/view/MapRenderer.h"
+#include "engine/CoordConverter.h"
 
 #include "engine/ConditionEvaluator.h"
 #include "engine/ConditionExpression.h"
@@ -85,9 +86,15 @@ LayerProjection::LayerProjection(const CoordSys& layer, const CoordSys& display)
         scale_ = UnitToMeters(layer.Units()) / UnitToMeters(display.Units());
         return;
     }
-    if (layer.IsEarth() != display.IsEarth())
-        throw MapEngineError(
-            QStringLiteral("Несовместимые системы координат слоя и карты: план и земная система"));
+    if (layer.IsEarth() != display.IsEarth()) {
+        // A projected table in a plan display (or the other way round): the numbers are plan
+        // numbers, as the layer hands them over (CoordConverter).
+        kind_ = 1;
+        scale_ = CoordConverter::SameNumbers(layer, display)
+                     ? 1.0
+                     : UnitToMeters(layer.Units()) / UnitToMeters(display.Units());
+        return;
+    }
     std::unique_ptr<OGRSpatialReference> s = layer.ToSpatialReference();
     std::unique_ptr<OGRSpatialReference> t = display.ToSpatialReference();
     if (!s || !t)

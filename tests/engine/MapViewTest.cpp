@@ -116,7 +116,7 @@ TEST(MapView, BoundsFitsRectangleAtAspectRatio)
     EXPECT_NEAR(m.Zoom(), 100, 1e-9);
 }
 
-TEST(MapView, NumericCoordSysScalesPlanUnitsAndRefusesEarth)
+TEST(MapView, NumericCoordSysScalesPlanUnitsAndPassesEarthNumbers)
 {
     Map m;
     m.ZoomTo(1000, 5000, 7000);
@@ -128,9 +128,13 @@ TEST(MapView, NumericCoordSysScalesPlanUnitsAndRefusesEarth)
     EXPECT_NEAR(m.CenterX(), 5, 1e-12);
     EXPECT_NEAR(m.CenterY(), 7, 1e-12);
     EXPECT_NEAR(m.NumericUnitsPerPixel(), 1.0 / 300, 1e-12);
-    // Earth numbers against a plan display throw.
+    // Earth numbers against a plan display pass as they are (projected tables in plan windows);
+    // projected metres against plan kilometres are scaled.
     m.SetNumericCoordSys(CoordSys::FromClause(QStringLiteral("CoordSys Earth Projection 1, 104")));
-    EXPECT_THROW(m.CenterX(), MapEngineError);
+    EXPECT_NEAR(m.CenterX(), 5000, 1e-9);
+    m.SetNumericCoordSys(CoordSys::FromClause(
+        QStringLiteral("CoordSys Earth Projection 8, 1001, \"m\", 33, 0, 1, 6500000, 0")));
+    EXPECT_NEAR(m.CenterY(), 7000, 1e-9);
 }
 
 TEST(MapView, DistanceInMapUnit)
