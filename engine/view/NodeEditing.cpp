@@ -160,7 +160,8 @@ bool NodeEditing::DeleteStoredNode(Layer& layer, int key, const NodeRef& r, cons
     if (!coincident)
         return true;
     const double eps = 1e-9 * std::max(1.0, std::abs(at.X) + std::abs(at.Y));
-    for (int other : layer.KeysInRectangle(Rectangle(at.X - eps, at.Y - eps, at.X + eps, at.Y + eps))) {
+    for (int other : layer.KeysInRectangle(
+             layer.WindowToTable(Rectangle(at.X - eps, at.Y - eps, at.X + eps, at.Y + eps)))) {
         if (other == key)
             continue;
         Feature o = layer.GetFeatureByID(other);
@@ -176,7 +177,8 @@ bool NodeEditing::DeleteStoredNode(Layer& layer, int key, const NodeRef& r, cons
 void NodeEditing::MoveCoincident(Layer& layer, int except, const Point& from, const Point& to)
 {
     const double eps = 1e-9 * std::max(1.0, std::abs(from.X) + std::abs(from.Y));
-    for (int key : layer.KeysInRectangle(Rectangle(from.X - eps, from.Y - eps, from.X + eps, from.Y + eps))) {
+    for (int key : layer.KeysInRectangle(
+             layer.WindowToTable(Rectangle(from.X - eps, from.Y - eps, from.X + eps, from.Y + eps)))) {
         if (key == except)
             continue;
         Feature o = layer.GetFeatureByID(key);

@@ -268,3 +268,24 @@ TEST(MapViewEdit, InfoTipsShowTheRunningMeasure)
     EXPECT_EQ(f.view.InfoTipText(), QStringLiteral("Расстояние: 0.01 km"));
     send(f.view, QEvent::MouseButtonRelease, f.px(13, 14));
 }
+
+TEST(MapViewEdit, CoincidentNodesAreFoundWhenTheMapCountsInOtherUnits)
+{
+    Fixture f;
+    Layer& l = memoryLayer(f.map(), QStringLiteral("edit")); // its table counts in metres
+    Feature a = l.AddFeature(square(20, 20, 20));
+    Feature b = l.AddFeature(square(40, 20, 20));
+    f.map().SetNumericCoordSys(CoordSys::NonEarth(unit::Kilometer, Rectangle(-10, -10, 10, 10)));
+    f.map().ZoomTo(0.1, 0.05, 0.05);
+    l.SetEditable(true);
+    l.Selection().Add(l.GetFeatureByID(a.FeatureKey()));
+    f.map().SetFeatureEditMode(2 + 8);
+    f.view.SetCurrentTool(tool::Select);
+    click(f.view, f.px(0.04, 0.02));
+    ASSERT_TRUE(f.view.HasCurrentNode());
+    pressDelete(f.view);
+    f.map().SetNumericCoordSys(CoordSys::NonEarth(unit::Meter, Rectangle(-10000, -10000, 10000, 10000)));
+    EXPECT_FALSE(ring(l, a).contains(Point(40, 20)));
+    EXPECT_FALSE(ring(l, b).contains(Point(40, 20)));
+    EXPECT_TRUE(ring(l, b).contains(Point(40, 40)));
+}
