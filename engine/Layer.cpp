@@ -759,12 +759,54 @@ const QHash<QString, std::vector<int>>* Layer::columnIndex(int column)
     return idx->Usable ? &idx->Keys : nullptr;
 }
 
-Features Layer::Search(const QString& condition, const Variables& variables)
+namespace {
+// The language's "Selection": the objects selected in the topmost layer of the map that has a
+// selection, as one object (a collection when there are several). False when nothing is selected.
+bool MapSelectionObject(Map& map, Feature& out)
+{
+    for (const auto& layer : map.Layers()) {
+        const Features selected = layer->Selection().Clone();
+        if (selected.Count() == 0)
+            continue;
+        if (selected.Count() == 1) {
+            out = Feature(selected.Item(1).Geometry(), selected.Item(1).Style());
+            return true;
+        }
+        GeometryData all;
+        all.Type = FeatureType::Collection;
+        for (int i = 1; i <= selected.Count(); ++i)
+            all.Members << selected.Item(i).Geometry();
+        out = Feature(all, Style());
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+Features Layer::Search(const QString& condition, const Variables& callerVariables)
 {
     const ConditionExpression expr = ConditionExpression::Parse(condition);
     Features out(shared_from_this());
     if (!table_)
         return out;
+    // "Selection", unless the caller bound it or the table has such a column, is the map's
+    // selection (an unbound name fails the search as before when nothing is selected).
+    Variables withSelection;
+    const Variables* given = &callerVariables;
+    const QString selectionName = QStringLiteral("Selection");
+    if (map_ && condition.contains(selectionName, Qt::CaseInsensitive) &&
+        !callerVariables.Find(selectionName)) {
+        bool column = false;
+        for (const FieldDef& f : Columns())
+            column = column || f.Name.compare(selectionName, Qt::CaseInsensitive) == 0;
+        Feature selected;
+        if (!column && MapSelectionObject(*map_, selected)) {
+            withSelection = callerVariables;
+            withSelection.Add(selectionName, selected);
+            given = &withSelection;
+        }
+    }
+    const Variables& variables = *given;
     // Rows are tested in the table's system: bound objects are brought into it.
     std::shared_ptr<const CoordConverter> to, from;
     converters(to, from);

@@ -148,7 +148,9 @@ public:
     void WriteRowData(int key, const QList<QVariant>& values);
 
     // Objects satisfying a condition of the search language, in stored order. Throws
-    // MapEngineError for a syntax error, an unknown column or an unbound variable.
+    // MapEngineError for a syntax error, an unknown column or an unbound variable. The name
+    // "Selection", unless bound by the caller or a column of the table, is the map's selection:
+    // the objects selected in its topmost layer with a selection.
     Features Search(const QString& condition);
     Features Search(const QString& condition, const Variables& variables);
     Features SearchAtPoint(const engine::Point& p, int flags = 1);
