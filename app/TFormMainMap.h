@@ -221,6 +221,10 @@ public:
     bool OpenLayerList(const QStringList& Files, const QStringList& ReadOnlyFlags);
     // Completes a window into which the caller placed layers; always zooms a new window to them.
     bool FinishOpening();
+    // The end of every opening inside the update bracket: a new window is set up (and zoomed to
+    // its layers when asked), an older one raises its service layers; the bracket ends and the
+    // main window is told.
+    void completeOpening(bool ZoomNewWindow);
     // The working copy of a table: the one of a window that already holds the file, else a new
     // folder of ten random digits in the run's cache folder with copies of the table's files.
     bool MakeWorkingCopy(const QString& FileName, QString& WorkFile, double* SourceAge = nullptr);

@@ -496,8 +496,31 @@ bool TFormMainMap::OpenLayerList(const QStringList& Files, const QStringList& Re
         CloseForm();
         return false;
     }
+    completeOpening(!OpenNoZoom);
+    return true;
+}
+
+bool TFormMainMap::OpenLayers(const QStringList& Files, bool ReadOnly)
+{
+    QStringList flags;
+    for (int i = 0; i < Files.size(); ++i)
+        flags << (ReadOnly ? QStringLiteral("1") : QStringLiteral("0"));
+    return OpenLayerList(Files, flags);
+}
+
+bool TFormMainMap::FinishOpening()
+{
+    BeginUpdate();
+    completeOpening(true);
+    return true;
+}
+
+void TFormMainMap::completeOpening(bool ZoomNewWindow)
+{
+    // Inside the caller's update bracket, which this ends.
+    engine::Map& map = Map();
     if (FIsNew) {
-        if (!OpenNoZoom) {
+        if (ZoomNewWindow) {
             try {
                 map.SetBounds(map.Layers().Bounds());
             } catch (const std::exception&) {
@@ -513,37 +536,6 @@ bool TFormMainMap::OpenLayerList(const QStringList& Files, const QStringList& Re
     SendToMain(WM_MAP_LAYERS_CHANGED, 0);
     setWindowTitle(MapWindowCaption(map));
     FReportViewChange = true;
-    return true;
-}
-
-bool TFormMainMap::OpenLayers(const QStringList& Files, bool ReadOnly)
-{
-    QStringList flags;
-    for (int i = 0; i < Files.size(); ++i)
-        flags << (ReadOnly ? QStringLiteral("1") : QStringLiteral("0"));
-    return OpenLayerList(Files, flags);
-}
-
-bool TFormMainMap::FinishOpening()
-{
-    engine::Map& map = Map();
-    BeginUpdate();
-    if (FIsNew) {
-        try {
-            map.SetBounds(map.Layers().Bounds());
-        } catch (const std::exception&) {
-        }
-        InitAfterOpen();
-        FIsNew = false;
-    } else {
-        RaiseServiceLayers();
-    }
-    FitCoordSysBounds();
-    EndUpdate();
-    SendToMain(WM_MAP_LAYERS_CHANGED, 0);
-    setWindowTitle(MapWindowCaption(map));
-    FReportViewChange = true;
-    return true;
 }
 
 // ---- Closing ----

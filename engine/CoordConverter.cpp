@@ -34,16 +34,23 @@ CoordConverter::CoordConverter(const CoordSys& from, const CoordSys& to)
         scale_ = UnitToMeters(from.Units()) / UnitToMeters(to.Units());
         return;
     }
+    ct_ = EarthTransformation(from, to);
+    kind_ = Kind::Proj;
+}
+
+std::unique_ptr<OGRCoordinateTransformation> CoordConverter::EarthTransformation(const CoordSys& from,
+                                                                                 const CoordSys& to)
+{
     std::unique_ptr<OGRSpatialReference> s = from.ToSpatialReference();
     std::unique_ptr<OGRSpatialReference> t = to.ToSpatialReference();
     if (!s || !t)
         throw MapEngineError(QStringLiteral("Не удалось построить преобразование систем координат"));
     s->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     t->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    ct_.reset(OGRCreateCoordinateTransformation(s.get(), t.get()));
-    if (!ct_)
+    std::unique_ptr<OGRCoordinateTransformation> ct(OGRCreateCoordinateTransformation(s.get(), t.get()));
+    if (!ct)
         throw MapEngineError(QStringLiteral("Не удалось построить преобразование систем координат"));
-    kind_ = Kind::Proj;
+    return ct;
 }
 
 CoordConverter::~CoordConverter() = default;

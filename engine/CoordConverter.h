@@ -32,6 +32,10 @@ public:
 
     // True when the numbers of `a` need no change to be numbers of `b`.
     static bool SameNumbers(const CoordSys& a, const CoordSys& b);
+    // The PROJ transformation between two earth systems (x east, y north in both); throws
+    // MapEngineError when PROJ cannot link them.
+    static std::unique_ptr<OGRCoordinateTransformation> EarthTransformation(const CoordSys& from,
+                                                                            const CoordSys& to);
 
     bool IsIdentity() const { return kind_ == Kind::Identity; }
     // Throws MapEngineError for a point PROJ cannot transform.

@@ -30,15 +30,9 @@ bool sameSystem(const CoordSys& a, const CoordSys& b)
 
 Point transformEarth(const Point& p, const CoordSys& from, const CoordSys& to)
 {
-    std::unique_ptr<OGRSpatialReference> s = from.ToSpatialReference();
-    std::unique_ptr<OGRSpatialReference> t = to.ToSpatialReference();
-    if (!s || !t)
-        throw MapEngineError(QStringLiteral("Не удалось построить преобразование систем координат"));
-    s->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    t->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    std::unique_ptr<OGRCoordinateTransformation> ct(OGRCreateCoordinateTransformation(s.get(), t.get()));
+    const std::unique_ptr<OGRCoordinateTransformation> ct = CoordConverter::EarthTransformation(from, to);
     double x = p.X, y = p.Y;
-    if (!ct || !ct->Transform(1, &x, &y))
+    if (!ct->Transform(1, &x, &y))
         throw MapEngineError(
             QStringLiteral("Не удалось пересчитать координаты (%1, %2) в другую систему").arg(p.X).arg(p.Y));
     return {x, y};

@@ -95,17 +95,9 @@ LayerProjection::LayerProjection(const CoordSys& layer, const CoordSys& display)
                      : UnitToMeters(layer.Units()) / UnitToMeters(display.Units());
         return;
     }
-    std::unique_ptr<OGRSpatialReference> s = layer.ToSpatialReference();
-    std::unique_ptr<OGRSpatialReference> t = display.ToSpatialReference();
-    if (!s || !t)
-        throw MapEngineError(QStringLiteral("Не удалось построить преобразование систем координат"));
-    s->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
-    t->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     ogr_ = std::make_unique<Ogr>();
-    ogr_->To.reset(OGRCreateCoordinateTransformation(s.get(), t.get()));
-    ogr_->From.reset(OGRCreateCoordinateTransformation(t.get(), s.get()));
-    if (!ogr_->To || !ogr_->From)
-        throw MapEngineError(QStringLiteral("Не удалось построить преобразование систем координат"));
+    ogr_->To = CoordConverter::EarthTransformation(layer, display);
+    ogr_->From = CoordConverter::EarthTransformation(display, layer);
     kind_ = 2;
     // Display units per layer unit near the origin, for text heights.
     double x0 = 0, y0 = 0, x1 = 0.001, y1 = 0;

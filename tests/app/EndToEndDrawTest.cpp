@@ -1,7 +1,7 @@
 // As a surveyor works: the program started with a table on its command line, the layer made
 // editable, a polygon drawn with the mouse, the table saved; the polygon is in the shared file.
-#include "AppTestSupport.h"
 #include "MainMapDrawUtil.h"
+#include "RealMapWindowsTest.h"
 #include "app/LayerPickDialogs.h"
 #include "app/TFormMainMap.h"
 #include "engine/Layer.h"
@@ -10,31 +10,7 @@
 #include <QDir>
 #include <QListWidget>
 
-namespace {
-
-class EndToEnd : public AppTest {
-protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        TFormMainMap::InstallFactory();
-        SavedPick = PickLayersExec;
-        PickLayersExec = [](TFormLayerPick& Dialog) {
-            Dialog.ListBoxFiles->selectAll();
-            return int(mrYes);
-        };
-    }
-    void TearDown() override
-    {
-        PickLayersExec = SavedPick;
-        AppTest::TearDown();
-    }
-    std::function<int(TFormLayerPick&)> SavedPick;
-};
-
-} // namespace
-
-TEST_F(EndToEnd, APolygonDrawnWithTheMouseIsInTheSharedFileAfterSaving)
+TEST_F(RealMapWindows, APolygonDrawnWithTheMouseIsInTheSharedFileAfterSaving)
 {
     drawtest::SettingsScope settings;
     const QString plots = Scratch.file(QStringLiteral("shared/plots.tab"));

@@ -1,8 +1,8 @@
 // The main window with real map windows: tables open through the file opener, a second window
 // shows the same table from the same working copy, and a table's state follows it into every
 // window.
-#include "AppTestSupport.h"
 #include "MainMapTestUtil.h"
+#include "RealMapWindowsTest.h"
 #include "app/LayerPickDialogs.h"
 #include "app/TFormMainMap.h"
 #include "engine/Layer.h"
@@ -11,26 +11,6 @@
 #include <QListWidget>
 
 namespace {
-
-class RealMapWindows : public AppTest {
-protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        TFormMainMap::InstallFactory();
-        SavedPick = PickLayersExec;
-        PickLayersExec = [](TFormLayerPick& Dialog) {
-            Dialog.ListBoxFiles->selectAll();
-            return int(mrYes);
-        };
-    }
-    void TearDown() override
-    {
-        PickLayersExec = SavedPick;
-        AppTest::TearDown();
-    }
-    std::function<int(TFormLayerPick&)> SavedPick;
-};
 
 TFormMainMap* MapAt(TFormMain& Form, int I)
 {
