@@ -282,6 +282,22 @@ void AddLayerDataset(engine::Map& Map, TMapXLayer& Record)
 
 } // namespace
 
+TMapXLayer* TFormMainMap::openWorkingCopy(const QString& WorkFile)
+{
+    std::shared_ptr<engine::Layer> layer;
+    try {
+        ::OpenTableLayer(Map(), FLayers, WorkFile, 1, layer);
+    } catch (...) {
+        // A copy made for this layer alone goes again.
+        if (IsWorkFileOnlyInThisWindow(WorkFile))
+            DeleteFolderTree(QFileInfo(WorkFile).absolutePath());
+        throw;
+    }
+    auto* record = new TMapXLayer(layer);
+    record->WorkFile = WorkFile;
+    return record;
+}
+
 bool TFormMainMap::OpenTableLayer(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer, bool AtTop)
 {
     Layer = nullptr;
@@ -314,17 +330,7 @@ bool TFormMainMap::OpenTableLayer(const QString& FileName, bool ReadOnly, TMapXL
         QString workFile;
         if (!MakeWorkingCopy(FileName, workFile, &copiedAge))
             return false;
-        std::shared_ptr<engine::Layer> layer;
-        try {
-            ::OpenTableLayer(map, FLayers, workFile, 1, layer);
-        } catch (...) {
-            // A copy made for this layer alone goes again.
-            if (IsWorkFileOnlyInThisWindow(workFile))
-                DeleteFolderTree(QFileInfo(workFile).absolutePath());
-            throw;
-        }
-        Layer = new TMapXLayer(layer);
-        Layer->WorkFile = workFile;
+        Layer = openWorkingCopy(workFile);
     }
     Layer->Form = this;
     Layer->Map = &map;
@@ -358,16 +364,7 @@ bool TFormMainMap::OpenArchivedTable(const QString& FileName, bool ReadOnly, TMa
     if (!MakeArchiveWorkingCopy(FileName, workFile, &copiedAge))
         return false;
     engine::Map& map = Map();
-    std::shared_ptr<engine::Layer> layer;
-    try {
-        ::OpenTableLayer(map, FLayers, workFile, 1, layer);
-    } catch (...) {
-        if (IsWorkFileOnlyInThisWindow(workFile))
-            DeleteFolderTree(QFileInfo(workFile).absolutePath());
-        throw;
-    }
-    Layer = new TMapXLayer(layer);
-    Layer->WorkFile = workFile;
+    Layer = openWorkingCopy(workFile);
     Layer->FileName = FileName;
     Layer->Form = this;
     Layer->Map = &map;

@@ -117,18 +117,7 @@ Rectangle CoordConverter::Apply(const Rectangle& r) const
         const Point a = Apply(Point(r.XMin, r.YMin)), b = Apply(Point(r.XMax, r.YMax));
         return Rectangle(a.X, a.Y, b.X, b.Y);
     }
-    Rectangle out;
-    bool first = true;
-    constexpr int N = 8;
-    for (int i = 0; i <= N; ++i)
-        for (int j = 0; j <= N; ++j) {
-            if (i != 0 && i != N && j != 0 && j != N)
-                continue;
-            const Point p = Apply(Point(r.XMin + r.Width() * i / N, r.YMin + r.Height() * j / N));
-            out = first ? Rectangle(p.X, p.Y, p.X, p.Y) : out.United(Rectangle(p.X, p.Y, p.X, p.Y));
-            first = false;
-        }
-    return out;
+    return SampledImage(r, [this](const Point& p) { return Apply(p); });
 }
 
 } // namespace engine

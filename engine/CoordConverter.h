@@ -15,6 +15,7 @@
 #include "engine/CoordSys.h"
 #include "engine/GeometryData.h"
 
+#include <cmath>
 #include <memory>
 #include <mutex>
 
@@ -36,6 +37,25 @@ public:
     // MapEngineError when PROJ cannot link them.
     static std::unique_ptr<OGRCoordinateTransformation> EarthTransformation(const CoordSys& from,
                                                                             const CoordSys& to);
+    // The extent of a rectangle's image under a point mapping that may bend lines: its edges are
+    // sampled (points the mapping cannot give, not finite, are left out).
+    template <typename F> static Rectangle SampledImage(const Rectangle& r, F map)
+    {
+        Rectangle out;
+        bool first = true;
+        constexpr int N = 8;
+        for (int i = 0; i <= N; ++i)
+            for (int j = 0; j <= N; ++j) {
+                if (i != 0 && i != N && j != 0 && j != N)
+                    continue;
+                const Point p = map(Point(r.XMin + r.Width() * i / N, r.YMin + r.Height() * j / N));
+                if (!std::isfinite(p.X) || !std::isfinite(p.Y))
+                    continue;
+                out = first ? Rectangle(p.X, p.Y, p.X, p.Y) : out.United(Rectangle(p.X, p.Y, p.X, p.Y));
+                first = false;
+            }
+        return out;
+    }
 
     bool IsIdentity() const { return kind_ == Kind::Identity; }
     // Throws MapEngineError for a point PROJ cannot transform.

@@ -150,20 +150,7 @@ Rectangle LayerProjection::WindowToLayer(const Rectangle& d) const
     if (kind_ == 0)
         return d;
     // Edges sampled so that curved projections of the window are covered.
-    Rectangle r;
-    bool first = true;
-    constexpr int N = 8;
-    for (int i = 0; i <= N; ++i)
-        for (int j = 0; j <= N; ++j) {
-            if (i != 0 && i != N && j != 0 && j != N)
-                continue;
-            const Point p = ToLayer(Point(d.XMin + d.Width() * i / N, d.YMin + d.Height() * j / N));
-            if (!std::isfinite(p.X) || !std::isfinite(p.Y))
-                continue;
-            r = first ? Rectangle(p.X, p.Y, p.X, p.Y) : r.United(Rectangle(p.X, p.Y, p.X, p.Y));
-            first = false;
-        }
-    return r;
+    return CoordConverter::SampledImage(d, [this](const Point& p) { return ToLayer(p); });
 }
 
 // ---------------------------------------------------------------- MapRenderer
