@@ -1543,6 +1543,10 @@ int MapInfoTable::writeRow(int key, const Record& r)
             materialize();
         const QString action =
             key == 0 ? QStringLiteral("Добавить запись") : QStringLiteral("Изменить запись");
+        // What the row held, to put back when the side file cannot follow the row.
+        const bool added = key == 0;
+        Record previous;
+        const bool hadPrevious = !added && ReadRow(key, previous);
         OGRErr err;
         if (key == 0) {
             err = layer_->CreateFeature(f.get());
@@ -1553,11 +1557,37 @@ int MapInfoTable::writeRow(int key, const Record& r)
         }
         if (err != OGRERR_NONE || errors.Failed() || key < 1)
             throw MapEngineError(describeFailure(action));
-        if (side) {
-            side_.Set(key, entry);
-            side_.Save(MapInfoSideStore::PathFor(path_));
-        } else if (side_.Remove(key)) {
-            side_.Save(MapInfoSideStore::PathFor(path_));
+        const MapInfoSideStore sideBefore = side_;
+        try {
+            if (side) {
+                side_.Set(key, entry);
+                side_.Save(MapInfoSideStore::PathFor(path_));
+            } else if (side_.Remove(key)) {
+                side_.Save(MapInfoSideStore::PathFor(path_));
+            }
+        } catch (const MapEngineError&) {
+            // All or nothing: the row goes back to what it was (a new row is deleted), so the
+            // table holds no object that is only half written.
+            side_ = sideBefore;
+            if (added) {
+                layer_->DeleteFeature(key);
+                if (size_t(key) > rows_.size())
+                    rows_.resize(size_t(key));
+                flush();
+            } else if (hadPrevious) {
+                // The side file on disk still holds the old entry (it is replaced whole or
+                // not at all); only the row is put back.
+                std::unique_ptr<OGRFeature> back(OGRFeature::CreateFeature(layer_->GetLayerDefn()));
+                GeometryData old = previous.Geometry;
+                MapInfoGeometry::CloseRegionParts(old);
+                MapInfoSideStore::Entry unused;
+                fillValues(*back, previous.Values, utf8_);
+                prepareObject(*back, old, previous.ObjectStyle, utf8_, unused);
+                back->SetFID(key);
+                layer_->SetFeature(back.get());
+                flush();
+            }
+            throw;
         }
     }
 

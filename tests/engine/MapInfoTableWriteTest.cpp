@@ -10,6 +10,7 @@
 #include <ogrsf_frmts.h>
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -603,4 +604,41 @@ TEST(MapInfoTableWrite, BatchWritesReachTheFilesAtTheEnd)
     EXPECT_FALSE(reader->ReadRow(2, r));
     ASSERT_TRUE(reader->ReadRow(201, r));
     EXPECT_EQ(r.Values[0].toString(), QStringLiteral("ещё"));
+}
+
+// An object kept in the side file is written all or nothing: when the side file cannot be
+// written, a new row goes again and a changed row is put back, in memory and in the files.
+TEST(MapInfoTableWrite, ASideFileThatCannotBeWrittenLeavesNoHalfObject)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("t.tab"));
+    auto t =
+        MapInfoTable::Create(path, {{QStringLiteral("id"), FieldType::Integer, 0, 0, false}}, planSystem());
+    auto points = [](double x) {
+        GeometryData g;
+        g.Type = FeatureType::MultiPoint;
+        g.Parts << PointList{{x, 7123000}, {x + 10, 7123010}, {x + 20, 7123000}};
+        return g;
+    };
+    const int key = t->AddRow(record(points(5431000), {1}));
+    const QString side = MapInfoSideStore::PathFor(path);
+    ASSERT_TRUE(QFile::exists(side));
+    // A folder where the side file is to be written: every save of it fails.
+    ASSERT_TRUE(QFile::remove(side));
+    ASSERT_TRUE(QDir().mkdir(side));
+    EXPECT_THROW(t->AddRow(record(points(5432000), {2})), MapEngineError);
+    EXPECT_EQ(t->LiveRowCount(), 1);
+    EXPECT_THROW(t->UpdateRow(key, record(points(5433000), {3})), MapEngineError);
+    Record back;
+    ASSERT_TRUE(t->ReadRow(key, back));
+    EXPECT_EQ(back.Geometry.Parts, points(5431000).Parts);
+    EXPECT_EQ(back.Values.value(0).toInt(), 1);
+    t.reset();
+    // The files hold the one first row, as it was.
+    ASSERT_TRUE(QDir().rmdir(side));
+    auto reopened = MapInfoTable::Open(path, false);
+    EXPECT_EQ(reopened->LiveRowCount(), 1);
+    Record row;
+    ASSERT_TRUE(reopened->ReadRow(key, row));
+    EXPECT_EQ(row.Values.value(0).toInt(), 1);
 }
