@@ -8,7 +8,7 @@ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDMARK_TESTS=O
 cmake --build build-bench
 worst=0
 for b in build-bench/bench/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   out=$("$b")
   echo "$out"
   for r in $(echo "$out" | sed -n 's/.*ratio \([0-9.]*\).*/\1/p'); do
