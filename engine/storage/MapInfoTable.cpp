@@ -1569,8 +1569,11 @@ int MapInfoTable::writeRow(int key, const Record& r)
             // All or nothing: the row goes back to what it was (a new row is deleted), so the
             // table holds no object that is only half written.
             side_ = sideBefore;
+            // A failure of the undo itself adds nothing the caller can act on: the side file's
+            // failure is what it hears about.
             if (added) {
-                layer_->DeleteFeature(key);
+                const OGRErr undone = layer_->DeleteFeature(key);
+                Q_UNUSED(undone);
                 if (size_t(key) > rows_.size())
                     rows_.resize(size_t(key));
                 flush();
@@ -1584,7 +1587,8 @@ int MapInfoTable::writeRow(int key, const Record& r)
                 fillValues(*back, previous.Values, utf8_);
                 prepareObject(*back, old, previous.ObjectStyle, utf8_, unused);
                 back->SetFID(key);
-                layer_->SetFeature(back.get());
+                const OGRErr undone = layer_->SetFeature(back.get());
+                Q_UNUSED(undone);
                 flush();
             }
             throw;
