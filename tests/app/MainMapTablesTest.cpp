@@ -118,6 +118,17 @@ struct Instance {
     }
 };
 
+// One window of this run with the shared table "plots" opened editable.
+struct OneTable {
+    CacheScope cache;
+    Shared shared;
+    QString plots = shared.Make(QStringLiteral("plots"));
+    MainStandIn main;
+    TFormMainMap w{&main};
+    TMapXLayer* rec = nullptr;
+    bool opened = w.OpenTableLayer(plots, false, rec, false);
+};
+
 } // namespace
 
 TEST(MainMapTables, OneWorkingCopyForTheSameTableInTwoWindows)
@@ -273,12 +284,10 @@ TEST(MainMapTables, ClosingAsksAndTheToAllAnswersCoverTheRest)
 
 TEST(MainMapTables, SimpleCloseOffersNoToAllAnswers)
 {
-    CacheScope cache;
-    Shared shared;
-    MainStandIn main;
-    TFormMainMap w(&main);
-    TMapXLayer* rec = nullptr;
-    ASSERT_TRUE(w.OpenTableLayer(shared.Make(QStringLiteral("plots")), false, rec, false));
+    OneTable f;
+    ASSERT_TRUE(f.opened);
+    TFormMainMap& w = f.w;
+    TMapXLayer* rec = f.rec;
     AddSquare(w, rec, 300);
     platform::RecordingMessageService messages;
     messages.Answer(QMessageBox::Yes);
@@ -287,19 +296,18 @@ TEST(MainMapTables, SimpleCloseOffersNoToAllAnswers)
     const auto questions = messages.OfKind(MessageKind::Question);
     ASSERT_EQ(questions.size(), 1);
     EXPECT_FALSE(questions[0].Buttons.testFlag(QMessageBox::YesToAll));
-    EXPECT_EQ(FeatureCountOnDisk(shared.Table(QStringLiteral("plots"))), 2);
+    EXPECT_EQ(FeatureCountOnDisk(f.plots), 2);
     EXPECT_TRUE(WorkFolders().isEmpty());
 }
 
 TEST(MainMapTables, SaveWritesTheSharedTableAndAFailedSaveLeavesItByteForByte)
 {
-    CacheScope cache;
-    Shared shared;
-    const QString plots = shared.Make(QStringLiteral("plots"));
-    MainStandIn main;
-    TFormMainMap w(&main);
-    TMapXLayer* rec = nullptr;
-    ASSERT_TRUE(w.OpenTableLayer(plots, false, rec, false));
+    OneTable f;
+    ASSERT_TRUE(f.opened);
+    TFormMainMap& w = f.w;
+    TMapXLayer* rec = f.rec;
+    MainStandIn& main = f.main;
+    const QString& plots = f.plots;
     AddSquare(w, rec, 300);
     main.Log.clear();
     platform::RecordingMessageService messages;
@@ -319,7 +327,7 @@ TEST(MainMapTables, SaveWritesTheSharedTableAndAFailedSaveLeavesItByteForByte)
     const QMap<QString, QByteArray> before = TableBytes(plots);
     const QString broken = QFileInfo(rec->WorkFile).absolutePath() + QStringLiteral("/plots.vmg");
     QFile::remove(broken);
-    ASSERT_TRUE(QFile::link(cache.Dir.file(QStringLiteral("nowhere")), broken));
+    ASSERT_TRUE(QFile::link(f.cache.Dir.file(QStringLiteral("nowhere")), broken));
     w.SaveTables(rec);
     const auto errors = messages.OfKind(MessageKind::Error);
     ASSERT_EQ(errors.size(), 1);
@@ -335,13 +343,11 @@ TEST(MainMapTables, SaveWritesTheSharedTableAndAFailedSaveLeavesItByteForByte)
 
 TEST(MainMapTables, RevertBringsTheSharedTableBack)
 {
-    CacheScope cache;
-    Shared shared;
-    const QString plots = shared.Make(QStringLiteral("plots"));
-    MainStandIn main;
-    TFormMainMap w(&main);
-    TMapXLayer* rec = nullptr;
-    ASSERT_TRUE(w.OpenTableLayer(plots, false, rec, false));
+    OneTable f;
+    ASSERT_TRUE(f.opened);
+    TFormMainMap& w = f.w;
+    TMapXLayer* rec = f.rec;
+    MainStandIn& main = f.main;
     AddSquare(w, rec, 300);
     AddSquare(w, rec, 600);
     platform::RecordingMessageService messages;

@@ -4,6 +4,7 @@
 
 #include "app/TFormMainMap.h"
 #include "app/WindowMessages.h"
+#include "common/EngineTables.h"
 #include "common/TestSupport.h"
 #include "core/GlobalVar.h"
 #include "core/Messages.h"
@@ -86,21 +87,7 @@ inline engine::Feature Square(engine::Map& Map, double X, double Y, double Side,
 inline void MakeSquareTable(const QString& Path, double X, double Y, double Side, qint32 Color)
 {
     engine::Map m;
-    engine::Features fs;
-    fs.Add(Square(m, X, Y, Side, Color));
-    engine::Fields fields;
-    fields.AddIntegerField(QStringLiteral("obj_id"));
-    engine::LayerInfo info(engine::LayerInfo::NewTable);
-    info.AddParameter(QStringLiteral("FileSpec"), Path);
-    info.AddParameter(QStringLiteral("Name"), QStringLiteral("t"));
-    info.AddParameter(QStringLiteral("Fields"), fields);
-    info.AddParameter(QStringLiteral("Features"), fs);
-    info.AddParameter(
-        QStringLiteral("CoordSys"),
-        engine::CoordSys::NonEarth(engine::unit::Meter, engine::Rectangle(-100000, -100000, 100000, 100000)));
-    info.AddParameter(QStringLiteral("OverwriteFile"), QStringLiteral("1"));
-    m.Layers().Add(info);
-    m.Layers().RemoveAll();
+    testsupport::WriteSquareTable(Path, X, Y, Side, Square(m, X, Y, Side, Color).Style());
 }
 
 // An in-memory data layer of the window with a record, at the top.

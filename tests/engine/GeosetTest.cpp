@@ -2,6 +2,7 @@
 // entry, zoom ranges in kilometres, labels), the map they fill, and broken or missing files that
 // must leave the map as it was.
 #include "engine/Geoset.h"
+#include "common/EngineTables.h"
 #include "common/TestSupport.h"
 #include "engine/Cp1251.h"
 #include "engine/MapEngine.h"
@@ -16,30 +17,10 @@ namespace {
 
 using engine::MapEngineError;
 
-// A MapInfo table at Path with one square, written through the engine.
+// A MapInfo table at Path with one 10 m square at (X, 0).
 void MakeTable(const QString& Path, double X)
 {
-    QDir().mkpath(QFileInfo(Path).absolutePath());
-    engine::Map m;
-    engine::Points p;
-    p.AddXY(X, 0);
-    p.AddXY(X + 10, 0);
-    p.AddXY(X + 10, 10);
-    p.AddXY(X, 10);
-    engine::Features fs;
-    fs.Add(m.FeatureFactory().CreateRegion(p, engine::Style()));
-    engine::Fields fields;
-    fields.AddIntegerField(QStringLiteral("obj_id"));
-    engine::LayerInfo info(engine::LayerInfo::NewTable);
-    info.AddParameter(QStringLiteral("FileSpec"), Path);
-    info.AddParameter(QStringLiteral("Name"), QStringLiteral("t"));
-    info.AddParameter(QStringLiteral("Fields"), fields);
-    info.AddParameter(QStringLiteral("Features"), fs);
-    info.AddParameter(
-        QStringLiteral("CoordSys"),
-        engine::CoordSys::NonEarth(engine::unit::Meter, engine::Rectangle(-1e5, -1e5, 1e5, 1e5)));
-    info.AddParameter(QStringLiteral("OverwriteFile"), QStringLiteral("1"));
-    m.Layers().Add(info);
+    testsupport::WriteSquareTable(Path, X, 0, 10);
 }
 
 QByteArray Cp1251(const QString& Text)

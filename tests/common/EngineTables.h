@@ -1,0 +1,39 @@
+// MapInfo tables for tests, written through the engine: one square in a plan system in metres.
+#pragma once
+
+#include "engine/MapEngine.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace testsupport {
+
+// A table at Path (folders made) with one square of the given style and an integer column
+// "obj_id"; its bounds are ±100 km.
+inline void WriteSquareTable(const QString& Path, double X, double Y, double Side,
+                             const engine::Style& Style = engine::Style())
+{
+    QDir().mkpath(QFileInfo(Path).absolutePath());
+    engine::Map m;
+    engine::Points p;
+    p.AddXY(X, Y);
+    p.AddXY(X + Side, Y);
+    p.AddXY(X + Side, Y + Side);
+    p.AddXY(X, Y + Side);
+    engine::Features fs;
+    fs.Add(m.FeatureFactory().CreateRegion(p, Style));
+    engine::Fields fields;
+    fields.AddIntegerField(QStringLiteral("obj_id"));
+    engine::LayerInfo info(engine::LayerInfo::NewTable);
+    info.AddParameter(QStringLiteral("FileSpec"), Path);
+    info.AddParameter(QStringLiteral("Name"), QStringLiteral("t"));
+    info.AddParameter(QStringLiteral("Fields"), fields);
+    info.AddParameter(QStringLiteral("Features"), fs);
+    info.AddParameter(
+        QStringLiteral("CoordSys"),
+        engine::CoordSys::NonEarth(engine::unit::Meter, engine::Rectangle(-1e5, -1e5, 1e5, 1e5)));
+    info.AddParameter(QStringLiteral("OverwriteFile"), QStringLiteral("1"));
+    m.Layers().Add(info);
+}
+
+} // namespace testsupport
