@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program and its tests (with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test through CTest.
+# UndefinedBehaviorSanitizer) and runs every test through CTest, with a throwaway PostgreSQL/PostGIS
+# server for the remote-layer tests.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh
@@ -10,5 +11,8 @@ cmake --build "$BUILD"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+eval "$(./scripts/postgis-test-server.sh start)"
+trap './scripts/postgis-test-server.sh stop' EXIT
+export VELDMARK_TEST_PG_REQUIRED=1
 cd "$BUILD"
 ctest --output-on-failure -j "$(nproc)" "$@"

@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core fontconfig
   xvfb xauth
+  postgresql-15 postgresql-15-postgis-3
 )
 if [ "${VELDMARK_DEPS_EXTRA:-}" != "" ]; then
   # shellcheck disable=SC2206
