@@ -51,6 +51,8 @@ class Variables;
 
 class CoordConverter;
 class RasterImage;
+class Label;
+class Labels;
 
 class Layer : public std::enable_shared_from_this<Layer> {
 public:
@@ -102,6 +104,12 @@ public:
     void SetAutoLabel(bool v) { autoLabel_ = v; }
     engine::LabelProperties& LabelProperties() { return labelProperties_; }
     const engine::LabelProperties& LabelProperties() const { return labelProperties_; }
+    // The labels created or edited one by one (kept until the layer goes), dropping them, and the
+    // label of the topmost object at a point of the map's numeric system, or of the table's outside
+    // a map (nullptr when no object is there).
+    engine::Labels& Labels();
+    void ClearCustomLabels();
+    Label* LabelAtPoint(double x, double y);
 
     engine::CoordSys CoordSys() const;
     // Extent of the live objects; an empty rectangle at 0 for an empty layer.

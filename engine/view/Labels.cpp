@@ -130,18 +130,24 @@ void Labels::Remove(int index)
     items_.removeAt(index - 1);
 }
 
-Label* Labels::LabelAtPoint(Map& map, Layer& layer, double x, double y)
+Label* Labels::LabelAtPoint(Map&, Layer& layer, double x, double y)
 {
+    return layer.LabelAtPoint(x, y);
+}
+
+Label* Layer::LabelAtPoint(double x, double y)
+{
+    Layer& layer = *this;
     const Features found = layer.SearchAtPoint(Point(x, y));
     if (found.IsEmpty())
         return nullptr;
     const Feature f = found.Item(found.Count());
-    Labels& set = Of(layer);
+    engine::Labels& set = engine::Labels::Of(layer);
     if (Label* l = set.ForFeature(f.FeatureKey())) {
         l->SetVisible(true);
         return l;
     }
-    const LabelProperties& lp = layer.LabelProperties();
+    const engine::LabelProperties& lp = layer.LabelProperties();
     QString caption;
     const QList<FieldDef> cols = layer.Columns();
     for (int i = 0; i < cols.size(); ++i)
@@ -161,8 +167,17 @@ Label* Labels::LabelAtPoint(Map& map, Layer& layer, double x, double y)
     l.SetFeatureKey(f.FeatureKey());
     l.SetVisible(true);
     l.ClearMarks(); // a new label differs from the automatic one in nothing yet
-    (void)map;
     return &set.Add(l);
+}
+
+engine::Labels& Layer::Labels()
+{
+    return engine::Labels::Of(*this);
+}
+
+void Layer::ClearCustomLabels()
+{
+    engine::Labels::Of(*this).ClearCustomLabels();
 }
 
 } // namespace engine

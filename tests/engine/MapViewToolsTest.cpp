@@ -459,10 +459,14 @@ TEST(MapViewTools, LabelToolCreatesAnEditedLabelWithChangeMarks)
     l.LabelProperties().SetPosition(5);
     f.view.SetCurrentTool(tool::Label);
     click(f.view, f.map().MapToScreen(Point(70, 70)));
-    Labels& set = Labels::Of(l);
+    Labels& set = l.Labels();
+    ASSERT_EQ(&set, &Labels::Of(l));
     ASSERT_EQ(set.Count(), 1);
     Label& lab = set.Item(1);
     EXPECT_EQ(lab.FeatureKey(), b.FeatureKey());
+    // The layer's own lookup gives the same label, and nothing where no object is.
+    EXPECT_EQ(l.LabelAtPoint(70, 70), &lab);
+    EXPECT_EQ(l.LabelAtPoint(45, 45), nullptr);
     EXPECT_EQ(lab.Caption(), QStringLiteral("Участок 2"));
     EXPECT_EQ(lab.Position(), 5);
     EXPECT_TRUE(lab.Visible());
@@ -494,7 +498,7 @@ TEST(MapViewTools, LabelToolCreatesAnEditedLabelWithChangeMarks)
         shown << s.Text;
     shown.sort();
     EXPECT_EQ(shown, QStringList({QStringLiteral("Новый"), QStringLiteral("Участок 1")}));
-    set.ClearCustomLabels();
+    l.ClearCustomLabels();
     EXPECT_EQ(set.Count(), 0);
     // The labels go with their layer.
     f.map().Layers().Remove(QStringLiteral("lab"));
