@@ -3,6 +3,10 @@
 //   0 table file: "Name", "FileSpec", "Visible", "AutoCreateDataset", "DatasetName", "OverwriteFile"
 //                 (a raster .tab or a placed image gives a raster layer, type 2)
 //   3 shapefile:  "Name", "FileSpec", "CoordSys"
+//   4 server:     "NAME", "TOOLKIT" ("ODBC" or "ORAINET"), "CONNECTSTRING" (ODBC "key=value;..."),
+//                 "QUERY" ("SELECT * FROM table" opens the table itself, writable; any other query
+//                 a read-only result), "CACHE", "MBRSEARCH" (rows are always kept in memory);
+//                 see RemoteSource and RemoteTable. The layer's type stays 0.
 //   6 temporary:  "Name", "TableStorageType"="MemTable", "CoordSys", "Fields" and/or "Features",
 //                 "AutoCreateDataset", "DatasetName" ("Features" without "Fields": the features'
 //                 source schema with their values copied)

@@ -6,6 +6,7 @@
 #include "engine/storage/MapInfoTable.h"
 #include "engine/storage/MemoryTable.h"
 #include "engine/storage/RasterImage.h"
+#include "engine/storage/RemoteTable.h"
 
 #include <QFileInfo>
 
@@ -79,6 +80,9 @@ Layer& Layers::Add(const LayerInfo& info, int position)
     case LayerInfo::Table:
     case LayerInfo::Shapefile:
         layer = openTable(info);
+        break;
+    case LayerInfo::Server:
+        layer = openRemote(info);
         break;
     case LayerInfo::Temporary:
         layer = openMemory(info);
@@ -332,6 +336,25 @@ std::shared_ptr<Layer> Layers::createTable(const LayerInfo& info)
         created->EndBatch();
     }
     return layer;
+}
+
+std::shared_ptr<Layer> Layers::openRemote(const LayerInfo& info)
+{
+    const QString toolkit = info.Text(QStringLiteral("TOOLKIT"));
+    const QString connect = info.Text(QStringLiteral("CONNECTSTRING"));
+    const QString query = info.Text(QStringLiteral("QUERY"));
+    // Every map showing the same table shares one storage; "CACHE" and "MBRSEARCH" need nothing:
+    // the rows are always kept in memory and searched through the layer's spatial index.
+    auto table = SharedTable::ForKey(
+        RemoteTable::ShareKey(toolkit, connect, query),
+        [&]() -> std::shared_ptr<TableStorage> { return RemoteTable::Open(toolkit, connect, query); });
+    QString name = info.Text(QStringLiteral("NAME"));
+    if (name.isEmpty())
+        if (const auto ref = RemoteSource::TableOfQuery(query))
+            name = ref->Table;
+    if (name.isEmpty())
+        name = QStringLiteral("Запрос");
+    return Layer::ForTable(name, table);
 }
 
 } // namespace engine

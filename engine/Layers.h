@@ -51,6 +51,7 @@ private:
     std::shared_ptr<Layer> openTable(const LayerInfo& info);
     std::shared_ptr<Layer> openMemory(const LayerInfo& info);
     std::shared_ptr<Layer> createTable(const LayerInfo& info);
+    std::shared_ptr<Layer> openRemote(const LayerInfo& info);
     void afterAdd(Layer& layer, const LayerInfo& info);
 
     engine::Map* map_;

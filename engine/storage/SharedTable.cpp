@@ -31,7 +31,12 @@ QString SharedTable::KeyOf(const QString& path)
 std::shared_ptr<SharedTable> SharedTable::ForFile(const QString& path,
                                                   const std::function<std::shared_ptr<TableStorage>()>& open)
 {
-    const QString key = KeyOf(path);
+    return ForKey(KeyOf(path), open);
+}
+
+std::shared_ptr<SharedTable> SharedTable::ForKey(const QString& key,
+                                                 const std::function<std::shared_ptr<TableStorage>()>& open)
+{
     {
         QMutexLocker lock(&registryMutex());
         if (auto existing = registry().value(key).lock())

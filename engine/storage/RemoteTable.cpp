@@ -1,0 +1,473 @@
+#include "engine/storage/RemoteTable.h"
+
+#include "engine/Field.h"
+#include "engine/MapEngineError.h"
+#include "engine/QuietGdalErrors.h"
+#include "engine/storage/MapInfoGeometry.h"
+#include "engine/storage/OgrFields.h"
+
+#include <cpl_error.h>
+#include <gdal_priv.h>
+#include <ogr_geometry.h>
+#include <ogrsf_frmts.h>
+
+#include <QCryptographicHash>
+#include <QSet>
+
+#include <algorithm>
+#include <climits>
+#include <mutex>
+
+namespace engine {
+
+namespace {
+
+void registerDrivers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { GDALAllRegister(); });
+}
+
+QString lastGdalMessage()
+{
+    return QString::fromUtf8(CPLGetLastErrorMsg()).trimmed();
+}
+
+bool gdalFailed()
+{
+    return CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal;
+}
+
+// Keys are the database's only while they stay dense enough to number the rows by them.
+bool fidsUsable(const std::vector<GIntBig>& fids, GIntBig& highest)
+{
+    highest = 0;
+    QSet<GIntBig> seen;
+    seen.reserve(qsizetype(fids.size()));
+    for (GIntBig fid : fids) {
+        if (fid < 1 || fid > INT_MAX || seen.contains(fid))
+            return false;
+        seen.insert(fid);
+        highest = std::max(highest, fid);
+    }
+    const GIntBig limit = std::max<GIntBig>(GIntBig(1) << 20, GIntBig(fids.size()) * 16);
+    return highest <= limit;
+}
+
+} // namespace
+
+void RemoteTable::Connection::Close()
+{
+    QuietGdalErrors quiet;
+    if (Dataset != nullptr && Layer != nullptr && ResultSet)
+        Dataset->ReleaseResultSet(Layer);
+    Layer = nullptr;
+    if (Dataset != nullptr)
+        GDALClose(Dataset);
+    Dataset = nullptr;
+}
+
+QString RemoteTable::ShareKey(const QString& toolkit, const QString& connectString, const QString& query)
+{
+    // A digest, so that the password never sits in the registry of open tables.
+    const QByteArray text = (toolkit.trimmed().toUpper() + u'\n' + connectString + u'\n' + query).toUtf8();
+    return QStringLiteral("remote:") +
+           QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+}
+
+std::unique_ptr<RemoteTable> RemoteTable::Open(const QString& toolkit, const QString& connectString,
+                                               const QString& query)
+{
+    if (query.trimmed().isEmpty())
+        throw MapEngineError(QStringLiteral("Не указан запрос к таблице на сервере"));
+    std::unique_ptr<RemoteTable> t(new RemoteTable);
+    t->source_ = RemoteSource::FromLayerInfo(toolkit, connectString);
+    t->query_ = query;
+    t->table_ = RemoteSource::TableOfQuery(query);
+    Connection c = t->connect();
+    try {
+        Content content = t->read(c.Layer);
+        t->install(c, std::move(content));
+    } catch (...) {
+        c.Close();
+        throw;
+    }
+    return t;
+}
+
+RemoteTable::~RemoteTable()
+{
+    conn_.Close();
+}
+
+RemoteTable::Connection RemoteTable::connect() const
+{
+    registerDrivers();
+    QuietGdalErrors quiet;
+    CPLErrorReset();
+    const QByteArray driver = source_.Driver().toUtf8();
+    if (GetGDALDriverManager()->GetDriverByName(driver.constData()) == nullptr)
+        throw MapEngineError(QStringLiteral("Подключение к серверу через «%1» недоступно: нет драйвера GDAL")
+                                 .arg(source_.Driver()));
+    Connection c;
+    // GDAL's ODBC driver only reads.
+    c.Update = source_.Driver() != u"ODBC";
+    const char* allowed[] = {driver.constData(), nullptr};
+    const QByteArray name = source_.OpenName().toUtf8();
+    c.Dataset = GDALDataset::Open(name.constData(), GDAL_OF_VECTOR | (c.Update ? GDAL_OF_UPDATE : 0), allowed,
+                                  nullptr, nullptr);
+    if (c.Dataset == nullptr) {
+        const QString why = source_.Scrub(lastGdalMessage());
+        throw MapEngineError(QStringLiteral("Не удалось подключиться к серверу") +
+                             (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    }
+    if (table_) {
+        for (const QString& n : RemoteSource::LayerNamesFor(*table_)) {
+            c.Layer = c.Dataset->GetLayerByName(n.toUtf8().constData());
+            if (c.Layer != nullptr)
+                break;
+        }
+        if (c.Layer == nullptr) {
+            c.Close();
+            const QString full =
+                table_->Schema.isEmpty() ? table_->Table : table_->Schema + u'.' + table_->Table;
+            throw MapEngineError(QStringLiteral("Таблица «%1» не найдена на сервере").arg(full));
+        }
+    } else {
+        // The query comes from the layer description and runs as written (read only).
+        CPLErrorReset();
+        c.Layer = c.Dataset->ExecuteSQL(query_.toUtf8().constData(), nullptr, nullptr);
+        c.ResultSet = c.Layer != nullptr;
+        if (c.Layer == nullptr) {
+            const QString why = source_.Scrub(lastGdalMessage());
+            c.Close();
+            throw MapEngineError(QStringLiteral("Не удалось выполнить запрос к серверу") +
+                                 (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+        }
+    }
+    return c;
+}
+
+Record RemoteTable::recordOf(OGRFeature& f, const QList<FieldDef>& fields, bool utf8) const
+{
+    Record r;
+    const OGRGeometry* g = f.GetGeometryRef();
+    std::unique_ptr<OGRGeometry> linear;
+    if (g != nullptr && OGR_GT_IsNonLinear(g->getGeometryType())) {
+        linear.reset(g->getLinearGeometry());
+        g = linear.get();
+    }
+    r.Geometry = MapInfoGeometry::FromOgr(g, nullptr);
+    r.ObjectStyle = Style(); // a database keeps no styles: the engine's default of each kind
+    r.Values.reserve(fields.size());
+    for (int i = 0; i < fields.size(); ++i)
+        r.Values.append(OgrFields::ValueOf(f, i, fields[i], utf8));
+    return r;
+}
+
+RemoteTable::Content RemoteTable::read(OGRLayer* layer) const
+{
+    QuietGdalErrors quiet;
+    CPLErrorReset();
+    Content c;
+    c.Utf8 = layer->TestCapability(OLCStringsAsUTF8) != 0 || source_.Driver() == u"PostgreSQL";
+    OGRFeatureDefn* defn = layer->GetLayerDefn();
+    for (int i = 0; i < defn->GetFieldCount(); ++i)
+        c.Fields.append(OgrFields::DefOf(*defn->GetFieldDefn(i), c.Utf8));
+
+    std::vector<GIntBig> fids;
+    OGREnvelope extent;
+    layer->ResetReading();
+    while (OGRFeature* raw = layer->GetNextFeature()) {
+        std::unique_ptr<OGRFeature> f(raw);
+        fids.push_back(f->GetFID());
+        if (const OGRGeometry* g = f->GetGeometryRef(); g != nullptr && !g->IsEmpty()) {
+            OGREnvelope e;
+            g->getEnvelope(&e);
+            extent.Merge(e);
+        }
+        c.Rows.push_back(recordOf(*f, c.Fields, c.Utf8));
+    }
+    if (gdalFailed())
+        throw MapEngineError(QStringLiteral("Не удалось прочитать таблицу с сервера: ") +
+                             source_.Scrub(lastGdalMessage()));
+
+    GIntBig highest = 0;
+    c.DatabaseKeys = fidsUsable(fids, highest);
+    if (c.DatabaseKeys) {
+        c.Slots.assign(size_t(highest), -1);
+        for (size_t i = 0; i < fids.size(); ++i)
+            c.Slots[size_t(fids[i] - 1)] = int(i);
+    } else {
+        c.Slots.resize(c.Rows.size());
+        for (size_t i = 0; i < c.Rows.size(); ++i)
+            c.Slots[i] = int(i);
+    }
+
+    if (const OGRSpatialReference* srs = layer->GetSpatialRef()) {
+        try {
+            c.Cs = CoordSys::FromSpatialReference(*srs);
+        } catch (const MapEngineError& e) {
+            throw MapEngineError(QStringLiteral("Система координат таблицы на сервере не поддерживается: ") +
+                                 e.text());
+        }
+    } else {
+        // No SRID: a plan system in metres round the data.
+        Rectangle b(-10000000.0, -10000000.0, 10000000.0, 10000000.0);
+        if (extent.IsInit()) {
+            const double mx = std::max(1.0, (extent.MaxX - extent.MinX) * 0.1);
+            const double my = std::max(1.0, (extent.MaxY - extent.MinY) * 0.1);
+            b = Rectangle(extent.MinX - mx, extent.MinY - my, extent.MaxX + mx, extent.MaxY + my);
+        }
+        c.Cs = CoordSys::NonEarth(7, b);
+    }
+    return c;
+}
+
+void RemoteTable::install(Connection c, Content content)
+{
+    conn_.Close();
+    conn_ = c;
+    fields_ = std::move(content.Fields);
+    rows_ = std::move(content.Rows);
+    slots_ = std::move(content.Slots);
+    databaseKeys_ = content.DatabaseKeys;
+    utf8_ = content.Utf8;
+    // The first reading fixes the system: layers convert through it.
+    if (content.Cs && !coordSysKnown_) {
+        coordSys_ = *content.Cs;
+        coordSysKnown_ = true;
+    }
+    OGRLayer* l = conn_.Layer;
+    readOnly_ = !databaseKeys_ || conn_.ResultSet || !conn_.Update || !l->TestCapability(OLCRandomWrite) ||
+                !l->TestCapability(OLCSequentialWrite);
+}
+
+void RemoteTable::Reload()
+{
+    // A new connection: the old one may have broken, and the table may have new columns. Until
+    // the new reading succeeds the rows in memory stay as they were.
+    Connection c = connect();
+    try {
+        Content content = read(c.Layer);
+        install(c, std::move(content));
+    } catch (...) {
+        c.Close();
+        throw;
+    }
+}
+
+bool RemoteTable::ReadRow(int key, Record& out) const
+{
+    if (key < 1 || key > RowCount())
+        return false;
+    const int slot = slots_[size_t(key - 1)];
+    if (slot < 0)
+        return false;
+    out = rows_[size_t(slot)];
+    return true;
+}
+
+void RemoteTable::checkWritable(const QString& action) const
+{
+    if (readOnly_)
+        throw MapEngineError(
+            QStringLiteral("Не удалось %1: таблица на сервере открыта только для чтения").arg(action));
+}
+
+void RemoteTable::checkLive(int key) const
+{
+    if (key < 1 || key > RowCount() || slots_[size_t(key - 1)] < 0)
+        throw MapEngineError(QStringLiteral("Запись %1 не существует или удалена").arg(key));
+}
+
+std::unique_ptr<OGRGeometry> RemoteTable::geometryOf(const Record& r) const
+{
+    if (r.Geometry.Type == FeatureType::Null)
+        return nullptr;
+    OGRFeatureDefn* defn = conn_.Layer->GetLayerDefn();
+    if (defn->GetGeomFieldCount() < 1)
+        throw MapEngineError(QStringLiteral("В таблице на сервере нет поля для объектов"));
+    GeometryData g = r.Geometry;
+    MapInfoGeometry::CloseRegionParts(g);
+    std::unique_ptr<OGRGeometry> geom = MapInfoGeometry::ToOgr(g);
+    if (!geom)
+        return nullptr;
+    if (g.Type == FeatureType::Region) {
+        // A region keeps its rings one after another; the server wants polygons with their
+        // holes inside them.
+        std::vector<OGRGeometry*> rings;
+        auto addRings = [&](const OGRPolygon& poly) {
+            for (const OGRLinearRing* ring : poly) {
+                auto* p = new OGRPolygon;
+                p->addRingDirectly(ring->clone());
+                rings.push_back(p);
+            }
+        };
+        if (wkbFlatten(geom->getGeometryType()) == wkbPolygon)
+            addRings(*geom->toPolygon());
+        else if (wkbFlatten(geom->getGeometryType()) == wkbMultiPolygon)
+            for (const OGRPolygon* poly : *geom->toMultiPolygon())
+                addRings(*poly);
+        if (!rings.empty()) {
+            int valid = 0;
+            const char* options[] = {"METHOD=DEFAULT", nullptr};
+            geom.reset(
+                OGRGeometryFactory::organizePolygons(rings.data(), int(rings.size()), &valid, options));
+        }
+    }
+    const OGRGeomFieldDefn* gfd = defn->GetGeomFieldDefn(0);
+    const OGRwkbGeometryType want = gfd->GetType();
+    if (want != wkbUnknown && wkbFlatten(want) != wkbGeometryCollection)
+        geom.reset(OGRGeometryFactory::forceTo(geom.release(), want));
+    if (geom)
+        geom->assignSpatialReference(gfd->GetSpatialRef());
+    return geom;
+}
+
+std::unique_ptr<OGRFeature> RemoteTable::featureOf(const Record& r) const
+{
+    if (r.Values.size() > fields_.size())
+        throw MapEngineError(QStringLiteral("Значений в строке (%1) больше, чем полей в таблице (%2)")
+                                 .arg(r.Values.size())
+                                 .arg(fields_.size()));
+    std::unique_ptr<OGRFeature> f(OGRFeature::CreateFeature(conn_.Layer->GetLayerDefn()));
+    for (int i = 0; i < fields_.size(); ++i) {
+        const QVariant v = i < r.Values.size() ? Field::Convert(r.Values[i], fields_[i]) : QVariant();
+        OgrFields::SetValue(*f, i, v, fields_[i], utf8_);
+    }
+    if (std::unique_ptr<OGRGeometry> g = geometryOf(r))
+        f->SetGeometryDirectly(g.release());
+    return f;
+}
+
+void RemoteTable::fail(const QString& action, const QString& gdalMessage) const
+{
+    const QString why = source_.Scrub(gdalMessage);
+    throw MapEngineError(QStringLiteral("Не удалось %1 на сервере").arg(action) +
+                         (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+}
+
+template <class Write> void RemoteTable::inTransaction(const QString& action, Write&& write)
+{
+    QuietGdalErrors quiet;
+    CPLErrorReset();
+    GDALDataset* ds = conn_.Dataset;
+    const bool tx = ds->TestCapability(ODsCTransactions) && ds->StartTransaction() == OGRERR_NONE;
+    if (!tx && ds->TestCapability(ODsCTransactions))
+        fail(action, lastGdalMessage());
+    std::optional<QString> refused;
+    try {
+        refused = write(tx);
+    } catch (...) {
+        if (tx)
+            ds->RollbackTransaction();
+        throw;
+    }
+    if (refused) {
+        if (tx)
+            ds->RollbackTransaction();
+        fail(action, *refused);
+    }
+    if (tx && ds->CommitTransaction() != OGRERR_NONE) {
+        const QString why = lastGdalMessage();
+        ds->RollbackTransaction();
+        fail(action, why);
+    }
+}
+
+void RemoteTable::cacheAfterWrite(int key, const Record& given)
+{
+    // What the server stored (defaults, rounding, triggers), or the record as written when it
+    // cannot be read back.
+    Record stored;
+    bool readBack = false;
+    {
+        QuietGdalErrors quiet;
+        if (std::unique_ptr<OGRFeature> f(conn_.Layer->GetFeature(key)); f) {
+            stored = recordOf(*f, fields_, utf8_);
+            readBack = true;
+        }
+    }
+    if (!readBack) {
+        stored = given;
+        while (stored.Values.size() < fields_.size())
+            stored.Values.append(QVariant());
+        for (int i = 0; i < fields_.size(); ++i)
+            stored.Values[i] = Field::Convert(stored.Values[i], fields_[i]);
+        stored.ObjectStyle = Style();
+    }
+    if (size_t(key) > slots_.size())
+        slots_.resize(size_t(key), -1);
+    int& slot = slots_[size_t(key - 1)];
+    if (slot >= 0) {
+        rows_[size_t(slot)] = std::move(stored);
+    } else {
+        rows_.push_back(std::move(stored));
+        slot = int(rows_.size() - 1);
+    }
+}
+
+int RemoteTable::AddRow(const Record& r)
+{
+    const QString action = QStringLiteral("добавить запись");
+    checkWritable(action);
+    std::unique_ptr<OGRFeature> f = featureOf(r); // throws before anything is written
+    GIntBig fid = OGRNullFID;
+    inTransaction(action, [&](bool tx) -> std::optional<QString> {
+        if (conn_.Layer->CreateFeature(f.get()) != OGRERR_NONE)
+            return lastGdalMessage();
+        fid = f->GetFID();
+        if (fid < 1 || fid > INT_MAX) {
+            if (!tx && fid != OGRNullFID) {
+                // Without a transaction: taken back by hand.
+                const OGRErr undone = conn_.Layer->DeleteFeature(fid);
+                (void)undone;
+            }
+            return QStringLiteral("ключ новой записи (%1) вне допустимого диапазона").arg(fid);
+        }
+        return std::nullopt;
+    });
+    cacheAfterWrite(int(fid), r);
+    return int(fid);
+}
+
+void RemoteTable::UpdateRow(int key, const Record& r)
+{
+    const QString action = QStringLiteral("изменить запись %1").arg(key);
+    checkWritable(action);
+    checkLive(key);
+    std::unique_ptr<OGRFeature> f = featureOf(r);
+    f->SetFID(key);
+    inTransaction(action, [&](bool) -> std::optional<QString> {
+        const OGRErr e = conn_.Layer->SetFeature(f.get());
+        if (e == OGRERR_NON_EXISTING_FEATURE)
+            return QStringLiteral("запись удалена на сервере");
+        if (e != OGRERR_NONE)
+            return lastGdalMessage();
+        return std::nullopt;
+    });
+    cacheAfterWrite(key, r);
+}
+
+void RemoteTable::DeleteRow(int key)
+{
+    const QString action = QStringLiteral("удалить запись %1").arg(key);
+    checkWritable(action);
+    checkLive(key);
+    if (!conn_.Layer->TestCapability(OLCDeleteFeature))
+        throw MapEngineError(QStringLiteral("Не удалось %1: сервер не позволяет удалять записи").arg(action));
+    inTransaction(action, [&](bool) -> std::optional<QString> {
+        const OGRErr e = conn_.Layer->DeleteFeature(key);
+        if (e == OGRERR_NON_EXISTING_FEATURE)
+            return QStringLiteral("запись удалена на сервере");
+        if (e != OGRERR_NONE)
+            return lastGdalMessage();
+        return std::nullopt;
+    });
+    int& slot = slots_[size_t(key - 1)];
+    rows_[size_t(slot)] = Record();
+    slot = -1;
+}
+
+} // namespace engine

@@ -1,0 +1,113 @@
+// A table of a database server (PostgreSQL/PostGIS; Oracle and SQL Server where GDAL has their
+// drivers) read through GDAL and kept whole in memory: every row is read when the table is opened
+// and on Reload. A plain "SELECT * FROM table" opens the table itself (writable, keys = the
+// database's own keys); any other query is run on the server and gives a read-only table.
+//
+// - Keys are the database keys (GDAL's FID: the integer primary key) when every one of them lies in
+//   1..INT_MAX and they do not spread far beyond the row count; otherwise the rows are numbered
+//   1..n in the order the server gives them and the table is read-only. RowCount is the highest
+//   key; the keys in between read as missing rows.
+// - Objects take the default style of their kind (a database keeps no MapInfo styles); curves
+//   are read as their straight-line approximation; a polygon's holes stay holes when written.
+// - The coordinate system is the geometry column's SRS; without one (SRID 0) a plan system in
+//   metres round the data.
+// - Writes (AddRow: the server's new key; UpdateRow; DeleteRow) go to the server inside one
+//   transaction each where the driver has transactions, before the call returns; the rows in
+//   memory change only after the server took the write, and then hold what the server stored.
+// - Pack does nothing: a database keeps its keys. FileSpec is empty.
+// - Texts of errors never hold the password or the connect string.
+#pragma once
+
+#include "engine/storage/RemoteSource.h"
+#include "engine/storage/TableStorage.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class GDALDataset;
+class OGRLayer;
+class OGRFeature;
+class OGRGeometry;
+
+namespace engine {
+
+class RemoteTable final : public TableStorage {
+public:
+    // Connects and reads every row. Throws MapEngineError ("Не удалось подключиться к серверу: ...",
+    // "Таблица «...» не найдена на сервере", ...) when that fails.
+    static std::unique_ptr<RemoteTable> Open(const QString& toolkit, const QString& connectString,
+                                             const QString& query);
+    // The key under which layers share one opened table (holds no secret in the clear).
+    static QString ShareKey(const QString& toolkit, const QString& connectString, const QString& query);
+
+    ~RemoteTable() override;
+    RemoteTable(const RemoteTable&) = delete;
+    RemoteTable& operator=(const RemoteTable&) = delete;
+
+    QString FileSpec() const override { return {}; }
+    const QList<FieldDef>& Fields() const override { return fields_; }
+    CoordSys TableCoordSys() const override { return coordSys_; }
+    bool IsReadOnly() const override { return readOnly_; }
+
+    int RowCount() const override { return static_cast<int>(slots_.size()); }
+    bool ReadRow(int key, Record& out) const override;
+
+    int AddRow(const Record& r) override;
+    void UpdateRow(int key, const Record& r) override;
+    void DeleteRow(int key) override;
+    void Pack() override {}
+    void Reload() override;
+
+    // The table named by the query; empty for other queries.
+    QString TableName() const { return table_ ? table_->Table : QString(); }
+    // True when the keys are the database's own (not row positions).
+    bool KeysAreDatabaseKeys() const { return databaseKeys_; }
+
+private:
+    struct Connection {
+        GDALDataset* Dataset = nullptr;
+        OGRLayer* Layer = nullptr;
+        bool ResultSet = false; // Layer came from ExecuteSQL and goes back with ReleaseResultSet
+        bool Update = false;
+        void Close();
+    };
+    struct Content {
+        QList<FieldDef> Fields;
+        std::vector<Record> Rows;
+        std::vector<int> Slots; // key - 1 -> index into Rows, -1 for a missing row
+        bool DatabaseKeys = false;
+        bool Utf8 = true;
+        std::optional<CoordSys> Cs;
+    };
+
+    RemoteTable() = default;
+    Connection connect() const;
+    Content read(OGRLayer* layer) const;
+    Record recordOf(OGRFeature& f, const QList<FieldDef>& fields, bool utf8) const;
+    void install(Connection c, Content content);
+
+    void checkWritable(const QString& action) const;
+    void checkLive(int key) const;
+    std::unique_ptr<OGRFeature> featureOf(const Record& r) const;
+    std::unique_ptr<OGRGeometry> geometryOf(const Record& r) const;
+    template <class Write> void inTransaction(const QString& action, Write&& write);
+    [[noreturn]] void fail(const QString& action, const QString& gdalMessage) const;
+    void cacheAfterWrite(int key, const Record& given);
+
+    RemoteSource source_;
+    QString query_;
+    std::optional<RemoteSource::TableRef> table_;
+    Connection conn_;
+
+    QList<FieldDef> fields_;
+    CoordSys coordSys_;
+    bool coordSysKnown_ = false;
+    bool readOnly_ = true;
+    bool databaseKeys_ = false;
+    bool utf8_ = true;
+    std::vector<Record> rows_;
+    std::vector<int> slots_;
+};
+
+} // namespace engine
