@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -18,17 +17,6 @@
 namespace engine {
 
 namespace {
-
-DialogRunner& runner()
-{
-    static DialogRunner r;
-    return r;
-}
-
-int run(QDialog& d)
-{
-    return runner() ? runner()(d) : d.exec();
-}
 
 QSpinBox* spin(QWidget* parent, const char* name, int lo, int hi, int value)
 {
@@ -44,20 +32,7 @@ QSpinBox* colourBox(QWidget* parent, const char* name, qint32 value)
     return spin(parent, name, 0, 0xFFFFFF, value & 0xFFFFFF);
 }
 
-void addButtons(QDialog& d, QVBoxLayout* box)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    box->addWidget(buttons);
-}
-
 } // namespace
-
-void SetDialogRunner(DialogRunner r)
-{
-    runner() = std::move(r);
-}
 
 bool Theme::ThemeDlg(QWidget* parent)
 {
@@ -117,8 +92,8 @@ bool Theme::ThemeDlg(QWidget* parent)
         form->addRow(QStringLiteral("Цвет точки:"), dotColour);
         break;
     }
-    addButtons(d, box);
-    if (run(d) != QDialog::Accepted)
+    AddOkCancel(d, box);
+    if (RunDialog(d) != QDialog::Accepted)
         return false;
     visible_ = visible->isChecked();
     if (count)
@@ -170,8 +145,8 @@ bool Legend::LegendDlg(QWidget* parent)
     form->addRow(QStringLiteral("Размещать сама:"), autoPlace);
     form->addRow(QStringLiteral("Слева, пикс.:"), left);
     form->addRow(QStringLiteral("Сверху, пикс.:"), top);
-    addButtons(d, box);
-    if (run(d) != QDialog::Accepted)
+    AddOkCancel(d, box);
+    if (RunDialog(d) != QDialog::Accepted)
         return false;
     title_ = title->text();
     visible_ = visible->isChecked();

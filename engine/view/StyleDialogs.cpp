@@ -1,0 +1,373 @@
+// The style samples and the line, region and text style dialogs of the engine's styles.
+// Dialog controls carry object names: "Pattern", "Color", "Width", "WidthUnit" (line);
+// "Pattern", "Color", "BackColor", "Transparent", "BorderPattern", "BorderColor", "BorderWidth",
+// "BorderWidthUnit" (region); "Font", "Size", "Bold", "Italic", "Underline", "StrikeOut",
+// "AllCaps", "DblSpace", "Shadow", "Color", "Background" (none, halo, box), "BackColor" (text);
+// "Sample" is the preview in each.
+#include "engine/MapEngineError.h"
+#include "engine/Style.h"
+#include "engine/view/EngineDialog.h"
+#include "engine/view/StylePainter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPixmap>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace engine {
+
+namespace {
+
+double deviceDpi(const QPainter& p)
+{
+    const QPaintDevice* d = p.device();
+    return d && d->logicalDpiY() > 0 ? d->logicalDpiY() : 96.0;
+}
+
+// A pen no wider than a fraction of the sample's height, so that wide lines stay recognisable.
+QPen cappedPen(QPen pen, const QRectF& r)
+{
+    pen.setWidthF(std::min(pen.widthF(), std::max(1.0, r.height() / 3.0)));
+    return pen;
+}
+
+} // namespace
+
+void Style::DrawSymbolSample(QPainter& p, const QRectF& r) const
+{
+    const StylePainter sp(deviceDpi(p));
+    const double radius = sp.SymbolRadius(*this);
+    const double room = std::min(r.width(), r.height()) / 2.0 - 1.0;
+    const double scale = radius > room && radius > 0 ? std::max(0.0, room) / radius : 1.0;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    sp.DrawSymbol(p, r.center(), *this, scale);
+    p.restore();
+}
+
+void Style::DrawLineSample(QPainter& p, const QRectF& r) const
+{
+    const StylePainter sp(deviceDpi(p));
+    const double y = r.top() + r.height() / 2.0;
+    const QPolygonF line({QPointF(r.left() + 2, y), QPointF(r.right() - 2, y)});
+    p.save();
+    sp.DrawPolyline(p, line, cappedPen(sp.LinePen(*this), r), LineStyle());
+    p.restore();
+}
+
+void Style::DrawRegionSample(QPainter& p, const QRectF& r) const
+{
+    const StylePainter sp(deviceDpi(p));
+    // The border runs inside the rectangle: the square shrinks by half the border's width.
+    const QPen pen = cappedPen(sp.BorderPen(*this), QRectF(r.topLeft(), r.size() / 2.0));
+    const double margin = std::max(2.0, std::ceil(pen.widthF() / 2.0) + 1.0);
+    const QRectF box = r.adjusted(margin, margin, -margin, -margin);
+    p.save();
+    p.fillRect(box, sp.RegionBrush(*this));
+    const QPolygonF border(
+        {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft(), box.topLeft()});
+    sp.DrawPolyline(p, border, pen, RegionBorderStyle());
+    p.restore();
+}
+
+void Style::DrawTextSample(QPainter& p, const QRectF& r, const QString& text) const
+{
+    const StylePainter sp(deviceDpi(p));
+    QFont font = TextFont();
+    const double px = std::clamp(sp.PointsToPixels(TextFontSize()), 1.0, std::max(1.0, r.height() * 0.8));
+    font.setPixelSize(std::max(1, static_cast<int>(px)));
+    p.save();
+    p.setClipRect(r);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    sp.DrawText(p, r.center(), TextFontAllCaps() ? text.toUpper() : text, font, *this, 0, 0.0);
+    p.restore();
+}
+
+namespace {
+
+constexpr int SampleWidth = 160;
+constexpr int SampleHeight = 48;
+
+QPixmap samplePixmap(const std::function<void(QPainter&, const QRectF&)>& draw, int w = SampleWidth,
+                     int h = SampleHeight)
+{
+    QPixmap pm(w, h);
+    pm.fill(Qt::white);
+    QPainter p(&pm);
+    draw(p, QRectF(0, 0, w, h));
+    return pm;
+}
+
+QComboBox* patternBox(QWidget* parent, const char* name, bool region, int current)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setIconSize(QSize(64, 14));
+    const int last = region ? Style::MaxRegionPattern : Style::MaxLinePattern;
+    for (int n = 0; n <= last; ++n) {
+        if (region ? !Style::IsValidRegionPattern(n) : !Style::IsValidLinePattern(n))
+            continue;
+        Style s;
+        if (region) {
+            s.SetRegionPattern(n);
+            s.SetRegionColor(0);
+            s.SetRegionBackColor(0xFFFFFF);
+            s.SetRegionBorderStyle(0);
+        } else {
+            s.SetLineStyle(n);
+            s.SetLineColor(0);
+            s.SetLineWidthUnit(0);
+            s.SetLineWidth(1);
+        }
+        const QPixmap icon = samplePixmap(
+            [&](QPainter& p, const QRectF& r) {
+                if (region)
+                    s.DrawRegionSample(p, r);
+                else
+                    s.DrawLineSample(p, r);
+            },
+            64, 14);
+        const bool none = region ? n <= 1 : n == 0;
+        box->addItem(QIcon(icon), none ? QStringLiteral("%1 (нет)").arg(n) : QString::number(n), n);
+    }
+    box->setCurrentIndex(std::max(0, box->findData(current)));
+    return box;
+}
+
+QSpinBox* spin(QWidget* parent, const char* name, int lo, int hi, int value)
+{
+    auto* s = new QSpinBox(parent);
+    s->setObjectName(QString::fromLatin1(name));
+    s->setRange(lo, hi);
+    s->setValue(std::clamp(value, lo, hi));
+    return s;
+}
+
+QComboBox* widthUnitBox(QWidget* parent, const char* name, int unit)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->addItem(QStringLiteral("пикселей"), 0);
+    box->addItem(QStringLiteral("десятых пункта"), 1);
+    box->setCurrentIndex(unit == 1 ? 1 : 0);
+    return box;
+}
+
+QCheckBox* check(QWidget* parent, const char* name, const QString& caption, bool value)
+{
+    auto* c = new QCheckBox(caption, parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->setChecked(value);
+    return c;
+}
+
+// A dialog with a form above a preview that is redrawn from the controls after every change.
+struct StyleDialog {
+    QDialog Dialog;
+    QVBoxLayout* Box;
+    QFormLayout* Form;
+    QLabel* Sample;
+    std::function<Style()> Read;
+    std::function<void(QPainter&, const QRectF&, const Style&)> Draw;
+
+    StyleDialog(QWidget* parent, const QString& objectName, const QString& title) : Dialog(parent)
+    {
+        Dialog.setObjectName(objectName);
+        Dialog.setWindowTitle(title);
+        Box = new QVBoxLayout(&Dialog);
+        Form = new QFormLayout;
+        Box->addLayout(Form);
+        Sample = new QLabel(&Dialog);
+        Sample->setObjectName(QStringLiteral("Sample"));
+        Sample->setFrameShape(QFrame::StyledPanel);
+        Sample->setAlignment(Qt::AlignCenter);
+    }
+
+    void Refresh()
+    {
+        // A value the style refuses shows no preview rather than failing while the user types.
+        try {
+            const Style s = Read();
+            Sample->setPixmap(samplePixmap([&](QPainter& p, const QRectF& r) { Draw(p, r, s); }));
+        } catch (const MapEngineError&) {
+            Sample->setPixmap(QPixmap());
+        }
+    }
+
+    template <class W, class Signal> void Watch(W* w, Signal signal)
+    {
+        QObject::connect(w, signal, &Dialog, [this] { Refresh(); });
+    }
+
+    // Shows the dialog; on OK the style takes the values all at once.
+    bool Run(Style& target)
+    {
+        Box->addWidget(new QLabel(QStringLiteral("Образец:"), &Dialog));
+        Box->addWidget(Sample);
+        AddOkCancel(Dialog, Box);
+        Refresh();
+        if (RunDialog(Dialog) != QDialog::Accepted)
+            return false;
+        target = Read(); // throws for a value the style refuses; the target stays as it was
+        return true;
+    }
+};
+
+QWidget* parentOr(QWidget* parent)
+{
+    return parent ? parent : QApplication::activeWindow();
+}
+
+} // namespace
+
+bool Style::PickLine(QWidget* parent)
+{
+    StyleDialog d(parentOr(parent), QStringLiteral("LineStyleDlg"), QStringLiteral("Стиль линии"));
+    QComboBox* pattern = patternBox(&d.Dialog, "Pattern", false, LineStyle());
+    auto* colour = new ColorButton(&d.Dialog, QStringLiteral("Color"), LineColor());
+    QSpinBox* width = spin(&d.Dialog, "Width", 0, 32767, LineWidth());
+    QComboBox* unit = widthUnitBox(&d.Dialog, "WidthUnit", LineWidthUnit());
+    d.Form->addRow(QStringLiteral("Тип линии:"), pattern);
+    d.Form->addRow(QStringLiteral("Цвет:"), colour);
+    d.Form->addRow(QStringLiteral("Толщина:"), width);
+    d.Form->addRow(QStringLiteral("Единицы толщины:"), unit);
+    const Style base = *this;
+    d.Read = [=] {
+        Style s = base;
+        s.SetLineStyle(pattern->currentData().toInt());
+        s.SetLineColor(colour->Value());
+        s.SetLineWidthUnit(unit->currentData().toInt());
+        s.SetLineWidth(width->value());
+        return s;
+    };
+    d.Draw = [](QPainter& p, const QRectF& r, const Style& s) { s.DrawLineSample(p, r); };
+    d.Watch(pattern, qOverload<int>(&QComboBox::currentIndexChanged));
+    d.Watch(colour, &ColorButton::ValueChanged);
+    d.Watch(width, qOverload<int>(&QSpinBox::valueChanged));
+    d.Watch(unit, qOverload<int>(&QComboBox::currentIndexChanged));
+    return d.Run(*this);
+}
+
+bool Style::PickRegion(QWidget* parent)
+{
+    StyleDialog d(parentOr(parent), QStringLiteral("RegionStyleDlg"), QStringLiteral("Стиль области"));
+    QComboBox* pattern = patternBox(&d.Dialog, "Pattern", true, RegionPattern());
+    auto* colour = new ColorButton(&d.Dialog, QStringLiteral("Color"), RegionColor());
+    auto* back = new ColorButton(&d.Dialog, QStringLiteral("BackColor"), RegionBackColor());
+    QCheckBox* transparent =
+        check(&d.Dialog, "Transparent", QStringLiteral("Прозрачный фон"), RegionTransparent());
+    QComboBox* border = patternBox(&d.Dialog, "BorderPattern", false, RegionBorderStyle());
+    auto* borderColour = new ColorButton(&d.Dialog, QStringLiteral("BorderColor"), RegionBorderColor());
+    QSpinBox* borderWidth = spin(&d.Dialog, "BorderWidth", 0, 32767, RegionBorderWidth());
+    QComboBox* borderUnit = widthUnitBox(&d.Dialog, "BorderWidthUnit", RegionBorderWidthUnit());
+    d.Form->addRow(QStringLiteral("Штриховка:"), pattern);
+    d.Form->addRow(QStringLiteral("Цвет:"), colour);
+    d.Form->addRow(QStringLiteral("Цвет фона:"), back);
+    d.Form->addRow(QString(), transparent);
+    d.Form->addRow(QStringLiteral("Граница:"), border);
+    d.Form->addRow(QStringLiteral("Цвет границы:"), borderColour);
+    d.Form->addRow(QStringLiteral("Толщина границы:"), borderWidth);
+    d.Form->addRow(QStringLiteral("Единицы толщины:"), borderUnit);
+    const Style base = *this;
+    d.Read = [=] {
+        Style s = base;
+        s.SetRegionPattern(pattern->currentData().toInt());
+        s.SetRegionColor(colour->Value());
+        s.SetRegionBackColor(back->Value());
+        s.SetRegionTransparent(transparent->isChecked());
+        s.SetRegionBorderStyle(border->currentData().toInt());
+        s.SetRegionBorderColor(borderColour->Value());
+        s.SetRegionBorderWidthUnit(borderUnit->currentData().toInt());
+        s.SetRegionBorderWidth(borderWidth->value());
+        return s;
+    };
+    d.Draw = [](QPainter& p, const QRectF& r, const Style& s) { s.DrawRegionSample(p, r); };
+    d.Watch(pattern, qOverload<int>(&QComboBox::currentIndexChanged));
+    d.Watch(colour, &ColorButton::ValueChanged);
+    d.Watch(back, &ColorButton::ValueChanged);
+    d.Watch(transparent, &QCheckBox::toggled);
+    d.Watch(border, qOverload<int>(&QComboBox::currentIndexChanged));
+    d.Watch(borderColour, &ColorButton::ValueChanged);
+    d.Watch(borderWidth, qOverload<int>(&QSpinBox::valueChanged));
+    d.Watch(borderUnit, qOverload<int>(&QComboBox::currentIndexChanged));
+    return d.Run(*this);
+}
+
+bool Style::PickText(QWidget* parent)
+{
+    StyleDialog d(parentOr(parent), QStringLiteral("TextStyleDlg"), QStringLiteral("Стиль текста"));
+    auto* font = new QFontComboBox(&d.Dialog);
+    font->setObjectName(QStringLiteral("Font"));
+    font->setCurrentFont(QFont(TextFontName()));
+    // A font this machine lacks keeps its name: the style travels to machines that have it.
+    font->setEditText(TextFontName());
+    QSpinBox* size = spin(&d.Dialog, "Size", 1, 999, TextFontSize());
+    auto* colour = new ColorButton(&d.Dialog, QStringLiteral("Color"), TextFontColor());
+    auto* flags = new QGroupBox(QStringLiteral("Начертание"), &d.Dialog);
+    auto* flagBox = new QVBoxLayout(flags);
+    QCheckBox* bold = check(flags, "Bold", QStringLiteral("Полужирный"), TextFontBold());
+    QCheckBox* italic = check(flags, "Italic", QStringLiteral("Курсив"), TextFontItalic());
+    QCheckBox* underline = check(flags, "Underline", QStringLiteral("Подчеркнутый"), TextFontUnderline());
+    QCheckBox* strike = check(flags, "StrikeOut", QStringLiteral("Зачеркнутый"), TextFontStrikeOut());
+    QCheckBox* caps = check(flags, "AllCaps", QStringLiteral("Все прописные"), TextFontAllCaps());
+    QCheckBox* spaced = check(flags, "DblSpace", QStringLiteral("Разреженный"), TextFontDblSpace());
+    QCheckBox* shadow = check(flags, "Shadow", QStringLiteral("Тень"), TextFontShadow());
+    for (QCheckBox* c : {bold, italic, underline, strike, caps, spaced, shadow})
+        flagBox->addWidget(c);
+    auto* background = new QComboBox(&d.Dialog);
+    background->setObjectName(QStringLiteral("Background"));
+    background->addItems({QStringLiteral("Нет"), QStringLiteral("Ореол"), QStringLiteral("Рамка")});
+    background->setCurrentIndex(TextFontHalo() ? 1 : TextFontOpaque() ? 2 : 0);
+    auto* back = new ColorButton(&d.Dialog, QStringLiteral("BackColor"), TextFontBackColor());
+    d.Form->addRow(QStringLiteral("Шрифт:"), font);
+    d.Form->addRow(QStringLiteral("Размер:"), size);
+    d.Form->addRow(QStringLiteral("Цвет:"), colour);
+    d.Form->addRow(flags);
+    d.Form->addRow(QStringLiteral("Фон:"), background);
+    d.Form->addRow(QStringLiteral("Цвет фона:"), back);
+    const Style base = *this;
+    d.Read = [=] {
+        Style s = base;
+        const QString name = font->currentText().trimmed();
+        if (!name.isEmpty())
+            s.SetTextFontName(name);
+        s.SetTextFontSize(size->value());
+        s.SetTextFontColor(colour->Value());
+        s.SetTextFontBold(bold->isChecked());
+        s.SetTextFontItalic(italic->isChecked());
+        s.SetTextFontUnderline(underline->isChecked());
+        s.SetTextFontStrikeOut(strike->isChecked());
+        s.SetTextFontAllCaps(caps->isChecked());
+        s.SetTextFontDblSpace(spaced->isChecked());
+        s.SetTextFontShadow(shadow->isChecked());
+        s.SetTextFontHalo(background->currentIndex() == 1);
+        s.SetTextFontOpaque(background->currentIndex() == 2);
+        s.SetTextFontBackColor(back->Value());
+        return s;
+    };
+    d.Draw = [](QPainter& p, const QRectF& r, const Style& s) {
+        s.DrawTextSample(p, r, QStringLiteral("АаBb"));
+    };
+    d.Watch(font, &QFontComboBox::currentTextChanged);
+    d.Watch(size, qOverload<int>(&QSpinBox::valueChanged));
+    d.Watch(colour, &ColorButton::ValueChanged);
+    for (QCheckBox* c : {bold, italic, underline, strike, caps, spaced, shadow})
+        d.Watch(c, &QCheckBox::toggled);
+    d.Watch(background, qOverload<int>(&QComboBox::currentIndexChanged));
+    d.Watch(back, &ColorButton::ValueChanged);
+    return d.Run(*this);
+}
+
+} // namespace engine
