@@ -208,7 +208,8 @@ RemoteSource RemoteSource::FromLayerInfo(const QString& toolkit, const QString& 
             if (!v.isEmpty())
                 parts << QLatin1String(keyword) + u'=' + odbcValue(v);
         };
-        add("driver", driver);
+        if (!driver.isEmpty()) // driver names are braced by custom
+            parts << QStringLiteral("driver={") + QString(driver).replace(u'}', QStringLiteral("}}")) + u'}';
         add("server", server);
         add("database", database);
         add("uid", s.user_);

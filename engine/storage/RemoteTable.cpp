@@ -334,6 +334,12 @@ std::unique_ptr<OGRFeature> RemoteTable::featureOf(const Record& r) const
     std::unique_ptr<OGRFeature> f(OGRFeature::CreateFeature(conn_.Layer->GetLayerDefn()));
     for (int i = 0; i < fields_.size(); ++i) {
         const QVariant v = i < r.Values.size() ? Field::Convert(r.Values[i], fields_[i]) : QVariant();
+        // GDAL would cut a longer text short without a word: refused whole instead.
+        if (fields_[i].Type == FieldType::String && fields_[i].Width > 0 && v.isValid() &&
+            v.toString().size() > fields_[i].Width)
+            throw MapEngineError(QStringLiteral("Значение не помещается в поле \"%1\": не более %2 знаков")
+                                     .arg(fields_[i].Name)
+                                     .arg(fields_[i].Width));
         OgrFields::SetValue(*f, i, v, fields_[i], utf8_);
     }
     if (std::unique_ptr<OGRGeometry> g = geometryOf(r))
