@@ -116,8 +116,8 @@ void OgrFields::SetValue(OGRFeature& f, int i, const QVariant& v, const FieldDef
         const double d = v.toDouble();
         if (ogr == OFTInteger || ogr == OFTInteger64) {
             if (d != std::floor(d) || std::fabs(d) > 9.0e15)
-                throw MapEngineError(
-                    QStringLiteral("Значение %1 не помещается в целое поле \"%2\"").arg(d).arg(def.Name));
+                throw MapEngineError(QStringLiteral("Значение %1 не помещается в целое поле \"%2\"")
+                                         .arg(QString::number(d, 'g', 17), def.Name));
             f.SetField(i, static_cast<GIntBig>(d));
         } else {
             f.SetField(i, d);

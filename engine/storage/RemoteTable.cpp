@@ -54,6 +54,27 @@ bool fidsUsable(const std::vector<GIntBig>& fids, GIntBig& highest)
     return highest <= limit;
 }
 
+bool sameGeometry(const GeometryData& a, const GeometryData& b)
+{
+    if (a.Type != b.Type || a.Parts != b.Parts || !(a.Anchor == b.Anchor) || a.Caption != b.Caption ||
+        a.TextHeight != b.TextHeight || a.TextAngle != b.TextAngle || a.TextPosition != b.TextPosition ||
+        a.Smooth != b.Smooth || a.Members.size() != b.Members.size())
+        return false;
+    for (qsizetype i = 0; i < a.Members.size(); ++i)
+        if (!sameGeometry(a.Members[i], b.Members[i]))
+            return false;
+    return true;
+}
+
+// GDAL's messages of a refused statement end with the whole statement: only the reason is shown.
+QString reasonOnly(QString message)
+{
+    const qsizetype command = message.indexOf(QLatin1String("Command:"));
+    if (command >= 0)
+        message.truncate(command);
+    return message.simplified();
+}
+
 } // namespace
 
 void RemoteTable::Connection::Close()
@@ -325,7 +346,8 @@ std::unique_ptr<OGRGeometry> RemoteTable::geometryOf(const Record& r) const
     return geom;
 }
 
-std::unique_ptr<OGRFeature> RemoteTable::featureOf(const Record& r) const
+std::unique_ptr<OGRFeature> RemoteTable::featureOf(const Record& r, bool insert,
+                                                   const std::vector<bool>& unchanged) const
 {
     if (r.Values.size() > fields_.size())
         throw MapEngineError(QStringLiteral("Значений в строке (%1) больше, чем полей в таблице (%2)")
@@ -333,6 +355,8 @@ std::unique_ptr<OGRFeature> RemoteTable::featureOf(const Record& r) const
                                  .arg(fields_.size()));
     std::unique_ptr<OGRFeature> f(OGRFeature::CreateFeature(conn_.Layer->GetLayerDefn()));
     for (int i = 0; i < fields_.size(); ++i) {
+        if (size_t(i) < unchanged.size() && unchanged[size_t(i)])
+            continue; // left unset: GDAL leaves the column as stored
         const QVariant v = i < r.Values.size() ? Field::Convert(r.Values[i], fields_[i]) : QVariant();
         // GDAL would cut a longer text short without a word: refused whole instead.
         if (fields_[i].Type == FieldType::String && fields_[i].Width > 0 && v.isValid() &&
@@ -340,7 +364,9 @@ std::unique_ptr<OGRFeature> RemoteTable::featureOf(const Record& r) const
             throw MapEngineError(QStringLiteral("Значение не помещается в поле \"%1\": не более %2 знаков")
                                      .arg(fields_[i].Name)
                                      .arg(fields_[i].Width));
-        OgrFields::SetValue(*f, i, v, fields_[i], utf8_);
+        // A new row leaves its nulls unset, so that the server's defaults apply.
+        if (!(insert && !v.isValid()))
+            OgrFields::SetValue(*f, i, v, fields_[i], utf8_);
     }
     if (std::unique_ptr<OGRGeometry> g = geometryOf(r))
         f->SetGeometryDirectly(g.release());
@@ -349,7 +375,7 @@ std::unique_ptr<OGRFeature> RemoteTable::featureOf(const Record& r) const
 
 void RemoteTable::fail(const QString& action, const QString& gdalMessage) const
 {
-    const QString why = source_.Scrub(gdalMessage);
+    const QString why = source_.Scrub(reasonOnly(gdalMessage));
     throw MapEngineError(QStringLiteral("Не удалось %1 на сервере").arg(action) +
                          (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
 }
@@ -418,7 +444,7 @@ int RemoteTable::AddRow(const Record& r)
 {
     const QString action = QStringLiteral("добавить запись");
     checkWritable(action);
-    std::unique_ptr<OGRFeature> f = featureOf(r); // throws before anything is written
+    std::unique_ptr<OGRFeature> f = featureOf(r, true, {}); // throws before anything is written
     GIntBig fid = OGRNullFID;
     inTransaction(action, [&](bool tx) -> std::optional<QString> {
         if (conn_.Layer->CreateFeature(f.get()) != OGRERR_NONE)
@@ -443,8 +469,25 @@ void RemoteTable::UpdateRow(int key, const Record& r)
     const QString action = QStringLiteral("изменить запись %1").arg(key);
     checkWritable(action);
     checkLive(key);
-    std::unique_ptr<OGRFeature> f = featureOf(r);
+    // Only what changed is sent: columns the engine reads inexactly (big integers, long decimals,
+    // times, Z values of objects) stay as stored, and so do other users' changes to other columns.
+    Record old;
+    ReadRow(key, old);
+    std::vector<bool> unchanged(size_t(fields_.size()), false);
+    for (int i = 0; i < fields_.size() && i < old.Values.size(); ++i) {
+        const QVariant now = i < r.Values.size() ? Field::Convert(r.Values[i], fields_[i]) : QVariant();
+        unchanged[size_t(i)] =
+            now.isValid() == old.Values[i].isValid() && (!now.isValid() || now == old.Values[i]);
+    }
+    std::unique_ptr<OGRFeature> f = featureOf(r, false, unchanged);
     f->SetFID(key);
+    if (sameGeometry(r.Geometry, old.Geometry) && conn_.Layer->GetLayerDefn()->GetGeomFieldCount() > 0) {
+        // GDAL writes the object with every update: the stored one goes back as it is.
+        QuietGdalErrors quiet;
+        std::unique_ptr<OGRFeature> current(conn_.Layer->GetFeature(key));
+        if (current)
+            f->SetGeometry(current->GetGeometryRef());
+    }
     inTransaction(action, [&](bool) -> std::optional<QString> {
         const OGRErr e = conn_.Layer->SetFeature(f.get());
         if (e == OGRERR_NON_EXISTING_FEATURE)

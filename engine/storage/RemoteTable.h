@@ -14,6 +14,9 @@
 // - Writes (AddRow: the server's new key; UpdateRow; DeleteRow) go to the server inside one
 //   transaction each where the driver has transactions, before the call returns; the rows in
 //   memory change only after the server took the write, and then hold what the server stored.
+//   A new row leaves its null values to the server's defaults; an update sends only the values
+//   that changed and, when the object did not change, the stored object as it is (its Z values
+//   included). Texts longer than their column are refused, not cut short.
 // - Pack does nothing: a database keeps its keys. FileSpec is empty.
 // - Texts of errors never hold the password or the connect string.
 #pragma once
@@ -89,7 +92,9 @@ private:
 
     void checkWritable(const QString& action) const;
     void checkLive(int key) const;
-    std::unique_ptr<OGRFeature> featureOf(const Record& r) const;
+    // The row to send; `unchanged` columns (by index) are left unset, so GDAL does not write them.
+    std::unique_ptr<OGRFeature> featureOf(const Record& r, bool insert,
+                                          const std::vector<bool>& unchanged) const;
     std::unique_ptr<OGRGeometry> geometryOf(const Record& r) const;
     template <class Write> void inTransaction(const QString& action, Write&& write);
     [[noreturn]] void fail(const QString& action, const QString& gdalMessage) const;

@@ -460,3 +460,61 @@ TEST_F(RemoteLayer, CurvesAreReadAsLines)
     EXPECT_NEAR(r.Geometry.Parts[0].first().X, 0, 1e-9);
     EXPECT_NEAR(r.Geometry.Parts[0].last().X, 2, 1e-9);
 }
+
+TEST_F(RemoteLayer, WritesKeepWhatTheEngineDoesNotHold)
+{
+    const QString t = NewTableName(QStringLiteral("exact"));
+    Exec(QStringLiteral("CREATE TABLE %1 (id serial PRIMARY KEY, name text, exact numeric(30,15), "
+                        "big bigint, stamp timestamp, status text DEFAULT 'новый', geom geometry(PointZ, 0))")
+             .arg(t));
+    Exec(QStringLiteral(
+             "INSERT INTO %1 (name, exact, big, stamp, geom) VALUES ('a', 123456789.123456789012345, "
+             "9007199254740993, '2024-03-01 10:20:30.123456', ST_GeomFromText('POINT Z (1 2 5)'))")
+             .arg(t));
+    Layers layers(nullptr);
+    Layer& l = layers.Add(PostGisInfo(t));
+
+    // Changing one value leaves the others exactly as stored, and the object its height.
+    QList<QVariant> values = l.RowData(1);
+    values[0] = QStringLiteral("b");
+    l.WriteRowData(1, values);
+    // One value as the server prints it ("%1" is the table).
+    auto exact = [&](const QString& sql) {
+        read_ = Connect();
+        OGRLayer* r = read_->ExecuteSQL(QString(sql).arg(t).toUtf8().constData(), nullptr, nullptr);
+        EXPECT_NE(r, nullptr) << sql.toStdString();
+        QString out;
+        if (r) {
+            std::unique_ptr<OGRFeature> f(r->GetNextFeature());
+            if (f)
+                out = QString::fromUtf8(f->GetFieldAsString(0));
+            read_->ReleaseResultSet(r);
+        }
+        return out;
+    };
+    EXPECT_EQ(
+        exact(QStringLiteral("SELECT name || '|' || exact::text || '|' || big::text || '|' || stamp::text || "
+                             "'|' || ST_AsText(geom) AS v FROM %1 WHERE id = 1")),
+        QStringLiteral("b|123456789.123456789012345|9007199254740993|2024-03-01 10:20:30.123456|"
+                       "POINT Z (1 2 5)"));
+
+    // A moved object is written in the column's kind (its height is not the engine's to keep).
+    Feature target = l.GetFeatureByID(1);
+    Feature moved;
+    GeometryData p;
+    p.Type = FeatureType::Symbol;
+    p.Anchor = Point(3, 4);
+    moved.SetGeometry(p);
+    l.UpdateFeature(target, &moved);
+    EXPECT_EQ(exact(QStringLiteral("SELECT 'g ' || ST_AsText(geom) AS v FROM %1 WHERE id = 1")),
+              QStringLiteral("g POINT Z (3 4 0)"));
+
+    // A new row leaves its nulls to the server's defaults.
+    Feature point;
+    point.SetGeometry(p);
+    const Feature added = l.AddFeature(point);
+    EXPECT_EQ(
+        exact(QStringLiteral("SELECT status AS v FROM %1 WHERE id = ") + QString::number(added.FeatureKey())),
+        QStringLiteral("новый"));
+    EXPECT_EQ(l.RowData(added.FeatureKey()).value(4).toString(), QStringLiteral("новый"));
+}
