@@ -28,14 +28,63 @@ void registerDrivers()
     std::call_once(once, [] { GDALAllRegister(); });
 }
 
+// Collects GDAL's failure messages for a scope (GDAL may report a failure in several messages,
+// the reason first), keeping them off the console.
+class GdalMessages {
+public:
+    GdalMessages() : outer_(current_)
+    {
+        CPLErrorReset();
+        CPLPushErrorHandlerEx(&GdalMessages::collect, this);
+        current_ = this;
+    }
+    ~GdalMessages()
+    {
+        CPLPopErrorHandler();
+        current_ = outer_;
+    }
+    GdalMessages(const GdalMessages&) = delete;
+    GdalMessages& operator=(const GdalMessages&) = delete;
+
+    bool Failed() const { return !texts_.isEmpty(); }
+    // The messages so far, which are then forgotten.
+    QString Take()
+    {
+        const QString t = texts_.join(QStringLiteral("; "));
+        texts_.clear();
+        return t;
+    }
+    static GdalMessages* Current() { return current_; }
+
+private:
+    static void CPL_STDCALL collect(CPLErr level, CPLErrorNum, const char* message)
+    {
+        if (level != CE_Failure && level != CE_Fatal)
+            return;
+        auto* self = static_cast<GdalMessages*>(CPLGetErrorHandlerUserData());
+        const QString t = QString::fromUtf8(message).trimmed();
+        if (self == nullptr || t.isEmpty())
+            return;
+        // A driver often repeats the server's message inside its own: the fuller one is kept.
+        for (const QString& known : self->texts_)
+            if (known.contains(t))
+                return;
+        self->texts_.removeIf([&](const QString& known) { return t.contains(known); });
+        self->texts_ << t;
+    }
+
+    GdalMessages* outer_;
+    QStringList texts_;
+    static thread_local GdalMessages* current_;
+};
+thread_local GdalMessages* GdalMessages::current_ = nullptr;
+
+// What GDAL reported in the innermost collecting scope.
 QString lastGdalMessage()
 {
+    if (GdalMessages* m = GdalMessages::Current())
+        return m->Take();
     return QString::fromUtf8(CPLGetLastErrorMsg()).trimmed();
-}
-
-bool gdalFailed()
-{
-    return CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal;
 }
 
 // Keys are the database's only while they stay dense enough to number the rows by them.
@@ -69,9 +118,11 @@ bool sameGeometry(const GeometryData& a, const GeometryData& b)
 // GDAL's messages of a refused statement end with the whole statement: only the reason is shown.
 QString reasonOnly(QString message)
 {
-    const qsizetype command = message.indexOf(QLatin1String("Command:"));
-    if (command >= 0)
-        message.truncate(command);
+    for (const char* tail : {"Command:", "DETAIL:", "LINE 1:"}) {
+        const qsizetype at = message.indexOf(QLatin1String(tail));
+        if (at >= 0)
+            message.truncate(at);
+    }
     return message.simplified();
 }
 
@@ -124,8 +175,7 @@ RemoteTable::~RemoteTable()
 RemoteTable::Connection RemoteTable::connect() const
 {
     registerDrivers();
-    QuietGdalErrors quiet;
-    CPLErrorReset();
+    GdalMessages messages;
     const QByteArray driver = source_.Driver().toUtf8();
     if (GetGDALDriverManager()->GetDriverByName(driver.constData()) == nullptr)
         throw MapEngineError(QStringLiteral("Подключение к серверу через «%1» недоступно: нет драйвера GDAL")
@@ -138,7 +188,7 @@ RemoteTable::Connection RemoteTable::connect() const
     c.Dataset = GDALDataset::Open(name.constData(), GDAL_OF_VECTOR | (c.Update ? GDAL_OF_UPDATE : 0), allowed,
                                   nullptr, nullptr);
     if (c.Dataset == nullptr) {
-        const QString why = source_.Scrub(lastGdalMessage());
+        const QString why = source_.Scrub(reasonOnly(lastGdalMessage()));
         throw MapEngineError(QStringLiteral("Не удалось подключиться к серверу") +
                              (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
     }
@@ -156,11 +206,11 @@ RemoteTable::Connection RemoteTable::connect() const
         }
     } else {
         // The query comes from the layer description and runs as written (read only).
-        CPLErrorReset();
+        messages.Take();
         c.Layer = c.Dataset->ExecuteSQL(query_.toUtf8().constData(), nullptr, nullptr);
         c.ResultSet = c.Layer != nullptr;
         if (c.Layer == nullptr) {
-            const QString why = source_.Scrub(lastGdalMessage());
+            const QString why = source_.Scrub(reasonOnly(lastGdalMessage()));
             c.Close();
             throw MapEngineError(QStringLiteral("Не удалось выполнить запрос к серверу") +
                                  (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
@@ -188,8 +238,7 @@ Record RemoteTable::recordOf(OGRFeature& f, const QList<FieldDef>& fields, bool 
 
 RemoteTable::Content RemoteTable::read(OGRLayer* layer) const
 {
-    QuietGdalErrors quiet;
-    CPLErrorReset();
+    GdalMessages messages;
     Content c;
     c.Utf8 = layer->TestCapability(OLCStringsAsUTF8) != 0 || source_.Driver() == u"PostgreSQL";
     OGRFeatureDefn* defn = layer->GetLayerDefn();
@@ -209,9 +258,9 @@ RemoteTable::Content RemoteTable::read(OGRLayer* layer) const
         }
         c.Rows.push_back(recordOf(*f, c.Fields, c.Utf8));
     }
-    if (gdalFailed())
+    if (messages.Failed())
         throw MapEngineError(QStringLiteral("Не удалось прочитать таблицу с сервера: ") +
-                             source_.Scrub(lastGdalMessage()));
+                             source_.Scrub(reasonOnly(messages.Take())));
 
     GIntBig highest = 0;
     c.DatabaseKeys = fidsUsable(fids, highest);
@@ -382,8 +431,7 @@ void RemoteTable::fail(const QString& action, const QString& gdalMessage) const
 
 template <class Write> void RemoteTable::inTransaction(const QString& action, Write&& write)
 {
-    QuietGdalErrors quiet;
-    CPLErrorReset();
+    GdalMessages messages;
     GDALDataset* ds = conn_.Dataset;
     const bool tx = ds->TestCapability(ODsCTransactions) && ds->StartTransaction() == OGRERR_NONE;
     if (!tx && ds->TestCapability(ODsCTransactions))

@@ -392,6 +392,16 @@ TEST_F(RemoteLayer, FailuresNeverShowThePassword)
     EXPECT_TRUE(e1.startsWith(QStringLiteral("Не удалось подключиться к серверу"))) << e1.toStdString();
     EXPECT_FALSE(e1.contains(wrong)) << e1.toStdString();
     EXPECT_FALSE(e1.contains(QStringLiteral("PG:"))) << e1.toStdString();
+    EXPECT_TRUE(e1.contains(QStringLiteral("password authentication failed")))
+        << e1.toStdString(); // the reason
+
+    // The right password followed by a keyword of its own stays one (wrong) password: were the
+    // keyword taken, the logon would reach another database instead.
+    const QString hostile = server_.Password + QStringLiteral("' dbname='vm_no_such_database");
+    const QString e4 = ErrorOf(
+        [&] { layers.Add(PostGisInfo(t, QStringLiteral("SELECT * FROM ") + t, u'{' + hostile + u'}')); });
+    EXPECT_TRUE(e4.contains(QStringLiteral("password authentication failed"))) << e4.toStdString();
+    EXPECT_FALSE(e4.contains(server_.Password)) << e4.toStdString();
 
     const QString e2 = ErrorOf([&] { layers.Add(PostGisInfo(QStringLiteral("vm_no_such_table_here"))); });
     EXPECT_EQ(e2, QStringLiteral("Таблица «public.vm_no_such_table_here» не найдена на сервере"));
