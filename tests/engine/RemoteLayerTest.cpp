@@ -205,6 +205,15 @@ TEST_F(RemoteLayer, OpensQuotedSchemaQualifiedAndEarthTables)
     EXPECT_NEAR(Row(q, 1).Geometry.Anchor.X, 37.6, 1e-9);
     EXPECT_FALSE(q.IsReadOnly());
 
+    // A bare name in another case: PostgreSQL folds it to lower case.
+    const QString lower = NewTableName(QStringLiteral("lower"));
+    Exec(QStringLiteral("CREATE TABLE %1 (id serial PRIMARY KEY, geom geometry(Point, 0))").arg(lower));
+    Exec(QStringLiteral("INSERT INTO %1 (geom) VALUES ('POINT(1 2)')").arg(lower));
+    Layer& bare = layers.Add(PostGisInfo(
+        QStringLiteral("bare"), QStringLiteral("SELECT * FROM Public.") + lower.toUpper(), server_.Password));
+    EXPECT_EQ(bare.FeatureCount(), 1);
+    EXPECT_FALSE(bare.IsReadOnly());
+
     // A table of another schema, named schema-qualified with quotes.
     const QString schema = UniqueName(QStringLiteral("s"));
     CleanupLater(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
