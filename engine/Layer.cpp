@@ -315,7 +315,7 @@ void Layer::ensureIndex()
     std::lock_guard<std::recursive_mutex> lock(lazyMutex_);
     if (!table_ || indexRevision_ == table_->Revision)
         return;
-    std::vector<SpatialIndex::Entry> entries;
+    LargeVector<SpatialIndex::Entry> entries;
     entries.reserve(static_cast<size_t>(std::max(0, table_->Storage->RowCount())));
     bool any = false;
     Rectangle all;
@@ -324,10 +324,10 @@ void Layer::ensureIndex()
         all = any ? all.United(b) : b;
         any = true;
     });
-    index_.Build(std::move(entries));
+    index_.Build(entries.data(), entries.size());
     bounds_ = all;
     boundsValid_ = true;
-    indexRevision_ = table_->Revision;
+    indexRevision_.store(table_->Revision, std::memory_order_release);
 }
 
 Rectangle Layer::Bounds()
@@ -655,8 +655,10 @@ std::vector<int> Layer::KeysInRectangle(const Rectangle& r)
 {
     if (!table_)
         return {};
-    std::lock_guard<std::recursive_mutex> lock(lazyMutex_);
-    ensureIndex();
+    // The index is rebuilt only under the lock and its revision published after it, so once it
+    // is up to date (the usual case) a query needs no lock.
+    if (indexRevision_.load(std::memory_order_acquire) != table_->Revision)
+        ensureIndex();
     return index_.QuerySorted(r);
 }
 

@@ -37,6 +37,7 @@
 #include <QHash>
 #include <QPointer>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -230,7 +231,7 @@ private:
     mutable engine::CoordSys convNumeric_, convTable_;
     mutable std::shared_ptr<const CoordConverter> convTo_, convFrom_;
     SpatialIndex index_;
-    quint64 indexRevision_ = 0;
+    std::atomic<quint64> indexRevision_{0}; // the table revision index_ shows
     Rectangle bounds_;
     bool boundsValid_ = false;
 

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -16,64 +21,135 @@ inline bool meets(double ax0, double ay0, double ax1, double ay1, double bx0, do
 void SpatialIndex::Clear()
 {
     levels_.clear();
+    counts_.clear();
+    spans_.clear();
     ids_.clear();
     dead_.clear();
     leafOf_.clear();
     extra_.clear();
     live_ = 0;
     deadCount_ = 0;
+    voids_ = false;
 }
 
-void SpatialIndex::Build(std::vector<Entry> entries)
+void SpatialIndex::Build(const Entry* entries, size_t count)
 {
     Clear();
-    pack(entries);
+    pack(entries, count);
 }
 
-void SpatialIndex::pack(std::vector<Entry>& entries)
+SpatialIndex::Box SpatialIndex::boxAt(const LargeVector<Block>& level, size_t i)
 {
-    const size_t n = entries.size();
-    // Sort-tile-recursive: vertical slices by centre x, each slice sorted by centre y.
-    auto cx = [](const Entry& e) { return e.Box.XMin + e.Box.XMax; };
-    auto cy = [](const Entry& e) { return e.Box.YMin + e.Box.YMax; };
-    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) { return cx(a) < cx(b); });
+    const Block& b = level[i / NodeSize];
+    const size_t k = i % NodeSize;
+    return {b.x0[k], b.y0[k], b.x1[k], b.y1[k]};
+}
+
+void SpatialIndex::pack(const Entry* entries, size_t n)
+{
+    // Sort-tile-recursive: vertical slices by centre x, each slice sorted by centre y. A list of
+    // (centre, position) pairs is sorted rather than the entries themselves (less to move); a
+    // NaN centre counts as +inf, so that the order stays a strict one.
+    struct Key {
+        double Value;
+        uint32_t At;
+        bool operator<(const Key& o) const { return Value < o.Value || (Value == o.Value && At < o.At); }
+    };
+    auto centre = [](double a, double b) {
+        const double c = a + b;
+        return std::isnan(c) ? std::numeric_limits<double>::infinity() : c;
+    };
+    LargeVector<Key> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = {centre(entries[i].Box.XMin, entries[i].Box.XMax), static_cast<uint32_t>(i)};
+    std::sort(order.begin(), order.end());
     const size_t leaves = (n + NodeSize - 1) / NodeSize;
     const size_t slices = std::max<size_t>(1, static_cast<size_t>(std::ceil(std::sqrt(double(leaves)))));
     const size_t perSlice = slices * NodeSize;
     for (size_t s = 0; s < n; s += perSlice) {
-        auto end = entries.begin() + std::min(n, s + perSlice);
-        std::sort(entries.begin() + s, end, [&](const Entry& a, const Entry& b) { return cy(a) < cy(b); });
+        const size_t end = std::min(n, s + perSlice);
+        for (size_t i = s; i < end; ++i) {
+            const Rectangle& r = entries[order[i].At].Box;
+            order[i].Value = centre(r.YMin, r.YMax);
+        }
+        std::sort(order.begin() + static_cast<long>(s), order.begin() + static_cast<long>(end));
     }
 
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    auto blank = [&](LargeVector<Block>& level, size_t count) {
+        level.resize((count + NodeSize - 1) / NodeSize);
+        if (count % NodeSize != 0) {
+            Block& last = level.back();
+            for (size_t k = count % NodeSize; k < NodeSize; ++k)
+                last.x0[k] = last.y0[k] = last.x1[k] = last.y1[k] = nan;
+        }
+    };
     levels_.assign(1, {});
-    levels_[0].reserve(n);
+    counts_.assign(1, n);
+    blank(levels_[0], n);
     ids_.resize(n);
     dead_.assign(n, 0);
+    voids_ = false;
     int maxId = -1;
-    for (const Entry& e : entries)
-        maxId = std::max(maxId, e.Id);
+    for (size_t i = 0; i < n; ++i)
+        maxId = std::max(maxId, entries[i].Id);
     leafOf_.assign(static_cast<size_t>(maxId + 1), -1);
     for (size_t i = 0; i < n; ++i) {
-        const Entry& e = entries[i];
-        levels_[0].push_back({e.Box.XMin, e.Box.YMin, e.Box.XMax, e.Box.YMax});
+        const Entry& e = entries[order[i].At];
+        Block& b = levels_[0][i / NodeSize];
+        const size_t k = i % NodeSize;
+        b.x0[k] = e.Box.XMin;
+        b.y0[k] = e.Box.YMin;
+        b.x1[k] = e.Box.XMax;
+        b.y1[k] = e.Box.YMax;
         ids_[i] = e.Id;
         leafOf_[static_cast<size_t>(e.Id)] = static_cast<int>(i);
+        voids_ = voids_ || std::isnan(e.Box.XMin) || std::isnan(e.Box.YMin) || std::isnan(e.Box.XMax) ||
+                 std::isnan(e.Box.YMax);
     }
-    while (levels_.back().size() > 1) {
-        const std::vector<Box>& below = levels_.back();
-        std::vector<Box> up;
-        up.reserve((below.size() + NodeSize - 1) / NodeSize);
-        for (size_t i = 0; i < below.size(); i += NodeSize) {
-            Box b = below[i];
-            for (size_t j = i + 1; j < std::min(below.size(), i + NodeSize); ++j) {
-                b.x0 = std::min(b.x0, below[j].x0);
-                b.y0 = std::min(b.y0, below[j].y0);
-                b.x1 = std::max(b.x1, below[j].x1);
-                b.y1 = std::max(b.y1, below[j].y1);
+    spans_.assign(1, {});
+    while (counts_.back() > 1) {
+        // The ids under each node of the level being made.
+        const size_t level = levels_.size();
+        LargeVector<IdSpan> spans((counts_.back() + NodeSize - 1) / NodeSize);
+        for (size_t node = 0; node < spans.size(); ++node) {
+            IdSpan span{std::numeric_limits<int>::max(), -1};
+            const size_t from = node * NodeSize, to = std::min(counts_.back(), from + NodeSize);
+            for (size_t i = from; i < to; ++i) {
+                const IdSpan child = level == 1 ? IdSpan{ids_[i], ids_[i]} : spans_[level - 1][i];
+                span.Lo = std::min(span.Lo, child.Lo);
+                span.Hi = std::max(span.Hi, child.Hi);
             }
-            up.push_back(b);
+            spans[node] = span;
+        }
+        spans_.push_back(std::move(spans));
+
+        const LargeVector<Block>& below = levels_.back();
+        const size_t count = below.size(); // one node per block below
+        LargeVector<Block> up;
+        blank(up, count);
+        const size_t belowCount = counts_.back();
+        for (size_t node = 0; node < count; ++node) {
+            const Block& c = below[node];
+            const size_t used = std::min<size_t>(NodeSize, belowCount - node * NodeSize);
+            // Children whose box has a NaN (never met) are left out of their node's box.
+            Box b{inf, inf, -inf, -inf};
+            for (size_t k = 0; k < used; ++k) {
+                b.x0 = c.x0[k] < b.x0 ? c.x0[k] : b.x0;
+                b.y0 = c.y0[k] < b.y0 ? c.y0[k] : b.y0;
+                b.x1 = c.x1[k] > b.x1 ? c.x1[k] : b.x1;
+                b.y1 = c.y1[k] > b.y1 ? c.y1[k] : b.y1;
+            }
+            Block& u = up[node / NodeSize];
+            const size_t k = node % NodeSize;
+            u.x0[k] = b.x0;
+            u.y0[k] = b.y0;
+            u.x1[k] = b.x1;
+            u.y1[k] = b.y1;
         }
         levels_.push_back(std::move(up));
+        counts_.push_back(count);
     }
     extra_.clear();
     live_ = static_cast<int>(n);
@@ -106,15 +182,15 @@ void SpatialIndex::Insert(int id, const Rectangle& box)
     // Repack when the side list or the dead leaves would slow queries noticeably.
     const size_t packed = ids_.size();
     if (extra_.size() > 64 + packed / 16 || static_cast<size_t>(deadCount_) > 64 + packed / 4) {
-        std::vector<Entry> all;
+        LargeVector<Entry> all;
         all.reserve(static_cast<size_t>(live_));
         for (size_t i = 0; i < packed; ++i)
-            if (!dead_[i])
-                all.push_back(
-                    {Rectangle(levels_[0][i].x0, levels_[0][i].y0, levels_[0][i].x1, levels_[0][i].y1),
-                     ids_[i]});
+            if (!dead_[i]) {
+                const Box b = boxAt(levels_[0], i);
+                all.push_back({Rectangle(b.x0, b.y0, b.x1, b.y1), ids_[i]});
+            }
         all.insert(all.end(), extra_.begin(), extra_.end());
-        pack(all);
+        pack(all.data(), all.size());
     }
 }
 
@@ -144,94 +220,165 @@ void SpatialIndex::Remove(int id)
     }
 }
 
-void SpatialIndex::queryNode(int level, int node, const Box& w, std::vector<int>& out) const
+uint32_t SpatialIndex::meetMask(const Block& b, const Box& w)
 {
-    const size_t first = static_cast<size_t>(node) * NodeSize;
-    const std::vector<Box>& below = levels_[static_cast<size_t>(level - 1)];
-    const size_t last = std::min(below.size(), first + NodeSize);
-    if (level == 1) {
-        for (size_t i = first; i < last; ++i) {
-            const Box& b = below[i];
-            if (meets(b.x0, b.y0, b.x1, b.y1, w.x0, w.y0, w.x1, w.y1) && !dead_[i])
-                out.push_back(ids_[i]);
+    // Without branches, two boxes per vector comparison: hits and misses alternate
+    // unpredictably, and a mispredicted branch per box costs more than the tests. The ordered
+    // comparisons are false for NaN, as the scalar ones are.
+    uint32_t mask = 0;
+#if defined(__SSE2__)
+    const __m128d wx0 = _mm_set1_pd(w.x0), wy0 = _mm_set1_pd(w.y0), wx1 = _mm_set1_pd(w.x1),
+                  wy1 = _mm_set1_pd(w.y1);
+    for (size_t i = 0; i < NodeSize; i += 2) {
+        const __m128d inX =
+            _mm_and_pd(_mm_cmple_pd(_mm_load_pd(b.x0 + i), wx1), _mm_cmpge_pd(_mm_load_pd(b.x1 + i), wx0));
+        const __m128d inY =
+            _mm_and_pd(_mm_cmple_pd(_mm_load_pd(b.y0 + i), wy1), _mm_cmpge_pd(_mm_load_pd(b.y1 + i), wy0));
+        mask |= static_cast<uint32_t>(_mm_movemask_pd(_mm_and_pd(inX, inY))) << i;
+    }
+#else
+    for (size_t i = 0; i < NodeSize; ++i)
+        mask |= uint32_t((b.x0[i] <= w.x1) & (b.x1[i] >= w.x0) & (b.y0[i] <= w.y1) & (b.y1[i] >= w.y0)) << i;
+#endif
+    return mask;
+}
+
+namespace {
+// Where a query puts the ids it finds: appended to a list, or marked in a bit per id. A node's
+// worth of ids comes in one call with the least and greatest id under the node; the bit sink
+// keeps what it updates in locals while it runs (members written per id would be read back from
+// memory for the next one).
+struct ListSink {
+    std::vector<int>& Out;
+    void One(int id) { Out.push_back(id); }
+    void Range(const int* from, const int* to, SpatialIndex::IdSpan) { Out.insert(Out.end(), from, to); }
+    void Masked(const int* ids, uint32_t mask, SpatialIndex::IdSpan)
+    {
+        const size_t at = Out.size();
+        Out.resize(at + static_cast<size_t>(__builtin_popcount(mask)));
+        int* o = Out.data() + at;
+        for (; mask != 0; mask &= mask - 1)
+            *o++ = ids[__builtin_ctz(mask)];
+    }
+};
+
+struct BitSink {
+    uint64_t* Bits;
+    size_t Count = 0;
+    int Lo = std::numeric_limits<int>::max(), Hi = -1; // the ids marked lie within
+    void One(int id)
+    {
+        Bits[static_cast<size_t>(id) >> 6] |= uint64_t(1) << (id & 63);
+        ++Count;
+        Lo = std::min(Lo, id);
+        Hi = std::max(Hi, id);
+    }
+    void Range(const int* from, const int* to, SpatialIndex::IdSpan span)
+    {
+        uint64_t* bits = Bits;
+        for (const int* p = from; p != to; ++p)
+            bits[static_cast<size_t>(*p) >> 6] |= uint64_t(1) << (*p & 63);
+        Count += static_cast<size_t>(to - from);
+        Lo = std::min(Lo, span.Lo);
+        Hi = std::max(Hi, span.Hi);
+    }
+    void Masked(const int* ids, uint32_t mask, SpatialIndex::IdSpan span)
+    {
+        uint64_t* bits = Bits;
+        Count += static_cast<size_t>(__builtin_popcount(mask));
+        for (; mask != 0; mask &= mask - 1) {
+            const int id = ids[__builtin_ctz(mask)];
+            bits[static_cast<size_t>(id) >> 6] |= uint64_t(1) << (id & 63);
         }
+        Lo = std::min(Lo, span.Lo);
+        Hi = std::max(Hi, span.Hi);
+    }
+};
+} // namespace
+
+template <class Sink> void SpatialIndex::queryNode(int level, size_t node, const Box& w, Sink& sink) const
+{
+    static_assert(NodeSize <= 32, "a node's children must fit one mask");
+    const LargeVector<Block>& below = levels_[static_cast<size_t>(level - 1)];
+    const Block& children = below[node];
+    uint32_t mask = meetMask(children, w);
+    const size_t first = node * NodeSize;
+    if (level == 1) {
+        if (deadCount_ != 0)
+            for (size_t k = 0; k < NodeSize && first + k < dead_.size(); ++k)
+                mask &= ~(uint32_t(dead_[first + k]) << k);
+        if (mask != 0)
+            sink.Masked(ids_.data() + first, mask, spans_[1][node]);
         return;
     }
-    for (size_t i = first; i < last; ++i) {
-        const Box& b = below[i];
-        if (!meets(b.x0, b.y0, b.x1, b.y1, w.x0, w.y0, w.x1, w.y1))
-            continue;
-        if (b.x0 >= w.x0 && b.x1 <= w.x1 && b.y0 >= w.y0 && b.y1 <= w.y1) {
-            // The whole subtree lies in the window: take its leaves without testing them.
-            size_t span = 1;
-            for (int k = 1; k < level; ++k)
-                span *= NodeSize;
-            const size_t from = i * span, to = std::min(ids_.size(), from + span);
+    for (; mask != 0; mask &= mask - 1) {
+        const size_t k = static_cast<size_t>(__builtin_ctz(mask));
+        if (!voids_ && children.x0[k] >= w.x0 && children.x1[k] <= w.x1 && children.y0[k] >= w.y0 &&
+            children.y1[k] <= w.y1) {
+            // The whole subtree lies in the window: take its leaves without testing them (not
+            // when some leaf box has a NaN: it lies in no window, but its node's box leaves it out).
+            const size_t span = size_t(1) << (LevelBits * (level - 1));
+            const size_t from = (first + k) * span, to = std::min(ids_.size(), from + span);
             if (deadCount_ == 0) {
-                out.insert(out.end(), ids_.begin() + static_cast<long>(from),
-                           ids_.begin() + static_cast<long>(to));
+                sink.Range(ids_.data() + from, ids_.data() + to,
+                           spans_[static_cast<size_t>(level - 1)][first + k]);
             } else {
                 for (size_t j = from; j < to; ++j)
                     if (!dead_[j])
-                        out.push_back(ids_[j]);
+                        sink.One(ids_[j]);
             }
             continue;
         }
-        queryNode(level - 1, static_cast<int>(i), w, out);
+        queryNode(level - 1, first + k, w, sink);
     }
 }
 
-void SpatialIndex::Query(const Rectangle& window, std::vector<int>& out) const
+template <class Sink> void SpatialIndex::query(const Rectangle& window, Sink& sink) const
 {
     const Box w{window.XMin, window.YMin, window.XMax, window.YMax};
     if (!ids_.empty()) {
-        const int top = static_cast<int>(levels_.size()) - 1;
-        if (top == 0) {
-            const Box& b = levels_[0][0];
-            if (meets(b.x0, b.y0, b.x1, b.y1, w.x0, w.y0, w.x1, w.y1) && !dead_[0])
-                out.push_back(ids_[0]);
-        } else {
-            const Box& b = levels_[static_cast<size_t>(top)][0];
-            if (meets(b.x0, b.y0, b.x1, b.y1, w.x0, w.y0, w.x1, w.y1))
-                queryNode(top, 0, w, out);
+        // The top level's one box, then down from the root (or the only leaf).
+        const Box b = boxAt(levels_.back(), 0);
+        if (meets(b.x0, b.y0, b.x1, b.y1, w.x0, w.y0, w.x1, w.y1)) {
+            if (levels_.size() == 1) {
+                if (!dead_[0])
+                    sink.One(ids_[0]);
+            } else {
+                queryNode(static_cast<int>(levels_.size()) - 1, 0, w, sink);
+            }
         }
     }
     for (const Entry& e : extra_)
         if (e.Box.Intersects(window))
-            out.push_back(e.Id);
+            sink.One(e.Id);
+}
+
+void SpatialIndex::Query(const Rectangle& window, std::vector<int>& out) const
+{
+    ListSink sink{out};
+    query(window, sink);
 }
 
 std::vector<int> SpatialIndex::QuerySorted(const Rectangle& window) const
 {
-    // Scratch space kept per thread: queries run often and must not allocate much.
-    thread_local std::vector<int> hits;
-    thread_local std::vector<uint64_t> bits; // kept all zero between calls
-    hits.clear();
-    Query(window, hits);
+    // A bit per id gives the hits in order in time linear in their id range / 64; the bits are
+    // kept per thread (queries run often and must not allocate much) and all zero between calls.
+    thread_local std::vector<uint64_t> bits;
     const size_t words = leafOf_.size() / 64 + 1;
-    if (hits.size() * 8 < words) {
-        std::sort(hits.begin(), hits.end());
-        return hits;
-    }
-    // Many hits: a bit per id gives them in order in time linear in the id range / 64.
     if (bits.size() < words)
         bits.resize(words, 0);
-    size_t lo = words, hi = 0;
-    for (int id : hits) {
-        const size_t w = static_cast<size_t>(id) >> 6;
-        bits[w] |= uint64_t(1) << (id & 63);
-        lo = std::min(lo, w);
-        hi = std::max(hi, w);
-    }
-    // Every hit sets its own bit (ids are unique), so the result has exactly hits.size() ids.
-    std::vector<int> out(hits.size());
+    BitSink sink{bits.data()};
+    query(window, sink);
+    // Every hit sets its own bit (ids are unique), so the result has exactly Count ids.
+    std::vector<int> out(sink.Count);
+    if (sink.Count == 0)
+        return out;
     int* o = out.data();
-    for (size_t w = lo; w <= hi; ++w) {
+    for (size_t w = static_cast<size_t>(sink.Lo) >> 6; w <= static_cast<size_t>(sink.Hi) >> 6; ++w) {
         for (uint64_t b = bits[w]; b != 0; b &= b - 1)
             *o++ = static_cast<int>(w * 64 + static_cast<size_t>(__builtin_ctzll(b)));
         bits[w] = 0;
     }
-    out.resize(static_cast<size_t>(o - out.data()));
     return out;
 }
 

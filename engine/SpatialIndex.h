@@ -3,6 +3,7 @@
 // marked, repacked when the side list grows. Queries visit only the nodes that meet the window.
 #pragma once
 
+#include "engine/LargeAllocator.h"
 #include "engine/Rectangle.h"
 
 #include <cstdint>
@@ -19,7 +20,8 @@ public:
 
     SpatialIndex() = default;
     // Replaces the whole content; ids must be unique and non-negative.
-    void Build(std::vector<Entry> entries);
+    void Build(const std::vector<Entry>& entries) { Build(entries.data(), entries.size()); }
+    void Build(const Entry* entries, size_t count);
     void Clear();
 
     void Insert(int id, const Rectangle& box);
@@ -39,23 +41,42 @@ public:
     // Same, sorted ascending (stored order for row keys).
     std::vector<int> QuerySorted(const Rectangle& window) const;
 
+    // The least and greatest id under a node (used by queries).
+    struct IdSpan {
+        int Lo, Hi;
+    };
+
 private:
     struct Box {
         double x0, y0, x1, y1;
     };
-    static constexpr int NodeSize = 16;
+    static constexpr int LevelBits = 4;
+    static constexpr int NodeSize = 1 << LevelBits;
+    // The boxes of one node's children, coordinate by coordinate, so that all of them are tested
+    // against a window in a few vector operations. Unused slots hold NaN (never meets).
+    struct alignas(64) Block {
+        double x0[NodeSize], y0[NodeSize], x1[NodeSize], y1[NodeSize];
+    };
 
-    void pack(std::vector<Entry>& entries);
+    void pack(const Entry* entries, size_t n);
     int& slotOf(int id); // grows leafOf_ as needed
-    void queryNode(int level, int node, const Box& w, std::vector<int>& out) const;
+    static Box boxAt(const LargeVector<Block>& level, size_t i);
+    static uint32_t meetMask(const Block& b, const Box& w); // bit i: child i meets w
+    template <class Sink> void query(const Rectangle& window, Sink& sink) const;
+    template <class Sink> void queryNode(int level, size_t node, const Box& w, Sink& sink) const;
 
-    std::vector<std::vector<Box>> levels_; // levels_[0]: leaf boxes; higher: node boxes of NodeSize children
-    std::vector<int> ids_;                 // leaf ids, parallel to levels_[0]
-    std::vector<uint8_t> dead_;            // leaf removed
-    std::vector<int> leafOf_;              // id -> leaf position, or -2 - position in extra_, or -1
-    std::vector<Entry> extra_;             // inserted since the last packing
+    // levels_[0]: the leaf boxes, NodeSize to a block; levels_[k]: the boxes of the nodes of level
+    // k (each over NodeSize items of level k - 1), likewise in blocks; the top level has one box.
+    std::vector<LargeVector<Block>> levels_;
+    std::vector<size_t> counts_;             // boxes per level
+    std::vector<LargeVector<IdSpan>> spans_; // spans_[k][i]: the ids under node i of level k (k >= 1)
+    LargeVector<int> ids_;                   // leaf ids, in the order of levels_[0]
+    LargeVector<uint8_t> dead_;              // leaf removed
+    LargeVector<int> leafOf_;                // id -> leaf position, or -2 - position in extra_, or -1
+    std::vector<Entry> extra_;               // inserted since the last packing
     int live_ = 0;
     int deadCount_ = 0;
+    bool voids_ = false; // some leaf box has a NaN coordinate
 };
 
 } // namespace engine

@@ -22,16 +22,19 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <new>
 #include <string>
-#include <sys/mman.h>
+#include <thread>
 #include <type_traits>
 #include <unistd.h>
 #include <utime.h>
@@ -843,42 +846,32 @@ MapInfoTable::PointPool::~PointPool()
 
 void MapInfoTable::PointPool::Clear()
 {
-    if (data_ != nullptr)
-        ::munmap(static_cast<void*>(data_), capacity_ * sizeof(Point));
+    large::Free(data_, capacity_ * sizeof(Point), alignof(Point));
     data_ = nullptr;
     size_ = capacity_ = 0;
 }
 
-void MapInfoTable::PointPool::grow(size_t want, bool populate)
+void MapInfoTable::PointPool::grow(size_t want)
 {
     static_assert(std::is_trivially_copyable_v<Point>);
-    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
-    const size_t bytes = (want * sizeof(Point) + page - 1) / page * page;
-    const size_t old = capacity_ * sizeof(Point);
-    void* p = nullptr;
-    if (data_ == nullptr)
-        p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0), -1, 0);
-    else
-        p = ::mremap(static_cast<void*>(data_), old, bytes, MREMAP_MAYMOVE);
-    if (p == MAP_FAILED)
-        throw std::bad_alloc();
-    if (populate && data_ != nullptr)
-        ::madvise(static_cast<char*>(p) + old, bytes - old, MADV_POPULATE_WRITE); // a hint: may be refused
-    data_ = static_cast<Point*>(p);
-    capacity_ = bytes / sizeof(Point);
+    Point* p = static_cast<Point*>(large::Allocate(want * sizeof(Point), alignof(Point)));
+    if (size_ != 0)
+        std::memcpy(static_cast<void*>(p), data_, size_ * sizeof(Point));
+    large::Free(data_, capacity_ * sizeof(Point), alignof(Point));
+    data_ = p;
+    capacity_ = want;
 }
 
 void MapInfoTable::PointPool::Reserve(size_t n)
 {
     if (n > capacity_)
-        grow(n, true);
+        grow(n);
 }
 
 Point* MapInfoTable::PointPool::Append(size_t n)
 {
     if (size_ + n > capacity_)
-        grow(std::max<size_t>({size_ + n, capacity_ * 2, 4096}), false);
+        grow(std::max<size_t>({size_ + n, capacity_ * 2, 4096}));
     Point* at = data_ + size_;
     size_ += n;
     return at;
@@ -1158,6 +1151,96 @@ int MapInfoTable::internStyle(const Style& style, const QString& ogrStyle)
     return index;
 }
 
+namespace {
+// Hands the features GDAL reads on the loading thread over to a helper thread that turns them
+// into rows, in batches and in reading order; the helper hands each batch back for the loading
+// thread to free (GDAL allocated it there). Decoding a feature in GDAL and storing it as a row
+// take about as long each, so the two halves run side by side.
+class FeaturePipe {
+public:
+    using Batch = std::vector<OGRFeature*>;
+    static constexpr size_t BatchSize = 256;
+    static constexpr size_t MaxQueued = 16; // batches waiting for the helper
+
+    ~FeaturePipe()
+    {
+        for (const Batch& b : queued_)
+            destroy(b);
+        for (const Batch& b : processed_)
+            destroy(b);
+    }
+
+    // Loading thread: a full batch to process; false once the helper has given up.
+    bool Push(Batch&& batch)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        room_.wait(lock, [&] { return queued_.size() < MaxQueued || stopped_; });
+        if (stopped_) {
+            destroy(batch);
+            return false;
+        }
+        queued_.push_back(std::move(batch));
+        ready_.notify_one();
+        return true;
+    }
+    // Loading thread: no more batches (also when it stops early).
+    void Finish()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished_ = true;
+        ready_.notify_one();
+    }
+    // Loading thread: frees the batches the helper is done with.
+    void FreeProcessed()
+    {
+        std::deque<Batch> done;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done.swap(processed_);
+        }
+        for (const Batch& b : done)
+            destroy(b);
+    }
+
+    // Helper thread: the next batch, or false when the loading thread has finished.
+    bool Pop(Batch& batch)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [&] { return !queued_.empty() || finished_; });
+        if (queued_.empty())
+            return false;
+        batch = std::move(queued_.front());
+        queued_.pop_front();
+        room_.notify_one();
+        return true;
+    }
+    void Done(Batch&& batch)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        processed_.push_back(std::move(batch));
+    }
+    // Helper thread: gives up (after a failure); what is queued is freed by the destructor.
+    void Stop()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopped_ = true;
+        room_.notify_all();
+    }
+
+private:
+    static void destroy(const Batch& b)
+    {
+        for (OGRFeature* f : b)
+            OGRFeature::DestroyFeature(f);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_, room_;
+    std::deque<Batch> queued_, processed_;
+    bool finished_ = false, stopped_ = false;
+};
+} // namespace
+
 void MapInfoTable::load()
 {
     GdalErrors errors;
@@ -1188,13 +1271,8 @@ void MapInfoTable::load()
     int lastStyle = -1;
     FeatureType lastType = FeatureType::Null;
     std::string lastText;
-    layer_->ResetReading();
-    while (OGRFeature* raw = layer_->GetNextFeature()) {
-        std::unique_ptr<OGRFeature> f(raw);
-        const qint64 key = kind_ == Kind::Shape ? f->GetFID() + 1 : f->GetFID();
-        if (key < 1 || (keyLimit > 1 && key > keyLimit + 1024) || key > (1 << 28))
-            throw MapEngineError(
-                QStringLiteral("Таблица \"%1\" повреждена: неверный номер записи %2").arg(path_).arg(key));
+    auto store = [&](OGRFeature& f) {
+        const qint64 key = kind_ == Kind::Shape ? f.GetFID() + 1 : f.GetFID();
         if (size_t(key) == rows_.size() + 1)
             rows_.emplace_back();
         else if (size_t(key) > rows_.size())
@@ -1202,13 +1280,13 @@ void MapInfoTable::load()
         Row& row = rows_[size_t(key - 1)];
         if (rows_.size() == 64 && expectedRows > 128)
             coords_.Reserve(size_t(double(coords_.Size()) / 63.0 * double(expectedRows) * 1.02));
-        const char* style = f->GetStyleString();
+        const char* style = f.GetStyleString();
         QByteArray recoded;
         if (!utf8_ && style != nullptr && !isAscii(style)) {
             recoded = fromCp1251(style).toUtf8();
             style = recoded.constData();
         }
-        const OGRGeometry* geometry = f->GetGeometryRef();
+        const OGRGeometry* geometry = f.GetGeometryRef();
         const MapInfoSideStore::Entry* side = side_.IsEmpty() ? nullptr : side_.Find(int(key));
         GeometryData standIn;
         if (side != nullptr && MapInfoSideStore::DecodeGeometry(side->Fingerprint, standIn) &&
@@ -1229,10 +1307,83 @@ void MapInfoTable::load()
                 lastText = text;
             }
         }
-        storeValues(size_t(key - 1), *f);
+        storeValues(size_t(key - 1), f);
+    };
+
+    // The helper stores the rows; this thread reads. A failure on either side stops both, and
+    // the helper is always joined before the rows are looked at or the call returns.
+    FeaturePipe pipe;
+    std::exception_ptr helperFailure;
+    QString helperGdalFailure;
+    std::thread helper([&] {
+        try {
+            GdalErrors helperErrors;
+            FeaturePipe::Batch batch;
+            while (pipe.Pop(batch)) {
+                for (OGRFeature* f : batch)
+                    store(*f);
+                pipe.Done(std::move(batch));
+                batch = {};
+                if (helperErrors.Failed()) {
+                    helperGdalFailure = helperErrors.Message();
+                    break;
+                }
+            }
+        } catch (...) {
+            helperFailure = std::current_exception();
+        }
+        pipe.Stop();
+    });
+    struct Join {
+        FeaturePipe& Pipe;
+        std::thread& Helper;
+        ~Join()
+        {
+            if (Helper.joinable()) {
+                Pipe.Finish();
+                Helper.join();
+            }
+        }
+    } join{pipe, helper};
+
+    layer_->ResetReading();
+    FeaturePipe::Batch batch;
+    batch.reserve(FeaturePipe::BatchSize);
+    try {
+        bool helperStopped = false;
+        while (OGRFeature* raw = layer_->GetNextFeature()) {
+            const qint64 key = kind_ == Kind::Shape ? raw->GetFID() + 1 : raw->GetFID();
+            batch.push_back(raw);
+            if (key < 1 || (keyLimit > 1 && key > keyLimit + 1024) || key > (1 << 28))
+                throw MapEngineError(QStringLiteral("Таблица \"%1\" повреждена: неверный номер записи %2")
+                                         .arg(path_)
+                                         .arg(key));
+            if (batch.size() == FeaturePipe::BatchSize) {
+                pipe.FreeProcessed();
+                helperStopped = !pipe.Push(std::move(batch));
+                batch = {};
+                if (helperStopped)
+                    break;
+                batch.reserve(FeaturePipe::BatchSize);
+            }
+        }
+        if (!batch.empty() && !helperStopped)
+            pipe.Push(std::move(batch));
+        batch = {};
+    } catch (...) {
+        for (OGRFeature* f : batch)
+            OGRFeature::DestroyFeature(f);
+        throw;
     }
+    pipe.Finish();
+    helper.join();
+    pipe.FreeProcessed();
+    if (helperFailure)
+        std::rethrow_exception(helperFailure);
     if (errors.Failed())
         throw MapEngineError(QStringLiteral("Таблица \"%1\" повреждена: %2").arg(path_, errors.Message()));
+    if (!helperGdalFailure.isNull())
+        throw MapEngineError(QStringLiteral("Таблица \"%1\" повреждена: %2").arg(path_, helperGdalFailure));
     if (recordCount > qint64(rows_.size()))
         rows_.resize(size_t(recordCount)); // deleted rows at the end keep their numbers
     if (readOnly_)

@@ -28,6 +28,7 @@
 //   writes is given back on Reload and Pack.
 #pragma once
 
+#include "engine/LargeAllocator.h"
 #include "engine/storage/MapInfoSideStore.h"
 #include "engine/storage/TableStorage.h"
 
@@ -112,9 +113,8 @@ private:
         bool Whole = false;                    // kept as a GeometryData in whole_
         double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0; // extent of the corners (plain objects with corners)
     };
-    // The corners of every plain object, in one mapped block that grows by remapping (never
-    // copied; pages not yet written take no memory). Reserve maps the expected size in one go,
-    // which spares a page fault per page while loading.
+    // The corners of every plain object in one block (see LargeAllocator: filled at the cost of a
+    // page fault per huge page). Reserve takes the expected size in one go when loading.
     class PointPool {
     public:
         PointPool() = default;
@@ -135,22 +135,22 @@ private:
         void Clear();
 
     private:
-        void grow(size_t want, bool populate);
+        void grow(size_t want);
         Point* data_ = nullptr;
         size_t size_ = 0, capacity_ = 0;
     };
     // Values of one field for every row (row = key - 1): numbers, dates (Julian day) and logicals
     // in Data; strings as offset << 24 | length into Pool.
     struct Column {
-        std::vector<quint64> Data;
+        LargeVector<quint64> Data;
         std::vector<bool> Null;
-        std::vector<char> Pool;
+        LargeVector<char> Pool;
     };
     // Everything a load fills in (kept aside while a reload runs, to be put back if it fails).
     struct Content {
-        std::vector<Row> Rows;
+        LargeVector<Row> Rows;
         PointPool Coords;
-        std::vector<quint32> PartSizes;
+        LargeVector<quint32> PartSizes;
         std::vector<GeometryData> Whole;
         std::vector<Column> Columns;
         QList<Style> Styles;
@@ -198,9 +198,9 @@ private:
 
     QList<FieldDef> fields_;
     CoordSys coordSys_;
-    std::vector<Row> rows_;
+    LargeVector<Row> rows_;
     PointPool coords_;
-    std::vector<quint32> partSizes_;
+    LargeVector<quint32> partSizes_;
     std::vector<GeometryData> whole_;
     std::vector<Column> columns_;
     QList<Style> styles_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -74,4 +75,49 @@ TEST(SpatialIndex, EdgeCases)
     index.Remove(1);
     EXPECT_EQ(index.Count(), 0);
     EXPECT_TRUE(index.QuerySorted(Rectangle(-10, -10, 10, 10)).empty());
+}
+
+// Large windows take whole subtrees without testing their leaves; removed leaves and leaves
+// with a NaN box (which lie in no window) must still be left out, and a NaN box must not hide
+// its neighbours.
+TEST(SpatialIndex, WholeSubtreesRemovedLeavesAndNaNBoxesMatchLinearScan)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const bool withNaN : {false, true}) {
+        std::mt19937 rng(withNaN ? 7 : 8);
+        std::map<int, Rectangle> boxes;
+        std::vector<SpatialIndex::Entry> entries;
+        for (int id = 0; id < 5000; ++id) {
+            const double x = (id % 71) * 10.0, y = (id / 71) * 10.0;
+            Rectangle r(x, y, x + 8, y + 8);
+            if (withNaN && id % 97 == 5)
+                r.XMin = nan; // a damaged object's extent
+            boxes[id] = r;
+            entries.push_back({r, id});
+        }
+        SpatialIndex index;
+        index.Build(entries);
+        std::uniform_real_distribution<double> pos(-50, 750), size(0, 800);
+        auto check = [&](const char* stage) {
+            for (int q = 0; q < 60; ++q) {
+                const double x = pos(rng), y = pos(rng), w = size(rng), h = size(rng);
+                const Rectangle win(x, y, x + w, y + h);
+                EXPECT_EQ(index.QuerySorted(win), scan(boxes, win)) << stage << " query " << q;
+                std::vector<int> unsorted;
+                index.Query(win, unsorted);
+                std::sort(unsorted.begin(), unsorted.end());
+                EXPECT_EQ(unsorted, scan(boxes, win)) << stage << " query " << q;
+            }
+            const Rectangle everything(-1e300, -1e300, 1e300, 1e300);
+            EXPECT_EQ(index.QuerySorted(everything), scan(boxes, everything)) << stage;
+        };
+        check("built");
+        for (int id = 0; id < 5000; id += 3) { // fewer than a repack needs
+            if (id % 9 == 0)
+                continue;
+            index.Remove(id);
+            boxes.erase(id);
+        }
+        check("after removals");
+    }
 }
