@@ -1,7 +1,8 @@
-// One layer of a map: a table (MapInfo file, shapefile or memory table) with its objects kept in
-// memory with a spatial index, or a user-drawn layer. Every write (AddFeature, UpdateFeature,
-// DeleteFeature, Pack, Feature::Update) reaches the table before the call returns. Layers of any
-// map that show the same file share one table; Refresh re-reads the file.
+// One layer of a map: a table (MapInfo file, shapefile, database server table or memory table)
+// with its objects kept in memory with a spatial index, or a user-drawn layer. Every write
+// (AddFeature, UpdateFeature, DeleteFeature, Pack, Feature::Update) reaches the table before the
+// call returns. Layers of any map that show the same file or server table share one table;
+// Refresh re-reads it.
 //
 // Decisions:
 // - SearchAtPoint: regions that contain the point (boundary included, even-odd rule); polylines,

@@ -1,6 +1,7 @@
-// What a layer keeps its rows in: a MapInfo table on disk (through GDAL) or a table in
-// memory. Rows are numbered from 1 (the feature key); deleted rows keep their number until
-// Pack. Every write reaches the files before the call returns.
+// What a layer keeps its rows in: a MapInfo table on disk (through GDAL), a table of a database
+// server (through GDAL, keyed by the database's ids) or a table in memory. Rows are numbered from
+// 1 (the feature key); deleted rows keep their number until Pack. Every write reaches the files
+// or the server before the call returns.
 #pragma once
 
 #include "engine/CoordSys.h"
