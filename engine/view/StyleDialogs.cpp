@@ -232,31 +232,56 @@ QWidget* parentOr(QWidget* parent)
 
 } // namespace
 
+namespace {
+
+// The controls of a line: pattern, colour, width and width unit, named with `prefix` ("" for a
+// line, "Border" for a region's border), each redrawing the preview.
+struct LineControls {
+    QComboBox* Pattern;
+    ColorButton* Colour;
+    QSpinBox* Width;
+    QComboBox* Unit;
+
+    LineControls(StyleDialog& d, const QString& prefix, const QStringList& captions, int pattern,
+                 qint32 colour, int width, int unit)
+    {
+        const auto name = [&](const char* n) { return (prefix + QLatin1String(n)).toLatin1(); };
+        Pattern = patternBox(&d.Dialog, name("Pattern").constData(), false, pattern);
+        Colour = new ColorButton(&d.Dialog, QString::fromLatin1(name("Color")), colour);
+        Width = spin(&d.Dialog, name("Width").constData(), 0, 32767, width);
+        Unit = widthUnitBox(&d.Dialog, name("WidthUnit").constData(), unit);
+        d.Form->addRow(captions.value(0), Pattern);
+        d.Form->addRow(captions.value(1), Colour);
+        d.Form->addRow(captions.value(2), Width);
+        d.Form->addRow(captions.value(3), Unit);
+        d.Watch(Pattern, qOverload<int>(&QComboBox::currentIndexChanged));
+        d.Watch(Colour, &ColorButton::ValueChanged);
+        d.Watch(Width, qOverload<int>(&QSpinBox::valueChanged));
+        d.Watch(Unit, qOverload<int>(&QComboBox::currentIndexChanged));
+    }
+    int PatternValue() const { return Pattern->currentData().toInt(); }
+    int UnitValue() const { return Unit->currentData().toInt(); }
+};
+
+} // namespace
+
 bool Style::PickLine(QWidget* parent)
 {
     StyleDialog d(parentOr(parent), QStringLiteral("LineStyleDlg"), QStringLiteral("Стиль линии"));
-    QComboBox* pattern = patternBox(&d.Dialog, "Pattern", false, LineStyle());
-    auto* colour = new ColorButton(&d.Dialog, QStringLiteral("Color"), LineColor());
-    QSpinBox* width = spin(&d.Dialog, "Width", 0, 32767, LineWidth());
-    QComboBox* unit = widthUnitBox(&d.Dialog, "WidthUnit", LineWidthUnit());
-    d.Form->addRow(QStringLiteral("Тип линии:"), pattern);
-    d.Form->addRow(QStringLiteral("Цвет:"), colour);
-    d.Form->addRow(QStringLiteral("Толщина:"), width);
-    d.Form->addRow(QStringLiteral("Единицы толщины:"), unit);
+    const LineControls line(d, QString(),
+                            {QStringLiteral("Тип линии:"), QStringLiteral("Цвет:"),
+                             QStringLiteral("Толщина:"), QStringLiteral("Единицы толщины:")},
+                            LineStyle(), LineColor(), LineWidth(), LineWidthUnit());
     const Style base = *this;
     d.Read = [=] {
         Style s = base;
-        s.SetLineStyle(pattern->currentData().toInt());
-        s.SetLineColor(colour->Value());
-        s.SetLineWidthUnit(unit->currentData().toInt());
-        s.SetLineWidth(width->value());
+        s.SetLineStyle(line.PatternValue());
+        s.SetLineColor(line.Colour->Value());
+        s.SetLineWidthUnit(line.UnitValue());
+        s.SetLineWidth(line.Width->value());
         return s;
     };
     d.Draw = [](QPainter& p, const QRectF& r, const Style& s) { s.DrawLineSample(p, r); };
-    d.Watch(pattern, qOverload<int>(&QComboBox::currentIndexChanged));
-    d.Watch(colour, &ColorButton::ValueChanged);
-    d.Watch(width, qOverload<int>(&QSpinBox::valueChanged));
-    d.Watch(unit, qOverload<int>(&QComboBox::currentIndexChanged));
     return d.Run(*this);
 }
 
@@ -268,18 +293,19 @@ bool Style::PickRegion(QWidget* parent)
     auto* back = new ColorButton(&d.Dialog, QStringLiteral("BackColor"), RegionBackColor());
     QCheckBox* transparent =
         check(&d.Dialog, "Transparent", QStringLiteral("Прозрачный фон"), RegionTransparent());
-    QComboBox* border = patternBox(&d.Dialog, "BorderPattern", false, RegionBorderStyle());
-    auto* borderColour = new ColorButton(&d.Dialog, QStringLiteral("BorderColor"), RegionBorderColor());
-    QSpinBox* borderWidth = spin(&d.Dialog, "BorderWidth", 0, 32767, RegionBorderWidth());
-    QComboBox* borderUnit = widthUnitBox(&d.Dialog, "BorderWidthUnit", RegionBorderWidthUnit());
     d.Form->addRow(QStringLiteral("Штриховка:"), pattern);
     d.Form->addRow(QStringLiteral("Цвет:"), colour);
     d.Form->addRow(QStringLiteral("Цвет фона:"), back);
     d.Form->addRow(QString(), transparent);
-    d.Form->addRow(QStringLiteral("Граница:"), border);
-    d.Form->addRow(QStringLiteral("Цвет границы:"), borderColour);
-    d.Form->addRow(QStringLiteral("Толщина границы:"), borderWidth);
-    d.Form->addRow(QStringLiteral("Единицы толщины:"), borderUnit);
+    d.Watch(pattern, qOverload<int>(&QComboBox::currentIndexChanged));
+    d.Watch(colour, &ColorButton::ValueChanged);
+    d.Watch(back, &ColorButton::ValueChanged);
+    d.Watch(transparent, &QCheckBox::toggled);
+    const LineControls border(d, QStringLiteral("Border"),
+                              {QStringLiteral("Граница:"), QStringLiteral("Цвет границы:"),
+                               QStringLiteral("Толщина границы:"), QStringLiteral("Единицы толщины:")},
+                              RegionBorderStyle(), RegionBorderColor(), RegionBorderWidth(),
+                              RegionBorderWidthUnit());
     const Style base = *this;
     d.Read = [=] {
         Style s = base;
@@ -287,21 +313,13 @@ bool Style::PickRegion(QWidget* parent)
         s.SetRegionColor(colour->Value());
         s.SetRegionBackColor(back->Value());
         s.SetRegionTransparent(transparent->isChecked());
-        s.SetRegionBorderStyle(border->currentData().toInt());
-        s.SetRegionBorderColor(borderColour->Value());
-        s.SetRegionBorderWidthUnit(borderUnit->currentData().toInt());
-        s.SetRegionBorderWidth(borderWidth->value());
+        s.SetRegionBorderStyle(border.PatternValue());
+        s.SetRegionBorderColor(border.Colour->Value());
+        s.SetRegionBorderWidthUnit(border.UnitValue());
+        s.SetRegionBorderWidth(border.Width->value());
         return s;
     };
     d.Draw = [](QPainter& p, const QRectF& r, const Style& s) { s.DrawRegionSample(p, r); };
-    d.Watch(pattern, qOverload<int>(&QComboBox::currentIndexChanged));
-    d.Watch(colour, &ColorButton::ValueChanged);
-    d.Watch(back, &ColorButton::ValueChanged);
-    d.Watch(transparent, &QCheckBox::toggled);
-    d.Watch(border, qOverload<int>(&QComboBox::currentIndexChanged));
-    d.Watch(borderColour, &ColorButton::ValueChanged);
-    d.Watch(borderWidth, qOverload<int>(&QSpinBox::valueChanged));
-    d.Watch(borderUnit, qOverload<int>(&QComboBox::currentIndexChanged));
     return d.Run(*this);
 }
 
