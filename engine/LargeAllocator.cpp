@@ -5,7 +5,6 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace engine::large {
@@ -15,10 +14,11 @@ constexpr std::size_t Threshold = std::size_t(1) << 20;
 constexpr std::size_t HugePage = std::size_t(2) << 20;
 
 #if defined(__linux__)
-std::size_t pageRounded(std::size_t bytes)
+// Whole huge pages: a block's last part would otherwise be filled page by page. What is never
+// touched takes no memory.
+std::size_t hugeRounded(std::size_t bytes)
 {
-    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    return (bytes + page - 1) / page * page;
+    return (bytes + HugePage - 1) / HugePage * HugePage;
 }
 #endif
 } // namespace
@@ -29,7 +29,7 @@ void* Allocate(std::size_t bytes, std::size_t alignment)
     if (bytes >= Threshold && alignment <= HugePage) {
         // Map a huge page more than needed and keep the part that starts on a huge-page
         // boundary: only whole aligned 2 MB ranges can be backed by huge pages.
-        const std::size_t size = pageRounded(bytes);
+        const std::size_t size = hugeRounded(bytes);
         void* raw =
             ::mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw == MAP_FAILED)
@@ -59,7 +59,7 @@ void Free(void* p, std::size_t bytes, std::size_t alignment) noexcept
         return;
 #if defined(__linux__)
     if (bytes >= Threshold && alignment <= HugePage) {
-        ::munmap(p, pageRounded(bytes));
+        ::munmap(p, hugeRounded(bytes));
         return;
     }
 #endif

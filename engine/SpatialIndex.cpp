@@ -16,6 +16,26 @@ inline bool meets(double ax0, double ay0, double ax1, double ay1, double bx0, do
 {
     return ax0 <= bx1 && ax1 >= bx0 && ay0 <= by1 && ay1 >= by0;
 }
+// Orders [first, last) in groups of `size` items (the last one may be short), every item of a
+// group before every item of the next; the order within a group is left as it falls. Only the
+// group an item lands in matters to the packing, and splitting at group boundaries costs less
+// than sorting everything.
+template <class T> void splitIntoGroups(T* first, T* last, size_t size)
+{
+    while (static_cast<size_t>(last - first) > size) {
+        const size_t count = (static_cast<size_t>(last - first) + size - 1) / size;
+        T* mid = first + static_cast<std::ptrdiff_t>(count / 2 * size);
+        std::nth_element(first, mid, last);
+        // The smaller side by recursion, the other by the loop (the depth stays logarithmic).
+        if (mid - first < last - mid) {
+            splitIntoGroups(first, mid, size);
+            first = mid;
+        } else {
+            splitIntoGroups(mid, last, size);
+            last = mid;
+        }
+    }
+}
 } // namespace
 
 void SpatialIndex::Clear()
@@ -47,8 +67,8 @@ SpatialIndex::Box SpatialIndex::boxAt(const LargeVector<Block>& level, size_t i)
 
 void SpatialIndex::pack(const Entry* entries, size_t n)
 {
-    // Sort-tile-recursive: vertical slices by centre x, each slice sorted by centre y. A list of
-    // (centre, position) pairs is sorted rather than the entries themselves (less to move); a
+    // Sort-tile-recursive: vertical slices by centre x, each slice in leaves by centre y. A list
+    // of (centre, position) pairs is ordered rather than the entries themselves (less to move); a
     // NaN centre counts as +inf, so that the order stays a strict one.
     struct Key {
         double Value;
@@ -62,17 +82,17 @@ void SpatialIndex::pack(const Entry* entries, size_t n)
     LargeVector<Key> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = {centre(entries[i].Box.XMin, entries[i].Box.XMax), static_cast<uint32_t>(i)};
-    std::sort(order.begin(), order.end());
     const size_t leaves = (n + NodeSize - 1) / NodeSize;
     const size_t slices = std::max<size_t>(1, static_cast<size_t>(std::ceil(std::sqrt(double(leaves)))));
     const size_t perSlice = slices * NodeSize;
+    splitIntoGroups(order.data(), order.data() + n, perSlice);
     for (size_t s = 0; s < n; s += perSlice) {
         const size_t end = std::min(n, s + perSlice);
         for (size_t i = s; i < end; ++i) {
             const Rectangle& r = entries[order[i].At].Box;
             order[i].Value = centre(r.YMin, r.YMax);
         }
-        std::sort(order.begin() + static_cast<long>(s), order.begin() + static_cast<long>(end));
+        splitIntoGroups(order.data() + s, order.data() + end, NodeSize);
     }
 
     const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -1159,8 +1159,8 @@ namespace {
 class FeaturePipe {
 public:
     using Batch = std::vector<OGRFeature*>;
-    static constexpr size_t BatchSize = 256;
-    static constexpr size_t MaxQueued = 16; // batches waiting for the helper
+    static constexpr size_t BatchSize = 1024;
+    static constexpr size_t MaxQueued = 4; // batches waiting for the helper
 
     ~FeaturePipe()
     {
