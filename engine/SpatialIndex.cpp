@@ -240,26 +240,36 @@ void SpatialIndex::Remove(int id)
     }
 }
 
-uint32_t SpatialIndex::meetMask(const Block& b, const Box& w)
+uint32_t SpatialIndex::meetMask(const Block& b, const Box& w, uint32_t* inside)
 {
     // Without branches, two boxes per vector comparison: hits and misses alternate
     // unpredictably, and a mispredicted branch per box costs more than the tests. The ordered
     // comparisons are false for NaN, as the scalar ones are.
-    uint32_t mask = 0;
+    uint32_t mask = 0, within = 0;
 #if defined(__SSE2__)
     const __m128d wx0 = _mm_set1_pd(w.x0), wy0 = _mm_set1_pd(w.y0), wx1 = _mm_set1_pd(w.x1),
                   wy1 = _mm_set1_pd(w.y1);
     for (size_t i = 0; i < NodeSize; i += 2) {
-        const __m128d inX =
-            _mm_and_pd(_mm_cmple_pd(_mm_load_pd(b.x0 + i), wx1), _mm_cmpge_pd(_mm_load_pd(b.x1 + i), wx0));
-        const __m128d inY =
-            _mm_and_pd(_mm_cmple_pd(_mm_load_pd(b.y0 + i), wy1), _mm_cmpge_pd(_mm_load_pd(b.y1 + i), wy0));
+        const __m128d x0 = _mm_load_pd(b.x0 + i), y0 = _mm_load_pd(b.y0 + i), x1 = _mm_load_pd(b.x1 + i),
+                      y1 = _mm_load_pd(b.y1 + i);
+        const __m128d inX = _mm_and_pd(_mm_cmple_pd(x0, wx1), _mm_cmpge_pd(x1, wx0));
+        const __m128d inY = _mm_and_pd(_mm_cmple_pd(y0, wy1), _mm_cmpge_pd(y1, wy0));
         mask |= static_cast<uint32_t>(_mm_movemask_pd(_mm_and_pd(inX, inY))) << i;
+        if (inside != nullptr) {
+            const __m128d wX = _mm_and_pd(_mm_cmpge_pd(x0, wx0), _mm_cmple_pd(x1, wx1));
+            const __m128d wY = _mm_and_pd(_mm_cmpge_pd(y0, wy0), _mm_cmple_pd(y1, wy1));
+            within |= static_cast<uint32_t>(_mm_movemask_pd(_mm_and_pd(wX, wY))) << i;
+        }
     }
 #else
-    for (size_t i = 0; i < NodeSize; ++i)
+    for (size_t i = 0; i < NodeSize; ++i) {
         mask |= uint32_t((b.x0[i] <= w.x1) & (b.x1[i] >= w.x0) & (b.y0[i] <= w.y1) & (b.y1[i] >= w.y0)) << i;
+        within |= uint32_t((b.x0[i] >= w.x0) & (b.x1[i] <= w.x1) & (b.y0[i] >= w.y0) & (b.y1[i] <= w.y1))
+                  << i;
+    }
 #endif
+    if (inside != nullptr)
+        *inside = within & mask;
     return mask;
 }
 
@@ -305,11 +315,12 @@ struct BitSink {
     void Masked(const int* ids, uint32_t mask, SpatialIndex::IdSpan span)
     {
         uint64_t* bits = Bits;
-        Count += static_cast<size_t>(__builtin_popcount(mask));
-        for (; mask != 0; mask &= mask - 1) {
+        size_t count = 0;
+        for (; mask != 0; mask &= mask - 1, ++count) {
             const int id = ids[__builtin_ctz(mask)];
             bits[static_cast<size_t>(id) >> 6] |= uint64_t(1) << (id & 63);
         }
+        Count += count;
         Lo = std::min(Lo, span.Lo);
         Hi = std::max(Hi, span.Hi);
     }
@@ -321,9 +332,9 @@ template <class Sink> void SpatialIndex::queryNode(int level, size_t node, const
     static_assert(NodeSize <= 32, "a node's children must fit one mask");
     const LargeVector<Block>& below = levels_[static_cast<size_t>(level - 1)];
     const Block& children = below[node];
-    uint32_t mask = meetMask(children, w);
     const size_t first = node * NodeSize;
     if (level == 1) {
+        uint32_t mask = meetMask(children, w, nullptr);
         if (deadCount_ != 0)
             for (size_t k = 0; k < NodeSize && first + k < dead_.size(); ++k)
                 mask &= ~(uint32_t(dead_[first + k]) << k);
@@ -331,26 +342,37 @@ template <class Sink> void SpatialIndex::queryNode(int level, size_t node, const
             sink.Masked(ids_.data() + first, mask, spans_[1][node]);
         return;
     }
-    for (; mask != 0; mask &= mask - 1) {
-        const size_t k = static_cast<size_t>(__builtin_ctz(mask));
-        if (!voids_ && children.x0[k] >= w.x0 && children.x1[k] <= w.x1 && children.y0[k] >= w.y0 &&
-            children.y1[k] <= w.y1) {
-            // The whole subtree lies in the window: take its leaves without testing them (not
-            // when some leaf box has a NaN: it lies in no window, but its node's box leaves it out).
-            const size_t span = size_t(1) << (LevelBits * (level - 1));
-            const size_t from = (first + k) * span, to = std::min(ids_.size(), from + span);
-            if (deadCount_ == 0) {
-                sink.Range(ids_.data() + from, ids_.data() + to,
-                           spans_[static_cast<size_t>(level - 1)][first + k]);
-            } else {
-                for (size_t j = from; j < to; ++j)
-                    if (!dead_[j])
-                        sink.One(ids_[j]);
-            }
-            continue;
-        }
-        queryNode(level - 1, first + k, w, sink);
+    // Children wholly in the window give all their leaves untested (not when some leaf box has a
+    // NaN: it lies in no window, but its node's box leaves it out); the others are searched.
+    uint32_t inside = 0;
+    const uint32_t mask = meetMask(children, w, &inside);
+    if (voids_)
+        inside = 0;
+    uint32_t partly = mask & ~inside;
+    // The blocks of the children searched next are asked for at once, so that their loads from
+    // memory overlap instead of following one another.
+    const LargeVector<Block>& twoBelow = levels_[static_cast<size_t>(level - 2)];
+    for (uint32_t m = partly; m != 0; m &= m - 1) {
+        const char* block =
+            reinterpret_cast<const char*>(&twoBelow[first + static_cast<size_t>(__builtin_ctz(m))]);
+        for (size_t at = 0; at < sizeof(Block); at += 64)
+            __builtin_prefetch(block + at);
     }
+    const size_t span = size_t(1) << (LevelBits * (level - 1));
+    for (uint32_t m = inside; m != 0; m &= m - 1) {
+        const size_t k = static_cast<size_t>(__builtin_ctz(m));
+        const size_t from = (first + k) * span, to = std::min(ids_.size(), from + span);
+        if (deadCount_ == 0) {
+            sink.Range(ids_.data() + from, ids_.data() + to,
+                       spans_[static_cast<size_t>(level - 1)][first + k]);
+        } else {
+            for (size_t j = from; j < to; ++j)
+                if (!dead_[j])
+                    sink.One(ids_[j]);
+        }
+    }
+    for (; partly != 0; partly &= partly - 1)
+        queryNode(level - 1, first + static_cast<size_t>(__builtin_ctz(partly)), w, sink);
 }
 
 template <class Sink> void SpatialIndex::query(const Rectangle& window, Sink& sink) const

@@ -61,7 +61,8 @@ private:
     void pack(const Entry* entries, size_t n);
     int& slotOf(int id); // grows leafOf_ as needed
     static Box boxAt(const LargeVector<Block>& level, size_t i);
-    static uint32_t meetMask(const Block& b, const Box& w); // bit i: child i meets w
+    // Bit i: child i meets w; `inside` (when given) gets the children wholly within w.
+    static uint32_t meetMask(const Block& b, const Box& w, uint32_t* inside);
     template <class Sink> void query(const Rectangle& window, Sink& sink) const;
     template <class Sink> void queryNode(int level, size_t node, const Box& w, Sink& sink) const;
 
