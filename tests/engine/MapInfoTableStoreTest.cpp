@@ -203,3 +203,79 @@ TEST(MapInfoTableStore, OverwrittenAndDeletedRowsLeaveTheOthersIntact)
     ASSERT_TRUE(t->ReadRow(3, r));
     EXPECT_EQ(r.Geometry.Type, FeatureType::Symbol);
 }
+
+// A table of thousands of rows is read in several batches (GDAL reads while another thread
+// stores the rows): every row lands under its own key in order, deleted rows keep their
+// numbers, and objects kept in the side file are matched to their rows in every batch.
+TEST(MapInfoTableStore, ManyRowsComeBackUnderTheirKeys)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("много.tab"));
+    const QList<Row> kinds = rows();
+    QList<Row> written;
+    for (int i = 0; written.size() < 4500; ++i) {
+        for (Row w : kinds) {
+            // Each row different: moved by its number, which is also its "Номер".
+            const double dx = (written.size() % 300) * 10.0;
+            for (PointList& part : w.Geometry.Parts)
+                for (Point& p : part)
+                    p.X += dx;
+            if (w.Geometry.Type == FeatureType::Symbol || w.Geometry.Type == FeatureType::Text)
+                w.Geometry.Anchor.X += dx;
+            while (w.Values.size() < 5)
+                w.Values.append(QVariant());
+            w.Values[1] = int(written.size() + 1);
+            written.append(w);
+        }
+        GeometryData multi; // kept whole in the side file
+        multi.Type = FeatureType::MultiPoint;
+        multi.Parts = {points({{10.0 + i, 20}, {30.0 + i, 40}, {50.0 + i, 60}})};
+        written.append(
+            {multi, {QStringLiteral("мульти"), int(written.size() + 1), QVariant(), QVariant(), QVariant()}});
+    }
+    {
+        auto t = MapInfoTable::Create(path, fields(), plan());
+        t->BeginBatch();
+        for (const Row& w : written) {
+            Record r;
+            r.Geometry = w.Geometry;
+            r.Values = w.Values;
+            if (!w.PlainStyle)
+                r.ObjectStyle = redRegion();
+            t->AddRow(r);
+        }
+        t->EndBatch();
+    }
+    const QList<int> deleted = {1, 1024, 1025, 2049, 3500, int(written.size())};
+    {
+        auto t = MapInfoTable::Open(path, true);
+        t->BeginBatch();
+        for (int key : deleted)
+            t->DeleteRow(key);
+        t->EndBatch();
+    }
+    auto t = MapInfoTable::Open(path, false);
+    ASSERT_EQ(t->RowCount(), written.size());
+    EXPECT_EQ(t->LiveRowCount(), written.size() - deleted.size());
+    Record r;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const int key = int(i + 1);
+        SCOPED_TRACE(key);
+        if (deleted.contains(key)) {
+            EXPECT_FALSE(t->ReadRow(key, r));
+            continue;
+        }
+        ASSERT_TRUE(t->ReadRow(key, r));
+        EXPECT_EQ(r.Geometry.Type, written[i].Geometry.Type);
+        EXPECT_EQ(r.Values.value(1).toInt(), key);
+        EXPECT_EQ(r.Values.value(0).toString(), written[i].Values.value(0).toString());
+        GeometryData expected = written[i].Geometry;
+        if (expected.Type == FeatureType::Region)
+            for (PointList& part : expected.Parts)
+                if (!(part.constFirst() == part.constLast()))
+                    part.append(part.constFirst());
+        mapinfotest::expectSameCoordinates(r.Geometry, expected, 1e-4);
+        if (r.Geometry.Type == FeatureType::Region)
+            EXPECT_EQ(r.ObjectStyle == redRegion(), !written[i].PlainStyle);
+    }
+}
