@@ -1,9 +1,10 @@
 // A table on disk read and written through GDAL: MapInfo .tab (read-only or for update) and
 // .mif/.mid (read-only) through the "MapInfo File" driver, and ESRI shapefiles (read-only).
-// Every row is loaded into memory when the table is opened and on Reload; every write goes to
-// the files before the call returns, or inside a batch when the batch ends (the .map
-// modification time changes with every write, so other views notice). Keys are MapInfo's row numbers
-// (1-based; a shapefile's record + 1).
+// Every row is loaded into memory when the table is opened and on Reload (GDAL reads on the
+// calling thread while a helper thread, joined before the call returns, stores the rows in
+// reading order); every write goes to the files before the call returns, or inside a batch when
+// the batch ends (the .map modification time changes with every write, so other views notice).
+// Keys are MapInfo's row numbers (1-based; a shapefile's record + 1).
 //
 // What the table keeps and how:
 // - region parts read back closed (a part of n corners gives n + 1 points); a part given without
