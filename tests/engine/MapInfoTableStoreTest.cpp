@@ -4,6 +4,7 @@
 #include "MapInfoTestUtil.h"
 #include "common/TestSupport.h"
 #include "engine/Feature.h"
+#include "engine/MapEngineError.h"
 #include "engine/storage/MapInfoTable.h"
 
 #include <QDate>
@@ -204,18 +205,15 @@ TEST(MapInfoTableStore, OverwrittenAndDeletedRowsLeaveTheOthersIntact)
     EXPECT_EQ(r.Geometry.Type, FeatureType::Symbol);
 }
 
-// A table of thousands of rows is read in several batches (GDAL reads while another thread
-// stores the rows): every row lands under its own key in order, deleted rows keep their
-// numbers, and objects kept in the side file are matched to their rows in every batch.
-TEST(MapInfoTableStore, ManyRowsComeBackUnderTheirKeys)
+namespace {
+// Thousands of rows of every kind, each moved by its number, which is also its "Номер"; every
+// seventh a multipoint (kept whole in the side file).
+QList<Row> manyRows()
 {
-    testsupport::ScratchDir dir;
-    const QString path = dir.file(QStringLiteral("много.tab"));
     const QList<Row> kinds = rows();
     QList<Row> written;
     for (int i = 0; written.size() < 4500; ++i) {
         for (Row w : kinds) {
-            // Each row different: moved by its number, which is also its "Номер".
             const double dx = (written.size() % 300) * 10.0;
             for (PointList& part : w.Geometry.Parts)
                 for (Point& p : part)
@@ -227,25 +225,40 @@ TEST(MapInfoTableStore, ManyRowsComeBackUnderTheirKeys)
             w.Values[1] = int(written.size() + 1);
             written.append(w);
         }
-        GeometryData multi; // kept whole in the side file
+        GeometryData multi;
         multi.Type = FeatureType::MultiPoint;
         multi.Parts = {points({{10.0 + i, 20}, {30.0 + i, 40}, {50.0 + i, 60}})};
         written.append(
             {multi, {QStringLiteral("мульти"), int(written.size() + 1), QVariant(), QVariant(), QVariant()}});
     }
-    {
-        auto t = MapInfoTable::Create(path, fields(), plan());
-        t->BeginBatch();
-        for (const Row& w : written) {
-            Record r;
-            r.Geometry = w.Geometry;
-            r.Values = w.Values;
-            if (!w.PlainStyle)
-                r.ObjectStyle = redRegion();
-            t->AddRow(r);
-        }
-        t->EndBatch();
+    return written;
+}
+
+void writeTable(const QString& path, const QList<Row>& written)
+{
+    auto t = MapInfoTable::Create(path, fields(), plan());
+    t->BeginBatch();
+    for (const Row& w : written) {
+        Record r;
+        r.Geometry = w.Geometry;
+        r.Values = w.Values;
+        if (!w.PlainStyle)
+            r.ObjectStyle = redRegion();
+        t->AddRow(r);
     }
+    t->EndBatch();
+}
+} // namespace
+
+// A table of thousands of rows is read in several batches (GDAL reads while another thread
+// stores the rows): every row lands under its own key in order, deleted rows keep their
+// numbers, and objects kept in the side file are matched to their rows in every batch.
+TEST(MapInfoTableStore, ManyRowsComeBackUnderTheirKeys)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("много.tab"));
+    const QList<Row> written = manyRows();
+    writeTable(path, written);
     const QList<int> deleted = {1, 1024, 1025, 2049, 3500, int(written.size())};
     {
         auto t = MapInfoTable::Open(path, true);
@@ -278,4 +291,29 @@ TEST(MapInfoTableStore, ManyRowsComeBackUnderTheirKeys)
         if (r.Geometry.Type == FeatureType::Region)
             EXPECT_EQ(r.ObjectStyle == redRegion(), !written[i].PlainStyle);
     }
+}
+
+// A table of thousands of rows damaged part way through gives MapEngineError naming the table,
+// however far the reading got; reading it again after a repair works.
+TEST(MapInfoTableStore, ManyRowsDamagedPartWayGiveAnError)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("порча.tab"));
+    const QList<Row> written = manyRows();
+    writeTable(path, written);
+    const QString map = path.chopped(3) + QStringLiteral("map");
+    const QByteArray whole = testsupport::readBytes(map);
+    for (const double kept : {0.3, 0.6, 0.9}) {
+        SCOPED_TRACE(kept);
+        ASSERT_TRUE(testsupport::writeBytes(map, whole.left(qsizetype(whole.size() * kept))));
+        try {
+            auto t = MapInfoTable::Open(path, false);
+            ADD_FAILURE() << "opened a damaged table";
+        } catch (const MapEngineError& e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("порча"))) << e.what();
+        }
+    }
+    ASSERT_TRUE(testsupport::writeBytes(map, whole));
+    auto t = MapInfoTable::Open(path, false);
+    EXPECT_EQ(t->RowCount(), written.size());
 }
