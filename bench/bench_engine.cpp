@@ -184,20 +184,29 @@ int main(int argc, char** argv)
 
     // 2. Write anew: the loaded objects into a new table (layer information 7) against GDAL.
     const Features all = layer.AllFeatures();
-    const double peerWrite =
-        writeWithGdal(QDir(dir.path()).filePath(QStringLiteral("peer.tab")), polys, false);
     Fields fields;
     fields.AddIntegerField(QStringLiteral("obj_id"));
     fields.AddStringField(QStringLiteral("name"), 30);
     fields.AddFloatField(QStringLiteral("area"));
-    LayerInfo info(LayerInfo::NewTable);
-    info.AddParameter(QStringLiteral("FileSpec"), QDir(dir.path()).filePath(QStringLiteral("ours.tab")));
-    info.AddParameter(QStringLiteral("Fields"), fields);
-    info.AddParameter(QStringLiteral("Features"), all);
-    info.AddParameter(QStringLiteral("CoordSys"), layer.CoordSys());
-    t = Clock::now();
-    m.Layers().Add(info);
-    const double oursWrite = msSince(t);
+    // Best of three runs each, taken in turn, as the disk's timing swings with other work.
+    double peerWrite = 1e300, oursWrite = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        peerWrite = std::min(
+            peerWrite,
+            writeWithGdal(QDir(dir.path()).filePath(QStringLiteral("peer%1.tab").arg(run)), polys, false));
+        const QString name = QStringLiteral("ours%1").arg(run);
+        LayerInfo info(LayerInfo::NewTable);
+        info.AddParameter(QStringLiteral("FileSpec"),
+                          QDir(dir.path()).filePath(name + QStringLiteral(".tab")));
+        info.AddParameter(QStringLiteral("Name"), name);
+        info.AddParameter(QStringLiteral("Fields"), fields);
+        info.AddParameter(QStringLiteral("Features"), all);
+        info.AddParameter(QStringLiteral("CoordSys"), layer.CoordSys());
+        t = Clock::now();
+        m.Layers().Add(info);
+        oursWrite = std::min(oursWrite, msSince(t));
+        m.Layers().Remove(name);
+    }
     line("write anew", oursWrite, peerWrite, "ms");
 
     // 3. Window selection: 1 % of the parcels per window, 500 windows.
