@@ -26,4 +26,25 @@ int CharToCp1251(QChar ch)
     return -1;
 }
 
+QString Cp1251ToString(const char* s, qsizetype n)
+{
+    if (s == nullptr || n <= 0)
+        return {};
+    QString out(n, Qt::Uninitialized);
+    QChar* d = out.data();
+    for (qsizetype i = 0; i < n; ++i)
+        d[i] = Cp1251ToChar(static_cast<unsigned char>(s[i]));
+    return out;
+}
+
+QByteArray StringToCp1251(const QString& s)
+{
+    QByteArray out(s.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const int b = CharToCp1251(s[i]);
+        out[i] = b >= 0 ? char(b) : '?';
+    }
+    return out;
+}
+
 } // namespace engine

@@ -2,7 +2,9 @@
 // Used where a value at a time is converted (table rows, Chr$/Asc), where iconv would be slow.
 #pragma once
 
+#include <QByteArray>
 #include <QChar>
+#include <QString>
 
 namespace engine {
 
@@ -17,5 +19,14 @@ inline QChar Cp1251ToChar(unsigned char c)
 
 // The code-page byte of a character; -1 when the code page lacks it.
 int CharToCp1251(QChar ch);
+
+// Text of `n` code-page bytes (a null pointer or n <= 0 gives an empty text).
+QString Cp1251ToString(const char* s, qsizetype n);
+inline QString Cp1251ToString(const QByteArray& bytes)
+{
+    return Cp1251ToString(bytes.constData(), bytes.size());
+}
+// Code-page bytes of a text; characters the code page lacks become '?'.
+QByteArray StringToCp1251(const QString& s);
 
 } // namespace engine

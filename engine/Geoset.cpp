@@ -25,15 +25,6 @@ constexpr qint64 MaxGeosetBytes = 16 * 1024 * 1024;
 // Table numbers beyond this are taken for a broken file.
 constexpr int MaxTableNumber = 100000;
 
-QString decode(const QByteArray& bytes)
-{
-    QString s;
-    s.reserve(bytes.size());
-    for (char c : bytes)
-        s.append(Cp1251ToChar(static_cast<unsigned char>(c)));
-    return s;
-}
-
 [[noreturn]] void fail(int line, const QString& what)
 {
     throw MapEngineError(QStringLiteral("строка %1: %2").arg(line).arg(what));
@@ -270,7 +261,7 @@ Geoset Geoset::Read(const QString& fileName)
 Geoset Geoset::Parse(const QByteArray& bytes, const QString& folder)
 {
     static const QRegularExpression lineEnds(QStringLiteral("\r\n|\r|\n"));
-    const QStringList lines = decode(bytes).split(lineEnds);
+    const QStringList lines = Cp1251ToString(bytes).split(lineEnds);
     Geoset g;
     enum { Header, Preamble, Metadata, Done } state = Header;
     std::map<int, GeosetTable> tables;

@@ -6,6 +6,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/storage/MapInfoGeometry.h"
 #include "engine/storage/MapInfoTabHeader.h"
+#include "engine/storage/OgrFields.h"
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
@@ -79,20 +80,12 @@ bool isAscii(const char* s)
 
 QString fromCp1251(const char* s, qsizetype n)
 {
-    if (s == nullptr || n <= 0)
-        return {};
-    QString out(n, Qt::Uninitialized);
-    QChar* d = out.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        d[i] = Cp1251ToChar(c);
-    }
-    return out;
+    return Cp1251ToString(s, n);
 }
 
 QString fromCp1251(const char* s)
 {
-    return s == nullptr ? QString() : fromCp1251(s, qsizetype(std::strlen(s)));
+    return s == nullptr ? QString() : Cp1251ToString(s, qsizetype(std::strlen(s)));
 }
 
 // OGR's raw points and ours have the same layout: corners are copied in one go.
@@ -112,19 +105,9 @@ OGRLineString* lineOfSpan(const Point* p, quint32 n)
     return line;
 }
 
-QByteArray toCp1251(const QString& s)
-{
-    QByteArray out(s.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const int b = CharToCp1251(s[i]);
-        out[i] = b >= 0 ? char(b) : '?';
-    }
-    return out;
-}
-
 QByteArray encodeText(const QString& s, bool utf8)
 {
-    return utf8 ? s.toUtf8() : toCp1251(s);
+    return utf8 ? s.toUtf8() : StringToCp1251(s);
 }
 
 // Objects that a MapInfo row cannot hold as they are (see the header).
@@ -632,31 +615,7 @@ void MapInfoTable::loadFields()
         native.clear();
     for (int i = 0; i < n; ++i) {
         const OGRFieldDefn* fd = defn->GetFieldDefn(i);
-        FieldDef d;
-        d.Name = utf8_ ? QString::fromUtf8(fd->GetNameRef()) : fromCp1251(fd->GetNameRef());
-        d.Width = fd->GetWidth();
-        d.Decimals = fd->GetPrecision();
-        switch (fd->GetType()) {
-        case OFTInteger:
-            d.Type = fd->GetSubType() == OFSTBoolean ? FieldType::Logical
-                     : fd->GetSubType() == OFSTInt16 ? FieldType::SmallInt
-                                                     : FieldType::Integer;
-            break;
-        case OFTInteger64:
-            d.Type = FieldType::Numeric;
-            if (d.Width <= 0)
-                d.Width = 20;
-            break;
-        case OFTReal:
-            d.Type = d.Width > 0 ? FieldType::Numeric : FieldType::Float;
-            break;
-        case OFTDate:
-            d.Type = FieldType::Date;
-            break;
-        default: // strings, times and date-times travel as text
-            d.Type = FieldType::String;
-            break;
-        }
+        FieldDef d = OgrFields::DefOf(*fd, utf8_);
         if (!native.isEmpty()) {
             const MapInfoTabHeader::NativeField& nf = native[i];
             const QString w = nf.TypeWord.toLower();

@@ -8,31 +8,19 @@
 #include <QDate>
 
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 
 namespace {
 QString decode(const char* s, bool utf8)
 {
-    if (utf8)
-        return QString::fromUtf8(s);
-    QString out;
-    for (; *s != 0; ++s)
-        out += Cp1251ToChar(static_cast<unsigned char>(*s));
-    return out;
+    return utf8 ? QString::fromUtf8(s) : Cp1251ToString(s, s ? qsizetype(std::strlen(s)) : 0);
 }
 
 QByteArray encode(const QString& s, bool utf8)
 {
-    if (utf8)
-        return s.toUtf8();
-    QByteArray out;
-    out.reserve(s.size());
-    for (QChar c : s) {
-        const int b = CharToCp1251(c);
-        out.append(b >= 0 ? char(b) : '?');
-    }
-    return out;
+    return utf8 ? s.toUtf8() : StringToCp1251(s);
 }
 } // namespace
 

@@ -1,6 +1,6 @@
-// Field definitions and values between GDAL features and the engine's rows, for tables that
-// GDAL reads from database servers: OGR field types to the program's field types 0-6 and
-// values both ways.
+// Field definitions and values between GDAL features and the engine's rows: OGR field types to
+// the program's field types 0-6 (MapInfo tables and database servers) and values both ways
+// (database servers).
 #pragma once
 
 #include "engine/storage/TableStorage.h"

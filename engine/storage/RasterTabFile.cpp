@@ -41,14 +41,6 @@ bool splitPair(const QString& pair, QString& a, QString& b)
     return true;
 }
 
-QString decode(const QByteArray& bytes)
-{
-    QString s(bytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        s[i] = Cp1251ToChar(static_cast<unsigned char>(bytes[i]));
-    return s;
-}
-
 QStringList splitLines(const QString& text)
 {
     static const QRegularExpression re(QStringLiteral("\r\n|\r|\n"));
@@ -146,7 +138,7 @@ bool RasterTabFile::Read(const QString& tabPath, RasterTabFile& out, QString& er
     }
     // A raster table is a few lines long; anything far larger is not one.
     const QByteArray bytes = f.read(1 << 20);
-    out = Parse(splitLines(decode(bytes)), tabPath);
+    out = Parse(splitLines(Cp1251ToString(bytes)), tabPath);
     return true;
 }
 
@@ -156,7 +148,7 @@ bool RasterTabFile::IsRasterTable(const QString& tabPath)
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray head = f.read(64 * 1024);
-    for (const QString& raw : splitLines(decode(head))) {
+    for (const QString& raw : splitLines(Cp1251ToString(head))) {
         const QString line = raw.trimmed();
         if (startsWithWord(line, "Type")) {
             const QString kind = stripOne(line.mid(4).trimmed(), u'"', u'"');
