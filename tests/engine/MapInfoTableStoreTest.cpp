@@ -125,6 +125,23 @@ void expectRowsAsWritten(MapInfoTable& t, const QList<Row>& written)
     }
 }
 
+// Adds the rows in order, in one batch or one by one.
+void addRows(MapInfoTable& t, const QList<Row>& written, bool batch)
+{
+    if (batch)
+        t.BeginBatch();
+    for (const Row& w : written) {
+        Record r;
+        r.Geometry = w.Geometry;
+        r.Values = w.Values;
+        if (!w.PlainStyle)
+            r.ObjectStyle = redRegion();
+        t.AddRow(r);
+    }
+    if (batch)
+        t.EndBatch();
+}
+
 } // namespace
 
 TEST(MapInfoTableStore, EveryKindOfRowComesBackFromMemoryAndFromTheFiles)
@@ -136,18 +153,7 @@ TEST(MapInfoTableStore, EveryKindOfRowComesBackFromMemoryAndFromTheFiles)
         const QList<Row> written = rows();
         {
             auto t = MapInfoTable::Create(path, fields(), plan());
-            if (batch)
-                t->BeginBatch();
-            for (const Row& w : written) {
-                Record r;
-                r.Geometry = w.Geometry;
-                r.Values = w.Values;
-                if (!w.PlainStyle)
-                    r.ObjectStyle = redRegion();
-                t->AddRow(r);
-            }
-            if (batch)
-                t->EndBatch();
+            addRows(*t, written, batch);
             expectRowsAsWritten(*t, written);
         }
         auto reopened = MapInfoTable::Open(path, false);
@@ -237,16 +243,7 @@ QList<Row> manyRows()
 void writeTable(const QString& path, const QList<Row>& written)
 {
     auto t = MapInfoTable::Create(path, fields(), plan());
-    t->BeginBatch();
-    for (const Row& w : written) {
-        Record r;
-        r.Geometry = w.Geometry;
-        r.Values = w.Values;
-        if (!w.PlainStyle)
-            r.ObjectStyle = redRegion();
-        t->AddRow(r);
-    }
-    t->EndBatch();
+    addRows(*t, written, true);
 }
 } // namespace
 
