@@ -11,8 +11,9 @@ cmake --build "$BUILD"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-eval "$(./scripts/postgis-test-server.sh start)"
-trap './scripts/postgis-test-server.sh stop' EXIT
+PGSERVER="$(pwd)/scripts/postgis-test-server.sh"
+eval "$("$PGSERVER" start)"
+trap '"$PGSERVER" stop || true' EXIT
 export VELDMARK_TEST_PG_REQUIRED=1
 cd "$BUILD"
 ctest --output-on-failure -j "$(nproc)" "$@"
