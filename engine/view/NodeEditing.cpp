@@ -5,6 +5,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/Rectangle.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -42,6 +43,24 @@ bool removeNode(GeometryData& g, int part, int node)
     if (closed && node == 0)
         pts.last() = pts.first(); // the ring's start went: close it on its new first point
     return true;
+}
+
+// Applies `change` to every other object of the layer with a node at `at` (the map's numeric
+// system) and stores the objects it changed (it returns how many nodes it touched).
+template <class Change> void changeOthersAt(Layer& layer, int except, const Point& at, Change change)
+{
+    const double eps = 1e-9 * std::max(1.0, std::abs(at.X) + std::abs(at.Y));
+    for (int key : layer.KeysInRectangle(
+             layer.WindowToTable(Rectangle(at.X - eps, at.Y - eps, at.X + eps, at.Y + eps)))) {
+        if (key == except)
+            continue;
+        Feature o = layer.GetFeatureByID(key);
+        GeometryData og = o.Geometry();
+        if (change(og) > 0) {
+            o.SetGeometry(og);
+            o.Update();
+        }
+    }
 }
 
 } // namespace
@@ -159,35 +178,13 @@ bool NodeEditing::DeleteStoredNode(Layer& layer, int key, const NodeRef& r, cons
     f.Update();
     if (!coincident)
         return true;
-    const double eps = 1e-9 * std::max(1.0, std::abs(at.X) + std::abs(at.Y));
-    for (int other : layer.KeysInRectangle(
-             layer.WindowToTable(Rectangle(at.X - eps, at.Y - eps, at.X + eps, at.Y + eps)))) {
-        if (other == key)
-            continue;
-        Feature o = layer.GetFeatureByID(other);
-        GeometryData og = o.Geometry();
-        if (DeleteNodesAt(og, at) > 0) {
-            o.SetGeometry(og);
-            o.Update();
-        }
-    }
+    changeOthersAt(layer, key, at, [&](GeometryData& og) { return DeleteNodesAt(og, at); });
     return true;
 }
 
 void NodeEditing::MoveCoincident(Layer& layer, int except, const Point& from, const Point& to)
 {
-    const double eps = 1e-9 * std::max(1.0, std::abs(from.X) + std::abs(from.Y));
-    for (int key : layer.KeysInRectangle(
-             layer.WindowToTable(Rectangle(from.X - eps, from.Y - eps, from.X + eps, from.Y + eps)))) {
-        if (key == except)
-            continue;
-        Feature o = layer.GetFeatureByID(key);
-        GeometryData og = o.Geometry();
-        if (MoveNodesAt(og, from, to) > 0) {
-            o.SetGeometry(og);
-            o.Update();
-        }
-    }
+    changeOthersAt(layer, except, from, [&](GeometryData& og) { return MoveNodesAt(og, from, to); });
 }
 
 } // namespace engine

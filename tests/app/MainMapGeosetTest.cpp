@@ -25,16 +25,6 @@ void FlushDeletes()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QByteArray Cp1251(const QString& Text)
-{
-    QByteArray out;
-    for (QChar c : Text) {
-        const int b = engine::CharToCp1251(c);
-        out.append(static_cast<char>(b < 0 ? '?' : b));
-    }
-    return out;
-}
-
 // A shared folder with the tables "участки" (read-only file) and "roads\дороги" and a geoset
 // listing roads first.
 struct SharedSet {
@@ -71,7 +61,7 @@ struct SharedSet {
                            "\"\\GEOSET\\TABLE\\2\\FILE\" = \"участки.tab\"\r\n"
                            "\"\\GEOSET\\TABLE\\2\\ISVISIBLE\" = \"FALSE\"\r\n"
                            "end_metadata\r\n");
-        testsupport::writeBytes(path, Cp1251(text));
+        testsupport::writeBytes(path, engine::StringToCp1251(text));
         return path;
     }
 };

@@ -71,11 +71,7 @@ private:
 
 inline engine::Feature Square(engine::Map& Map, double X, double Y, double Side, qint32 Color)
 {
-    engine::Points p;
-    p.AddXY(X, Y);
-    p.AddXY(X + Side, Y);
-    p.AddXY(X + Side, Y + Side);
-    p.AddXY(X, Y + Side);
+    const engine::Points p = testsupport::SquareCorners(X, Y, Side);
     engine::Style style;
     style.SetRegionPattern(2);
     style.SetRegionColor(Color);

@@ -8,6 +8,17 @@
 
 namespace testsupport {
 
+// The four corners of a square with its lower left corner at (X, Y).
+inline engine::Points SquareCorners(double X, double Y, double Side)
+{
+    engine::Points p;
+    p.AddXY(X, Y);
+    p.AddXY(X + Side, Y);
+    p.AddXY(X + Side, Y + Side);
+    p.AddXY(X, Y + Side);
+    return p;
+}
+
 // A table at Path (folders made) with one square of the given style and an integer column
 // "obj_id"; its bounds are ±100 km.
 inline void WriteSquareTable(const QString& Path, double X, double Y, double Side,
@@ -15,13 +26,8 @@ inline void WriteSquareTable(const QString& Path, double X, double Y, double Sid
 {
     QDir().mkpath(QFileInfo(Path).absolutePath());
     engine::Map m;
-    engine::Points p;
-    p.AddXY(X, Y);
-    p.AddXY(X + Side, Y);
-    p.AddXY(X + Side, Y + Side);
-    p.AddXY(X, Y + Side);
     engine::Features fs;
-    fs.Add(m.FeatureFactory().CreateRegion(p, Style));
+    fs.Add(m.FeatureFactory().CreateRegion(SquareCorners(X, Y, Side), Style));
     engine::Fields fields;
     fields.AddIntegerField(QStringLiteral("obj_id"));
     engine::LayerInfo info(engine::LayerInfo::NewTable);

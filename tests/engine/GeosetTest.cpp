@@ -23,16 +23,6 @@ void MakeTable(const QString& Path, double X)
     testsupport::WriteSquareTable(Path, X, 0, 10);
 }
 
-QByteArray Cp1251(const QString& Text)
-{
-    QByteArray out;
-    for (QChar c : Text) {
-        const int b = engine::CharToCp1251(c);
-        out.append(static_cast<char>(b < 0 ? '?' : b));
-    }
-    return out;
-}
-
 // The fixture's folder: the geoset and its two tables, one in a sub-folder under another case.
 struct Folder {
     testsupport::ScratchDir dir;
@@ -48,7 +38,8 @@ struct Folder {
     QString Write(const QString& Name, const QStringList& Lines) const
     {
         const QString path = dir.file(Name);
-        testsupport::writeBytes(path, Cp1251(Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+        testsupport::writeBytes(
+            path, engine::StringToCp1251(Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
         return path;
     }
 };

@@ -30,14 +30,6 @@ QImage testImage(int w = 40, int h = 20)
     return img;
 }
 
-QByteArray cp1251(const QString& text)
-{
-    QByteArray out;
-    for (QChar c : text)
-        out.append(char(CharToCp1251(c)));
-    return out;
-}
-
 struct ControlPoint {
     double X, Y;
     int Px, Py;
@@ -64,7 +56,8 @@ QString writeRasterTab(const QString& tabPath, const QString& imageName, const Q
                      .arg(i + 1 < pts.size() ? QStringLiteral(",") : QString());
     lines << QStringLiteral("  CoordSys ") + clause << QStringLiteral("  Units \"m\"");
     lines += extra;
-    EXPECT_TRUE(testsupport::writeBytes(tabPath, cp1251(lines.join(QStringLiteral("\r\n")) + "\r\n")));
+    EXPECT_TRUE(
+        testsupport::writeBytes(tabPath, StringToCp1251(lines.join(QStringLiteral("\r\n")) + "\r\n")));
     return tabPath;
 }
 
