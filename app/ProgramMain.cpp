@@ -6,8 +6,8 @@
 #include "core/Files.h"
 #include "core/GlobalVar.h"
 #include "core/MapGlobal.h"
-#include "core/SingleInstance.h"
 #include "core/StartupGuards.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,6 @@
 
 #include "app/ActionCatalog.h"
 #include "app/ActionLayout.h"
-#include "app/FileAssociations.h"
 #include "app/FileOpener.h"
 #include "app/MainLayout.h"
 #include "app/MainProgress.h"
@@ -14,6 +13,7 @@
 #include "core/IniFiles.h"
 #include "core/MapGlobal.h"
 #include "core/Messages.h"
+#include "platform/FileAssociations.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,13 +8,13 @@
 #include "core/Messages.h"
 #include "core/TableFiles.h"
 #include "core/WorkLayers.h"
-#include "engine/CoordSys.h"
 #include "engine/Fields.h"
 #include "engine/Layer.h"
 #include "engine/LayerInfo.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
-#include "engine/Units.h"
+#include "engine/coords/CoordSys.h"
+#include "engine/coords/Units.h"
 #include "engine/view/MapView.h"
 
 #include <algorithm>

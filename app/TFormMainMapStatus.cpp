@@ -7,10 +7,10 @@
 #include "core/MapGlobal.h"
 #include "core/MapXLayer.h"
 #include "core/Strings.h"
-#include "engine/CoordSys.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
+#include "engine/coords/CoordSys.h"
 
 #include <QAbstractButton>
 #include <QAction>

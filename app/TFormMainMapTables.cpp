@@ -22,7 +22,6 @@
 #include "core/TableFiles.h"
 #include "core/TableKinds.h"
 #include "core/WorkLayers.h"
-#include "engine/CoordSys.h"
 #include "engine/Dataset.h"
 #include "engine/Datasets.h"
 #include "engine/Layer.h"
@@ -30,7 +29,8 @@
 #include "engine/Layers.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
-#include "engine/Units.h"
+#include "engine/coords/CoordSys.h"
+#include "engine/coords/Units.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -10,7 +10,7 @@
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
-#include "engine/Units.h"
+#include "engine/coords/Units.h"
 #include "engine/view/MapView.h"
 
 #include <QDateTime>

@@ -1,13 +1,17 @@
 # Helpers shared by the folders' build files.
 
-# veldmark_library(<folder> [DEPS <targets>...])
+# veldmark_library(<folder> [EXCLUDE <sub-folders>...] [DEPS <targets>...])
 # One static library per top folder, made of every .cpp below the folder
-# (a file named main.cpp is left to the folder's executable).
+# (a file named main.cpp is left to the folder's executable). Sub-folders named under EXCLUDE
+# build libraries of their own.
 function(veldmark_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  foreach(sub ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")
+  endforeach()
   if(NOT sources)
     file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/empty_${folder}.cpp "")
     set(sources ${CMAKE_CURRENT_BINARY_DIR}/empty_${folder}.cpp)

@@ -6,8 +6,8 @@
 
 #include "engine/Feature.h"
 #include "engine/Map.h"
-#include "engine/Point.h"
 #include "engine/Points.h"
+#include "engine/geometry/Point.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // a window on a round grid that holds the file's coordinates, and its projection text "0,7,X1,Y1,X2,Y2".
 #pragma once
 
-#include "engine/Rectangle.h"
+#include "engine/geometry/Rectangle.h"
 
 #include <QString>
 

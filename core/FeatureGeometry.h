@@ -10,7 +10,7 @@
 #include "engine/Features.h"
 #include "engine/Map.h"
 #include "engine/Points.h"
-#include "engine/Rectangle.h"
+#include "engine/geometry/Rectangle.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QtEndian>
 
-#include "engine/QuietGdalErrors.h"
+#include "engine/support/QuietGdalErrors.h"
 
 #include <cpl_error.h>
 #include <gdal_priv.h>

@@ -14,7 +14,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include "engine/QuietGdalErrors.h"
+#include "engine/support/QuietGdalErrors.h"
 
 #include <cpl_error.h>
 #include <gdal_priv.h>

@@ -6,7 +6,7 @@
 #include <QImageReader>
 #include <QtEndian>
 
-#include "engine/QuietGdalErrors.h"
+#include "engine/support/QuietGdalErrors.h"
 
 #include <cpl_error.h>
 #include <gdal_priv.h>

@@ -8,7 +8,7 @@
 #include "core/Strings.h"
 #include "core/StyleText.h"
 #include "engine/MapEngineError.h"
-#include "engine/Units.h"
+#include "engine/coords/Units.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "engine/Feature.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
-#include "engine/Rectangle.h"
+#include "engine/geometry/Rectangle.h"
 
 #include <QScrollBar>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "core/Messages.h"
 #include "core/Strings.h"
 #include "engine/MapEngineError.h"
-#include "engine/Units.h"
+#include "engine/coords/Units.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 // between its parameter texts, the engine's CoordSys and the MapInfo "CoordSys" clause text.
 #pragma once
 
-#include "engine/CoordSys.h"
-#include "engine/Point.h"
-#include "engine/Rectangle.h"
+#include "engine/coords/CoordSys.h"
+#include "engine/geometry/Point.h"
+#include "engine/geometry/Rectangle.h"
 
 #include <QList>
 #include <QString>

@@ -5,9 +5,9 @@
 #include "core/PackArchive.h"
 #include "core/Projections.h"
 #include "core/Strings.h"
-#include "engine/CoordSys.h"
 #include "engine/Fields.h"
 #include "engine/MapEngineError.h"
+#include "engine/coords/CoordSys.h"
 #include "engine/storage/MapInfoTable.h"
 #include "engine/storage/SharedTable.h"
 

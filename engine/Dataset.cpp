@@ -1,10 +1,10 @@
 #include "engine/Dataset.h"
 
-#include "engine/ConditionEvaluator.h"
 #include "engine/Feature.h"
 #include "engine/Layer.h"
-#include "engine/LayerConditionContext.h"
 #include "engine/MapEngineError.h"
+#include "engine/condition/ConditionEvaluator.h"
+#include "engine/condition/LayerConditionContext.h"
 
 namespace engine {
 

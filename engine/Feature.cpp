@@ -1,12 +1,12 @@
 #include "engine/Feature.h"
 
-#include "engine/CoordSys.h"
-#include "engine/GeometryOps.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
-#include "engine/Measure.h"
 #include "engine/RowValues.h"
+#include "engine/coords/CoordSys.h"
+#include "engine/geometry/GeometryOps.h"
+#include "engine/geometry/Measure.h"
 
 #include <QStringList>
 #include <atomic>

@@ -14,9 +14,9 @@
 //   placed by its position code and turned with it.
 #pragma once
 
-#include "engine/GeometryData.h"
 #include "engine/Parts.h"
 #include "engine/Style.h"
+#include "engine/geometry/GeometryData.h"
 
 #include <QPointer>
 #include <QVariant>

@@ -1,10 +1,10 @@
 #include "engine/FeatureFactory.h"
 
-#include "engine/GeometryOps.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
-#include "engine/Shapes.h"
-#include "engine/Units.h"
+#include "engine/coords/Units.h"
+#include "engine/geometry/GeometryOps.h"
+#include "engine/geometry/Shapes.h"
 
 #include <cmath>
 

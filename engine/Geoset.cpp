@@ -1,11 +1,11 @@
 #include "engine/Geoset.h"
 
-#include "engine/Cp1251.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
-#include "engine/Units.h"
+#include "engine/coords/Units.h"
+#include "engine/support/Cp1251.h"
 
 #include <QDir>
 #include <QFile>

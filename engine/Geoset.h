@@ -21,9 +21,9 @@
 // - The projection becomes both the display and the numeric system of the map.
 #pragma once
 
-#include "engine/CoordSys.h"
 #include "engine/LabelProperties.h"
-#include "engine/Point.h"
+#include "engine/coords/CoordSys.h"
+#include "engine/geometry/Point.h"
 
 #include <QByteArray>
 #include <QList>

@@ -27,12 +27,12 @@
 //   built on demand are built under a lock.
 #pragma once
 
-#include "engine/CoordSys.h"
 #include "engine/Features.h"
 #include "engine/LabelProperties.h"
 #include "engine/Selection.h"
-#include "engine/SpatialIndex.h"
 #include "engine/Style.h"
+#include "engine/coords/CoordSys.h"
+#include "engine/geometry/SpatialIndex.h"
 #include "engine/storage/SharedTable.h"
 
 #include <QHash>

@@ -14,9 +14,9 @@
 //   9 user-drawn: "Name" (the engine's own code for a layer drawn by the program)
 #pragma once
 
-#include "engine/CoordSys.h"
 #include "engine/Features.h"
 #include "engine/Fields.h"
+#include "engine/coords/CoordSys.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "engine/Map.h"
-#include "engine/CoordConverter.h"
+#include "engine/coords/CoordConverter.h"
 
 #include "engine/MapEngineError.h"
-#include "engine/Measure.h"
-#include "engine/Units.h"
+#include "engine/coords/Units.h"
+#include "engine/geometry/Measure.h"
 
 #include <ogr_spatialref.h>
 

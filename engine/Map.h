@@ -21,11 +21,11 @@
 //   earth throws. Switching it is a plain copy.
 #pragma once
 
-#include "engine/CoordSys.h"
 #include "engine/Datasets.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layers.h"
 #include "engine/Style.h"
+#include "engine/coords/CoordSys.h"
 
 #include <QObject>
 #include <QPointF>

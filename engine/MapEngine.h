@@ -1,7 +1,6 @@
 // One include for callers of the map engine's object model.
 #pragma once
 
-#include "engine/CoordSys.h"
 #include "engine/Dataset.h"
 #include "engine/Datasets.h"
 #include "engine/Feature.h"
@@ -20,5 +19,6 @@
 #include "engine/RowValues.h"
 #include "engine/Selection.h"
 #include "engine/Style.h"
-#include "engine/Units.h"
-#include "engine/Variables.h"
+#include "engine/condition/Variables.h"
+#include "engine/coords/CoordSys.h"
+#include "engine/coords/Units.h"

@@ -2,9 +2,9 @@
 // Points are kept verbatim: never closed, deduplicated, reordered or snapped by the list itself.
 #pragma once
 
-#include "engine/GeometryData.h"
-#include "engine/Point.h"
-#include "engine/Rectangle.h"
+#include "engine/geometry/GeometryData.h"
+#include "engine/geometry/Point.h"
+#include "engine/geometry/Rectangle.h"
 
 namespace engine {
 

@@ -41,7 +41,7 @@
 // that way); set the unit before the width: the width is taken in the unit current when it is set.
 #pragma once
 
-#include "engine/GeometryData.h"
+#include "engine/geometry/GeometryData.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,11 +1,11 @@
 #include "engine/Theme.h"
 
-#include "engine/ConditionEvaluator.h"
-#include "engine/ConditionExpression.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
-#include "engine/LayerConditionContext.h"
 #include "engine/MapEngineError.h"
+#include "engine/condition/ConditionEvaluator.h"
+#include "engine/condition/ConditionExpression.h"
+#include "engine/condition/LayerConditionContext.h"
 #include "engine/storage/SharedTable.h"
 
 #include <QColor>

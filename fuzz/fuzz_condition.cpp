@@ -1,11 +1,11 @@
 // Search condition parser and evaluator: any text either parses or throws MapEngineError (never a
 // crash, hang or stack overflow); a parsed condition evaluates against a small table or throws
 // MapEngineError; a text written with QuoteText reads back as the same value.
-#include "engine/ConditionEvaluator.h"
-#include "engine/ConditionExpression.h"
-#include "engine/CoordSys.h"
 #include "engine/MapEngineError.h"
-#include "engine/Units.h"
+#include "engine/condition/ConditionEvaluator.h"
+#include "engine/condition/ConditionExpression.h"
+#include "engine/coords/CoordSys.h"
+#include "engine/coords/Units.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 #include "core/Codepage.h"
 #include "core/Messages.h"
 #include "core/Projections.h"
-#include "engine/CoordSys.h"
 #include "engine/MapEngineError.h"
+#include "engine/coords/CoordSys.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // caption, angle, height and justification travel in its LABEL style (see Style).
 #pragma once
 
-#include "engine/GeometryData.h"
+#include "engine/geometry/GeometryData.h"
 
 #include <QByteArray>
 #include <QString>

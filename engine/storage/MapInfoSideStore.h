@@ -6,7 +6,7 @@
 // by another program falls back to what the table holds.
 #pragma once
 
-#include "engine/GeometryData.h"
+#include "engine/geometry/GeometryData.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -4,7 +4,7 @@
 // types GDAL cannot create (SmallInt, Logical).
 #pragma once
 
-#include "engine/Rectangle.h"
+#include "engine/geometry/Rectangle.h"
 #include "engine/storage/TableStorage.h"
 
 #include <QList>

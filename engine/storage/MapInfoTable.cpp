@@ -1,6 +1,6 @@
 #include "engine/storage/MapInfoTable.h"
 
-#include "engine/Cp1251.h"
+#include "engine/support/Cp1251.h"
 
 #include "engine/Feature.h"
 #include "engine/MapEngineError.h"

@@ -29,9 +29,9 @@
 //   writes is given back on Reload and Pack.
 #pragma once
 
-#include "engine/LargeAllocator.h"
 #include "engine/storage/MapInfoSideStore.h"
 #include "engine/storage/TableStorage.h"
+#include "engine/support/LargeAllocator.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "engine/storage/OgrFields.h"
 
-#include "engine/Cp1251.h"
 #include "engine/MapEngineError.h"
+#include "engine/support/Cp1251.h"
 
 #include <ogr_feature.h>
 

@@ -1,8 +1,8 @@
 #include "engine/storage/RasterImage.h"
 
 #include "engine/MapEngineError.h"
-#include "engine/QuietGdalErrors.h"
 #include "engine/storage/RasterTabFile.h"
+#include "engine/support/QuietGdalErrors.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,9 +5,9 @@
 // Reading is safe from any thread (one lock round the GDAL dataset).
 #pragma once
 
-#include "engine/CoordSys.h"
-#include "engine/Point.h"
-#include "engine/Rectangle.h"
+#include "engine/coords/CoordSys.h"
+#include "engine/geometry/Point.h"
+#include "engine/geometry/Rectangle.h"
 
 #include <QImage>
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "engine/storage/RasterTabFile.h"
 
-#include "engine/Cp1251.h"
+#include "engine/support/Cp1251.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 
 #include "engine/Field.h"
 #include "engine/MapEngineError.h"
-#include "engine/QuietGdalErrors.h"
 #include "engine/storage/MapInfoGeometry.h"
 #include "engine/storage/OgrFields.h"
+#include "engine/support/QuietGdalErrors.h"
 
 #include <cpl_error.h>
 #include <gdal_priv.h>

@@ -4,9 +4,9 @@
 // or the server before the call returns.
 #pragma once
 
-#include "engine/CoordSys.h"
-#include "engine/GeometryData.h"
 #include "engine/Style.h"
+#include "engine/coords/CoordSys.h"
+#include "engine/geometry/GeometryData.h"
 
 #include <QList>
 #include <QString>

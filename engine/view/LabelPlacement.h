@@ -11,7 +11,7 @@
 //   object whose label point would fall outside the view gets no label.
 #pragma once
 
-#include "engine/GeometryData.h"
+#include "engine/geometry/GeometryData.h"
 
 #include <QPointF>
 #include <QPolygonF>

@@ -1,7 +1,7 @@
 #include "engine/view/MapExport.h"
 
 #include "engine/MapEngineError.h"
-#include "engine/Units.h"
+#include "engine/coords/Units.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "engine/Feature.h"
 #include "engine/Layer.h"
 #include "engine/MapEngineError.h"
-#include "engine/Rectangle.h"
+#include "engine/geometry/Rectangle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // the layer at once (Feature::Update).
 #pragma once
 
-#include "engine/GeometryData.h"
+#include "engine/geometry/GeometryData.h"
 
 #include <QList>
 #include <memory>

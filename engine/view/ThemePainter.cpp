@@ -1,12 +1,12 @@
 #include "engine/view/ThemePainter.h"
 
-#include "engine/ConditionValue.h"
 #include "engine/Dataset.h"
 #include "engine/Feature.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "engine/Theme.h"
+#include "engine/condition/ConditionValue.h"
 #include "engine/view/MapRenderer.h"
 
 #include <QFontMetricsF>

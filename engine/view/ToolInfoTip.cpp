@@ -2,7 +2,7 @@
 
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
-#include "engine/Units.h"
+#include "engine/coords/Units.h"
 
 namespace engine {
 

@@ -9,7 +9,7 @@
 // Drag tools show the coordinates until the drag begins. Tools without tips hide it.
 #pragma once
 
-#include "engine/GeometryData.h"
+#include "engine/geometry/GeometryData.h"
 #include "engine/view/MapTools.h"
 
 #include <QLabel>

@@ -3,9 +3,9 @@
 // reported and closes the window.
 #include "MainMapTestUtil.h"
 #include "core/MapXLayer.h"
-#include "engine/Cp1251.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
+#include "engine/support/Cp1251.h"
 #include "platform/RecordingMessageService.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "app/ProgramMain.h"
-#include "app/FileAssociations.h"
 #include "app/TFormMain.h"
 #include "common/TestSupport.h"
 #include "core/GlobalVar.h"
+#include "platform/FileAssociations.h"
 #include "platform/RecordingMessageService.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "core/StartupGuards.h"
 #include "common/TestSupport.h"
 #include "core/Files.h"
-#include "core/SingleInstance.h"
 #include "platform/RecordingMessageService.h"
+#include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -4,9 +4,9 @@
 #include "engine/Geoset.h"
 #include "common/EngineTables.h"
 #include "common/TestSupport.h"
-#include "engine/Cp1251.h"
 #include "engine/MapEngine.h"
 #include "engine/MapEngineError.h"
+#include "engine/support/Cp1251.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 // Objects of a layer handed over in the map's numeric coordinate system and taken back into the
 // table's own, and the bounds a plan table reports.
-#include "MapInfoTestUtil.h"
 #include "common/TestSupport.h"
 #include "engine/MapEngine.h"
 #include "engine/MapEngineError.h"
 #include "engine/storage/MapInfoTable.h"
 #include "engine/view/MapRenderer.h"
+#include "storage/MapInfoTestUtil.h"
 
 #include <QImage>
 #include <QPainter>

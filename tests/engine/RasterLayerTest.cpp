@@ -1,11 +1,11 @@
 // Raster layers: MapInfo raster tables placed by their control points (rotation included), images
 // placed by themselves, transparency, zoom range, and where the pixels land in a rendered view.
-#include "MapRenderTestUtil.h"
+#include "view/MapRenderTestUtil.h"
 
-#include "engine/Cp1251.h"
 #include "engine/MapEngineError.h"
 #include "engine/storage/RasterImage.h"
 #include "engine/storage/RasterTabFile.h"
+#include "engine/support/Cp1251.h"
 
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>

@@ -1,6 +1,6 @@
 #include "engine/Style.h"
 #include "engine/MapEngineError.h"
-#include "engine/Shapes.h"
+#include "engine/geometry/Shapes.h"
 
 #include "common/TestSupport.h"
 

@@ -1,6 +1,6 @@
 // Themes and legends: classes computed from the rows, the collection's rules, the legend hit test,
 // the drawing of every kind over its layer (pixel probes) and the settings dialogs.
-#include "MapRenderTestUtil.h"
+#include "view/MapRenderTestUtil.h"
 
 #include "engine/view/ThemeDialogs.h"
 #include "engine/view/ThemePainter.h"

@@ -1,0 +1,72 @@
+#include "engine/support/LargeAllocator.h"
+
+#include <cstdint>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace engine::large {
+
+namespace {
+constexpr std::size_t Threshold = std::size_t(1) << 20;
+constexpr std::size_t HugePage = std::size_t(2) << 20;
+
+#if defined(__linux__)
+// Whole huge pages: a block's last part would otherwise be filled page by page. What is never
+// touched takes no memory.
+std::size_t hugeRounded(std::size_t bytes)
+{
+    return (bytes + HugePage - 1) / HugePage * HugePage;
+}
+#endif
+} // namespace
+
+void* Allocate(std::size_t bytes, std::size_t alignment)
+{
+#if defined(__linux__)
+    if (bytes >= Threshold && alignment <= HugePage) {
+        // Map a huge page more than needed and keep the part that starts on a huge-page
+        // boundary: only whole aligned 2 MB ranges can be backed by huge pages.
+        const std::size_t size = hugeRounded(bytes);
+        void* raw =
+            ::mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            throw std::bad_alloc();
+        char* base = static_cast<char*>(raw);
+        char* start = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(base) + HugePage - 1) &
+                                              ~(std::uintptr_t(HugePage) - 1));
+        if (start != base)
+            ::munmap(base, static_cast<std::size_t>(start - base));
+        const std::size_t tail = static_cast<std::size_t>(base + size + HugePage - (start + size));
+        if (tail != 0)
+            ::munmap(start + size, tail);
+#if defined(MADV_HUGEPAGE)
+        ::madvise(start, size, MADV_HUGEPAGE); // a hint: refused where huge pages are off
+#endif
+        return start;
+    }
+#endif
+    if (alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+        return ::operator new(bytes, std::align_val_t(alignment));
+    return ::operator new(bytes);
+}
+
+void Free(void* p, std::size_t bytes, std::size_t alignment) noexcept
+{
+    if (p == nullptr)
+        return;
+#if defined(__linux__)
+    if (bytes >= Threshold && alignment <= HugePage) {
+        ::munmap(p, hugeRounded(bytes));
+        return;
+    }
+#endif
+    if (alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__)
+        ::operator delete(p, std::align_val_t(alignment));
+    else
+        ::operator delete(p);
+}
+
+} // namespace engine::large

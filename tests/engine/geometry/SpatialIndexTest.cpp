@@ -1,0 +1,123 @@
+#include "engine/geometry/SpatialIndex.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <limits>
+#include <map>
+#include <random>
+
+using namespace engine;
+
+namespace {
+std::vector<int> scan(const std::map<int, Rectangle>& boxes, const Rectangle& w)
+{
+    std::vector<int> out;
+    for (const auto& [id, b] : boxes)
+        if (b.Intersects(w))
+            out.push_back(id);
+    return out;
+}
+} // namespace
+
+TEST(SpatialIndex, MatchesLinearScanThroughInsertsRemovalsAndRepacks)
+{
+    std::mt19937 rng(12345);
+    std::uniform_real_distribution<double> pos(0, 1000), size(0, 20);
+    std::map<int, Rectangle> boxes;
+    std::vector<SpatialIndex::Entry> entries;
+    for (int id = 1; id <= 3000; ++id) {
+        const double x = pos(rng), y = pos(rng);
+        const Rectangle r(x, y, x + size(rng), y + size(rng));
+        boxes[id] = r;
+        entries.push_back({r, id});
+    }
+    SpatialIndex index;
+    index.Build(entries);
+    EXPECT_EQ(index.Count(), 3000);
+    auto check = [&](int round) {
+        for (int q = 0; q < 40; ++q) {
+            const double x = pos(rng), y = pos(rng), w = size(rng) * 10;
+            const Rectangle win(x, y, x + w, y + w);
+            EXPECT_EQ(index.QuerySorted(win), scan(boxes, win)) << "round " << round << " query " << q;
+        }
+    };
+    check(0);
+    // Enough changes to force several repacks.
+    for (int round = 1; round <= 5; ++round) {
+        for (int k = 0; k < 400; ++k) {
+            const int id = 1 + static_cast<int>(rng() % 4000);
+            if (rng() % 3 == 0) {
+                index.Remove(id);
+                boxes.erase(id);
+            } else {
+                const double x = pos(rng), y = pos(rng);
+                const Rectangle r(x, y, x + size(rng), y + size(rng));
+                index.Update(id, r); // moves an existing id or adds a new one
+                boxes[id] = r;
+            }
+        }
+        EXPECT_EQ(index.Count(), static_cast<int>(boxes.size()));
+        check(round);
+    }
+}
+
+TEST(SpatialIndex, EdgeCases)
+{
+    SpatialIndex index;
+    EXPECT_TRUE(index.QuerySorted(Rectangle(0, 0, 1, 1)).empty());
+    index.Insert(7, Rectangle(5, 5, 5, 5));                                   // a point
+    EXPECT_EQ(index.QuerySorted(Rectangle(0, 0, 5, 5)), std::vector<int>{7}); // touching counts
+    EXPECT_TRUE(index.QuerySorted(Rectangle(0, 0, 4.999, 4.999)).empty());
+    index.Build({{Rectangle(0, 0, 1, 1), 1}});
+    EXPECT_FALSE(index.Contains(7)); // Build replaces everything
+    EXPECT_EQ(index.QuerySorted(Rectangle(1, 1, 2, 2)), std::vector<int>{1});
+    index.Remove(1);
+    index.Remove(1);
+    EXPECT_EQ(index.Count(), 0);
+    EXPECT_TRUE(index.QuerySorted(Rectangle(-10, -10, 10, 10)).empty());
+}
+
+// Large windows take whole subtrees without testing their leaves; removed leaves and leaves
+// with a NaN box (which lie in no window) must still be left out, and a NaN box must not hide
+// its neighbours.
+TEST(SpatialIndex, WholeSubtreesRemovedLeavesAndNaNBoxesMatchLinearScan)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const bool withNaN : {false, true}) {
+        std::mt19937 rng(withNaN ? 7 : 8);
+        std::map<int, Rectangle> boxes;
+        std::vector<SpatialIndex::Entry> entries;
+        for (int id = 0; id < 5000; ++id) {
+            const double x = (id % 71) * 10.0, y = (id / 71) * 10.0;
+            Rectangle r(x, y, x + 8, y + 8);
+            if (withNaN && id % 97 == 5)
+                r.XMin = nan; // a damaged object's extent
+            boxes[id] = r;
+            entries.push_back({r, id});
+        }
+        SpatialIndex index;
+        index.Build(entries);
+        std::uniform_real_distribution<double> pos(-50, 750), size(0, 800);
+        auto check = [&](const char* stage) {
+            for (int q = 0; q < 60; ++q) {
+                const double x = pos(rng), y = pos(rng), w = size(rng), h = size(rng);
+                const Rectangle win(x, y, x + w, y + h);
+                EXPECT_EQ(index.QuerySorted(win), scan(boxes, win)) << stage << " query " << q;
+                std::vector<int> unsorted;
+                index.Query(win, unsorted);
+                std::sort(unsorted.begin(), unsorted.end());
+                EXPECT_EQ(unsorted, scan(boxes, win)) << stage << " query " << q;
+            }
+            const Rectangle everything(-1e300, -1e300, 1e300, 1e300);
+            EXPECT_EQ(index.QuerySorted(everything), scan(boxes, everything)) << stage;
+        };
+        check("built");
+        for (int id = 0; id < 5000; id += 3) { // fewer than a repack needs
+            if (id % 9 == 0)
+                continue;
+            index.Remove(id);
+            boxes.erase(id);
+        }
+        check("after removals");
+    }
+}

@@ -1,0 +1,92 @@
+// Helpers of the MapInfo table tests: fixture copies, ogrinfo output, geometry comparison.
+#pragma once
+
+#include "common/TestSupport.h"
+#include "engine/geometry/GeometryData.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+namespace mapinfotest {
+
+// Copies every file of a fixture table (same base name) into `dir`; returns the copy's path.
+inline QString copyTable(const QString& fixture, const QString& dir)
+{
+    const QFileInfo fi(testsupport::fixturePath(fixture));
+    const QDir src = fi.absoluteDir();
+    for (const QString& name : src.entryList(QDir::Files))
+        if (QFileInfo(name).completeBaseName() == fi.completeBaseName())
+            QFile::copy(src.filePath(name), QDir(dir).filePath(name));
+    return QDir(dir).filePath(fi.fileName());
+}
+
+inline QString ogrinfo(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("ogrinfo"), args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Every number of a WKT text, in order.
+inline QList<double> wktNumbers(const QString& wkt)
+{
+    QList<double> out;
+    static const QRegularExpression number(QStringLiteral("-?[0-9]+(\\.[0-9]+)?([eE][-+]?[0-9]+)?"));
+    auto it = number.globalMatch(wkt);
+    while (it.hasNext())
+        out.append(it.next().captured(0).toDouble());
+    return out;
+}
+
+// Every coordinate of an object in stored order (anchor for symbols and texts, members in order).
+inline QList<double> coordinates(const engine::GeometryData& g)
+{
+    QList<double> out;
+    if (g.Type == engine::FeatureType::Symbol || g.Type == engine::FeatureType::Text)
+        out << g.Anchor.X << g.Anchor.Y;
+    for (const engine::PointList& part : g.Parts)
+        for (const engine::Point& p : part)
+            out << p.X << p.Y;
+    for (const engine::GeometryData& m : g.Members)
+        out += coordinates(m);
+    return out;
+}
+
+inline void expectSameCoordinates(const engine::GeometryData& actual, const engine::GeometryData& expected,
+                                  double tolerance)
+{
+    EXPECT_EQ(actual.Type, expected.Type);
+    ASSERT_EQ(actual.Parts.size(), expected.Parts.size());
+    for (qsizetype i = 0; i < expected.Parts.size(); ++i) {
+        ASSERT_EQ(actual.Parts[i].size(), expected.Parts[i].size()) << "part " << i;
+        for (qsizetype k = 0; k < expected.Parts[i].size(); ++k) {
+            EXPECT_NEAR(actual.Parts[i][k].X, expected.Parts[i][k].X, tolerance)
+                << "part " << i << " point " << k;
+            EXPECT_NEAR(actual.Parts[i][k].Y, expected.Parts[i][k].Y, tolerance)
+                << "part " << i << " point " << k;
+        }
+    }
+    if (expected.Type == engine::FeatureType::Symbol || expected.Type == engine::FeatureType::Text) {
+        EXPECT_NEAR(actual.Anchor.X, expected.Anchor.X, tolerance);
+        EXPECT_NEAR(actual.Anchor.Y, expected.Anchor.Y, tolerance);
+    }
+    ASSERT_EQ(actual.Members.size(), expected.Members.size());
+    for (qsizetype i = 0; i < expected.Members.size(); ++i)
+        expectSameCoordinates(actual.Members[i], expected.Members[i], tolerance);
+}
+
+inline engine::PointList points(std::initializer_list<std::pair<double, double>> xy)
+{
+    engine::PointList out;
+    for (const auto& p : xy)
+        out.append(engine::Point(p.first, p.second));
+    return out;
+}
+
+} // namespace mapinfotest
