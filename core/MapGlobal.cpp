@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "core/Strings.h"
 #include "core/StyleText.h"
+#include "core/TFormDlgMapProj.h"
 #include "engine/MapEngineError.h"
 #include "engine/coords/Units.h"
 
@@ -781,6 +782,7 @@ void InitMapEngine()
 
 void DoneMapEngine()
 {
+    FreeFormDlgMapProj();
     try {
         delete WorkMap.data();
     } catch (...) {

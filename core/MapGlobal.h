@@ -196,7 +196,7 @@ extern TRememberedParams RememberedParams;
 // start values that depend on the user's default style), reads palette.dat and configures the work
 // map. Called once at start, after GlobalVar is filled; a second call starts over.
 void InitMapEngine();
-// Frees the work map (errors swallowed).
+// Frees the work map (errors swallowed) and the projection picker.
 void DoneMapEngine();
 
 // Start values of section DEFAULTS, the bounds, DefaultProjection, DefaultFeatureEditMode,

@@ -5,16 +5,13 @@
 
 #include "MainMapTestUtil.h"
 #include "app/ObjectProcessHooks.h"
+#include "common/WidgetInput.h"
 #include "core/MapControlSetup.h"
 #include "core/MapGlobal.h"
 #include "core/ToolFeatures.h"
 #include "engine/view/MapView.h"
 #include "platform/RecordingMessageService.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <gdal_priv.h>
 #include <memory>
 #include <ogrsf_frmts.h>
@@ -52,54 +49,14 @@ private:
     TTextPrompt Before_;
 };
 
-// Synthetic input as the window system delivers it to the view.
-inline void SendMouse(QWidget* To, QEvent::Type Type, Qt::MouseButton Button, Qt::MouseButtons Held,
-                      Qt::KeyboardModifiers Mods, QPoint At)
-{
-    QMouseEvent e(Type, QPointF(At), To->mapToGlobal(QPointF(At)), Button, Held, Mods);
-    QCoreApplication::sendEvent(To, &e);
-}
-inline void Press(QWidget* To, QPoint At, Qt::KeyboardModifiers Mods = Qt::NoModifier,
-                  Qt::MouseButton Button = Qt::LeftButton)
-{
-    SendMouse(To, QEvent::MouseButtonPress, Button, Button, Mods, At);
-}
-inline void Release(QWidget* To, QPoint At, Qt::KeyboardModifiers Mods = Qt::NoModifier,
-                    Qt::MouseButton Button = Qt::LeftButton)
-{
-    SendMouse(To, QEvent::MouseButtonRelease, Button, Qt::NoButton, Mods, At);
-}
-inline void MoveTo(QWidget* To, QPoint At, Qt::MouseButtons Held = Qt::NoButton)
-{
-    SendMouse(To, QEvent::MouseMove, Qt::NoButton, Held, Qt::NoModifier, At);
-}
-inline void DoubleClick(QWidget* To, QPoint At)
-{
-    Press(To, At);
-    Release(To, At);
-    SendMouse(To, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, At);
-    Release(To, At);
-}
-inline void KeyClick(QWidget* To, Qt::Key Key, Qt::KeyboardModifiers Mods = Qt::NoModifier)
-{
-    QKeyEvent press(QEvent::KeyPress, Key, Mods);
-    QCoreApplication::sendEvent(To, &press);
-    QKeyEvent release(QEvent::KeyRelease, Key, Mods);
-    QCoreApplication::sendEvent(To, &release);
-}
-
-// Runs the event loop until Done holds (false after five seconds).
-template <typename F> bool WaitUntil(F Done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!Done()) {
-        if (clock.elapsed() > 5000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+// Input and waiting, from the shared test helpers.
+using testsupport::DoubleClick;
+using testsupport::KeyClick;
+using testsupport::MoveTo;
+using testsupport::Press;
+using testsupport::Release;
+using testsupport::SendMouse;
+using testsupport::WaitUntil;
 
 inline const QString TableName = QStringLiteral("участки");
 
