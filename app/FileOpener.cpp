@@ -4,8 +4,10 @@
 #include "app/TFormMain.h"
 #include "core/Files.h"
 #include "core/Messages.h"
+#include "platform/NativeFileName.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -59,14 +61,10 @@ QStringList FileOpener::DroppedFiles(const QList<QUrl>& Urls)
 
 QStringList FileOpener::CommandLineFiles(const QStringList& Arguments)
 {
-    QStringList files;
-    for (const QString& argument : Arguments) {
-        const QFileInfo info(argument);
-        if (!info.isFile())
+    for (const QString& argument : Arguments)
+        if (argument.startsWith(QLatin1Char('-')) && !NativeIsFile(argument))
             return {};
-        files << info.absoluteFilePath();
-    }
-    return files;
+    return Arguments;
 }
 
 std::optional<QString> FileOpener::OpenMacroPath(const QString& Macro)
@@ -243,6 +241,15 @@ void FileOpener::OpenFileList(const QStringList& Files, MapWindowHost* Target, i
         if (!Main_.ChildWindows().isEmpty() &&
             file.compare(Main_.FCurrentWorkspace, Qt::CaseInsensitive) == 0)
             continue;
+        // Names from outside come absolute; a relative one cannot be placed, as the folder it
+        // was meant in is not known here.
+        const QString path = DecodeFileName(file);
+        if (FileExtLower(path) != QStringLiteral(".сервер") &&
+            (!QDir::isAbsolutePath(path) || !NativeIsFile(path))) {
+            ShowOperationError(QStringLiteral("Открыть файл \"") + file + QLatin1Char('"'),
+                               QStringLiteral("Файл не найден: \"") + path + QLatin1Char('"'));
+            continue;
+        }
         QStringList one{file};
         OpenFiles(one, Target, Mode, ReadOnly);
         Target = MapWindowOf(Main_.ActiveChild());

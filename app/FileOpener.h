@@ -28,16 +28,18 @@ public:
     bool OpenIntoMap(const QStringList& Files, MapWindowHost* Map, bool ReadOnly, int& WindowNumber);
     // Windows 2, 3, ... of the workspace Files[0], each into a new map window; the last number.
     int OpenWorkspaceWindows(const QStringList& Files, bool ReadOnly);
-    // Opens the files one by one; a file equal to the current workspace is skipped while a
-    // window is open; after each file the target becomes the active map window.
+    // Opens the files one by one (the files of the command line, the "Open:" channel and drops);
+    // a file equal to the current workspace is skipped while a window is open; a file that is not
+    // there (or a relative name) gets the error box "Файл не найден"; after each file the target
+    // becomes the active map window.
     void OpenFileList(const QStringList& Files, MapWindowHost* Target, int Mode, bool ReadOnly);
 
     // The 17 extensions accepted from a drop (lower case, with the dot).
     static const QStringList& DropExtensions();
     // The local, existing files of a drop whose extension is one of the 17, in drop order.
     static QStringList DroppedFiles(const QList<QUrl>& Urls);
-    // The file paths of a command line (program name excluded): all of them when every one
-    // names an existing file, else none ("-noexec" first opens nothing).
+    // The file paths of a command line (program name excluded, paths already absolute): all of
+    // them, or none when one is an option ("-noexec" opens nothing from the command line).
     static QStringList CommandLineFiles(const QStringList& Arguments);
     // The path of a macro whose first line begins with "Open:"; none for any other macro.
     static std::optional<QString> OpenMacroPath(const QString& Macro);

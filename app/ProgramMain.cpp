@@ -7,6 +7,7 @@
 #include "core/GlobalVar.h"
 #include "core/MapGlobal.h"
 #include "core/StartupGuards.h"
+#include "platform/NativeFileName.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
@@ -25,36 +26,53 @@ ProgramMain::~ProgramMain()
         Finish();
 }
 
+bool ProgramMain::IsOption(const QString& Argument)
+{
+    return Argument.startsWith(QLatin1Char('-')) && !NativeIsFile(Argument);
+}
+
+QStringList ProgramMain::CommandLinePaths(const QStringList& Arguments, const QString& StartFolder)
+{
+    const QDir start(StartFolder);
+    QStringList paths;
+    for (const QString& argument : Arguments) {
+        const QString path = QDir::cleanPath(start.absoluteFilePath(argument));
+        if (argument.startsWith(QLatin1Char('-')) && !NativeIsFile(path))
+            paths << argument;
+        else
+            paths << path;
+    }
+    return paths;
+}
+
 QStringList ProgramMain::FilesToHandOver(const QStringList& Arguments)
 {
     QStringList files;
-    for (const QString& argument : Arguments) {
-        const QFileInfo info(argument);
-        if (info.isFile())
-            files << info.absoluteFilePath();
-    }
+    for (const QString& argument : Arguments)
+        if (!IsOption(argument))
+            files << argument;
     return files;
 }
 
-int ProgramMain::Run(QApplication& App)
+int ProgramMain::Run(QApplication& App, const QString& ProgramFile, const QStringList& Arguments)
 {
-    const QString programFile = QCoreApplication::applicationFilePath();
-    const QStringList arguments = App.arguments().mid(1);
+    // Before anything changes the current folder: relative names mean the user's folder.
+    const QStringList arguments = CommandLinePaths(Arguments, QDir::currentPath());
 
     // The guards run before anything of the run is set up.
-    SingleInstance instance(programFile);
+    SingleInstance instance(ProgramFile);
     if (!instance.Acquire()) {
         instance.SendOpen(FilesToHandOver(arguments));
         return 0;
     }
     if (!CheckPrinterInstalled())
         return 1;
-    if (CheckForUpdates(RunDataFolder(QFileInfo(programFile).absolutePath())) ==
+    if (CheckForUpdates(RunDataFolder(QFileInfo(ProgramFile).absolutePath())) ==
         TUpdateDecision::StartUpdater)
         return 0;
 
     ProgramMain program;
-    if (!program.Start(programFile, arguments))
+    if (!program.Start(ProgramFile, arguments))
         return 1;
     QObject::connect(&instance, &SingleInstance::MacroReceived, program.MainWindow(),
                      &TFormMain::ExecuteMacro);

@@ -16,8 +16,9 @@ public:
     ProgramMain();
     ~ProgramMain();
 
-    // The whole run of the program; the exit code.
-    static int Run(QApplication& App);
+    // The whole run of the program file ProgramFile; the exit code. Arguments: the command line
+    // without the program name, as the system gave it (NativeArguments).
+    static int Run(QApplication& App, const QString& ProgramFile, const QStringList& Arguments);
 
     // Steps before the message loop for ProgramFile: GlobalVar and the folders, "." as decimal
     // separator, the data folder as current folder, the splash with its status texts, the map
@@ -33,8 +34,15 @@ public:
     // The status texts the splash showed, in order.
     const QStringList& SplashTexts() const { return SplashTexts_; }
 
-    // The files of a second start to hand to the first: the arguments naming existing files.
+    // The command line with every path made absolute against StartFolder, the folder the program
+    // was started from (the run later works in its data folder). An argument beginning with "-"
+    // that names no file there is an option and stays as it is.
+    static QStringList CommandLinePaths(const QStringList& Arguments, const QString& StartFolder);
+    // The files of a second start to hand to the first: every argument that is not an option,
+    // there or not (the first copy reports a missing one).
     static QStringList FilesToHandOver(const QStringList& Arguments);
+    // True for an argument that is an option rather than a path.
+    static bool IsOption(const QString& Argument);
 
 private:
     QStringList SplashTexts_;

@@ -227,7 +227,7 @@ public:
     void completeOpening(bool ZoomNewWindow);
     // A new record for a layer of the working copy at the top; a failed opening removes a copy
     // no other window uses.
-    TMapXLayer* openWorkingCopy(const QString& WorkFile);
+    TMapXLayer* openWorkingCopy(const QString& WorkFile, const QString& SharedFile);
     // The working copy of a table: the one of a window that already holds the file, else a new
     // folder of ten random digits in the run's cache folder with copies of the table's files.
     bool MakeWorkingCopy(const QString& FileName, QString& WorkFile, double* SourceAge = nullptr);

@@ -15,6 +15,7 @@
 #include "core/MapControlSetup.h"
 #include "core/MapGlobal.h"
 #include "core/Messages.h"
+#include "core/PackArchive.h"
 #include "core/Projections.h"
 #include "core/RasterLayer.h"
 #include "core/RasterTable.h"
@@ -102,10 +103,64 @@ QList<QPair<QString, double>> TableSetAges(const QString& TableFile)
     return ages;
 }
 
+// The private copies lie in folders of their own inside the run's cache folder: that is the
+// folder to name when one cannot be written.
+QString WriteCopyError(const QString& CopyFolder)
+{
+    return QStringLiteral("Ошибка записи рабочей копии в папку \"") + QFileInfo(CopyFolder).absolutePath() +
+           QStringLiteral("\". Проверьте права за запись в указанную директорию.");
+}
+
+// Reads the files of the shared table Source (an archive: unpacks it) into Folder, named Name +
+// their extensions. Failures to read name Source's files, never the private folder: false with
+// LastMessage.
+bool ReadSharedFiles(const QString& Source, const QString& Folder, const QString& Name)
+{
+    if (FileExtLower(Source) == QStringLiteral(".geo")) {
+        const bool unpacked = UnpackFiles(Source, Folder, Name);
+        // Archives made on Windows hold the names MapInfo gives (".TAB", ".DAT"): the private copy
+        // takes the extensions in lower case, as the copy's own name has it.
+        if (unpacked) {
+            for (const QString& f : QDir(Folder).entryList(QDir::Files | QDir::Hidden)) {
+                const QString lower = RemoveFileExt(f) + FileExtLower(f);
+                if (lower != f)
+                    QFile::rename(Folder + QLatin1Char('/') + f, Folder + QLatin1Char('/') + lower);
+            }
+        }
+        if (unpacked && FileExistsQuiet(Folder + QLatin1Char('/') + Name + QStringLiteral(".tab")))
+            return true;
+        if (unpacked) // an archive without a table in it
+            LastMessage = QStringLiteral("Ошибка в формате архива: \"") + Source + QStringLiteral("\".");
+        else if (LastMessage.startsWith(QStringLiteral("Ошибка записи файла")))
+            LastMessage = WriteCopyError(Folder);
+        else if (LastMessage.contains(Folder)) // a read error naming the entry's private target
+            LastMessage = QStringLiteral("Ошибка чтения архива: \"") + Source + QStringLiteral("\".");
+        return false;
+    }
+    const QString from = QFileInfo(Source).absolutePath();
+    for (const QString& f : TableSetFiles(Source)) {
+        const QString path = from + QLatin1Char('/') + f;
+        const qsizetype dot = f.lastIndexOf(QLatin1Char('.'));
+        const QString target = Folder + QLatin1Char('/') + Name + (dot < 0 ? QString() : f.mid(dot));
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) {
+            LastMessage = QStringLiteral("Ошибка чтения файла: \"") + path + QStringLiteral("\".");
+            return false;
+        }
+        if (!QFile::copy(path, target)) {
+            LastMessage = WriteCopyError(Folder);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Copies the shared table Source over Target (a working copy, replaced whole) at a moment when
 // no other instance writes it: no fresh wait marker, and the ages of every file of the set the
 // same before and after the copy. SourceAge gets the age of the ".map" as copied, so that a save
-// landing just after the copy is still seen as a change. False with LastMessage.
+// landing just after the copy is still seen as a change. A copy that fails while nobody writes
+// the table fails on the table itself (a damaged archive, an unreadable file) and is reported at
+// once; only one disturbed by a writer is taken again. False with LastMessage.
 bool CopySharedTable(const QString& Source, const QString& Target, double& SourceAge)
 {
     LastMessage.clear();
@@ -113,13 +168,8 @@ bool CopySharedTable(const QString& Source, const QString& Target, double& Sourc
         LastMessage = QStringLiteral("Файл не найден: \"") + Source + QLatin1Char('"');
         return false;
     }
-    QTemporaryDir aside(
-        QDir::cleanPath(QFileInfo(Target).absolutePath() + QStringLiteral("/../copy-XXXXXX")));
-    if (!aside.isValid()) {
-        LastMessage = QStringLiteral("Не удается создать временную папку: ") + aside.errorString();
-        return false;
-    }
-    const QString copy = aside.path() + QLatin1Char('/') + QFileInfo(Target).fileName();
+    const QString targetFolder = QFileInfo(Target).absolutePath();
+    const QString name = QFileInfo(Target).completeBaseName();
     const QString mapName = QFileInfo(FindTableFile(Source, QStringLiteral(".map"))).fileName().toLower();
     QElapsedTimer clock;
     clock.start();
@@ -129,21 +179,59 @@ bool CopySharedTable(const QString& Source, const QString& Target, double& Sourc
                           QStringLiteral("\" сейчас записывается другим пользователем. Повторите позже.");
             return false;
         }
+        QTemporaryDir aside(QDir::cleanPath(targetFolder + QStringLiteral("/../copy-XXXXXX")));
+        if (!aside.isValid()) {
+            LastMessage = QStringLiteral("Не удается создать временную папку: ") + aside.errorString();
+            return false;
+        }
         const auto before = TableSetAges(Source);
-        // A copy that fails while the files are being replaced is simply taken again.
-        const bool copied = CopyTableFiles(Source, copy, false, false, false);
-        if (copied && !WaitFileActive(Source) && TableSetAges(Source) == before) {
+        const bool copied = ReadSharedFiles(Source, aside.path(), name);
+        const bool undisturbed = !WaitFileActive(Source) && TableSetAges(Source) == before;
+        if (copied && undisturbed) {
             SourceAge = -1;
             for (const auto& entry : before)
                 if (entry.first == mapName)
                     SourceAge = entry.second;
-            break;
+            const QString copy = aside.path() + QLatin1Char('/') + QFileInfo(Target).fileName();
+            if (CopyTableFiles(copy, Target, false, false, false))
+                return true;
+            LastMessage = WriteCopyError(targetFolder);
+            return false;
         }
-        if (!copied && !FileExistsQuiet(Source))
+        if (!copied && (undisturbed || !FileExistsQuiet(Source)))
             return false;
         QThread::msleep(10);
     }
-    return CopyTableFiles(copy, Target, false, false, false);
+}
+
+// Text about a private working copy made to name the user's files instead: each file of the
+// copy becomes the shared table's file of the same extension, and any file of an archive's copy
+// the archive itself. Called while the copy still exists.
+QString NameSharedFiles(QString Text, const QString& WorkFile, const QString& SharedFile)
+{
+    const QFileInfo work(WorkFile);
+    const QFileInfo shared(SharedFile);
+    const bool archive = FileExtLower(SharedFile) == QStringLiteral(".geo");
+    const QString sharedStem = shared.absolutePath() + QLatin1Char('/') + shared.completeBaseName();
+    QStringList names = QDir(work.absolutePath()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& ext : TableSetExtensions)
+        names << work.completeBaseName() + ext;
+    // Longer names first, so that no name is cut inside a longer one.
+    std::sort(names.begin(), names.end(),
+              [](const QString& A, const QString& B) { return A.size() > B.size(); });
+    QStringList folders{work.absolutePath()};
+    const QString canonical = QFileInfo(work.absolutePath()).canonicalFilePath();
+    if (!canonical.isEmpty() && canonical != folders.first())
+        folders << canonical;
+    for (const QString& folder : folders) {
+        for (const QString& name : names) {
+            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+            const QString user = archive ? SharedFile : sharedStem + (dot < 0 ? QString() : name.mid(dot));
+            Text.replace(folder + QLatin1Char('/') + name, user, Qt::CaseInsensitive);
+        }
+        Text.replace(folder, shared.absolutePath());
+    }
+    return Text;
 }
 
 } // namespace
@@ -235,11 +323,9 @@ bool TFormMainMap::MakeWorkingCopy(const QString& FileName, QString& WorkFile, d
     WorkFile = folder + QLatin1Char('/') + name;
     const QString operation =
         QStringLiteral("Создание рабочей копии таблицы \"") + FileName + QLatin1Char('"');
+    // The messages name the user's table; only the cache folder that cannot be written is named.
     if (GlobalVar.Settings.CacheDir.isEmpty() || !QDir().mkpath(folder)) {
-        ShowOperationError(operation,
-                           QStringLiteral("Файл \"") + WorkFile +
-                               QStringLiteral("\" не создан. Проверьте права за запись в указанную "
-                                              "директорию."));
+        ShowOperationError(operation, WriteCopyError(folder));
         return false;
     }
     double age = -1;
@@ -251,10 +337,7 @@ bool TFormMainMap::MakeWorkingCopy(const QString& FileName, QString& WorkFile, d
     if (SourceAge)
         *SourceAge = age;
     if (!FileExistsQuiet(WorkFile)) {
-        ShowOperationError(operation,
-                           QStringLiteral("Файл \"") + WorkFile +
-                               QStringLiteral("\" не создан. Проверьте права за запись в указанную "
-                                              "директорию."));
+        ShowOperationError(operation, WriteCopyError(folder));
         DeleteFolderTree(folder);
         return false;
     }
@@ -282,16 +365,17 @@ void AddLayerDataset(engine::Map& Map, TMapXLayer& Record)
 
 } // namespace
 
-TMapXLayer* TFormMainMap::openWorkingCopy(const QString& WorkFile)
+TMapXLayer* TFormMainMap::openWorkingCopy(const QString& WorkFile, const QString& SharedFile)
 {
     std::shared_ptr<engine::Layer> layer;
     try {
         ::OpenTableLayer(Map(), FLayers, WorkFile, 1, layer);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        const QString reason = NameSharedFiles(QString::fromUtf8(e.what()), WorkFile, SharedFile);
         // A copy made for this layer alone goes again.
         if (IsWorkFileOnlyInThisWindow(WorkFile))
             DeleteFolderTree(QFileInfo(WorkFile).absolutePath());
-        throw;
+        throw engine::MapEngineError(reason);
     }
     auto* record = new TMapXLayer(layer);
     record->WorkFile = WorkFile;
@@ -330,7 +414,7 @@ bool TFormMainMap::OpenTableLayer(const QString& FileName, bool ReadOnly, TMapXL
         QString workFile;
         if (!MakeWorkingCopy(FileName, workFile, &copiedAge))
             return false;
-        Layer = openWorkingCopy(workFile);
+        Layer = openWorkingCopy(workFile, path);
     }
     Layer->Form = this;
     Layer->Map = &map;
@@ -364,7 +448,7 @@ bool TFormMainMap::OpenArchivedTable(const QString& FileName, bool ReadOnly, TMa
     if (!MakeArchiveWorkingCopy(FileName, workFile, &copiedAge))
         return false;
     engine::Map& map = Map();
-    Layer = openWorkingCopy(workFile);
+    Layer = openWorkingCopy(workFile, path);
     Layer->FileName = FileName;
     Layer->Form = this;
     Layer->Map = &map;
@@ -750,7 +834,8 @@ bool TFormMainMap::RevertTableFiles(TMapXLayer* Layer, double* SourceAge)
             if (engine::Dataset* dataset = Layer->GetDataset())
                 dataset->Refresh();
         } catch (const std::exception& e) {
-            LastMessage = QString::fromUtf8(e.what());
+            LastMessage = NameSharedFiles(QString::fromUtf8(e.what()), Layer->WorkFile,
+                                          DecodeFileName(Layer->FileName));
             return false;
         }
     }

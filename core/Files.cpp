@@ -4,6 +4,7 @@
 #include "core/GlobalVar.h"
 #include "core/Messages.h"
 #include "platform/MessageService.h"
+#include "platform/NativeFileName.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -195,17 +196,39 @@ QString DecodeFileName(const QString& S)
     if (!S.startsWith(QLatin1Char('*')))
         return S;
     const QByteArray bytes = HexToBytes(S.mid(1));
-    // Names stored on Windows hold ANSI bytes; ours hold the file system's bytes.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return QFile::decodeName(bytes);
+    // Ours hold the file system's bytes. Names stored on Windows hold ANSI bytes, and a share
+    // shows the file to us under the Unicode name those bytes stand for; a file named by the very
+    // bytes (a name that is not UTF-8 on this machine) is that file itself.
+    const QString native = FileNameFromNative(bytes);
+    if (!HoldsRawBytes(native) || NativeExists(native))
+        return native;
     return Cp1251Decode(bytes);
 }
 
 QString EncodeFileName(const QString& Path)
 {
-    return QLatin1Char('*') + BytesToHex(QFile::encodeName(Path));
+    return QLatin1Char('*') + BytesToHex(NativeFileName(Path));
+}
+
+QString ReadableFileName(const QString& Text)
+{
+    if (!HoldsRawBytes(Text))
+        return Text;
+    QString out;
+    QByteArray raw; // a run of raw bytes reads as one piece of Windows-1251 text
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text.at(i);
+        const bool isRaw =
+            c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF && !(i > 0 && Text.at(i - 1).isHighSurrogate());
+        if (isRaw) {
+            raw += char(c.unicode() - 0xDC00);
+            continue;
+        }
+        out += Cp1251Decode(raw);
+        raw.clear();
+        out += c;
+    }
+    return out + Cp1251Decode(raw);
 }
 
 QString RemoveFileExt(const QString& FileName)

@@ -33,9 +33,14 @@ QByteArray HexToBytes(const QString& Hex);
 // bytes read as UTF-8, or as Windows-1251 when they are not valid UTF-8 (texts written on Windows).
 QString HexConvert(const QString& S, bool ToHex);
 // A name beginning with "*": the rest is the hexadecimal form of the path's bytes; others unchanged.
+// Bytes that are not UTF-8 name the file of those very bytes when there is one (see
+// platform/NativeFileName.h), else they are read as Windows-1251 (names stored on Windows).
 QString DecodeFileName(const QString& S);
 // The stored form of a path: "*" + its bytes (as the file system holds them) in hexadecimal.
 QString EncodeFileName(const QString& Path);
+// A text naming files, for the eyes: bytes of names that are not UTF-8 (see
+// platform/NativeFileName.h) read as Windows-1251, the code page such names come from.
+QString ReadableFileName(const QString& Text);
 
 // The decoded name without its extension (the last "." of the file name); folders stay as they are.
 QString RemoveFileExt(const QString& FileName);

@@ -1,5 +1,6 @@
 #include "core/Messages.h"
 
+#include "core/Files.h"
 #include "core/GlobalVar.h"
 #include "core/IniFiles.h"
 #include "platform/MessageService.h"
@@ -24,8 +25,8 @@ void ShowError(const QString& Caption, const QString& Text)
         LastMessage = Text;
         return;
     }
-    CurrentMessageService().ShowMessage(MessageKind::Error,
-                                        Caption.isEmpty() ? QStringLiteral("Ошибка") : Caption, Text);
+    CurrentMessageService().ShowMessage(
+        MessageKind::Error, Caption.isEmpty() ? QStringLiteral("Ошибка") : Caption, ReadableFileName(Text));
 }
 
 void ShowWarning(const QString& Text)
@@ -34,7 +35,8 @@ void ShowWarning(const QString& Text)
         LastMessage = Text;
         return;
     }
-    CurrentMessageService().ShowMessage(MessageKind::Warning, QStringLiteral("Внимание"), Text);
+    CurrentMessageService().ShowMessage(MessageKind::Warning, QStringLiteral("Внимание"),
+                                        ReadableFileName(Text));
 }
 
 void ShowInfo(const QString& Text)
@@ -43,7 +45,8 @@ void ShowInfo(const QString& Text)
         LastMessage = Text;
         return;
     }
-    CurrentMessageService().ShowMessage(MessageKind::Information, QStringLiteral("Информация"), Text);
+    CurrentMessageService().ShowMessage(MessageKind::Information, QStringLiteral("Информация"),
+                                        ReadableFileName(Text));
 }
 
 namespace {
@@ -98,7 +101,7 @@ int AskConfirmation(const QString& Text, TMsgDlgButtons Buttons)
         QApplication::beep();
     platform::QuestionRequest request;
     request.Caption = QStringLiteral("Подтверждение");
-    request.Text = Text;
+    request.Text = ReadableFileName(Text);
     request.Buttons = buttons;
     request.Font = MessageDialogFont();
     const QMessageBox::StandardButton answer = CurrentMessageService().Ask(request);
@@ -153,7 +156,7 @@ void ShowBalloonHint(const QString& Title, const QString& Text, unsigned char Ki
 
     platform::BalloonRequest request;
     request.Title = Title;
-    request.Text = Text;
+    request.Text = ReadableFileName(Text);
     request.Control = Control;
     request.Icon = Kind == 2 || Kind == 3 ? platform::BalloonIcon::Warning : platform::BalloonIcon::Info;
     request.Arrow =

@@ -1,5 +1,6 @@
 // The last failure text, silent mode and the program's message boxes. Routines that can fail
 // clear LastMessage, put the reason there and return false; callers show it with ShowError.
+// A shown text names files readably (ReadableFileName); LastMessage keeps them as they were.
 #pragma once
 
 #include <QFont>

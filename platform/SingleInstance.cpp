@@ -1,5 +1,7 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/NativeFileName.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -56,13 +58,8 @@ bool SingleInstance::Acquire()
             auto buffer = std::make_shared<QByteArray>();
             auto readLines = [this, socket, buffer] {
                 buffer->append(socket->readAll());
-                qsizetype end;
-                while ((end = buffer->indexOf('\n')) >= 0) {
-                    const QString line = QString::fromUtf8(buffer->left(end)).remove(QLatin1Char('\r'));
-                    buffer->remove(0, end + 1);
-                    if (!line.isEmpty())
-                        emit MacroReceived(line);
-                }
+                for (const QString& line : TakeLines(*buffer))
+                    emit MacroReceived(line);
             };
             connect(socket, &QLocalSocket::readyRead, this, readLines);
             connect(socket, &QLocalSocket::disconnected, this, [socket, readLines] {
@@ -73,6 +70,35 @@ bool SingleInstance::Acquire()
         }
     });
     return true;
+}
+
+QByteArray SingleInstance::OpenLines(const QStringList& Paths, const QString& CurrentFolder)
+{
+    QByteArray bytes;
+    const QDir current(CurrentFolder);
+    for (const QString& path : Paths) {
+        const QByteArray name = NativeFileName(QDir::cleanPath(current.absoluteFilePath(path)));
+        // A line break would end the line early: such a name travels in the stored form
+        // "*" + hexadecimal bytes, which the program decodes wherever it takes a file name.
+        if (name.contains('\n') || name.contains('\r'))
+            bytes += "Open:*" + name.toHex().toUpper() + '\n';
+        else
+            bytes += "Open:" + name + '\n';
+    }
+    return bytes;
+}
+
+QStringList SingleInstance::TakeLines(QByteArray& Buffer)
+{
+    QStringList lines;
+    qsizetype end;
+    while ((end = Buffer.indexOf('\n')) >= 0) {
+        const QString line = FileNameFromNative(Buffer.left(end)).remove(QLatin1Char('\r'));
+        Buffer.remove(0, end + 1);
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines;
 }
 
 bool SingleInstance::SendOpen(const QStringList& Paths, int TimeoutMs)
@@ -88,12 +114,7 @@ bool SingleInstance::SendOpen(const QStringList& Paths, int TimeoutMs)
             return false;
         QThread::msleep(50);
     }
-    QByteArray bytes;
-    for (const QString& path : Paths) {
-        QString line = path;
-        line.remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
-        bytes += (QStringLiteral("Open:") + line).toUtf8() + '\n';
-    }
+    const QByteArray bytes = OpenLines(Paths, QDir::currentPath());
     socket.write(bytes);
     while (socket.bytesToWrite() > 0)
         if (!socket.waitForBytesWritten(std::max<qint64>(1, deadline.remainingTime())))

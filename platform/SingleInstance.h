@@ -24,11 +24,19 @@ public:
     bool IsFirst() const { return Server_ != nullptr; }
 
     // Hands each path to the running copy as the line "Open:" + path, waiting up to TimeoutMs
-    // for the copy to listen. True when every line was delivered.
+    // for the copy to listen. The line carries the path absolute (a relative one is taken against
+    // this process's current folder) in the file system's bytes. True when every line was delivered.
     bool SendOpen(const QStringList& Paths, int TimeoutMs = 5000);
 
+    // The bytes SendOpen writes for Paths, relative ones taken against CurrentFolder.
+    static QByteArray OpenLines(const QStringList& Paths, const QString& CurrentFolder);
+    // The complete lines at the start of Buffer, taken out of it (empty lines dropped); a line
+    // not yet ended stays for more bytes.
+    static QStringList TakeLines(QByteArray& Buffer);
+
 signals:
-    // One line received from another start (a macro such as "Open:/path/file.tab").
+    // One line received from another start (a macro such as "Open:/path/file.tab"); file names
+    // in it are as FileNameFromNative reads them.
     void MacroReceived(const QString& Macro);
 
 private:

@@ -3,9 +3,11 @@
 #include "common/TestSupport.h"
 #include "core/GlobalVar.h"
 #include "platform/FileAssociations.h"
+#include "platform/NativeFileName.h"
 #include "platform/RecordingMessageService.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <gtest/gtest.h>
@@ -66,13 +68,44 @@ TEST(ProgramMain, ANormalEndRemovesOnlyThisRunsCacheFolder)
     QDir::setCurrent(saved);
 }
 
-TEST(ProgramMain, ASecondStartHandsOverOnlyExistingFiles)
+TEST(ProgramMain, CommandLinePathsAreTakenInTheFolderTheProgramStartedFrom)
 {
     testsupport::ScratchDir scratch;
-    testsupport::writeBytes(scratch.file("a.tab"), "x");
+    const QString start = scratch.path();
+    testsupport::writeBytes(scratch.file("-plan.tab"), "x");
+    const QString raw = FileNameFromNative("\xcf\xeb\xe0\xed.tab");
+    const struct {
+        QString Argument;
+        QString Expected;
+    } cases[] = {
+        {"plan.tab", start + "/plan.tab"},
+        {"sub/../plan.tab", start + "/plan.tab"},
+        {"../up.tab", QFileInfo(start).absolutePath() + "/up.tab"},
+        {"/elsewhere/a.tab", "/elsewhere/a.tab"},
+        {"-noexec", "-noexec"},
+        {"-plan.tab", start + "/-plan.tab"}, // a file, not an option
+        {raw, start + "/" + raw},
+    };
+    QStringList arguments;
+    QStringList expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Argument.toStdString());
+        EXPECT_EQ(ProgramMain::CommandLinePaths({c.Argument}, start), QStringList{c.Expected});
+        arguments << c.Argument;
+        expected << c.Expected;
+    }
+    // The folder the process happens to be in does not matter.
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(QDir::tempPath());
+    const QStringList paths = ProgramMain::CommandLinePaths(arguments, start);
+    QDir::setCurrent(saved);
+    EXPECT_EQ(paths, expected);
+    EXPECT_EQ(NativeFileName(paths.last()), QFile::encodeName(start) + "/\xcf\xeb\xe0\xed.tab");
+
+    // A second start hands over every path, there or not; options stay behind.
     EXPECT_EQ(ProgramMain::FilesToHandOver(
                   {"-noexec", scratch.file("a.tab"), scratch.file("missing.tab"), scratch.path()}),
-              QStringList{scratch.file("a.tab")});
+              (QStringList{scratch.file("a.tab"), scratch.file("missing.tab"), scratch.path()}));
 }
 
 TEST(FileAssociationsTest, WrittenOnlyForAnInstalledProgram)

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <memory>
 
 using platform::MessageKind;
 using platform::RecordingMessageService;
@@ -387,7 +388,10 @@ public:
         Server_.listen(QHostAddress::LocalHost, 0);
         connect(&Server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* s = Server_.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { Serve(s); });
+                // The request read so far belongs to the connection and goes with it: a later
+                // connection may get the same address and must not inherit an old request.
+                auto request = std::make_shared<QByteArray>();
+                connect(s, &QTcpSocket::readyRead, this, [this, s, request] { Serve(s, *request); });
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
             }
         });
@@ -406,19 +410,18 @@ public:
     QList<QByteArray> Requests;
 
 private:
-    void Serve(QTcpSocket* S)
+    void Serve(QTcpSocket* S, QByteArray& Request)
     {
-        Buffers_[S] += S->readAll();
-        const QByteArray& req = Buffers_[S];
-        if (!req.contains("\r\n\r\n"))
+        const bool answered = Request.contains("\r\n\r\n");
+        Request += S->readAll();
+        if (answered || !Request.contains("\r\n\r\n"))
             return;
-        Requests << req;
-        const QString path = QString::fromLatin1(req.split(' ').value(1));
+        Requests << Request;
+        const QString path = QString::fromLatin1(Request.split(' ').value(1));
         S->write(Responses.value(path, Response(404, "not found")));
         S->disconnectFromHost();
     }
     QTcpServer Server_;
-    QMap<QTcpSocket*, QByteArray> Buffers_;
 };
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "core/StartupGuards.h"
 #include "common/TestSupport.h"
 #include "core/Files.h"
+#include "platform/NativeFileName.h"
 #include "platform/RecordingMessageService.h"
 #include "platform/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -150,13 +152,19 @@ TEST(SingleInstanceGuard, ASecondStartHandsItsFilesToTheFirst)
 
     SingleInstance second(program);
     EXPECT_FALSE(second.Acquire()) << "the same program file is running";
-    ASSERT_TRUE(second.SendOpen({"/data/a.tab", "/data/b\nc.gwp"}));
+    // Paths go absolute (against the current folder) and in the file system's bytes; a line break
+    // in a name cannot end the line early.
+    const QString raw = FileNameFromNative("/data/\xcf\xeb\xe0\xed.tab");
+    ASSERT_TRUE(second.SendOpen({"/data/a.tab", "/data/b\nc.gwp", "rel/../d.tab", raw}));
     const QDeadlineTimer deadline(10000);
-    while (received.size() < 2 && !deadline.hasExpired())
+    while (received.size() < 4 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    ASSERT_EQ(received.size(), 2);
+    ASSERT_EQ(received.size(), 4);
     EXPECT_EQ(received[0], "Open:/data/a.tab");
-    EXPECT_EQ(received[1], "Open:/data/bc.gwp") << "a path never adds a line";
+    EXPECT_EQ(received[1], "Open:*2F646174612F620A632E677770");
+    EXPECT_EQ(DecodeFileName(received[1].mid(5)), "/data/b\nc.gwp");
+    EXPECT_EQ(received[2], "Open:" + QDir::current().absoluteFilePath("d.tab"));
+    EXPECT_EQ(received[3], "Open:" + raw);
 
     // Another program file is another instance.
     const QString other = scratch.file("copy/veldmark");

@@ -1,0 +1,122 @@
+#include "platform/NativeFileName.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr char16_t RawBase = 0xDC00;
+
+bool isRaw(char16_t Unit)
+{
+    return Unit >= RawBase + 0x80 && Unit <= RawBase + 0xFF;
+}
+
+// Length of the valid UTF-8 sequence at Data[i], 0 when none starts there (overlong forms,
+// surrogates and code points above U+10FFFF are not valid).
+int validSequence(const unsigned char* Data, qsizetype Size, qsizetype i)
+{
+    const unsigned char b = Data[i];
+    if (b < 0x80)
+        return 1;
+    int length;
+    char32_t min;
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+        min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + length > Size)
+        return 0;
+    char32_t cp = b & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+        const unsigned char c = Data[i + k];
+        if ((c & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return length;
+}
+
+QByteArray native(const QString& Path)
+{
+    return NativeFileName(Path);
+}
+
+} // namespace
+
+QString FileNameFromNative(const QByteArray& Bytes)
+{
+    const auto* data = reinterpret_cast<const unsigned char*>(Bytes.constData());
+    const qsizetype size = Bytes.size();
+    QString out;
+    out.reserve(size);
+    qsizetype i = 0;
+    while (i < size) {
+        const int length = validSequence(data, size, i);
+        if (length == 0) {
+            out.append(QChar(char16_t(RawBase + data[i])));
+            ++i;
+            continue;
+        }
+        out.append(QString::fromUtf8(Bytes.constData() + i, length));
+        i += length;
+    }
+    return out;
+}
+
+QByteArray NativeFileName(const QString& Name)
+{
+    if (!HoldsRawBytes(Name))
+        return Name.toUtf8();
+    QByteArray out;
+    out.reserve(Name.size() * 2);
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < Name.size(); ++i) {
+        const char16_t unit = Name.at(i).unicode();
+        // A raw byte is a lone low surrogate: never the second half of a pair.
+        if (!isRaw(unit) || (i > 0 && Name.at(i - 1).isHighSurrogate()))
+            continue;
+        out += QStringView(Name).mid(start, i - start).toUtf8();
+        out += char(unit - RawBase);
+        start = i + 1;
+    }
+    out += QStringView(Name).mid(start).toUtf8();
+    return out;
+}
+
+bool HoldsRawBytes(const QString& Name)
+{
+    for (qsizetype i = 0; i < Name.size(); ++i)
+        if (isRaw(Name.at(i).unicode()) && !(i > 0 && Name.at(i - 1).isHighSurrogate()))
+            return true;
+    return false;
+}
+
+QStringList NativeArguments(int Argc, const char* const* Argv)
+{
+    QStringList out;
+    for (int i = 1; i < Argc; ++i)
+        out << FileNameFromNative(QByteArray(Argv[i]));
+    return out;
+}
+
+bool NativeIsFile(const QString& Path)
+{
+    struct stat st {};
+    return !Path.isEmpty() && ::stat(native(Path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool NativeExists(const QString& Path)
+{
+    struct stat st {};
+    return !Path.isEmpty() && ::lstat(native(Path).constData(), &st) == 0;
+}
