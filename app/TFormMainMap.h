@@ -294,11 +294,9 @@ public:
     QStringList GetEditCandidateLayers();
     // The program's map settings and drawing style onto the map; the unit names follow.
     void ApplyMapSettings();
-    // "Параметры": the map settings dialog of the main window on this map; the unit names follow
-    // when it applied new settings. Nothing while no dialog is installed.
+    // "Параметры": the map settings dialog on this map, its projection and rotation locked while a
+    // raster is shown; the unit names follow when it applied new settings.
     void ShowMapSettings();
-    // The map settings dialog (Map, HasRaster): true when it applied new settings.
-    static inline bool (*MapSettingsDialog)(engine::Map& Map, bool HasRaster) = nullptr;
     // Presses the main window's preset-layer buttons (TOOL_PRELAYERS_ITEM0, 1, ...) whose caption
     // is the file of a layer of this window.
     void MarkPresetLayerButtons();

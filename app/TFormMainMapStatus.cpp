@@ -2,6 +2,7 @@
 // asks about selection and editable layers many times a second, unit names and the feedback to the
 // main window's preset-layer buttons and layer frame.
 #include "app/TFormMainMap.h"
+#include "app/TFormMapSettings.h"
 #include "core/FeatureGeometry.h"
 #include "core/LayerLookup.h"
 #include "core/MapGlobal.h"
@@ -174,9 +175,7 @@ void TFormMainMap::ApplyMapSettings()
 
 void TFormMainMap::ShowMapSettings()
 {
-    if (!MapSettingsDialog)
-        return;
-    if (MapSettingsDialog(Map(), MapHasRasterLayer(Map(), FLayers)))
+    if (EditMapSettings(Map(), MapHasRasterLayer(Map(), FLayers)))
         RefreshUnitNames();
 }
 

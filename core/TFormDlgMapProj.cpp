@@ -26,8 +26,14 @@ namespace {
 const QString Warning = QStringLiteral("Предупреждение");
 const QString BoundChars = QStringLiteral("-0123456789");
 
-// A whole number that fits a 64-bit integer (and the settings' integer when AsDefault).
-bool boundValue(const QString& Text, bool AsDefault, qint64& Value)
+QString boundText(const QVariant& Bound)
+{
+    return FloatToStrGeneral(Bound.toDouble());
+}
+
+} // namespace
+
+bool BoundFromText(const QString& Text, bool AsDefault, qint64& Value)
 {
     if (!IsIntegerText(Text))
         return false;
@@ -38,13 +44,6 @@ bool boundValue(const QString& Text, bool AsDefault, qint64& Value)
     return !AsDefault ||
            (Value >= std::numeric_limits<int>::min() && Value <= std::numeric_limits<int>::max());
 }
-
-QString boundText(const QVariant& Bound)
-{
-    return FloatToStrGeneral(Bound.toDouble());
-}
-
-} // namespace
 
 TFormDlgMapProj::TFormDlgMapProj(QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
@@ -264,7 +263,7 @@ void TFormDlgMapProj::ReadSelection(mxProjection& P) const
                            &P.CoordSys.Bounds.YMax};
     for (int i = 0; i < 4; ++i) {
         qint64 value = 0;
-        boundValue(edit(i)->text(), false, value);
+        BoundFromText(edit(i)->text(), false, value);
         *bounds[i] = double(value);
     }
 }
@@ -299,7 +298,7 @@ bool TFormDlgMapProj::refuseBadBound(bool DefaultBounds)
 {
     for (int i = 0; i < 4; ++i) {
         qint64 value = 0;
-        if (boundValue(edit(i)->text(), DefaultBounds, value))
+        if (BoundFromText(edit(i)->text(), DefaultBounds, value))
             continue;
         edit(i)->setFocus();
         ShowBalloonHint(Warning, QStringLiteral("Введите число."), 2, edit(i));
@@ -328,7 +327,7 @@ void TFormDlgMapProj::BSetDefaultClick()
                       &DefaultPlanBounds.YMax};
     for (int i = 0; i < 4; ++i) {
         qint64 value = 0;
-        boundValue(edit(i)->text(), true, value);
+        BoundFromText(edit(i)->text(), true, value);
         *bounds[i] = int(value);
     }
     // A plan default projection takes the new bounds.

@@ -86,6 +86,10 @@ private:
     bool updating_ = false;
 };
 
+// A bound typed as a whole number (digits, an optional leading "-") that fits a 64-bit integer, and
+// the settings' integer as well when AsDefault (a default plan bound).
+bool BoundFromText(const QString& Text, bool AsDefault, qint64& Value);
+
 // The one picker of the run, made at the first call (and again after FreeFormDlgMapProj).
 TFormDlgMapProj* FormDlgMapProj();
 // Frees the picker (the map engine's end does it).

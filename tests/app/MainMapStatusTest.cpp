@@ -296,28 +296,6 @@ TEST(MainMapStatus, ApplyMapSettingsSetsUnitsStyleAndNames)
     EXPECT_EQ(s.w.GetScaleText(), QStringLiteral("1см = 3.0000 км"));
 }
 
-TEST(MainMapStatus, MapSettingsDialogRefreshesNamesOnlyWhenApplied)
-{
-    StatusWindow s;
-    struct Hook {
-        decltype(TFormMainMap::MapSettingsDialog) Saved = TFormMainMap::MapSettingsDialog;
-        ~Hook() { TFormMainMap::MapSettingsDialog = Saved; }
-    } hook;
-    static bool seenRaster = true;
-    static bool apply = false;
-    TFormMainMap::MapSettingsDialog = [](engine::Map& Map, bool HasRaster) {
-        seenRaster = HasRaster;
-        Map.SetMapUnit(6); // cm
-        return apply;
-    };
-    s.w.ShowMapSettings();
-    EXPECT_FALSE(seenRaster);
-    EXPECT_EQ(s.w.FLengthUnitText, QStringLiteral("м"));
-    apply = true;
-    s.w.ShowMapSettings();
-    EXPECT_EQ(s.w.FLengthUnitText, QStringLiteral("см"));
-}
-
 TEST(MainMapStatus, PresetButtonsOfOpenLayersArePressed)
 {
     StatusWindow s;
