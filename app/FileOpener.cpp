@@ -255,3 +255,24 @@ void FileOpener::OpenFileList(const QStringList& Files, MapWindowHost* Target, i
         Target = MapWindowOf(Main_.ActiveChild());
     }
 }
+
+void FileOpener::OpenWorkspaceWindow(int WindowNumber)
+{
+    QPointer<QWidget> before = Main_.ActiveChild();
+    struct ShowBefore {
+        TFormMain& Main;
+        QPointer<QWidget>& Before;
+        ~ShowBefore()
+        {
+            if (Before)
+                Main.ShowChildWindow(Before);
+        }
+    } showBefore{Main_, before};
+    OpeningGuard opening(Main_);
+    MapWindowHost* map = NewMapWindow();
+    if (!map)
+        return;
+    int number = WindowNumber;
+    if (map->OpenWorkspace(Main_.FCurrentWorkspace, number))
+        ApplyEditModes(map);
+}

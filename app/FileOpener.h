@@ -33,6 +33,9 @@ public:
     // there (or a relative name) gets the error box "Файл не найден"; after each file the target
     // becomes the active map window.
     void OpenFileList(const QStringList& Files, MapWindowHost* Target, int Mode, bool ReadOnly);
+    // Window WindowNumber of the current workspace into a new map window (with the edit modes of
+    // the main window); the child active before is shown again, also when the reader throws.
+    void OpenWorkspaceWindow(int WindowNumber);
 
     // The 17 extensions accepted from a drop (lower case, with the dot).
     static const QStringList& DropExtensions();

@@ -44,3 +44,10 @@ MapWindowHost* MapWindowOf(QWidget* Window)
         return nullptr;
     return dynamic_cast<MapWindowHost*>(Window);
 }
+
+TableWindowHost* TableWindowOf(QWidget* Window)
+{
+    if (WindowKindOf(Window) != wkTable)
+        return nullptr;
+    return dynamic_cast<TableWindowHost*>(Window);
+}

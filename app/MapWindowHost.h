@@ -1,5 +1,5 @@
-// What the main window calls of its map windows and 3D-surface windows. The map-window classes
-// implement these interfaces and register a factory; the main window knows no more of them.
+// What the main window calls of its map windows, table windows and 3D-surface windows. The window
+// classes implement these interfaces and register a factory; the main window knows no more of them.
 #pragma once
 
 #include <QString>
@@ -8,6 +8,7 @@
 
 class QWidget;
 class TFormMain;
+class TMapXLayer;
 
 // The tag every MDI child and tool window carries (QWidget property "Tag").
 enum TWindowKind : int {
@@ -76,6 +77,42 @@ public:
     virtual bool OpenGrid(const QString& File) = 0;
 };
 
+// A table window (tag wkTable): the grid of one layer of a map window. The main window reads its
+// position and selection for the action states and keeps its rows in step with the table.
+class TableWindowHost {
+public:
+    virtual ~TableWindowHost() = default;
+    virtual QWidget* Window() = 0;
+    // The map window whose layer is shown (nullptr when it is gone) and that layer's record.
+    virtual MapWindowHost* MapWindow() = 0;
+    virtual TMapXLayer* LayerRecord() = 0;
+
+    // Current row + " из " + record count.
+    virtual QString RowPositionText() = 0;
+    // The shown layer's name when it has selected objects, else "(нет)".
+    virtual QString SelectionLayerName() = 0;
+    // The grid is active, has records and the current row is a live record.
+    virtual bool HasCurrentRecord() = 0;
+    // Its map window's modified-layer name.
+    virtual QString GetModifiedLayerName() = 0;
+
+    // The grid's dataset. The skip-once flag is set by the grid before it changes the table
+    // itself; TakeSkipOnce returns it and clears it.
+    virtual bool TakeSkipOnce() = 0;
+    virtual void LockDrawing() = 0;
+    virtual void UnlockDrawing() = 0;
+    virtual int RecordCount() = 0;
+    // The current row, 1-based; 0 when the dataset is not active.
+    virtual int CurrentRow() = 0;
+    virtual void GotoRow(int Row) = 0;
+    // Fields and record count read again from the layer.
+    virtual void ReopenDataset() = 0;
+    // The selection marks of the grid read again (skipped once when the grid caused the change).
+    virtual void MapSelectionChanged() = 0;
+    // Closes the window (it is freed when it closes).
+    virtual void CloseWindow() = 0;
+};
+
 // Makes the child windows of the main window. Until the window classes register theirs, the
 // main window cannot open documents and says so.
 struct ChildWindowFactory {
@@ -90,3 +127,5 @@ const ChildWindowFactory& CurrentChildWindowFactory();
 // The map window behind a child widget (a table window is not one), or nullptr. The map-window
 // class derives from QWidget and MapWindowHost, so the widget itself is the host.
 MapWindowHost* MapWindowOf(QWidget* Window);
+// The table window behind a child widget, or nullptr; the same rule.
+TableWindowHost* TableWindowOf(QWidget* Window);

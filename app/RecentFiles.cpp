@@ -1,13 +1,11 @@
 #include "app/RecentFiles.h"
 
+#include "app/MenuColumns.h"
 #include "core/IniFiles.h"
 
 #include <QAction>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QMenu>
-#include <QToolButton>
-#include <QWidgetAction>
 
 namespace {
 const QString Section = QStringLiteral("RecentFiles");
@@ -58,36 +56,22 @@ void RecentFiles::BuildMenu(QMenu* Menu, const std::function<void(const QString&
         none->setObjectName(QStringLiteral("MENU_RECENTFILES_ZERO"));
         return;
     }
-    // Qt menus have no column breaks: the entries sit in a grid, ten to a column.
-    auto* grid = new QWidget(Menu);
-    grid->setObjectName(QStringLiteral("RecentFilesGrid"));
-    auto* layout = new QGridLayout(grid);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(0);
+    QList<QAction*> items;
     for (int i = 0; i < Items_.size(); ++i) {
         const QString path = Items_[i];
-        auto* action = new QAction(QFileInfo(path).fileName(), grid);
+        auto* action = new QAction(QFileInfo(path).fileName(), Menu);
         action->setObjectName(QStringLiteral("RecentFile%1").arg(i));
         action->setToolTip(path);
         action->setStatusTip(path);
         action->setData(path);
-        QObject::connect(action, &QAction::triggered, Menu, [Menu, Open, path] {
-            Menu->close();
-            for (QWidget* w = Menu->parentWidget(); w; w = w->parentWidget())
-                if (auto* parentMenu = qobject_cast<QMenu*>(w))
-                    parentMenu->close();
+        items << action;
+    }
+    AddMenuColumns(Menu, QStringLiteral("RecentFilesGrid"), items, ColumnBreaks(items.size(), ColumnSize));
+    for (QAction* action : std::as_const(items)) {
+        const QString path = action->data().toString();
+        QObject::connect(action, &QAction::triggered, Menu, [Open, path] {
             if (Open)
                 Open(path);
         });
-        auto* button = new QToolButton(grid);
-        button->setDefaultAction(action);
-        button->setAutoRaise(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        button->setStyleSheet(QStringLiteral("QToolButton { text-align: left; padding: 3px 12px; }"));
-        layout->addWidget(button, i % ColumnSize, i / ColumnSize);
     }
-    auto* holder = new QWidgetAction(Menu);
-    holder->setDefaultWidget(grid);
-    Menu->addAction(holder);
 }

@@ -3,6 +3,7 @@
 #include "app/ActionCatalog.h"
 #include "app/ActionLayout.h"
 #include "app/FileOpener.h"
+#include "app/MainActionStates.h"
 #include "app/MainLayout.h"
 #include "app/MainProgress.h"
 #include "app/TFormProposeOpen.h"
@@ -148,6 +149,19 @@ TFormMain::TFormMain(const QStringList& CommandLine_, QWidget* Parent)
     setCentralWidget(central);
     MainLayout::BuildMenu(menuBar(), Actions_);
     RecentMenu_ = menuBar()->findChild<QMenu*>(QStringLiteral("MENU_RECENTFILES"));
+    States_ = std::make_unique<MainActionStates>(Actions_, this);
+    PopupMenuMapPoint = new QMenu(this);
+    PopupMenuMapPoint->setObjectName(QStringLiteral("PopupMenuMapPoint"));
+    for (const char* name : {"ACT_OBJ_NODE_SHOW", "ACT_OBJ_NODE_SNAP", "ACT_SETTINGS_NODEROUND",
+                             "ACT_SETTINGS_NODEMOVEDUBLICATE", "ACT_SETTINGS_NODEDELDUBLICATE"})
+        if (QAction* action = Actions_.value(QString::fromLatin1(name))) {
+            action->setCheckable(true);
+            PopupMenuMapPoint->addAction(action);
+        }
+    connect(PopupMenuMapPoint, &QMenu::aboutToShow, this, &TFormMain::PopupMenuMapPointPopup);
+    PopupMenuMapLayers = new QMenu(this);
+    PopupMenuMapLayers->setObjectName(QStringLiteral("PopupMenuMapLayers"));
+    connect(PopupMenuMapLayers, &QMenu::aboutToShow, this, &TFormMain::PopupMenuMapLayersPopup);
 
     // The window list of the MDI frame follows the items of "Окно".
     if (auto* windowMenu = menuBar()->findChild<QMenu*>(QStringLiteral("m9"))) {
@@ -206,10 +220,13 @@ TFormMain::TFormMain(const QStringList& CommandLine_, QWidget* Parent)
     connect(TimerMapChanged, &QTimer::timeout, this, &TFormMain::TimerMapChangedTimer);
     connect(TimerCommandLine, &QTimer::timeout, this, &TFormMain::TimerCommandLineTimer);
     connect(TimerProposeOpen, &QTimer::timeout, this, &TFormMain::TimerProposeOpenTimer);
+    connect(this, &TFormMain::ActiveChildChanged, this, &TFormMain::UpdateActionStates);
     TimerMapInfo->start();
     TimerMapActiveMDI->start();
     TimerMapChanged->start();
     resize(1024, 720);
+    // The commands start in the state of a frame without children.
+    UpdateActionStates();
 }
 
 TFormMain::~TFormMain()
@@ -447,6 +464,15 @@ QWidget* TFormMain::ActiveChild() const
 MapWindowHost* TFormMain::ActiveMapWindow() const
 {
     return MapWindowOf(ActiveChild());
+}
+
+QList<TableWindowHost*> TFormMain::TableWindows() const
+{
+    QList<TableWindowHost*> tables;
+    for (QWidget* child : ChildWindows())
+        if (TableWindowHost* table = TableWindowOf(child))
+            tables << table;
+    return tables;
 }
 
 QList<MapWindowHost*> TFormMain::MapWindows() const
@@ -760,19 +786,7 @@ void TFormMain::ResumeTimers()
 void TFormMain::TimerMapInfoTimer()
 {
     TimerMapInfo->stop();
-    MapWindowHost* map = ActiveMapWindow();
-    const QString none = QStringLiteral("(нет)");
-    const struct {
-        const char* Button;
-        QString Text;
-    } texts[] = {{"BTN_MAPINFO_ZOOM", map ? map->GetScaleText() : QString()},
-                 {"BTN_MAPINFO_XY", map ? map->GetCursorText() : QString()},
-                 {"BTN_MAPINFO_INFO", map ? map->GetMeasureText() : QString()},
-                 {"BTN_MAPINFO_EDITABLE", map ? map->GetEditableLayerName() : none},
-                 {"BTN_MAPINFO_SELECTABLE", map ? map->GetSelectedLayerName() : none}};
-    for (const auto& t : texts)
-        if (QToolButton* button = StatusButtons_.value(QString::fromLatin1(t.Button)))
-            button->defaultAction()->setText(t.Text);
+    UpdateTickStates();
     if (SuspendCount_ == 0)
         TimerMapInfo->start();
 }
@@ -792,8 +806,7 @@ void TFormMain::TimerMapActiveMDITimer()
 void TFormMain::TimerMapChangedTimer()
 {
     TimerMapChanged->stop();
-    for (MapWindowHost* map : MapWindows())
-        map->CheckExternalTableChanges();
+    BroadcastCheckFiles();
     if (SuspendCount_ == 0)
         TimerMapChanged->start();
 }

@@ -16,6 +16,7 @@
 #include <optional>
 
 class FileOpener;
+class MainActionStates;
 class MainProgress;
 class QAction;
 class QMdiArea;
@@ -25,6 +26,8 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TFormProposeOpen;
+class TFormMainMap;
+class TFormToolWnd;
 
 class TFormMain : public QMainWindow, public WindowMessageTarget {
     Q_OBJECT
@@ -74,8 +77,75 @@ public:
     void ExecuteMacro(const QString& Macro);
     void ACT_TABLE_OPENExecute();
 
+    // The table windows, in child order.
+    QList<TableWindowHost*> TableWindows() const;
+
     // ---- Messages of the child windows (TFormMainMessages.cpp) ----
     qintptr HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LParam) override;
+    // WM_CHILD_TOOL_CHANGED, WM_CHILD_STYLE_CHANGED and WM_CHILD_CHECK_FILES to every child window,
+    // whatever its kind, in child order.
+    void BroadcastToolChanged();
+    void BroadcastStyleChanged();
+    void BroadcastCheckFiles();
+    // The table windows of Map close: all of them with Force, else those whose layer has left
+    // Map's view.
+    void CloseTableWindowsOf(QWidget* Map, bool Force);
+    // The information window is cleared when it shows an object of Map and Force is set or that
+    // object's layer is no longer Map's.
+    void ClearInfoWindowOf(QWidget* Map, bool Force);
+    // The administrative-division navigator forgets Map when it is bound to it.
+    void ResetAdminDivisionOf(QWidget* Map);
+    // WM_TABLE_DATA_CHANGED for one table window: its rows read again (not when its grid made the
+    // change), staying on the current row; drawing stays off meanwhile.
+    void ReloadTableRows(TableWindowHost& Table);
+    // WM_TABLE_FILE_REWRITTEN: the rewritten shared table is taken whole into each working copy
+    // (under the rules of a revert), every layer of it is read again and is no longer modified;
+    // its table windows reload and the information window on it is cleared.
+    void TakeRewrittenTable(const QString& TableFile);
+    // WM_CLOSE_TABLE_FILES: the table windows, the information window and the layers of Files,
+    // closed everywhere without a question; the map windows stay open.
+    void CloseTableFiles(const QStringList& Files);
+
+    // ---- Tool windows (TFormMainToolWindows.cpp) ----
+    // Each is made when it does not exist; an existing one is cleared unless Keep.
+    TFormToolWnd* ShowInfoWindow(bool Keep);
+    TFormToolWnd* ShowRulerWindow(bool Keep);
+    TFormToolWnd* ShowMessageWindow(bool Keep);
+    TFormToolWnd* InfoWindow() const;
+    TFormToolWnd* RulerWindow() const;
+    TFormToolWnd* MessageWindow() const;
+    // WM_MAP_SHOW_INFO: the information window lists the information object of Map.
+    void ShowInfoOf(TFormMainMap* Map);
+    // WM_MAP_RULER and WM_MAP_BUILD_MESSAGE: the lines of the ruler and construction windows.
+    void UpdateRulerWindow(TFormMainMap* Map, int Step);
+    void UpdateMessageWindow(TFormMainMap* Map, int Step);
+
+    // ---- Action states (MainActionStates) ----
+    MainActionStates& ActionStates();
+    // The routines of an active-child change, of the periodic tick, and of a map window's change
+    // of selection, editable layer or layers, each in the order of its trigger.
+    void UpdateActionStates();
+    void UpdateTickStates();
+    void UpdateSelectionStates();
+    void UpdateEditLayerStates();
+    // WM_MAP_RULER to this window: 3 with the active map window while the ruler tool is current.
+    void UpdateRuler();
+    // The switches applied to every map window in child order.
+    void SetShowNodes(int Mode);
+    void SetNodeSnap(int Mode);
+    void SetNodeAdding(int Mode);
+    void SetZoomLock(int Mode);
+    void ReapplyNodeEditMode();
+    void ReapplyMapSettings();
+    // The node popup and the editable-layer popup of the status bar, filled when they open.
+    QMenu* PopupMenuMapPoint = nullptr;
+    QMenu* PopupMenuMapLayers = nullptr;
+    void PopupMenuMapPointPopup();
+    // One item per candidate layer of the active map window (ten to a column), then "(нет)" and
+    // "(выделенный)"; emptied with no child or a table or 3D window.
+    void PopupMenuMapLayersPopup();
+    // The chosen item of the editable-layer popup: the layer, "(нет)" or "(выделенный)".
+    void ACT_EDITLAYERSETExecute(const QString& LayerName);
     // The table commands for the active map window: close, close all, save, save as ".geo", revert.
     void TableCommand(const QString& ActionName);
     // "Новая карта": the picked layers of all map windows (one per table file) in a new window,
@@ -170,6 +240,14 @@ private:
     RecentFiles RecentFiles_;
     std::unique_ptr<FileOpener> Opener_;
     std::unique_ptr<MainProgress> Progress_;
+    std::unique_ptr<MainActionStates> States_;
+    QPointer<TFormToolWnd> FInfoWindow;
+    QPointer<TFormToolWnd> FRulerWindow;
+    QPointer<TFormToolWnd> FMessageWindow;
+    TFormToolWnd* makeToolWindow(TWindowKind Kind);
+    void placeToolWindow(TFormToolWnd* Window);
+    void keepInside(TFormToolWnd* Window);
+    void checkToolAction(int Tool, bool SelectTools);
     QPointer<QWidget> FLastActiveChild;
     bool LastActiveSeen_ = false;
     bool Shown_ = false;
@@ -178,6 +256,15 @@ private:
 
 // The main window of the run (nullptr before it exists and after it is gone).
 extern TFormMain* FormMain;
+
+// What the main window calls in the subsystems above it; they install their routines at start.
+// A hook nothing installs does nothing.
+struct TMainWindowHooks {
+    // The administrative-division navigator, when it is bound to MapWindow, empties its region
+    // box and rebuilds its tree empty.
+    std::function<void(QWidget* MapWindow)> ResetAdminDivision;
+};
+TMainWindowHooks& MainWindowHooks();
 
 // The objects cut or copied by the map windows; made with the main window, freed with it.
 class TMapXFeatures;

@@ -37,6 +37,20 @@ class QRectF;
 class QScrollBar;
 class QTimer;
 
+// The requirements of SelectionFits, combined with |: the object types that may be selected (none:
+// any type), whether the editable layer must hold the selection, and how many objects (none of the
+// three count bits: more than one).
+enum TSelectionRequirement : unsigned {
+    srRegion = 0x01,
+    srLine = 0x02,
+    srSymbol = 0x04,
+    srText = 0x08,
+    srEditLayer = 0x10,
+    srAny = 0x20,
+    srTwo = 0x40,
+    srOne = 0x80,
+};
+
 class TFormMainMap : public QWidget, public WindowMessageTarget, public MapWindowHost {
     Q_OBJECT
 public:
@@ -87,7 +101,9 @@ public:
     double FLockedScale = -1;
     double FPrevZoom = -1, FPrevCenterX = 0, FPrevCenterY = 0;
     QString FModifiedLayerName;
+    // The object the information window shows and its layer record (nil when none).
     TMapXLayer* FInfoLayer = nullptr;
+    engine::Feature FInfoFeature;
     bool FRulerActive = false;
     TDinArrayOfPoints FRulerPoints;
     QString FBuildMessage;
@@ -104,6 +120,10 @@ public:
     engine::Style FCutMaskStyle;
     bool FAnalysisTargetSet = false;
     engine::Style FTargetStyle;
+    // The analysis target: the marked object, its style before marking and its layer record.
+    engine::Feature FAnalysisTarget;
+    engine::Style FTargetSavedStyle;
+    TMapXLayer* FTargetLayer = nullptr;
     engine::Style FRedFillStyle;
     TDinArrayOfPoints FPrevPoints;
     TMapXFeaturesList FMarkedFeatures;
@@ -306,6 +326,41 @@ public:
     static inline bool (*ShowFrameLayers)(QWidget* Frame, TFormMainMap* MapWindow) = nullptr;
     // The six unit names from the map's numeric system, distance unit and area unit.
     void RefreshUnitNames();
+
+    // ---- The window's state as the main window's action rules read it ----
+    // (TFormMainMapQueries.cpp; each answers from fields, never from the map's layers, except
+    // IsFeatureSelected and UpdateModifiedLayerName.)
+    // False while busy; else the selection meets every requirement of Flags (TSelectionRequirement).
+    bool SelectionFits(unsigned Flags) const;
+    // The window holds a cut-in area.
+    bool IsCutActive() const { return FCutActive; }
+    bool HasAnalysisTarget() const { return FAnalysisTargetSet; }
+    // 1 marks the first selected object, a region or line of the editable layer, as the analysis
+    // target (a marked one is released first); 0 gives the target its own style back. A failing
+    // write is shown; after a failed release the target counts as released.
+    void SetAnalysisTarget(int Mode);
+    // Releases the target when it lies on Layer (nil: whatever its layer).
+    void ReleaseAnalysisTarget(TMapXLayer* Layer);
+    // While nodes are edited (DefaultFeatureEditMode 2) the coincident-node settings are put on
+    // the view again; in the other modes nothing changes.
+    void ReapplyNodeOptions();
+    // A layer named "cadastre" is in the window; and, for HasWorkSet, plots are chosen for printing.
+    bool HasCatalogue() const;
+    bool HasWorkSet() const;
+    // Not busy, a construction tool is current, and reference points / the previous construction's
+    // points / a constructed object waiting to be saved exist.
+    bool CanCancelLastPoint() const;
+    bool CanRestorePreviousPoints() const;
+    bool HasPendingConstruction() const;
+    // The pending operation is OpCode and waits for a click.
+    bool WaitsForClick(int OpCode) const;
+    // Feature belongs to the selection of its layer (a visible selectable layer of this window);
+    // false on any engine error.
+    bool IsFeatureSelected(const engine::Feature& Feature) const;
+    // The object for the information window (Layer nil when none).
+    void GetInfoObject(TMapXLayer*& Layer, engine::Feature& Feature) const;
+    // FModifiedLayerName := the first layer in map order whose table has unsaved changes, "(нет)".
+    void UpdateModifiedLayerName();
 
     // ---- Window events, scrolling and object picking ----
     // (TFormMainMapEvents.cpp)

@@ -88,6 +88,12 @@ void TFormMainMap::SetShowNodes(int Mode)
     }
 }
 
+void TFormMainMap::ReapplyNodeOptions()
+{
+    if (DefaultFeatureEditMode == 2)
+        Map().SetFeatureEditMode(NodeEditMode());
+}
+
 void TFormMainMap::SetNodeSnap(int Mode)
 {
     if (Mode == 0 || Mode == 1)

@@ -1,16 +1,25 @@
-// The main window's answers to the messages of its map windows: a table's state and reload go to
-// every window showing the same table, the file-change watch pauses while a window writes, the
-// tool goes to every window, and the table commands go to the active map window.
+// The main window's answers to the messages of its child and tool windows: a table's state, reload,
+// rewrite and closing reach every window showing the same table, the file-change watch pauses
+// while a window writes, the tool goes to every child, the tool windows show what map windows
+// report; and the table commands go to the active map window.
+#include "app/FileOpener.h"
 #include "app/LayerPickDialogs.h"
+#include "app/MainActionStates.h"
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
+#include "app/TFormToolWnd.h"
+#include "core/LayerLookup.h"
+#include "core/MapControlSetup.h"
 #include "core/MapGlobal.h"
 #include "core/Messages.h"
 #include "core/TableFiles.h"
+#include "core/TableKinds.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
+#include "engine/view/MapView.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -54,24 +63,220 @@ QList<TMapXLayer*> OfferedLayers(const TFormMain& Main, bool WithQueries)
     return offered;
 }
 
-void UpdateModifiedLayerName(TFormMainMap& Window)
+// The map window a message names in WParam, while it is still a child of this main window.
+TFormMainMap* LiveMap(const TFormMain& Main, quintptr WParam)
 {
-    Window.FModifiedLayerName = NoLayer;
-    for (const TMapXLayer* rec : Window.FLayers) {
-        if (rec && rec->Modified) {
-            Window.FModifiedLayerName = rec->Name;
-            break;
-        }
+    if (WParam == 0)
+        return nullptr;
+    for (TFormMainMap* w : MapWindowsOf(Main))
+        if (MessageParam(w) == WParam)
+            return w;
+    return nullptr;
+}
+
+// The child window a message names in WParam (a map window or a 3D window), while it lives.
+QWidget* LiveChild(const TFormMain& Main, quintptr WParam)
+{
+    if (WParam == 0)
+        return nullptr;
+    for (QWidget* child : Main.ChildWindows()) {
+        if (MessageParam(child) == WParam)
+            return child;
+        if (auto* map = dynamic_cast<TFormMainMap*>(child); map && MessageParam(map) == WParam)
+            return child;
+    }
+    return nullptr;
+}
+
+// The layer record a message names in LParam, while some map window of this main window holds it.
+TMapXLayer* LiveRecord(const TFormMain& Main, qintptr LParam)
+{
+    if (LParam == 0)
+        return nullptr;
+    for (TFormMainMap* w : MapWindowsOf(Main))
+        for (TMapXLayer* rec : w->FLayers)
+            if (static_cast<qintptr>(MessageParam(rec)) == LParam)
+                return rec;
+    return nullptr;
+}
+
+// The shared table file of a table window's layer, empty when its record is gone.
+QString TableWindowFile(TableWindowHost* Table)
+{
+    auto* map = dynamic_cast<TFormMainMap*>(Table->MapWindow());
+    TMapXLayer* rec = Table->LayerRecord();
+    if (!map || !rec || !map->FLayers.contains(rec))
+        return {};
+    return rec->FileName;
+}
+
+// The tool actions checked when a tool is set from a map window or the main window
+// (WM_MAIN_SET_TOOL) and when a hot key chose it (WM_MAIN_TOOL_CHANGED); other tools check none.
+struct TToolAction {
+    int Tool;
+    const char* Action;
+};
+const TToolAction SetToolActions[] = {{mtClickWait, "ACT_TOOL_PICK"},
+                                      {ctExtendLine, "ACT_GEOBUILD_CONT_LINE"},
+                                      {ctParallelShift, "ACT_GEOBUILD_PARALLEL"},
+                                      {ctParallelSide, "ACT_GEOBUILD_PARALLELSIDE"},
+                                      {ctCircleAtNode, "ACT_GEOBUILD_CIRCLESIDE"},
+                                      {mtSelectPoint, "ACT_SELECT_POINT"}};
+const TToolAction HotKeyToolActions[] = {
+    {mtPan, "ACT_TOOL_PAN"},     {mtZoomIn, "ACT_TOOL_ZOOM_IN"},      {mtSelectPoint, "ACT_SELECT_POINT"},
+    {mtInfo, "ACT_TOOL_INFO"},   {mtSign, "ACT_TOOL_SIGN"},           {mtSelectRect, "ACT_SELECT_RECT"},
+    {mtRuler, "ACT_TOOL_RULER"}, {mtRotateText, "ACT_OBJ_ROTATETEXT"}};
+
+// Puts a window's keep-open flag back on every way out of a close.
+class KeepOpenScope {
+public:
+    explicit KeepOpenScope(TFormMainMap* Window) : Window_(Window), Saved_(Window->FKeepOpen)
+    {
+        Window->FKeepOpen = true;
+    }
+    ~KeepOpenScope()
+    {
+        if (Window_)
+            Window_->FKeepOpen = Saved_;
+    }
+    KeepOpenScope(const KeepOpenScope&) = delete;
+    KeepOpenScope& operator=(const KeepOpenScope&) = delete;
+
+private:
+    QPointer<TFormMainMap> Window_;
+    bool Saved_;
+};
+
+} // namespace
+
+void TFormMain::checkToolAction(int Tool, bool FromSetTool)
+{
+    auto check = [this, Tool](const auto& Table) {
+        for (const TToolAction& entry : Table)
+            if (entry.Tool == Tool)
+                if (QAction* action = Action(QString::fromLatin1(entry.Action))) {
+                    action->setCheckable(true);
+                    action->setChecked(true);
+                }
+    };
+    if (FromSetTool)
+        check(SetToolActions);
+    else
+        check(HotKeyToolActions);
+}
+
+void TFormMain::BroadcastToolChanged()
+{
+    QList<QPointer<QWidget>> children;
+    for (QWidget* child : ChildWindows())
+        children << child;
+    for (const QPointer<QWidget>& child : children)
+        if (child)
+            SendWindowMessage(child, WM_CHILD_TOOL_CHANGED, 0, 0);
+}
+
+void TFormMain::BroadcastStyleChanged()
+{
+    QList<QPointer<QWidget>> children;
+    for (QWidget* child : ChildWindows())
+        children << child;
+    for (const QPointer<QWidget>& child : children)
+        if (child)
+            SendWindowMessage(child, WM_CHILD_STYLE_CHANGED, 0, 0);
+}
+
+void TFormMain::BroadcastCheckFiles()
+{
+    QList<QPointer<QWidget>> maps;
+    for (MapWindowHost* map : MapWindows())
+        maps << map->Window();
+    for (const QPointer<QWidget>& window : maps)
+        if (MapWindowHost* map = window ? MapWindowOf(window) : nullptr)
+            map->CheckExternalTableChanges();
+}
+
+void TFormMain::CloseTableWindowsOf(QWidget* Map, bool Force)
+{
+    auto* map = dynamic_cast<TFormMainMap*>(Map);
+    for (TableWindowHost* table : TableWindows()) {
+        MapWindowHost* owner = table->MapWindow();
+        if (!owner || owner->Window() != Map)
+            continue;
+        TMapXLayer* rec = table->LayerRecord();
+        // A record the window no longer holds is gone from its map as well.
+        const bool onMap = map && rec && map->FLayers.contains(rec) && IsLayerOnMap(rec, map->Map());
+        if (Force || !onMap)
+            table->CloseWindow();
     }
 }
 
-} // namespace
+void TFormMain::ResetAdminDivisionOf(QWidget* Map)
+{
+    if (MainWindowHooks().ResetAdminDivision && Map)
+        MainWindowHooks().ResetAdminDivision(Map);
+}
 
 qintptr TFormMain::HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LParam)
 {
     switch (Msg) {
+    case WM_TOOLWND_CLOSED: {
+        // The window frees itself after this; the references go now.
+        for (QPointer<TFormToolWnd>* slot : {&FInfoWindow, &FRulerWindow, &FMessageWindow})
+            if (*slot && MessageParam(slot->data()) == WParam)
+                *slot = nullptr;
+        return 1;
+    }
+    case WM_MAP_SHOW_INFO:
+        ShowInfoOf(LiveMap(*this, WParam));
+        return 1;
+    case WM_MAP_RULER:
+        UpdateRulerWindow(LiveMap(*this, WParam), static_cast<int>(LParam));
+        return 1;
+    case WM_MAP_BUILD_MESSAGE:
+        UpdateMessageWindow(LiveMap(*this, WParam), static_cast<int>(LParam));
+        return 1;
+    case WM_MAP_SELECTION_CHANGED: {
+        UpdateSelectionStates();
+        QWidget* sender = LiveChild(*this, WParam);
+        for (TableWindowHost* table : TableWindows())
+            if (sender && table->MapWindow() && table->MapWindow()->Window() == sender)
+                table->MapSelectionChanged();
+        return 1;
+    }
+    case WM_MAP_EDIT_LAYER_CHANGED:
+        for (TFormMainMap* w : MapWindowsOf(*this)) {
+            w->ReleaseAnalysisTarget(nullptr);
+            w->CancelObjectProcess();
+            w->SyncEditableWithTool();
+        }
+        UpdateEditLayerStates();
+        return 1;
+    case WM_MAP_CLOSING:
+        if (QWidget* sender = LiveChild(*this, WParam)) {
+            CloseTableWindowsOf(sender, true);
+            ClearInfoWindowOf(sender, true);
+            ResetAdminDivisionOf(sender);
+        }
+        return 1;
+    case WM_MAP_LAYERS_CHANGED: {
+        States_->SetChild(ActiveChild());
+        States_->RefreshPreLayersState();
+        if (QWidget* sender = LiveChild(*this, WParam)) {
+            CloseTableWindowsOf(sender, false);
+            ClearInfoWindowOf(sender, false);
+        }
+        States_->SetChild(ActiveChild());
+        States_->UpdateCadastreActions();
+        return 1;
+    }
+    case WM_MAIN_SET_OPENING:
+        if (LParam == 1 || LParam == 0)
+            FOpening = LParam == 1;
+        return 1;
     case WM_TABLE_STATE_CHANGED: {
-        auto* source = reinterpret_cast<TMapXLayer*>(LParam);
+        TMapXLayer* source = LiveRecord(*this, LParam);
+        if (!source)
+            return 1;
         for (TFormMainMap* w : MapWindowsOf(*this)) {
             for (TMapXLayer* rec : w->FLayers) {
                 if (rec == source || !SameTable(rec, source))
@@ -81,13 +286,15 @@ qintptr TFormMain::HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LP
                 rec->WorkMapAge = source->WorkMapAge;
                 rec->WorkDatAge = source->WorkDatAge;
             }
-            UpdateModifiedLayerName(*w);
+            w->UpdateModifiedLayerName();
         }
         return 1;
     }
     case WM_TABLE_RELOADED: {
         // Windows sharing the sender's working copy share its rows too; the others read theirs.
-        auto* source = reinterpret_cast<TMapXLayer*>(LParam);
+        TMapXLayer* source = LiveRecord(*this, LParam);
+        if (!source)
+            return 1;
         for (TFormMainMap* w : MapWindowsOf(*this)) {
             for (TMapXLayer* rec : w->FLayers) {
                 if (rec == source || !SameTable(rec, source) || !rec->Layer)
@@ -95,18 +302,50 @@ qintptr TFormMain::HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LP
                 if (!rec->WorkFile.isEmpty() &&
                     rec->WorkFile.compare(source->WorkFile, Qt::CaseInsensitive) == 0)
                     continue;
-                try {
-                    rec->Layer->Refresh();
-                    if (engine::Dataset* dataset = rec->GetDataset())
-                        dataset->Refresh();
-                } catch (const std::exception& e) {
-                    LastMessage = QString::fromUtf8(e.what());
-                }
+                RefreshLayer(*rec->Layer, false);
             }
+        }
+        if (FInfoWindow) {
+            FInfoWindow->Clear();
+            FInfoWindow->Forget();
         }
         return 1;
     }
-    case WM_TABLE_DATA_CHANGED:
+    case WM_MAIN_SET_TOOL:
+        checkToolAction(static_cast<int>(LParam), true);
+        CurrentMapTool = static_cast<int>(LParam);
+        BroadcastToolChanged();
+        return 1;
+    case WM_MAIN_TOOL_CHANGED:
+        checkToolAction(CurrentMapTool, false);
+        BroadcastToolChanged();
+        return 1;
+    case WM_MAP_RENDER_CONTROL:
+        for (TFormMainMap* w : MapWindowsOf(*this))
+            if (MessageParam(w->Map1) == WParam)
+                return SendWindowMessage(w, WM_MAP_RENDER_CONTROL, WParam, LParam);
+        return 0;
+    case WM_FEATURES_DELETED: {
+        TMapXLayer* layer = LiveRecord(*this, LParam);
+        TFormToolWnd* info = FInfoWindow;
+        if (!info || !layer || info->FLayer != layer || !info->FMapWindow)
+            return 1;
+        if (info->FMapWindow->IsFeatureSelected(info->FFeature)) {
+            info->Clear();
+            info->Forget();
+        }
+        return 1;
+    }
+    case WM_TABLE_DATA_CHANGED: {
+        TMapXLayer* source = LiveRecord(*this, LParam);
+        if (source)
+            for (TableWindowHost* table : TableWindows())
+                if (TableWindowFile(table) == source->FileName)
+                    ReloadTableRows(*table);
+        if (FInfoWindow)
+            FInfoWindow->RefreshValues();
+        return 1;
+    }
     case WM_TABLE_VALUE_EDITED:
         return 1;
     case WM_MAIN_WATCH_TABLES:
@@ -121,22 +360,114 @@ qintptr TFormMain::HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LP
                 TimerMapChanged->start();
         }
         return 1;
-    case WM_MAIN_SET_TOOL:
-    case WM_MAIN_TOOL_CHANGED:
-        if (Msg == WM_MAIN_SET_TOOL)
-            CurrentMapTool = static_cast<int>(LParam);
-        for (TFormMainMap* w : MapWindowsOf(*this))
-            SendWindowMessage(w, WM_CHILD_TOOL_CHANGED, 0, 0);
+    case WM_TABLE_FILE_REWRITTEN:
+        TakeRewrittenTable(MessageTextArg);
         return 1;
-    case WM_CLOSE_TABLE_FILES: {
-        const QStringList files = MessageTextArg.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    case WM_MAP_VIEW_CHANGED: {
+        if (!FSyncViews)
+            return 1;
+        TFormMainMap* sender = LiveMap(*this, WParam);
+        if (!sender)
+            return 1;
         for (TFormMainMap* w : MapWindowsOf(*this))
-            w->CloseTablesByFile(files, true);
+            if (w != sender)
+                w->SyncViewWith(sender->Map());
         return 1;
     }
+    case WM_CLOSE_TABLE_FILES:
+        CloseTableFiles(MessageTextArg.split(QLatin1Char(';'), Qt::SkipEmptyParts));
+        return 1;
+    case WM_OPEN_WORKSPACE_WINDOW:
+        Opener_->OpenWorkspaceWindow(static_cast<int>(WParam));
+        return 1;
     default:
-        Q_UNUSED(WParam);
         return 0;
+    }
+}
+
+void TFormMain::ReloadTableRows(TableWindowHost& Table)
+{
+    // The grid changed the table itself: it knows its rows already.
+    if (Table.TakeSkipOnce())
+        return;
+    Table.LockDrawing();
+    struct Unlock {
+        TableWindowHost& Table;
+        ~Unlock() { Table.UnlockDrawing(); }
+    } unlock{Table};
+    const int count = Table.RecordCount();
+    const int row = Table.CurrentRow();
+    Table.ReopenDataset();
+    if (Table.RecordCount() != count) {
+        Table.GotoRow(Table.RecordCount());
+        Table.GotoRow(row);
+    }
+}
+
+void TFormMain::TakeRewrittenTable(const QString& TableFile)
+{
+    if (TableFile.isEmpty())
+        return;
+    QStringList copied; // working copies already filled from the new files
+    for (TFormMainMap* w : MapWindowsOf(*this)) {
+        TMapXLayer* rec = FindLayerByFile(w->FLayers, TableFile);
+        if (!rec)
+            continue;
+        w->ReleaseAnalysisTarget(rec);
+        if (!rec->WorkFile.isEmpty()) {
+            bool ok = true;
+            double age = rec->SourceMapAge;
+            if (!copied.contains(rec->WorkFile)) {
+                ok = w->RevertTableFiles(rec, &age);
+                if (ok)
+                    copied << rec->WorkFile;
+                else
+                    ShowError(QStringLiteral("Ошибка"),
+                              OperationErrorText(QStringLiteral("Обновление измененной из-вне таблицы \"") +
+                                                     rec->Name + QLatin1Char('"'),
+                                                 LastMessage));
+            }
+            // A copy that could not be taken keeps its state: the file watch tries again.
+            if (ok) {
+                rec->Modified = false;
+                rec->SaveFileAges();
+                rec->SourceMapAge = age;
+                w->UpdateModifiedLayerName();
+            }
+        }
+        if (rec->Layer)
+            RefreshLayer(*rec->Layer, false);
+    }
+    for (TableWindowHost* table : TableWindows()) {
+        if (TableWindowFile(table) != TableFile)
+            continue;
+        table->LockDrawing();
+        table->ReopenDataset();
+        table->UnlockDrawing();
+    }
+    if (FInfoWindow && FInfoWindow->FLayer && FInfoWindow->FMapWindow &&
+        FInfoWindow->FMapWindow->FLayers.contains(FInfoWindow->FLayer) &&
+        FInfoWindow->FLayer->FileName == TableFile) {
+        FInfoWindow->Clear();
+        FInfoWindow->Forget();
+    }
+}
+
+void TFormMain::CloseTableFiles(const QStringList& Files)
+{
+    for (TableWindowHost* table : TableWindows())
+        if (Files.contains(TableWindowFile(table)))
+            table->CloseWindow();
+    if (FInfoWindow && FInfoWindow->FLayer && FInfoWindow->FMapWindow &&
+        FInfoWindow->FMapWindow->FLayers.contains(FInfoWindow->FLayer) &&
+        Files.contains(FInfoWindow->FLayer->FileName)) {
+        FInfoWindow->Clear();
+        FInfoWindow->Forget();
+    }
+    for (TFormMainMap* w : MapWindowsOf(*this)) {
+        // The windows stay open, even emptied; afterwards each closes again when emptied later.
+        KeepOpenScope keep(w);
+        w->CloseTablesByFile(Files, true);
     }
 }
 

@@ -46,6 +46,9 @@ TEST_F(RealMapWindows, APolygonDrawnWithTheMouseIsInTheSharedFileAfterSaving)
     EXPECT_EQ(drawtest::ReadWithGdal(plots).size(), 1u);
 
     form.ShowChildWindow(w);
+    // The save command comes on with the main window's next look at the window.
+    ASSERT_TRUE(
+        drawtest::WaitUntil([&] { return form.Action(QStringLiteral("ACT_TABLE_SAVE"))->isEnabled(); }));
     form.Action(QStringLiteral("ACT_TABLE_SAVE"))->trigger();
     EXPECT_FALSE(rec->Modified);
     const auto objects = drawtest::ReadWithGdal(plots);

@@ -126,7 +126,7 @@ TEST_F(MainWindowTest, ToolPanelMenuAndStatusBarFollowTheLayout)
                    expected.end());
     EXPECT_EQ(ButtonNames(tools), expected);
     EXPECT_TRUE(form.Action("ACT_SELECT_POINT")->isChecked());
-    form.Action("ACT_SELECT_RECT")->trigger();
+    form.Action("ACT_SELECT_RECT")->setChecked(true);
     EXPECT_FALSE(form.Action("ACT_SELECT_POINT")->isChecked()) << "the four select tools are grouped";
     for (const char* web : {"TOOL_GOOGLE", "TOOL_WND_PLANSHET", "TOOL_WMS", "TOOL_UKPUB", "TOOL_SK63_PARAMS"})
         EXPECT_NE(tools->findChild<QWidget*>(web), nullptr) << web;
