@@ -227,7 +227,9 @@ qintptr TFormMain::HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LP
         return 1;
     }
     case WM_MAP_SHOW_INFO:
-        ShowInfoOf(LiveMap(*this, WParam));
+        // A sender that is no child of this window any more has nothing to show.
+        if (TFormMainMap* map = LiveMap(*this, WParam))
+            ShowInfoOf(map);
         return 1;
     case WM_MAP_RULER:
         UpdateRulerWindow(LiveMap(*this, WParam), static_cast<int>(LParam));
@@ -328,7 +330,7 @@ qintptr TFormMain::HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LP
     case WM_FEATURES_DELETED: {
         TMapXLayer* layer = LiveRecord(*this, LParam);
         TFormToolWnd* info = FInfoWindow;
-        if (!info || !layer || info->FLayer != layer || !info->FMapWindow)
+        if (!info || !layer || info->ShownLayer() != layer)
             return 1;
         if (info->FMapWindow->IsFeatureSelected(info->FFeature)) {
             info->Clear();
@@ -445,9 +447,8 @@ void TFormMain::TakeRewrittenTable(const QString& TableFile)
         table->ReopenDataset();
         table->UnlockDrawing();
     }
-    if (FInfoWindow && FInfoWindow->FLayer && FInfoWindow->FMapWindow &&
-        FInfoWindow->FMapWindow->FLayers.contains(FInfoWindow->FLayer) &&
-        FInfoWindow->FLayer->FileName == TableFile) {
+    if (TMapXLayer* shown = FInfoWindow ? FInfoWindow->ShownLayer() : nullptr;
+        shown && shown->FileName == TableFile) {
         FInfoWindow->Clear();
         FInfoWindow->Forget();
     }
@@ -458,9 +459,8 @@ void TFormMain::CloseTableFiles(const QStringList& Files)
     for (TableWindowHost* table : TableWindows())
         if (Files.contains(TableWindowFile(table)))
             table->CloseWindow();
-    if (FInfoWindow && FInfoWindow->FLayer && FInfoWindow->FMapWindow &&
-        FInfoWindow->FMapWindow->FLayers.contains(FInfoWindow->FLayer) &&
-        Files.contains(FInfoWindow->FLayer->FileName)) {
+    if (TMapXLayer* shown = FInfoWindow ? FInfoWindow->ShownLayer() : nullptr;
+        shown && Files.contains(shown->FileName)) {
         FInfoWindow->Clear();
         FInfoWindow->Forget();
     }

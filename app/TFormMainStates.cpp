@@ -62,8 +62,6 @@ void TFormMain::UpdateTickStates()
     s.SetChild(ActiveChild());
     s.UpdateStatusTexts();
     UpdateRuler();
-    // The ruler's message may have closed or changed windows: the child is read again.
-    s.SetChild(ActiveChild());
     s.UpdateCutObjectAction();
     s.UpdateSaveAction();
     s.UpdateClipboardActions();

@@ -168,8 +168,7 @@ void TFormMain::ClearInfoWindowOf(QWidget* Map, bool Force)
 {
     if (!FInfoWindow || !Map || FInfoWindow->FMapWindow.data() != Map)
         return;
-    auto* window = FInfoWindow->FMapWindow.data();
-    if (Force || !window->FLayers.contains(FInfoWindow->FLayer)) {
+    if (Force || !FInfoWindow->ShownLayer()) {
         FInfoWindow->Clear();
         FInfoWindow->Forget();
     }

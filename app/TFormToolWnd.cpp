@@ -269,6 +269,7 @@ void TFormToolWnd::Forget()
 {
     FMapWindow = nullptr;
     FLayer = nullptr;
+    FLayerRef.reset();
     FFeature = engine::Feature();
     FDatasetName.clear();
 }
@@ -312,12 +313,20 @@ void TFormToolWnd::closeEvent(QCloseEvent* Event)
 
 // ---- The object ----
 
+TMapXLayer* TFormToolWnd::ShownLayer() const
+{
+    if (!FMapWindow || !FLayer || !FMapWindow->FLayers.contains(FLayer) || !FLayer->Layer ||
+        FLayer->Layer != FLayerRef.lock())
+        return nullptr;
+    return FLayer;
+}
+
 bool TFormToolWnd::resolve(TFormMainMap*& Map, TMapXLayer*& Layer, engine::Dataset*& Dataset) const
 {
     Map = nullptr;
     Layer = nullptr;
     Dataset = nullptr;
-    if (!FMapWindow || !FLayer || !FMapWindow->FLayers.contains(FLayer) || !FLayer->Layer)
+    if (!ShownLayer())
         return false;
     engine::Dataset* found = FMapWindow->Map().Datasets().Find(FDatasetName);
     if (!found || found->Layer() != FLayer->Layer.get())
@@ -330,15 +339,15 @@ bool TFormToolWnd::resolve(TFormMainMap*& Map, TMapXLayer*& Layer, engine::Datas
 
 bool TFormToolWnd::layerReadOnly() const
 {
-    if (!FMapWindow || !FLayer || !FMapWindow->FLayers.contains(FLayer))
-        return true;
-    return FLayer->IsReadOnly() || !FLayer->Layer || FLayer->Layer->IsReadOnly();
+    TMapXLayer* layer = ShownLayer();
+    return !layer || layer->IsReadOnly() || layer->Layer->IsReadOnly();
 }
 
 void TFormToolWnd::ShowObject(TFormMainMap* Map, TMapXLayer* Layer, const engine::Feature& Feature)
 {
     FMapWindow = Map;
     FLayer = Layer;
+    FLayerRef = Layer->Layer;
     FFeature = Feature;
     FDatasetName.clear();
     AddLayerCaption(QStringLiteral("Слой: ") + Layer->Name);

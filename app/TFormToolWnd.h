@@ -22,6 +22,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -33,6 +34,7 @@ class TMapXLayer;
 namespace engine {
 class Dataset;
 class Field;
+class Layer;
 } // namespace engine
 
 // The width the last closed tool window had; a new information window takes it.
@@ -52,6 +54,9 @@ public:
     QPointer<TFormMainMap> FMapWindow;
     TMapXLayer* FLayer = nullptr;
     engine::Feature FFeature;
+    // The engine layer of FLayer when it was shown: a record made later at the same address is
+    // not taken for it.
+    std::weak_ptr<engine::Layer> FLayerRef;
     QString FDatasetName;
     // Called with the window when it closes.
     std::function<void(TFormToolWnd*)> FOnClosed;
@@ -85,6 +90,8 @@ public:
     void SaveBtnClick();
 
     bool Modified() const { return FModified; }
+    // The layer record of the object shown while its map window still holds it, else nullptr.
+    TMapXLayer* ShownLayer() const;
     QPushButton* SaveButton() const { return SaveBtn_; }
     // The text of the layer caption after ": " goes to the clipboard.
     QAction* POPUP_COPY = nullptr;

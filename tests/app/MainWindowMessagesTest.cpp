@@ -15,9 +15,12 @@
 #include "engine/view/MapView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace {
@@ -502,4 +505,115 @@ TEST_F(Messages_, SmallMessagesDoWhatTheyName)
     stranger->FRulerPoints = {TMapPoint{0, 0, {}}};
     Send(form, WM_MAP_RULER, stranger, 1);
     EXPECT_EQ(form.RulerWindow(), nullptr);
+}
+
+TEST_F(Messages_, TheRulerFollowsTheCursorWithEachTick)
+{
+    TFormMain form;
+    TFormMainMap* w = Open(form, Table("plots", 1));
+    ASSERT_NE(w, nullptr);
+    w->FRulerPoints = {TMapPoint{0, 0, {}}};
+    w->FCursorX = 3;
+    w->FCursorY = 4;
+    Send(form, WM_MAP_RULER, w, 1);
+    ASSERT_NE(form.RulerWindow(), nullptr);
+    // With the ruler tool the main window's tick reads the window again.
+    CurrentMapTool = mtRuler;
+    w->FCursorX = 6;
+    w->FCursorY = 8;
+    ASSERT_TRUE(WaitUntil([&] { return Lines(form.RulerWindow()).value(1) == "Всего: 10.0000 м"; }));
+    EXPECT_EQ(Lines(form.RulerWindow()).value(0), "Расстояние: 10.0000 м");
+    // Another tool: the lines stay as they are.
+    CurrentMapTool = mtPan;
+    form.TimerMapInfoTimer();
+    w->FCursorX = 0;
+    w->FCursorY = 1;
+    form.TimerMapInfoTimer();
+    EXPECT_EQ(Lines(form.RulerWindow()).value(1), "Всего: 10.0000 м");
+}
+
+TEST_F(Messages_, ToolWindowsAppearWhereTheyLeaveTheMapVisible)
+{
+    TFormMain form;
+    form.resize(1200, 800);
+    form.show();
+    TFormMainMap* w = Open(form, Table("plots", 1));
+    ASSERT_NE(w, nullptr);
+    form.activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &form; }));
+    QWidget* active = QApplication::activeWindow();
+
+    w->FRulerPoints = {TMapPoint{0, 0, {}}};
+    Send(form, WM_MAP_RULER, w, 1);
+    TFormToolWnd* ruler = form.RulerWindow();
+    ASSERT_NE(ruler, nullptr);
+    EXPECT_TRUE(ruler->isVisible());
+    EXPECT_TRUE(ruler->windowFlags() & Qt::WindowStaysOnTopHint);
+    // Activation travels through the window system: it has arrived once the events are processed.
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), active) << "the window active before stays active";
+    EXPECT_EQ(form.ActiveChild(), w);
+    const QPoint origin = form.mapToGlobal(QPoint(0, 0));
+    auto* ribbon = form.Ribbon();
+    const int ribbonBottom = ribbon->mapToGlobal(QPoint(0, ribbon->height())).y();
+    EXPECT_EQ(ruler->x(), origin.x() + 10) << "no layer panel";
+    EXPECT_GT(ruler->y(), ribbonBottom) << "below the ribbon and the tool panel";
+
+    w->FInfoLayer = w->FindRecord("plots");
+    w->FInfoFeature = w->FInfoLayer->Layer->GetFeatureByID(1);
+    Send(form, WM_MAP_SHOW_INFO, w, 0);
+    TFormToolWnd* info = form.InfoWindow();
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->x(), origin.x() + 10);
+    const int statusTop = origin.y() + form.height() - form.statusBar()->height();
+    EXPECT_LE(info->y() + info->height(), statusTop) << "above the status bar";
+    EXPECT_GE(info->width(), 200);
+    EXPECT_GE(info->height(), 75);
+}
+
+TEST_F(AppTest, AWorkspaceWindowOpensAndTheActiveWindowStaysInFront)
+{
+    TFormMain form;
+    form.OpenFiles({MakeFile("a.tab")}, nullptr, 1, false);
+    ASSERT_EQ(form.MapWindows().size(), 1);
+    QWidget* before = form.ActiveChild();
+    form.FCurrentWorkspace = MakeFile("work.gwp");
+    FakeMapWindow::Calls.clear();
+    SendWindowMessage(&form, WM_OPEN_WORKSPACE_WINDOW, 2, 0);
+    ASSERT_EQ(form.MapWindows().size(), 2);
+    EXPECT_EQ(FakeMapWindow::Calls, QStringList{"workspace:work.gwp"});
+    EXPECT_EQ(form.ActiveChild(), before);
+    EXPECT_FALSE(form.FOpening);
+}
+
+TEST_F(Messages_, AReloadedTableEmptiesTheInformationWindow)
+{
+    TFormMain form;
+    TFormMainMap* w = Open(form, Table("plots", 1));
+    ASSERT_NE(w, nullptr);
+    TMapXLayer* rec = w->FindRecord("plots");
+    w->FInfoLayer = rec;
+    w->FInfoFeature = rec->Layer->GetFeatureByID(1);
+    Send(form, WM_MAP_SHOW_INFO, w, 0);
+    ASSERT_NE(form.InfoWindow()->findChild<QLabel*>("layer_label"), nullptr);
+    Messages.Answer(QMessageBox::Ok);
+    w->RevertTables(rec); // reverting sends WM_TABLE_RELOADED
+    EXPECT_EQ(form.InfoWindow()->findChild<QLabel*>("layer_label"), nullptr);
+    EXPECT_TRUE(Messages.OfKind(platform::MessageKind::Error).isEmpty());
+}
+
+TEST_F(Messages_, ANewEditableLayerReleasesTheAnalysisTargetsOfEveryWindow)
+{
+    TFormMain form;
+    TFormMainMap* a = Open(form, Table("a", 1));
+    TFormMainMap* b = Open(form, Table("b", 1));
+    ASSERT_TRUE(a && b);
+    b->MakeLayerEditable("b");
+    b->FindRecord("b")->Layer->Selection().SelectAll();
+    ASSERT_TRUE(WaitUntil([&] { return b->GetSelectedLayerName() == "b"; }));
+    b->SetAnalysisTarget(1);
+    ASSERT_TRUE(b->HasAnalysisTarget());
+    a->MakeLayerEditable("a");
+    EXPECT_FALSE(b->HasAnalysisTarget());
 }
