@@ -2,6 +2,7 @@
 // view events of the view, scroll bars and arrow keys, the Tab walk through the objects under the
 // cursor, and the label hit tests of a double click and the Delete key.
 #include "MainMapTestUtil.h"
+#include "common/WidgetInput.h"
 
 #include "core/MapControlSetup.h"
 #include "core/MapGlobal.h"
@@ -12,35 +13,14 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QScrollBar>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace mainmaptest;
 
 namespace {
 const QString NoLayer = QStringLiteral("(нет)");
-
-// Runs the event loop for Ms milliseconds.
-void Wait(int Ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(Ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Runs events until Window is the active window (at most two seconds).
-bool WaitActive(QWidget* Window)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!Window->isActiveWindow() && clock.elapsed() < 2000)
-        Wait(10);
-    return Window->isActiveWindow();
-}
 
 struct ToolScope {
     int Saved = CurrentMapTool;
@@ -239,8 +219,8 @@ TEST(MainMapEvents, ViewChangeIsReportedOnlyWhenAskedAndNotWhileBusy)
     EXPECT_TRUE(p.w.FRasterLayer->TimerActive());
 
     p.w.FRasterLayer->Stop();
-    Wait(20); // let the raster cycle end (it has no rasters)
-    ASSERT_FALSE(p.w.FRasterLayer->TimerActive());
+    // The scheduled cycle runs and, finding no rasters, ends its timer.
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !p.w.FRasterLayer->TimerActive(); }));
     p.w.FReportViewChange = true;
     p.w.FBusy = true;
     map.ZoomTo(map.Zoom(), 200, 100);
@@ -303,38 +283,52 @@ TEST(MainMapEvents, ArrowKeysPanOnlyTheActiveWindowWithoutModifiers)
         w->show();
         w->Map().ZoomTo(w->Map().Width(), 0, 0); // one unit per pixel
     }
-    QApplication::setActiveWindow(&p.w);
-    p.w.Map1->setFocus();
-    ASSERT_TRUE(WaitActive(&p.w));
-    ASSERT_TRUE(p.w.IsActiveForm());
-    ASSERT_FALSE(other.IsActiveForm());
+    // Showing a window queues the platform's activation of it: let those arrive first, so that none
+    // comes after the activation below.
+    QCoreApplication::processEvents();
     const int line = qRound(p.w.Map().Width() / 25.0);
 
     struct KeyCase {
         Qt::Key Key;
         double Dx, Dy;
     };
-    for (const KeyCase& k : {KeyCase{Qt::Key_Left, -1, 0}, KeyCase{Qt::Key_Right, 1, 0},
-                             KeyCase{Qt::Key_Up, 0, 1}, KeyCase{Qt::Key_Down, 0, -1}}) {
-        const double x = p.w.Map().CenterX(), y = p.w.Map().CenterY();
-        QKeyEvent press(QEvent::KeyPress, k.Key, Qt::NoModifier);
-        QApplication::sendEvent(p.w.Map1, &press);
-        EXPECT_NEAR(p.w.Map().CenterX() - x, k.Dx * line, 1e-6) << k.Key;
-        EXPECT_NEAR(p.w.Map().CenterY() - y, k.Dy * line, 1e-6) << k.Key;
+    const KeyCase arrows[] = {
+        {Qt::Key_Left, -1, 0}, {Qt::Key_Right, 1, 0}, {Qt::Key_Up, 0, 1}, {Qt::Key_Down, 0, -1}};
+    // Each window in turn is the active one and takes the keys; the other stays where it is.
+    for (RecordingMapWindow* active : {&p.w, &other}) {
+        RecordingMapWindow* idle = active == &p.w ? &other : &p.w;
+        SCOPED_TRACE(active == &p.w ? "first active" : "second active");
+        QApplication::setActiveWindow(active);
+        active->Map1->setFocus();
+        ASSERT_TRUE(active->isActiveWindow());
+        ASSERT_EQ(QApplication::focusWidget(), active->Map1);
+        ASSERT_TRUE(active->IsActiveForm());
+        ASSERT_FALSE(idle->IsActiveForm());
+        const double idleX = idle->Map().CenterX(), idleY = idle->Map().CenterY();
+        for (const KeyCase& k : arrows) {
+            const double x = active->Map().CenterX(), y = active->Map().CenterY();
+            // Sent to either window's view: the application-wide handler pans the active window.
+            for (RecordingMapWindow* target : {active, idle}) {
+                QKeyEvent press(QEvent::KeyPress, k.Key, Qt::NoModifier);
+                QApplication::sendEvent(target->Map1, &press);
+            }
+            EXPECT_NEAR(active->Map().CenterX() - x, 2 * k.Dx * line, 1e-6) << k.Key;
+            EXPECT_NEAR(active->Map().CenterY() - y, 2 * k.Dy * line, 1e-6) << k.Key;
+        }
+        EXPECT_NEAR(idle->Map().CenterX(), idleX, 1e-9);
+        EXPECT_NEAR(idle->Map().CenterY(), idleY, 1e-9);
     }
-    EXPECT_NEAR(other.Map().CenterX(), 0, 1e-9);
-    EXPECT_NEAR(other.Map().CenterY(), 0, 1e-9);
 
     // With Shift, Ctrl or Alt the arrows do not pan; other keys never do.
-    const double x = p.w.Map().CenterX(), y = p.w.Map().CenterY();
+    const double x = other.Map().CenterX(), y = other.Map().CenterY();
     for (Qt::KeyboardModifier m : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier}) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, m);
-        QApplication::sendEvent(p.w.Map1, &press);
+        QApplication::sendEvent(other.Map1, &press);
     }
     QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
-    QApplication::sendEvent(p.w.Map1, &letter);
-    EXPECT_NEAR(p.w.Map().CenterX(), x, 1e-9);
-    EXPECT_NEAR(p.w.Map().CenterY(), y, 1e-9);
+    QApplication::sendEvent(other.Map1, &letter);
+    EXPECT_NEAR(other.Map().CenterX(), x, 1e-9);
+    EXPECT_NEAR(other.Map().CenterY(), y, 1e-9);
 }
 
 TEST(MainMapEvents, DoubleClickFindsTheFirstSelectedLabel)

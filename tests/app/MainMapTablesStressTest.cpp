@@ -1,6 +1,6 @@
 // Two program instances (child processes of this test) save the same shared table in turn while
 // a third instance, this process, watches it: every view the watcher ever reads is a whole save,
-// and at the end every instance shows the last save.
+// every finished save is brought in, and at the end every instance shows the last save.
 #include "MainMapTestUtil.h"
 #include "core/GlobalVar.h"
 #include "core/TableFiles.h"
@@ -8,41 +8,22 @@
 #include "platform/RecordingMessageService.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QSaveFile>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iostream>
 #include <set>
+#include <string>
 
 using namespace mainmaptest;
 
 namespace {
 
 constexpr int TotalSaves = 200;
-
-int ReadTurn(const QString& Dir)
-{
-    QFile f(Dir + QStringLiteral("/turn"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    bool ok = false;
-    const int n = QString::fromLatin1(f.readAll()).trimmed().toInt(&ok);
-    return ok ? n : -1;
-}
-
-void WriteTurn(const QString& Dir, int N)
-{
-    QSaveFile f(Dir + QStringLiteral("/turn"));
-    if (f.open(QIODevice::WriteOnly)) {
-        f.write(QByteArray::number(N));
-        f.commit();
-    }
-}
 
 // The objects of a save n: the first square at x = 0 and one more at x = 100 * k for k = 1..n.
 // Returns n, or -1 when the layer shows anything else (a mixture of two saves).
@@ -68,8 +49,9 @@ int SaveShown(engine::Layer& Layer)
     return n;
 }
 
-// A writer instance: "<dir>|<0 or 1>". It saves on the turns of its parity, each time after
-// checking that its watch brought in the other writer's last save.
+// A writer instance: "<dir>|<0 or 1>". The test hands it its turns on standard input, one number a
+// line ("end" at the end); for each it checks that its watch brought in the last save, adds the next
+// square, saves and answers with the turn's number on standard output.
 int WriterRole(const QString& Arg)
 {
     const QStringList parts = Arg.split(QLatin1Char('|'));
@@ -86,18 +68,9 @@ int WriterRole(const QString& Arg)
     if (!w.OpenTableLayer(dir + QStringLiteral("/shared/plots.tab"), false, rec, false))
         return 3;
     w.InitAfterOpen();
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        if (clock.elapsed() > 240000)
-            return 4;
-        const int turn = ReadTurn(dir);
-        if (turn >= TotalSaves)
-            break;
-        if (turn < 0 || turn % 2 != me) {
-            QThread::msleep(2);
-            continue;
-        }
+    std::string line;
+    while (std::getline(std::cin, line) && line != "end") {
+        const int turn = std::stoi(line);
         w.CheckExternalTableChanges();
         const int shown = SaveShown(*rec->Layer);
         if (shown != turn) {
@@ -112,8 +85,11 @@ int WriterRole(const QString& Arg)
             std::fprintf(stderr, "writer %d: %s\n", me, qPrintable(messages.Shown.first().Text));
             return 6;
         }
-        WriteTurn(dir, turn + 1);
+        std::printf("%d\n", turn);
+        std::fflush(stdout);
     }
+    if (line != "end")
+        return 4; // the test went away
     w.CheckExternalTableChanges();
     const int last = SaveShown(*rec->Layer);
     if (last != TotalSaves) {
@@ -129,17 +105,14 @@ const testsupport::RoleRegistration WriterRegistration("table-writer", &WriterRo
 
 TEST(MainMapTablesStress, TwoWritersInTurnAndAWatcher)
 {
-    testsupport::ScratchDir scratch;
-    const QString dir = scratch.path();
+    // The watcher: this process, with its own cache folder.
+    CacheScope cache;
+    QDir().mkpath(GlobalVar.Settings.CacheDir);
+    const QString dir = cache.Dir.path();
     const QString plots = dir + QStringLiteral("/shared/plots.tab");
     QDir().mkpath(dir + QStringLiteral("/shared"));
     MakeSquareTable(plots, 0, 0, 10, 0x0000FF);
-    WriteTurn(dir, 0);
 
-    // The watcher: this process, with its own cache folder.
-    const QString savedCache = GlobalVar.Settings.CacheDir;
-    GlobalVar.Settings.CacheDir = dir + QStringLiteral("/cacheW");
-    QDir().mkpath(GlobalVar.Settings.CacheDir);
     platform::RecordingMessageService messages;
     MainStandIn main;
     auto watcher = std::make_unique<TFormMainMap>(&main);
@@ -158,31 +131,33 @@ TEST(MainMapTablesStress, TwoWritersInTurnAndAWatcher)
         ASSERT_TRUE(writers[i].waitForStarted(30000));
     }
 
-    int reloads = 0;
-    int lastSeen = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (writers[0].state() != QProcess::NotRunning || writers[1].state() != QProcess::NotRunning) {
-        ASSERT_LT(clock.elapsed(), 280000) << "writers did not finish";
-        const double before = rec->SourceMapAge;
+    const QDeadlineTimer deadline(240000);
+    for (int turn = 0; turn < TotalSaves; ++turn) {
+        SCOPED_TRACE(turn);
+        QProcess& writer = writers[turn % 2];
+        writer.write(QByteArray::number(turn) + '\n');
+        // While the writer saves, the watcher reads whatever is there: the last save or the new one,
+        // never a mixture.
+        while (!writer.canReadLine()) {
+            ASSERT_EQ(writer.state(), QProcess::Running) << "the writer ended with " << writer.exitCode();
+            ASSERT_FALSE(deadline.hasExpired()) << "the writer does not answer";
+            watcher->CheckExternalTableChanges();
+            const int shown = SaveShown(*rec->Layer);
+            ASSERT_TRUE(shown == turn || shown == turn + 1) << "the watcher shows save " << shown;
+            writer.waitForReadyRead(5);
+        }
+        ASSERT_EQ(writer.readLine().trimmed(), QByteArray::number(turn));
+        // The save is finished: the watcher brings it in.
         watcher->CheckExternalTableChanges();
-        if (rec->SourceMapAge != before)
-            ++reloads;
-        const int shown = SaveShown(*rec->Layer);
-        ASSERT_GE(shown, lastSeen) << "the watcher read a table that was no whole save";
-        lastSeen = shown;
-        writers[0].waitForFinished(1);
-        writers[1].waitForFinished(1);
+        ASSERT_EQ(SaveShown(*rec->Layer), turn + 1);
     }
     for (QProcess& p : writers) {
+        p.write("end\n");
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1000))));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0);
     }
-    watcher->CheckExternalTableChanges();
-    EXPECT_EQ(SaveShown(*rec->Layer), TotalSaves);
-    EXPECT_GT(reloads, 1);
     EXPECT_TRUE(messages.Shown.isEmpty());
     EXPECT_FALSE(QFile::exists(WaitFileName(plots)));
-    watcher.reset();
-    GlobalVar.Settings.CacheDir = savedCache;
 }

@@ -17,11 +17,13 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -36,13 +38,243 @@ FakeMapWindow* AddMap(TFormMain& Form, const QString& Name)
     return map;
 }
 
+} // namespace
+
+namespace {
+
+// The ribbon as the program lays it out, page by page, bars left to right; "·" is a separator and
+// nullptr marks a bar that the preset lists fill at run time.
+struct RibbonBar {
+    const char* Name;
+    const char* Caption;
+    const char* Buttons;
+};
+struct RibbonPage {
+    const char* Name;
+    const char* Caption;
+    QList<RibbonBar> Bars;
+};
+
+const QList<RibbonPage>& ExpectedRibbon()
+{
+    static const QList<RibbonPage> pages = {
+        {"TabSheetMain",
+         "Главная",
+         {{"ToolBarStandart", "Файл",
+           "ACT_TABLE_NEW ACT_TABLE_OPEN ACT_TABLE_CONNECT · ACT_TABLE_SAVE ACT_WORKSPACE_SAVE · "
+           "ACT_TABLE_CLOSE "
+           "ACT_TABLE_CLOSE_ALL · ACT_TABLE_REVERT · ACT_PRINT · ACT_MAPADMIN"},
+          {"ToolBarMap", "Карта",
+           "ACT_WND_NEW_MAP ACT_WND_NEW_TABLE ACT_WND_NEW_PREVIEW · ACT_MAP_ENTIRE_LAYER ACT_MAP_VIEW_LAST "
+           "ACT_MAP_RELOAD ACT_WND_ADD_MAP · ACT_MAP_THEME_CREATE ACT_MAP_LEGEND_CREATE · "
+           "ACT_MAP_COSMETIC_SAVE "
+           "ACT_MAP_COSMETIC_CLEAR"},
+          {"ToolBarOperations", "Правка", "ACT_CUT ACT_COPY ACT_PASTE ACT_DELETE"}}},
+        {"TabSheetBuild",
+         "Построение",
+         {{"ToolBarCreate", "Создание объектов",
+           "ACT_DRAW_SYMBOL ACT_DRAW_LINE ACT_DRAW_POLYLINE ACT_DRAW_ARC ACT_DRAW_HORD ACT_DRAW_RECT "
+           "ACT_DRAW_CIRCLE ACT_DRAW_ELLIPCE ACT_DRAW_POLYGON ACT_DRAW_TEXT"},
+          {"ToolBarStyles", "Стили",
+           "ACT_STYLES_WND · ACT_STYLE_SYMBOL ACT_STYLE_LINE ACT_STYLE_REGION ACT_STYLE_TEXT"},
+          {"ToolBarGeoBuild", "Геопостроения",
+           "ACT_GEOBUILD_CANCEL_LASTPOINT ACT_GEOBUILD_DRAW_PREVPOINTS ACT_GEOBUILD_SAVE_OBJ "
+           "ACT_GEOBUILD_CANCEL_OBJ "
+           "· ACT_GEOBUILD_MIDDLEPOINT ACT_GEOBUILD_NOTCHBYANG ACT_GEOBUILD_NOTCHBYLINE "
+           "ACT_GEOBUILD_PERPENDICULAR "
+           "ACT_GEOBUILD_SURVEY ACT_GEOBUILD_POLAR · ACT_GEOBUILD_CONT_LINE ACT_GEOBUILD_CONT_TOSELFCROSS "
+           "ACT_GEOBUILD_CONT_TOOBJ ACT_GEOBUILD_PERP_TOLINE ACT_GEOBUILD_PARALLEL ACT_GEOBUILD_PARALLELSIDE "
+           "ACT_GEOBUILD_CIRCLESIDE ACT_GEOBUILD_MANUAL ACT_GEOBUILD_ORTO ACT_GEOBUILD_CROSSPOINTS "
+           "ACT_GEOBUILD_RECALC ACT_GEOBUILD_ROUND ACT_GEOBUILD_PICKETS ACT_GEOBUILD_PICKETS2 "
+           "ACT_GEOBUILD_CHANGE_COORDSYS ACT_GEOBUILD_CHANGE_COORDSYS_DEL5 ACT_GEOBUILD_SIDE_ATTACH"},
+          {"ToolBarObjBuild", "Оформление объекта",
+           "ACT_OBJBUILD_GETLEN ACT_OBJBUILD_GETSQ ACT_OBJBUILD_NODES ACT_OBJBUILD_NUMERIC "
+           "ACT_OBJBUILD_EXPORTCOORDS ACT_OBJBUILD_BORDER ACT_OBJBUILD_DIRECTION ACT_OBJBUILD_STARTPT "
+           "ACT_OBJBUILD_REMOVE_DUBNODES"},
+          {"ToolBarNodes", "Редактирование объекта",
+           "ACT_OBJ_GEO ACT_OBJ_DB · ACT_OBJ_NODE_SHOW ACT_OBJ_NODE_ADD ACT_OBJ_NODE_SNAP · "
+           "ACT_OBJ_ROTATETEXT"},
+          {"ToolBarUtils", "Утилиты",
+           "ACT_UTILS_PLANNING_BY_PAR ACT_UTILS_PLANNING_BY_PT · ACT_UTILS_PLANSHET ACT_UTILS_GRID "
+           "ACT_UTILS_PLANSHETGRID ACT_UTILS_AUTO_RASTERIZE ACT_UTILS_TIFW_TO_TAB ACT_UTILS_GRID_FROM_TAB · "
+           "ACT_ADM_CONTROL"},
+          {"ToolBarGeoBuild2", "Стили",
+           "ACT_GEOBUILD_EQPARTS ACT_GEOBUILD_MIDDLELINE ACT_GEOBUILD_DIV_POLY ACT_GEOBUILD_JOIN_LINES "
+           "ACT_GEOBUILD_DECOMBINE ACT_GEOBUILD_COMBINE ACT_GEOBUILD_CUT_INSIDE ACT_GEOBUILD_COLOR "
+           "ACT_GEOBUILD_HOLE_CONVERT"}}},
+        {"TabSheetPreLayers",
+         "Предустановленные слои",
+         {{"ToolBarPreLayers", "Предустановленные слои", nullptr},
+          {"ToolBarPreSets", "Предустановленные наборы", nullptr}}},
+        {"TabSheetAnalyse",
+         "ГИС анализ",
+         {{"ToolBarAnalyse", "Анализ объектов",
+           "ACT_ANALITIC_TARGET ACT_ANALITIC_CONCAT ACT_ANALITIC_CUT ACT_ANALITIC_CUT2 "
+           "ACT_ANALITIC_CUT_BYLINE "
+           "ACT_ANALITIC_CUT_HOLE ACT_ANALITIC_REPLACE · ACT_ANALITIC_CHECK ACT_ANALITIC_BUFFER "
+           "ACT_ANALITIC_TOREGION ACT_ANALITIC_TOPOLY"},
+          {"ToolBarExcerpts", "Выборки",
+           "ACT_CREATE_POINTS ACT_CREATE_TEXTS ACT_EXCERPTS_UPDATE ACT_EXCERPTS_QUERY ACT_EXCERPTS_BYSTYLE "
+           "ACT_EXCERPTS_FINDREPLACE ACT_EXCERPTS_FINDREC ACT_EXCERPTS_FINDINTERSECT "
+           "ACT_EXCERPTS_DUBLOBJS"}}},
+        {"TabSheetCadastr",
+         "Кадастр",
+         {{"ToolBarCadMain", "Кадастр",
+           "ACT_CAD_CATALOG_CREATE ACT_SETTINGS_CAD · ACT_CAD_IMPORT_IN4 ACT_CAD_IMPORT_XML "
+           "ACT_CAD_EXPORT_IN4 · "
+           "ACT_CAD_AUTO · ACT_CAD_SELECT · ACT_CAD_WORKDIL_ADD · ACT_CAD_WORKDIL_CLEAR · "
+           "ACT_CAD_WORKDIL_SAVE"},
+          {"ToolBarCadNumeric", "Нумерация для кадастра",
+           "ACT_NUM_BEGIN ACT_NUM_CONT ACT_NUM_VIS ACT_NUM_INFO"},
+          {"ToolBarCadAdjoin", "Смежники для кадастра", "ACT_ADJOIN_CREATE ACT_ADJOIN_VIS ACT_ADJOIN_INFO"},
+          {"ToolBarCadObject", "Кадастровый объект",
+           "ACT_CAD_ADDOBJ · ACT_CAD_DELETE ACT_CAD_FULLINFO ACT_CAD_BALANS ACT_CAD_CATALOG_VISIBLE "
+           "ACT_CAD_ADDLAYER ACT_CAD_STYLE ACT_CAD_UPDATE ACT_CAD_DILANKA_SAVE · ACT_CAD_INFO"},
+          {"ToolBarCadView", "Оформление для кадастра", "ACT_CAD_NODES ACT_CAD_GETLEN ACT_CAD_GETSQ"},
+          {"ToolBarCadCoordPre", "Оформление для кадастра", "ACT_CAD_COORDPRE_VIEW"},
+          {"ToolBar1", "Оформление для кадастра",
+           "ACT_CAD_UGODIE_EXTRACT ACT_CAD_UGODIE_EXTRACT2 ACT_CAD_OBM_ADD ACT_CAD_NUN_MEZHOVI"}}},
+        {"TabSheetOgr",
+         "Ограничения",
+         {{"ToolBarOgrTool", "Создание ограничений",
+           "ACT_OGR_LEP ACT_OGR_LEP2 ACT_OGR_KAN ACT_OGR_TEL ACT_OGR_TEPLO ACT_OGR_VODA ACT_OGR_GAZ "
+           "ACT_OGR_VODOOHR ACT_OGR_KUL ACT_OGR_OTHER"},
+          {"ToolBarOgr", "Ограничение", "ACT_OGR_CREATE ACT_OGR_CONVERT"}}},
+        {"TabSheetTopo",
+         "Топография",
+         {{"ToolBarTopo", "Топография", "ACT_TOPO_FILL"},
+          {"ToolBarDMFMain", "DMF",
+           "EDMFCatalog ACT_DMF_IMPORT ACT_DMF_CATALOG ACT_DMF_NEW ACT_DMF_SAVE · ACT_DMF_LIB"}}},
+        {"TabSheetGrado",
+         "Градостр.кадастр",
+         {{"ToolBarGradCmd", "Топография",
+           "ACT_GRAD_BAZA_DIL ACT_GRAD_BAZA_PISMA ACT_GRAD_CREATE_DIL ACT_GRAD_IMPORT ACT_GRAD_ATTACH "
+           "ACT_GRAD_EXPORT ACT_GRAD_PRINT"}}},
+    };
+    return pages;
+}
+
+// The tool panel's bar: the four select tools, the web-map buttons (widgets of their own) and the
+// calculator.
+const char* const kToolPanel =
+    "ACT_SELECT_POINT ACT_SELECT_RECT ACT_SELECT_CIRCLE ACT_SELECT_POLYGON · ACT_SELECT_ALL ACT_SELECT_NONE "
+    "ACT_SELECT_INVERT ACT_SELECT_SHOW ACT_SELECT_NEXT · ACT_TOOL_ZOOM_IN ACT_TOOL_ZOOM_OUT ACT_TOOL_ZOOM_TO "
+    "ACT_TOOL_ZOOM_LOCK · ACT_TOOL_PAN ACT_TOOL_INFO ACT_TOOL_RULER ACT_TOOL_ZOOM_STANDART ACT_TOOL_SIGN · "
+    "ACT_STYLES_WND · TOOL_GOOGLE TOOL_WND_PLANSHET TOOL_WMS TOOL_UKPUB TOOL_SK63_PARAMS · ACT_CALC";
+
+// The main menu at start: NAME "caption" [ items ] for a sub-menu, NAME "caption" for an item of its
+// own, an action's name for its item, "·" a separator and "!" after an item that is hidden.
+const char* const kMenu = R"MENU(
+m1 "Файл" [ACT_TABLE_NEW ACT_TABLE_OPEN ACT_TABLE_CONNECT · ACT_TABLE_CLOSE ACT_TABLE_CLOSE_ALL · ACT_TABLE_SAVE
+ ACT_TABLE_SAVE_ASGEO ACT_WORKSPACE_SAVE · ACT_TABLE_REVERT · MENU_IMPORT "Импорт" [ACT_IMPORT_SHP ACT_IMPORT_MIF
+ ACT_IMPORT_DWG] MENU_EXPORT "Экспорт" [ACT_EXPORT_SHP ACT_EXPORT_MIF] · ACT_PRINT ACT_MAPADMIN ACT_TABLE_TOGETHER
+ ACT_RASTR_CORRECT ACT_CALC · MENU_RECENTFILES "Открытые файлы" [MENU_RECENTFILES_ZERO "(нет)"] · ACT_EXIT]
+m2 "Правка" [ACT_CUT ACT_COPY ACT_PASTE ACT_DELETE]
+m3 "Карта" [ACT_WND_NEW_MAP ACT_WND_NEW_TABLE ACT_WND_NEW_PREVIEW · ACT_MAP_ENTIRE_LAYER ACT_MAP_VIEW_LAST
+ ACT_MAP_RELOAD · ACT_WND_ADD_MAP · ACT_MAP_CUSTOMLABELS_CLEAR · ACT_MAP_THEME_CREATE ACT_MAP_THEME_MODIFY
+ ACT_MAP_LEGEND_CREATE · ACT_MAP_COSMETIC_SAVE ACT_MAP_COSMETIC_CLEAR · ACT_MAP_CUTOBJ · ACT_EXPORT_MAP_AS_PICT
+ ACT_EXPORT_TABLE_AS_EXCEL · ACT_MAP_SETTINGS]
+m4 "Объект" [M41 "Создать" [ACT_DRAW_SYMBOL ACT_DRAW_LINE ACT_DRAW_POLYLINE ACT_DRAW_ARC ACT_DRAW_HORD ACT_DRAW_RECT
+ ACT_DRAW_CIRCLE ACT_DRAW_ELLIPCE ACT_DRAW_POLYGON ACT_DRAW_TEXT] M47 "Стили" [ACT_STYLE_SYMBOL ACT_STYLE_LINE
+ ACT_STYLE_REGION ACT_STYLE_TEXT · ACT_STYLE_EDIT · ACT_STYLES_WND] M42 "Редактирование" [ACT_OBJ_GEO ACT_OBJ_DB ·
+ ACT_OBJ_NODE_SHOW ACT_OBJ_NODE_ADD ACT_OBJ_NODE_SNAP ACT_OBJ_NODE_SNAP_NOW ! ACT_OBJ_ROTATETEXT] M45 "Оформление"
+ [ACT_OBJBUILD_GETLEN ACT_OBJBUILD_GETSQ ACT_OBJBUILD_NODES ACT_OBJBUILD_NUMERIC ACT_OBJBUILD_EXPORTCOORDS
+ ACT_OBJBUILD_BORDER ACT_OBJBUILD_DIRECTION ACT_OBJBUILD_STARTPT ACT_OBJBUILD_REMOVE_DUBNODES] M44 "Геопостроения"
+ [ACT_GEOBUILD_CANCEL_LASTPOINT ACT_GEOBUILD_DRAW_PREVPOINTS ACT_GEOBUILD_SAVE_OBJ ACT_GEOBUILD_CANCEL_OBJ ·
+ ACT_GEOBUILD_MIDDLEPOINT ACT_GEOBUILD_NOTCHBYANG ACT_GEOBUILD_NOTCHBYLINE ACT_GEOBUILD_PERPENDICULAR
+ ACT_GEOBUILD_SURVEY ACT_GEOBUILD_POLAR] N22 "Геопостроения 2" [ACT_GEOBUILD_CONT_LINE ACT_GEOBUILD_CONT_TOSELFCROSS
+ ACT_GEOBUILD_CONT_TOOBJ ACT_GEOBUILD_PARALLEL ACT_GEOBUILD_PARALLELSIDE ACT_GEOBUILD_CIRCLESIDE ACT_GEOBUILD_MANUAL
+ ACT_GEOBUILD_ORTO ACT_GEOBUILD_CROSSPOINTS ACT_GEOBUILD_RECALC ACT_GEOBUILD_ROUND ACT_GEOBUILD_PICKETS
+ ACT_GEOBUILD_PICKETS2 ACT_GEOBUILD_CHANGE_COORDSYS ACT_GEOBUILD_CHANGE_COORDSYS_DEL5 ACT_GEOBUILD_SIDE_ATTACH]
+ N33 "Геопостроения 3" [ACT_GEOBUILD_EQPARTS ACT_GEOBUILD_MIDDLELINE ACT_GEOBUILD_DIV_POLY ACT_GEOBUILD_JOIN_LINES
+ ACT_GEOBUILD_DECOMBINE ACT_GEOBUILD_COMBINE ACT_GEOBUILD_CUT_INSIDE ACT_GEOBUILD_COLOR ACT_GEOBUILD_HOLE_CONVERT]
+ M43 "Анализ" [ACT_ANALITIC_TARGET · ACT_ANALITIC_CONCAT ACT_ANALITIC_CUT ACT_ANALITIC_CUT_BYLINE
+ ACT_ANALITIC_CUT_HOLE ACT_ANALITIC_REPLACE · ACT_ANALITIC_CHECK ACT_ANALITIC_BUFFER ACT_ANALITIC_TOREGION
+ ACT_ANALITIC_TOPOLY] M46 "Проектирование" [ACT_UTILS_PLANNING_BY_PAR ACT_UTILS_PLANNING_BY_PT]
+ N63 "Планшеты и сетки" [ACT_UTILS_PLANSHET · ACT_UTILS_GRID ACT_UTILS_PLANSHETGRID ACT_UTILS_AUTO_RASTERIZE
+ ACT_UTILS_TIFW_TO_TAB ACT_UTILS_GRID_FROM_TAB · ACT_ADM_CONTROL] N62 "Подложка" [ACT_RECALC_63_84]]
+N52 "Инструменты" [ACT_SELECT_POINT ACT_SELECT_RECT ACT_SELECT_CIRCLE ACT_SELECT_POLYGON ACT_SELECT_ALL
+ ACT_SELECT_NONE ACT_SELECT_INVERT ACT_SELECT_NEXT ACT_SELECT_INFO ACT_SELECT_TOTAB · ACT_TOOL_ZOOM_IN
+ ACT_TOOL_ZOOM_OUT ACT_TOOL_ZOOM_TO ACT_TOOL_ZOOM_LOCK ACT_TOOL_ZOOM_SINC · ACT_TOOL_PAN ACT_TOOL_INFO
+ ACT_TOOL_RULER ACT_TOOL_SIGN]
+m5 "Выборки" [ACT_CREATE_POINTS ACT_CREATE_TEXTS ACT_EXCERPTS_UPDATE ACT_EXCERPTS_QUERY ACT_EXCERPTS_BYSTYLE
+ ACT_EXCERPTS_FINDREPLACE ACT_EXCERPTS_FINDREC ACT_EXCERPTS_FINDINTERSECT ACT_EXCERPTS_DUBLOBJS]
+m6 "Кадастр" [ACT_CAD_CATALOG_CREATE · N19 "Обменный файл" [ACT_CAD_IMPORT_IN4 ACT_CAD_IMPORT_XML
+ ACT_CAD_EXPORT_IN4] N28 "Кадастровый объект" [ACT_CAD_ADDOBJ ACT_CAD_DELETE ACT_CAD_FULLINFO ACT_CAD_BALANS ·
+ ACT_CAD_KVARTAL_CREATE ACT_CAD_KVARTAL_SAVE ACT_CAD_DILANKA_CREATE ACT_CAD_DILANKA_SAVE ACT_CAD_UGODIE_CREATE
+ ACT_CAD_UGODIE_SAVE ACT_CAD_OGRANICHENIE_CREATE · ACT_CAD_CATALOG_VISIBLE ACT_CAD_ADDLAYER ACT_CAD_STYLE
+ ACT_CAD_UPDATE ACT_CAD_IMPORT_MAPINFO · ACT_CAD_INFO] N13 "Нумерация" [ACT_NUM_BEGIN ACT_NUM_CONT ACT_NUM_VIS ·
+ ACT_NUM_INFO] N16 "Смежники" [ACT_ADJOIN_CREATE ACT_ADJOIN_VIS · ACT_ADJOIN_INFO] N100 "Оформление"
+ [ACT_CAD_NODES ACT_CAD_GETLEN ACT_CAD_GETSQ] N48 "Операции" [ACT_CAD_UGODIE_EXTRACT ACT_CAD_UGODIE_EXTRACT2
+ ACT_CAD_OBM_ADD ACT_CAD_NUN_MEZHOVI] N14 "Подготовка для печати" [ACT_CAD_SELECT ACT_CAD_WORKDIL_ADD
+ ACT_CAD_WORKDIL_CLEAR ACT_CAD_WORKDIL_SAVE] N10 "ИКК" [ACT_CAD_IMPORT_INDEX ACT_CAD_INDEKSNA_ANALYSE] ·
+ ACT_CAD_AUTO N39 "Дополнительно" [N41 "Исправление смежников" N45 "Обновить кад.участки новыми данными"] !]
+m7 "Ограничения" [ACT_OGR_CREATE ACT_OGR_CONVERT · ACT_OGR_LEP ACT_OGR_LEP2 ACT_OGR_KAN ACT_OGR_TEL ACT_OGR_TEPLO
+ ACT_OGR_VODA ACT_OGR_GAZ ACT_OGR_VODOOHR ACT_OGR_KUL ACT_OGR_OTHER]
+N50 "DMF" [ACT_DMF_IMPORT ACT_DMF_CATALOG ACT_DMF_NEW ACT_DMF_SAVE · ACT_DMF_LIB]
+NMENU_GRADO "Град.кадастр" [ACT_GRAD_BAZA_DIL ACT_GRAD_BAZA_PISMA ACT_GRAD_CREATE_DIL ACT_GRAD_IMPORT
+ ACT_GRAD_ATTACH ACT_GRAD_EXPORT ACT_GRAD_PRINT] !
+m8 "Настройки" [ACT_PANEL_TOOLBAR ACT_PANEL_LAYERS ACT_PANEL_TOOLS ACT_PANEL_STATUS · ACT_PRELAYERS ACT_PRESETS
+ ACT_SETTINGS ACT_SETTINGS_CAD · MENU_REFS "Справочники" [MENU_REFS1 "коды 6зем" MENU_REFS2 "коды шифров рядка"
+ MENU_REFS3 "коды целевого" MENU_REFS4 "коды форм собственности" MENU_REFS5 "коды ограничений"
+ MENU_REFS7 "коды грунтов" ! MENU_REFS8 "коды локальных факторов" !] ACT_STYLES_WND · ACT_OO_PRIMARY]
+m9 "Окно" [ACT_WND_TILE ACT_WND_CASCADE ACT_WND_ARRANGE · ACT_WND_CLOSE ACT_WND_CLOSE_ALL]
+m10 "Справка" [ACT_HELP ACT_SHOTCUTS ACT_URL · ACT_ABOUT]
+)MENU";
+
+QStringList Words(const QString& Text)
+{
+    return Text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// A bar's content in the notation above: actions by name, widgets by their object name.
 QStringList ButtonNames(QToolBar* Bar)
 {
     QStringList names;
-    for (QAction* a : Bar->actions())
-        names << (a->isSeparator() ? QStringLiteral("|") : a->objectName());
-    names.removeAll(QString()); // widgets (the DMF catalogue edit) carry no action name
+    for (QAction* a : Bar->actions()) {
+        if (a->isSeparator())
+            names << QStringLiteral("·");
+        else if (!a->objectName().isEmpty())
+            names << a->objectName();
+        else if (QWidget* w = Bar->widgetForAction(a))
+            names << w->objectName();
+    }
     return names;
+}
+
+// The menu in the notation of kMenu. A hidden item stands in for its action by a twin of its own
+// (so that the action's buttons stay visible): the twin is named after the action.
+void DescribeMenu(const QList<QAction*>& Items, QStringList& Out)
+{
+    for (QAction* a : Items) {
+        if (a->isSeparator()) {
+            Out << QStringLiteral("·");
+            continue;
+        }
+        QString name = a->objectName();
+        if (QMenu* sub = a->menu()) {
+            Out << sub->objectName() << '"' + a->text() + '"' << QStringLiteral("[");
+            DescribeMenu(sub->actions(), Out);
+            Out << QStringLiteral("]");
+        } else if (name.startsWith(QLatin1String("ACT_"))) {
+            name.remove(QRegularExpression(QStringLiteral("_MenuItem$")));
+            Out << name;
+        } else {
+            Out << name << '"' + a->text() + '"';
+        }
+        if (!a->isVisible())
+            Out << QStringLiteral("!");
+    }
+}
+
+QStringList MenuWords(const QString& Text)
+{
+    // Captions may hold blanks: a quoted caption is one word.
+    QStringList words;
+    const QRegularExpression word(QStringLiteral(R"("[^"]*"|\[|\]|[^\s\[\]]+)"));
+    for (auto it = word.globalMatch(Text); it.hasNext();)
+        words << it.next().captured();
+    return words;
 }
 
 } // namespace
@@ -64,55 +296,84 @@ TEST_F(MainWindowTest, RibbonHasItsTabsAndToolBarsInOrder)
     form.resize(1600, 900);
     form.show();
     QTabWidget* ribbon = form.Ribbon();
-    const QStringList tabs{"Главная",     "Построение", "Предустановленные слои", "ГИС анализ", "Кадастр",
-                           "Ограничения", "Топография", "Градостр.кадастр"};
-    ASSERT_EQ(ribbon->count(), tabs.size());
-    for (int i = 0; i < tabs.size(); ++i)
-        EXPECT_EQ(ribbon->tabText(i), tabs[i]);
+    const QList<RibbonPage>& pages = ExpectedRibbon();
+    ASSERT_EQ(ribbon->count(), pages.size());
     EXPECT_TRUE(ribbon->tabBar()->font().bold());
-    EXPECT_FALSE(ribbon->isTabVisible(7)) << "the urban-cadastre page is hidden at start";
     EXPECT_EQ(ribbon->currentIndex(), 0);
 
-    // Every tool bar on its page, left to right in the program's order, each button as placed;
-    // checked on the drawn window, page by page, and saved as pictures to look at.
-    const QString shots = QStringLiteral(VELDMARK_BINARY_DIR) + "/screenshots";
-    QDir().mkpath(shots);
-    for (int page = 0; page < 7; ++page) {
+    // Every page with its bars, left to right in the program's order, each button as placed; checked on
+    // the drawn window, page by page.
+    for (int page = 0; page < pages.size(); ++page) {
+        const RibbonPage& expected = pages[page];
+        SCOPED_TRACE(expected.Name);
+        EXPECT_EQ(ribbon->widget(page)->objectName(), expected.Name);
+        EXPECT_EQ(ribbon->tabText(page), expected.Caption);
+        EXPECT_EQ(ribbon->isTabVisible(page), page != pages.size() - 1)
+            << "only the urban-cadastre page is hidden at start";
         ribbon->setCurrentIndex(page);
         QApplication::processEvents();
         const QImage image = form.grab().toImage();
-        image.save(shots + QStringLiteral("/main-window-page%1.png").arg(page));
         int lastRight = -1;
-        for (const TToolBarLayout& layout : MainLayout::RibbonToolBars()) {
-            if (layout.PageCaption != tabs[page])
+        QStringList barNames;
+        for (QToolBar* bar : ribbon->widget(page)->findChildren<QToolBar*>())
+            barNames << bar->objectName();
+        QStringList expectedNames;
+        for (const RibbonBar& b : expected.Bars)
+            expectedNames << b.Name;
+        EXPECT_EQ(barNames, expectedNames);
+        for (const RibbonBar& b : expected.Bars) {
+            SCOPED_TRACE(b.Name);
+            auto* bar = ribbon->widget(page)->findChild<QToolBar*>(b.Name);
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(bar->windowTitle(), b.Caption);
+            if (!b.Buttons)
+                continue; // filled from the preset lists
+            EXPECT_EQ(ButtonNames(bar), Words(QString::fromUtf8(b.Buttons)));
+            if (!ribbon->isTabVisible(page))
                 continue;
-            auto* bar = ribbon->widget(page)->findChild<QToolBar*>(layout.Name);
-            ASSERT_NE(bar, nullptr) << layout.Name.toStdString();
-            EXPECT_EQ(bar->windowTitle(), layout.Caption);
-            QStringList expected = layout.Buttons;
-            expected.removeAll("EDMFCatalog");
-            EXPECT_EQ(ButtonNames(bar), expected) << layout.Name.toStdString();
-            ASSERT_TRUE(bar->isVisible()) << layout.Name.toStdString();
+            ASSERT_TRUE(bar->isVisible());
             const QRect r(bar->mapTo(&form, QPoint(0, 0)), bar->size());
-            EXPECT_GT(r.left(), lastRight) << layout.Name.toStdString() << " follows the bar before it";
+            EXPECT_GT(r.left(), lastRight) << "follows the bar before it";
             lastRight = r.right();
-            // The bar is drawn: its first button is not the plain background.
-            if (!expected.isEmpty() && expected.first() != "|") {
-                QWidget* button = bar->widgetForAction(form.Action(expected.first()));
-                ASSERT_NE(button, nullptr);
-                const QRect b(button->mapTo(&form, QPoint(0, 0)), button->size());
-                const QRgb background = image.pixel(b.left() + 1, b.top() + 1);
-                int differing = 0;
-                for (int y = b.top(); y <= b.bottom(); ++y)
-                    for (int x = b.left(); x <= b.right(); ++x)
-                        differing += image.pixel(x, y) != background;
-                EXPECT_GT(differing, 50) << expected.first().toStdString() << " is drawn";
-            }
+            // The bar is drawn: its first action's button is not the plain background.
+            QAction* first = nullptr;
+            for (QAction* a : bar->actions())
+                if (!first && !a->isSeparator() && !a->objectName().isEmpty())
+                    first = a;
+            ASSERT_NE(first, nullptr);
+            QWidget* button = bar->widgetForAction(first);
+            ASSERT_NE(button, nullptr);
+            const QRect br(button->mapTo(&form, QPoint(0, 0)), button->size());
+            const QRgb background = image.pixel(br.left() + 1, br.top() + 1);
+            int differing = 0;
+            for (int y = br.top(); y <= br.bottom(); ++y)
+                for (int x = br.left(); x <= br.right(); ++x)
+                    differing += image.pixel(x, y) != background;
+            EXPECT_GT(differing, 50) << first->objectName().toStdString() << " is drawn";
         }
     }
-    EXPECT_NE(ribbon->widget(6)->findChild<QLineEdit*>("EDMFCatalog"), nullptr);
     EXPECT_EQ(ribbon->widget(4)->findChild<QToolBar*>("ToolBarCadCoordPre")->actions().first()->text(),
               "Точность коор-т: 2");
+}
+
+// After a deliberate change of the ribbon's look, VELDMARK_UPDATE_CONTROL_IMAGES=1 rewrites the control
+// images; look at them before committing.
+TEST_F(MainWindowTest, RibbonPagesLookAsTheirControlImages)
+{
+    TFormMain form;
+    form.resize(1600, 900);
+    form.show();
+    QTabWidget* ribbon = form.Ribbon();
+    for (int page = 0; page < ribbon->count(); ++page) {
+        if (!ribbon->isTabVisible(page))
+            continue;
+        SCOPED_TRACE(page);
+        ribbon->setCurrentIndex(page);
+        QApplication::processEvents();
+        const QImage image = ribbon->grab().toImage();
+        EXPECT_TRUE(
+            testsupport::MatchesControlImage(image, QStringLiteral("main-window-ribbon-page%1").arg(page)));
+    }
 }
 
 TEST_F(MainWindowTest, ToolPanelMenuAndStatusBarFollowTheLayout)
@@ -120,41 +381,41 @@ TEST_F(MainWindowTest, ToolPanelMenuAndStatusBarFollowTheLayout)
     TFormMain form;
     auto* tools = form.findChild<QToolBar*>("ToolBarTools");
     ASSERT_NE(tools, nullptr);
-    QStringList expected = MainLayout::ToolPanelButtons();
-    expected.erase(std::remove_if(expected.begin(), expected.end(),
-                                  [](const QString& n) { return n.startsWith("TOOL_"); }),
-                   expected.end());
-    EXPECT_EQ(ButtonNames(tools), expected);
+    EXPECT_EQ(ButtonNames(tools), Words(QString::fromUtf8(kToolPanel)));
     EXPECT_TRUE(form.Action("ACT_SELECT_POINT")->isChecked());
     form.Action("ACT_SELECT_RECT")->setChecked(true);
     EXPECT_FALSE(form.Action("ACT_SELECT_POINT")->isChecked()) << "the four select tools are grouped";
-    for (const char* web : {"TOOL_GOOGLE", "TOOL_WND_PLANSHET", "TOOL_WMS", "TOOL_UKPUB", "TOOL_SK63_PARAMS"})
-        EXPECT_NE(tools->findChild<QWidget*>(web), nullptr) << web;
-    EXPECT_NE(form.findChild<QToolBar*>("ToolBarUser"), nullptr);
+    const struct {
+        const char* Name;
+        const char* Hint;
+        const char* Menu;
+    } web[] = {
+        {"TOOL_GOOGLE", "Загрузить подложку из Google", "PopupMenuGoogle"},
+        {"TOOL_WND_PLANSHET", "Загрузить планшеты в пределах окна", "PopupMenuWndPlanshet"},
+        {"TOOL_WMS", "Загрузить подложку служб WMS", "PopupMenuWMS"},
+        {"TOOL_UKPUB", "Загрузить подложку из Публичной карты Украины", "PopupMenuUkPub"},
+        {"TOOL_SK63_PARAMS", "Параметры СК63-WGS84", nullptr},
+    };
+    for (const auto& w : web) {
+        SCOPED_TRACE(w.Name);
+        auto* button = tools->findChild<QToolButton*>(w.Name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolTip(), w.Hint);
+        EXPECT_EQ(button->menu() ? button->menu()->objectName() : QString(), w.Menu ? w.Menu : "");
+    }
+    auto* user = form.findChild<QToolBar*>("ToolBarUser");
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->windowTitle(), "Настраиваемая");
 
-    QStringList menus;
-    for (QAction* a : form.menuBar()->actions())
-        if (a->isVisible())
-            menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"Файл", "Правка", "Карта", "Объект", "Инструменты", "Выборки", "Кадастр",
-                                  "Ограничения", "DMF", "Настройки", "Окно", "Справка"}));
-    auto* file = form.menuBar()->findChild<QMenu*>("m1");
-    ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->actions().first()->objectName(), "ACT_TABLE_NEW");
-    EXPECT_EQ(file->actions().last()->objectName(), "ACT_EXIT");
-    EXPECT_NE(form.menuBar()->findChild<QMenu*>("MENU_RECENTFILES"), nullptr);
-    EXPECT_FALSE(form.menuBar()->findChild<QAction*>("MENU_REFS7")->isVisible());
-    EXPECT_FALSE(form.menuBar()->findChild<QAction*>("ACT_OBJ_NODE_SNAP_NOW_MenuItem")->isVisible());
-    EXPECT_FALSE(form.menuBar()->findChild<QMenu*>("N39")->menuAction()->isVisible());
+    QStringList menu;
+    DescribeMenu(form.menuBar()->actions(), menu);
+    EXPECT_EQ(menu, MenuWords(QString::fromUtf8(kMenu)));
     EXPECT_EQ(form.Action("ACT_TABLE_OPEN")->shortcut(), QKeySequence("Ctrl+O"));
 
     for (const char* button : {"BTN_TOOL_OPEN", "BTN_TOOL_SAVE", "BTN_TOOL_SELECT", "BTN_TOOL_HAND",
                                "BTN_TOOL_ZOOMIN", "BTN_TOOL_ZOOMOUT", "BTN_MAPINFO_ZOOM", "BTN_MAPINFO_XY",
                                "BTN_MAPINFO_INFO", "BTN_MAPINFO_EDITABLE", "BTN_MAPINFO_SELECTABLE"})
         EXPECT_NE(form.statusBar()->findChild<QWidget*>(button), nullptr) << button;
-    // Every placed action exists.
-    for (const QString& name : MainLayout::PlacedActions())
-        EXPECT_NE(form.Action(name), nullptr) << name.toStdString();
 }
 
 TEST_F(MainWindowTest, StatusButtonsShowTheActiveMapWindow)
@@ -432,7 +693,7 @@ TEST_F(MainWindowTest, UserToolBarLayoutIsKeptInActionsDat)
     ASSERT_TRUE(testsupport::readBytes(file).startsWith("[Veldmark actions 1]\r\n"));
     {
         TFormMain form;
-        EXPECT_EQ(ButtonNames(form.UserToolBar()), (QStringList{"ACT_CALC", "|", "ACT_TABLE_OPEN"}));
+        EXPECT_EQ(ButtonNames(form.UserToolBar()), (QStringList{"ACT_CALC", "·", "ACT_TABLE_OPEN"}));
     }
     // A damaged file leaves the design layout.
     testsupport::writeBytes(file, "[Veldmark actions 1]\r\n[ToolBarUser]\r\nACT_NO_SUCH\r\n");
@@ -558,11 +819,49 @@ TEST_F(MainWindowTest, ShortcutsAreListedLineByLine)
     form.Action("ACT_SHOTCUTS")->trigger();
     ASSERT_EQ(Messages.OfKind(platform::MessageKind::Information).size(), 1);
     const QString text = Messages.OfKind(platform::MessageKind::Information).first().Text;
-    EXPECT_TRUE(text.startsWith("Построения:\rF2 - сделать выделенной слой редактируемым\r"));
-    EXPECT_TRUE(text.contains("\r\"H\" - ладошка\r"));
-    EXPECT_TRUE(text.contains("\rF9  - инфо о кадастровом объекте\r"));
-    EXPECT_TRUE(text.endsWith("Клавиши навигации - переместить карту\r"));
-    EXPECT_EQ(text.count('\r'), 38);
+    const QStringList expected{
+        "Построения:",
+        "F2 - сделать выделенной слой редактируемым",
+        "F3 - привязаться к узлу",
+        "F4 - работа с узлами",
+        "F5 - режим добавления узлов",
+        "F7 - геоинформация",
+        "F8 - информация по полям",
+        "",
+        "Инструменты:",
+        "\"H\" - ладошка",
+        "\"Z\" - лупа увеличивать",
+        "\"V\" - выделение",
+        "\"I\" - информация",
+        "\"N\" - подписывание",
+        "\"M\" - выделение многих",
+        "\"L\" - линейка",
+        "\"O\" - поворот текста",
+        "\"P\" - привязаться к узлу",
+        "",
+        "Кадастр:",
+        "F9  - инфо о кадастровом объекте",
+        "",
+        "Таблица:",
+        "Ctrl+O - открыть",
+        "Ctrl+S - сохранить",
+        "Ctrl+Shift+S - сохранить рабочий набор",
+        "Ctrl+R - восстановить",
+        "",
+        "Другое:",
+        "Ctrl+A - выделить все",
+        "Ctrl+F - поиск",
+        "Ctrl+E - выбрать по стилю",
+        "Ctrl+D - стиль заливки изменить",
+        "Ctrl+P - печать",
+        "Ctrl+W - закрыть окно",
+        "Tab - выделить объект под курсором",
+        "Alt + клавиши навигации - переместить объект",
+        "Клавиши навигации - переместить карту",
+    };
+    // Every line ends with a carriage return, the last one too.
+    ASSERT_TRUE(text.endsWith('\r'));
+    EXPECT_EQ(text.chopped(1).split('\r'), expected);
 }
 
 TEST_F(MainWindowTest, AdministrationToolIsFoundBesideTheProgramFolder)

@@ -2,9 +2,14 @@
 
 #include <QHash>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace testsupport {
 
@@ -34,8 +39,65 @@ bool writeBytes(const QString& path, const QByteArray& bytes)
     return f.write(bytes) == bytes.size();
 }
 
-ScratchDir::ScratchDir() : dir_(QDir::tempPath() + QStringLiteral("/veldmark-test-XXXXXX"))
+ScratchDir::ScratchDir() : ScratchDir(QDir::tempPath())
 {
+}
+
+ScratchDir::ScratchDir(const QString& Parent)
+    : dir_((QDir().mkpath(Parent), Parent + QStringLiteral("/veldmark-test-XXXXXX")))
+{
+}
+
+::testing::AssertionResult MatchesControlImage(const QImage& Image, const QString& Name, int Tolerance,
+                                               int MaxDiffering)
+{
+    const QString control = fixturePath(QStringLiteral("controlimages/") + Name + QStringLiteral(".png"));
+    const QImage actual = Image.convertToFormat(QImage::Format_RGB32);
+    if (qEnvironmentVariableIntValue("VELDMARK_UPDATE_CONTROL_IMAGES") == 1) {
+        QDir().mkpath(QFileInfo(control).absolutePath());
+        if (!actual.save(control))
+            return ::testing::AssertionFailure() << "cannot write " << control.toStdString();
+        return ::testing::AssertionSuccess() << "written";
+    }
+    const QImage expected = QImage(control).convertToFormat(QImage::Format_RGB32);
+    const QString outDir = QCoreApplication::applicationDirPath() + QStringLiteral("/controlimages");
+    const QString actualFile = outDir + QLatin1Char('/') + Name + QStringLiteral(".png");
+    auto keep = [&](const QImage& Diff) {
+        QDir().mkpath(outDir);
+        actual.save(actualFile);
+        if (!Diff.isNull())
+            Diff.save(outDir + QLatin1Char('/') + Name + QStringLiteral("-diff.png"));
+    };
+    if (expected.isNull()) {
+        keep(QImage());
+        return ::testing::AssertionFailure() << "no control image " << control.toStdString()
+                                             << "; this run's is " << actualFile.toStdString();
+    }
+    if (expected.size() != actual.size()) {
+        keep(QImage());
+        return ::testing::AssertionFailure()
+               << "size " << actual.width() << "x" << actual.height() << ", control " << expected.width()
+               << "x" << expected.height() << "; this run's image is " << actualFile.toStdString();
+    }
+    QImage diff(actual.size(), QImage::Format_RGB32);
+    diff.fill(Qt::white);
+    int differing = 0;
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x) {
+            const QRgb a = actual.pixel(x, y), e = expected.pixel(x, y);
+            const int delta = std::max({std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
+                                        std::abs(qBlue(a) - qBlue(e))});
+            if (delta > Tolerance) {
+                ++differing;
+                diff.setPixel(x, y, qRgb(255, 0, 0));
+            }
+        }
+    if (differing > MaxDiffering) {
+        keep(diff);
+        return ::testing::AssertionFailure() << differing << " pixels differ from " << control.toStdString()
+                                             << "; this run's image is " << actualFile.toStdString();
+    }
+    return ::testing::AssertionSuccess();
 }
 
 namespace {

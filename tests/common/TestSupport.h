@@ -4,6 +4,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+class QImage;
 
 namespace testsupport {
 
@@ -16,16 +19,24 @@ QByteArray readBytes(const QString& path);
 // Writes bytes to a file, creating folders; false on failure.
 bool writeBytes(const QString& path, const QByteArray& bytes);
 
-// A scratch folder removed when the object goes.
+// A scratch folder removed when the object goes: in the system's temporary folder, or below Parent.
 class ScratchDir {
 public:
     ScratchDir();
+    explicit ScratchDir(const QString& Parent);
     QString path() const { return dir_.path(); }
     QString file(const QString& name) const { return dir_.filePath(name); }
 
 private:
     QTemporaryDir dir_;
 };
+
+// Compares Image with the control image tests/fixtures/controlimages/<Name>.png: the same size, and at most
+// MaxDiffering pixels whose colour differs by more than Tolerance in a channel (antialiasing may vary a
+// little). On a mismatch the image and a picture of the differences are left beside the test program
+// under controlimages/ for a look. VELDMARK_UPDATE_CONTROL_IMAGES=1 writes the control image instead.
+::testing::AssertionResult MatchesControlImage(const QImage& Image, const QString& Name, int Tolerance = 24,
+                                               int MaxDiffering = 200);
 
 // Roles in which a test starts this same executable again as another program instance: with
 // VELDMARK_TEST_ROLE naming a registered role, main runs that role's function (its argument in

@@ -62,13 +62,14 @@ inline void TypeText(QWidget* To, const QString& Text)
     }
 }
 
-// Runs the event loop until Done holds (false after five seconds).
-template <typename F> bool WaitUntil(F Done)
+// Runs the event loop until Done holds; false when TimeoutMs pass first (the deadline only decides
+// how long a failing test takes).
+template <typename F> bool WaitUntil(F Done, int TimeoutMs = 10000)
 {
     QElapsedTimer clock;
     clock.start();
     while (!Done()) {
-        if (clock.elapsed() > 5000)
+        if (clock.elapsed() > TimeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }

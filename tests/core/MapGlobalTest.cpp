@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QHash>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,188 @@ private:
 
 const Style kEngineDefault;
 
+// The settings file as the first start leaves it, key by key in the program's order: the start text a
+// user finds there (nullptr for a style, whose fields startStyleFields lists), another value a user
+// could have stored (for a style: otherStyleText), and whether the next start takes that value back
+// ("CoordUnit" and four more are only written).
+struct SettingsKey {
+    const char* Section;
+    const char* Key;
+    const char* Start;
+    const char* Other;
+    bool Read;
+};
+
+const SettingsKey kSettingsKeys[] = {
+    {"DEFAULTS", "BOUNDS_XMIN", "-10000000", "-500", true},
+    {"DEFAULTS", "BOUNDS_YMIN", "-10000000", "-600", true},
+    {"DEFAULTS", "BOUNDS_XMAX", "10000000", "700", true},
+    {"DEFAULTS", "BOUNDS_YMAX", "10000000", "800", true},
+    {"DEFAULTS", "Proj", "NonEarth Units \"m\"", "Earth Projection 1, 104", true},
+    {"DEFAULTS", "CoordUnit", "7", "1", false},
+    {"DEFAULTS", "MapUnit", "7", "1", true},
+    {"DEFAULTS", "AreaUnit", "21", "29", true},
+    {"DEFAULTS", "PaperUnit", "6", "2", false},
+    {"DEFAULTS", "ObjStyle", nullptr, nullptr, true},
+    {"DEFAULTS", "SelStyle", nullptr, nullptr, true},
+    {"DEFAULTS", "EditStyle", nullptr, nullptr, true},
+    {"DEFAULTS", "PointCoordRoundTo", "4", "2", true},
+    {"DEFAULTS", "PointCoordRoundToUse", "-1", "0", true},
+    {"DEFAULTS", "SnapNode", "0", "-1", false},
+    {"DEFAULTS", "SnapNodeInterval", "5", "9", false},
+    {"DEFAULTS", "SnapNodeMoveDublicate", "0", "-1", true},
+    {"DEFAULTS", "SnapNodeDelDublicate", "0", "-1", true},
+    {"DEFAULTS", "SnapToNodeRadius", "3", "15", true},
+    {"DEFAULTS", "ConversionResolution", "32", "64", false},
+    {"DEFAULTS", "ShowBuildMessage", "-1", "0", true},
+    {"DEFAULTS", "SaveBuildPoints", "0", "-1", true},
+    {"DEFAULTS", "LearnMode", "-1", "0", true},
+    {"DEFAULTS", "FindDublsRadius", "0.1", "0.25", true},
+    {"DEFAULTS", "DMFLabelsNoBuild", "0", "-1", true},
+    {"DEFAULTS", "DMFNoError", "0", "-1", true},
+    {"DEFAULTS", "OpenNoZoom", "0", "-1", true},
+    {"DEFAULTS", "CanBlock", "-1", "0", true},
+    {"CADASTRE", "CadastreCorrectUgodieGeometry", "-1", "0", true},
+    {"CADASTRE", "CadastreWarnOnNoRoundPts", "-1", "0", true},
+    {"CADASTRE", "CadastreFindDublicates", "-1", "0", true},
+    {"CADASTRE", "CadastreFindDublicatesRadius", "0.1", "0.5", true},
+    {"CADASTRE", "CadastreCorrectFontSize", "0", "-1", true},
+    {"CADASTRE", "CadastreHideDBAtStart", "0", "-1", true},
+    {"CADASTRE", "CadastreNoSaveWork", "-1", "0", true},
+    {"CADASTRE", "NumericFontStyle", nullptr, nullptr, true},
+    {"CADASTRE", "NumericLengthToLetter", "2", "3.5", true},
+    {"CADASTRE", "AdjoinBorderHeight", "1", "1.5", true},
+    {"CADASTRE", "AdjoinBorderType", "0", "2", true},
+    {"CADASTRE", "AdjoinBorderStyle", nullptr, nullptr, true},
+    {"CADASTRE", "AdjoinBorderUseDirection", "-1", "0", true},
+    {"CADASTRE", "AdjoinBorderDirectionLength", "3", "4.5", true},
+    {"CADASTRE", "AdjoinBorderDirectionType", "1", "2", true},
+    {"CADASTRE", "AdjoinBorderWriteName", "0", "-1", true},
+    {"CADASTRE", "OgranichenieStyleLEP", nullptr, nullptr, true},
+    {"CADASTRE", "OgranichenieStyleLEP2", nullptr, nullptr, true},
+    {"CADASTRE", "OgranichenieStyleKAN", nullptr, nullptr, true},
+    {"CADASTRE", "OgranichenieStyleTEL", nullptr, nullptr, true},
+    {"CADASTRE", "OgranichenieStyleTEPLO", nullptr, nullptr, true},
+    {"CADASTRE", "OgranichenieStyleVODA", nullptr, nullptr, true},
+    {"CADASTRE", "OgranichenieStyleGAZ", nullptr, nullptr, true},
+    {"CADASTRE", "OgranichenieStyleVODOOHR", nullptr, nullptr, true},
+    {"CADASTRE", "OgranichenieStyleKUL", nullptr, nullptr, true},
+    {"CADASTRE", "OgranichenieStyleOTHER", nullptr, nullptr, true},
+    {"CADASTRE", "OgranichenieBorderHeightLEP", "2", "2.5", true},
+    {"CADASTRE", "OgranichenieBorderHeightLEP2", "10", "12", true},
+    {"CADASTRE", "OgranichenieBorderHeightKAN", "5", "7.5", true},
+    {"CADASTRE", "OgranichenieBorderHeightTEL", "0.6", "0.75", true},
+    {"CADASTRE", "OgranichenieBorderHeightTEPLO", "5", "6", true},
+    {"CADASTRE", "OgranichenieBorderHeightVODA", "5", "4", true},
+    {"CADASTRE", "OgranichenieBorderHeightGAZ", "2", "3", true},
+    {"CADASTRE", "OgranichenieBorderHeightVODOOHR", "50", "100", true},
+    {"CADASTRE", "OgranichenieBorderHeightKUL", "1", "20", true},
+    {"CADASTRE", "OgranichenieBorderHeightOTHER", "1", "0.5", true},
+    {"CADASTRE", "ExportOrganizacia", "", "ООО \"Кадастр\"", true},
+    {"CADASTRE", "ExportPrecision", "00", "000", true},
+    {"CADASTRE", "NodeStyle", nullptr, nullptr, true},
+    {"CADASTRE", "GetLenStyle", nullptr, nullptr, true},
+    {"CADASTRE", "GetLenDist", "1", "2.5", true},
+    {"CADASTRE", "GetLenStrAfter", "", "м", true},
+    {"CADASTRE", "GetLenDigital", "2", "3", true},
+    {"CADASTRE", "GetLenRelative", "1", "2", true},
+    {"CADASTRE", "GetSqStyle", nullptr, nullptr, true},
+    {"CADASTRE", "GetSqStrBefore", "P=", "S=", true},
+    {"CADASTRE", "GetSqStrAfter", "га.", "кв.м", true},
+    {"CADASTRE", "GetSqDigital", "4", "2", true},
+    {"CADASTRE", "ExtractUgodieStyle", nullptr, nullptr, true},
+    {"MODULES", "GeoBuildChangeCoordSysDel5FileName", "", "/data/перерасчёт.txt", true},
+    {"VARS", "AutoRasterizeRastreDir", "", "/data/планшеты", true},
+    {"VARS", "TifwToTabSrcDir", "", "/data/tifw", true},
+    {"VARS", "TabToGridSrcDir", "", "/data/grid", true},
+};
+
+const char* const kSections[] = {"DEFAULTS", "CADASTRE", "MODULES", "VARS"};
+
+// A colour as a style text writes it: red in the low byte, in decimal.
+QString colourText(int r, int g, int b)
+{
+    return QString::number(r + g * 256 + b * 65536);
+}
+
+// The fields of a style text (numbered from 1 as the text lists them) that a start value sets; every
+// other field is the one of the user's default style ObjStyle. 1 symbol type, 2 character, 18 vector
+// size, 19 vector colour, 20 line pattern, 21 line colour, 22 line width, 23 its unit, 24 region
+// pattern, 25 region colour, 27 transparent, 28 border pattern, 29 border colour, 30 border width,
+// 31 its unit, 32 text font, 33 text size.
+using StyleFields = QList<QPair<int, QString>>;
+
+QHash<QString, StyleFields> startStyleFields()
+{
+    QHash<QString, StyleFields> styles = {
+        {"ObjStyle", {}},
+        {"SelStyle", {}},
+        {"EditStyle", {}},
+        {"GetLenStyle", {}},
+        {"GetSqStyle", {}},
+        {"NumericFontStyle", {{32, "Arial"}, {33, "10"}}},
+        {"AdjoinBorderStyle",
+         {{28, "0"},
+          {24, "2"},
+          {20, "1"},
+          {21, "0"},
+          {22, "1"},
+          {23, "0"},
+          {2, "1"},
+          {32, "Arial"},
+          {33, "14"}}},
+        {"ExtractUgodieStyle", {{28, "0"}, {29, colourText(255, 255, 255)}, {30, "1"}, {31, "0"}, {24, "0"}}},
+        {"NodeStyle", {{1, "2"}, {2, "34"}, {18, "6"}, {19, colourText(255, 255, 255)}}},
+    };
+    // Restriction zones: line pattern, region pattern, region colour, border colour.
+    const struct {
+        const char* Kind;
+        int Line, Pattern;
+        QString Region, Border;
+    } zones[] = {
+        {"LEP", 109, 29, colourText(255, 0, 0), colourText(255, 0, 0)},
+        {"LEP2", 37, 29, colourText(255, 0, 0), colourText(255, 0, 0)},
+        {"KAN", 101, 5, colourText(128, 0, 0), colourText(0, 0, 128)},
+        {"TEL", 110, 5, colourText(85, 85, 255), colourText(85, 85, 255)},
+        {"TEPLO", 94, 70, colourText(176, 80, 0), colourText(176, 80, 0)},
+        {"VODA", 87, 4, colourText(0, 170, 0), colourText(0, 170, 0)},
+        {"GAZ", 92, 3, colourText(255, 255, 0), colourText(255, 255, 0)},
+        {"VODOOHR", 1, 4, colourText(0, 0, 255), colourText(0, 0, 255)},
+        {"KUL", 1, 5, colourText(128, 0, 0), colourText(0, 0, 128)},
+        {"OTHER", 1, 5, colourText(0, 0, 0), colourText(0, 0, 0)},
+    };
+    for (const auto& z : zones)
+        styles.insert(QStringLiteral("OgranichenieStyle") + z.Kind, {{22, "1"},
+                                                                     {21, "0"},
+                                                                     {27, "1"},
+                                                                     {28, "2"},
+                                                                     {30, "1"},
+                                                                     {20, QString::number(z.Line)},
+                                                                     {24, QString::number(z.Pattern)},
+                                                                     {25, z.Region},
+                                                                     {29, z.Border}});
+    return styles;
+}
+
+// A style a user could have stored for any style key, as a whole style text.
+QString otherStyleText()
+{
+    Style other;
+    other.SetLineColor(ColorFromRgb(1, 2, 3));
+    other.SetLineStyle(7);
+    other.SetRegionPattern(8);
+    other.SetTextFontName(QStringLiteral("Courier New"));
+    other.SetSymbolCharacter(40);
+    QString text;
+    EXPECT_TRUE(StyleToText(other, -1, text));
+    return text;
+}
+
+QString otherValue(const SettingsKey& k)
+{
+    return k.Start ? QString::fromUtf8(k.Other) : otherStyleText();
+}
+
 } // namespace
 
 TEST_F(MapGlobalTest, AnEmptySettingsFileGivesEveryStartValue)
@@ -77,115 +260,51 @@ TEST_F(MapGlobalTest, AnEmptySettingsFileGivesEveryStartValue)
     writeIni(QString());
     InitMapEngine();
     ASSERT_TRUE(WorkMap);
+    ASSERT_TRUE(SaveMapSettings()) << LastMessage.toStdString();
+    const IniDocument doc = readIni();
 
+    // Every key, in the program's order, with the start value a user reads in the file.
+    for (const char* section : kSections) {
+        QStringList expected;
+        for (const SettingsKey& k : kSettingsKeys)
+            if (QLatin1String(k.Section) == QLatin1String(section))
+                expected << k.Key;
+        EXPECT_EQ(doc.keys(section), expected) << section;
+    }
+    for (const SettingsKey& k : kSettingsKeys)
+        if (k.Start)
+            EXPECT_EQ(doc.value(k.Section, k.Key, "<missing>"), QString::fromUtf8(k.Start)) << k.Key;
+
+    // Styles: 43 fields each; the ones the start values set, the rest as in ObjStyle, which is the
+    // engine's default style.
+    const QStringList objFields = doc.value("DEFAULTS", "ObjStyle", QString()).split(',');
+    ASSERT_EQ(objFields.size(), 44) << "43 values, each followed by a comma";
+    EXPECT_EQ(objFields.last(), "");
+    QString engineDefault;
+    ASSERT_TRUE(StyleToText(kEngineDefault, -1, engineDefault));
+    EXPECT_EQ(doc.value("DEFAULTS", "ObjStyle", QString()), engineDefault);
+    const auto styles = startStyleFields();
+    for (const SettingsKey& k : kSettingsKeys) {
+        if (k.Start)
+            continue;
+        SCOPED_TRACE(k.Key);
+        ASSERT_TRUE(styles.contains(k.Key)) << "a style key without its start fields";
+        QStringList expected = objFields;
+        for (const auto& [field, text] : styles.value(k.Key))
+            expected[field - 1] = text;
+        EXPECT_EQ(doc.value(k.Section, k.Key, QString()).split(','), expected);
+    }
+    // The file stays in the program's encoding with CRLF line ends.
+    EXPECT_TRUE(
+        testsupport::readBytes(iniPath()).contains(Cp1251Encode(QStringLiteral("GetSqStrAfter=га.\r\n"))));
+
+    // Start values that the file does not hold.
     EXPECT_EQ(CurrentMapTool, 1007);
     EXPECT_TRUE(CurrentStyle == kEngineDefault);
-    EXPECT_TRUE(ObjStyle == kEngineDefault && SelStyle == kEngineDefault && EditStyle == kEngineDefault);
     EXPECT_EQ(DefaultFeatureEditMode, 3);
     EXPECT_FALSE(SaveGWPCompact);
     EXPECT_EQ(CoordDigits, 2);
     EXPECT_EQ(DefaultProjection.Params, "0,7");
-    EXPECT_EQ(DefaultPlanBounds.XMin, -10000000);
-    EXPECT_EQ(DefaultPlanBounds.YMax, 10000000);
-
-    const struct {
-        const char* name;
-        int value;
-        int expected;
-    } ints[] = {{"CoordUnit", CoordUnit, 7},
-                {"MapUnit", MapUnit, 7},
-                {"AreaUnit", AreaUnit, 21},
-                {"PaperUnit", PaperUnit, 6},
-                {"PointCoordRoundTo", PointCoordRoundTo, 4},
-                {"SnapNodeInterval", SnapNodeInterval, 5},
-                {"SnapToNodeRadius", SnapToNodeRadius, 3},
-                {"ConversionResolution", ConversionResolution, 32},
-                {"AdjoinBorderType", AdjoinBorderType, 0},
-                {"AdjoinBorderDirectionType", AdjoinBorderDirectionType, 1},
-                {"GetLenDigital", GetLenDigital, 2},
-                {"GetLenRelative", GetLenRelative, 1},
-                {"GetSqDigital", GetSqDigital, 4}};
-    for (const auto& i : ints)
-        EXPECT_EQ(i.value, i.expected) << i.name;
-
-    const struct {
-        const char* name;
-        bool value;
-        bool expected;
-    } bools[] = {{"PointCoordRoundToUse", PointCoordRoundToUse, true},
-                 {"SnapNode", SnapNode, false},
-                 {"SnapNodeMoveDublicate", SnapNodeMoveDublicate, false},
-                 {"SnapNodeDelDublicate", SnapNodeDelDublicate, false},
-                 {"ShowBuildMessage", ShowBuildMessage, true},
-                 {"SaveBuildPoints", SaveBuildPoints, false},
-                 {"LearnMode", LearnMode, true},
-                 {"DMFLabelsNoBuild", DMFLabelsNoBuild, false},
-                 {"DMFNoError", DMFNoError, false},
-                 {"OpenNoZoom", OpenNoZoom, false},
-                 {"CanBlock", CanBlock, true},
-                 {"CadastreCorrectUgodieGeometry", CadastreCorrectUgodieGeometry, true},
-                 {"CadastreWarnOnNoRoundPts", CadastreWarnOnNoRoundPts, true},
-                 {"CadastreFindDublicates", CadastreFindDublicates, true},
-                 {"CadastreCorrectFontSize", CadastreCorrectFontSize, false},
-                 {"CadastreHideDBAtStart", CadastreHideDBAtStart, false},
-                 {"CadastreNoSaveWork", CadastreNoSaveWork, true},
-                 {"AdjoinBorderUseDirection", AdjoinBorderUseDirection, true},
-                 {"AdjoinBorderWriteName", AdjoinBorderWriteName, false}};
-    for (const auto& b : bools)
-        EXPECT_EQ(b.value, b.expected) << b.name;
-
-    EXPECT_DOUBLE_EQ(FindDublsRadius, 0.1);
-    EXPECT_DOUBLE_EQ(CadastreFindDublicatesRadius, 0.1);
-    EXPECT_DOUBLE_EQ(NumericLengthToLetter, 2.0);
-    EXPECT_DOUBLE_EQ(AdjoinBorderHeight, 1.0);
-    EXPECT_DOUBLE_EQ(AdjoinBorderDirectionLength, 3.0);
-    EXPECT_DOUBLE_EQ(GetLenDist, 1.0);
-    EXPECT_EQ(ExportOrganizacia, "");
-    EXPECT_EQ(ExportPrecision, "00");
-    EXPECT_EQ(GetLenStrAfter, "");
-    EXPECT_EQ(GetSqStrBefore, "P=");
-    EXPECT_EQ(GetSqStrAfter, QStringLiteral("га."));
-    EXPECT_TRUE(GeoBuildChangeCoordSysDel5FileName.isEmpty() && AutoRasterizeRastreDir.isEmpty() &&
-                TifwToTabSrcDir.isEmpty() && TabToGridSrcDir.isEmpty());
-
-    // Styles made from the current style.
-    EXPECT_EQ(NumericFontStyle.TextFontName(), "Arial");
-    EXPECT_EQ(NumericFontStyle.TextFontSize(), 10);
-    EXPECT_TRUE(GetLenStyle == CurrentStyle && GetSqStyle == CurrentStyle);
-    EXPECT_EQ(NodeStyle.SymbolType(), 2);
-    EXPECT_EQ(NodeStyle.SymbolCharacter(), 34);
-    EXPECT_EQ(NodeStyle.SymbolVectorSize(), 6);
-    EXPECT_EQ(NodeStyle.SymbolVectorColor(), 0xFFFFFF);
-    EXPECT_EQ(AdjoinBorderStyle.RegionBorderStyle(), 0);
-    EXPECT_EQ(AdjoinBorderStyle.RegionPattern(), 2);
-    EXPECT_EQ(AdjoinBorderStyle.SymbolCharacter(), 1);
-    EXPECT_EQ(AdjoinBorderStyle.TextFontSize(), 14);
-    EXPECT_EQ(ExtractUgodieStyle.RegionBorderStyle(), 0);
-    EXPECT_EQ(ExtractUgodieStyle.RegionBorderColor(), 0xFFFFFF);
-    EXPECT_EQ(ExtractUgodieStyle.RegionPattern(), 0);
-
-    // Restriction zones: the common members and two kinds in full.
-    for (int k = 0; k < OgranichenieKindCount; ++k) {
-        const Style& s = OgranichenieStyles[k];
-        EXPECT_EQ(s.LineWidth(), 1) << k;
-        EXPECT_EQ(s.LineColor(), 0) << k;
-        EXPECT_TRUE(s.RegionTransparent()) << k;
-        EXPECT_EQ(s.RegionBorderStyle(), 2) << k;
-        EXPECT_EQ(s.RegionBorderWidth(), 1) << k;
-    }
-    const Style& kan = OgranichenieStyles[okKAN];
-    EXPECT_EQ(kan.LineStyle(), 101);
-    EXPECT_EQ(kan.RegionPattern(), 5);
-    EXPECT_EQ(kan.RegionColor(), ColorFromRgb(128, 0, 0));
-    EXPECT_EQ(kan.RegionBorderColor(), ColorFromRgb(0, 0, 128));
-    const Style& teplo = OgranichenieStyles[okTEPLO];
-    EXPECT_EQ(teplo.LineStyle(), 94);
-    EXPECT_EQ(teplo.RegionPattern(), 70);
-    EXPECT_EQ(teplo.RegionColor(), ColorFromRgb(176, 80, 0));
-    EXPECT_EQ(teplo.RegionBorderColor(), ColorFromRgb(176, 80, 0));
-    const double widths[] = {2, 10, 5, 0.6, 5, 5, 2, 50, 1, 1};
-    for (int k = 0; k < OgranichenieKindCount; ++k)
-        EXPECT_DOUBLE_EQ(OgranichenieBorderHeights[k], widths[k]) << OgranichenieKindNames[k];
 
     // The work map.
     EXPECT_FALSE(WorkMap->AutoRedraw());
@@ -195,6 +314,7 @@ TEST_F(MapGlobalTest, AnEmptySettingsFileGivesEveryStartValue)
     EXPECT_EQ(WorkMap->AreaUnit(), 21);
     EXPECT_EQ(WorkMap->PaperUnit(), 6);
     EXPECT_EQ(WorkMap->DefaultConversionResolution(), 32);
+    EXPECT_TRUE(WorkMap->DefaultStyle() == kEngineDefault);
     EXPECT_FALSE(WorkMap->NumericCoordSys().IsEarth());
     EXPECT_EQ(WorkMap->NumericCoordSys().Bounds(), engine::Rectangle(-1e7, -1e7, 1e7, 1e7));
 
@@ -204,108 +324,69 @@ TEST_F(MapGlobalTest, AnEmptySettingsFileGivesEveryStartValue)
     EXPECT_EQ(errors[0].Caption, "Загрузка MAPINFOW.PRJ");
 }
 
-TEST_F(MapGlobalTest, SavingWritesEveryKeyOfTheTable)
+TEST_F(MapGlobalTest, EveryStoredValueComesBackAndTheFileStaysTheSame)
 {
+    copyProjectionList();
+    QString text;
+    for (const char* section : kSections) {
+        text += QStringLiteral("[%1]\r\n").arg(section);
+        for (const SettingsKey& k : kSettingsKeys)
+            if (QLatin1String(k.Section) == QLatin1String(section))
+                text += QString::fromUtf8(k.Key) + '=' + otherValue(k) + QStringLiteral("\r\n");
+    }
+    writeIni(text);
     InitMapEngine();
     ASSERT_TRUE(SaveMapSettings()) << LastMessage.toStdString();
-    const IniDocument doc = readIni();
+    const QByteArray first = testsupport::readBytes(iniPath());
+    const IniDocument doc = IniDocument::fromBytes(first);
+    for (const SettingsKey& k : kSettingsKeys) {
+        const QString expected = k.Read ? otherValue(k) : QString::fromUtf8(k.Start);
+        EXPECT_EQ(doc.value(k.Section, k.Key, "<missing>"), expected) << k.Key;
+    }
+    // Values the program uses at once.
+    EXPECT_EQ(MapUnit, 1);
+    EXPECT_EQ(WorkMap->MapUnit(), 1);
+    EXPECT_EQ(WorkMap->AreaUnit(), 29);
+    EXPECT_EQ(DefaultPlanBounds.XMin, -500);
+    EXPECT_EQ(DefaultProjection.Params, "1,104");
+    EXPECT_EQ(ExportOrganizacia, QStringLiteral("ООО \"Кадастр\""));
+    EXPECT_EQ(CurrentStyle.LineColor(), ColorFromRgb(1, 2, 3)) << "the current style follows ObjStyle";
+    EXPECT_TRUE(WorkMap->DefaultStyle() == CurrentStyle);
 
-    QStringList defaults{"BOUNDS_XMIN",
-                         "BOUNDS_YMIN",
-                         "BOUNDS_XMAX",
-                         "BOUNDS_YMAX",
-                         "Proj",
-                         "CoordUnit",
-                         "MapUnit",
-                         "AreaUnit",
-                         "PaperUnit",
-                         "ObjStyle",
-                         "SelStyle",
-                         "EditStyle",
-                         "PointCoordRoundTo",
-                         "PointCoordRoundToUse",
-                         "SnapNode",
-                         "SnapNodeInterval",
-                         "SnapNodeMoveDublicate",
-                         "SnapNodeDelDublicate",
-                         "SnapToNodeRadius",
-                         "ConversionResolution",
-                         "ShowBuildMessage",
-                         "SaveBuildPoints",
-                         "LearnMode",
-                         "FindDublsRadius",
-                         "DMFLabelsNoBuild",
-                         "DMFNoError",
-                         "OpenNoZoom",
-                         "CanBlock"};
-    EXPECT_EQ(doc.keys("DEFAULTS"), defaults) << "every key, in the order of the table";
-    QStringList cadastre{"CadastreCorrectUgodieGeometry",
-                         "CadastreWarnOnNoRoundPts",
-                         "CadastreFindDublicates",
-                         "CadastreFindDublicatesRadius",
-                         "CadastreCorrectFontSize",
-                         "CadastreHideDBAtStart",
-                         "CadastreNoSaveWork",
-                         "NumericFontStyle",
-                         "NumericLengthToLetter",
-                         "AdjoinBorderHeight",
-                         "AdjoinBorderType",
-                         "AdjoinBorderStyle",
-                         "AdjoinBorderUseDirection",
-                         "AdjoinBorderDirectionLength",
-                         "AdjoinBorderDirectionType",
-                         "AdjoinBorderWriteName"};
-    for (const QString& kind :
-         {"LEP", "LEP2", "KAN", "TEL", "TEPLO", "VODA", "GAZ", "VODOOHR", "KUL", "OTHER"})
-        cadastre << "OgranichenieStyle" + kind;
-    for (const QString& kind :
-         {"LEP", "LEP2", "KAN", "TEL", "TEPLO", "VODA", "GAZ", "VODOOHR", "KUL", "OTHER"})
-        cadastre << "OgranichenieBorderHeight" + kind;
-    cadastre << "ExportOrganizacia"
-             << "ExportPrecision"
-             << "NodeStyle"
-             << "GetLenStyle"
-             << "GetLenDist"
-             << "GetLenStrAfter"
-             << "GetLenDigital"
-             << "GetLenRelative"
-             << "GetSqStyle"
-             << "GetSqStrBefore"
-             << "GetSqStrAfter"
-             << "GetSqDigital"
-             << "ExtractUgodieStyle";
-    EXPECT_EQ(doc.keys("CADASTRE"), cadastre);
-    EXPECT_EQ(doc.keys("MODULES"), QStringList{"GeoBuildChangeCoordSysDel5FileName"});
-    EXPECT_EQ(doc.keys("VARS"),
-              (QStringList{"AutoRasterizeRastreDir", "TifwToTabSrcDir", "TabToGridSrcDir"}));
+    // The next start reads the same file and writes it back byte for byte.
+    InitMapEngine();
+    ASSERT_TRUE(SaveMapSettings()) << LastMessage.toStdString();
+    EXPECT_EQ(testsupport::readBytes(iniPath()), first);
+}
 
-    const struct {
-        const char* section;
-        const char* key;
-        QString value;
-    } values[] = {
-        {"DEFAULTS", "CoordUnit", "7"},
-        {"DEFAULTS", "PaperUnit", "6"},
-        {"DEFAULTS", "SnapNode", "0"},
-        {"DEFAULTS", "SnapNodeInterval", "5"},
-        {"DEFAULTS", "ConversionResolution", "32"},
-        {"DEFAULTS", "PointCoordRoundToUse", "-1"},
-        {"DEFAULTS", "BOUNDS_XMIN", "-10000000"},
-        {"DEFAULTS", "FindDublsRadius", "0.1"},
-        {"DEFAULTS", "Proj", "NonEarth Units \"m\""},
-        {"CADASTRE", "OgranichenieBorderHeightTEL", "0.6"},
-        {"CADASTRE", "NumericLengthToLetter", "2"},
-        {"CADASTRE", "GetSqStrAfter", QStringLiteral("га.")},
-        {"CADASTRE", "ExportPrecision", "00"},
-    };
-    for (const auto& v : values)
-        EXPECT_EQ(doc.value(v.section, v.key, "<missing>"), v.value) << v.key;
-    const QString objStyle = doc.value("DEFAULTS", "ObjStyle", QString());
-    EXPECT_EQ(objStyle.count(','), 43);
-    EXPECT_TRUE(objStyle.endsWith(','));
-    // The file stays in the program's encoding with CRLF line ends.
-    EXPECT_TRUE(
-        testsupport::readBytes(iniPath()).contains(Cp1251Encode(QStringLiteral("GetSqStrAfter=га.\r\n"))));
+TEST_F(MapGlobalTest, EachKeyIsReadIntoItsOwnSetting)
+{
+    copyProjectionList();
+    writeIni(QString());
+    InitMapEngine();
+    ASSERT_TRUE(SaveMapSettings());
+    const IniDocument start = readIni();
+
+    // One stored key at a time: that key alone differs from the start file, and only when it is read.
+    for (const SettingsKey& k : kSettingsKeys) {
+        SCOPED_TRACE(k.Key);
+        writeIni(QStringLiteral("[%1]\r\n%2=%3\r\n").arg(k.Section, k.Key, otherValue(k)));
+        InitMapEngine();
+        ASSERT_TRUE(SaveMapSettings()) << LastMessage.toStdString();
+        const IniDocument doc = readIni();
+        // Styles made at start are copies of the user's ObjStyle: they follow it.
+        const bool stylesFollow = QLatin1String(k.Key) == QLatin1String("ObjStyle");
+        for (const SettingsKey& other : kSettingsKeys) {
+            if (&other == &k) {
+                EXPECT_EQ(doc.value(k.Section, k.Key, QString()),
+                          k.Read ? otherValue(k) : QString::fromUtf8(k.Start));
+            } else if (other.Start || !stylesFollow) {
+                EXPECT_EQ(doc.value(other.Section, other.Key, QString()),
+                          start.value(other.Section, other.Key, QString()))
+                    << other.Key << " changed";
+            }
+        }
+    }
 }
 
 TEST_F(MapGlobalTest, SavedValuesAreReadBackAtTheNextStart)
@@ -525,34 +606,133 @@ TEST_F(MapGlobalTest, PaletteKeepsTheWholeNumbersAfterTheFirstBlank)
 
 TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
 {
+    // The start day is read during the start: the test takes the day before and after it, so that a
+    // start across midnight at the turn of a month or year still has one of the two.
+    const QDate dayBefore = QDate::currentDate();
+    InitMapEngine();
+    const QDate dayAfter = QDate::currentDate();
+    const TRememberedParams& r = RememberedParams;
+    const QString marker = r.MarkerYear + '-' + r.MarkerMonth;
+    EXPECT_TRUE(marker == dayBefore.toString("yyyy-MM") || marker == dayAfter.toString("yyyy-MM"))
+        << marker.toStdString();
+
+    const QString blanks(256, ' ');
+    const struct {
+        const char* Name;
+        QString Value, Expected;
+    } texts[] = {
+        {"TargetLayerName", r.TargetLayerName, QStringLiteral("Косметический слой")},
+        {"AreaLabelPrefix", r.AreaLabelPrefix, "P="},
+        {"AreaLabelSuffix", r.AreaLabelSuffix, QStringLiteral("га.")},
+        {"ReportFileName", r.ReportFileName, "Untitled.txt"},
+        {"CatalogueTableName", r.CatalogueTableName, "cadastre.tab"},
+        {"IndexMapTable", r.IndexMapTable, "kvartals.tab"},
+        {"IndexAnalysisTable", r.IndexAnalysisTable, "kvartals.tab"},
+        {"IndexAnalysisField", r.IndexAnalysisField, "cadnum"},
+        {"In4ExportCadNumber", r.In4ExportCadNumber, "0000000000000000000"},
+        {"ZoneTablesFileName", r.ZoneTablesFileName, QStringLiteral("ограничения.tab")},
+        {"ZoneLayerList", r.ZoneLayerList,
+         QStringLiteral("ЛЕП_до1квт,зона_ЛЕП_до1квт,ЛЕП_свыше1квт,зона_ЛЕП_свыше1квт,канализация,"
+                        "зона_канализация,телефон,зона_телефон,теплотрасса,зона_теплотрасса,вода,зона_вода,"
+                        "газ,зона_газ,водоохранка,зона_водоохранка,культура,зона_культура,др_ограничения,"
+                        "зона_др_ограничения")},
+        {"CoordGridTableFile", r.CoordGridTableFile, dir_.path() + QStringLiteral("/сетка.tab")},
+        {"SheetGridTableFile", r.SheetGridTableFile, dir_.path() + QStringLiteral("/сетка.tab")},
+        {"LegendCaption", r.LegendCaption, QStringLiteral("УМОВНІ ПОЗНАЧЕННЯ")},
+        {"TopoFillSeparator", r.TopoFillSeparator, blanks},
+        {"FillPreset", r.FillPreset, QStringList{"-", "0", "500", "1", "1", "0", "-"}.join(blanks)},
+        {"OverlapAreaUnit", r.OverlapAreaUnit, QStringLiteral("га")},
+        {"ListSeparator1", r.ListSeparator1, blanks},
+        {"ListSeparator2", r.ListSeparator2, blanks},
+    };
+    for (const auto& t : texts)
+        EXPECT_EQ(t.Value, t.Expected) << t.Name;
+    EXPECT_EQ(r.In4ExportFieldHeaders,
+              (QStringList{QStringLiteral("DS*Код коатуу*"), QStringLiteral("SD*Код кад.зоны*"),
+                           QStringLiteral("BC*Код кад.квартала*"), QStringLiteral("SC*Код кад.участка*"),
+                           QStringLiteral("NM*Собственник*"), QStringLiteral("AD*Адрес участка*"),
+                           QStringLiteral("TX*Целевое испол.*")}));
+
+    const struct {
+        const char* Name;
+        double Value, Expected;
+    } numbers[] = {
+        {"AreaLabelUnit", double(r.AreaLabelUnit), 29},
+        {"AreaLabelDigits", double(r.AreaLabelDigits), 4},
+        {"SheetGridWidth", r.SheetGridWidth, 1000},
+        {"SheetGridHeight", r.SheetGridHeight, 1000},
+        {"SheetRegisterWidth", r.SheetRegisterWidth, 1000},
+        {"SheetRegisterHeight", r.SheetRegisterHeight, 1000},
+        {"LegendBlockWidth", r.LegendBlockWidth, 10},
+        {"LegendBlockHeight", r.LegendBlockHeight, 5},
+    };
+    for (const auto& n : numbers)
+        EXPECT_EQ(n.Value, n.Expected) << n.Name;
+    for (double a : r.ConstructionAngles)
+        EXPECT_EQ(a, 45);
+    for (double v : r.ConstructionValues)
+        EXPECT_EQ(v, 1.0);
+    EXPECT_EQ(r.LegendFont.family(), "Times New Roman");
+    EXPECT_EQ(r.LegendFont.pointSize(), 10);
+
+    // Point styles of the picket constructions and the invisible auxiliary points.
+    const struct {
+        const char* Name;
+        const Style& S;
+        int Type, Character;
+        const char* Font;
+        int Size;
+        qint32 Colour; // -1: not set by the start value
+    } symbols[] = {
+        {"PicketsCsvStyle", r.PicketsCsvStyle, 0, 37, "ZAriruvavi", 12, 0},
+        {"PicketsTxtStyle", r.PicketsTxtStyle, 0, 37, "ZAriruvavi", 12, 255 * 65536},
+        {"InvisibleStyle", r.InvisibleStyle, 0, 1, "wingding", 1, -1},
+    };
+    for (const auto& s : symbols) {
+        SCOPED_TRACE(s.Name);
+        EXPECT_EQ(s.S.SymbolType(), s.Type);
+        EXPECT_EQ(s.S.SymbolCharacter(), s.Character);
+        EXPECT_EQ(s.S.SymbolFontName(), s.Font);
+        EXPECT_EQ(s.S.SymbolFontSize(), s.Size);
+        if (s.Colour >= 0)
+            EXPECT_EQ(s.S.SymbolFontColor(), s.Colour);
+    }
+    EXPECT_EQ(r.InvisibleStyle.LineStyle(), 0);
+    EXPECT_EQ(r.InvisibleStyle.RegionPattern(), 0);
+    EXPECT_EQ(r.InvisibleStyle.RegionBorderStyle(), 0);
+
+    // Remembered projections are copies of the default one; the index map's with the wide bounds.
+    for (const mxProjection* p : {&r.CatalogueProjection, &r.In4ImportProjection, &r.XmlImportProjection,
+                                  &r.IndexMapProjection, &r.IndexAnalysisProjection, &r.ZoneTablesProjection})
+        EXPECT_EQ(p->Params, "0,7");
+    for (const mxProjection* p : {&r.IndexMapProjection, &r.IndexAnalysisProjection}) {
+        EXPECT_EQ(p->CoordSys.Bounds.XMin.toDouble(), -10000000);
+        EXPECT_EQ(p->CoordSys.Bounds.YMin.toDouble(), -10000000);
+        EXPECT_EQ(p->CoordSys.Bounds.XMax.toDouble(), 10000000);
+        EXPECT_EQ(p->CoordSys.Bounds.YMax.toDouble(), 10000000);
+    }
+}
+
+TEST_F(MapGlobalTest, RememberedStylesAndProjectionsFollowTheUsersDefaults)
+{
+    copyProjectionList();
+    Style user;
+    user.SetLineColor(ColorFromRgb(200, 0, 0));
+    user.SetRegionColor(ColorFromRgb(0, 200, 0));
+    QString style;
+    ASSERT_TRUE(StyleToText(user, -1, style));
+    writeIni(QStringLiteral("[DEFAULTS]\r\nObjStyle=") + style +
+             QStringLiteral("\r\nProj=Earth Projection 1, 104\r\n"));
     InitMapEngine();
     const TRememberedParams& r = RememberedParams;
-    EXPECT_EQ(r.TargetLayerName, QStringLiteral("Косметический слой"));
-    EXPECT_EQ(r.AreaLabelUnit, 29);
-    EXPECT_EQ(r.AreaLabelPrefix, "P=");
-    EXPECT_EQ(r.ReportFileName, "Untitled.txt");
-    EXPECT_EQ(r.ConstructionAngles[3], 45);
-    EXPECT_EQ(r.ConstructionValues[5], 1.0);
-    EXPECT_EQ(r.PicketsCsvStyle.SymbolFontName(), "ZAriruvavi");
+    for (const Style* s : {&r.PicketsCsvStyle, &r.PicketsTxtStyle, &r.InvisibleStyle}) {
+        EXPECT_EQ(s->LineColor(), ColorFromRgb(200, 0, 0)) << "members the start value leaves are the user's";
+        EXPECT_EQ(s->RegionColor(), ColorFromRgb(0, 200, 0));
+    }
     EXPECT_EQ(r.PicketsCsvStyle.SymbolCharacter(), 37);
-    EXPECT_EQ(r.PicketsCsvStyle.SymbolFontColor(), 0);
-    EXPECT_EQ(r.PicketsTxtStyle.SymbolFontColor(), ColorFromRgb(0, 0, 255));
-    EXPECT_EQ(r.InvisibleStyle.SymbolFontName(), "wingding");
-    EXPECT_EQ(r.InvisibleStyle.SymbolFontSize(), 1);
-    EXPECT_EQ(r.InvisibleStyle.LineStyle(), 0);
-    EXPECT_EQ(r.MarkerYear, QDate::currentDate().toString("yyyy"));
-    EXPECT_EQ(r.MarkerMonth.size(), 2);
-    EXPECT_EQ(r.IndexMapProjection.CoordSys.Bounds.XMin.toDouble(), -10000000);
-    EXPECT_EQ(r.In4ExportFieldHeaders.size(), 7);
-    EXPECT_EQ(r.In4ExportFieldHeaders.last(), QStringLiteral("TX*Целевое испол.*"));
-    EXPECT_TRUE(r.ZoneLayerList.startsWith(QStringLiteral("ЛЕП_до1квт,зона_ЛЕП_до1квт,ЛЕП_свыше1квт,")));
-    EXPECT_EQ(r.ZoneLayerList.count(','), 19);
-    EXPECT_EQ(r.CoordGridTableFile, dir_.path() + QStringLiteral("/сетка.tab"));
-    EXPECT_EQ(r.LegendCaption, QStringLiteral("УМОВНІ ПОЗНАЧЕННЯ"));
-    EXPECT_EQ(r.LegendFont.pointSize(), 10);
-    EXPECT_EQ(r.TopoFillSeparator, QString(256, ' '));
-    EXPECT_EQ(r.FillPreset.split(r.TopoFillSeparator), (QStringList{"-", "0", "500", "1", "1", "0", "-"}));
-    EXPECT_EQ(r.OverlapAreaUnit, QStringLiteral("га"));
+    for (const mxProjection* p : {&r.CatalogueProjection, &r.In4ImportProjection, &r.XmlImportProjection,
+                                  &r.IndexMapProjection, &r.IndexAnalysisProjection, &r.ZoneTablesProjection})
+        EXPECT_EQ(p->Params, "1,104");
 }
 
 TEST_F(MapGlobalTest, ADashObjStyleKeepsTheWorkMapDefaultAndTheCurrentStyleEqualsIt)

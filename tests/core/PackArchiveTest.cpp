@@ -102,23 +102,127 @@ TEST(PackArchive, CyrillicNamesAreStoredInWindows1251)
     EXPECT_EQ(readBytes(dir.file("out/Участок.tab")), "t");
 }
 
-TEST(PackArchive, CraftedNamesWriteNothingOutsideTheTarget)
+namespace {
+
+enum class Outcome {
+    Extracted,   // true
+    FormatError, // false, "Ошибка в формате архива: "<archive>"."
+    ReadError,   // false, "Ошибка чтения архива: "<archive>", "<the entry's destination>"."
+};
+
+QByteArray withCount(qint32 Count)
 {
-    const std::vector<std::pair<QByteArray, QString>> crafted = {
-        {"x.\\..\\..\\evil", "copy"}, // the extension would carry the path
-        {"x./../../evil", "copy"},    {"x.:evil", "copy"}, {"..", ""}, {"sub\\..", ""}, {"", ""},
+    QByteArray bytes = makeArchive({{"a.tab", "x"}});
+    return bytes.replace(0, 4, le32(Count));
+}
+
+QByteArray withSize(qint32 Size)
+{
+    QByteArray bytes = makeArchive({{"a.tab", "abc"}});
+    return bytes.replace(bytes.size() - 7, 4, le32(Size));
+}
+
+const QByteArray kTwoFiles = makeArchive({{"t.tab", "tab"}, {"t.dat", "dat"}});
+
+} // namespace
+
+TEST(PackArchive, MalformedArchivesFailCleanlyAndWriteNothingOutsideTheTarget)
+{
+    const struct {
+        const char* What;
+        QByteArray Bytes;
+        QString NewName;
+        Outcome Result;
+        QString FailedEntry;                       // destination named by a read error, in the target
+        QList<QPair<QString, QByteArray>> Written; // files in the target afterwards
+    } cases[] = {
+        {"fewer than four bytes: nothing to extract",
+         QByteArray("\x01\x00", 2),
+         "n",
+         Outcome::Extracted,
+         {},
+         {}},
+        {"an empty file", QByteArray(), "n", Outcome::Extracted, {}, {}},
+        {"count 0", withCount(0), "n", Outcome::FormatError, {}, {}},
+        {"count 1025", withCount(1025), "n", Outcome::FormatError, {}, {}},
+        {"count -1", withCount(-1), "n", Outcome::FormatError, {}, {}},
+        // Crafted names after a harmless first entry: nothing at all is written.
+        {"an extension carrying a Windows path",
+         makeArchive({{"ok.tab", "fine"}, {"x.\\..\\..\\evil", "owned"}}),
+         "copy",
+         Outcome::FormatError,
+         {},
+         {}},
+        {"an extension carrying a path",
+         makeArchive({{"ok.tab", "fine"}, {"x./../../evil", "owned"}}),
+         "copy",
+         Outcome::FormatError,
+         {},
+         {}},
+        {"an extension with a drive",
+         makeArchive({{"ok.tab", "fine"}, {"x.:evil", "owned"}}),
+         "copy",
+         Outcome::FormatError,
+         {},
+         {}},
+        {"the name ..", makeArchive({{"ok.tab", "fine"}, {"..", "owned"}}), "", Outcome::FormatError, {}, {}},
+        {"a name ending in ..",
+         makeArchive({{"ok.tab", "fine"}, {"sub\\..", "owned"}}),
+         "",
+         Outcome::FormatError,
+         {},
+         {}},
+        {"an empty name", makeArchive({{"ok.tab", "fine"}, {"", "owned"}}), "", Outcome::FormatError, {}, {}},
+        // The directory breaks inside the second name: the first entry is listed, but its block lies beyond
+        // the cut.
+        {"cut inside the directory", kTwoFiles.left(4 + 14 + 7), "", Outcome::ReadError, "t.tab", {}},
+        // The second block is cut: the first file stays, the second is never half-written.
+        {"cut inside the last block",
+         kTwoFiles.left(kTwoFiles.size() - 2),
+         "n",
+         Outcome::ReadError,
+         "n.dat",
+         {{"n.tab", "tab"}}},
+        {"a block larger than the archive", withSize(0x7FFFFFFF), "", Outcome::ReadError, "a.tab", {}},
+        {"a negative block size", withSize(-5), "", Outcome::ReadError, "a.tab", {}},
+        {"an offset past the end",
+         makeArchive({{"a.tab", "abc"}}).replace(4 + 4 + 6, 4, le32(1000)),
+         "",
+         Outcome::ReadError,
+         "a.tab",
+         {}},
+        // The second name runs into the end of the file: only the first entry is listed. Its block lies
+        // inside the broken entry (Reserved read as Size 2, the name bytes as content).
+        {"a name running into the end",
+         le32(2) + le32(0) + "a.tab" + QByteArray(1, '\0') + le32(18) + le32(2) + "ok",
+         "",
+         Outcome::Extracted,
+         {},
+         {{"a.tab", "ok"}}},
     };
-    for (const auto& [name, newName] : crafted) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
         ScratchDir dir;
         const QString target = dir.file("a/b/target");
         ASSERT_TRUE(QDir().mkpath(target));
-        const QString archive = dir.file("a/b/evil.geo");
-        // A harmless first entry: nothing at all may be written when a later one is crafted.
-        ASSERT_TRUE(writeBytes(archive, makeArchive({{"ok.tab", "fine"}, {name, "owned"}})));
-        LastMessage.clear();
-        EXPECT_FALSE(UnpackFiles(archive, target, newName)) << name.toStdString();
-        EXPECT_EQ(LastMessage, QString("Ошибка в формате архива: \"%1\".").arg(archive));
-        EXPECT_EQ(filesBelow(dir.path()), QStringList({"a/b/evil.geo"})) << name.toStdString();
+        const QString archive = dir.file("a/b/x.geo");
+        ASSERT_TRUE(writeBytes(archive, c.Bytes));
+        LastMessage = "before";
+        const bool ok = UnpackFiles(archive, target, c.NewName);
+        EXPECT_EQ(ok, c.Result == Outcome::Extracted);
+        if (c.Result == Outcome::FormatError)
+            EXPECT_EQ(LastMessage, QString("Ошибка в формате архива: \"%1\".").arg(archive));
+        if (c.Result == Outcome::ReadError)
+            EXPECT_EQ(
+                LastMessage,
+                QString("Ошибка чтения архива: \"%1\", \"%2\".").arg(archive, target + "/" + c.FailedEntry));
+        QStringList expectedFiles{"a/b/x.geo"};
+        for (const auto& [name, content] : c.Written) {
+            expectedFiles << "a/b/target/" + name;
+            EXPECT_EQ(readBytes(target + "/" + name), content) << name.toStdString();
+        }
+        expectedFiles.sort();
+        EXPECT_EQ(filesBelow(dir.path()), expectedFiles);
     }
 }
 
@@ -136,30 +240,6 @@ TEST(PackArchive, FolderPartsOfStoredNamesAreDropped)
     // With a new name only the extension is taken.
     ASSERT_TRUE(UnpackFiles(archive, target, "copy"));
     EXPECT_EQ(readBytes(target + "/copy.tab"), "1");
-}
-
-TEST(PackArchive, CountOutsideOneTo1024IsAFormatError)
-{
-    for (qint32 count : {0, 1025, -1}) {
-        ScratchDir dir;
-        const QString archive = dir.file("bad.geo");
-        QByteArray bytes = makeArchive({{"a.tab", "x"}});
-        bytes.replace(0, 4, le32(count));
-        ASSERT_TRUE(writeBytes(archive, bytes));
-        LastMessage.clear();
-        EXPECT_FALSE(UnpackFiles(archive, dir.path(), "n")) << count;
-        EXPECT_EQ(LastMessage, QString("Ошибка в формате архива: \"%1\".").arg(archive)) << count;
-        EXPECT_FALSE(QFile::exists(dir.file("n.tab")));
-    }
-}
-
-TEST(PackArchive, ArchiveShorterThanFourBytesExtractsNothing)
-{
-    ScratchDir dir;
-    const QString archive = dir.file("short.geo");
-    ASSERT_TRUE(writeBytes(archive, QByteArray("\x01\x00", 2)));
-    EXPECT_TRUE(UnpackFiles(archive, dir.path(), "n"));
-    EXPECT_EQ(filesBelow(dir.path()), QStringList({"short.geo"}));
 }
 
 TEST(PackArchive, MissingArchiveFailsWithReadMessage)
@@ -244,52 +324,6 @@ TEST(PackArchive, UnpackReplacesALongerDestinationExactly)
     QFile::setPermissions(dir.file("out/r.tab"), QFile::ReadOwner); // read-only is made writable
     ASSERT_TRUE(UnpackFiles(archive, dir.file("out"), ""));
     EXPECT_EQ(readBytes(dir.file("out/r.tab")), "new");
-}
-
-TEST(PackArchive, TruncatedArchives)
-{
-    const QByteArray full = makeArchive({{"t.tab", "tab"}, {"t.dat", "dat"}});
-    {
-        // The directory breaks inside the second name: only the first entry is extracted.
-        ScratchDir dir;
-        const QByteArray cut = full.left(4 + 14 + 7);
-        ASSERT_TRUE(writeBytes(dir.file("cut.geo"), cut));
-        ASSERT_TRUE(QDir().mkpath(dir.file("out")));
-        // The first block lies beyond the cut, so its read fails with the read message.
-        LastMessage.clear();
-        EXPECT_FALSE(UnpackFiles(dir.file("cut.geo"), dir.file("out"), ""));
-        EXPECT_EQ(
-            LastMessage,
-            QString("Ошибка чтения архива: \"%1\", \"%2\".").arg(dir.file("cut.geo"), dir.file("out/t.tab")));
-        EXPECT_TRUE(filesBelow(dir.file("out")).isEmpty());
-    }
-    {
-        // Directory and first block whole, the second block cut: the first file stays, the second fails.
-        ScratchDir dir;
-        const QByteArray cut = full.left(full.size() - 2);
-        ASSERT_TRUE(writeBytes(dir.file("cut.geo"), cut));
-        EXPECT_FALSE(UnpackFiles(dir.file("cut.geo"), dir.path(), "n"));
-        EXPECT_EQ(readBytes(dir.file("n.tab")), "tab");
-        EXPECT_FALSE(QFile::exists(dir.file("n.dat"))); // never half-written
-    }
-    {
-        // The second name runs into the end of the file: only the first entry is listed. Its block is
-        // placed inside the broken entry (Reserved read as Size 2, the name bytes as content).
-        const QByteArray bytes =
-            le32(2) + le32(0) + "a.tab" + QByteArray(1, '\0') + le32(18) + le32(2) + "ok";
-        ScratchDir dir;
-        ASSERT_TRUE(writeBytes(dir.file("d.geo"), bytes));
-        QFile f(dir.file("d.geo"));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        PackArchiveReader reader(f);
-        ASSERT_EQ(reader.readDirectory(), PackArchiveReader::Status::Ok);
-        ASSERT_EQ(reader.items().size(), 1);
-        EXPECT_EQ(reader.items().at(0).Name, "a.tab");
-        QBuffer sink;
-        sink.open(QIODevice::WriteOnly);
-        EXPECT_TRUE(reader.copyEntry(0, sink));
-        EXPECT_EQ(sink.data(), "ok");
-    }
 }
 
 TEST(PackArchive, BlockClaimingMoreThanTheArchiveHoldsIsNotRead)

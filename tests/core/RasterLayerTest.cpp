@@ -6,13 +6,12 @@
 
 #include "RasterTestSupport.h"
 #include "common/TestSupport.h"
+#include "common/WidgetInput.h"
 #include "platform/RecordingMessageService.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QPainter>
-#include <QTimer>
 
 #include <functional>
 
@@ -23,6 +22,7 @@
 using namespace rastertest;
 using platform::RecordingMessageService;
 using testsupport::ScratchDir;
+using testsupport::WaitUntil;
 
 namespace {
 
@@ -80,14 +80,6 @@ QString writeTable(const ScratchDir& dir, const QString& name, const QList<Contr
 QList<ControlPoint> corners(double angle)
 {
     return {turned(0, 0, angle), turned(100, 0, angle), turned(0, 100, angle)};
-}
-
-// Lets events run for about Ms milliseconds (timers included).
-void spin(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 QString shown(const RecordingMessageService& rec)
@@ -206,12 +198,12 @@ TEST_F(RasterLayer, RenderCycleRunsOnTheTimerAfterAViewChange)
     map().ZoomTo(200, 1050, 1950); // the view's change event schedules a render
     EXPECT_TRUE(rasters.TimerActive());
     EXPECT_TRUE(o->ViewBitmap.isNull() || o->ViewBitmap.width() == 0);
-    for (int i = 0; i < 500 && (!rasters.Idle() || rasters.TimerActive() || o->ViewBitmap.width() == 0); ++i)
-        spin(5);
-    EXPECT_TRUE(rasters.Idle());
+    ASSERT_TRUE(
+        WaitUntil([&] { return rasters.Idle() && !rasters.TimerActive() && o->ViewBitmap.width() != 0; }));
     EXPECT_EQ(o->ViewBitmap.size(), QSize(100, 100));
-    // The refresh that shows the picture is no view change: no new cycle follows.
-    spin(20);
+    // The refresh that shows the picture is no view change: once its events have run, no new cycle
+    // is scheduled.
+    QCoreApplication::processEvents();
     EXPECT_FALSE(rasters.TimerActive());
     EXPECT_TRUE(rasters.Idle());
 
@@ -221,9 +213,7 @@ TEST_F(RasterLayer, RenderCycleRunsOnTheTimerAfterAViewChange)
     rasters.Redraw();
     EXPECT_TRUE(rasters.TimerActive());
     rasters.RemoveRaster(QStringLiteral("cycle"));
-    for (int i = 0; i < 500 && rasters.TimerActive(); ++i)
-        spin(5);
-    EXPECT_FALSE(rasters.TimerActive()); // with no rasters the timer ends itself
+    EXPECT_TRUE(WaitUntil([&] { return !rasters.TimerActive(); })); // with no rasters the timer ends itself
 }
 
 TEST_F(RasterLayer, RemovingARasterRemovesItsDrawingLayer)
@@ -329,8 +319,8 @@ TEST_F(RasterLayer, ARedrawDuringARenderEndsItAndSchedulesANewOne)
     TMapXRasterObject* a = rasters.Objects()[0];
     TMapXRasterObject* b = rasters.Objects()[1];
     map().ZoomTo(200, 1050, 1950);
-    for (int i = 0; i < 500 && (!rasters.Idle() || rasters.TimerActive() || b->ViewBitmap.width() == 0); ++i)
-        spin(5);
+    ASSERT_TRUE(
+        WaitUntil([&] { return rasters.Idle() && !rasters.TimerActive() && b->ViewBitmap.width() != 0; }));
     ASSERT_EQ(b->ViewBitmap.size(), QSize(100, 100));
 
     // The first raster's read fails; while its box is up the view changes again.
@@ -350,8 +340,8 @@ TEST_F(RasterLayer, ARedrawDuringARenderEndsItAndSchedulesANewOne)
     EXPECT_EQ(a->LastLevel, 0);
     EXPECT_EQ(b->ViewBitmap.size(), QSize(100, 100)); // the second raster was not reached
     EXPECT_TRUE(rasters.TimerActive());               // a new cycle is scheduled
-    for (int i = 0; i < 500 && (!rasters.Idle() || rasters.TimerActive() || b->ViewBitmap.width() != 50); ++i)
-        spin(5);
+    EXPECT_TRUE(
+        WaitUntil([&] { return rasters.Idle() && !rasters.TimerActive() && b->ViewBitmap.width() == 50; }));
     EXPECT_EQ(b->ViewBitmap.size(), QSize(50, 50));
     EXPECT_EQ(b->LastLevel, 2);
 }

@@ -79,19 +79,32 @@ TEST(RasterRegistration, FailuresByPointLayout)
 
 TEST(RasterRegistration, HorizontalPairIsTakenAmongNeighboursOnly)
 {
-    // A and C are 100 columns apart, but only A-B (40) and B-C (60) are pairs. B-C sets the scale:
-    // B and C are placed 60 m apart, A is off by a metre that a pair A-C would have averaged away.
-    const mxRastrPoint A = pt(0, 100, 0, 0), B = pt(40, 100, 40, 0), C = pt(100, 100, 100, 0),
+    // Points on the top row of a 100 x 100 picture, one metre per pixel, except that A lies a metre off:
+    // the scale taken from a pair with A is 99 m per 100 pixels. D below serves for the vertical pair.
+    const mxRastrPoint A = pt(1, 100, 0, 0), B = pt(40, 100, 40, 0), C = pt(100, 100, 100, 0),
                        D = pt(100, 0, 100, 100);
-    TMapRect c;
-    ASSERT_EQ(RegisterRasterPoints({pt(1, 100, 0, 0), B, pt(100, 100, 100, 0), D}, 100, 100, c), 0);
-    expectCorner(c.P[0], 0, 100); // from B-C: 1 m per pixel from B = (40, 100)
-    Q_UNUSED(A);
-    Q_UNUSED(C);
-    TMapRect c2;
-    ASSERT_EQ(RegisterRasterPoints({pt(1, 100, 0, 0), pt(100, 100, 100, 0), D}, 100, 100, c2), 0);
-    expectCorner(c2.P[0], 1, 100); // the pair A-C itself
-    EXPECT_NEAR(c2.P[2].X, 100, 1e-9);
+    const struct {
+        const char* Order;
+        QList<mxRastrPoint> Points;
+        double Left; // X of the left edge on the top row
+    } cases[] = {
+        // Neighbours A-B (40 columns) and B-C (60): B-C wins although A and C are 100 columns apart.
+        {"A B C D", {A, B, C, D}, 0},
+        // Neighbours A-C (100) and C-B (60): A-C, and the left edge lies at A.
+        {"A C B D", {A, C, B, D}, 1},
+        {"B A C D", {B, A, C, D}, 1},
+        // D-B and B-C (60 each) and C-A (100): C-A, ordered by column so that A comes first.
+        {"D B C A", {D, B, C, A}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Order);
+        TMapRect corners;
+        ASSERT_EQ(RegisterRasterPoints(c.Points, 100, 100, corners), 0);
+        expectCorner(corners.P[0], c.Left, 100);
+        expectCorner(corners.P[1], c.Left, 0);
+        expectCorner(corners.P[2], 100, 100); // C sits on the right edge in every case
+        expectCorner(corners.P[3], 100, 0);
+    }
 }
 
 TEST(RasterRegistration, LevelChoiceByZoom)

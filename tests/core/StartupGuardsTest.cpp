@@ -1,5 +1,6 @@
 #include "core/StartupGuards.h"
 #include "common/TestSupport.h"
+#include "common/WidgetInput.h"
 #include "core/Files.h"
 #include "platform/NativeFileName.h"
 #include "platform/RecordingMessageService.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using platform::MessageKind;
@@ -117,18 +117,21 @@ TEST_F(UpdateCheck, NoSourceMeansNoCheck)
 
 TEST_F(UpdateCheck, YesStartsTheUpdatersThatExistAndEndsTheProgram)
 {
+    // The updater is a small script in a folder beside the test program, where programs may run (the
+    // system's temporary folder may forbid it).
+    testsupport::ScratchDir programs(QCoreApplication::applicationDirPath() + "/scratch");
+    Program = programs.file("program");
+    QDir().mkpath(Program);
     Settings(Source, "1.0");
     Announce("1.1.nfo");
     const QString marker = Scratch.file("updater-ran");
-    testsupport::writeBytes(Program + "/ombrelupd.exe", ("#!/bin/sh\ntouch '" + marker + "'\n").toUtf8());
+    testsupport::writeBytes(Program + "/ombrelupd.exe",
+                            ("#!/bin/sh\necho ran > '" + marker + "'\n").toUtf8());
     QFile::setPermissions(Program + "/ombrelupd.exe", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     Messages.Answer(QMessageBox::Yes);
     EXPECT_EQ(CheckForUpdates(Program), TUpdateDecision::StartUpdater);
     // The updater is started without waiting for it.
-    const QDeadlineTimer deadline(20000);
-    while (!QFileInfo::exists(marker) && !deadline.hasExpired())
-        QThread::msleep(20);
-    EXPECT_TRUE(QFileInfo::exists(marker));
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::readBytes(marker) == "ran\n"; }, 20000));
 }
 
 TEST_F(UpdateCheck, YesWithoutUpdatersEndsTheProgramAllTheSame)
