@@ -2,6 +2,7 @@
 
 #include "app/MenuColumns.h"
 #include "core/IniFiles.h"
+#include "platform/NativeFileName.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -37,7 +38,9 @@ bool RecentFiles::Save(const QString& IniFile) const
 void RecentFiles::Add(const QStringList& Files)
 {
     for (const QString& file : Files) {
-        if (file.isEmpty() || file.startsWith(QLatin1Char('*')))
+        // Encoded names stay out, and so do names that are not UTF-8: the settings file holds
+        // text, and such a name would come back as another.
+        if (file.isEmpty() || file.startsWith(QLatin1Char('*')) || HoldsRawBytes(file))
             continue;
         for (qsizetype i = Items_.size() - 1; i >= 0; --i)
             if (Items_[i].compare(file, Qt::CaseInsensitive) == 0)

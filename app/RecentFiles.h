@@ -18,7 +18,8 @@ public:
     // Writes every entry and empties the keys after the last one up to File24.
     bool Save(const QString& IniFile) const;
     // Adds files in the order given: each goes first; an entry equal to it without regard to
-    // case goes; empty names and stored "*" names are skipped; at most MaxCount entries stay.
+    // case goes; empty names, stored "*" names and names that are not UTF-8 are skipped; at most
+    // MaxCount entries stay.
     void Add(const QStringList& Files);
     void Add(const QString& FileName) { Add(QStringList{FileName}); }
 

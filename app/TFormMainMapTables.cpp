@@ -32,6 +32,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/coords/CoordSys.h"
 #include "engine/coords/Units.h"
+#include "platform/NativeFileName.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -142,12 +143,12 @@ bool ReadSharedFiles(const QString& Source, const QString& Folder, const QString
         const QString path = from + QLatin1Char('/') + f;
         const qsizetype dot = f.lastIndexOf(QLatin1Char('.'));
         const QString target = Folder + QLatin1Char('/') + Name + (dot < 0 ? QString() : f.mid(dot));
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly)) {
+        QFile in;
+        if (!NativeOpen(in, path, QIODevice::ReadOnly)) {
             LastMessage = QStringLiteral("Ошибка чтения файла: \"") + path + QStringLiteral("\".");
             return false;
         }
-        if (!QFile::copy(path, target)) {
+        if (!NativeCopy(path, target)) {
             LastMessage = WriteCopyError(Folder);
             return false;
         }
@@ -286,9 +287,7 @@ void TFormMainMap::ReadTableSidecar(const QString& FileName, int& PreferredKind,
     const QString path = DecodeFileName(FileName);
     // The read-only attribute: no write permission bit, whoever runs the program (a superuser may
     // write anything, yet the owner meant the table to stay as it is).
-    const QFileInfo info(path);
-    const QFile::Permissions writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    if (info.exists() && (!(info.permissions() & writeBits) || !info.isWritable()))
+    if (NativeExists(path) && !NativeIsWritable(path))
         ReadOnly = true;
     // The sidecar can only raise the request: "0" never makes a read-only table editable.
     bool sidecarReadOnly = false;
@@ -311,9 +310,10 @@ bool TFormMainMap::MakeWorkingCopy(const QString& FileName, QString& WorkFile, d
         }
     }
     const QString source = DecodeFileName(FileName);
-    QString name = QFileInfo(source).fileName();
+    // The private copy has a name the map engine can take, also for a name that is not UTF-8.
+    QString name = ReadableFileName(QFileInfo(source).fileName());
     if (FileExtLower(source) == QStringLiteral(".geo"))
-        name = QFileInfo(source).completeBaseName() + QStringLiteral(".tab");
+        name = ReadableFileName(QFileInfo(source).completeBaseName()) + QStringLiteral(".tab");
     QString folder;
     for (int attempt = 0; attempt < 100; ++attempt) {
         folder = RemoveTrailingBackslash(GlobalVar.Settings.CacheDir) + QLatin1Char('/') + RandomDigits(10);
@@ -403,7 +403,9 @@ bool TFormMainMap::OpenTableLayer(const QString& FileName, bool ReadOnly, TMapXL
         if (!FRasterLayer->AddRaster(path))
             return false;
         Layer = FRasterLayer->LastWorkLayer;
-    } else if (isCadastre || ReadOnly || kind != QStringLiteral("Обычная")) {
+    } else if (isCadastre || (ReadOnly && !HoldsRawBytes(path)) || kind != QStringLiteral("Обычная")) {
+        // A read-only table opens in place, except one whose name is not UTF-8: the map engine
+        // reads it from a private copy under a name it can take.
         int position = 1;
         if (kind == QStringLiteral("Растр") && !AtTop)
             position = map.Layers().Count() + 1;

@@ -116,21 +116,18 @@ QString JoinPath(const QString& Dir, const QString& Name)
 
 bool DirectoryExistsQuiet(const QString& Dir)
 {
-    return !Dir.isEmpty() && QFileInfo(Dir).isDir();
+    return NativeIsDir(Dir);
 }
 
 bool FileExistsQuiet(const QString& FileName)
 {
-    if (FileName.isEmpty())
-        return false;
-    const QFileInfo fi(FileName);
-    return fi.exists() && !fi.isDir();
+    return NativeExists(FileName) && !NativeIsDir(FileName);
 }
 
 qint64 FileSizeOf(const QString& FileName)
 {
-    QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!NativeOpen(f, FileName, QIODevice::ReadOnly))
         return 0;
     return f.size();
 }

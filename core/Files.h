@@ -13,6 +13,8 @@ class QWidget;
 extern bool AbortSearch;
 
 // ---- Tests and names ----
+// Names are taken as the file system holds them, bytes that are not UTF-8 too
+// (platform/NativeFileName.h).
 
 bool DirectoryExistsQuiet(const QString& Dir);
 // True for an existing file (a folder is not a file).

@@ -3,6 +3,7 @@
 #include "core/GlobalVar.h"
 #include "core/IniDocument.h"
 #include "core/Messages.h"
+#include "platform/NativeFileName.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,8 +74,8 @@ QString IniFilePath(const QString& FileName)
 QString IniReadString(const QString& FileName, const QString& Section, const QString& Key,
                       const QString& Default)
 {
-    QFile file(IniFilePath(FileName));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!NativeOpen(file, IniFilePath(FileName), QIODevice::ReadOnly))
         return Default;
     return IniDocument::fromBytes(file.readAll()).value(Section, Key, Default);
 }

@@ -2,9 +2,11 @@
 
 #include "core/Codepage.h"
 #include "core/Messages.h"
+#include "platform/NativeFileName.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -61,6 +63,33 @@ bool isSeparator(QChar c)
 {
     return c == '/' || c == '\\' || c == ':';
 }
+
+// A file replaced whole through QSaveFile. QSaveFile cannot reach a name that is not UTF-8: such a
+// file is written under a name of its own in the same folder and then renamed into place.
+class WholeFile {
+public:
+    explicit WholeFile(const QString& Target)
+        : target_(Target),
+          file_(HoldsRawBytes(Target) ? QFileInfo(Target).path() + QStringLiteral("/.vmwrite-") +
+                                            QString::number(QRandomGenerator::global()->generate64(), 16)
+                                      : Target)
+    {
+    }
+    QSaveFile& file() { return file_; }
+    bool commit()
+    {
+        if (!file_.commit())
+            return false;
+        if (file_.fileName() == target_ || NativeRename(file_.fileName(), target_))
+            return true;
+        NativeRemove(file_.fileName());
+        return false;
+    }
+
+private:
+    QString target_;
+    QSaveFile file_;
+};
 
 } // namespace
 
@@ -155,8 +184,8 @@ QString PackEntryTarget(const QString& DestDir, const QString& StoredName, const
 
 bool UnpackFiles(const QString& ArchiveFile, const QString& DestDir, const QString& NewName)
 {
-    QFile archive(ArchiveFile);
-    if (!archive.open(QIODevice::ReadOnly)) {
+    QFile archive;
+    if (!NativeOpen(archive, ArchiveFile, QIODevice::ReadOnly)) {
         LastMessage = archiveReadError(ArchiveFile);
         return false;
     }
@@ -194,7 +223,8 @@ bool UnpackFiles(const QString& ArchiveFile, const QString& DestDir, const QStri
         QFileInfo existing(target);
         if (existing.exists() && existing.isFile() && !existing.isWritable())
             QFile::setPermissions(target, existing.permissions() | QFile::WriteOwner);
-        QSaveFile out(target);
+        WholeFile whole(target);
+        QSaveFile& out = whole.file();
         if (!out.open(QIODevice::WriteOnly)) {
             LastMessage = QStringLiteral("Ошибка записи файла: %1.").arg(quoted(target));
             return false;
@@ -206,7 +236,7 @@ bool UnpackFiles(const QString& ArchiveFile, const QString& DestDir, const QStri
                 writeFailed ? QStringLiteral("Ошибка записи файла: %1.").arg(quoted(target)) : readError;
             return false;
         }
-        if (!out.commit()) {
+        if (!whole.commit()) {
             LastMessage = QStringLiteral("Ошибка записи файла: %1.").arg(quoted(target));
             return false;
         }
@@ -236,19 +266,21 @@ bool PackFiles(const QString& Dir, const QStringList& Names, const QString& Arch
     qint64 position = 4;
     for (const QString& name : Names) {
         const QString path = Dir + QLatin1Char('/') + name;
-        QFile probe(path);
-        const QFileInfo info(path);
-        if (!info.isFile() || !probe.open(QIODevice::ReadOnly)) {
+        QFile probe;
+        if (!NativeIsFile(path) || !NativeOpen(probe, path, QIODevice::ReadOnly)) {
             LastMessage = fileReadError(path);
             return false;
         }
-        if (name.isEmpty() || name.contains(QChar(0)) || !Cp1251CanEncode(name)) {
+        // A name the file system holds in bytes that are not UTF-8 is stored as those bytes: the
+        // archive keeps 8-bit names, and such names come from an 8-bit code page.
+        const bool raw = HoldsRawBytes(name);
+        if (name.isEmpty() || name.contains(QChar(0)) || (!raw && !Cp1251CanEncode(name))) {
             LastMessage = QStringLiteral("Имя файла нельзя записать в архив: %1.").arg(quoted(name));
             return false;
         }
         paths.append(path);
-        storedNames.append(Cp1251Encode(name));
-        sizes.append(info.size());
+        storedNames.append(raw ? NativeFileName(name) : Cp1251Encode(name));
+        sizes.append(probe.size());
         position += storedNames.back().size() + 9;
     }
     QList<qint32> offsets;
@@ -261,7 +293,8 @@ bool PackFiles(const QString& Dir, const QStringList& Names, const QString& Arch
         position += 4 + size;
     }
 
-    QSaveFile out(ArchiveFile);
+    WholeFile whole(ArchiveFile);
+    QSaveFile& out = whole.file();
     if (!out.open(QIODevice::WriteOnly)) {
         LastMessage = createError(ArchiveFile);
         return false;
@@ -276,8 +309,8 @@ bool PackFiles(const QString& Dir, const QStringList& Names, const QString& Arch
     }
     for (int i = 0; ok && i < paths.size(); ++i) {
         ok = out.write(int32Bytes(qint32(sizes.at(i)))) == 4;
-        QFile in(paths.at(i));
-        if (ok && !in.open(QIODevice::ReadOnly)) {
+        QFile in;
+        if (ok && !NativeOpen(in, paths.at(i), QIODevice::ReadOnly)) {
             out.cancelWriting();
             LastMessage = fileReadError(paths.at(i));
             return false;
@@ -295,8 +328,12 @@ bool PackFiles(const QString& Dir, const QStringList& Names, const QString& Arch
             left -= chunk.size();
         }
     }
-    if (!ok || !out.commit()) {
+    if (!ok) {
         out.cancelWriting();
+        LastMessage = createError(ArchiveFile);
+        return false;
+    }
+    if (!whole.commit()) {
         LastMessage = createError(ArchiveFile);
         return false;
     }

@@ -10,6 +10,7 @@
 #include "engine/coords/CoordSys.h"
 #include "engine/storage/MapInfoTable.h"
 #include "engine/storage/SharedTable.h"
+#include "platform/NativeFileName.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -71,15 +72,12 @@ bool IsSetExtension(const QString& Name)
     return TableSetExtensions.contains(FileExtLower(Name));
 }
 
-// Every file of Folder whose name without extension equals Base (any case).
+// Every file of Folder whose name without extension equals Base (any case); names that are not
+// UTF-8 too.
 QStringList FilesNamed(const QString& Folder, const QString& Base)
 {
     QStringList out;
-    const QDir dir(Folder);
-    if (!dir.exists())
-        return out;
-    const QStringList all = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& f : all)
+    for (const QString& f : NativeFileList(Folder))
         if (BaseOf(f).compare(Base, Qt::CaseInsensitive) == 0 && !ExtOf(f).isEmpty())
             out << f;
     return out;
@@ -117,7 +115,7 @@ QString FindTableFile(const QString& TableFile, const QString& Ext)
     const QString base = BaseOf(fi.fileName());
     const QString wanted = base + Ext;
     const QDir dir(fi.absolutePath());
-    if (QFileInfo::exists(dir.filePath(wanted)))
+    if (NativeExists(dir.filePath(wanted)))
         return dir.filePath(wanted);
     for (const QString& f : FilesNamed(fi.absolutePath(), base))
         if (f.compare(wanted, Qt::CaseInsensitive) == 0)
@@ -147,7 +145,7 @@ bool DeleteTableFiles(const QString& FileName, bool StopOnError)
     const QString folder = FolderOf(NormalPath(FileName));
     for (const QString& f : TableSetFiles(FileName)) {
         const QString path = QDir(folder).filePath(f);
-        if (QFile::remove(path))
+        if (NativeRemove(path))
             continue;
         LastMessage = DeleteErrorText(path);
         if (StopOnError) {
@@ -227,14 +225,14 @@ bool CopyTableFiles(const QString& Src, const QString& Dst, bool DeleteSource, b
         for (const QString& f : srcSet) {
             const QString from = QDir(srcDir).filePath(f);
             const QString target = dstBase + ExtOf(f);
-            if (!QFile::copy(from, stageDir.filePath(target))) {
+            if (!NativeCopy(from, stageDir.filePath(target))) {
                 LastMessage = CopyErrorText(from, QDir(dstDir).filePath(target));
                 ReportCopyError(ShowErrors);
                 return false;
             }
         }
     }
-    const QStringList made = stageDir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList made = NativeFileList(stage.path());
 
     // Each new file replaces its namesake in one step, so no name of the table ever vanishes
     // (another instance reading the table sees old or new files, never none). The old files stay
@@ -249,8 +247,7 @@ bool CopyTableFiles(const QString& Src, const QString& Dst, bool DeleteSource, b
     for (const QString& f : oldSet) {
         const QString from = QDir(dstDir).filePath(f);
         const QString to = oldDir.filePath(f);
-        if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0 &&
-            !QFile::copy(from, to)) {
+        if (!NativeLink(from, to) && !NativeCopy(from, to)) {
             LastMessage = DeleteErrorText(from);
             ReportCopyError(ShowErrors);
             return false;
@@ -260,14 +257,13 @@ bool CopyTableFiles(const QString& Src, const QString& Dst, bool DeleteSource, b
     for (const QString& f : made) {
         const QString from = stageDir.filePath(f);
         const QString to = QDir(dstDir).filePath(f);
-        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
+        if (!NativeRename(from, to)) {
             for (const QString& done : placed) {
                 const QString name = QFileInfo(done).fileName();
                 if (oldSet.contains(name))
-                    ::rename(QFile::encodeName(oldDir.filePath(name)).constData(),
-                             QFile::encodeName(done).constData());
+                    NativeRename(oldDir.filePath(name), done);
                 else
-                    QFile::remove(done);
+                    NativeRemove(done);
             }
             LastMessage = CopyErrorText(src, to);
             ReportCopyError(ShowErrors);
@@ -278,12 +274,12 @@ bool CopyTableFiles(const QString& Src, const QString& Dst, bool DeleteSource, b
     // Old files the new set has no namesake for (other extensions, other letter case).
     for (const QString& f : oldSet)
         if (!made.contains(f))
-            QFile::remove(QDir(dstDir).filePath(f));
+            NativeRemove(QDir(dstDir).filePath(f));
 
     if (DeleteSource) {
         for (const QString& f : srcSet) {
             const QString path = QDir(srcDir).filePath(f);
-            if (!QFile::remove(path)) {
+            if (!NativeRemove(path)) {
                 LastMessage = DeleteErrorText(path);
                 ReportCopyError(ShowErrors);
                 return false;
@@ -303,31 +299,30 @@ void CreateWaitFile(const QString& FileName)
 {
     if (!FileExistsQuiet(NormalPath(FileName)))
         return;
-    QFile f(WaitFileName(FileName));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QFile f;
+    if (NativeOpen(f, WaitFileName(FileName), QIODevice::WriteOnly))
         f.close();
 }
 
 void DeleteWaitFile(const QString& FileName)
 {
     const QString marker = WaitFileName(FileName);
-    if (QFileInfo::exists(marker))
-        QFile::remove(marker);
+    if (NativeExists(marker))
+        NativeRemove(marker);
 }
 
 bool WaitFileActive(const QString& FileName)
 {
-    const QFileInfo marker(WaitFileName(FileName));
-    if (!marker.exists())
+    const qint64 written = NativeModifiedMs(WaitFileName(FileName));
+    if (written < 0)
         return false;
-    const QDateTime written = marker.lastModified();
-    return !written.isValid() || written.secsTo(QDateTime::currentDateTime()) < WaitFileMaxAgeSeconds;
+    return QDateTime::currentMSecsSinceEpoch() - written < qint64(WaitFileMaxAgeSeconds) * 1000;
 }
 
 double TableFileAge(const QString& Path)
 {
     struct stat st {};
-    if (::stat(QFile::encodeName(Path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(NativeFileName(Path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
     const quint64 parts[] = {quint64(st.st_mtim.tv_sec), quint64(st.st_mtim.tv_nsec),
                              quint64(st.st_ctim.tv_sec), quint64(st.st_ctim.tv_nsec),

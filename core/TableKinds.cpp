@@ -6,6 +6,7 @@
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
 #include "engine/MapEngineError.h"
+#include "platform/NativeFileName.h"
 
 #include <QFile>
 #include <exception>
@@ -60,8 +61,8 @@ QString TabHeaderKindName(const QByteArray& Header)
 void TabFileKindName(const QString& FileName, QString& Kind)
 {
     Kind = QStringLiteral("Неизвестно");
-    QFile f(DecodeFileName(FileName));
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    if (!NativeOpen(f, DecodeFileName(FileName), QIODevice::ReadOnly))
         return;
     Kind = TabHeaderKindName(f.read(MaxHeaderBytes));
 }

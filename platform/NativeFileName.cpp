@@ -1,6 +1,9 @@
 #include "platform/NativeFileName.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,8 +118,113 @@ bool NativeIsFile(const QString& Path)
     return !Path.isEmpty() && ::stat(native(Path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool NativeIsDir(const QString& Path)
+{
+    struct stat st {};
+    return !Path.isEmpty() && ::stat(native(Path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool NativeExists(const QString& Path)
 {
     struct stat st {};
-    return !Path.isEmpty() && ::lstat(native(Path).constData(), &st) == 0;
+    return !Path.isEmpty() && ::stat(native(Path).constData(), &st) == 0;
+}
+
+bool NativeIsWritable(const QString& Path)
+{
+    struct stat st {};
+    const QByteArray name = native(Path);
+    return !Path.isEmpty() && ::stat(name.constData(), &st) == 0 && (st.st_mode & 0222) != 0 &&
+           ::access(name.constData(), W_OK) == 0;
+}
+
+qint64 NativeModifiedMs(const QString& Path)
+{
+    struct stat st {};
+    if (Path.isEmpty() || ::stat(native(Path).constData(), &st) != 0)
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+}
+
+QStringList NativeFileList(const QString& Folder)
+{
+    QStringList out;
+    DIR* dir = ::opendir(native(Folder.isEmpty() ? QStringLiteral(".") : Folder).constData());
+    if (!dir)
+        return out;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name == "." || name == "..")
+            continue;
+        // Anything but a folder or a link to one: a broken link is listed, and fails when read.
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+            continue;
+        out << FileNameFromNative(name);
+    }
+    ::closedir(dir);
+    out.sort();
+    return out;
+}
+
+bool NativeOpen(QFile& File, const QString& Path, QIODevice::OpenMode Mode)
+{
+    const bool write = Mode & QIODevice::WriteOnly;
+    const int flags = O_CLOEXEC | (write ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY);
+    const int fd = Path.isEmpty() ? -1 : ::open(native(Path).constData(), flags, 0666);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+        !File.open(fd, write ? QIODevice::WriteOnly : QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+bool NativeRename(const QString& From, const QString& To)
+{
+    return ::rename(native(From).constData(), native(To).constData()) == 0;
+}
+
+bool NativeRemove(const QString& Path)
+{
+    return ::unlink(native(Path).constData()) == 0;
+}
+
+bool NativeLink(const QString& From, const QString& To)
+{
+    return ::link(native(From).constData(), native(To).constData()) == 0;
+}
+
+bool NativeCopy(const QString& From, const QString& To)
+{
+    QFile in;
+    if (!NativeOpen(in, From, QIODevice::ReadOnly))
+        return false;
+    struct stat st {};
+    if (::fstat(in.handle(), &st) != 0)
+        return false;
+    bool ok;
+    {
+        QFile out;
+        // The copy keeps the permissions of the file, as QFile::copy does.
+        ok = NativeOpen(out, To, QIODevice::WriteOnly) && ::fchmod(out.handle(), st.st_mode & 07777) == 0;
+        char buffer[1 << 16];
+        while (ok) {
+            const qint64 got = in.read(buffer, sizeof buffer);
+            if (got <= 0) {
+                ok = got == 0;
+                break;
+            }
+            ok = out.write(buffer, got) == got;
+        }
+        ok = ok && out.flush();
+        if (!out.isOpen())
+            return false; // nothing was made
+    }
+    if (!ok)
+        NativeRemove(To);
+    return ok;
 }

@@ -6,11 +6,12 @@
 //
 // Decisions:
 // - Valid UTF-8 reads exactly as Qt reads it; only bytes outside a valid sequence are kept raw.
-// - Qt's file classes cannot reach a name that holds raw bytes: such a path goes to the system
-//   through NativeFileName.
+// - Qt's file classes cannot reach a name that holds raw bytes: the file routines below take any
+//   name to the system through NativeFileName.
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +25,26 @@ bool HoldsRawBytes(const QString& Name);
 // The program's arguments (argv without the program name) as the system gave them.
 QStringList NativeArguments(int Argc, const char* const* Argv);
 
-// True for an existing regular file (links followed), whatever bytes its name holds.
+// ---- The file system by native name: any name, raw bytes or not; links are followed ----
+
 bool NativeIsFile(const QString& Path);
-// True when anything of that name exists (a link too, even a broken one).
+bool NativeIsDir(const QString& Path);
+// True when anything of that name exists (a broken link does not).
 bool NativeExists(const QString& Path);
+// True for an existing file that has a write permission bit and that this process may write.
+bool NativeIsWritable(const QString& Path);
+// Time of the last change in milliseconds since the epoch; -1 when there is no such file.
+qint64 NativeModifiedMs(const QString& Path);
+// The entries of Folder that are not folders (files, links other than to a folder, broken links
+// too), sorted by name; empty when the folder cannot be read.
+QStringList NativeFileList(const QString& Folder);
+// Opens File (whose own name is not used) on Path. ReadOnly, or WriteOnly (created or
+// truncated); false on failure.
+bool NativeOpen(QFile& File, const QString& Path, QIODevice::OpenMode Mode);
+bool NativeRename(const QString& From, const QString& To);
+bool NativeRemove(const QString& Path);
+// A hard link To of From; false where the file system has none.
+bool NativeLink(const QString& From, const QString& To);
+// Copies the whole file From to To (created or truncated) with its permissions; false on any
+// failure, and then To is removed.
+bool NativeCopy(const QString& From, const QString& To);

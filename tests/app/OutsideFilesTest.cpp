@@ -6,12 +6,16 @@
 #include "app/TFormMainMap.h"
 #include "core/Files.h"
 #include "core/GlobalVar.h"
+#include "platform/NativeFileName.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QtEndian>
+#include <cstdio>
+#include <gdal.h>
+#include <ogr_api.h>
 
 using platform::MessageKind;
 
@@ -217,4 +221,154 @@ TEST_F(OutsideFiles, AnArchiveMadeOnWindowsWithCapitalExtensionsOpens)
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(rec->FileName, archive);
     EXPECT_EQ(rec->Layer->AllFeatures().Count(), 1);
+}
+
+namespace {
+
+// Objects of a table as GDAL reads them from the file of these very bytes (-1 when it cannot).
+int FeatureCountOnDisk(const QString& Path)
+{
+    GDALDatasetH ds = GDALOpenEx(NativeFileName(Path).constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr,
+                                 nullptr, nullptr);
+    if (!ds)
+        return -1;
+    OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
+    const int n = layer ? int(OGR_L_GetFeatureCount(layer, TRUE)) : -1;
+    GDALClose(ds);
+    return n;
+}
+
+// A square table made under a plain name, its files then renamed to Stem's bytes.
+void MakeTableNamed(const QString& Folder, const QByteArray& Stem, double X)
+{
+    const QString made = Folder + QStringLiteral("/made.tab");
+    mainmaptest::MakeSquareTable(made, X, 0, 100, 0x0000FF);
+    for (const char* ext : {".tab", ".map", ".dat", ".id"}) {
+        const QByteArray from = QFile::encodeName(QString(made).replace(".tab", QLatin1String(ext)));
+        const QByteArray to = QFile::encodeName(Folder) + '/' + Stem + ext;
+        ASSERT_EQ(std::rename(from.constData(), to.constData()), 0) << ext;
+    }
+}
+
+QStringList Names(const QStringList& Files)
+{
+    QStringList names;
+    for (const QString& f : Files)
+        names << QString::fromLatin1(NativeFileName(f).toHex());
+    return names;
+}
+
+} // namespace
+
+TEST_F(OutsideFiles, TablesNamedInBytesThatAreNotUtf8OpenSaveAndFollowChanges)
+{
+    const QString shared = Scratch.file(QStringLiteral("shared"));
+    QDir().mkpath(shared);
+    const struct {
+        const char* What;
+        QByteArray Stem;
+        QString LayerName; // the bytes read as Windows-1251, in lower case
+    } cases[] = {
+        {"a Windows-1251 name", "\xcf\xeb\xe0\xed", QStringLiteral("план")},
+        {"bytes of no code page in particular", "a\xff\xfe", QStringLiteral("aяю")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Messages.Clear();
+        MakeTableNamed(shared, c.Stem, 0);
+        const QString table = FileNameFromNative(QFile::encodeName(shared) + '/' + c.Stem + ".tab");
+        const QStringList before = NativeFileList(shared);
+
+        TFormMain form({table});
+        form.TimerCommandLineTimer();
+        ASSERT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+        ASSERT_EQ(form.MapWindows().size(), 1);
+        TFormMainMap* map = MapAt(form, 0);
+        TMapXLayer* rec = map->FindRecord(c.LayerName);
+        ASSERT_NE(rec, nullptr);
+        EXPECT_EQ(rec->FileName, table);
+        EXPECT_FALSE(form.Recent().Items().contains(table)) << "the settings file holds text only";
+
+        // An edit saved goes to the files of these bytes and nowhere else.
+        map->BeginUpdate();
+        rec->Layer->AddFeature(mainmaptest::Square(map->Map(), 300, 0, 10, 0x00FF00));
+        map->EndUpdate();
+        map->SaveTables(rec);
+        EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+        EXPECT_EQ(FeatureCountOnDisk(table), 2);
+        EXPECT_EQ(Names(NativeFileList(shared)), Names(before)) << "no other file, no staging left";
+
+        // Another program replaces the table: the watch sees it and reloads.
+        const QString other = Scratch.file(QStringLiteral("other"));
+        QDir().mkpath(other);
+        MakeTableNamed(other, c.Stem, 1000);
+        for (const char* ext : {".tab", ".map", ".dat", ".id"}) {
+            const QByteArray name = c.Stem + ext;
+            ASSERT_EQ(std::rename((QFile::encodeName(other) + '/' + name).constData(),
+                                  (QFile::encodeName(shared) + '/' + name).constData()),
+                      0);
+        }
+        map->CheckExternalTableChanges();
+        EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+        EXPECT_EQ(rec->Layer->AllFeatures().Count(), 1);
+        EXPECT_GT(rec->Layer->Bounds().XMin, 900) << "the other program's square";
+        for (const QString& f : NativeFileList(shared))
+            NativeRemove(shared + "/" + f);
+    }
+
+    // A name that is not there is named readably.
+    Messages.Clear();
+    const QString missing = FileNameFromNative(QFile::encodeName(shared) + "/\xcd\xe5\xf2.tab");
+    TFormMain form({missing});
+    form.TimerCommandLineTimer();
+    EXPECT_EQ(Errors(), QStringList{"Операция: Открыть файл \"" + shared +
+                                    "/Нет.tab\"\rОшибка: Файл не найден: \"" + shared + "/Нет.tab\""});
+}
+
+TEST_F(OutsideFiles, AnArchiveNamedInBytesThatAreNotUtf8OpensAndSavesBack)
+{
+    const QString shared = Scratch.file(QStringLiteral("shared"));
+    const QString made = Scratch.file(QStringLiteral("made/plots.tab"));
+    QDir().mkpath(shared);
+    QDir().mkpath(QFileInfo(made).path());
+    mainmaptest::MakeSquareTable(made, 0, 0, 100, 0x0000FF);
+    QList<QPair<QByteArray, QByteArray>> entries;
+    for (const QString& ext :
+         {QStringLiteral(".tab"), QStringLiteral(".map"), QStringLiteral(".dat"), QStringLiteral(".id")})
+        entries.append(
+            {"plots" + ext.toLatin1(), testsupport::readBytes(QString(made).replace(".tab", ext))});
+    const QByteArray raw = QFile::encodeName(shared) + "/\xc0\xf0\xf5\xe8\xe2.geo"; // "Архив" in Windows-1251
+    {
+        // Qt cannot name it: written through the C library.
+        FILE* out = std::fopen(raw.constData(), "wb");
+        ASSERT_NE(out, nullptr);
+        const QByteArray bytes = Archive(entries);
+        ASSERT_EQ(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out), size_t(bytes.size()));
+        std::fclose(out);
+    }
+    const QString archive = FileNameFromNative(raw);
+
+    TFormMain form;
+    form.ExecuteMacro("Open:" + archive);
+    ASSERT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+    ASSERT_EQ(form.MapWindows().size(), 1);
+    TFormMainMap* map = MapAt(form, 0);
+    TMapXLayer* rec = map->FindRecord(QStringLiteral("архив"));
+    ASSERT_NE(rec, nullptr);
+    map->BeginUpdate();
+    rec->Layer->AddFeature(mainmaptest::Square(map->Map(), 300, 0, 10, 0x00FF00));
+    map->EndUpdate();
+    map->SaveTables(rec);
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+    EXPECT_EQ(Names(NativeFileList(shared)), Names({QFileInfo(archive).fileName()}))
+        << "the archive alone, rewritten in place";
+
+    // Opened afresh, the archive holds both objects.
+    TFormMain again;
+    again.ExecuteMacro("Open:" + archive);
+    ASSERT_TRUE(Errors().isEmpty()) << Errors().join('\n').toStdString();
+    ASSERT_EQ(again.MapWindows().size(), 1);
+    TMapXLayer* reopened = MapAt(again, 0)->FindRecord(QStringLiteral("архив"));
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->Layer->AllFeatures().Count(), 2);
 }

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,4 +88,55 @@ TEST(NativeFileName, FilesWithAnyBytesAreFoundAndArgumentsKeptWhole)
     EXPECT_EQ(arguments[0], "plain.tab");
     EXPECT_EQ(NativeFileName(arguments[1]), QByteArray("\xcf\xeb\xe0\xed.tab"));
     EXPECT_EQ(arguments[2], "-noexec");
+}
+
+TEST(NativeFileName, FileRoutinesReachNamesQtCannot)
+{
+    testsupport::ScratchDir dir;
+    const QString folder = dir.path();
+    const QString raw = FileNameFromNative(QFile::encodeName(folder) + "/\xcf\xeb\xe0\xed.dat");
+    const QString copy = FileNameFromNative(QFile::encodeName(folder) + "/\xea\xee\xef\xe8\xff.dat");
+
+    QFile out;
+    ASSERT_TRUE(NativeOpen(out, raw, QIODevice::WriteOnly));
+    out.write("rows\0and more", 13);
+    out.close();
+    ASSERT_EQ(::chmod(NativeFileName(raw).constData(), 0640), 0);
+    EXPECT_TRUE(NativeIsFile(raw));
+    EXPECT_TRUE(NativeExists(raw));
+    EXPECT_FALSE(NativeIsDir(raw));
+    EXPECT_GT(NativeModifiedMs(raw), 0);
+
+    ASSERT_TRUE(NativeCopy(raw, copy));
+    QFile in;
+    ASSERT_TRUE(NativeOpen(in, copy, QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), QByteArray("rows\0and more", 13));
+    in.close();
+    struct stat st {};
+    ASSERT_EQ(::stat(NativeFileName(copy).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the copy keeps the permissions";
+
+    // Listing: names that are not UTF-8 are there, folders are not, a broken link is.
+    QDir().mkdir(folder + "/sub.dat");
+    ASSERT_TRUE(QFile::link(folder + "/nowhere", folder + "/broken.dat"));
+    QStringList expected{FileNameFromNative("\xcf\xeb\xe0\xed.dat"),
+                         FileNameFromNative("\xea\xee\xef\xe8\xff.dat"), QStringLiteral("broken.dat")};
+    expected.sort();
+    EXPECT_EQ(NativeFileList(folder), expected);
+    EXPECT_TRUE(NativeFileList(folder + "/missing").isEmpty());
+    EXPECT_FALSE(NativeIsFile(folder + "/broken.dat"));
+    EXPECT_FALSE(NativeExists(folder + "/broken.dat"));
+
+    const QString moved = FileNameFromNative(QFile::encodeName(folder) + "/\xf1\xe4\xe2\xe8\xe3.dat");
+    ASSERT_TRUE(NativeRename(copy, moved));
+    EXPECT_FALSE(NativeExists(copy));
+    ASSERT_TRUE(NativeLink(moved, copy));
+    EXPECT_TRUE(NativeIsFile(copy));
+    EXPECT_TRUE(NativeRemove(moved));
+    EXPECT_TRUE(NativeRemove(copy));
+    EXPECT_FALSE(NativeRemove(copy));
+    EXPECT_FALSE(NativeCopy(copy, moved)) << "nothing to copy";
+    EXPECT_FALSE(NativeExists(moved));
+    QFile none;
+    EXPECT_FALSE(NativeOpen(none, folder + "/sub.dat", QIODevice::ReadOnly)) << "a folder is no file";
 }
