@@ -796,10 +796,11 @@ void TFormMain::TimerMapActiveMDITimer()
     if (FOpening)
         return;
     QWidget* active = ActiveChild();
-    if (LastActiveSeen_ && active == FLastActiveChild)
+    if (LastActiveSeen_ && active == FLastActiveChild.data() && (active || !LastActiveWasWindow_))
         return;
     LastActiveSeen_ = true;
     FLastActiveChild = active;
+    LastActiveWasWindow_ = active != nullptr;
     emit ActiveChildChanged(active);
 }
 

@@ -250,6 +250,9 @@ private:
     void checkToolAction(int Tool, bool SelectTools);
     QPointer<QWidget> FLastActiveChild;
     bool LastActiveSeen_ = false;
+    // The last active child was a window: once it is gone FLastActiveChild reads nil, which
+    // must not pass for "no child before".
+    bool LastActiveWasWindow_ = false;
     bool Shown_ = false;
     int SuspendCount_ = 0;
 };

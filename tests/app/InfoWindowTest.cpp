@@ -291,8 +291,11 @@ TEST_F(InfoWindow, CaptionCopyEmptyTargetAndReadOnlyTables)
     EXPECT_EQ(info->findChild<QPushButton*>("SaveBtn"), nullptr);
 
     // Closed by the user, the window is forgotten and its width kept for the next one.
+    TFormToolWnd* closed = nullptr;
+    info->FOnClosed = [&closed](TFormToolWnd* Window) { closed = Window; };
     info->resize(260, info->height());
     info->close();
+    EXPECT_EQ(closed, info);
     EXPECT_EQ(form.InfoWindow(), nullptr);
     EXPECT_EQ(ToolWindowWidth, 260);
     TFormToolWnd* next = ShowFirstObject(form, w, "parcels");

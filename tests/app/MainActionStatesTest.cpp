@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QGridLayout>
+#include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QToolButton>
 
@@ -493,4 +495,63 @@ TEST_F(ActionStates, SwitchesReachEveryMapWindow)
     form.SetNodeSnap(1);
     EXPECT_TRUE(a->Map().SnapToNodeSupport());
     EXPECT_TRUE(b->Map().SnapToNodeSupport());
+}
+
+TEST_F(ActionStates, TheDmfCatalogueOfTheActiveMapWindowIsShown)
+{
+    struct Restore {
+        QString Dir = DmfCatalogueDir;
+        ~Restore() { DmfCatalogueDir = Dir; }
+    } restore;
+    TFormMain form;
+    auto* edit = form.findChild<QLineEdit*>("EDMFCatalog");
+    ASSERT_NE(edit, nullptr);
+    TFormMainMap* plain = Open(form, Table("plain", {Region(0, 0, 100)}));
+    TFormMainMap* dmf = Open(form, Table("dmf", {Region(0, 0, 100)}));
+    ASSERT_TRUE(plain && dmf);
+    dmf->FDmfCatalogue = Scratch.file("catalogue/base");
+    form.ShowChildWindow(plain);
+    form.ShowChildWindow(dmf);
+    ASSERT_TRUE(WaitUntil([&] { return edit->text() == dmf->FDmfCatalogue; }));
+    EXPECT_EQ(DmfCatalogueDir, dmf->FDmfCatalogue);
+    EXPECT_TRUE(On(form, "ACT_DMF_SAVE"));
+    EXPECT_TRUE(On(form, "ACT_DMF_SORT"));
+
+    // A table window: both off, the catalogue still shown.
+    auto* table = new StandInTable(dmf, dmf->FindRecord("dmf"));
+    form.AddChildWindow(table);
+    ASSERT_TRUE(WaitUntil([&] { return !On(form, "ACT_DMF_SAVE"); }));
+    EXPECT_EQ(edit->text(), dmf->FDmfCatalogue);
+
+    form.ShowChildWindow(plain);
+    ASSERT_TRUE(WaitUntil([&] { return edit->text().isEmpty(); }));
+    EXPECT_FALSE(On(form, "ACT_DMF_SORT"));
+
+    // The last window closed: the program's catalogue is forgotten and the window commands go off
+    // (the window that was active is gone, which is a change of the active child too).
+    form.ShowChildWindow(dmf);
+    ASSERT_TRUE(WaitUntil([&] { return On(form, "ACT_DMF_SAVE"); }));
+    form.MdiArea()->closeAllSubWindows();
+    ASSERT_TRUE(WaitUntil([&] { return form.ChildWindows().isEmpty(); })) << form.ChildWindows().size();
+    ASSERT_TRUE(WaitUntil([&] { return edit->text().isEmpty(); })) << edit->text().toStdString();
+    EXPECT_TRUE(DmfCatalogueDir.isEmpty());
+    EXPECT_FALSE(On(form, "ACT_DMF_SAVE"));
+    EXPECT_FALSE(On(form, "ACT_TABLE_CLOSE"));
+    EXPECT_FALSE(On(form, "ACT_TOOL_PAN"));
+}
+
+TEST_F(ActionStates, NewMapSettingsReachEveryMapWindow)
+{
+    struct Restore {
+        int Unit = MapUnit;
+        ~Restore() { MapUnit = Unit; }
+    } restore;
+    TFormMain form;
+    TFormMainMap* a = Open(form, Table("a", {Region(0, 0, 100)}));
+    TFormMainMap* b = Open(form, Table("b", {Region(0, 0, 100)}));
+    ASSERT_TRUE(a && b);
+    MapUnit = 1; // kilometres
+    form.ReapplyMapSettings();
+    EXPECT_EQ(a->Map().MapUnit(), 1);
+    EXPECT_EQ(b->Map().MapUnit(), 1);
 }
