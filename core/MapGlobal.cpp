@@ -8,6 +8,7 @@
 #include "core/Strings.h"
 #include "core/StyleText.h"
 #include "core/TFormDlgMapProj.h"
+#include "core/UserColors.h"
 #include "engine/MapEngineError.h"
 #include "engine/coords/Units.h"
 
@@ -761,6 +762,8 @@ void InitMapEngine()
     LoadMapSettings();
 
     LoadPalette();
+    // Every colour dialog of the run offers the custom colours saved last.
+    LoadUserColors();
 
     // Each step on its own: one value the engine refuses must not stop the start.
     const auto attempt = [](const std::function<void()>& step) {

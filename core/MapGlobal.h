@@ -193,8 +193,9 @@ extern TRememberedParams RememberedParams;
 
 // Creates the work map, sets every start value, builds the unit tables, loads the projection list
 // (a missing MAPINFOW.PRJ is reported and not fatal), loads the settings twice (before and after the
-// start values that depend on the user's default style), reads palette.dat and configures the work
-// map. Called once at start, after GlobalVar is filled; a second call starts over.
+// start values that depend on the user's default style), reads palette.dat and the custom colours of
+// usercolors.dat and configures the work map. Called once at start, after GlobalVar is filled; a second call
+// starts over.
 void InitMapEngine();
 // Frees the work map (errors swallowed) and the projection picker.
 void DoneMapEngine();
