@@ -358,3 +358,51 @@ TEST(InfoWindowValues, EachTypeTakesWhatItsFieldHolds)
         EXPECT_EQ(fits ? text : message, c.Result);
     }
 }
+
+TEST_F(InfoWindow, SavingValuesKeepsAShapeEditedSinceTheObjectWasShown)
+{
+    TFormMain form;
+    const QString path = ParcelTable(Scratch.file("shared/parcels.tab"));
+    form.OpenFiles({path}, nullptr, 1, false);
+    auto* w = dynamic_cast<TFormMainMap*>(form.ActiveChild());
+    ASSERT_NE(w, nullptr);
+    TMapXLayer* rec = w->FindRecord("parcels");
+    TFormToolWnd* info = ShowFirstObject(form, w, "parcels");
+    ASSERT_NE(info, nullptr);
+    // The shape changes after the object was shown (a node moved on the map).
+    {
+        TMapUpdateGuard bracket(*w);
+        engine::Feature stored = rec->Layer->GetFeatureByID(1);
+        const engine::Feature moved =
+            w->Map().FeatureFactory().CreateRegion(testsupport::SquareCorners(500, 500, 40));
+        rec->Layer->UpdateFeature(stored, &moved);
+        bracket.Finish();
+    }
+    TypeInto(Editor<QLineEdit>(info, 1), "Луг");
+    ClickOn(info->SaveButton());
+    EXPECT_TRUE(Messages.Shown.isEmpty());
+    const engine::Feature now = rec->Layer->GetFeatureByID(1);
+    EXPECT_NEAR(now.Bounds().XMin, 500, 1e-6) << "the moved shape stays";
+    EXPECT_NEAR(now.Bounds().XMax, 540, 1e-6);
+    EXPECT_EQ(rec->Layer->RowData(1).value(0).toString(), "Луг");
+}
+
+TEST_F(InfoWindow, ALayerWithoutItsDatasetShowsOnlyItsName)
+{
+    TFormMain form;
+    form.OpenFiles({ParcelTable(Scratch.file("shared/parcels.tab"))}, nullptr, 1, false);
+    auto* w = dynamic_cast<TFormMainMap*>(form.ActiveChild());
+    ASSERT_NE(w, nullptr);
+    TMapXLayer* memory = mainmaptest::AddMemoryLayer(*w, "scratch");
+    ASSERT_EQ(memory->GetDataset(), nullptr);
+    w->FInfoLayer = memory;
+    w->FInfoFeature = memory->Layer->GetFeatureByID(1);
+    w->SendToMain(WM_MAP_SHOW_INFO, 0);
+    TFormToolWnd* info = form.InfoWindow();
+    ASSERT_NE(info, nullptr);
+    QStringList lines;
+    for (QLabel* label : info->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        lines << label->text();
+    EXPECT_EQ(lines, (QStringList{"Слой: scratch", "Нет набора данных."}));
+    EXPECT_EQ(info->SaveButton(), nullptr);
+}

@@ -617,3 +617,26 @@ TEST_F(Messages_, ANewEditableLayerReleasesTheAnalysisTargetsOfEveryWindow)
     a->MakeLayerEditable("a");
     EXPECT_FALSE(b->HasAnalysisTarget());
 }
+
+TEST_F(Messages_, ARewrittenTableThatCannotBeReadKeepsTheUsersEdits)
+{
+    TFormMain form;
+    const QString plots = Table("plots", 1);
+    TFormMainMap* w = Open(form, plots);
+    ASSERT_NE(w, nullptr);
+    TMapXLayer* rec = w->FindRecord("plots");
+    {
+        TMapUpdateGuard bracket(*w);
+        rec->Layer->AddFeature(Region(0, 500, 10));
+        bracket.Finish();
+    }
+    ASSERT_TRUE(rec->Modified);
+    ASSERT_TRUE(DeleteTableFiles(plots, false));
+    Send(form, WM_TABLE_FILE_REWRITTEN, nullptr, 0, plots);
+    const QList<platform::ShownMessage> errors = Messages.OfKind(platform::MessageKind::Error);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].Text.startsWith("Операция: Обновление измененной из-вне таблицы \"plots\"\r"))
+        << errors[0].Text.toStdString();
+    EXPECT_TRUE(rec->Modified) << "the edits are still there and still to be saved";
+    EXPECT_EQ(rec->Layer->FeatureCount(), 2);
+}
