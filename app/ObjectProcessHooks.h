@@ -4,18 +4,18 @@
 // not installed does nothing (an object-process branch without a hook ignores its events).
 #pragma once
 
+#include "core/MapTools.h"
 #include "engine/Feature.h"
 #include "engine/Points.h"
 
 #include <QtGlobal>
-#include <array>
 #include <functional>
 #include <memory>
 
 class TFormMainMap;
 class TMapXLayer;
 
-// The object-process branch of one map tool kind (1 constructions, 2 restriction zones, 4 snapshot
+// The object-process branch of one map tool family (constructions, restriction zones, snapshot
 // moves). The window keeps the common frame: the entry guard, the vertex list FPoints, appending
 // clicks, the cancel event and, for kind 2, the error box and the closing cancel of a finish.
 class TObjectProcessBranch {
@@ -29,9 +29,9 @@ public:
     virtual void ToolUsed(TFormMainMap& Window) = 0;
     // The cursor moved while drawing; Points holds the vertices followed by the cursor.
     virtual void MouseMove(TFormMainMap& Window, engine::Points& Points) = 0;
-    // oeFinish. Kind 1 is called only while no constructed object is pending (a pending one is
-    // stored by the window); kind 2 runs inside the window's error handling and is followed by a
-    // cancel; kinds 1 and 4 end the drawing themselves.
+    // oeFinish. A construction is called only while no constructed object is pending (a pending one
+    // is stored by the window); a zone runs inside the window's error handling and is followed by a
+    // cancel; constructions and snapshot moves end the drawing themselves.
     virtual void Finish(TFormMainMap& Window) = 0;
     // oeDropVertex, before the last vertex leaves FPoints.
     virtual void DropVertex(TFormMainMap& /*Window*/) {}
@@ -72,8 +72,14 @@ struct TMapWindowHooks {
     std::function<void(TFormMainMap&, int Direction)> NudgeSelection;
     std::function<void(TFormMainMap&)> SnapToNode;
 
-    // Branches by map tool kind (0 to 4); only 1, 2 and 4 are used.
-    std::array<std::shared_ptr<TObjectProcessBranch>, 5> Branches;
+    // The branches of the tool families that run outside the window.
+    std::shared_ptr<TObjectProcessBranch> ConstructionBranch;
+    std::shared_ptr<TObjectProcessBranch> ZoneBranch;
+    std::shared_ptr<TObjectProcessBranch> SnapshotMoveBranch;
+    // The installed branch of Kind; nullptr for a family the window runs itself or one not installed.
+    TObjectProcessBranch* Branch(TMapToolKind Kind) const;
+    // Constructions, zones and snapshot moves run in a branch; drawing and text rotation in the window.
+    static bool RunsInBranch(TMapToolKind Kind);
 };
 
 // The hooks of the run (one set for every map window).

@@ -15,6 +15,7 @@
 #include "core/MapGlobal.h"
 #include "core/Messages.h"
 #include "platform/FileAssociations.h"
+#include "platform/Shell.h"
 
 #include <QAction>
 #include <QApplication>

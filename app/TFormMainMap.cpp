@@ -4,6 +4,7 @@
 #include "app/MapWindowHost.h"
 #include "core/Files.h"
 #include "core/GlobalVar.h"
+#include "core/LayerLists.h"
 #include "core/LayerLookup.h"
 #include "core/MapControlSetup.h"
 #include "core/MapGlobal.h"

@@ -6,6 +6,7 @@
 #include "app/MapWindowHost.h"
 #include "app/WindowMessages.h"
 #include "core/FeatureSnapshots.h"
+#include "core/MapTools.h"
 #include "core/MapXLayer.h"
 #include "core/Types.h"
 #include "engine/Feature.h"
@@ -486,7 +487,7 @@ public:
 
 private: // object creation
     // The finish event; false when the numeric system is left as the event's routines set it.
-    bool finishObject(int Tool, int Kind, class TObjectProcessBranch* Branch,
+    bool finishObject(int Tool, TMapToolKind Kind, class TObjectProcessBranch* Branch,
                       const engine::CoordSys& WindowCoordSys);
     void rotateSelectedText();
 

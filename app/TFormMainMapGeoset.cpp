@@ -2,8 +2,8 @@
 // (no working copies), with the geoset's projection and view.
 #include "app/TFormMainMap.h"
 #include "core/LayerLookup.h"
-#include "core/MapControlSetup.h"
 #include "core/Messages.h"
+#include "core/WindowCaptions.h"
 #include "engine/MapEngine.h"
 
 #include <QFile>

@@ -8,8 +8,8 @@
 #include "core/FeatureGeometry.h"
 #include "core/FeatureSnapshots.h"
 #include "core/LayerLookup.h"
-#include "core/MapControlSetup.h"
 #include "core/MapGlobal.h"
+#include "core/MapTools.h"
 #include "core/MathOp.h"
 #include "core/Messages.h"
 #include "core/ToolFeatures.h"
@@ -134,8 +134,10 @@ void TFormMainMap::ProcessObjectEvent(qintptr Event)
     if (FBusy)
         return;
     const int tool = CurrentMapTool;
-    const int kind = ToolKind(tool);
-    if (kind != 2 && kind != 4 && NoName(GetEditableLayerName()) && IsObjectTool(tool))
+    const TMapToolKind kind = ToolKind(tool);
+    // Zones and snapshot moves need no editable layer; every other object tool does.
+    if (kind != TMapToolKind::RestrictionZone && kind != TMapToolKind::SnapshotMove &&
+        NoName(GetEditableLayerName()) && IsObjectTool(tool))
         return;
     // Only the cancel means anything for a tool that draws nothing.
     if (!IsObjectTool(tool) && Event != oeCancel)
@@ -147,23 +149,23 @@ void TFormMainMap::ProcessObjectEvent(qintptr Event)
     // it to the routine they hand over to.
     const engine::CoordSys savedCoordSys = map.NumericCoordSys();
     bool restore = true;
-    TObjectProcessBranch* branch =
-        (kind == 1 || kind == 2 || kind == 4) ? MapWindowHooks().Branches[size_t(kind)].get() : nullptr;
+    TObjectProcessBranch* branch = MapWindowHooks().Branch(kind);
 
     // A branch or a builder that throws must not escape into the view's event handling.
     try {
         switch (Event) {
         case oeButtonDown: {
             if (!FDrawing) {
-                if ((kind == 1 || kind == 2 || kind == 4) && !branch)
+                if (TMapWindowHooks::RunsInBranch(kind) && !branch)
                     return;
-                if (kind == 3 && (!FHasSelFeature || FSelFeature.TypeCode() != 5 || FSelCount != 1)) {
+                if (kind == TMapToolKind::TextRotation &&
+                    (!FHasSelFeature || FSelFeature.Type() != engine::FeatureType::Text || FSelCount != 1)) {
                     ShowWarning(QStringLiteral("Для поворота выделите один текстовый объект."));
                     return;
                 }
                 FDrawing = true;
                 FPoints.clear();
-                if (kind == 0) {
+                if (kind == TMapToolKind::Drawing) {
                     try {
                         const engine::Feature draft =
                             map.FeatureFactory().CreateSymbol(engine::Point(0, 0), FDraftStyle);
@@ -171,7 +173,7 @@ void TFormMainMap::ProcessObjectEvent(qintptr Event)
                     } catch (const std::exception&) {
                         // No preview; the drawing goes on.
                     }
-                } else if (kind == 3) {
+                } else if (kind == TMapToolKind::TextRotation) {
                     if (engine::Layer* layer = CreationLayer()) {
                         TMapXFeature copy(&FSelFeature);
                         engine::Feature added;
@@ -191,7 +193,7 @@ void TFormMainMap::ProcessObjectEvent(qintptr Event)
         case oeToolUsed:
             if (branch) {
                 branch->ToolUsed(*this);
-                if (kind == 4)
+                if (kind == TMapToolKind::SnapshotMove)
                     restore = false;
             } else if (tool == mtSymbol || tool == mtText) {
                 SendObjectEvent(oeFinish);
@@ -209,7 +211,7 @@ void TFormMainMap::ProcessObjectEvent(qintptr Event)
             points.AddXY(FCursorX, FCursorY);
             if (branch) {
                 branch->MouseMove(*this, points);
-            } else if (kind == 0) {
+            } else if (kind == TMapToolKind::Drawing) {
                 if (tool == mtText || !FDraftFeature)
                     break;
                 try {
@@ -219,7 +221,7 @@ void TFormMainMap::ProcessObjectEvent(qintptr Event)
                 } catch (const std::exception&) {
                     // The preview stays as it was.
                 }
-            } else if (kind == 3 && FDraftFeature) {
+            } else if (kind == TMapToolKind::TextRotation && FDraftFeature) {
                 try {
                     if (CreateToolFeature(mtRotateText, map, points, FSelFeature.Style(), true,
                                           *FDraftFeature))
@@ -277,29 +279,29 @@ void TFormMainMap::ProcessObjectEvent(qintptr Event)
         map.SetNumericCoordSys(savedCoordSys);
 }
 
-bool TFormMainMap::finishObject(int Tool, int Kind, TObjectProcessBranch* Branch,
+bool TFormMainMap::finishObject(int Tool, TMapToolKind Kind, TObjectProcessBranch* Branch,
                                 const engine::CoordSys& WindowCoordSys)
 {
     engine::Map& map = Map();
 
     // Hand-overs: the construction runs, the text turns, the snapshot moves.
-    if (Kind == 1 && !FPendingObject) {
+    if (Kind == TMapToolKind::Construction && !FPendingObject) {
         if (Branch)
             Branch->Finish(*this);
         return false;
     }
-    if (Kind == 3) {
+    if (Kind == TMapToolKind::TextRotation) {
         rotateSelectedText();
         SendObjectEvent(oeCancel);
         return false;
     }
-    if (Kind == 4) {
+    if (Kind == TMapToolKind::SnapshotMove) {
         if (Branch)
             Branch->Finish(*this);
         return false;
     }
 
-    if (Kind == 2) {
+    if (Kind == TMapToolKind::RestrictionZone) {
         if (!Branch) {
             SendObjectEvent(oeCancel);
             return true;
@@ -315,7 +317,7 @@ bool TFormMainMap::finishObject(int Tool, int Kind, TObjectProcessBranch* Branch
         return true;
     }
 
-    // Kind 0, and kind 1 with a constructed object waiting.
+    // A drawing, or a construction with its constructed object waiting.
     const QString layerName = GetEditableLayerName();
     TMapXLayer* record = FindLayerByName(FLayers, layerName);
     if (!record || !record->Layer) {
@@ -336,7 +338,7 @@ bool TFormMainMap::finishObject(int Tool, int Kind, TObjectProcessBranch* Branch
     try {
         engine::Points points;
         ArrayToPoints(FPoints, points);
-        if (Kind == 0) {
+        if (Kind == TMapToolKind::Drawing) {
             if (points.Count() == 0) {
                 SendObjectEvent(oeCancel);
                 return true;

@@ -24,7 +24,7 @@ constexpr int HectareUnit = 29;
 
 QString Fixed4(double Value)
 {
-    return FloatToStrFixed(2, 15, 4, Value);
+    return FloatToStrFixed(4, Value);
 }
 
 // The value cut (never rounded) after its fourth decimal. The decimal text is taken at 15

@@ -11,8 +11,8 @@
 #include "app/TFormMainMap.h"
 #include "core/Files.h"
 #include "core/GlobalVar.h"
+#include "core/LayerLists.h"
 #include "core/LayerLookup.h"
-#include "core/MapControlSetup.h"
 #include "core/MapGlobal.h"
 #include "core/Messages.h"
 #include "core/PackArchive.h"
@@ -22,6 +22,7 @@
 #include "core/Strings.h"
 #include "core/TableFiles.h"
 #include "core/TableKinds.h"
+#include "core/WindowCaptions.h"
 #include "core/WorkLayers.h"
 #include "engine/Dataset.h"
 #include "engine/Datasets.h"
@@ -95,12 +96,12 @@ QList<QPair<QString, double>> TableSetAges(const QString& TableFile)
 {
     QList<QPair<QString, double>> ages;
     if (FileExtLower(TableFile) == QStringLiteral(".geo")) {
-        ages.append({QFileInfo(TableFile).fileName(), TableFileAge(TableFile)});
+        ages.append({QFileInfo(TableFile).fileName(), TableFileFingerprint(TableFile)});
         return ages;
     }
     const QString folder = QFileInfo(TableFile).absolutePath();
     for (const QString& name : TableSetFiles(TableFile))
-        ages.append({name.toLower(), TableFileAge(folder + QLatin1Char('/') + name)});
+        ages.append({name.toLower(), TableFileFingerprint(folder + QLatin1Char('/') + name)});
     return ages;
 }
 
@@ -809,7 +810,7 @@ bool TFormMainMap::SaveTableFiles(TMapXLayer* Layer, double* SourceAge)
     const QString reason = LastMessage;
     // The age of what this save wrote, taken while the marker still keeps other writers off.
     if (ok && SourceAge)
-        *SourceAge = TableFileAge(FindTableFile(target, QStringLiteral(".map")));
+        *SourceAge = TableFileFingerprint(FindTableFile(target, QStringLiteral(".map")));
     if (!hadMarker)
         DeleteWaitFile(target);
     LastMessage = reason;

@@ -22,7 +22,7 @@ namespace {
 // The age of a working-copy file as the records keep it.
 double WorkFileAge(const QString& WorkFile, const QString& Ext)
 {
-    return TableFileAge(FindTableFile(WorkFile, Ext));
+    return TableFileFingerprint(FindTableFile(WorkFile, Ext));
 }
 } // namespace
 

@@ -84,7 +84,7 @@ void TFormMainMap::CheckExternalTableChanges()
         if (!rec || !LayerFitsKind(rec, 9) || rec->WorkFile.isEmpty() || rec->IsServer)
             continue;
         const QString path = DecodeFileName(rec->FileName);
-        const double sourceAge = TableFileAge(FindTableFile(path, QStringLiteral(".map")));
+        const double sourceAge = TableFileFingerprint(FindTableFile(path, QStringLiteral(".map")));
         const qintptr param = static_cast<qintptr>(MessageParam(rec));
         if (sourceAge != rec->SourceMapAge) {
             // A table that is gone is the first pass's question; there is nothing to reload.
@@ -143,8 +143,8 @@ void TFormMainMap::CheckExternalTableChanges()
             continue;
         }
         // The shared table is as it was: has another window written the working copy?
-        const double workMapAge = TableFileAge(FindTableFile(rec->WorkFile, QStringLiteral(".map")));
-        const double workDatAge = TableFileAge(FindTableFile(rec->WorkFile, QStringLiteral(".dat")));
+        const double workMapAge = TableFileFingerprint(FindTableFile(rec->WorkFile, QStringLiteral(".map")));
+        const double workDatAge = TableFileFingerprint(FindTableFile(rec->WorkFile, QStringLiteral(".dat")));
         if (workMapAge == rec->WorkMapAge && workDatAge == rec->WorkDatAge)
             continue;
         try {

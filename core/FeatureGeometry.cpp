@@ -322,7 +322,7 @@ void PrependEmptyPoint(TDinArrayOfPoints& Arr)
 }
 
 std::unique_ptr<TMapXFeature> BufferFeatures(const engine::Features& Features, int Units, int Resolution,
-                                             double Distance, double /*Zoom*/)
+                                             double Distance)
 {
     if (Features.IsEmpty())
         return nullptr;

@@ -60,7 +60,7 @@ void ReversePointOrder(TDinArrayOfPoints& Arr, int N);
 void PrependEmptyPoint(TDinArrayOfPoints& Arr);
 
 // The buffer region around Features at Distance (in distance unit Units), Resolution segments per
-// circle, computed on the work map (left as it was); nullptr when nothing was made. Zoom is kept
-// for callers of the old signature and does not change the result.
+// circle, computed with the work map's factory (the work map is left as it was); nullptr when
+// nothing was made.
 std::unique_ptr<TMapXFeature> BufferFeatures(const engine::Features& Features, int Units, int Resolution,
-                                             double Distance, double Zoom);
+                                             double Distance);

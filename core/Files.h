@@ -1,13 +1,11 @@
-// Files, folders and other programs: quiet existence tests, names and the "*"-hex stored form of
-// file names, listings, deleting folder trees, free file names, starting programs (always with an
-// argument list, never through a shell) and downloading a URL into a file.
+// Files and folders: quiet existence tests, names and the "*"-hex stored form of file names,
+// listings, deleting folder trees, free file names, and downloading a URL into a file. Other
+// programs, the desktop and the trash are platform/Shell.h.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
-class QWidget;
 
 // Polled by FindFilesRecursive after each file; true stops the search. False at start.
 extern bool AbortSearch;
@@ -67,26 +65,14 @@ void DeleteFolderFiles(const QString& Dir);
 // Deletes Dir with all its content, read-only files too. Links are removed, never followed, so
 // nothing outside Dir is touched. True when Dir is gone (also when it did not exist).
 bool DeleteFolderTree(const QString& Dir);
-// Moves a file or folder to the desktop's trash; true on success.
-bool DeleteToRecycleBin(const QString& Path);
 // The files of a folder tree matching the ";"-separated masks: first the folder's own (per mask), then
 // each sub-folder's, as Dir/name with WithPath, else as Prefix + relative path. Linked folders are
 // not entered. Stops with what it has when AbortSearch becomes true. Not sorted across folders.
 QStringList FindFilesRecursive(const QString& Dir, const QString& Masks, const QString& Prefix,
                                bool WithPath);
 
-// ---- Other programs ----
+// ---- Downloading ----
 
-// Opens a file (or an http/https/mailto address) with the desktop's program for it; hourglass
-// meanwhile. Returns a value above 32 on success, else a failure code (2 file not found, 3 path not
-// found, 31 no program for it); failures are shown as the error box "Запуск".
-int ShellOpenFile(QWidget* Wnd, const QString& FileName);
-// Starts ExeName with Params, each one argument as it stands (no shell). Minimized has no effect
-// here. With Wait it blocks until the program ends. False when ExeName is empty or it cannot start.
-bool RunProgram(const QString& ExeName, const QStringList& Params, bool Minimized, bool Wait);
-// Runs Program with Arguments and returns its whole standard output (read while it runs, decoded
-// from the local 8-bit encoding); "" when it cannot be started.
-QString RunAndCapture(const QString& Program, const QStringList& Arguments);
 // Downloads Url into FileName (replaced only when the whole body has arrived). False when the URL
 // cannot be opened or answers with an HTTP error (LastMessage says why); a failure while writing or
 // reading is also shown in an error box.

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include "engine/support/QuietGdalErrors.h"
+#include "platform/Shell.h"
 
 #include <cpl_error.h>
 #include <gdal_priv.h>

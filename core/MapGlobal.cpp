@@ -23,8 +23,11 @@
 
 #include <cstdlib>
 #include <functional>
+#include <variant>
 
 // ---- State ----
+
+// The settings of the table below take their start values from it (settingsTable).
 
 QPointer<engine::Map> WorkMap;
 int CurrentMapTool = 1007;
@@ -40,59 +43,59 @@ QStringList PaletteColours;
 QList<mxUnitRec> DistanceUnits;
 QList<mxUnitRec> AreaUnits;
 
-int CoordUnit = 7;
-int MapUnit = 7;
-int AreaUnit = 21;
-int PaperUnit = 6;
-int PointCoordRoundTo = 4;
-bool PointCoordRoundToUse = true;
-bool SnapNode = false;
-int SnapNodeInterval = 5;
-bool SnapNodeMoveDublicate = false;
-bool SnapNodeDelDublicate = false;
-int SnapToNodeRadius = 3;
-int ConversionResolution = 32;
-bool ShowBuildMessage = true;
-bool SaveBuildPoints = false;
-bool LearnMode = true;
-double FindDublsRadius = 0.1;
-bool DMFLabelsNoBuild = false;
-bool DMFNoError = false;
-bool OpenNoZoom = false;
-bool CanBlock = true;
+int CoordUnit;
+int MapUnit;
+int AreaUnit;
+int PaperUnit;
+int PointCoordRoundTo;
+bool PointCoordRoundToUse;
+bool SnapNode;
+int SnapNodeInterval;
+bool SnapNodeMoveDublicate;
+bool SnapNodeDelDublicate;
+int SnapToNodeRadius;
+int ConversionResolution;
+bool ShowBuildMessage;
+bool SaveBuildPoints;
+bool LearnMode;
+double FindDublsRadius;
+bool DMFLabelsNoBuild;
+bool DMFNoError;
+bool OpenNoZoom;
+bool CanBlock;
 
-bool CadastreCorrectUgodieGeometry = true;
-bool CadastreWarnOnNoRoundPts = true;
-bool CadastreFindDublicates = true;
-double CadastreFindDublicatesRadius = 0.1;
-bool CadastreCorrectFontSize = false;
-bool CadastreHideDBAtStart = false;
-bool CadastreNoSaveWork = true;
+bool CadastreCorrectUgodieGeometry;
+bool CadastreWarnOnNoRoundPts;
+bool CadastreFindDublicates;
+double CadastreFindDublicatesRadius;
+bool CadastreCorrectFontSize;
+bool CadastreHideDBAtStart;
+bool CadastreNoSaveWork;
 engine::Style NumericFontStyle;
-double NumericLengthToLetter = 2.0;
-double AdjoinBorderHeight = 1.0;
-int AdjoinBorderType = 0;
+double NumericLengthToLetter;
+double AdjoinBorderHeight;
+int AdjoinBorderType;
 engine::Style AdjoinBorderStyle;
-bool AdjoinBorderUseDirection = true;
-double AdjoinBorderDirectionLength = 3.0;
-int AdjoinBorderDirectionType = 1;
-bool AdjoinBorderWriteName = false;
+bool AdjoinBorderUseDirection;
+double AdjoinBorderDirectionLength;
+int AdjoinBorderDirectionType;
+bool AdjoinBorderWriteName;
 const char* const OgranichenieKindNames[OgranichenieKindCount] = {"LEP",  "LEP2", "KAN",     "TEL", "TEPLO",
                                                                   "VODA", "GAZ",  "VODOOHR", "KUL", "OTHER"};
 engine::Style OgranichenieStyles[OgranichenieKindCount];
-double OgranichenieBorderHeights[OgranichenieKindCount] = {2, 10, 5, 0.6, 5, 5, 2, 50, 1, 1};
+double OgranichenieBorderHeights[OgranichenieKindCount];
 QString ExportOrganizacia;
-QString ExportPrecision = QStringLiteral("00");
+QString ExportPrecision;
 engine::Style NodeStyle;
 engine::Style GetLenStyle;
-double GetLenDist = 1.0;
+double GetLenDist;
 QString GetLenStrAfter;
-int GetLenDigital = 2;
-int GetLenRelative = 1;
+int GetLenDigital;
+int GetLenRelative;
 engine::Style GetSqStyle;
-QString GetSqStrBefore = QStringLiteral("P=");
-QString GetSqStrAfter = QStringLiteral("га.");
-int GetSqDigital = 4;
+QString GetSqStrBefore;
+QString GetSqStrAfter;
+int GetSqDigital;
 engine::Style ExtractUgodieStyle;
 QString GeoBuildChangeCoordSysDel5FileName;
 QString AutoRasterizeRastreDir;
@@ -245,108 +248,264 @@ namespace {
 
 enum class Kind { Int, Bool, Real, Style, Text, Proj };
 
+// Start values that depend on the run: styles are made from the user's default style, the
+// projection from the catalogue's parser.
+using StyleStart = std::function<engine::Style()>;
+using ProjStart = std::function<mxProjection()>;
+using StartValue = std::variant<int, bool, double, QString, StyleStart, ProjStart>;
+
+// One key of the settings file: where it lives, the variable it sets, its start value and the
+// values it accepts. Start values are also what a missing text key reads as.
 struct Setting {
     QString section;
     QString key;
     Kind kind;
     void* value;
-    bool read;                                 // read back by LoadMapSettings
-    QString missingDefault;                    // value of a missing key (texts with a default of their own)
+    bool read; // read back by LoadMapSettings; the others are only written
+    StartValue start;
     std::function<bool(int)> accept = nullptr; // integers: the values that fit
 };
+
+const QString SectionDefaults = QStringLiteral("DEFAULTS");
 
 bool rangeFits(int v, int lo, int hi)
 {
     return v >= lo && v <= hi;
 }
 
+engine::Style currentStyle()
+{
+    return CurrentStyle;
+}
+
+engine::Style numericFontStyle()
+{
+    engine::Style s = CurrentStyle;
+    s.SetTextFontName(QStringLiteral("Arial"));
+    s.SetTextFontSize(10);
+    return s;
+}
+
+engine::Style adjoinBorderStyle()
+{
+    engine::Style s = CurrentStyle;
+    s.SetRegionBorderStyle(0);
+    s.SetRegionPattern(2);
+    s.SetLineStyle(1);
+    s.SetLineColor(0);
+    s.SetLineWidthUnit(0);
+    s.SetLineWidth(1);
+    s.SetSymbolCharacter(1);
+    s.SetTextFontName(QStringLiteral("Arial"));
+    s.SetTextFontSize(14);
+    return s;
+}
+
+engine::Style nodeStyle()
+{
+    engine::Style s = CurrentStyle;
+    s.SetSymbolType(2);
+    s.SetSymbolCharacter(34);
+    s.SetSymbolVectorSize(6);
+    s.SetSymbolVectorColor(engine::ColorFromRgb(255, 255, 255));
+    return s;
+}
+
+engine::Style extractUgodieStyle()
+{
+    engine::Style s = CurrentStyle;
+    s.SetRegionBorderStyle(0);
+    s.SetRegionBorderColor(engine::ColorFromRgb(255, 255, 255));
+    s.SetRegionBorderWidthUnit(0);
+    s.SetRegionBorderWidth(1);
+    s.SetRegionPattern(0);
+    return s;
+}
+
+// A restriction zone: a thin black line of its own pattern, a transparent fill of its own pattern and
+// colours, and the zone's width in metres.
+struct ZoneStart {
+    int line, region;
+    qint32 fill, border;
+    double width;
+};
+
+const ZoneStart& zoneStart(int Kind)
+{
+    using engine::ColorFromRgb;
+    static const qint32 red = ColorFromRgb(255, 0, 0);
+    static const qint32 darkRed = ColorFromRgb(128, 0, 0);
+    static const qint32 navy = ColorFromRgb(0, 0, 128);
+    static const ZoneStart zones[OgranichenieKindCount] = {
+        {109, 29, red, red, 2},                                              // LEP
+        {37, 29, red, red, 10},                                              // LEP2
+        {101, 5, darkRed, navy, 5},                                          // KAN
+        {110, 5, ColorFromRgb(85, 85, 255), ColorFromRgb(85, 85, 255), 0.6}, // TEL
+        {94, 70, ColorFromRgb(176, 80, 0), ColorFromRgb(176, 80, 0), 5},     // TEPLO
+        {87, 4, ColorFromRgb(0, 170, 0), ColorFromRgb(0, 170, 0), 5},        // VODA
+        {92, 3, ColorFromRgb(255, 255, 0), ColorFromRgb(255, 255, 0), 2},    // GAZ
+        {1, 4, ColorFromRgb(0, 0, 255), ColorFromRgb(0, 0, 255), 50},        // VODOOHR
+        {1, 5, darkRed, navy, 1},                                            // KUL
+        {1, 5, 0, 0, 1},                                                     // OTHER
+    };
+    return zones[Kind];
+}
+
+engine::Style restrictionStyle(const ZoneStart& Zone)
+{
+    engine::Style s = CurrentStyle;
+    s.SetLineWidth(1);
+    s.SetLineColor(0);
+    s.SetRegionTransparent(true);
+    s.SetRegionBorderStyle(2);
+    s.SetRegionBorderWidth(1);
+    s.SetLineStyle(Zone.line);
+    s.SetRegionPattern(Zone.region);
+    s.SetRegionColor(Zone.fill);
+    s.SetRegionBorderColor(Zone.border);
+    return s;
+}
+
 const QList<Setting>& settingsTable()
 {
     static const QList<Setting> table = [] {
-        const QString D = QStringLiteral("DEFAULTS");
+        const QString D = SectionDefaults;
         const QString C = QStringLiteral("CADASTRE");
+        const QString M = QStringLiteral("MODULES");
+        const QString V = QStringLiteral("VARS");
+        constexpr bool Read = true;
+        constexpr bool WriteOnly = false;
         QList<Setting> t;
         const auto add = [&t](const QString& section, const QString& key, Kind kind, void* value, bool read,
-                              const QString& missing = QString(), std::function<bool(int)> accept = nullptr) {
-            t.append(Setting{section, key, kind, value, read, missing, std::move(accept)});
+                              StartValue start, std::function<bool(int)> accept = nullptr) {
+            t.append(Setting{section, key, kind, value, read, std::move(start), std::move(accept)});
         };
         const auto distanceUnit = [](int v) { return engine::IsDistanceUnit(v); };
         const auto areaUnit = [](int v) { return engine::IsAreaUnit(v); };
-        add(D, "BOUNDS_XMIN", Kind::Int, &DefaultPlanBounds.XMin, true);
-        add(D, "BOUNDS_YMIN", Kind::Int, &DefaultPlanBounds.YMin, true);
-        add(D, "BOUNDS_XMAX", Kind::Int, &DefaultPlanBounds.XMax, true);
-        add(D, "BOUNDS_YMAX", Kind::Int, &DefaultPlanBounds.YMax, true);
-        add(D, "Proj", Kind::Proj, &DefaultProjection, true);
-        add(D, "CoordUnit", Kind::Int, &CoordUnit, false);
-        add(D, "MapUnit", Kind::Int, &MapUnit, true, QString(), distanceUnit);
-        add(D, "AreaUnit", Kind::Int, &AreaUnit, true, QString(), areaUnit);
-        add(D, "PaperUnit", Kind::Int, &PaperUnit, false);
-        add(D, "ObjStyle", Kind::Style, &ObjStyle, true);
-        add(D, "SelStyle", Kind::Style, &SelStyle, true);
-        add(D, "EditStyle", Kind::Style, &EditStyle, true);
-        add(D, "PointCoordRoundTo", Kind::Int, &PointCoordRoundTo, true, QString(),
+        const TDefaultPlanBounds bounds;
+        add(D, "BOUNDS_XMIN", Kind::Int, &DefaultPlanBounds.XMin, Read, bounds.XMin);
+        add(D, "BOUNDS_YMIN", Kind::Int, &DefaultPlanBounds.YMin, Read, bounds.YMin);
+        add(D, "BOUNDS_XMAX", Kind::Int, &DefaultPlanBounds.XMax, Read, bounds.XMax);
+        add(D, "BOUNDS_YMAX", Kind::Int, &DefaultPlanBounds.YMax, Read, bounds.YMax);
+        add(D, "Proj", Kind::Proj, &DefaultProjection, Read, ProjStart(DefaultProjectionStart));
+        add(D, "CoordUnit", Kind::Int, &CoordUnit, WriteOnly, 7);
+        add(D, "MapUnit", Kind::Int, &MapUnit, Read, 7, distanceUnit);
+        add(D, "AreaUnit", Kind::Int, &AreaUnit, Read, 21, areaUnit);
+        add(D, "PaperUnit", Kind::Int, &PaperUnit, WriteOnly, 6);
+        add(D, "ObjStyle", Kind::Style, &ObjStyle, Read, StyleStart(currentStyle));
+        add(D, "SelStyle", Kind::Style, &SelStyle, Read, StyleStart(currentStyle));
+        add(D, "EditStyle", Kind::Style, &EditStyle, Read, StyleStart(currentStyle));
+        add(D, "PointCoordRoundTo", Kind::Int, &PointCoordRoundTo, Read, 4,
             [](int v) { return rangeFits(v, 0, 4); });
-        add(D, "PointCoordRoundToUse", Kind::Bool, &PointCoordRoundToUse, true);
-        add(D, "SnapNode", Kind::Bool, &SnapNode, false);
-        add(D, "SnapNodeInterval", Kind::Int, &SnapNodeInterval, false);
-        add(D, "SnapNodeMoveDublicate", Kind::Bool, &SnapNodeMoveDublicate, true);
-        add(D, "SnapNodeDelDublicate", Kind::Bool, &SnapNodeDelDublicate, true);
-        add(D, "SnapToNodeRadius", Kind::Int, &SnapToNodeRadius, true, QString(),
+        add(D, "PointCoordRoundToUse", Kind::Bool, &PointCoordRoundToUse, Read, true);
+        add(D, "SnapNode", Kind::Bool, &SnapNode, WriteOnly, false);
+        add(D, "SnapNodeInterval", Kind::Int, &SnapNodeInterval, WriteOnly, 5);
+        add(D, "SnapNodeMoveDublicate", Kind::Bool, &SnapNodeMoveDublicate, Read, false);
+        add(D, "SnapNodeDelDublicate", Kind::Bool, &SnapNodeDelDublicate, Read, false);
+        add(D, "SnapToNodeRadius", Kind::Int, &SnapToNodeRadius, Read, 3,
             [](int v) { return rangeFits(v, 1, 15); });
-        add(D, "ConversionResolution", Kind::Int, &ConversionResolution, false);
-        add(D, "ShowBuildMessage", Kind::Bool, &ShowBuildMessage, true);
-        add(D, "SaveBuildPoints", Kind::Bool, &SaveBuildPoints, true);
-        add(D, "LearnMode", Kind::Bool, &LearnMode, true);
-        add(D, "FindDublsRadius", Kind::Real, &FindDublsRadius, true);
-        add(D, "DMFLabelsNoBuild", Kind::Bool, &DMFLabelsNoBuild, true);
-        add(D, "DMFNoError", Kind::Bool, &DMFNoError, true);
-        add(D, "OpenNoZoom", Kind::Bool, &OpenNoZoom, true);
-        add(D, "CanBlock", Kind::Bool, &CanBlock, true);
+        add(D, "ConversionResolution", Kind::Int, &ConversionResolution, WriteOnly, 32);
+        add(D, "ShowBuildMessage", Kind::Bool, &ShowBuildMessage, Read, true);
+        add(D, "SaveBuildPoints", Kind::Bool, &SaveBuildPoints, Read, false);
+        add(D, "LearnMode", Kind::Bool, &LearnMode, Read, true);
+        add(D, "FindDublsRadius", Kind::Real, &FindDublsRadius, Read, 0.1);
+        add(D, "DMFLabelsNoBuild", Kind::Bool, &DMFLabelsNoBuild, Read, false);
+        add(D, "DMFNoError", Kind::Bool, &DMFNoError, Read, false);
+        add(D, "OpenNoZoom", Kind::Bool, &OpenNoZoom, Read, false);
+        add(D, "CanBlock", Kind::Bool, &CanBlock, Read, true);
 
-        add(C, "CadastreCorrectUgodieGeometry", Kind::Bool, &CadastreCorrectUgodieGeometry, true);
-        add(C, "CadastreWarnOnNoRoundPts", Kind::Bool, &CadastreWarnOnNoRoundPts, true);
-        add(C, "CadastreFindDublicates", Kind::Bool, &CadastreFindDublicates, true);
-        add(C, "CadastreFindDublicatesRadius", Kind::Real, &CadastreFindDublicatesRadius, true);
-        add(C, "CadastreCorrectFontSize", Kind::Bool, &CadastreCorrectFontSize, true);
-        add(C, "CadastreHideDBAtStart", Kind::Bool, &CadastreHideDBAtStart, true);
-        add(C, "CadastreNoSaveWork", Kind::Bool, &CadastreNoSaveWork, true);
-        add(C, "NumericFontStyle", Kind::Style, &NumericFontStyle, true);
-        add(C, "NumericLengthToLetter", Kind::Real, &NumericLengthToLetter, true);
-        add(C, "AdjoinBorderHeight", Kind::Real, &AdjoinBorderHeight, true);
-        add(C, "AdjoinBorderType", Kind::Int, &AdjoinBorderType, true);
-        add(C, "AdjoinBorderStyle", Kind::Style, &AdjoinBorderStyle, true);
-        add(C, "AdjoinBorderUseDirection", Kind::Bool, &AdjoinBorderUseDirection, true);
-        add(C, "AdjoinBorderDirectionLength", Kind::Real, &AdjoinBorderDirectionLength, true);
-        add(C, "AdjoinBorderDirectionType", Kind::Int, &AdjoinBorderDirectionType, true);
-        add(C, "AdjoinBorderWriteName", Kind::Bool, &AdjoinBorderWriteName, true);
+        add(C, "CadastreCorrectUgodieGeometry", Kind::Bool, &CadastreCorrectUgodieGeometry, Read, true);
+        add(C, "CadastreWarnOnNoRoundPts", Kind::Bool, &CadastreWarnOnNoRoundPts, Read, true);
+        add(C, "CadastreFindDublicates", Kind::Bool, &CadastreFindDublicates, Read, true);
+        add(C, "CadastreFindDublicatesRadius", Kind::Real, &CadastreFindDublicatesRadius, Read, 0.1);
+        add(C, "CadastreCorrectFontSize", Kind::Bool, &CadastreCorrectFontSize, Read, false);
+        add(C, "CadastreHideDBAtStart", Kind::Bool, &CadastreHideDBAtStart, Read, false);
+        add(C, "CadastreNoSaveWork", Kind::Bool, &CadastreNoSaveWork, Read, true);
+        add(C, "NumericFontStyle", Kind::Style, &NumericFontStyle, Read, StyleStart(numericFontStyle));
+        add(C, "NumericLengthToLetter", Kind::Real, &NumericLengthToLetter, Read, 2.0);
+        add(C, "AdjoinBorderHeight", Kind::Real, &AdjoinBorderHeight, Read, 1.0);
+        add(C, "AdjoinBorderType", Kind::Int, &AdjoinBorderType, Read, 0);
+        add(C, "AdjoinBorderStyle", Kind::Style, &AdjoinBorderStyle, Read, StyleStart(adjoinBorderStyle));
+        add(C, "AdjoinBorderUseDirection", Kind::Bool, &AdjoinBorderUseDirection, Read, true);
+        add(C, "AdjoinBorderDirectionLength", Kind::Real, &AdjoinBorderDirectionLength, Read, 3.0);
+        add(C, "AdjoinBorderDirectionType", Kind::Int, &AdjoinBorderDirectionType, Read, 1);
+        add(C, "AdjoinBorderWriteName", Kind::Bool, &AdjoinBorderWriteName, Read, false);
         for (int k = 0; k < OgranichenieKindCount; ++k)
             add(C, QStringLiteral("OgranichenieStyle") + QLatin1String(OgranichenieKindNames[k]), Kind::Style,
-                &OgranichenieStyles[k], true);
+                &OgranichenieStyles[k], Read, StyleStart([k] { return restrictionStyle(zoneStart(k)); }));
         for (int k = 0; k < OgranichenieKindCount; ++k)
             add(C, QStringLiteral("OgranichenieBorderHeight") + QLatin1String(OgranichenieKindNames[k]),
-                Kind::Real, &OgranichenieBorderHeights[k], true);
-        add(C, "ExportOrganizacia", Kind::Text, &ExportOrganizacia, true);
-        add(C, "ExportPrecision", Kind::Text, &ExportPrecision, true, QStringLiteral("00"));
-        add(C, "NodeStyle", Kind::Style, &NodeStyle, true);
-        add(C, "GetLenStyle", Kind::Style, &GetLenStyle, true);
-        add(C, "GetLenDist", Kind::Real, &GetLenDist, true);
-        add(C, "GetLenStrAfter", Kind::Text, &GetLenStrAfter, true);
-        add(C, "GetLenDigital", Kind::Int, &GetLenDigital, true);
-        add(C, "GetLenRelative", Kind::Int, &GetLenRelative, true);
-        add(C, "GetSqStyle", Kind::Style, &GetSqStyle, true);
-        add(C, "GetSqStrBefore", Kind::Text, &GetSqStrBefore, true, QStringLiteral("P="));
-        add(C, "GetSqStrAfter", Kind::Text, &GetSqStrAfter, true, QStringLiteral("га."));
-        add(C, "GetSqDigital", Kind::Int, &GetSqDigital, true);
-        add(C, "ExtractUgodieStyle", Kind::Style, &ExtractUgodieStyle, true);
-        add(QStringLiteral("MODULES"), "GeoBuildChangeCoordSysDel5FileName", Kind::Text,
-            &GeoBuildChangeCoordSysDel5FileName, true);
-        add(QStringLiteral("VARS"), "AutoRasterizeRastreDir", Kind::Text, &AutoRasterizeRastreDir, true);
-        add(QStringLiteral("VARS"), "TifwToTabSrcDir", Kind::Text, &TifwToTabSrcDir, true);
-        add(QStringLiteral("VARS"), "TabToGridSrcDir", Kind::Text, &TabToGridSrcDir, true);
+                Kind::Real, &OgranichenieBorderHeights[k], Read, zoneStart(k).width);
+        add(C, "ExportOrganizacia", Kind::Text, &ExportOrganizacia, Read, QString());
+        add(C, "ExportPrecision", Kind::Text, &ExportPrecision, Read, QStringLiteral("00"));
+        add(C, "NodeStyle", Kind::Style, &NodeStyle, Read, StyleStart(nodeStyle));
+        add(C, "GetLenStyle", Kind::Style, &GetLenStyle, Read, StyleStart(currentStyle));
+        add(C, "GetLenDist", Kind::Real, &GetLenDist, Read, 1.0);
+        add(C, "GetLenStrAfter", Kind::Text, &GetLenStrAfter, Read, QString());
+        add(C, "GetLenDigital", Kind::Int, &GetLenDigital, Read, 2);
+        add(C, "GetLenRelative", Kind::Int, &GetLenRelative, Read, 1);
+        add(C, "GetSqStyle", Kind::Style, &GetSqStyle, Read, StyleStart(currentStyle));
+        add(C, "GetSqStrBefore", Kind::Text, &GetSqStrBefore, Read, QStringLiteral("P="));
+        add(C, "GetSqStrAfter", Kind::Text, &GetSqStrAfter, Read, QStringLiteral("га."));
+        add(C, "GetSqDigital", Kind::Int, &GetSqDigital, Read, 4);
+        add(C, "ExtractUgodieStyle", Kind::Style, &ExtractUgodieStyle, Read, StyleStart(extractUgodieStyle));
+        add(M, "GeoBuildChangeCoordSysDel5FileName", Kind::Text, &GeoBuildChangeCoordSysDel5FileName, Read,
+            QString());
+        add(V, "AutoRasterizeRastreDir", Kind::Text, &AutoRasterizeRastreDir, Read, QString());
+        add(V, "TifwToTabSrcDir", Kind::Text, &TifwToTabSrcDir, Read, QString());
+        add(V, "TabToGridSrcDir", Kind::Text, &TabToGridSrcDir, Read, QString());
         return t;
     }();
     return table;
 }
+
+// Which rows a start-value pass sets.
+enum class StartGroup { Map, Cadastre };
+
+bool inGroup(const Setting& S, StartGroup Group)
+{
+    return (S.section == SectionDefaults) == (Group == StartGroup::Map);
+}
+
+void applyStartValue(const Setting& S)
+{
+    switch (S.kind) {
+    case Kind::Int:
+        *static_cast<int*>(S.value) = std::get<int>(S.start);
+        break;
+    case Kind::Bool:
+        *static_cast<bool*>(S.value) = std::get<bool>(S.start);
+        break;
+    case Kind::Real:
+        *static_cast<double*>(S.value) = std::get<double>(S.start);
+        break;
+    case Kind::Text:
+        *static_cast<QString*>(S.value) = std::get<QString>(S.start);
+        break;
+    case Kind::Style:
+        *static_cast<engine::Style*>(S.value) = std::get<StyleStart>(S.start)();
+        break;
+    case Kind::Proj:
+        *static_cast<mxProjection*>(S.value) = std::get<ProjStart>(S.start)();
+        break;
+    }
+}
+
+void applyStartValues(StartGroup Group)
+{
+    for (const Setting& s : settingsTable())
+        if (inGroup(s, Group))
+            applyStartValue(s);
+}
+
+// Numbers and texts hold their start values from the beginning, before the engine starts; styles
+// and the projection wait for InitMapEngine, which has the user's default style.
+[[maybe_unused]] const bool PlainStartValuesSet = [] {
+    for (const Setting& s : settingsTable())
+        if (s.kind != Kind::Style && s.kind != Kind::Proj)
+            applyStartValue(s);
+    return true;
+}();
 
 IniDocument readSettingsDocument(const QString& path)
 {
@@ -370,7 +529,9 @@ void LoadMapSettings()
     for (const Setting& s : settingsTable()) {
         if (!s.read)
             continue;
-        const QString v = doc.value(s.section, s.key, s.missingDefault);
+        // A missing text key reads as the text's start value; other kinds keep what they hold.
+        const QString missing = s.kind == Kind::Text ? std::get<QString>(s.start) : QString();
+        const QString v = doc.value(s.section, s.key, missing);
         switch (s.kind) {
         case Kind::Int: {
             int n = 0;
@@ -462,167 +623,14 @@ bool SaveMapSettings()
 
 namespace {
 
-engine::Style restrictionStyle(int linePattern, int regionPattern, qint32 regionColor, qint32 borderColor)
-{
-    engine::Style s = CurrentStyle;
-    s.SetLineWidth(1);
-    s.SetLineColor(0);
-    s.SetRegionTransparent(true);
-    s.SetRegionBorderStyle(2);
-    s.SetRegionBorderWidth(1);
-    s.SetLineStyle(linePattern);
-    s.SetRegionPattern(regionPattern);
-    s.SetRegionColor(regionColor);
-    s.SetRegionBorderColor(borderColor);
-    return s;
-}
-
 QString blanks256()
 {
     return QString(256, QLatin1Char(' '));
 }
 
-} // namespace
-
-void SetDefaultMapSettings()
+// The parameters the operation dialogs remember during the run, as a run starts.
+TRememberedParams rememberedParamsStart()
 {
-    CoordUnit = 7;
-    MapUnit = 7;
-    AreaUnit = 21;
-    PaperUnit = 6;
-    PointCoordRoundTo = 4;
-    PointCoordRoundToUse = true;
-    SnapNode = false;
-    SnapNodeInterval = 5;
-    SnapNodeMoveDublicate = false;
-    SnapNodeDelDublicate = false;
-    SnapToNodeRadius = 3;
-    ConversionResolution = 32;
-    ShowBuildMessage = true;
-    SaveBuildPoints = false;
-    LearnMode = true;
-    FindDublsRadius = 0.1;
-    DMFLabelsNoBuild = false;
-    DMFNoError = false;
-    OpenNoZoom = false;
-    CanBlock = true;
-
-    DefaultFeatureEditMode = 3;
-    SaveGWPCompact = false;
-    CoordDigits = 2;
-    DefaultPlanBounds = TDefaultPlanBounds();
-    ClearProjection(DefaultProjection);
-    DefaultProjection.Params = QStringLiteral("0,7");
-    ParseProjectionParams(DefaultProjection.Params, DefaultProjection.CoordSys);
-
-    engine::LabelProperties p;
-    p.SetStyle(CurrentStyle);
-    p.SetVisible(true);
-    p.SetLabelZoom(false);
-    p.SetLabelZoomMin(0);
-    p.SetLabelZoomMax(0);
-    p.SetLineType(0);
-    p.SetOffset(0);
-    p.SetParallel(true);
-    p.SetDuplicate(true);
-    p.SetOverlap(true);
-    p.SetLabelMax(100);
-    p.SetDataField(QString());
-    p.SetPosition(0);
-    p.SetExtraFlag(true);
-    p.SetLabelPartialObjects(true);
-    p.SetExtraMode(1);
-    DefaultLabelProperties = p;
-}
-
-void SetDefaultCadastreSettings()
-{
-    CadastreCorrectUgodieGeometry = true;
-    CadastreWarnOnNoRoundPts = true;
-    CadastreFindDublicates = true;
-    CadastreFindDublicatesRadius = 0.1;
-    CadastreCorrectFontSize = false;
-    CadastreHideDBAtStart = false;
-    CadastreNoSaveWork = true;
-
-    NumericFontStyle = CurrentStyle;
-    NumericFontStyle.SetTextFontName(QStringLiteral("Arial"));
-    NumericFontStyle.SetTextFontSize(10);
-    NumericLengthToLetter = 2.0;
-
-    AdjoinBorderHeight = 1.0;
-    AdjoinBorderType = 0;
-    AdjoinBorderStyle = CurrentStyle;
-    AdjoinBorderStyle.SetRegionBorderStyle(0);
-    AdjoinBorderStyle.SetRegionPattern(2);
-    AdjoinBorderStyle.SetLineStyle(1);
-    AdjoinBorderStyle.SetLineColor(0);
-    AdjoinBorderStyle.SetLineWidthUnit(0);
-    AdjoinBorderStyle.SetLineWidth(1);
-    AdjoinBorderStyle.SetSymbolCharacter(1);
-    AdjoinBorderStyle.SetTextFontName(QStringLiteral("Arial"));
-    AdjoinBorderStyle.SetTextFontSize(14);
-    AdjoinBorderUseDirection = true;
-    AdjoinBorderDirectionLength = 3.0;
-    AdjoinBorderDirectionType = 1;
-    AdjoinBorderWriteName = false;
-
-    using engine::ColorFromRgb;
-    const qint32 red = ColorFromRgb(255, 0, 0);
-    const qint32 darkRed = ColorFromRgb(128, 0, 0);
-    const qint32 navy = ColorFromRgb(0, 0, 128);
-    struct Zone {
-        int line, region;
-        qint32 fill, border;
-        double width;
-    };
-    const Zone zones[OgranichenieKindCount] = {
-        {109, 29, red, red, 2},
-        {37, 29, red, red, 10},
-        {101, 5, darkRed, navy, 5},
-        {110, 5, ColorFromRgb(85, 85, 255), ColorFromRgb(85, 85, 255), 0.6},
-        {94, 70, ColorFromRgb(176, 80, 0), ColorFromRgb(176, 80, 0), 5},
-        {87, 4, ColorFromRgb(0, 170, 0), ColorFromRgb(0, 170, 0), 5},
-        {92, 3, ColorFromRgb(255, 255, 0), ColorFromRgb(255, 255, 0), 2},
-        {1, 4, ColorFromRgb(0, 0, 255), ColorFromRgb(0, 0, 255), 50},
-        {1, 5, darkRed, navy, 1},
-        {1, 5, 0, 0, 1},
-    };
-    for (int k = 0; k < OgranichenieKindCount; ++k) {
-        OgranichenieStyles[k] =
-            restrictionStyle(zones[k].line, zones[k].region, zones[k].fill, zones[k].border);
-        OgranichenieBorderHeights[k] = zones[k].width;
-    }
-
-    ExportOrganizacia.clear();
-    ExportPrecision = QStringLiteral("00");
-    NodeStyle = CurrentStyle;
-    NodeStyle.SetSymbolType(2);
-    NodeStyle.SetSymbolCharacter(34);
-    NodeStyle.SetSymbolVectorSize(6);
-    NodeStyle.SetSymbolVectorColor(ColorFromRgb(255, 255, 255));
-    GetLenStyle = CurrentStyle;
-    GetLenDist = 1.0;
-    GetLenStrAfter.clear();
-    GetLenDigital = 2;
-    GetLenRelative = 1;
-    GetSqStyle = CurrentStyle;
-    GetSqStrBefore = QStringLiteral("P=");
-    GetSqStrAfter = QStringLiteral("га.");
-    GetSqDigital = 4;
-    ExtractUgodieStyle = CurrentStyle;
-    ExtractUgodieStyle.SetRegionBorderStyle(0);
-    ExtractUgodieStyle.SetRegionBorderColor(ColorFromRgb(255, 255, 255));
-    ExtractUgodieStyle.SetRegionBorderWidthUnit(0);
-    ExtractUgodieStyle.SetRegionBorderWidth(1);
-    ExtractUgodieStyle.SetRegionPattern(0);
-
-    GeoBuildChangeCoordSysDel5FileName.clear();
-    AutoRasterizeRastreDir.clear();
-    TifwToTabSrcDir.clear();
-    TabToGridSrcDir.clear();
-
-    // Parameters the operation dialogs remember during the run.
     TRememberedParams r;
     r.TargetLayerName = QStringLiteral("Косметический слой");
     r.AreaLabelUnit = engine::unit::Hectare;
@@ -640,7 +648,7 @@ void SetDefaultCadastreSettings()
         return s;
     };
     r.PicketsCsvStyle = picket(0);
-    r.PicketsTxtStyle = picket(ColorFromRgb(0, 0, 255));
+    r.PicketsTxtStyle = picket(engine::ColorFromRgb(0, 0, 255));
     r.InvisibleStyle = CurrentStyle;
     r.InvisibleStyle.SetSymbolType(0);
     r.InvisibleStyle.SetSymbolFontName(QStringLiteral("wingding"));
@@ -693,7 +701,42 @@ void SetDefaultCadastreSettings()
     r.OverlapAreaUnit = QStringLiteral("га");
     r.ListSeparator1 = blanks256();
     r.ListSeparator2 = blanks256();
-    RememberedParams = r;
+    return r;
+}
+
+} // namespace
+
+void SetDefaultMapSettings()
+{
+    applyStartValues(StartGroup::Map);
+    DefaultFeatureEditMode = 3;
+    SaveGWPCompact = false;
+    CoordDigits = 2;
+
+    engine::LabelProperties p;
+    p.SetStyle(CurrentStyle);
+    p.SetVisible(true);
+    p.SetLabelZoom(false);
+    p.SetLabelZoomMin(0);
+    p.SetLabelZoomMax(0);
+    p.SetLineType(0);
+    p.SetOffset(0);
+    p.SetParallel(true);
+    p.SetDuplicate(true);
+    p.SetOverlap(true);
+    p.SetLabelMax(100);
+    p.SetDataField(QString());
+    p.SetPosition(0);
+    p.SetExtraFlag(true);
+    p.SetLabelPartialObjects(true);
+    p.SetExtraMode(1);
+    DefaultLabelProperties = p;
+}
+
+void SetDefaultCadastreSettings()
+{
+    applyStartValues(StartGroup::Cadastre);
+    RememberedParams = rememberedParamsStart();
     CoordDigits = 2; // the rounding of constructed points
 }
 
@@ -747,9 +790,6 @@ void InitMapEngine()
 
     CurrentMapTool = 1007;
     CurrentStyle = WorkMap->DefaultStyle();
-    ObjStyle = CurrentStyle;
-    SelStyle = CurrentStyle;
-    EditStyle = CurrentStyle;
 
     SetDefaultMapSettings();
 

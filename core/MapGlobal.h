@@ -200,8 +200,9 @@ void InitMapEngine();
 // Frees the work map (errors swallowed) and the projection picker.
 void DoneMapEngine();
 
-// Start values of section DEFAULTS, the bounds, DefaultProjection, DefaultFeatureEditMode,
-// SaveGWPCompact, CoordDigits and DefaultLabelProperties (step 4 of the start).
+// Start values of section DEFAULTS (the bounds, DefaultProjection, and ObjStyle, SelStyle and
+// EditStyle as CurrentStyle among them), DefaultFeatureEditMode, SaveGWPCompact, CoordDigits and
+// DefaultLabelProperties (step 4 of the start).
 void SetDefaultMapSettings();
 // Start values of sections CADASTRE, MODULES, VARS and of the remembered parameters (step 7),
 // styles made from CurrentStyle, projections from DefaultProjection.

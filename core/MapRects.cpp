@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -22,6 +23,18 @@ int ScreenPixelsPerInch(bool Horizontal)
         }
     }
     return DefaultPixelsPerInch;
+}
+
+int roundHalfEven(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    const double r = std::nearbyint(v); // the default rounding mode rounds halves to even
+    if (r >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    if (r <= double(std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    return int(r);
 }
 
 } // namespace
@@ -116,4 +129,17 @@ int PixelsToHiMetricY(const QPaintDevice* DC, int Pixels)
 {
     const int ppi = DC != nullptr ? DC->logicalDpiY() : ScreenPixelsPerInch(false);
     return PixelsToHiMetric(Pixels, ppi);
+}
+
+void ScaleRect(const TRect& R, TRect& Out, double XFactor, double YFactor)
+{
+    Out.Left = roundHalfEven(R.Left * XFactor);
+    Out.Right = roundHalfEven(R.Right * XFactor);
+    Out.Top = roundHalfEven(R.Top * YFactor);
+    Out.Bottom = roundHalfEven(R.Bottom * YFactor);
+}
+
+TDoubleRect MakeDoubleRect(double A, double B, double C, double D)
+{
+    return TDoubleRect{A, B, C, D};
 }

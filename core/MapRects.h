@@ -1,5 +1,6 @@
-// Helpers on map points and four-corner rectangles used to place images and frames, and the
-// conversion of screen or device pixels to hundredths of a millimetre (HiMetric).
+// Helpers on map points and rectangles (four-corner map rectangles used to place images and frames,
+// window rectangles scaled between resolutions), and the conversion of screen or device pixels to
+// hundredths of a millimetre (HiMetric).
 #pragma once
 
 #include "core/Types.h"
@@ -21,6 +22,10 @@ double MapRectHeight(const TMapRect& R);
 bool MapRectsApart(const TMapRect& A, const TMapRect& B, int Mode);
 // Common part of two map rectangles into R: 0 none, 1 a point, 2 a segment, 3 an area.
 int IntersectMapRects(const TMapRect& A, const TMapRect& B, TMapRect& R);
+
+// Left and Right times XFactor, Top and Bottom times YFactor, rounded to the nearest (halves to even).
+void ScaleRect(const TRect& R, TRect& Out, double XFactor, double YFactor);
+TDoubleRect MakeDoubleRect(double A, double B, double C, double D);
 
 // Pixels * 2540 / PixelsPerInch rounded to the nearest (halves away from zero); 0 for a
 // resolution that is not positive.

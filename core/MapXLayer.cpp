@@ -124,9 +124,9 @@ void TMapXLayer::SaveFileAges()
 {
     if (IsServer || WorkFile.isEmpty())
         return;
-    SourceMapAge = TableFileAge(FindTableFile(DecodeFileName(FileName), QStringLiteral(".map")));
-    WorkMapAge = TableFileAge(FindTableFile(WorkFile, QStringLiteral(".map")));
-    WorkDatAge = TableFileAge(FindTableFile(WorkFile, QStringLiteral(".dat")));
+    SourceMapAge = TableFileFingerprint(FindTableFile(DecodeFileName(FileName), QStringLiteral(".map")));
+    WorkMapAge = TableFileFingerprint(FindTableFile(WorkFile, QStringLiteral(".map")));
+    WorkDatAge = TableFileFingerprint(FindTableFile(WorkFile, QStringLiteral(".dat")));
 }
 
 bool IsAssigned(const TMapXLayer* Record)
@@ -258,26 +258,24 @@ void LayerTypeCaption(int Type, QString& Text)
 
 void ObjectKindCaption(int Kind, QString& Text)
 {
-    switch (Kind) {
-    case 0:
+    switch (static_cast<TObjectKind>(Kind)) {
+    case TObjectKind::All:
         Text = QStringLiteral("Все");
         break;
-    case 1:
+    case TObjectKind::Symbol:
         Text = QStringLiteral("Символ");
         break;
-    case 2:
+    case TObjectKind::Line:
         Text = QStringLiteral("Линия");
         break;
-    case 3:
+    case TObjectKind::Polygon:
         Text = QStringLiteral("Многоугольник");
         break;
-    case 4:
+    case TObjectKind::Text:
         Text = QStringLiteral("Текст");
         break;
-    case 10:
+    case TObjectKind::LineOrPolygon:
         Text = QStringLiteral("Линия, многоугольник");
-        break;
-    default:
         break;
     }
 }

@@ -22,6 +22,10 @@ extern const QString ObjProcessAnaliticLayerName;
 extern const QString ObjProcessCutLayerName;
 extern const QString ObjProcessCreateLayerName;
 
+// The kinds of objects a layer admits (TMapXLayer::PreferredKind, the sidecar's TablePreferObj).
+// The field stays an int: a sidecar may hold any number, and an unknown one admits nothing.
+enum class TObjectKind : int { All = 0, Symbol = 1, Line = 2, Polygon = 3, Text = 4, LineOrPolygon = 10 };
+
 class TMapXLayer {
 public:
     // Keeps the layer and reads its type, name and file; every flag false, texts empty, ages 0.
@@ -38,7 +42,7 @@ public:
     QString WorkFile; // private working copy; empty when opened in place
     bool ForceReload = false;
     bool IsServer = false;
-    int PreferredKind = 0; // 0 all, 1 symbol, 2 line, 3 polygon, 4 text, 10 line or polygon
+    int PreferredKind = 0; // a TObjectKind
     double SourceMapAge = 0;
     double WorkMapAge = 0;
     double WorkDatAge = 0;

@@ -4,6 +4,7 @@
 #include "core/GlobalVar.h"
 #include "core/IniFiles.h"
 #include "platform/MessageService.h"
+#include "platform/Shell.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -16,6 +17,11 @@ QString MessageTextArg;
 
 using platform::CurrentMessageService;
 using platform::MessageKind;
+
+namespace {
+// The shell's failure box is one of the program's boxes: silent mode keeps it off the screen too.
+[[maybe_unused]] const bool ShellBoxInstalled = (InstallShellErrorBox(&ShowError), true);
+} // namespace
 
 void ShowError(const QString& Caption, const QString& Text)
 {

@@ -60,14 +60,6 @@ const QVariant& projectionNumber(const mxCCoordSys& cs, int index)
     return *projectionNumber(const_cast<mxCCoordSys&>(cs), index);
 }
 
-mxProjection defaultProjection()
-{
-    mxProjection p;
-    p.Params = QStringLiteral("0,7");
-    ParseProjectionParams(p.Params, p.CoordSys);
-    return p;
-}
-
 // The written keywords of the units 0 to 7.
 const char* const kWrittenUnits[8] = {"mi", "km", "in", "ft", "yd", "mm", "cm", "m"};
 
@@ -144,7 +136,7 @@ QString findFileNoCase(const QString& dir, const QString& name)
 
 QList<mxCoordSys> ProjectionCatalogue;
 TDefaultPlanBounds DefaultPlanBounds;
-mxProjection DefaultProjection = defaultProjection();
+mxProjection DefaultProjection = DefaultProjectionStart();
 QStringList ProjectionCatalogueSkipped;
 
 void SplitPrjLine(const QString& Line, QString& Name, QString& Rest)
@@ -176,6 +168,14 @@ void ClearCoordSysRecord(mxCCoordSys& CS)
     CS.Bounds.XMin = CS.Bounds.YMin = CS.Bounds.XMax = CS.Bounds.YMax = e;
     CS.Affine = mxCAffine();
     CS.Affine.Units = CS.Affine.A = CS.Affine.B = CS.Affine.C = CS.Affine.D = CS.Affine.E = CS.Affine.F = e;
+}
+
+mxProjection DefaultProjectionStart()
+{
+    mxProjection p;
+    p.Params = QStringLiteral("0,7");
+    ParseProjectionParams(p.Params, p.CoordSys);
+    return p;
 }
 
 void ClearProjection(mxProjection& P)

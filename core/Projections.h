@@ -71,8 +71,10 @@ struct TDefaultPlanBounds {
 
 extern QList<mxCoordSys> ProjectionCatalogue;
 extern TDefaultPlanBounds DefaultPlanBounds;
-// The default projection of new tables: starts as "0,7".
+// The default projection of new tables: starts as DefaultProjectionStart.
 extern mxProjection DefaultProjection;
+// The plan system "0,7" (metres, no bounds of its own), the start value of DefaultProjection.
+mxProjection DefaultProjectionStart();
 // Entries the loader left out (unknown datum or ellipsoid, too few numbers), one line each.
 extern QStringList ProjectionCatalogueSkipped;
 

@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/IniFiles.h"
 #include "core/Messages.h"
+#include "platform/Shell.h"
 
 #include <QFileInfo>
 #include <QMessageBox>

@@ -7,7 +7,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cmath>
-#include <limits>
 
 // ---- Constant tables ----
 
@@ -82,7 +81,7 @@ void SplitToDinArray(const QString& S, const QString& Sep, TDinArray& Items, int
     Count = int(Items.size());
 }
 
-void SplitToDinArrayNoTail(const QString& S, TDinArray& Items, int& Count, const QString& Sep)
+void SplitToDinArrayNoTail(const QString& S, const QString& Sep, TDinArray& Items, int& Count)
 {
     Items = piecesNoTail(S, Sep);
     Count = int(Items.size());
@@ -614,10 +613,8 @@ QString FormatNumberText(const QString& ValueText, const QString& Mask)
     return formatDecimal(d, Mask);
 }
 
-QString FloatToStrFixed(int Format, int Precision, int Digits, double Value)
+QString FloatToStrFixed(int Digits, double Value)
 {
-    Q_UNUSED(Format);
-    Q_UNUSED(Precision);
     const QString mask =
         Digits > 0 ? QStringLiteral("0.") + QString(Digits, QChar('0')) : QStringLiteral("0");
     return FormatFloatMask(mask, Value);
@@ -712,37 +709,6 @@ QString ListItemsValue(const TDinListItem& Items, int Count, const QString& Key)
         if (Items.at(i).Key.compare(Key, Qt::CaseInsensitive) == 0)
             return Items.at(i).Value;
     return QString();
-}
-
-// ---- Rectangles ----
-
-namespace {
-
-int roundHalfEven(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    const double r = std::nearbyint(v); // the default rounding mode rounds halves to even
-    if (r >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (r <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(r);
-}
-
-} // namespace
-
-void ScaleRect(const TRect& R, TRect& Out, double XFactor, double YFactor)
-{
-    Out.Left = roundHalfEven(R.Left * XFactor);
-    Out.Right = roundHalfEven(R.Right * XFactor);
-    Out.Top = roundHalfEven(R.Top * YFactor);
-    Out.Bottom = roundHalfEven(R.Bottom * YFactor);
-}
-
-TDoubleRect MakeDoubleRect(double A, double B, double C, double D)
-{
-    return TDoubleRect{A, B, C, D};
 }
 
 // ---- Omitted arguments ----

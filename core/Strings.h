@@ -29,7 +29,7 @@ extern const QString DateFormatDay;
 // with a one-character Sep ("a;" gives "a", ""). An empty S gives Count 0.
 void SplitToDinArray(const QString& S, const QString& Sep, TDinArray& Items, int& Count);
 // The same without a trailing empty piece ("a;" gives only "a").
-void SplitToDinArrayNoTail(const QString& S, TDinArray& Items, int& Count, const QString& Sep);
+void SplitToDinArrayNoTail(const QString& S, const QString& Sep, TDinArray& Items, int& Count);
 // Pieces at a one-character Sep, each without trailing blanks, only the non-empty ones.
 void SplitNonEmpty(const QString& S, const QString& Sep, TDinArray& Items, int& Count);
 // Pieces in order, no trailing empty piece.
@@ -95,8 +95,8 @@ double FloatFromText(const QString& S);
 QString FormatNumberText(const QString& ValueText, const QString& Mask);
 // A number mask applied to a value (the class library's FormatFloat for "0", "#" and ".").
 QString FormatFloatMask(const QString& Mask, double Value);
-// Value rounded to Digits decimals, no thousands separator; Format and Precision are not used.
-QString FloatToStrFixed(int Format, int Precision, int Digits, double Value);
+// Value rounded to Digits decimals (none when Digits is 0 or below), no thousands separator.
+QString FloatToStrFixed(int Digits, double Value);
 // The general float text of the program ("1.5", "0.0001", "1E20", "1.5E-6"): 15 significant digits.
 QString FloatToStrGeneral(double Value);
 // One to four bytes read as a big-endian 32-bit integer; an empty text gives 0 (longer: the first four).
@@ -132,12 +132,6 @@ QString RandomDigits(int Count);
 void ListItemsAdd(TDinListItem& Items, int& Count, const QString& Key, const QString& Value);
 // Value of the first of the first Count items with Key (without regard to case); "" when none.
 QString ListItemsValue(const TDinListItem& Items, int Count, const QString& Key);
-
-// ---- Rectangles ----
-
-// Left and Right times XFactor, Top and Bottom times YFactor, rounded to the nearest (halves to even).
-void ScaleRect(const TRect& R, TRect& Out, double XFactor, double YFactor);
-TDoubleRect MakeDoubleRect(double A, double B, double C, double D);
 
 // ---- Omitted arguments ----
 

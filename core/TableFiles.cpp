@@ -319,7 +319,7 @@ bool WaitFileActive(const QString& FileName)
     return QDateTime::currentMSecsSinceEpoch() - written < qint64(WaitFileMaxAgeSeconds) * 1000;
 }
 
-double TableFileAge(const QString& Path)
+double TableFileFingerprint(const QString& Path)
 {
     struct stat st {};
     if (::stat(NativeFileName(Path).constData(), &st) != 0 || !S_ISREG(st.st_mode))

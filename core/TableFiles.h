@@ -49,7 +49,7 @@ bool WaitFileActive(const QString& FileName);
 // change to the nanosecond, its inode and size (file times alone are as coarse as the system
 // clock tick, and two saves may fall into one tick). -1 for a missing file; otherwise above 0.
 // Only equality means anything.
-double TableFileAge(const QString& Path);
+double TableFileFingerprint(const QString& Path);
 
 // Removes the first line beginning with "  Description" and saves the file (replaced as a whole).
 // False on any error; the file stays as it was then.

@@ -2,8 +2,8 @@
 
 #include "core/CoordRounding.h"
 #include "core/FeatureGeometry.h"
-#include "core/MapControlSetup.h"
 #include "core/MapGlobal.h"
+#include "core/MapTools.h"
 #include "core/MathOp.h"
 #include "core/Projections.h"
 #include "engine/FeatureFactory.h"

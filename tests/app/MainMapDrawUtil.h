@@ -6,7 +6,6 @@
 #include "MainMapTestUtil.h"
 #include "app/ObjectProcessHooks.h"
 #include "common/WidgetInput.h"
-#include "core/MapControlSetup.h"
 #include "core/MapGlobal.h"
 #include "core/ToolFeatures.h"
 #include "engine/view/MapView.h"

@@ -4,8 +4,8 @@
 #include "MainMapTestUtil.h"
 #include "common/WidgetInput.h"
 
-#include "core/MapControlSetup.h"
 #include "core/MapGlobal.h"
+#include "core/MapTools.h"
 #include "core/RasterLayer.h"
 #include "engine/view/Labels.h"
 #include "engine/view/MapView.h"

@@ -486,7 +486,7 @@ TEST(MainMapMouse, SnapshotMoveToolsReachTheirBranchAtTheEndOfThePolyTool)
         }
     };
     auto branch = std::make_shared<MoveBranch>();
-    MapWindowHooks().Branches[4] = branch;
+    MapWindowHooks().SnapshotMoveBranch = branch;
     d.UseTool(mtMoveGoogle);
     d.Click(100, 100);
     EXPECT_TRUE(d.W->FDrawing);

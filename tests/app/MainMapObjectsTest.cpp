@@ -312,7 +312,7 @@ TEST(MainMapObjects, ZoneBranchRunsWithoutEditableLayerAndItsFailureIsShown)
 {
     DrawWindow d(0, false);
     auto branch = std::make_shared<RecordingBranch>();
-    MapWindowHooks().Branches[2] = branch;
+    MapWindowHooks().ZoneBranch = branch;
     d.UseTool(mtZoneGaz);
     d.Click(100, 100);
     d.Click(110, 100);

@@ -136,7 +136,7 @@ TEST_P(MainMapWorkCopyChange, ChangedWorkCopyIsRefreshedMarkedAndAnnounced)
         EXPECT_LT(data, stateAt);
     }
     EXPECT_DOUBLE_EQ(f.rec->WorkMapAge,
-                     TableFileAge(f.table.left(f.table.size() - 4) + QStringLiteral(".map")));
+                     TableFileFingerprint(f.table.left(f.table.size() - 4) + QStringLiteral(".map")));
     // Seen once, the change is not announced again.
     f.main.Log.clear();
     f.w.BeginUpdate();

@@ -221,7 +221,7 @@ TEST(FeatureGeometry, BufferLiesAroundTheObjectsAndLeavesTheWorkMap)
     Features fs;
     fs.Add(m.FeatureFactory().CreateSymbol(Point(5000, 6000)));
     const int layersBefore = WorkMap ? WorkMap->Layers().Count() : 0;
-    const auto buffer = BufferFeatures(fs, 7, 32, 10.0, 1000.0);
+    const auto buffer = BufferFeatures(fs, 7, 32, 10.0);
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(buffer->FeatureType, 0);
     Points ring;
@@ -232,5 +232,5 @@ TEST(FeatureGeometry, BufferLiesAroundTheObjectsAndLeavesTheWorkMap)
     EXPECT_NEAR(b.YMin, 5990, 0.01);
     EXPECT_NEAR(b.YMax, 6010, 0.01);
     EXPECT_EQ(WorkMap ? WorkMap->Layers().Count() : 0, layersBefore);
-    EXPECT_EQ(BufferFeatures(Features(), 7, 32, 10.0, 1000.0), nullptr);
+    EXPECT_EQ(BufferFeatures(Features(), 7, 32, 10.0), nullptr);
 }

@@ -5,16 +5,13 @@
 #include "common/TestSupport.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QUrl>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -264,118 +261,6 @@ TEST(Files, FindFilesRecursiveStopsWhenAbortSearchIsSet)
     EXPECT_EQ(found, QStringList({"f00.tab"}));
 }
 
-TEST(Files, DeleteToRecycleBinMovesIntoTheTrash)
-{
-    ScratchDir dir;
-    const QByteArray saved = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", dir.file("xdg").toLocal8Bit());
-    writeBytes(dir.file("work/plan.tab"), "table");
-    const bool moved = DeleteToRecycleBin(dir.file("work/plan.tab"));
-    if (saved.isNull())
-        qunsetenv("XDG_DATA_HOME");
-    else
-        qputenv("XDG_DATA_HOME", saved);
-    ASSERT_TRUE(moved);
-    EXPECT_FALSE(QFileInfo::exists(dir.file("work/plan.tab")));
-    EXPECT_EQ(readBytes(dir.file("xdg/Trash/files/plan.tab")), "table");
-    EXPECT_FALSE(DeleteToRecycleBin(dir.file("work/none.tab")));
-    EXPECT_FALSE(DeleteToRecycleBin(""));
-    // Nothing was filed beside the test (the current folder).
-    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("info/plan.tab.trashinfo")));
-}
-
-// ---- Other programs ----
-
-TEST(Files, ShellOpenFileReportsMissingFilesAndPaths)
-{
-    RecordingMessageService rec;
-    SilentMode = false;
-    ScratchDir dir;
-    EXPECT_EQ(ShellOpenFile(nullptr, dir.file("none.doc")), 2);
-    EXPECT_EQ(ShellOpenFile(nullptr, dir.file("no-folder/none.doc")), 3);
-    ASSERT_EQ(rec.Shown.size(), 2);
-    EXPECT_EQ(rec.Shown[0].Kind, MessageKind::Error);
-    EXPECT_EQ(rec.Shown[0].Caption, "Запуск");
-    EXPECT_EQ(rec.Shown[0].Text, dir.file("none.doc") + "\rThe specified file was not found.");
-    EXPECT_EQ(rec.Shown[1].Text, dir.file("no-folder/none.doc") + "\rThe specified path was not found.");
-}
-
-namespace {
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public slots:
-    void open(const QUrl& url) { Urls << url; }
-
-public:
-    QList<QUrl> Urls;
-};
-
-} // namespace
-
-TEST(Files, ShellOpenFileHandsTheFileToTheDesktop)
-{
-    RecordingMessageService rec;
-    ScratchDir dir;
-    writeBytes(dir.file("отчет 1.doc"), "x");
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("file", &catcher, "open");
-    const int code = ShellOpenFile(nullptr, dir.file("отчет 1.doc"));
-    QDesktopServices::unsetUrlHandler("file");
-    EXPECT_GT(code, 32);
-    ASSERT_EQ(catcher.Urls.size(), 1);
-    EXPECT_EQ(catcher.Urls[0].toLocalFile(), dir.file("отчет 1.doc"));
-    EXPECT_TRUE(rec.Shown.isEmpty());
-}
-
-TEST(Files, RunProgramPassesEachParameterAsOneArgument)
-{
-    ScratchDir dir;
-    const QString awkward = dir.file("plan 1; rm -rf \"x\" 'y' $(echo z) `w` & | > n.tab");
-    writeBytes(awkward, "table");
-    ASSERT_TRUE(RunProgram("cp", {awkward, dir.file("copy.tab")}, false, true));
-    EXPECT_EQ(readBytes(dir.file("copy.tab")), "table");
-    // Nothing but the copy appeared.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 2);
-}
-
-TEST(Files, RunProgramRefusesAnEmptyOrUnknownProgram)
-{
-    EXPECT_FALSE(RunProgram("", {}, false, true));
-    EXPECT_FALSE(RunProgram("", {}, false, false));
-    EXPECT_FALSE(RunProgram("/nonexistent/program", {}, false, true));
-    EXPECT_FALSE(RunProgram("/nonexistent/program", {}, false, false));
-    EXPECT_TRUE(RunProgram("true", {}, true, false));
-}
-
-TEST(Files, RunAndCaptureCollectsLargeOutputsWhole)
-{
-    ScratchDir dir;
-    // 1 MB, exact multiples of the old 2000-byte read and of a 64 KiB pipe, and a single byte.
-    for (int size : {1 << 20, 4000, 4 * 65536, 1, 0}) {
-        QByteArray text(size, 'a');
-        for (int i = 0; i < size; ++i)
-            text[i] = char('a' + (i * 7) % 26);
-        writeBytes(dir.file("out.txt"), text);
-        const QString got = RunAndCapture("cat", {dir.file("out.txt")});
-        ASSERT_EQ(got.size(), size);
-        EXPECT_EQ(got.toLatin1(), text) << size;
-    }
-}
-
-TEST(Files, RunAndCaptureDecodesTheOutputAndIgnoresErrors)
-{
-    ScratchDir dir;
-    writeBytes(dir.file("ru.txt"), QStringLiteral("Координаты: 12,5\n").toUtf8().repeated(3000));
-    EXPECT_EQ(RunAndCapture("cat", {dir.file("ru.txt")}),
-              QStringLiteral("Координаты: 12,5\n").repeated(3000));
-    EXPECT_EQ(RunAndCapture("cat", {dir.file("missing.txt")}), ""); // only standard output counts
-    EXPECT_EQ(RunAndCapture("/nonexistent/program", {}), "");
-    EXPECT_EQ(RunAndCapture("", {}), "");
-    EXPECT_EQ(RunAndCapture("echo", {"a b", "c;d"}), "a b c;d\n");
-}
-
 // ---- Download ----
 
 namespace {
@@ -497,5 +382,3 @@ TEST(Files, DownloadUrlToFileLeavesNoHalfFile)
     // No temporary file was left behind either.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"keep.tab"}));
 }
-
-#include "FilesTest.moc"

@@ -133,3 +133,28 @@ TEST(MapRects, PixelsToHiMetricTakesTheDeviceResolution)
 }
 
 } // namespace
+
+TEST(MapRects, ScaledWindowRectanglesRoundHalvesToEven)
+{
+    struct Case {
+        TRect in;
+        double xFactor, yFactor;
+        TRect expected;
+    };
+    const Case cases[] = {
+        {{1, 3, 5, 7}, 0.5, 0.5, {0, 2, 2, 4}}, // 0.5 -> 0, 1.5 -> 2, 2.5 -> 2, 3.5 -> 4
+        {{10, 10, -10, 20}, 1.26, 2.0, {13, 20, -13, 40}},
+        {{-5, -3, -1, 1}, 0.5, 0.5, {-2, -2, 0, 0}}, // -2.5 -> -2, -1.5 -> -2, -0.5 -> 0, 0.5 -> 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in.Left);
+        TRect out{99, 99, 99, 99};
+        ScaleRect(c.in, out, c.xFactor, c.yFactor);
+        EXPECT_EQ(out, c.expected);
+    }
+    const TDoubleRect r = MakeDoubleRect(1, 2, 3, 4);
+    EXPECT_EQ(r.Left, 1);
+    EXPECT_EQ(r.Top, 2);
+    EXPECT_EQ(r.Right, 3);
+    EXPECT_EQ(r.Bottom, 4);
+}

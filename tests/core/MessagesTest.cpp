@@ -1,6 +1,7 @@
 #include "core/Messages.h"
 #include "core/GlobalVar.h"
 #include "platform/RecordingMessageService.h"
+#include "platform/Shell.h"
 
 #include "common/TestSupport.h"
 
@@ -53,6 +54,23 @@ TEST_F(Messages, SilentModeKeepsEveryBoxFromTheScreenButStoresItsText)
     }
     EXPECT_TRUE(Rec.Shown.isEmpty());
     EXPECT_EQ(Rec.BalloonCloses, 0);
+}
+
+// The shell lies below the program's boxes; its failure box still goes the program's way.
+TEST_F(Messages, ShellFailureBoxFollowsSilentMode)
+{
+    testsupport::ScratchDir dir;
+    const QString missing = dir.file("none.doc");
+    SilentMode = true;
+    EXPECT_EQ(ShellOpenFile(nullptr, missing), 2);
+    EXPECT_EQ(LastMessage, missing + "\rThe specified file was not found.");
+    EXPECT_TRUE(Rec.Shown.isEmpty());
+
+    SilentMode = false;
+    EXPECT_EQ(ShellOpenFile(nullptr, missing), 2);
+    ASSERT_EQ(Rec.Shown.size(), 1);
+    EXPECT_EQ(Rec.Shown[0].Kind, MessageKind::Error);
+    EXPECT_EQ(Rec.Shown[0].Caption, "Запуск");
 }
 
 TEST_F(Messages, SilentShowErrorWithEmptyCaptionStoresTheText)

@@ -35,7 +35,7 @@ TEST(Strings, SplitKeepsEmptyPiecesAndTrailingOnlyWhenAsked)
         SplitToDinArray(c.text, c.sep, items, count);
         EXPECT_EQ(items, c.withTail) << c.text;
         EXPECT_EQ(count, c.withTail.size()) << c.text;
-        SplitToDinArrayNoTail(c.text, items, count, c.sep);
+        SplitToDinArrayNoTail(c.text, c.sep, items, count);
         EXPECT_EQ(items, c.noTail) << c.text;
         EXPECT_EQ(count, c.noTail.size()) << c.text;
         EXPECT_EQ(SplitToStringList(c.text, c.sep), c.noTail) << c.text;
@@ -233,10 +233,10 @@ TEST(Strings, FormatNumberText)
 
 TEST(Strings, FloatTexts)
 {
-    EXPECT_EQ(FloatToStrFixed(0, 15, 2, 2.675), "2.67"); // the binary value lies below the half
-    EXPECT_EQ(FloatToStrFixed(0, 15, 2, 0.125), "0.13");
-    EXPECT_EQ(FloatToStrFixed(0, 15, 0, 1234567.5), "1234568");
-    EXPECT_EQ(FloatToStrFixed(0, 15, 3, -1.0), "-1.000");
+    EXPECT_EQ(FloatToStrFixed(2, 2.675), "2.67"); // the binary value lies below the half
+    EXPECT_EQ(FloatToStrFixed(2, 0.125), "0.13");
+    EXPECT_EQ(FloatToStrFixed(0, 1234567.5), "1234568");
+    EXPECT_EQ(FloatToStrFixed(3, -1.0), "-1.000");
     const std::vector<std::pair<double, const char*>> general = {
         {1.5, "1.5"},
         {0.0, "0"},
@@ -327,18 +327,8 @@ TEST(Strings, ListItems)
     EXPECT_EQ(ListItemsValue(items, shorter, "kind"), "4");
 }
 
-TEST(Strings, RectanglesAndOmittedArguments)
+TEST(Strings, OmittedArguments)
 {
-    TRect out;
-    ScaleRect(TRect{1, 3, 5, 7}, out, 0.5, 0.5);
-    EXPECT_EQ(out, (TRect{0, 2, 2, 4})); // 0.5 -> 0, 1.5 -> 2, 2.5 -> 2, 3.5 -> 4
-    ScaleRect(TRect{10, 10, -10, 20}, out, 1.26, 2.0);
-    EXPECT_EQ(out, (TRect{13, 20, -13, 40}));
-    const TDoubleRect r = MakeDoubleRect(1, 2, 3, 4);
-    EXPECT_EQ(r.Left, 1);
-    EXPECT_EQ(r.Top, 2);
-    EXPECT_EQ(r.Right, 3);
-    EXPECT_EQ(r.Bottom, 4);
     QVariant v(5);
     EXPECT_FALSE(IsEmptyParam(v));
     InitEmptyParam(v);

@@ -1,8 +1,8 @@
 #include "core/ToolFeatures.h"
 #include "common/EnginePoints.h"
 #include "common/TestSupport.h"
-#include "core/MapControlSetup.h"
 #include "core/MapGlobal.h"
+#include "core/MapTools.h"
 #include "engine/MapEngine.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,39 @@
+#include "core/PaletteColors.h"
+
+#include "core/MapGlobal.h"
+#include "engine/Style.h"
+
+#include <QRandomGenerator>
+
+namespace {
+
+// A uniformly drawn palette colour; a second draw when the first equals Current.
+bool DrawPaletteColor(int Current, int& Color)
+{
+    if (PaletteColours.isEmpty())
+        return false;
+    auto draw = [] {
+        const int i = static_cast<int>(QRandomGenerator::global()->bounded(PaletteColours.size()));
+        return PaletteColours.at(i).toInt();
+    };
+    Color = draw();
+    if (Color == Current)
+        Color = draw();
+    return true;
+}
+
+} // namespace
+
+void RandomPaletteColor(int& Color)
+{
+    int drawn = 0;
+    if (DrawPaletteColor(Color, drawn))
+        Color = drawn;
+}
+
+void SetRandomPaletteColor(engine::Style& Style)
+{
+    int drawn = 0;
+    if (DrawPaletteColor(Style.RegionColor(), drawn))
+        Style.SetRegionColor(drawn);
+}
