@@ -290,7 +290,7 @@ void TFormProgramSettings::LoadSettings()
     CheckBoxShowBuildMessage->setChecked(ShowBuildMessage);
     CheckBoxSaveBuildPoints->setChecked(SaveBuildPoints);
     CheckBoxLearnMode->setChecked(LearnMode);
-    EditFindDublRadius->setText(FloatToStrFixed(0, 15, 4, FindDublsRadius));
+    EditFindDublRadius->setText(FloatToStrFixed(4, FindDublsRadius));
     CheckBoxDMFLabelsNoBuild->setChecked(DMFLabelsNoBuild);
     CheckBoxDMFNoError->setChecked(DMFNoError);
     CheckBoxSaveGWPCompact->setChecked(SaveGWPCompact);
