@@ -4,8 +4,8 @@
 // information window and the first modified table.
 #include "app/TFormMainMap.h"
 #include "core/LayerLookup.h"
-#include "core/MapControlSetup.h"
 #include "core/MapGlobal.h"
+#include "core/MapTools.h"
 #include "core/Messages.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
@@ -55,7 +55,7 @@ bool TypeFits(unsigned Flags, int Type)
 
 bool IsConstructionTool(int Tool)
 {
-    return ToolKind(Tool) == 1;
+    return ToolKind(Tool) == TMapToolKind::Construction;
 }
 
 } // namespace

@@ -386,7 +386,7 @@ QString TFormToolWnd::ValueText(const engine::Dataset& Dataset, const engine::Fe
     case engine::FieldType::Numeric: {
         double value = 0;
         if (!text.isEmpty() && ParseReal(text, value))
-            return FloatToStrFixed(2, field.Precision(), field.Decimals(), value);
+            return FloatToStrFixed(field.Decimals(), value);
         return text;
     }
     default:
@@ -436,7 +436,7 @@ bool TFormToolWnd::CheckFieldText(const engine::Field& Field, QString& Text, QSt
     case engine::FieldType::Numeric: {
         double value = 0;
         if (ParseReal(Text, value)) {
-            Text = FloatToStrFixed(2, Field.Precision(), Field.Decimals(), value);
+            Text = FloatToStrFixed(Field.Decimals(), value);
             if (Field.Width() <= 0 || Text.size() <= Field.Width())
                 return true;
         }
