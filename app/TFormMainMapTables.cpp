@@ -2,10 +2,8 @@
 // cache folder (or in place), closing with the save question, saving the copy over the shared
 // table, saving as an archive and reverting.
 //
-// Several instances of the program may work on the same shared folder. Each edits its own
-// working copy; a save replaces the shared files whole (rename into place) under a wait marker,
-// and a revert copies the shared files only while nobody writes them, so no instance ever reads
-// half of one save and half of another.
+// Several instances of the program may work on the same shared folder; the files follow the
+// protocol of SharedTable, the window keeps the records, the questions and the messages.
 #include "app/LayerPickDialogs.h"
 #include "app/SelectFolder.h"
 #include "app/TFormMainMap.h"
@@ -15,10 +13,10 @@
 #include "core/LayerLookup.h"
 #include "core/MapGlobal.h"
 #include "core/Messages.h"
-#include "core/PackArchive.h"
 #include "core/Projections.h"
 #include "core/RasterLayer.h"
 #include "core/RasterTable.h"
+#include "core/SharedTable.h"
 #include "core/Strings.h"
 #include "core/TableFiles.h"
 #include "core/TableKinds.h"
@@ -36,12 +34,8 @@
 #include "platform/NativeFileName.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QTemporaryDir>
-#include <QThread>
-#include <algorithm>
 
 namespace {
 
@@ -75,165 +69,6 @@ bool IsRasterDrawerRecord(const TMapXLayer* Record, const TMapXRasterLayer* Draw
         if (object->WorkLayer.get() == Record)
             return true;
     return false;
-}
-
-// Waits while another instance holds the table's wait marker; false when it is still there after
-// the time a save may reasonably take.
-bool WaitForWriters(const QString& TableFile, int Milliseconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (WaitFileActive(TableFile)) {
-        if (clock.elapsed() > Milliseconds)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-// The ages of every file of a table's set (an archive: the archive alone), in name order.
-QList<QPair<QString, double>> TableSetAges(const QString& TableFile)
-{
-    QList<QPair<QString, double>> ages;
-    if (FileExtLower(TableFile) == QStringLiteral(".geo")) {
-        ages.append({QFileInfo(TableFile).fileName(), TableFileFingerprint(TableFile)});
-        return ages;
-    }
-    const QString folder = QFileInfo(TableFile).absolutePath();
-    for (const QString& name : TableSetFiles(TableFile))
-        ages.append({name.toLower(), TableFileFingerprint(folder + QLatin1Char('/') + name)});
-    return ages;
-}
-
-// The private copies lie in folders of their own inside the run's cache folder: that is the
-// folder to name when one cannot be written.
-QString WriteCopyError(const QString& CopyFolder)
-{
-    return QStringLiteral("Ошибка записи рабочей копии в папку \"") + QFileInfo(CopyFolder).absolutePath() +
-           QStringLiteral("\". Проверьте права за запись в указанную директорию.");
-}
-
-// Reads the files of the shared table Source (an archive: unpacks it) into Folder, named Name +
-// their extensions. Failures to read name Source's files, never the private folder: false with
-// LastMessage.
-bool ReadSharedFiles(const QString& Source, const QString& Folder, const QString& Name)
-{
-    if (FileExtLower(Source) == QStringLiteral(".geo")) {
-        const bool unpacked = UnpackFiles(Source, Folder, Name);
-        // Archives made on Windows hold the names MapInfo gives (".TAB", ".DAT"): the private copy
-        // takes the extensions in lower case, as the copy's own name has it.
-        if (unpacked) {
-            for (const QString& f : QDir(Folder).entryList(QDir::Files | QDir::Hidden)) {
-                const QString lower = RemoveFileExt(f) + FileExtLower(f);
-                if (lower != f)
-                    QFile::rename(Folder + QLatin1Char('/') + f, Folder + QLatin1Char('/') + lower);
-            }
-        }
-        if (unpacked && FileExistsQuiet(Folder + QLatin1Char('/') + Name + QStringLiteral(".tab")))
-            return true;
-        if (unpacked) // an archive without a table in it
-            LastMessage = QStringLiteral("Ошибка в формате архива: \"") + Source + QStringLiteral("\".");
-        else if (LastMessage.startsWith(QStringLiteral("Ошибка записи файла")))
-            LastMessage = WriteCopyError(Folder);
-        else if (LastMessage.contains(Folder)) // a read error naming the entry's private target
-            LastMessage = QStringLiteral("Ошибка чтения архива: \"") + Source + QStringLiteral("\".");
-        return false;
-    }
-    const QString from = QFileInfo(Source).absolutePath();
-    for (const QString& f : TableSetFiles(Source)) {
-        const QString path = from + QLatin1Char('/') + f;
-        const qsizetype dot = f.lastIndexOf(QLatin1Char('.'));
-        const QString target = Folder + QLatin1Char('/') + Name + (dot < 0 ? QString() : f.mid(dot));
-        QFile in;
-        if (!NativeOpen(in, path, QIODevice::ReadOnly)) {
-            LastMessage = QStringLiteral("Ошибка чтения файла: \"") + path + QStringLiteral("\".");
-            return false;
-        }
-        if (!NativeCopy(path, target)) {
-            LastMessage = WriteCopyError(Folder);
-            return false;
-        }
-    }
-    return true;
-}
-
-// Copies the shared table Source over Target (a working copy, replaced whole) at a moment when
-// no other instance writes it: no fresh wait marker, and the ages of every file of the set the
-// same before and after the copy. SourceAge gets the age of the ".map" as copied, so that a save
-// landing just after the copy is still seen as a change. A copy that fails while nobody writes
-// the table fails on the table itself (a damaged archive, an unreadable file) and is reported at
-// once; only one disturbed by a writer is taken again. False with LastMessage.
-bool CopySharedTable(const QString& Source, const QString& Target, double& SourceAge)
-{
-    LastMessage.clear();
-    if (!FileExistsQuiet(Source)) {
-        LastMessage = QStringLiteral("Файл не найден: \"") + Source + QLatin1Char('"');
-        return false;
-    }
-    const QString targetFolder = QFileInfo(Target).absolutePath();
-    const QString name = QFileInfo(Target).completeBaseName();
-    const QString mapName = QFileInfo(FindTableFile(Source, QStringLiteral(".map"))).fileName().toLower();
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        if (clock.elapsed() > 20000 || !WaitForWriters(Source, 20000)) {
-            LastMessage = QStringLiteral("Таблица \"") + Source +
-                          QStringLiteral("\" сейчас записывается другим пользователем. Повторите позже.");
-            return false;
-        }
-        QTemporaryDir aside(QDir::cleanPath(targetFolder + QStringLiteral("/../copy-XXXXXX")));
-        if (!aside.isValid()) {
-            LastMessage = QStringLiteral("Не удается создать временную папку: ") + aside.errorString();
-            return false;
-        }
-        const auto before = TableSetAges(Source);
-        const bool copied = ReadSharedFiles(Source, aside.path(), name);
-        const bool undisturbed = !WaitFileActive(Source) && TableSetAges(Source) == before;
-        if (copied && undisturbed) {
-            SourceAge = -1;
-            for (const auto& entry : before)
-                if (entry.first == mapName)
-                    SourceAge = entry.second;
-            const QString copy = aside.path() + QLatin1Char('/') + QFileInfo(Target).fileName();
-            if (CopyTableFiles(copy, Target, false, false, false))
-                return true;
-            LastMessage = WriteCopyError(targetFolder);
-            return false;
-        }
-        if (!copied && (undisturbed || !FileExistsQuiet(Source)))
-            return false;
-        QThread::msleep(10);
-    }
-}
-
-// Text about a private working copy made to name the user's files instead: each file of the
-// copy becomes the shared table's file of the same extension, and any file of an archive's copy
-// the archive itself. Called while the copy still exists.
-QString NameSharedFiles(QString Text, const QString& WorkFile, const QString& SharedFile)
-{
-    const QFileInfo work(WorkFile);
-    const QFileInfo shared(SharedFile);
-    const bool archive = FileExtLower(SharedFile) == QStringLiteral(".geo");
-    const QString sharedStem = shared.absolutePath() + QLatin1Char('/') + shared.completeBaseName();
-    QStringList names = QDir(work.absolutePath()).entryList(QDir::Files | QDir::Hidden);
-    for (const QString& ext : TableSetExtensions)
-        names << work.completeBaseName() + ext;
-    // Longer names first, so that no name is cut inside a longer one.
-    std::sort(names.begin(), names.end(),
-              [](const QString& A, const QString& B) { return A.size() > B.size(); });
-    QStringList folders{work.absolutePath()};
-    const QString canonical = QFileInfo(work.absolutePath()).canonicalFilePath();
-    if (!canonical.isEmpty() && canonical != folders.first())
-        folders << canonical;
-    for (const QString& folder : folders) {
-        for (const QString& name : names) {
-            const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-            const QString user = archive ? SharedFile : sharedStem + (dot < 0 ? QString() : name.mid(dot));
-            Text.replace(folder + QLatin1Char('/') + name, user, Qt::CaseInsensitive);
-        }
-        Text.replace(folder, shared.absolutePath());
-    }
-    return Text;
 }
 
 } // namespace
@@ -310,38 +145,16 @@ bool TFormMainMap::MakeWorkingCopy(const QString& FileName, QString& WorkFile, d
             return true;
         }
     }
-    const QString source = DecodeFileName(FileName);
-    // The private copy has a name the map engine can take, also for a name that is not UTF-8.
-    QString name = ReadableFileName(QFileInfo(source).fileName());
-    if (FileExtLower(source) == QStringLiteral(".geo"))
-        name = ReadableFileName(QFileInfo(source).completeBaseName()) + QStringLiteral(".tab");
-    QString folder;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        folder = RemoveTrailingBackslash(GlobalVar.Settings.CacheDir) + QLatin1Char('/') + RandomDigits(10);
-        if (!QFileInfo::exists(folder))
-            break;
-    }
-    WorkFile = folder + QLatin1Char('/') + name;
     const QString operation =
         QStringLiteral("Создание рабочей копии таблицы \"") + FileName + QLatin1Char('"');
-    // The messages name the user's table; only the cache folder that cannot be written is named.
-    if (GlobalVar.Settings.CacheDir.isEmpty() || !QDir().mkpath(folder)) {
-        ShowOperationError(operation, WriteCopyError(folder));
-        return false;
-    }
-    double age = -1;
-    if (!CopySharedTable(source, WorkFile, age)) {
+    double copied = -1;
+    if (!SharedTable(DecodeFileName(FileName))
+             .MakeWorkingCopy(GlobalVar.Settings.CacheDir, WorkFile, copied)) {
         ShowOperationError(operation, LastMessage);
-        DeleteFolderTree(folder);
         return false;
     }
     if (SourceAge)
-        *SourceAge = age;
-    if (!FileExistsQuiet(WorkFile)) {
-        ShowOperationError(operation, WriteCopyError(folder));
-        DeleteFolderTree(folder);
-        return false;
-    }
+        *SourceAge = copied;
     return true;
 }
 
@@ -372,7 +185,7 @@ TMapXLayer* TFormMainMap::openWorkingCopy(const QString& WorkFile, const QString
     try {
         ::OpenTableLayer(Map(), FLayers, WorkFile, 1, layer);
     } catch (const std::exception& e) {
-        const QString reason = NameSharedFiles(QString::fromUtf8(e.what()), WorkFile, SharedFile);
+        const QString reason = SharedTable(SharedFile).NameUserFiles(QString::fromUtf8(e.what()), WorkFile);
         // A copy made for this layer alone goes again.
         if (IsWorkFileOnlyInThisWindow(WorkFile))
             DeleteFolderTree(QFileInfo(WorkFile).absolutePath());
@@ -796,25 +609,7 @@ bool TFormMainMap::SaveTableFiles(TMapXLayer* Layer, double* SourceAge)
         LastMessage = QStringLiteral("Таблица открыта без рабочей копии.");
         return false;
     }
-    const QString target = DecodeFileName(Layer->FileName);
-    // Another instance writing this table right now: its files are half replaced.
-    if (!WaitForWriters(target, 5000)) {
-        LastMessage =
-            QStringLiteral("Таблица \"") + target +
-            QStringLiteral("\" сейчас записывается другим пользователем. Повторите сохранение позже.");
-        return false;
-    }
-    const bool hadMarker = FileExistsQuiet(WaitFileName(target));
-    CreateWaitFile(target);
-    const bool ok = CopyTableFiles(Layer->WorkFile, target, false, false, false);
-    const QString reason = LastMessage;
-    // The age of what this save wrote, taken while the marker still keeps other writers off.
-    if (ok && SourceAge)
-        *SourceAge = TableFileFingerprint(FindTableFile(target, QStringLiteral(".map")));
-    if (!hadMarker)
-        DeleteWaitFile(target);
-    LastMessage = reason;
-    return ok;
+    return SharedTable(DecodeFileName(Layer->FileName)).ReplaceFrom(Layer->WorkFile, SourceAge);
 }
 
 bool TFormMainMap::RevertTableFiles(TMapXLayer* Layer, double* SourceAge)
@@ -824,8 +619,9 @@ bool TFormMainMap::RevertTableFiles(TMapXLayer* Layer, double* SourceAge)
         LastMessage = QStringLiteral("Таблица открыта без рабочей копии.");
         return false;
     }
+    const SharedTable table(DecodeFileName(Layer->FileName));
     double age = -1;
-    if (!CopySharedTable(DecodeFileName(Layer->FileName), Layer->WorkFile, age))
+    if (!table.CopyInto(Layer->WorkFile, age))
         return false;
     if (SourceAge)
         *SourceAge = age;
@@ -837,8 +633,7 @@ bool TFormMainMap::RevertTableFiles(TMapXLayer* Layer, double* SourceAge)
             if (engine::Dataset* dataset = Layer->GetDataset())
                 dataset->Refresh();
         } catch (const std::exception& e) {
-            LastMessage = NameSharedFiles(QString::fromUtf8(e.what()), Layer->WorkFile,
-                                          DecodeFileName(Layer->FileName));
+            LastMessage = table.NameUserFiles(QString::fromUtf8(e.what()), Layer->WorkFile);
             return false;
         }
     }

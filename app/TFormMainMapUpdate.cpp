@@ -5,7 +5,7 @@
 #include "app/TFormMainMap.h"
 #include "core/LayerLookup.h"
 #include "core/Messages.h"
-#include "core/TableFiles.h"
+#include "core/SharedTable.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
@@ -17,14 +17,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <exception>
-
-namespace {
-// The age of a working-copy file as the records keep it.
-double WorkFileAge(const QString& WorkFile, const QString& Ext)
-{
-    return TableFileFingerprint(FindTableFile(WorkFile, Ext));
-}
-} // namespace
 
 void TFormMainMap::BeginUpdate()
 {
@@ -47,8 +39,9 @@ void TFormMainMap::refreshChangedWorkCopies()
         TMapXLayer* rec = FindLayerByName(FLayers, layer.Name());
         if (!rec || !LayerFitsKind(rec, 9) || rec->WorkFile.isEmpty())
             continue;
-        const double mapAge = WorkFileAge(rec->WorkFile, QStringLiteral(".map"));
-        const double datAge = WorkFileAge(rec->WorkFile, QStringLiteral(".dat"));
+        const SharedTable::WorkCopyFingerprints work = SharedTable::WorkCopyFingerprintsOf(rec->WorkFile);
+        const double mapAge = work.Map;
+        const double datAge = work.Dat;
         const bool datChanged = datAge != rec->WorkDatAge;
         // An attribute edit rewrites only the ".dat"; it is a change like any other, or the
         // window would close the table without asking to save it.

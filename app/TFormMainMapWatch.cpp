@@ -7,7 +7,7 @@
 #include "core/Files.h"
 #include "core/LayerLookup.h"
 #include "core/Messages.h"
-#include "core/TableFiles.h"
+#include "core/SharedTable.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
@@ -17,25 +17,12 @@
 
 namespace {
 
-bool IsMissingTable(const TMapXLayer& Record, const QString& Path)
+// The table's files are gone (a layer opened in place tells by its objects whether it had an ".id"
+// and a ".map").
+bool IsMissingTable(const TMapXLayer& Record, const SharedTable& Table)
 {
-    if (!FileExistsQuiet(Path))
-        return true;
-    const QString ext = FileExtLower(Path);
-    if (Record.LayerType == 2 || ext == QStringLiteral(".shp") || ext == QStringLiteral(".geo"))
-        return false;
-    // The ".id" and ".map" count only for a table that has them: a table without objects has
-    // neither and is not gone for that.
-    // A table opened in place tells by its objects.
-    for (const QString& part : {QStringLiteral(".id"), QStringLiteral(".map")}) {
-        if (FileExistsQuiet(FindTableFile(Path, part)))
-            continue;
-        const bool had = Record.WorkFile.isEmpty() ? (Record.Layer && Record.Layer->FeatureCount() > 0)
-                                                   : FileExistsQuiet(FindTableFile(Record.WorkFile, part));
-        if (had)
-            return true;
-    }
-    return false;
+    return Table.IsGone(Record.WorkFile, Record.LayerType == 2,
+                        [&Record] { return Record.Layer && Record.Layer->FeatureCount() > 0; });
 }
 
 } // namespace
@@ -57,8 +44,8 @@ void TFormMainMap::CheckExternalTableChanges()
             ++i;
             continue;
         }
-        const QString path = DecodeFileName(rec->FileName);
-        if (IsMissingTable(*rec, path) && !WaitFileActive(path)) {
+        const SharedTable table(DecodeFileName(rec->FileName));
+        if (IsMissingTable(*rec, table) && !table.WriterActive()) {
             const int answer = AskConfirmation(
                 QStringLiteral("Программа определила, что таблица \"") + rec->FileName +
                     QStringLiteral(
@@ -83,13 +70,15 @@ void TFormMainMap::CheckExternalTableChanges()
         TMapXLayer* rec = FindRecord(map.Layers().Item(k).Name());
         if (!rec || !LayerFitsKind(rec, 9) || rec->WorkFile.isEmpty() || rec->IsServer)
             continue;
-        const QString path = DecodeFileName(rec->FileName);
-        const double sourceAge = TableFileFingerprint(FindTableFile(path, QStringLiteral(".map")));
+        const SharedTable table(DecodeFileName(rec->FileName));
         const qintptr param = static_cast<qintptr>(MessageParam(rec));
-        if (sourceAge != rec->SourceMapAge) {
-            // A table that is gone is the first pass's question; there is nothing to reload.
-            if (WaitFileActive(path) || IsMissingTable(*rec, path))
-                continue;
+        double sourceAge = -1;
+        const SharedTable::SharedState shared =
+            table.CheckShared(rec->SourceMapAge, rec->WorkFile, sourceAge);
+        // Being written, or gone (the first pass's question): look again at the next check.
+        if (shared == SharedTable::SharedState::Busy)
+            continue;
+        if (shared == SharedTable::SharedState::Rewritten) {
             if (rec->Modified) {
                 const int answer = AskConfirmation(
                     QStringLiteral("Программа обнаружила изменение файла другим пользователем.\rФайл: ") +
@@ -143,8 +132,9 @@ void TFormMainMap::CheckExternalTableChanges()
             continue;
         }
         // The shared table is as it was: has another window written the working copy?
-        const double workMapAge = TableFileFingerprint(FindTableFile(rec->WorkFile, QStringLiteral(".map")));
-        const double workDatAge = TableFileFingerprint(FindTableFile(rec->WorkFile, QStringLiteral(".dat")));
+        const SharedTable::WorkCopyFingerprints work = SharedTable::WorkCopyFingerprintsOf(rec->WorkFile);
+        const double workMapAge = work.Map;
+        const double workDatAge = work.Dat;
         if (workMapAge == rec->WorkMapAge && workDatAge == rec->WorkDatAge)
             continue;
         try {

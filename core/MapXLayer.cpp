@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/IniFiles.h"
 #include "core/LayerLookup.h"
+#include "core/SharedTable.h"
 #include "core/TableFiles.h"
 #include "engine/Dataset.h"
 #include "engine/Datasets.h"
@@ -124,9 +125,10 @@ void TMapXLayer::SaveFileAges()
 {
     if (IsServer || WorkFile.isEmpty())
         return;
-    SourceMapAge = TableFileFingerprint(FindTableFile(DecodeFileName(FileName), QStringLiteral(".map")));
-    WorkMapAge = TableFileFingerprint(FindTableFile(WorkFile, QStringLiteral(".map")));
-    WorkDatAge = TableFileFingerprint(FindTableFile(WorkFile, QStringLiteral(".dat")));
+    SourceMapAge = SharedTable(DecodeFileName(FileName)).MapFingerprint();
+    const SharedTable::WorkCopyFingerprints work = SharedTable::WorkCopyFingerprintsOf(WorkFile);
+    WorkMapAge = work.Map;
+    WorkDatAge = work.Dat;
 }
 
 bool IsAssigned(const TMapXLayer* Record)
