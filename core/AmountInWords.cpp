@@ -1,4 +1,5 @@
 #include "core/AmountInWords.h"
+#include "core/Strings.h"
 
 #include <QStringList>
 #include <stdexcept>
@@ -75,19 +76,6 @@ bool AllDigits(const QString& S)
             return false;
     }
     return true;
-}
-
-QString IncrementDigits(QString Digits)
-{
-    for (int i = Digits.size() - 1; i >= 0; --i) {
-        if (Digits[i] == QLatin1Char('9')) {
-            Digits[i] = QLatin1Char('0');
-        } else {
-            Digits[i] = QChar(Digits[i].unicode() + 1);
-            return Digits;
-        }
-    }
-    return QLatin1Char('1') + Digits;
 }
 
 // The amount split into sign, whole digits without leading zeros ("" for 0) and kopecks 0..99.

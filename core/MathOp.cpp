@@ -1,4 +1,5 @@
 #include "core/MathOp.h"
+#include "core/Strings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -44,21 +45,6 @@ bool ReachedAlong(double AX, double AY, double BX, double BY, double CX, double 
 bool WithinSegment(double AX, double AY, double BX, double BY, double CX, double CY)
 {
     return ReachedAlong(AX, AY, BX, BY, CX, CY) && ReachedAlong(BX, BY, AX, AY, CX, CY);
-}
-
-// Adds one to a text of decimal digits.
-QString IncrementDigits(QString Digits)
-{
-    int i = Digits.size() - 1;
-    for (; i >= 0; --i) {
-        if (Digits[i] == QLatin1Char('9')) {
-            Digits[i] = QLatin1Char('0');
-        } else {
-            Digits[i] = QChar(Digits[i].unicode() + 1);
-            return Digits;
-        }
-    }
-    return QLatin1Char('1') + Digits;
 }
 
 } // namespace

@@ -652,6 +652,18 @@ QString FloatToStrGeneral(double Value)
     return result + QChar('E') + QString::number(exponent);
 }
 
+QString IncrementDigits(QString Digits)
+{
+    for (qsizetype i = Digits.size() - 1; i >= 0; --i) {
+        if (Digits[i] != QLatin1Char('9')) {
+            Digits[i] = QChar(Digits[i].unicode() + 1);
+            return Digits;
+        }
+        Digits[i] = QLatin1Char('0');
+    }
+    return QLatin1Char('1') + Digits;
+}
+
 int BytesToIntBE(const QByteArray& S)
 {
     quint32 value = 0;

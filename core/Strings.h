@@ -99,6 +99,8 @@ QString FormatFloatMask(const QString& Mask, double Value);
 QString FloatToStrFixed(int Digits, double Value);
 // The general float text of the program ("1.5", "0.0001", "1E20", "1.5E-6"): 15 significant digits.
 QString FloatToStrGeneral(double Value);
+// A text of decimal digits plus one, carried to the left: "129" gives "130", "99" gives "100", "" gives "1".
+QString IncrementDigits(QString Digits);
 // One to four bytes read as a big-endian 32-bit integer; an empty text gives 0 (longer: the first four).
 int BytesToIntBE(const QByteArray& S);
 // 19 digits after removing ":", the last nine not all "0".

@@ -231,6 +231,18 @@ TEST(Strings, FormatNumberText)
         EXPECT_EQ(FormatNumberText(c.value, c.mask), c.expected) << c.value << " with " << c.mask;
 }
 
+TEST(Strings, IncrementDigitsCarriesToTheLeft)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"0", "1"},    {"128", "129"},   {"129", "130"}, {"1899", "1900"},
+        {"99", "100"}, {"0999", "1000"}, {"", "1"},
+    };
+    for (const auto& [digits, expected] : cases) {
+        SCOPED_TRACE(digits.toStdString());
+        EXPECT_EQ(IncrementDigits(digits), expected);
+    }
+}
+
 TEST(Strings, FloatTexts)
 {
     EXPECT_EQ(FloatToStrFixed(2, 2.675), "2.67"); // the binary value lies below the half
