@@ -7,6 +7,7 @@
 #include "core/GlobalVar.h"
 #include "core/MapGlobal.h"
 #include "core/StartupGuards.h"
+#include "core/TFormDialog.h"
 #include "platform/NativeFileName.h"
 #include "platform/SingleInstance.h"
 
@@ -109,6 +110,8 @@ bool ProgramMain::Start(const QString& ProgramFile, const QStringList& Arguments
     TFormMainMap::InstallFactory();
     FormMain = new TFormMain(Arguments);
     FormMain->setAttribute(Qt::WA_DeleteOnClose, false);
+    // The shared dialogs live as long as the main window that owns them.
+    FormDialog = new TFormDialog(FormMain);
     status(QStringLiteral("Чтение шаблонов, стилей и компонент..."));
     status(QStringLiteral("Запуск программы..."));
     splash->hide();

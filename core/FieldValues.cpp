@@ -89,8 +89,8 @@ QString DateTextToDigits(const QString& Value)
 {
     if (Value.isEmpty())
         return QString();
-    const QDate d = QDate::fromString(Value.trimmed(), QStringLiteral("d.M.yyyy"));
-    return d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString();
+    QDate d;
+    return TextToDate(Value, d) ? d.toString(QStringLiteral("yyyyMMdd")) : QString();
 }
 
 QString NumberToDateDigits(const QString& Value)
@@ -257,4 +257,13 @@ void ArrayItemStyle(const TDinArray& Items, int Count, int Index, const engine::
     } catch (const std::exception&) {
         Style = BaseStyle;
     }
+}
+
+bool TextToDate(const QString& Text, QDate& Date)
+{
+    const QDate d = QDate::fromString(Text.trimmed(), QStringLiteral("d.M.yyyy"));
+    if (!d.isValid())
+        return false;
+    Date = d;
+    return true;
 }

@@ -5,6 +5,7 @@
 
 #include "core/Types.h"
 
+#include <QDate>
 #include <QString>
 
 namespace engine {
@@ -20,6 +21,10 @@ void ConvertFieldValue(const QString& Value, int ToKind, int FromKind, int Width
 // The same for a target field of the engine (its type, width, precision and decimals) and a source
 // field type (0..6 as the engine numbers them).
 void ConvertValueForField(const QString& Value, const engine::Field& Field, int SourceType, QString& Text);
+
+// A date written day.month.year, the program's short date form ("31.01.2024", "1.2.2024"); false,
+// with Date untouched, when Text is not one.
+bool TextToDate(const QString& Text, QDate& Date);
 
 // Readers of Items[Index]; Default when Index >= Count (or below 0).
 // True only for the item "1".

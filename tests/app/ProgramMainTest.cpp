@@ -2,6 +2,7 @@
 #include "app/TFormMain.h"
 #include "common/TestSupport.h"
 #include "core/GlobalVar.h"
+#include "core/TFormDialog.h"
 #include "platform/NativeFileName.h"
 #include "platform/RecordingMessageService.h"
 
@@ -39,7 +40,13 @@ TEST(ProgramMain, StartFillsTheRunSettingsAndMakesTheFolders)
     EXPECT_EQ(QDir::cleanPath(QDir::currentPath()), s.AppDir);
     EXPECT_EQ(QLocale().decimalPoint(), ".");
     EXPECT_EQ(QLocale().toString(1234.5, 'f', 1), "1234.5");
+    // The shared parameter dialog, empty and owned by the main window.
+    ASSERT_NE(FormDialog, nullptr);
+    EXPECT_EQ(FormDialog->parent(), FormMain);
+    EXPECT_EQ(FormDialog->FieldCount, 0);
+    EXPECT_FALSE(FormDialog->isVisible());
     program.Finish();
+    EXPECT_EQ(FormDialog, nullptr);
     QDir::setCurrent(saved);
 }
 
