@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one libFuzzer target for a number of seconds: ./fuzz.sh TARGET SECONDS
-# Targets are the fuzz/fuzz_*.cpp files without prefix and extension.
+# Targets are the fuzz/fuzz_*.cpp files without prefix and extension. Leaks count as findings, and
+# an input that takes longer than 10 s is one too.
 set -euo pipefail
 cd "$(dirname "$0")"
 if [ $# -lt 2 ]; then
@@ -14,5 +15,6 @@ cmake --build build-fuzz --target "fuzz_$1"
 mkdir -p "build-fuzz/corpus/$1"
 seeds=()
 [ -d "fuzz/corpus/$1" ] && seeds=("fuzz/corpus/$1")
-export ASAN_OPTIONS=detect_leaks=0
-exec "./build-fuzz/fuzz/fuzz_$1" -max_total_time="$2" "build-fuzz/corpus/$1" "${seeds[@]}"
+export ASAN_OPTIONS=detect_leaks=1
+exec "./build-fuzz/fuzz/fuzz_$1" -max_total_time="$2" -timeout=10 -detect_leaks=1 \
+  "build-fuzz/corpus/$1" "${seeds[@]}"

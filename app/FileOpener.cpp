@@ -50,8 +50,10 @@ QStringList FileOpener::DroppedFiles(const QList<QUrl>& Urls)
         // Only files of this machine are taken; they are opened as documents, never run.
         if (!url.isLocalFile())
             continue;
-        const QString path = url.toLocalFile();
-        if (!QFileInfo(path).isFile())
+        // The path's bytes: a name that is not UTF-8 stays percent-encoded in the address.
+        const QString path =
+            FileNameFromNative(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+        if (!NativeIsFile(path))
             continue;
         if (DropExtensions().contains(FileExtLower(path)))
             files << path;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -162,6 +163,24 @@ bool holds(double lo, double hi, double min, double max)
     return min > max || (lo <= min && max <= hi);
 }
 
+// Min..Max widened to whole thousands of kilometres, never empty: all values on one whole
+// thousand still give a window a thousand kilometres wide (or wider, where that is lost in the
+// size of the numbers), and the ends stay finite.
+void wholeMillions(double Min, double Max, double& Low, double& High)
+{
+    constexpr double c = 1e6;
+    constexpr double largest = std::numeric_limits<double>::max();
+    Low = std::max(std::floor(Min / c) * c, -largest);
+    High = std::min(std::ceil(Max / c) * c, largest);
+    if (High > Low)
+        return;
+    const double step = std::max(c, std::abs(Low) * 1e-6);
+    if (Low <= largest - step)
+        High = Low + step;
+    else
+        Low = High - step;
+}
+
 // The round window for an extent; the window always holds the extent: where the grid's window
 // would cut it, the next larger window is taken.
 engine::Rectangle window(const Extent& e, const Grid& g)
@@ -192,9 +211,10 @@ engine::Rectangle window(const Extent& e, const Grid& g)
     if (fits(widest))
         return widest;
     // Further out still: the extent itself, widened to whole thousands of kilometres.
-    const double c = 1e6;
-    return {std::floor(e.Min1 / c) * c, std::floor(e.Min2 / c) * c, std::ceil(e.Max1 / c) * c,
-            std::ceil(e.Max2 / c) * c};
+    double x0, x1, y0, y1;
+    wholeMillions(e.Min1, e.Max1, x0, x1);
+    wholeMillions(e.Min2, e.Max2, y0, y1);
+    return {x0, y0, x1, y1};
 }
 
 QString shortest(double v)

@@ -49,8 +49,12 @@ int validSequence(const unsigned char* Data, qsizetype Size, qsizetype i)
     return length;
 }
 
+// The bytes for a system call; none for a name holding a 0 byte, which would end the name early
+// and name another file (every call then fails, as Qt's own do).
 QByteArray native(const QString& Path)
 {
+    if (Path.contains(QChar(0)))
+        return QByteArray();
     return NativeFileName(Path);
 }
 

@@ -3,6 +3,7 @@
 // once, and no message names the private working copy in the cache folder.
 #include "MainMapTestUtil.h"
 #include "RealMapWindowsTest.h"
+#include "app/FileOpener.h"
 #include "app/TFormMainMap.h"
 #include "core/Files.h"
 #include "core/GlobalVar.h"
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QUrl>
 #include <QtEndian>
 #include <cstdio>
 #include <gdal.h>
@@ -371,4 +373,24 @@ TEST_F(OutsideFiles, AnArchiveNamedInBytesThatAreNotUtf8OpensAndSavesBack)
     TMapXLayer* reopened = MapAt(again, 0)->FindRecord(QStringLiteral("архив"));
     ASSERT_NE(reopened, nullptr);
     EXPECT_EQ(reopened->Layer->AllFeatures().Count(), 2);
+}
+
+TEST_F(OutsideFiles, DroppedFilesKeepTheBytesOfTheirNames)
+{
+    const QByteArray folder = QFile::encodeName(Scratch.path());
+    const QByteArray names[] = {"plain.tab", "\xd0\x9f\xd0\xbb\xd0\xb0\xd0\xbd.tab", "\xcf\xeb\xe0\xed.tab",
+                                "a b%20c.geo"};
+    QList<QUrl> urls;
+    QStringList expected;
+    for (const QByteArray& name : names) {
+        const QByteArray path = folder + '/' + name;
+        FILE* f = std::fopen(path.constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        // As a file manager puts it on the clipboard: the path's bytes, percent-encoded.
+        urls << QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
+        expected << FileNameFromNative(path);
+    }
+    urls << QUrl::fromEncoded("file://" + (folder + "/\xcd\xe5\xf2.tab").toPercentEncoding("/")); // not there
+    EXPECT_EQ(Names(FileOpener::DroppedFiles(urls)), Names(expected));
 }

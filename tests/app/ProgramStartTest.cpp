@@ -109,11 +109,12 @@ pid_t Spawn(const QList<QByteArray>& Command, const QByteArray& Folder, const QL
     for (const QByteArray& a : Command)
         argv.push_back(const_cast<char*>(a.constData()));
     argv.push_back(nullptr);
+    // The values given come first: where a name appears twice, the first one counts.
     std::vector<char*> envp;
-    for (char** e = environ; *e; ++e)
-        envp.push_back(*e);
     for (const QByteArray& e : Environment)
         envp.push_back(const_cast<char*>(e.constData()));
+    for (char** e = environ; *e; ++e)
+        envp.push_back(*e);
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -124,9 +125,9 @@ pid_t Spawn(const QList<QByteArray>& Command, const QByteArray& Folder, const QL
     return error == 0 ? pid : -1;
 }
 
-} // namespace
-
-TEST(ProgramStart, CommandLineFilesOpenOrSayWhyAtOnce)
+// Starts the program in a folder of the user's with three files on its command line and checks
+// what it opened and said.
+void StartWithFiles(const QByteArray& Locale)
 {
     testsupport::ScratchDir scratch;
     // The program folder, with the projection list the program reads at start.
@@ -154,7 +155,7 @@ TEST(ProgramStart, CommandLineFilesOpenOrSayWhyAtOnce)
     const QString result = scratch.file(QStringLiteral("result.txt"));
     const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
     QList<QByteArray> command{self, "sub/plots.tab", cyrillic + ".tab", "broken.geo"};
-    QList<QByteArray> environment{"VELDMARK_TEST_ROLE=program-start",
+    QList<QByteArray> environment{Locale, "VELDMARK_TEST_ROLE=program-start",
                                   "VELDMARK_TEST_ROLE_ARG=" + (program + "|" + result).toUtf8()};
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     if (!xvfb.isEmpty()) {
@@ -173,9 +174,10 @@ TEST(ProgramStart, CommandLineFilesOpenOrSayWhyAtOnce)
     if (done == 0) {
         kill(pid, SIGKILL);
         waitpid(pid, &status, 0);
-        FAIL() << "the program did not end";
+        ADD_FAILURE() << "the program did not end";
+        return;
     }
-    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
     QStringList tables, messages;
@@ -203,4 +205,15 @@ TEST(ProgramStart, CommandLineFilesOpenOrSayWhyAtOnce)
                   .toStdString());
     EXPECT_GE(took, 0) << "the command line was not seen opening";
     EXPECT_LT(took, 10000) << "the damaged archive was reported at once, not after waiting for a writer";
+}
+
+} // namespace
+
+TEST(ProgramStart, CommandLineFilesOpenOrSayWhyAtOnce)
+{
+    // Qt reads the command line as UTF-8 whatever the locale says; the program reads its bytes.
+    for (const QByteArray locale : {QByteArray("LC_ALL=C.UTF-8"), QByteArray("LC_ALL=C")}) {
+        SCOPED_TRACE(locale.constData());
+        StartWithFiles(locale);
+    }
 }

@@ -86,6 +86,14 @@ TEST(ExchangeExtents, WindowsOnTheGrid)
          {-150000, -50000, -50000, 50000},
          {-200000, -100000, 0, 100000}},
         {"beyondFixed", 5000000, 20000000, 0, 10, {-1e9, -1e9, 1e9, 1e9}, {-1e9, -1e9, 1e9, 1e9}},
+        // Beyond every round window: whole thousands of kilometres, and never a window without width
+        // (all values of an axis on one whole thousand).
+        {"beyondWidest", 2500000, 2600000, 1001, 5420300011, {2e6, 0, 3e6, 5.421e9}, {2e6, 0, 3e6, 5.421e9}},
+        {"beyondWidestOnAWholeThousand", 0, 0, 1001, 5420300011, {0, 0, 1e6, 5.421e9}, {0, 0, 1e6, 5.421e9}},
+        // An exchange file's extent starts at the fixed window's ends, so only the given extent
+        // lies on one value here; its window is a millionth of the value wide.
+        {"hugeOnOneValue", 3e15, 3e15, 0, 5e9, {1e7, 0, 3e15, 5e9}, {3e15, 0, 3e15 + 3e9, 5e9}},
+        {"hugeNegativeOnOneValue", -4e15, -4e15, 0, 5e9, {-4e15, 0, -1e7, 5e9}, {-4e15, 0, -4e15 + 4e9, 5e9}},
     };
     testsupport::ScratchDir dir;
     for (const ExtentCase& c : cases) {

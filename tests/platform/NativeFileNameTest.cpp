@@ -81,6 +81,11 @@ TEST(NativeFileName, FilesWithAnyBytesAreFoundAndArgumentsKeptWhole)
     EXPECT_FALSE(NativeIsFile(FileNameFromNative(folder + "/\xcf\xeb\xe0\xed.TAB")));
     EXPECT_FALSE(NativeIsFile(FileNameFromNative(folder))) << "a folder is not a file";
     EXPECT_FALSE(NativeIsFile(QString()));
+    // A 0 byte would end the name early and name the file before it.
+    const QString cut = FileNameFromNative(folder + "/plain.tab") + QChar(0) + QStringLiteral(".bak");
+    EXPECT_FALSE(NativeIsFile(cut));
+    QFile file;
+    EXPECT_FALSE(NativeOpen(file, cut, QIODevice::ReadOnly));
 
     const char* argv[] = {"veldmark", "plain.tab", "\xcf\xeb\xe0\xed.tab", "-noexec"};
     const QStringList arguments = NativeArguments(4, argv);
