@@ -1,6 +1,6 @@
 #include "app/ActionLayout.h"
 
-#include "core/Codepage.h"
+#include "engine/support/Cp1251.h"
 
 #include <QAction>
 #include <QFile>
@@ -17,7 +17,7 @@ bool ActionLayout::Load(const QString& FileName, const QList<QToolBar*>& ToolBar
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    QStringList lines = Cp1251Decode(file.readAll()).split(QLatin1Char('\n'));
+    QStringList lines = engine::Cp1251Decode(file.readAll()).split(QLatin1Char('\n'));
     for (QString& line : lines)
         line = line.trimmed();
     if (lines.isEmpty() || lines.first() != Header)
@@ -84,6 +84,6 @@ bool ActionLayout::Save(const QString& FileName, const QList<QToolBar*>& ToolBar
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(Cp1251Encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    file.write(engine::Cp1251Encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     return file.commit();
 }

@@ -7,13 +7,13 @@
 #include "app/MainLayout.h"
 #include "app/MainProgress.h"
 #include "app/TFormProposeOpen.h"
-#include "core/Codepage.h"
 #include "core/FeatureSnapshots.h"
 #include "core/Files.h"
 #include "core/GlobalVar.h"
 #include "core/IniFiles.h"
 #include "core/MapGlobal.h"
 #include "core/Messages.h"
+#include "engine/support/Cp1251.h"
 #include "platform/FileAssociations.h"
 #include "platform/Shell.h"
 
@@ -91,7 +91,7 @@ QStringList LoadPresetFile(const QString& FileName, int MinFields)
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         return lines;
-    const QStringList all = Cp1251Decode(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList all = engine::Cp1251Decode(file.readAll()).split(QLatin1Char('\n'));
     for (QString line : all) {
         line.remove(QLatin1Char('\r'));
         if (line.isEmpty())

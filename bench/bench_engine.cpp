@@ -3,6 +3,7 @@
 #include "BenchParcels.h"
 #include "engine/MapEngine.h"
 
+#include "engine/support/GdalDrivers.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <gdal_priv.h>
@@ -40,7 +41,7 @@ long residentBytes()
 // program gets the field list and the objects but no values, so the peer of that case writes none.
 GDALDataset* createTab(const QString& path, OGRLayer** layer)
 {
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("MapInfo File");
+    GDALDriver* driver = engine::GdalDriver("MapInfo File");
     GDALDataset* ds = driver->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
     OGRSpatialReference srs;
     srs.SetLocalCS("Nonearth");
@@ -105,7 +106,7 @@ double readWithGdal(const QString& path, std::vector<Rectangle>* boxes)
 // Run in a fresh process: resident growth while the engine opens and loads the table.
 int memoryChild(const char* path)
 {
-    GDALAllRegister();
+    engine::RegisterGdalDrivers();
     Map m;
     const long before = residentBytes();
     Layer& l = m.Layers().Add(QString::fromUtf8(path));
@@ -151,7 +152,7 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--memory")
         return memoryChild(argv[2]);
-    GDALAllRegister();
+    engine::RegisterGdalDrivers();
     QTemporaryDir dir;
     const QString source = QDir(dir.path()).filePath(QStringLiteral("parcels.tab"));
 

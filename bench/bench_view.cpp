@@ -7,6 +7,7 @@
 #include "engine/view/MapRenderer.h"
 #include "engine/view/MapView.h"
 
+#include "engine/support/GdalDrivers.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -30,8 +31,7 @@ constexpr int Side = 2000;
 // The test table, written with plain GDAL.
 bool makeTable(const QString& path)
 {
-    GDALAllRegister();
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("MapInfo File");
+    GDALDriver* driver = engine::GdalDriver("MapInfo File");
     GDALDataset* ds = driver->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
     if (!ds)
         return false;

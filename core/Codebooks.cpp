@@ -1,6 +1,6 @@
 #include "core/Codebooks.h"
 
-#include "core/Codepage.h"
+#include "engine/support/Cp1251.h"
 
 #include <QFile>
 #include <QTreeWidget>
@@ -83,7 +83,7 @@ QStringList ReadCodebookLines(const QString& FileName)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = f.read(MaxCodebookBytes);
-    QString text = Cp1251Decode(bytes);
+    QString text = engine::Cp1251Decode(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));

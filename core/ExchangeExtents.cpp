@@ -1,7 +1,7 @@
 #include "core/ExchangeExtents.h"
 
-#include "core/Codepage.h"
 #include "core/Files.h"
+#include "engine/support/Cp1251.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -71,7 +71,7 @@ bool valueAfter(const QString& line, const QString& key, QString& value)
 QStringList fileLines(const QByteArray& bytes)
 {
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    return Cp1251Decode(bytes).split(lineBreak);
+    return engine::Cp1251Decode(bytes).split(lineBreak);
 }
 
 void scanIn4(const QByteArray& bytes, Extent& e)
@@ -101,7 +101,7 @@ void scanXml(const QByteArray& bytes, Extent& e)
 
 void scanJson(const QByteArray& bytes, Extent& e)
 {
-    QString s = Cp1251Decode(bytes);
+    QString s = engine::Cp1251Decode(bytes);
     s.remove(QRegularExpression(QStringLiteral("\\s")));
     for (qsizetype i = s.indexOf(u'['); i >= 0 && i + 1 < s.size(); i = s.indexOf(u'[', i + 1)) {
         if (!s[i + 1].isDigit())

@@ -1,8 +1,8 @@
 #include "core/Files.h"
 
-#include "core/Codepage.h"
 #include "core/GlobalVar.h"
 #include "core/Messages.h"
+#include "engine/support/Cp1251.h"
 #include "platform/MessageService.h"
 #include "platform/NativeFileName.h"
 
@@ -172,7 +172,7 @@ QString BytesToText(const QByteArray& Bytes)
     const QString text = utf8.decode(Bytes);
     if (!utf8.hasError())
         return text;
-    return Cp1251Decode(Bytes);
+    return engine::Cp1251Decode(Bytes);
 }
 
 } // namespace
@@ -195,7 +195,7 @@ QString DecodeFileName(const QString& S)
     const QString native = FileNameFromNative(bytes);
     if (!HoldsRawBytes(native) || NativeExists(native))
         return native;
-    return Cp1251Decode(bytes);
+    return engine::Cp1251Decode(bytes);
 }
 
 QString EncodeFileName(const QString& Path)
@@ -217,11 +217,11 @@ QString ReadableFileName(const QString& Text)
             raw += char(c.unicode() - 0xDC00);
             continue;
         }
-        out += Cp1251Decode(raw);
+        out += engine::Cp1251Decode(raw);
         raw.clear();
         out += c;
     }
-    return out + Cp1251Decode(raw);
+    return out + engine::Cp1251Decode(raw);
 }
 
 QString RemoveFileExt(const QString& FileName)

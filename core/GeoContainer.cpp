@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QtEndian>
 
+#include "engine/support/GdalDrivers.h"
 #include "engine/support/QuietGdalErrors.h"
 
 #include <cpl_error.h>
@@ -142,7 +143,7 @@ bool TGeoContainer::ReadPart(int Index, const QRect& Source, QImage& Target, boo
         Reason = QStringLiteral("Неверная часть изображения.");
         return false;
     }
-    GDALAllRegister();
+    engine::RegisterGdalDrivers();
     const QuietGdalErrors quiet;
     GDALDataset*& ds = datasets_[Index - 1];
     if (!ds) {

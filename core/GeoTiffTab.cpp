@@ -1,11 +1,11 @@
 #include "core/GeoTiffTab.h"
 
-#include "core/Codepage.h"
 #include "core/Files.h"
 #include "core/MapXLayer.h"
 #include "core/Messages.h"
 #include "core/Projections.h"
 #include "engine/Layer.h"
+#include "engine/support/Cp1251.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,6 +14,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "engine/support/GdalDrivers.h"
 #include "engine/support/QuietGdalErrors.h"
 #include "platform/Shell.h"
 
@@ -156,7 +157,7 @@ bool CreateGeoTiffTab(const TMapXLayer& Layer, const QString& ListGeo)
         return failWith(QStringLiteral("Система координат слоя не найдена в каталоге проекций "
                                        "(MAPINFOW.PRJ)."));
 
-    GDALAllRegister();
+    engine::RegisterGdalDrivers();
     const QuietGdalErrors quiet;
     const char* const drivers[] = {"GTiff", nullptr};
     GDALDataset* ds = GDALDataset::FromHandle(
@@ -177,7 +178,7 @@ bool CreateGeoTiffTab(const TMapXLayer& Layer, const QString& ListGeo)
     const QString tab = fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".tab"));
     QSaveFile out(tab);
     if (!out.open(QIODevice::WriteOnly) ||
-        out.write(Cp1251Encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) < 0 ||
+        out.write(engine::Cp1251Encode(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) < 0 ||
         !out.commit())
         return failWith(QStringLiteral("Запись файла привязки. Убедитесь, что растр не на диске, "
                                        "защищенном от записи (CD и тд)"));

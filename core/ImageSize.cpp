@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include "engine/support/GdalDrivers.h"
 #include "engine/support/QuietGdalErrors.h"
 
 #include <cpl_error.h>
@@ -170,7 +171,7 @@ bool jp2Size(const Reader& r, int& W, int& H)
 
 bool tiffSize(const QString& FileName, int& W, int& H)
 {
-    GDALAllRegister();
+    engine::RegisterGdalDrivers();
     const QuietGdalErrors quiet;
     const char* const drivers[] = {"GTiff", nullptr};
     GDALDataset* ds = GDALDataset::FromHandle(GDALOpenEx(

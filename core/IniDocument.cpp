@@ -1,6 +1,6 @@
 #include "core/IniDocument.h"
 
-#include "core/Codepage.h"
+#include "engine/support/Cp1251.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ qsizetype sectionEnd(const QStringList& lines, qsizetype header)
 IniDocument IniDocument::fromBytes(const QByteArray& Bytes)
 {
     IniDocument doc;
-    const QString text = Cp1251Decode(Bytes);
+    const QString text = engine::Cp1251Decode(Bytes);
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -97,7 +97,7 @@ QByteArray IniDocument::toBytes() const
 {
     QByteArray bytes;
     for (const QString& line : lines_) {
-        bytes += Cp1251Encode(line);
+        bytes += engine::Cp1251Encode(line);
         bytes += "\r\n";
     }
     return bytes;

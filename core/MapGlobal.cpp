@@ -1,6 +1,5 @@
 #include "core/MapGlobal.h"
 
-#include "core/Codepage.h"
 #include "core/GlobalVar.h"
 #include "core/IniDocument.h"
 #include "core/IniFiles.h"
@@ -11,6 +10,7 @@
 #include "core/UserColors.h"
 #include "engine/MapEngineError.h"
 #include "engine/coords/Units.h"
+#include "engine/support/Cp1251.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -108,52 +108,12 @@ TRememberedParams RememberedParams;
 
 namespace {
 
-struct UnitName {
-    int code;
-    const char* shortName;
-    const char* longName;
-};
-
-constexpr UnitName kDistanceNames[] = {
-    {0, "ми", "мили"},           {1, "км", "километры"},
-    {2, "дюйм", "дюймы"},        {3, "фут", "футы"},
-    {4, "ярд", "ярды"},          {5, "мм", "милиметры"},
-    {6, "см", "сантиметры"},     {7, "м", "метры"},
-    {8, "s.фут", "survey футы"}, {9, "мор.ми", "морские мили"},
-    {10, "twip", "twip"},        {11, "point", "point"},
-    {12, "pica", "pica"},        {30, "link", "link"},
-    {31, "chain", "chain"},      {32, "rod", "rod"},
-};
-
-constexpr UnitName kAreaNames[] = {
-    {14, "кв.ми", "квадратные мили"},
-    {15, "кв.км", "квадратные километры"},
-    {16, "кв.дюйм", "квадратные дюймы"},
-    {17, "кв.фут", "квадратные футы"},
-    {18, "кв.ярд", "квадратные ярды"},
-    {19, "кв.мм", "квадратные милиметры"},
-    {20, "кв.см", "квадратные сантиметры"},
-    {21, "кв.м", "квадратные метры"},
-    {22, "кв.s.фут", "квадратные survey футы"},
-    {23, "кв.мор.ми", "квадратные морские мили"},
-    {24, "кв.twip", "квадратные twip"},
-    {25, "кв.point", "квадратные point"},
-    {26, "кв.pica", "квадратные pica"},
-    {28, "ар", "акры"},
-    {29, "га", "гектары"},
-    {33, "кв.link", "квадратные link"},
-    {34, "кв.chain", "квадратные chain"},
-    {35, "кв.rod", "квадратные rod"},
-    {36, "perch", "perch"},
-    {37, "rood", "rood"},
-};
-
-template <std::size_t N> QList<mxUnitRec> buildUnits(const UnitName (&names)[N])
+QList<mxUnitRec> buildUnits(std::span<const engine::UnitInfo> units)
 {
     QList<mxUnitRec> rows;
-    for (const UnitName& n : names)
-        rows.append(mxUnitRec{n.code, QString::fromUtf8(n.shortName), QString::fromUtf8(n.longName),
-                              engine::UnitKeyword(n.code)});
+    for (const engine::UnitInfo& u : units)
+        rows.append(mxUnitRec{u.Code, QString::fromUtf8(u.ShortName), QString::fromUtf8(u.LongName),
+                              QString::fromUtf8(u.Keyword)});
     return rows;
 }
 
@@ -169,12 +129,12 @@ const mxUnitRec* findUnit(const QList<mxUnitRec>& rows, int code)
 
 QList<mxUnitRec> BuildDistanceUnits()
 {
-    return buildUnits(kDistanceNames);
+    return buildUnits(engine::DistanceUnitTable());
 }
 
 QList<mxUnitRec> BuildAreaUnits()
 {
-    return buildUnits(kAreaNames);
+    return buildUnits(engine::AreaUnitTable());
 }
 
 QString DistanceUnitShortName(int Code)
@@ -199,14 +159,6 @@ QString AreaUnitLongName(int Code)
 {
     const mxUnitRec* r = findUnit(AreaUnits, Code);
     return r ? r->LongName : QString();
-}
-
-double ConvertDistance(int FromUnit, int ToUnit, double Value)
-{
-    if (Value == 0 || FromUnit == ToUnit || !engine::IsDistanceUnit(FromUnit) ||
-        !engine::IsDistanceUnit(ToUnit))
-        return Value;
-    return Value * engine::UnitToMeters(FromUnit) / engine::UnitToMeters(ToUnit);
 }
 
 void FillUnitCombo(int Kind, QComboBox* Combo, int Code)
@@ -755,7 +707,7 @@ void LoadPalette()
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return;
-    const QString text = Cp1251Decode(f.readAll());
+    const QString text = engine::Cp1251Decode(f.readAll());
     for (QString line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;

@@ -61,9 +61,7 @@ QString DistanceUnitLongName(int Code);
 QString AreaUnitShortName(int Code);
 QString AreaUnitLongName(int Code);
 
-// Value converted between distance-unit codes through metres; Value itself when it is 0, the units
-// are equal or either code is not a distance unit.
-double ConvertDistance(int FromUnit, int ToUnit, double Value);
+// Distances are converted by engine::ConvertDistance (engine/coords/Units.h), from the same table.
 // Clears the combo and fills it with the long names of DistanceUnits (Kind 0 or 1) or AreaUnits
 // (Kind 2), then selects the row with Code (none when absent).
 void FillUnitCombo(int Kind, QComboBox* Combo, int Code);

@@ -1,7 +1,7 @@
 #include "core/PackArchive.h"
 
-#include "core/Codepage.h"
 #include "core/Messages.h"
+#include "engine/support/Cp1251.h"
 #include "platform/NativeFileName.h"
 
 #include <QFile>
@@ -122,7 +122,7 @@ PackArchiveReader::Status PackArchiveReader::readDirectory()
         TFileItem item;
         if (!ended || !readInt32(device_, item.Offset))
             break;
-        item.Name = Cp1251Decode(name);
+        item.Name = engine::Cp1251Decode(name);
         items_.append(item);
     }
     return Status::Ok;
@@ -274,12 +274,12 @@ bool PackFiles(const QString& Dir, const QStringList& Names, const QString& Arch
         // A name the file system holds in bytes that are not UTF-8 is stored as those bytes: the
         // archive keeps 8-bit names, and such names come from an 8-bit code page.
         const bool raw = HoldsRawBytes(name);
-        if (name.isEmpty() || name.contains(QChar(0)) || (!raw && !Cp1251CanEncode(name))) {
+        if (name.isEmpty() || name.contains(QChar(0)) || (!raw && !engine::Cp1251CanEncode(name))) {
             LastMessage = QStringLiteral("Имя файла нельзя записать в архив: %1.").arg(quoted(name));
             return false;
         }
         paths.append(path);
-        storedNames.append(raw ? NativeFileName(name) : Cp1251Encode(name));
+        storedNames.append(raw ? NativeFileName(name) : engine::Cp1251Encode(name));
         sizes.append(probe.size());
         position += storedNames.back().size() + 9;
     }

@@ -1,11 +1,12 @@
 #include "core/Projections.h"
 
-#include "core/Codepage.h"
 #include "core/GlobalVar.h"
 #include "core/Messages.h"
 #include "core/Strings.h"
 #include "engine/MapEngineError.h"
 #include "engine/coords/Units.h"
+#include "engine/support/Cp1251.h"
+#include "engine/support/FileNoCase.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,18 +119,6 @@ QString variantText(const QVariant& v)
     if (v.typeId() == QMetaType::Double)
         return FloatToStrGeneral(v.toDouble());
     return v.toString();
-}
-
-QString findFileNoCase(const QString& dir, const QString& name)
-{
-    const QString exact = QDir(dir).filePath(name);
-    if (QFileInfo::exists(exact))
-        return exact;
-    const QStringList entries = QDir(dir).entryList(QDir::Files);
-    for (const QString& e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return QDir(dir).filePath(e);
-    return exact;
 }
 
 } // namespace
@@ -358,13 +347,14 @@ bool LoadProjectionCatalogueFrom(const QString& FileName)
         ShowError(QStringLiteral("Загрузка MAPINFOW.PRJ"), f.errorString());
         return false;
     }
-    ReadProjectionCatalogueText(Cp1251Decode(f.readAll()));
+    ReadProjectionCatalogueText(engine::Cp1251Decode(f.readAll()));
     return true;
 }
 
 void LoadProjectionCatalogue()
 {
-    LoadProjectionCatalogueFrom(findFileNoCase(GlobalVar.Settings.AppDir, QStringLiteral("MAPINFOW.PRJ")));
+    LoadProjectionCatalogueFrom(
+        engine::FindFileNoCase(GlobalVar.Settings.AppDir, QStringLiteral("MAPINFOW.PRJ")));
 }
 
 bool ProjectionToCoordSys(const mxProjection& P, engine::CoordSys& CS)

@@ -1,8 +1,8 @@
 #include "core/RasterTable.h"
 
-#include "core/Codepage.h"
 #include "core/Messages.h"
 #include "engine/storage/RasterTabFile.h"
+#include "engine/support/Cp1251.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -87,7 +87,7 @@ bool ReadRasterTable(const QString& TabFile, QString& ImageFile, TRastrPoints& P
         ShowOperationError(QStringLiteral("Загрузка файла таблицы"), f.errorString());
         return false;
     }
-    const QStringList lines = splitLines(Cp1251Decode(f.readAll()));
+    const QStringList lines = splitLines(engine::Cp1251Decode(f.readAll()));
     const QString error = ReadRasterTableLines(lines, TabFile, ImageFile, Points, Projection);
     if (!error.isEmpty()) {
         ShowError(QStringLiteral("Ошибка"), error);
@@ -101,7 +101,7 @@ bool TabHasGeoContainer(const QString& TabFile)
     QFile f(TabFile);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    for (const QString& raw : splitLines(Cp1251Decode(f.readAll()))) {
+    for (const QString& raw : splitLines(engine::Cp1251Decode(f.readAll()))) {
         QString line = raw;
         while (!line.isEmpty() && line.front().isSpace())
             line.remove(0, 1);

@@ -1,7 +1,7 @@
 #include "core/RemoteNames.h"
 
-#include "core/Codepage.h"
 #include "core/Files.h"
+#include "engine/support/Cp1251.h"
 
 #include <cctype>
 
@@ -9,7 +9,7 @@ const QString RemoteFileExt = QStringLiteral(".сервер");
 
 void TextToHexPairs(const QString& Text, QString& Hex)
 {
-    Hex = QString::fromLatin1(Cp1251Encode(Text).toHex().toUpper());
+    Hex = QString::fromLatin1(engine::Cp1251Encode(Text).toHex().toUpper());
 }
 
 void HexPairsToText(const QString& Hex, QString& Text)
@@ -22,7 +22,7 @@ void HexPairsToText(const QString& Hex, QString& Text)
         if (ok && v <= 0xFF && isxdigit(Hex.at(i).toLatin1()) && isxdigit(Hex.at(i + 1).toLatin1()))
             bytes.append(static_cast<char>(v));
     }
-    Text = Cp1251Decode(bytes);
+    Text = engine::Cp1251Decode(bytes);
 }
 
 void RemoteConnectionToFileName(const TRemoteConnection& Connection, const QString& TableName,

@@ -1,6 +1,6 @@
 #include "core/Strings.h"
 
-#include "core/Codepage.h"
+#include "engine/support/Cp1251.h"
 
 #include <QMetaType>
 #include <QObject>
@@ -266,14 +266,14 @@ void ConstArrayToDinArray(const QVariantList& Values, TDinArray& Items)
         case QMetaType::SChar:
         case QMetaType::UChar: {
             const char c = char(v.toInt());
-            text = Cp1251Decode(&c, 1);
+            text = engine::Cp1251Decode(&c, 1);
             break;
         }
         case QMetaType::QChar:
             text = QString(v.toChar());
             break;
         case QMetaType::QByteArray:
-            text = Cp1251Decode(v.toByteArray());
+            text = engine::Cp1251Decode(v.toByteArray());
             break;
         case QMetaType::QObjectStar: {
             const QObject* o = v.value<QObject*>();

@@ -10,6 +10,7 @@
 #include "engine/coords/CoordSys.h"
 #include "engine/storage/MapInfoTable.h"
 #include "engine/storage/SharedTable.h"
+#include "engine/support/FileNoCase.h"
 #include "platform/NativeFileName.h"
 
 #include <QDateTime>
@@ -114,13 +115,8 @@ QString FindTableFile(const QString& TableFile, const QString& Ext)
     const QFileInfo fi(path);
     const QString base = BaseOf(fi.fileName());
     const QString wanted = base + Ext;
-    const QDir dir(fi.absolutePath());
-    if (NativeExists(dir.filePath(wanted)))
-        return dir.filePath(wanted);
-    for (const QString& f : FilesNamed(fi.absolutePath(), base))
-        if (f.compare(wanted, Qt::CaseInsensitive) == 0)
-            return dir.filePath(f);
-    return dir.filePath(wanted);
+    const QString found = engine::FileNameNoCase(NativeFileList(fi.absolutePath()), wanted);
+    return QDir(fi.absolutePath()).filePath(found.isEmpty() ? wanted : found);
 }
 
 QStringList TableSetFiles(const QString& TableFile)

@@ -1,11 +1,11 @@
 #include "core/TableKinds.h"
 
-#include "core/Codepage.h"
 #include "core/Files.h"
 #include "core/Messages.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
 #include "engine/MapEngineError.h"
+#include "engine/support/Cp1251.h"
 #include "platform/NativeFileName.h"
 
 #include <QFile>
@@ -27,7 +27,7 @@ QString TabHeaderKindName(const QByteArray& Header)
         qsizetype end = Header.indexOf('\n', pos);
         if (end < 0)
             end = Header.size();
-        QString line = Cp1251Decode(Header.mid(pos, end - pos));
+        QString line = engine::Cp1251Decode(Header.mid(pos, end - pos));
         pos = end + 1;
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);

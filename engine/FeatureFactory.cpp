@@ -27,16 +27,17 @@ int FeatureFactory::resolutionOr(int r) const
 double FeatureFactory::toCoordUnits(double distance, std::optional<int> unit, const Point& at) const
 {
     const int from = unit.value_or(map_ ? map_->MapUnit() : unit::Meter);
+    CheckDistanceUnit(from);
     const CoordSys cs = map_ ? map_->NumericCoordSys() : CoordSys();
     if (!cs.IsEarth())
-        return ConvertDistance(distance, from, cs.Units());
+        return ConvertDistance(from, cs.Units(), distance);
     if (cs.Type() == 1) {
         // Degrees: metres along the parallel at the point (a spherical approximation).
-        const double metres = ConvertDistance(distance, from, unit::Meter);
+        const double metres = ConvertDistance(from, unit::Meter, distance);
         const double perDegree = 111319.49079327357 * std::max(1e-6, std::cos(at.Y * M_PI / 180.0));
         return metres / perDegree;
     }
-    return ConvertDistance(distance, from, cs.Units());
+    return ConvertDistance(from, cs.Units(), distance);
 }
 
 Feature FeatureFactory::make(const GeometryData& g, const Style& s) const

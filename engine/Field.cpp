@@ -19,22 +19,165 @@ Field Field::Computed(const QString& name, const QString& expression)
 }
 
 namespace {
-MapEngineError badValue(const QString& text, const FieldDef& def, const QString& what)
+
+MapEngineError badValue(const QVariant& value, const FieldDef& def, const QString& what)
 {
     return MapEngineError(
-        QStringLiteral("Значение «%1» не подходит для поля «%2»: %3").arg(text, def.Name, what));
+        QStringLiteral("Значение «%1» не подходит для поля «%2»: %3").arg(value.toString(), def.Name, what));
 }
 
-double parseDouble(const QString& t, const FieldDef& def)
+bool isText(const QVariant& v)
 {
-    QString s = t.trimmed();
-    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    return v.typeId() == QMetaType::QString;
+}
+
+bool isReal(const QVariant& v)
+{
+    return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
+// An integer text: an optional sign and digits only ("1.5" and "1e3" are not integers).
+bool integerText(const QString& t, qlonglong& out)
+{
     bool ok = false;
-    const double v = s.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        throw badValue(t, def, QStringLiteral("ожидается число"));
+    out = t.toLongLong(&ok);
+    return ok;
+}
+
+// A number text: "." or "," before the decimals.
+bool numberText(QString t, double& out)
+{
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    out = t.toDouble(&ok);
+    return ok && std::isfinite(out);
+}
+
+QVariant toText(const QVariant& value)
+{
+    if (isReal(value))
+        return Field::ToText(value, FieldDef{QString(), FieldType::Float, 0, 0, false});
+    // A logical turns into its digit, a date into day.month.year.
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return value.toString();
+}
+
+// Reals lose their fraction (toward zero), texts must be whole numbers, logicals are 1 and 0.
+QVariant toInteger(const QVariant& value, const FieldDef& def)
+{
+    const QString notInteger = QStringLiteral("ожидается целое число");
+    qlonglong v = 0;
+    if (isText(value)) {
+        if (!integerText(value.toString().trimmed(), v))
+            throw badValue(value, def, notInteger);
+    } else if (isReal(value)) {
+        const double d = std::trunc(value.toDouble());
+        if (!std::isfinite(d) || std::fabs(d) > 9.0e18)
+            throw badValue(value, def, notInteger);
+        v = static_cast<qlonglong>(d);
+    } else if (value.typeId() == QMetaType::Bool) {
+        v = value.toBool() ? 1 : 0;
+    } else {
+        bool ok = false;
+        v = value.toLongLong(&ok);
+        if (!ok)
+            throw badValue(value, def, notInteger);
+    }
+    const bool small = def.Type == FieldType::SmallInt;
+    const qlonglong lo = small ? -32768 : std::numeric_limits<qint32>::min();
+    const qlonglong hi = small ? 32767 : std::numeric_limits<qint32>::max();
+    if (v < lo || v > hi)
+        throw badValue(value, def, QStringLiteral("число вне допустимого диапазона"));
+    return QVariant(static_cast<int>(v));
+}
+
+QVariant toReal(const QVariant& value, const FieldDef& def)
+{
+    double v = 0;
+    bool ok = false;
+    if (isText(value)) {
+        ok = numberText(value.toString().trimmed(), v);
+    } else if (value.typeId() == QMetaType::Bool) {
+        v = value.toBool() ? 1 : 0;
+        ok = true;
+    } else {
+        v = value.toDouble(&ok);
+        ok = ok && std::isfinite(v);
+    }
+    if (!ok)
+        throw badValue(value, def, QStringLiteral("ожидается число"));
     return v;
 }
+
+// Eight digits "yyyymmdd" of a number (its fraction dropped); an invalid date otherwise.
+QDate dateOfNumber(double d)
+{
+    if (!std::isfinite(d) || d < 10000101 || d >= 100000000)
+        return {};
+    return QDate::fromString(QString::number(qlonglong(std::trunc(d))), QStringLiteral("yyyyMMdd"));
+}
+
+// Texts day.month.year, "yyyymmdd" or "yyyy-mm-dd"; numbers "yyyymmdd".
+QVariant toDate(const QVariant& value, const FieldDef& def)
+{
+    QDate d;
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().isValid() ? value : QVariant();
+    case QMetaType::QDateTime:
+        d = value.toDateTime().date();
+        break;
+    case QMetaType::QString: {
+        const QString t = value.toString().trimmed();
+        for (const char* format : {"d.M.yyyy", "yyyyMMdd", "yyyy-MM-dd"}) {
+            d = QDate::fromString(t, QString::fromLatin1(format));
+            if (d.isValid())
+                break;
+        }
+        break;
+    }
+    default: {
+        bool ok = false;
+        const double n = value.toDouble(&ok);
+        if (ok && value.typeId() != QMetaType::Bool)
+            d = dateOfNumber(n);
+        break;
+    }
+    }
+    if (!d.isValid())
+        throw badValue(value, def, QStringLiteral("ожидается дата ДД.ММ.ГГГГ"));
+    return d;
+}
+
+// "T", "true", "Y", "1", "-1", "да" and "F", "false", "N", "0", "нет" in any case; the numbers 1,
+// -1 and 0. Anything else ("yes", 2) is refused rather than guessed.
+QVariant toLogical(const QVariant& value, const FieldDef& def)
+{
+    if (value.typeId() == QMetaType::Bool)
+        return value;
+    const QString notLogical = QStringLiteral("ожидается логическое значение");
+    if (!isText(value)) {
+        bool ok = false;
+        const double n = value.toDouble(&ok);
+        if (!ok || !(n == 0 || n == 1 || n == -1))
+            throw badValue(value, def, notLogical);
+        return n != 0;
+    }
+    static const QStringList yes = {QStringLiteral("t"), QStringLiteral("true"), QStringLiteral("y"),
+                                    QStringLiteral("1"), QStringLiteral("-1"),   QStringLiteral("да")};
+    static const QStringList no = {QStringLiteral("f"), QStringLiteral("false"), QStringLiteral("n"),
+                                   QStringLiteral("0"), QStringLiteral("нет")};
+    const QString t = value.toString().trimmed().toLower();
+    if (yes.contains(t))
+        return true;
+    if (no.contains(t))
+        return false;
+    throw badValue(value, def, notLogical);
+}
+
 } // namespace
 
 QVariant Field::Convert(const QVariant& value) const
@@ -46,74 +189,21 @@ QVariant Field::Convert(const QVariant& value, const FieldDef& def)
 {
     if (!value.isValid() || value.isNull())
         return QVariant();
-    const bool isText = value.typeId() == QMetaType::QString;
-    const QString text = value.toString();
-    if (isText && text.trimmed().isEmpty() && def.Type != FieldType::String)
+    if (def.Type != FieldType::String && isText(value) && value.toString().trimmed().isEmpty())
         return QVariant();
     switch (def.Type) {
     case FieldType::String:
-        if (value.typeId() == QMetaType::Double)
-            return Field::ToText(value, FieldDef{def.Name, FieldType::Float, 0, 0, false});
-        if (value.typeId() == QMetaType::Bool)
-            return value.toBool() ? QStringLiteral("T") : QStringLiteral("F");
-        if (value.typeId() == QMetaType::QDate)
-            return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
-        return text;
+        return toText(value);
     case FieldType::Integer:
-    case FieldType::SmallInt: {
-        qlonglong v = 0;
-        if (isText) {
-            bool ok = false;
-            v = text.trimmed().toLongLong(&ok);
-            if (!ok)
-                throw badValue(text, def, QStringLiteral("ожидается целое число"));
-        } else if (value.typeId() == QMetaType::Double) {
-            const double d = value.toDouble();
-            if (!std::isfinite(d) || d != std::floor(d))
-                throw badValue(text, def, QStringLiteral("ожидается целое число"));
-            v = static_cast<qlonglong>(d);
-        } else {
-            bool ok = false;
-            v = value.toLongLong(&ok);
-            if (!ok)
-                throw badValue(text, def, QStringLiteral("ожидается целое число"));
-        }
-        const qlonglong lo = def.Type == FieldType::SmallInt ? -32768 : std::numeric_limits<qint32>::min();
-        const qlonglong hi = def.Type == FieldType::SmallInt ? 32767 : std::numeric_limits<qint32>::max();
-        if (v < lo || v > hi)
-            throw badValue(text, def, QStringLiteral("число вне допустимого диапазона"));
-        return QVariant(static_cast<int>(v));
-    }
+    case FieldType::SmallInt:
+        return toInteger(value, def);
     case FieldType::Numeric:
-    case FieldType::Float: {
-        const double v = isText ? parseDouble(text, def) : value.toDouble();
-        if (!std::isfinite(v))
-            throw badValue(text, def, QStringLiteral("ожидается число"));
-        return v;
-    }
-    case FieldType::Date: {
-        if (value.typeId() == QMetaType::QDate)
-            return value.toDate().isValid() ? value : QVariant();
-        const QString t = text.trimmed();
-        for (const char* fmt : {"dd.MM.yyyy", "yyyyMMdd", "yyyy-MM-dd", "d.M.yyyy"}) {
-            const QDate d = QDate::fromString(t, QString::fromLatin1(fmt));
-            if (d.isValid())
-                return d;
-        }
-        throw badValue(text, def, QStringLiteral("ожидается дата ДД.ММ.ГГГГ"));
-    }
-    case FieldType::Logical: {
-        if (value.typeId() == QMetaType::Bool)
-            return value;
-        const QString t = text.trimmed().toLower();
-        if (t == QLatin1String("t") || t == QLatin1String("true") || t == QLatin1String("1") ||
-            t == QLatin1String("-1") || t == QStringLiteral("да") || t == QLatin1String("y"))
-            return true;
-        if (t == QLatin1String("f") || t == QLatin1String("false") || t == QLatin1String("0") ||
-            t == QStringLiteral("нет") || t == QLatin1String("n"))
-            return false;
-        throw badValue(text, def, QStringLiteral("ожидается логическое значение"));
-    }
+    case FieldType::Float:
+        return toReal(value, def);
+    case FieldType::Date:
+        return toDate(value, def);
+    case FieldType::Logical:
+        return toLogical(value, def);
     }
     return value;
 }

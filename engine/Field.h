@@ -1,12 +1,23 @@
 // One column of a dataset: a column of the table (its source column is its own name) or a
 // computed column (an expression of the search language, source column empty).
-// Value conversion to and from text for every field type lives here.
+// Field::Convert is the engine's one conversion of a value to a field's type: setting a value,
+// copying rows between tables and writing rows to table files all go through it.
 //
-// Text forms (what Value gives and what setting a value accepts):
-//   string as is; integers in decimal; numeric with its decimals; float shortest exact form,
-//   with "." (a "," is accepted when setting); date "dd.MM.yyyy" (also "yyyyMMdd" and
-//   "yyyy-MM-dd" when setting); logical "T"/"F" (also true/false, 1/0, да/нет, -1 when setting).
-//   Null reads "" and an empty text sets null.
+// Rules of Convert (null gives null; so does a blank text for every type but string):
+//   string:   a text as is; a real in its shortest exact form with "."; a logical "1" or "0"; a date
+//             "dd.MM.yyyy";
+//   integer, small integer: a real loses its fraction toward zero (12.7 gives 12, -12.7 gives -12);
+//             a text must be a whole number ("1.5", "1e3" and "abc" are refused); a logical is 1 or
+//             0; values beyond 32 bits (small integers: -32768..32767) are refused;
+//   numeric, float: a text with "." or "," before the decimals; a logical is 1 or 0;
+//   date:     a text day.month.year ("d.M.yyyy"), "yyyyMMdd" or "yyyy-MM-dd"; a number yyyymmdd
+//             (its fraction dropped); a date-time its date; an invalid date null;
+//   logical:  T, true, Y, 1, -1, да and F, false, N, 0, нет in any case; the numbers 1, -1 and 0;
+//             anything else ("yes", 2) is refused.
+// A value that does not convert throws MapEngineError naming the value and the field.
+//
+// Text forms (ToText): string as is; integers in decimal; numeric with its decimals; float its
+// shortest exact form with "."; date "dd.MM.yyyy"; logical "T"/"F"; null "".
 #pragma once
 
 #include "engine/storage/TableStorage.h"

@@ -6,6 +6,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/coords/Units.h"
 #include "engine/support/Cp1251.h"
+#include "engine/support/FileNoCase.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,13 +150,7 @@ QString resolveFile(const QString& file, const QString& folder)
     if (QFileInfo::exists(path))
         return path;
     const QFileInfo fi(path);
-    const QDir dir(fi.absolutePath());
-    if (dir.exists()) {
-        for (const QString& name : dir.entryList(QDir::Files))
-            if (name.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
-                return dir.filePath(name);
-    }
-    return path;
+    return FindFileNoCase(fi.absolutePath(), fi.fileName());
 }
 
 void setTableKey(GeosetTable& t, const QString& sub, const QString& value, int line)
@@ -213,7 +208,7 @@ void setTableKey(GeosetTable& t, const QString& sub, const QString& value, int l
 // map's MapUnit.
 void applyTable(Layer& layer, const GeosetTable& t, int fromUnit, int toUnit)
 {
-    auto zoom = [&](double v) { return fromUnit < 0 ? v : ConvertDistance(v, fromUnit, toUnit); };
+    auto zoom = [&](double v) { return fromUnit < 0 ? v : ConvertDistance(fromUnit, toUnit, v); };
     layer.SetVisible(t.Visible);
     layer.SetZoomLayer(t.ZoomLayer);
     layer.SetZoomMin(zoom(t.ZoomMin));
@@ -261,7 +256,7 @@ Geoset Geoset::Read(const QString& fileName)
 Geoset Geoset::Parse(const QByteArray& bytes, const QString& folder)
 {
     static const QRegularExpression lineEnds(QStringLiteral("\r\n|\r|\n"));
-    const QStringList lines = Cp1251ToString(bytes).split(lineEnds);
+    const QStringList lines = Cp1251Decode(bytes).split(lineEnds);
     Geoset g;
     enum { Header, Preamble, Metadata, Done } state = Header;
     std::map<int, GeosetTable> tables;
@@ -378,7 +373,7 @@ void Geoset::ApplyTo(Map& map) const
     // Zoom values in the map's unit; the unit conversions cannot fail past this point.
     const int toUnit = map.MapUnit();
     const double zoom =
-        ZoomLevel > 0 && MapUnit >= 0 ? ConvertDistance(ZoomLevel, MapUnit, toUnit) : ZoomLevel;
+        ZoomLevel > 0 && MapUnit >= 0 ? ConvertDistance(MapUnit, toUnit, ZoomLevel) : ZoomLevel;
 
     try {
         map.Layers().RemoveAll();

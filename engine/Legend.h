@@ -5,8 +5,6 @@
 
 #include <QString>
 
-class QWidget;
-
 namespace engine {
 
 class Legend {
@@ -38,9 +36,6 @@ public:
     // Strictly inside: Left < x < Left + Width and Top < y < Top + Height; never for a hidden or
     // not yet drawn legend.
     bool Contains(double x, double y) const;
-
-    // The legend settings dialog (title, visibility, place); true when accepted.
-    bool LegendDlg(QWidget* parent = nullptr);
 
     // Used by the painter: the box as drawn.
     void SetBox(double left, double top, double width, double height)

@@ -93,11 +93,11 @@ void Map::SetPaperUnit(int unit)
 
 double Map::PaperWidth() const
 {
-    return ConvertDistance(width_ / dpi_, unit::Inch, paperUnit_);
+    return ConvertDistance(unit::Inch, paperUnit_, width_ / dpi_);
 }
 double Map::PaperHeight() const
 {
-    return ConvertDistance(height_ / dpi_, unit::Inch, paperUnit_);
+    return ConvertDistance(unit::Inch, paperUnit_, height_ / dpi_);
 }
 
 void Map::SetMapUnit(int unit)

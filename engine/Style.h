@@ -48,10 +48,6 @@
 #include <QString>
 #include <QtGlobal>
 
-class QPainter;
-class QRectF;
-class QWidget;
-
 namespace engine {
 
 // Colours are int32 with red in the low byte: b * 65536 + g * 256 + r.
@@ -206,20 +202,6 @@ public:
     // Same, but starting from `base` and telling whether the string is for a region, so that a
     // lone PEN goes to the border.
     static Style FromOgrStyleString(const QString& text, const Style& base, FeatureType type);
-
-    // Samples of the style's groups drawn into a rectangle of a painter (style buttons, layer
-    // lists): the symbol centred, a line across the middle, a square filled and bordered, and a
-    // text such as "Aa" centred; each kept within the rectangle (drawn in view/StyleDialogs).
-    void DrawSymbolSample(QPainter& p, const QRectF& r) const;
-    void DrawLineSample(QPainter& p, const QRectF& r) const;
-    void DrawRegionSample(QPainter& p, const QRectF& r) const;
-    void DrawTextSample(QPainter& p, const QRectF& r, const QString& text) const;
-
-    // The engine's line, region and text style dialogs on this style: true with the confirmed
-    // values set, false with the style untouched when cancelled.
-    bool PickLine(QWidget* parent = nullptr);
-    bool PickRegion(QWidget* parent = nullptr);
-    bool PickText(QWidget* parent = nullptr);
 
     friend bool operator==(const Style&, const Style&) = default;
 

@@ -20,8 +20,6 @@
 #include <QStringList>
 #include <memory>
 
-class QWidget;
-
 namespace engine {
 
 class Dataset;
@@ -95,6 +93,13 @@ public:
     void Update();
     // Marks the computed data stale (the next Update reads the rows).
     void Invalidate() { dirty_ = true; }
+    // Makes the classes anew at the next Update, also for a theme whose classes are kept
+    // (`compute` off): after the user changed its settings.
+    void Reclassify()
+    {
+        binsMade_ = false;
+        dirty_ = true;
+    }
     const QList<Bin>& Bins();
     // Largest absolute value of the theme's fields over the rows (charts, symbols, dots).
     double MaxValue();
@@ -102,9 +107,6 @@ public:
     bool RowNumbers(int key, QList<double>& out) const;
     // The class of a row (index into Bins) or -1; after Update.
     int BinOf(int key) const { return binOfRow_.value(key, -1); }
-
-    // The theme settings dialog; true when accepted (the settings then changed).
-    bool ThemeDlg(QWidget* parent = nullptr);
 
 private:
     void compute();

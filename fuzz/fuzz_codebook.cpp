@@ -1,7 +1,7 @@
 // Code-list reader: any bytes give a tree whose first node is "(нет)", whose parents come before
 // their children, and a lookup of every code found returns the name of its first line.
 #include "core/Codebooks.h"
-#include "core/Codepage.h"
+#include "engine/support/Cp1251.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    QString text = Cp1251Decode(bytes);
+    QString text = engine::Cp1251Decode(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList lines = text.split(QLatin1Char('\n'));

@@ -1,10 +1,10 @@
 // Projection list and parameter parser: any bytes must load without a crash, every entry that loads
 // must build a coordinate system, and every clause the engine writes must read back to the same text.
-#include "core/Codepage.h"
 #include "core/Messages.h"
 #include "core/Projections.h"
 #include "engine/MapEngineError.h"
 #include "engine/coords/CoordSys.h"
+#include "engine/support/Cp1251.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +23,7 @@ void checkClauseRoundTrip(const engine::CoordSys& cs)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SilentMode = true; // error boxes only fill LastMessage
-    const QString text = Cp1251Decode(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QString text = engine::Cp1251Decode(reinterpret_cast<const char*>(data), qsizetype(size));
     ReadProjectionCatalogueText(text);
     for (const mxCoordSys& group : ProjectionCatalogue)
         for (const mxProjection& entry : group.Projections) {

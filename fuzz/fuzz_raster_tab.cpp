@@ -1,8 +1,8 @@
 // Raster table reader: arbitrary table text through the line parser and the registration.
-#include "core/Codepage.h"
 #include "core/Projections.h"
 #include "core/RasterRegistration.h"
 #include "core/RasterTable.h"
+#include "engine/support/Cp1251.h"
 
 #include <QRegularExpression>
 
@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)loaded;
-    const QString text = Cp1251Decode(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QString text =
+        engine::Cp1251Decode(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     QString image;
     TRastrPoints points;

@@ -1,7 +1,7 @@
 // Remote-connection pseudo names: any text parses; a connection written as a name (never with its
 // password) reads back field by field when no field holds a "\".
-#include "core/Codepage.h"
 #include "core/RemoteNames.h"
+#include "engine/support/Cp1251.h"
 
 #include <QStringList>
 
@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const QString text = Cp1251Decode(bytes);
+    const QString text = engine::Cp1251Decode(bytes);
 
     TRemoteConnection parsed;
     QString table;

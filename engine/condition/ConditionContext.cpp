@@ -55,14 +55,15 @@ double ConditionContext::Distance(double x1, double y1, double x2, double y2, in
 
 GeometryData ConditionContext::Buffer(const GeometryData& g, int resolution, double width, int unit) const
 {
+    CheckDistanceUnit(unit);
     const CoordSys& cs = ObjectCoordSys();
     double distance = 0;
     if (cs.Units() == unit::Degree) {
         // Longitude/latitude: a metre width taken as degrees of the meridian arc, which is what a
         // buffer over a small area needs.
-        distance = ConvertDistance(width, unit, unit::Meter) / 111319.49079327357;
+        distance = ConvertDistance(unit, unit::Meter, width) / 111319.49079327357;
     } else {
-        distance = ConvertDistance(width, unit, cs.Units());
+        distance = ConvertDistance(unit, cs.Units(), width);
     }
     if (resolution < 3 || resolution > 1000)
         throw MapEngineError(

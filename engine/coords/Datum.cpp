@@ -1,6 +1,7 @@
 #include "engine/coords/Datum.h"
 
 #include "engine/MapEngineError.h"
+#include "engine/support/QuietGdalErrors.h"
 
 #include <cpl_error.h>
 #include <ogr_spatialref.h>
@@ -17,14 +18,6 @@ namespace engine {
 
 namespace {
 
-// Keeps GDAL's console messages out of lookups whose failure we report ourselves.
-struct QuietGdal {
-    QuietGdal() { CPLPushErrorHandler(CPLQuietErrorHandler); }
-    ~QuietGdal() { CPLPopErrorHandler(); }
-    QuietGdal(const QuietGdal&) = delete;
-    QuietGdal& operator=(const QuietGdal&) = delete;
-};
-
 struct EllipsoidRow {
     int number;
     double semiMajor;
@@ -39,7 +32,7 @@ const std::vector<EllipsoidRow>& ellipsoidTable()
 {
     static const std::vector<EllipsoidRow> table = [] {
         std::vector<EllipsoidRow> rows;
-        QuietGdal quiet;
+        QuietGdalErrors quiet;
         for (int e = 0; e <= kHighestEllipsoid; ++e) {
             OGRSpatialReference srs;
             const std::string clause =
@@ -83,7 +76,7 @@ int clauseDatumNumber(const char* clause)
 
 std::optional<Datum> readListedDatum(int number)
 {
-    QuietGdal quiet;
+    QuietGdalErrors quiet;
     OGRSpatialReference srs;
     const std::string clause = "Earth Projection 1, " + std::to_string(number);
     if (srs.importFromMICoordSys(clause.c_str()) != OGRERR_NONE)

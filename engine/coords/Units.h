@@ -1,8 +1,19 @@
-// Unit codes of the map engine (the MapInfo distance and area unit numbers): factors to metres
-// and square metres, the keywords of coordinate-system clauses and query texts, conversions.
+// Unit codes of the map engine (the MapInfo distance and area unit numbers): the one table of
+// units with their factors to metres and square metres, the keywords of coordinate-system clauses
+// and query texts, the program's short and long names; conversions.
+//
+// Decisions:
+// - factors are the exact international definitions (a US survey foot is 1200/3937 m, a point
+//   1/72 inch, a pica 1/6 inch, a twip 1/20 point);
+// - ConvertDistance and ConvertArea take (from, to, value) and return the value unchanged when it
+//   is 0, when the units are equal or when either code is not a unit of that kind (as the
+//   program's callers expect); a caller taking a code from outside checks it first
+//   (CheckDistanceUnit, or UnitToMeters, which throws).
 #pragma once
 
 #include <QString>
+
+#include <span>
 
 namespace engine {
 
@@ -35,6 +46,18 @@ constexpr int Chain = 31;
 constexpr int Rod = 32;
 } // namespace unit
 
+// One row of the unit table.
+struct UnitInfo {
+    int Code;
+    double Factor;         // metres, or square metres for area units
+    const char* Keyword;   // clause and query keyword: "m", "sq m", "hectare"
+    const char* ShortName; // the program's short name: "м", "кв.м", "га"
+    const char* LongName; // the program's long name: "метры", "квадратные метры", "гектары"
+};
+// The 16 distance units and the 20 area units, in the program's order.
+std::span<const UnitInfo> DistanceUnitTable();
+std::span<const UnitInfo> AreaUnitTable();
+
 bool IsDistanceUnit(int code); // the distance codes above (not 13)
 bool IsAreaUnit(int code);
 // Metres in one unit; throws MapEngineError for a code that is not a distance unit.
@@ -45,10 +68,14 @@ double AreaUnitToSquareMeters(int code);
 QString UnitKeyword(int code);
 // Code of a keyword, any case, with or without enclosing double quotes; -1 when unknown.
 int UnitFromKeyword(const QString& keyword);
-// Throw MapEngineError when a code is of the wrong kind.
-double ConvertDistance(double value, int fromUnit, int toUnit);
-double ConvertArea(double value, int fromUnit, int toUnit);
-// The long Russian name of a unit ("метр", "километр"...); empty for an unknown code.
+// Throws MapEngineError ("Неверная единица длины: N") for a code that is not a distance unit.
+void CheckDistanceUnit(int code);
+// `value` in fromUnit as toUnit (see the top of this file for bad codes).
+double ConvertDistance(int fromUnit, int toUnit, double value);
+double ConvertArea(int fromUnit, int toUnit, double value);
+// The program's names of a unit ("м" and "метры", "га" and "гектары"; "градусы" for 13); empty
+// for an unknown code.
+QString UnitShortName(int code);
 QString UnitLongName(int code);
 
 } // namespace engine

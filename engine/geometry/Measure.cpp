@@ -158,7 +158,7 @@ double lengthOf(const QList<PointList>& parts, const CoordSys& cs, int unit)
         double sum = 0;
         for (const PointList& p : parts)
             sum += planarLength(p);
-        return ConvertDistance(sum, cs.Units(), unit);
+        return ConvertDistance(cs.Units(), unit, sum);
     }
     EarthFrame frame(cs);
     double sum = 0;

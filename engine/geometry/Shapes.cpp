@@ -75,8 +75,9 @@ double Shapes::TextHeight(double pointSize, double zoom, double paperWidth, int 
 {
     if (!(paperWidth > 0) || !(zoom > 0) || !(pointSize > 0))
         throw MapEngineError(QStringLiteral("Невозможно вычислить высоту текста: масштаб карты не задан"));
+    CheckDistanceUnit(paperUnit);
     // The point size on paper, then paper units to map units at the current scale.
-    const double onPaper = ConvertDistance(pointSize, unit::Point, paperUnit);
+    const double onPaper = ConvertDistance(unit::Point, paperUnit, pointSize);
     return onPaper * zoom / paperWidth;
 }
 

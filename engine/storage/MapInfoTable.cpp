@@ -1,8 +1,11 @@
 #include "engine/storage/MapInfoTable.h"
 
 #include "engine/support/Cp1251.h"
+#include "engine/support/GdalDrivers.h"
+#include "engine/support/QuietGdalErrors.h"
 
 #include "engine/Feature.h"
+#include "engine/Field.h"
 #include "engine/MapEngineError.h"
 #include "engine/storage/MapInfoGeometry.h"
 #include "engine/storage/MapInfoTabHeader.h"
@@ -44,30 +47,6 @@ namespace engine {
 
 namespace {
 
-// Keeps GDAL quiet for the scope and tells whether it reported a failure meanwhile.
-class GdalErrors {
-public:
-    GdalErrors()
-    {
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        CPLErrorReset();
-    }
-    ~GdalErrors() { CPLPopErrorHandler(); }
-    GdalErrors(const GdalErrors&) = delete;
-    GdalErrors& operator=(const GdalErrors&) = delete;
-    bool Failed() const { return CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal; }
-    QString Message() const { return QString::fromUtf8(CPLGetLastErrorMsg()); }
-};
-
-void registerDrivers()
-{
-    static const bool once = [] {
-        GDALAllRegister();
-        return true;
-    }();
-    (void)once;
-}
-
 // Tables with the "Neutral" charset are read and written as CP1251 here (a table is faster
 // than iconv for every value).
 bool isAscii(const char* s)
@@ -80,12 +59,12 @@ bool isAscii(const char* s)
 
 QString fromCp1251(const char* s, qsizetype n)
 {
-    return Cp1251ToString(s, n);
+    return Cp1251Decode(s, n);
 }
 
 QString fromCp1251(const char* s)
 {
-    return s == nullptr ? QString() : Cp1251ToString(s, qsizetype(std::strlen(s)));
+    return s == nullptr ? QString() : Cp1251Decode(s, qsizetype(std::strlen(s)));
 }
 
 // OGR's raw points and ours have the same layout: corners are copied in one go.
@@ -107,7 +86,7 @@ OGRLineString* lineOfSpan(const Point* p, quint32 n)
 
 QByteArray encodeText(const QString& s, bool utf8)
 {
-    return utf8 ? s.toUtf8() : StringToCp1251(s);
+    return utf8 ? s.toUtf8() : Cp1251Encode(s);
 }
 
 // Objects that a MapInfo row cannot hold as they are (see the header).
@@ -278,10 +257,9 @@ void removeTableFiles(const QString& tabPath)
 void createTable(const QString& path, const QList<FieldDef>& fields, const CoordSys& coordSys,
                  const std::function<void(OGRLayer*)>& fill = {})
 {
-    registerDrivers();
-    GdalErrors errors;
+    QuietGdalErrors errors;
     const QString fail = QStringLiteral("Не удается создать таблицу \"%1\"").arg(path);
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("MapInfo File");
+    GDALDriver* driver = GdalDriver("MapInfo File");
     if (driver == nullptr)
         throw MapEngineError(fail + QStringLiteral(": нет драйвера MapInfo"));
     std::unique_ptr<OGRSpatialReference> srs = coordSys.ToSpatialReference();
@@ -412,11 +390,11 @@ std::optional<Style> writerDefaultStyle(FeatureType type)
         g = std::make_unique<OGRPoint>(0, 0);
     }
     if (g) {
-        registerDrivers();
-        GdalErrors quiet;
+        RegisterGdalDrivers();
+        QuietGdalErrors quiet;
         static std::atomic<int> serial{0};
         const std::string path = "/vsimem/vm_style_probe_" + std::to_string(++serial) + ".tab";
-        if (GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("MapInfo File")) {
+        if (GDALDriver* driver = GdalDriver("MapInfo File")) {
             if (GDALDataset* ds = driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr)) {
                 CPLStringList lco;
                 lco.SetNameValue("BOUNDS", "-10,-10,10,10");
@@ -564,8 +542,8 @@ void MapInfoTable::openDataset()
 {
     if (ds_ != nullptr)
         return;
-    registerDrivers();
-    GdalErrors errors;
+    RegisterGdalDrivers();
+    QuietGdalErrors errors;
     CPLStringList options;
     const char* shapeDrivers[] = {"ESRI Shapefile", nullptr};
     const char* mapinfoDrivers[] = {"MapInfo File", nullptr};
@@ -596,7 +574,7 @@ void MapInfoTable::openDataset()
 void MapInfoTable::closeDataset()
 {
     if (ds_ != nullptr) {
-        GdalErrors quiet;
+        QuietGdalErrors quiet;
         GDALClose(ds_);
     }
     ds_ = nullptr;
@@ -1202,7 +1180,7 @@ private:
 
 void MapInfoTable::load()
 {
-    GdalErrors errors;
+    QuietGdalErrors errors;
     takeContent(); // dropped
     side_.Clear();
     loadFields();
@@ -1276,7 +1254,7 @@ void MapInfoTable::load()
     QString helperGdalFailure;
     std::thread helper([&] {
         try {
-            GdalErrors helperErrors;
+            QuietGdalErrors helperErrors;
             FeaturePipe::Batch batch;
             while (pipe.Pop(batch)) {
                 for (OGRFeature* f : batch)
@@ -1465,100 +1443,6 @@ QString MapInfoTable::describeFailure(const QString& action) const
     return text;
 }
 
-namespace {
-
-QString badValue(const QVariant& v, const FieldDef& f)
-{
-    return QStringLiteral("Значение \"%1\" не подходит для поля \"%2\"").arg(v.toString(), f.Name);
-}
-
-bool isNullValue(const QVariant& v)
-{
-    return !v.isValid() || v.isNull();
-}
-
-qint64 toInteger(const QVariant& v, const FieldDef& f)
-{
-    bool ok = false;
-    qint64 n = 0;
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool() ? 1 : 0;
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        const double d = v.toDouble();
-        if (!std::isfinite(d) || std::abs(d) > 9.2e18)
-            throw MapEngineError(badValue(v, f));
-        return qint64(std::llround(d));
-    }
-    case QMetaType::QString: {
-        const QString s = v.toString().trimmed();
-        n = s.toLongLong(&ok);
-        if (!ok) {
-            const double d = QString(s).replace(u',', u'.').toDouble(&ok);
-            if (!ok || !std::isfinite(d) || std::abs(d) > 9.2e18)
-                throw MapEngineError(badValue(v, f));
-            n = qint64(std::llround(d));
-        }
-        return n;
-    }
-    default:
-        n = v.toLongLong(&ok);
-        if (!ok)
-            throw MapEngineError(badValue(v, f));
-        return n;
-    }
-}
-
-double toReal(const QVariant& v, const FieldDef& f)
-{
-    bool ok = false;
-    double d = 0;
-    if (v.typeId() == QMetaType::QString)
-        d = v.toString().trimmed().replace(u',', u'.').toDouble(&ok);
-    else
-        d = v.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        throw MapEngineError(badValue(v, f));
-    return d;
-}
-
-QDate toDate(const QVariant& v, const FieldDef& f)
-{
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().date();
-    const QString s = v.toString().trimmed();
-    for (const char* format : {"yyyy-MM-dd", "dd.MM.yyyy", "yyyy/MM/dd", "yyyyMMdd", "dd/MM/yyyy"}) {
-        const QDate d = QDate::fromString(s, QString::fromLatin1(format));
-        if (d.isValid())
-            return d;
-    }
-    throw MapEngineError(badValue(v, f));
-}
-
-bool toLogical(const QVariant& v, const FieldDef& f)
-{
-    if (v.typeId() == QMetaType::Bool)
-        return v.toBool();
-    if (v.typeId() != QMetaType::QString) {
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (!ok)
-            throw MapEngineError(badValue(v, f));
-        return d != 0;
-    }
-    const QString s = v.toString().trimmed().toLower();
-    if (s == u"t" || s == u"true" || s == u"y" || s == u"yes" || s == u"1" || s == u"да" || s == u"-1")
-        return true;
-    if (s == u"f" || s == u"false" || s == u"n" || s == u"no" || s == u"0" || s == u"нет")
-        return false;
-    throw MapEngineError(badValue(v, f));
-}
-
-} // namespace
-
 void MapInfoTable::fillValues(OGRFeature& f, const QList<QVariant>& values, bool utf8) const
 {
     if (values.size() > fields_.size())
@@ -1566,9 +1450,9 @@ void MapInfoTable::fillValues(OGRFeature& f, const QList<QVariant>& values, bool
                                  .arg(values.size())
                                  .arg(fields_.size()));
     for (int i = 0; i < values.size(); ++i) {
-        const QVariant& v = values[i];
         const FieldDef& fd = fields_[i];
-        if (isNullValue(v))
+        const QVariant v = Field::Convert(values[i], fd);
+        if (v.isNull())
             continue;
         switch (fd.Type) {
         case FieldType::String: {
@@ -1580,38 +1464,27 @@ void MapInfoTable::fillValues(OGRFeature& f, const QList<QVariant>& values, bool
             break;
         }
         case FieldType::Integer:
-        case FieldType::SmallInt: {
-            const qint64 n = toInteger(v, fd);
-            const qint64 lo = fd.Type == FieldType::SmallInt ? -32768 : INT_MIN;
-            const qint64 hi = fd.Type == FieldType::SmallInt ? 32767 : INT_MAX;
-            if (n < lo || n > hi)
-                throw MapEngineError(
-                    QStringLiteral("Значение %1 не помещается в поле \"%2\"").arg(n).arg(fd.Name));
-            f.SetField(i, int(n));
+        case FieldType::SmallInt:
+            f.SetField(i, v.toInt());
             break;
-        }
         case FieldType::Numeric:
             // Decimal fields hold the value rounded to their decimals.
-            f.SetField(i, QString::number(toReal(v, fd), 'f', std::clamp(fd.Decimals, 0, 16)).toDouble());
+            f.SetField(i, QString::number(v.toDouble(), 'f', std::clamp(fd.Decimals, 0, 16)).toDouble());
             break;
         case FieldType::Float:
-            f.SetField(i, toReal(v, fd));
+            f.SetField(i, v.toDouble());
             break;
         case FieldType::Date: {
-            if (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty())
-                break;
-            const QDate d = toDate(v, fd);
+            const QDate d = v.toDate();
             f.SetField(i, d.year(), d.month(), d.day());
             break;
         }
-        case FieldType::Logical: {
-            const bool b = toLogical(v, fd);
+        case FieldType::Logical:
             if (f.GetFieldDefnRef(i)->GetType() == OFTString)
-                f.SetField(i, b ? "T" : "F");
+                f.SetField(i, v.toBool() ? "T" : "F");
             else
-                f.SetField(i, b ? 1 : 0);
+                f.SetField(i, v.toBool() ? 1 : 0);
             break;
-        }
         }
     }
 }
@@ -1622,7 +1495,7 @@ int MapInfoTable::writeRow(int key, const Record& r)
     GeometryData g = r.Geometry;
     MapInfoGeometry::CloseRegionParts(g); // copies nothing when the parts are closed already
 
-    GdalErrors errors;
+    QuietGdalErrors errors;
     std::unique_ptr<OGRFeature> f(OGRFeature::CreateFeature(layer_->GetLayerDefn()));
     fillValues(*f, r.Values, utf8_); // throws before anything is written
     MapInfoSideStore::Entry entry;
@@ -1734,7 +1607,7 @@ void MapInfoTable::DeleteRow(int key)
     checkLive(key, QStringLiteral("Удалить запись"));
     if (bulk_)
         materialize();
-    GdalErrors errors;
+    QuietGdalErrors errors;
     if (layer_->DeleteFeature(key) != OGRERR_NONE || errors.Failed())
         throw MapEngineError(describeFailure(QStringLiteral("Удалить запись")));
     if (side_.Remove(key))
@@ -1750,7 +1623,7 @@ void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSid
 {
     side.Clear();
     createTable(tmp, fields_, coordSys_, [&](OGRLayer* layer) {
-        GdalErrors errors;
+        QuietGdalErrors errors;
         QHash<quint64, QByteArray> styleTexts;
         int newKey = 0;
         for (size_t i = 0; i < rows_.size(); ++i) {
@@ -1881,7 +1754,7 @@ void MapInfoTable::flush()
         return;
     }
     pending_ = false;
-    GdalErrors errors;
+    QuietGdalErrors errors;
     if (layer_->SyncToDisk() != OGRERR_NONE || errors.Failed())
         throw MapEngineError(describeFailure(QStringLiteral("Записать изменения")));
     touchMap();

@@ -15,12 +15,12 @@ namespace engine {
 namespace {
 QString decode(const char* s, bool utf8)
 {
-    return utf8 ? QString::fromUtf8(s) : Cp1251ToString(s, s ? qsizetype(std::strlen(s)) : 0);
+    return utf8 ? QString::fromUtf8(s) : Cp1251Decode(s, s ? qsizetype(std::strlen(s)) : 0);
 }
 
 QByteArray encode(const QString& s, bool utf8)
 {
-    return utf8 ? s.toUtf8() : StringToCp1251(s);
+    return utf8 ? s.toUtf8() : Cp1251Encode(s);
 }
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "engine/MapEngineError.h"
 #include "engine/storage/RasterTabFile.h"
+#include "engine/support/GdalDrivers.h"
 #include "engine/support/QuietGdalErrors.h"
 
 #include <QDir>
@@ -37,9 +38,8 @@ QString gdalReason()
 
 GDALDataset* openDataset(const QString& path)
 {
-    GDALAllRegister();
+    RegisterGdalDrivers();
     QuietGdalErrors quiet;
-    CPLErrorReset();
     const QByteArray name = QFile::encodeName(path);
     auto* ds = static_cast<GDALDataset*>(
         GDALOpenEx(name.constData(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));

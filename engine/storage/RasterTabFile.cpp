@@ -138,7 +138,7 @@ bool RasterTabFile::Read(const QString& tabPath, RasterTabFile& out, QString& er
     }
     // A raster table is a few lines long; anything far larger is not one.
     const QByteArray bytes = f.read(1 << 20);
-    out = Parse(splitLines(Cp1251ToString(bytes)), tabPath);
+    out = Parse(splitLines(Cp1251Decode(bytes)), tabPath);
     return true;
 }
 
@@ -148,7 +148,7 @@ bool RasterTabFile::IsRasterTable(const QString& tabPath)
     if (!f.open(QIODevice::ReadOnly))
         return false;
     const QByteArray head = f.read(64 * 1024);
-    for (const QString& raw : splitLines(Cp1251ToString(head))) {
+    for (const QString& raw : splitLines(Cp1251Decode(head))) {
         const QString line = raw.trimmed();
         if (startsWithWord(line, "Type")) {
             const QString kind = stripOne(line.mid(4).trimmed(), u'"', u'"');

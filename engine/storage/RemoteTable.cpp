@@ -4,6 +4,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/storage/MapInfoGeometry.h"
 #include "engine/storage/OgrFields.h"
+#include "engine/support/GdalDrivers.h"
 #include "engine/support/QuietGdalErrors.h"
 
 #include <cpl_error.h>
@@ -21,12 +22,6 @@
 namespace engine {
 
 namespace {
-
-void registerDrivers()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { GDALAllRegister(); });
-}
 
 // Collects GDAL's failure messages for a scope (GDAL may report a failure in several messages,
 // the reason first), keeping them off the console.
@@ -174,10 +169,9 @@ RemoteTable::~RemoteTable()
 
 RemoteTable::Connection RemoteTable::connect() const
 {
-    registerDrivers();
     GdalMessages messages;
     const QByteArray driver = source_.Driver().toUtf8();
-    if (GetGDALDriverManager()->GetDriverByName(driver.constData()) == nullptr)
+    if (GdalDriver(driver.constData()) == nullptr)
         throw MapEngineError(QStringLiteral("Подключение к серверу через «%1» недоступно: нет драйвера GDAL")
                                  .arg(source_.Driver()));
     Connection c;

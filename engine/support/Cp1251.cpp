@@ -1,8 +1,13 @@
 #include "engine/support/Cp1251.h"
 
+#include <array>
+
 namespace engine {
 
-const char16_t kCp1251High[128] = {
+namespace {
+
+// Unicode of the bytes 0x80..0xFF.
+constexpr char16_t kHigh[128] = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
     0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122,
     0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
@@ -15,36 +20,76 @@ const char16_t kCp1251High[128] = {
     0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
+// The byte of every UTF-16 unit (0: none, except for U+0000 itself), made once.
+const std::array<unsigned char, 65536>& byteOfUnit()
+{
+    static const auto table = [] {
+        std::array<unsigned char, 65536> t{};
+        for (int b = 1; b < 0x80; ++b)
+            t[size_t(b)] = static_cast<unsigned char>(b);
+        for (int k = 0; k < 128; ++k)
+            t[kHigh[k]] = static_cast<unsigned char>(0x80 + k);
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+QChar Cp1251ToChar(unsigned char byte)
+{
+    return byte < 0x80 ? QChar(char16_t(byte)) : QChar(kHigh[byte - 0x80]);
+}
+
 int CharToCp1251(QChar ch)
 {
     const char16_t u = ch.unicode();
-    if (u < 0x80)
-        return int(u);
-    for (int k = 0; k < 128; ++k)
-        if (kCp1251High[k] == u)
-            return 0x80 + k;
-    return -1;
+    if (u == 0)
+        return 0;
+    const unsigned char b = byteOfUnit()[u];
+    return b != 0 ? int(b) : -1;
 }
 
-QString Cp1251ToString(const char* s, qsizetype n)
+QString Cp1251Decode(const char* data, qsizetype size)
 {
-    if (s == nullptr || n <= 0)
+    if (data == nullptr || size <= 0)
         return {};
-    QString out(n, Qt::Uninitialized);
+    QString out(size, Qt::Uninitialized);
     QChar* d = out.data();
-    for (qsizetype i = 0; i < n; ++i)
-        d[i] = Cp1251ToChar(static_cast<unsigned char>(s[i]));
+    for (qsizetype i = 0; i < size; ++i)
+        d[i] = Cp1251ToChar(static_cast<unsigned char>(data[i]));
     return out;
 }
 
-QByteArray StringToCp1251(const QString& s)
+QString Cp1251Decode(const QByteArray& bytes)
 {
-    QByteArray out(s.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const int b = CharToCp1251(s[i]);
-        out[i] = b >= 0 ? char(b) : '?';
+    return Cp1251Decode(bytes.constData(), bytes.size());
+}
+
+QByteArray Cp1251Encode(const QString& text)
+{
+    const auto& table = byteOfUnit();
+    const qsizetype n = text.size();
+    QByteArray out(n, Qt::Uninitialized);
+    qsizetype used = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode()))
+            ++i; // one character outside the basic plane: one "?"
+        const unsigned char b = table[u];
+        out[used++] = b != 0 || u == 0 ? char(b) : '?';
     }
+    out.truncate(used);
     return out;
+}
+
+bool Cp1251CanEncode(const QString& text)
+{
+    const auto& table = byteOfUnit();
+    for (QChar c : text)
+        if (c.unicode() != 0 && table[c.unicode()] == 0)
+            return false;
+    return true;
 }
 
 } // namespace engine

@@ -1,5 +1,13 @@
-// The Windows-1251 code page as a table: the tables and files of the program are kept in it.
-// Used where a value at a time is converted (table rows, Chr$/Asc), where iconv would be slow.
+// The Windows-1251 code page (ANSI Cyrillic): the program's own text files, the names inside its
+// binary formats and the tables are kept in it. Both directions are table lookups, cheap enough
+// for one value at a time (table rows, Chr$ and Asc).
+//
+// Decisions:
+// - every byte decodes to one character; 0x98, which the code page leaves undefined, becomes
+//   U+0098, so that a file read and written back is unchanged byte for byte;
+// - a character the code page lacks encodes as one "?" (as Windows writes it), a character
+//   outside the basic plane (a surrogate pair) included; a lone surrogate is one "?" too;
+// - U+0000 is the byte 0.
 #pragma once
 
 #include <QByteArray>
@@ -8,25 +16,17 @@
 
 namespace engine {
 
-// Unicode of the bytes 0x80..0xFF (0x98, undefined in the code page, maps to U+0098).
-extern const char16_t kCp1251High[128];
-
 // The character of one code-page byte.
-inline QChar Cp1251ToChar(unsigned char c)
-{
-    return c < 0x80 ? QChar(char16_t(c)) : QChar(kCp1251High[c - 0x80]);
-}
-
+QChar Cp1251ToChar(unsigned char byte);
 // The code-page byte of a character; -1 when the code page lacks it.
 int CharToCp1251(QChar ch);
 
-// Text of `n` code-page bytes (a null pointer or n <= 0 gives an empty text).
-QString Cp1251ToString(const char* s, qsizetype n);
-inline QString Cp1251ToString(const QByteArray& bytes)
-{
-    return Cp1251ToString(bytes.constData(), bytes.size());
-}
-// Code-page bytes of a text; characters the code page lacks become '?'.
-QByteArray StringToCp1251(const QString& s);
+// Text of `size` code-page bytes (a null pointer or a size of 0 or less gives an empty text).
+QString Cp1251Decode(const char* data, qsizetype size);
+QString Cp1251Decode(const QByteArray& bytes);
+// Code-page bytes of a text, one byte per character.
+QByteArray Cp1251Encode(const QString& text);
+// True when every character of the text has a byte of its own.
+bool Cp1251CanEncode(const QString& text);
 
 } // namespace engine

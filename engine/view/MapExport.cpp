@@ -2,6 +2,7 @@
 
 #include "engine/MapEngineError.h"
 #include "engine/coords/Units.h"
+#include "engine/support/GdalDrivers.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,9 +44,8 @@ void moveInto(const QString& temp, const QString& fileName)
 // TIFF and GIF go through GDAL (Qt has no writers for them here).
 void writeWithGdal(const QImage& image, const QString& path, const char* driverName)
 {
-    GDALAllRegister();
-    GDALDriver* mem = GetGDALDriverManager()->GetDriverByName("MEM");
-    GDALDriver* out = GetGDALDriverManager()->GetDriverByName(driverName);
+    GDALDriver* mem = GdalDriver("MEM");
+    GDALDriver* out = GdalDriver(driverName);
     if (!mem || !out)
         throw MapEngineError(QStringLiteral("Формат %1 недоступен").arg(QString::fromLatin1(driverName)));
     const int w = image.width(), h = image.height();
@@ -100,8 +100,8 @@ int MapExport::FormatFromFileName(const QString& fileName)
 
 QSize MapExport::PixelSize(const Map& map, double width, double height)
 {
-    const double inchW = ConvertDistance(width, map.PaperUnit(), unit::Inch);
-    const double inchH = ConvertDistance(height, map.PaperUnit(), unit::Inch);
+    const double inchW = ConvertDistance(map.PaperUnit(), unit::Inch, width);
+    const double inchH = ConvertDistance(map.PaperUnit(), unit::Inch, height);
     return QSize(std::max(1, int(std::lround(inchW * map.Dpi()))),
                  std::max(1, int(std::lround(inchH * map.Dpi()))));
 }
@@ -113,8 +113,8 @@ void MapExport::ExportMap(Map& map, const QString& fileName, int format, double 
         throw MapEngineError(QStringLiteral("Экспорт в формат Adobe Photoshop (.psd) не поддерживается"));
     if (format < 0 || format > 6)
         throw MapEngineError(QStringLiteral("Неизвестный формат экспорта: %1").arg(format));
-    const double cmW = ConvertDistance(width, map.PaperUnit(), unit::Centimeter);
-    const double cmH = ConvertDistance(height, map.PaperUnit(), unit::Centimeter);
+    const double cmW = ConvertDistance(map.PaperUnit(), unit::Centimeter, width);
+    const double cmH = ConvertDistance(map.PaperUnit(), unit::Centimeter, height);
     if (!(cmW > 0 && cmW <= 100.0 + 1e-9))
         throw MapEngineError(QStringLiteral("Ширина должна быть больше 0 и не больше 100 см"));
     if (!(cmH > 0 && cmH <= 100.0 + 1e-9))

@@ -1,13 +1,8 @@
-// The style samples and the line, region and text style dialogs of the engine's styles.
-// Dialog controls carry object names: "Pattern", "Color", "Width", "WidthUnit" (line);
-// "Pattern", "Color", "BackColor", "Transparent", "BorderPattern", "BorderColor", "BorderWidth",
-// "BorderWidthUnit" (region); "Font", "Size", "Bold", "Italic", "Underline", "StrikeOut",
-// "AllCaps", "DblSpace", "Shadow", "Color", "Background" (none, halo, box), "BackColor" (text);
-// "Sample" is the preview in each.
+#include "engine/view/StyleDialogs.h"
+
 #include "engine/MapEngineError.h"
-#include "engine/Style.h"
 #include "engine/view/EngineDialog.h"
-#include "engine/view/StylePainter.h"
+#include "engine/view/StyleSamples.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,73 +22,6 @@
 #include <functional>
 
 namespace engine {
-
-namespace {
-
-double deviceDpi(const QPainter& p)
-{
-    const QPaintDevice* d = p.device();
-    return d && d->logicalDpiY() > 0 ? d->logicalDpiY() : 96.0;
-}
-
-// A pen no wider than a fraction of the sample's height, so that wide lines stay recognisable.
-QPen cappedPen(QPen pen, const QRectF& r)
-{
-    pen.setWidthF(std::min(pen.widthF(), std::max(1.0, r.height() / 3.0)));
-    return pen;
-}
-
-} // namespace
-
-void Style::DrawSymbolSample(QPainter& p, const QRectF& r) const
-{
-    const StylePainter sp(deviceDpi(p));
-    const double radius = sp.SymbolRadius(*this);
-    const double room = std::min(r.width(), r.height()) / 2.0 - 1.0;
-    const double scale = radius > room && radius > 0 ? std::max(0.0, room) / radius : 1.0;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    sp.DrawSymbol(p, r.center(), *this, scale);
-    p.restore();
-}
-
-void Style::DrawLineSample(QPainter& p, const QRectF& r) const
-{
-    const StylePainter sp(deviceDpi(p));
-    const double y = r.top() + r.height() / 2.0;
-    const QPolygonF line({QPointF(r.left() + 2, y), QPointF(r.right() - 2, y)});
-    p.save();
-    sp.DrawPolyline(p, line, cappedPen(sp.LinePen(*this), r), LineStyle());
-    p.restore();
-}
-
-void Style::DrawRegionSample(QPainter& p, const QRectF& r) const
-{
-    const StylePainter sp(deviceDpi(p));
-    // The border runs inside the rectangle: the square shrinks by half the border's width.
-    const QPen pen = cappedPen(sp.BorderPen(*this), QRectF(r.topLeft(), r.size() / 2.0));
-    const double margin = std::max(2.0, std::ceil(pen.widthF() / 2.0) + 1.0);
-    const QRectF box = r.adjusted(margin, margin, -margin, -margin);
-    p.save();
-    p.fillRect(box, sp.RegionBrush(*this));
-    const QPolygonF border(
-        {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft(), box.topLeft()});
-    sp.DrawPolyline(p, border, pen, RegionBorderStyle());
-    p.restore();
-}
-
-void Style::DrawTextSample(QPainter& p, const QRectF& r, const QString& text) const
-{
-    const StylePainter sp(deviceDpi(p));
-    QFont font = TextFont();
-    const double px = std::clamp(sp.PointsToPixels(TextFontSize()), 1.0, std::max(1.0, r.height() * 0.8));
-    font.setPixelSize(std::max(1, static_cast<int>(px)));
-    p.save();
-    p.setClipRect(r);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    sp.DrawText(p, r.center(), TextFontAllCaps() ? text.toUpper() : text, font, *this, 0, 0.0);
-    p.restore();
-}
 
 namespace {
 
@@ -134,9 +62,9 @@ QComboBox* patternBox(QWidget* parent, const char* name, bool region, int curren
         const QPixmap icon = samplePixmap(
             [&](QPainter& p, const QRectF& r) {
                 if (region)
-                    s.DrawRegionSample(p, r);
+                    DrawRegionSample(s, p, r);
                 else
-                    s.DrawLineSample(p, r);
+                    DrawLineSample(s, p, r);
             },
             64, 14);
         const bool none = region ? n <= 1 : n == 0;
@@ -265,14 +193,14 @@ struct LineControls {
 
 } // namespace
 
-bool Style::PickLine(QWidget* parent)
+bool PickLine(Style& style, QWidget* parent)
 {
     StyleDialog d(parentOr(parent), QStringLiteral("LineStyleDlg"), QStringLiteral("Стиль линии"));
     const LineControls line(d, QString(),
                             {QStringLiteral("Тип линии:"), QStringLiteral("Цвет:"),
                              QStringLiteral("Толщина:"), QStringLiteral("Единицы толщины:")},
-                            LineStyle(), LineColor(), LineWidth(), LineWidthUnit());
-    const Style base = *this;
+                            style.LineStyle(), style.LineColor(), style.LineWidth(), style.LineWidthUnit());
+    const Style base = style;
     d.Read = [=] {
         Style s = base;
         s.SetLineStyle(line.PatternValue());
@@ -281,18 +209,18 @@ bool Style::PickLine(QWidget* parent)
         s.SetLineWidth(line.Width->value());
         return s;
     };
-    d.Draw = [](QPainter& p, const QRectF& r, const Style& s) { s.DrawLineSample(p, r); };
-    return d.Run(*this);
+    d.Draw = [](QPainter& p, const QRectF& r, const Style& s) { DrawLineSample(s, p, r); };
+    return d.Run(style);
 }
 
-bool Style::PickRegion(QWidget* parent)
+bool PickRegion(Style& style, QWidget* parent)
 {
     StyleDialog d(parentOr(parent), QStringLiteral("RegionStyleDlg"), QStringLiteral("Стиль области"));
-    QComboBox* pattern = patternBox(&d.Dialog, "Pattern", true, RegionPattern());
-    auto* colour = new ColorButton(&d.Dialog, QStringLiteral("Color"), RegionColor());
-    auto* back = new ColorButton(&d.Dialog, QStringLiteral("BackColor"), RegionBackColor());
+    QComboBox* pattern = patternBox(&d.Dialog, "Pattern", true, style.RegionPattern());
+    auto* colour = new ColorButton(&d.Dialog, QStringLiteral("Color"), style.RegionColor());
+    auto* back = new ColorButton(&d.Dialog, QStringLiteral("BackColor"), style.RegionBackColor());
     QCheckBox* transparent =
-        check(&d.Dialog, "Transparent", QStringLiteral("Прозрачный фон"), RegionTransparent());
+        check(&d.Dialog, "Transparent", QStringLiteral("Прозрачный фон"), style.RegionTransparent());
     d.Form->addRow(QStringLiteral("Штриховка:"), pattern);
     d.Form->addRow(QStringLiteral("Цвет:"), colour);
     d.Form->addRow(QStringLiteral("Цвет фона:"), back);
@@ -304,9 +232,9 @@ bool Style::PickRegion(QWidget* parent)
     const LineControls border(d, QStringLiteral("Border"),
                               {QStringLiteral("Граница:"), QStringLiteral("Цвет границы:"),
                                QStringLiteral("Толщина границы:"), QStringLiteral("Единицы толщины:")},
-                              RegionBorderStyle(), RegionBorderColor(), RegionBorderWidth(),
-                              RegionBorderWidthUnit());
-    const Style base = *this;
+                              style.RegionBorderStyle(), style.RegionBorderColor(), style.RegionBorderWidth(),
+                              style.RegionBorderWidthUnit());
+    const Style base = style;
     d.Read = [=] {
         Style s = base;
         s.SetRegionPattern(pattern->currentData().toInt());
@@ -319,43 +247,44 @@ bool Style::PickRegion(QWidget* parent)
         s.SetRegionBorderWidth(border.Width->value());
         return s;
     };
-    d.Draw = [](QPainter& p, const QRectF& r, const Style& s) { s.DrawRegionSample(p, r); };
-    return d.Run(*this);
+    d.Draw = [](QPainter& p, const QRectF& r, const Style& s) { DrawRegionSample(s, p, r); };
+    return d.Run(style);
 }
 
-bool Style::PickText(QWidget* parent)
+bool PickText(Style& style, QWidget* parent)
 {
     StyleDialog d(parentOr(parent), QStringLiteral("TextStyleDlg"), QStringLiteral("Стиль текста"));
     auto* font = new QFontComboBox(&d.Dialog);
     font->setObjectName(QStringLiteral("Font"));
-    font->setCurrentFont(QFont(TextFontName()));
+    font->setCurrentFont(QFont(style.TextFontName()));
     // A font this machine lacks keeps its name: the style travels to machines that have it.
-    font->setEditText(TextFontName());
-    QSpinBox* size = spin(&d.Dialog, "Size", 1, 999, TextFontSize());
-    auto* colour = new ColorButton(&d.Dialog, QStringLiteral("Color"), TextFontColor());
+    font->setEditText(style.TextFontName());
+    QSpinBox* size = spin(&d.Dialog, "Size", 1, 999, style.TextFontSize());
+    auto* colour = new ColorButton(&d.Dialog, QStringLiteral("Color"), style.TextFontColor());
     auto* flags = new QGroupBox(QStringLiteral("Начертание"), &d.Dialog);
     auto* flagBox = new QVBoxLayout(flags);
-    QCheckBox* bold = check(flags, "Bold", QStringLiteral("Полужирный"), TextFontBold());
-    QCheckBox* italic = check(flags, "Italic", QStringLiteral("Курсив"), TextFontItalic());
-    QCheckBox* underline = check(flags, "Underline", QStringLiteral("Подчеркнутый"), TextFontUnderline());
-    QCheckBox* strike = check(flags, "StrikeOut", QStringLiteral("Зачеркнутый"), TextFontStrikeOut());
-    QCheckBox* caps = check(flags, "AllCaps", QStringLiteral("Все прописные"), TextFontAllCaps());
-    QCheckBox* spaced = check(flags, "DblSpace", QStringLiteral("Разреженный"), TextFontDblSpace());
-    QCheckBox* shadow = check(flags, "Shadow", QStringLiteral("Тень"), TextFontShadow());
+    QCheckBox* bold = check(flags, "Bold", QStringLiteral("Полужирный"), style.TextFontBold());
+    QCheckBox* italic = check(flags, "Italic", QStringLiteral("Курсив"), style.TextFontItalic());
+    QCheckBox* underline =
+        check(flags, "Underline", QStringLiteral("Подчеркнутый"), style.TextFontUnderline());
+    QCheckBox* strike = check(flags, "StrikeOut", QStringLiteral("Зачеркнутый"), style.TextFontStrikeOut());
+    QCheckBox* caps = check(flags, "AllCaps", QStringLiteral("Все прописные"), style.TextFontAllCaps());
+    QCheckBox* spaced = check(flags, "DblSpace", QStringLiteral("Разреженный"), style.TextFontDblSpace());
+    QCheckBox* shadow = check(flags, "Shadow", QStringLiteral("Тень"), style.TextFontShadow());
     for (QCheckBox* c : {bold, italic, underline, strike, caps, spaced, shadow})
         flagBox->addWidget(c);
     auto* background = new QComboBox(&d.Dialog);
     background->setObjectName(QStringLiteral("Background"));
     background->addItems({QStringLiteral("Нет"), QStringLiteral("Ореол"), QStringLiteral("Рамка")});
-    background->setCurrentIndex(TextFontHalo() ? 1 : TextFontOpaque() ? 2 : 0);
-    auto* back = new ColorButton(&d.Dialog, QStringLiteral("BackColor"), TextFontBackColor());
+    background->setCurrentIndex(style.TextFontHalo() ? 1 : style.TextFontOpaque() ? 2 : 0);
+    auto* back = new ColorButton(&d.Dialog, QStringLiteral("BackColor"), style.TextFontBackColor());
     d.Form->addRow(QStringLiteral("Шрифт:"), font);
     d.Form->addRow(QStringLiteral("Размер:"), size);
     d.Form->addRow(QStringLiteral("Цвет:"), colour);
     d.Form->addRow(flags);
     d.Form->addRow(QStringLiteral("Фон:"), background);
     d.Form->addRow(QStringLiteral("Цвет фона:"), back);
-    const Style base = *this;
+    const Style base = style;
     d.Read = [=] {
         Style s = base;
         const QString name = font->currentText().trimmed();
@@ -376,7 +305,7 @@ bool Style::PickText(QWidget* parent)
         return s;
     };
     d.Draw = [](QPainter& p, const QRectF& r, const Style& s) {
-        s.DrawTextSample(p, r, QStringLiteral("АаBb"));
+        DrawTextSample(s, p, r, QStringLiteral("АаBb"));
     };
     d.Watch(font, &QFontComboBox::currentTextChanged);
     d.Watch(size, qOverload<int>(&QSpinBox::valueChanged));
@@ -385,7 +314,7 @@ bool Style::PickText(QWidget* parent)
         d.Watch(c, &QCheckBox::toggled);
     d.Watch(background, qOverload<int>(&QComboBox::currentIndexChanged));
     d.Watch(back, &ColorButton::ValueChanged);
-    return d.Run(*this);
+    return d.Run(style);
 }
 
 } // namespace engine

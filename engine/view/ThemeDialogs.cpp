@@ -34,49 +34,49 @@ QSpinBox* colourBox(QWidget* parent, const char* name, qint32 value)
 
 } // namespace
 
-bool Theme::ThemeDlg(QWidget* parent)
+bool ThemeDlg(Theme& theme, QWidget* parent)
 {
     QDialog d(parent);
     d.setObjectName(QStringLiteral("ThemeDlg"));
-    d.setWindowTitle(QStringLiteral("Тематическая карта: ") + name_);
+    d.setWindowTitle(QStringLiteral("Тематическая карта: ") + theme.Name());
     auto* box = new QVBoxLayout(&d);
     auto* form = new QFormLayout;
     box->addLayout(form);
     auto* visible = new QCheckBox(&d);
     visible->setObjectName(QStringLiteral("Visible"));
-    visible->setChecked(visible_);
+    visible->setChecked(theme.Visible());
     form->addRow(QStringLiteral("Показывать:"), visible);
     QSpinBox *count = nullptr, *start = nullptr, *end = nullptr, *symSize = nullptr, *symColour = nullptr,
              *chart = nullptr, *dotSize = nullptr, *dotColour = nullptr;
     QComboBox* method = nullptr;
     QDoubleSpinBox* perDot = nullptr;
-    switch (kind_) {
+    switch (theme.Kind()) {
     case ThemeKind::Ranges:
-        count = spin(&d, "RangeCount", 1, 64, rangeCount_);
+        count = spin(&d, "RangeCount", 1, 64, theme.RangeCount());
         method = new QComboBox(&d);
         method->setObjectName(QStringLiteral("RangeMethod"));
         method->addItems({QStringLiteral("Равное число объектов"), QStringLiteral("Равные интервалы")});
-        method->setCurrentIndex(rangeMethod_);
+        method->setCurrentIndex(theme.RangeMethod());
         form->addRow(QStringLiteral("Число диапазонов:"), count);
         form->addRow(QStringLiteral("Разбиение:"), method);
         [[fallthrough]];
     case ThemeKind::IndividualValues:
-        if (kind_ == ThemeKind::Ranges) {
-            start = colourBox(&d, "StartColor", startColor_);
-            end = colourBox(&d, "EndColor", endColor_);
+        if (theme.Kind() == ThemeKind::Ranges) {
+            start = colourBox(&d, "StartColor", theme.StartColor());
+            end = colourBox(&d, "EndColor", theme.EndColor());
             form->addRow(QStringLiteral("Начальный цвет:"), start);
             form->addRow(QStringLiteral("Конечный цвет:"), end);
         }
         break;
     case ThemeKind::GraduatedSymbols:
-        symSize = spin(&d, "MaxSymbolSize", 1, 240, maxSymbolSize_);
-        symColour = colourBox(&d, "SymbolColor", symbolColor_);
+        symSize = spin(&d, "MaxSymbolSize", 1, 240, theme.MaxSymbolSize());
+        symColour = colourBox(&d, "SymbolColor", theme.SymbolColor());
         form->addRow(QStringLiteral("Наибольший символ, пт:"), symSize);
         form->addRow(QStringLiteral("Цвет символа:"), symColour);
         break;
     case ThemeKind::BarChart:
     case ThemeKind::PieChart:
-        chart = spin(&d, "ChartSize", 4, 400, chartSize_);
+        chart = spin(&d, "ChartSize", 4, 400, theme.ChartSize());
         form->addRow(QStringLiteral("Размер диаграммы, пикс.:"), chart);
         break;
     case ThemeKind::DotDensity:
@@ -84,9 +84,9 @@ bool Theme::ThemeDlg(QWidget* parent)
         perDot->setObjectName(QStringLiteral("ValuePerDot"));
         perDot->setRange(0, std::numeric_limits<double>::max());
         perDot->setDecimals(6);
-        perDot->setValue(std::max(0.0, valuePerDot_));
-        dotSize = spin(&d, "DotSize", 1, 20, dotSize_);
-        dotColour = colourBox(&d, "DotColor", dotColor_);
+        perDot->setValue(std::max(0.0, theme.ValuePerDot()));
+        dotSize = spin(&d, "DotSize", 1, 20, theme.DotSize());
+        dotColour = colourBox(&d, "DotColor", theme.DotColor());
         form->addRow(QStringLiteral("Значение точки (0 - само):"), perDot);
         form->addRow(QStringLiteral("Размер точки, пикс.:"), dotSize);
         form->addRow(QStringLiteral("Цвет точки:"), dotColour);
@@ -95,34 +95,35 @@ bool Theme::ThemeDlg(QWidget* parent)
     AddOkCancel(d, box);
     if (RunDialog(d) != QDialog::Accepted)
         return false;
-    visible_ = visible->isChecked();
+    theme.SetVisible(visible->isChecked());
     if (count)
-        SetRangeCount(count->value());
+        theme.SetRangeCount(count->value());
     if (method)
-        SetRangeMethod(method->currentIndex());
+        theme.SetRangeMethod(method->currentIndex());
     if (start)
-        SetStartColor(start->value());
+        theme.SetStartColor(start->value());
     if (end)
-        SetEndColor(end->value());
+        theme.SetEndColor(end->value());
     if (symSize)
-        SetMaxSymbolSize(symSize->value());
+        theme.SetMaxSymbolSize(symSize->value());
     if (symColour)
-        SetSymbolColor(symColour->value());
+        theme.SetSymbolColor(symColour->value());
     if (chart)
-        SetChartSize(chart->value());
+        theme.SetChartSize(chart->value());
     if (perDot)
-        SetValuePerDot(perDot->value());
+        theme.SetValuePerDot(perDot->value());
     if (dotSize)
-        SetDotSize(dotSize->value());
+        theme.SetDotSize(dotSize->value());
     if (dotColour)
-        SetDotColor(dotColour->value());
-    if (kind_ == ThemeKind::Ranges || kind_ == ThemeKind::IndividualValues)
-        binsMade_ = false; // the classes follow the new settings, also for a theme made once
-    dirty_ = true;
+        theme.SetDotColor(dotColour->value());
+    if (theme.Kind() == ThemeKind::Ranges || theme.Kind() == ThemeKind::IndividualValues)
+        theme.Reclassify(); // the classes follow the new settings, also for a theme made once
+    else
+        theme.Invalidate();
     return true;
 }
 
-bool Legend::LegendDlg(QWidget* parent)
+bool LegendDlg(Legend& legend, QWidget* parent)
 {
     QDialog d(parent);
     d.setObjectName(QStringLiteral("LegendDlg"));
@@ -130,16 +131,16 @@ bool Legend::LegendDlg(QWidget* parent)
     auto* box = new QVBoxLayout(&d);
     auto* form = new QFormLayout;
     box->addLayout(form);
-    auto* title = new QLineEdit(title_, &d);
+    auto* title = new QLineEdit(legend.Title(), &d);
     title->setObjectName(QStringLiteral("Title"));
     auto* visible = new QCheckBox(&d);
     visible->setObjectName(QStringLiteral("Visible"));
-    visible->setChecked(visible_);
+    visible->setChecked(legend.Visible());
     auto* autoPlace = new QCheckBox(&d);
     autoPlace->setObjectName(QStringLiteral("AutoPlace"));
-    autoPlace->setChecked(autoPlace_);
-    QSpinBox* left = spin(&d, "Left", -100000, 100000, int(left_));
-    QSpinBox* top = spin(&d, "Top", -100000, 100000, int(top_));
+    autoPlace->setChecked(legend.AutoPlace());
+    QSpinBox* left = spin(&d, "Left", -100000, 100000, int(legend.Left()));
+    QSpinBox* top = spin(&d, "Top", -100000, 100000, int(legend.Top()));
     form->addRow(QStringLiteral("Заголовок:"), title);
     form->addRow(QStringLiteral("Показывать:"), visible);
     form->addRow(QStringLiteral("Размещать сама:"), autoPlace);
@@ -148,13 +149,13 @@ bool Legend::LegendDlg(QWidget* parent)
     AddOkCancel(d, box);
     if (RunDialog(d) != QDialog::Accepted)
         return false;
-    title_ = title->text();
-    visible_ = visible->isChecked();
+    legend.SetTitle(title->text());
+    legend.SetVisible(visible->isChecked());
     if (autoPlace->isChecked()) {
-        autoPlace_ = true;
+        legend.SetAutoPlace(true);
     } else {
-        SetLeft(left->value());
-        SetTop(top->value());
+        legend.SetLeft(left->value());
+        legend.SetTop(top->value());
     }
     return true;
 }

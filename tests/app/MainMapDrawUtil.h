@@ -11,6 +11,7 @@
 #include "engine/view/MapView.h"
 #include "platform/RecordingMessageService.h"
 
+#include "engine/support/GdalDrivers.h"
 #include <gdal_priv.h>
 #include <memory>
 #include <ogrsf_frmts.h>
@@ -146,7 +147,7 @@ struct GdalObject {
 inline std::vector<GdalObject> ReadWithGdal(const QString& Path)
 {
     std::vector<GdalObject> result;
-    GDALAllRegister();
+    engine::RegisterGdalDrivers();
     auto* ds = static_cast<GDALDataset*>(
         GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
     if (!ds)

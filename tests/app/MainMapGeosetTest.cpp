@@ -61,7 +61,7 @@ struct SharedSet {
                            "\"\\GEOSET\\TABLE\\2\\FILE\" = \"участки.tab\"\r\n"
                            "\"\\GEOSET\\TABLE\\2\\ISVISIBLE\" = \"FALSE\"\r\n"
                            "end_metadata\r\n");
-        testsupport::writeBytes(path, engine::StringToCp1251(text));
+        testsupport::writeBytes(path, engine::Cp1251Encode(text));
         return path;
     }
 };

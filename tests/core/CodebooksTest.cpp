@@ -1,5 +1,5 @@
 #include "core/Codebooks.h"
-#include "core/Codepage.h"
+#include "engine/support/Cp1251.h"
 
 #include "common/TestSupport.h"
 
@@ -28,7 +28,7 @@ QStringList dump(const QTreeWidget& tree)
 QString writeList(const ScratchDir& dir, const QString& text)
 {
     const QString path = dir.file(QStringLiteral("code_6zem.txt"));
-    writeBytes(path, Cp1251Encode(text));
+    writeBytes(path, engine::Cp1251Encode(text));
     return path;
 }
 

@@ -1,5 +1,5 @@
 #include "core/ExchangeExtents.h"
-#include "core/Codepage.h"
+#include "engine/support/Cp1251.h"
 
 #include "common/TestSupport.h"
 
@@ -115,12 +115,12 @@ TEST(ExchangeExtents, In4File)
 {
     testsupport::ScratchDir dir;
     const QString path = dir.file(QStringLiteral("участок.IN4"));
-    const QByteArray in4 = Cp1251Encode(QStringLiteral("SR=Участок 1,\r\n"
-                                                       "N=1,Y=5431200.00,X=7402100.00,H=0,\r\n"
-                                                       "  n=2,y=5431800.5,x=7402900,\r\n"
-                                                       "N=3,Y=abc,X=7402500,\r\n"
-                                                       "N=4,Y=9999999\r\n"
-                                                       "NB=5,Y=1,X=1,\r\n"));
+    const QByteArray in4 = engine::Cp1251Encode(QStringLiteral("SR=Участок 1,\r\n"
+                                                               "N=1,Y=5431200.00,X=7402100.00,H=0,\r\n"
+                                                               "  n=2,y=5431800.5,x=7402900,\r\n"
+                                                               "N=3,Y=abc,X=7402500,\r\n"
+                                                               "N=4,Y=9999999\r\n"
+                                                               "NB=5,Y=1,X=1,\r\n"));
     ASSERT_TRUE(testsupport::writeBytes(path, in4));
     QString text;
     PlanCoordSysOfExchangeFile(path, text);

@@ -1,10 +1,10 @@
 #include "core/GeoTiffTab.h"
-#include "core/Codepage.h"
 #include "core/MapXLayer.h"
 #include "core/Messages.h"
 #include "core/Projections.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
+#include "engine/support/Cp1251.h"
 
 #include "RasterTestSupport.h"
 #include "common/TestSupport.h"
@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "engine/support/GdalDrivers.h"
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 
@@ -27,9 +28,8 @@ const QString kPrefix = QStringLiteral("Операция: Создание фа�
 // A 20 x 10 GeoTIFF in UTM 33N with 2 m pixels, upper-left corner (500000, 6000000).
 QString makeGeoTiff(const ScratchDir& dir, const QString& name)
 {
-    GDALAllRegister();
     const QString path = dir.file(name);
-    GDALDriver* drv = GetGDALDriverManager()->GetDriverByName("GTiff");
+    GDALDriver* drv = engine::GdalDriver("GTiff");
     GDALDataset* ds = drv->Create(path.toUtf8().constData(), 20, 10, 1, GDT_Byte, nullptr);
     double gt[6] = {500000, 2, 0, 6000000, 0, -2};
     ds->SetGeoTransform(gt);
@@ -86,7 +86,7 @@ TEST_F(GeoTiffTab, GdalGeoTiffGetsTheTwelveLineTable)
     ASSERT_TRUE(CreateGeoTiffTab(record)) << LastMessage.toStdString();
     EXPECT_TRUE(LastMessage.isEmpty());
     const QByteArray bytes = testsupport::readBytes(dir.file(QStringLiteral("ortho.tab")));
-    const QStringList lines = Cp1251Decode(bytes).split(QStringLiteral("\r\n"));
+    const QStringList lines = engine::Cp1251Decode(bytes).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 13); // 12 lines, each ended by CRLF
     EXPECT_EQ(lines[0], QStringLiteral("!table"));
     EXPECT_EQ(lines[2], QStringLiteral("!charset WindowsCyrillic"));

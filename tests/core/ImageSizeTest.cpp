@@ -8,6 +8,7 @@
 #include <QImageWriter>
 #include <QtEndian>
 
+#include "engine/support/GdalDrivers.h"
 #include <gdal_priv.h>
 
 #include <gtest/gtest.h>
@@ -78,9 +79,8 @@ TEST(ImageSize, FilesWrittenByQtAndGdal)
     QImageWriter progressive(prog, "jpeg");
     progressive.setProgressiveScanWrite(true);
     ASSERT_TRUE(progressive.write(img));
-    GDALAllRegister();
-    GDALDataset* ds = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(tif.toUtf8().constData(), 37,
-                                                                               21, 1, GDT_Byte, nullptr);
+    GDALDataset* ds =
+        engine::GdalDriver("GTiff")->Create(tif.toUtf8().constData(), 37, 21, 1, GDT_Byte, nullptr);
     ASSERT_NE(ds, nullptr);
     GDALClose(ds);
     ASSERT_TRUE(testsupport::writeBytes(gifFile, gif(true)));

@@ -1,11 +1,11 @@
 #include "core/MapGlobal.h"
-#include "core/Codepage.h"
 #include "core/GlobalVar.h"
 #include "core/IniDocument.h"
 #include "core/Messages.h"
 #include "core/StyleText.h"
 #include "core/UserColors.h"
 #include "engine/MapEngineError.h"
+#include "engine/support/Cp1251.h"
 #include "platform/RecordingMessageService.h"
 
 #include "common/TestSupport.h"
@@ -52,7 +52,7 @@ protected:
     QString iniPath() const { return GlobalVar.Settings.IniFile; }
     void writeIni(const QString& text)
     {
-        ASSERT_TRUE(testsupport::writeBytes(iniPath(), Cp1251Encode(text)));
+        ASSERT_TRUE(testsupport::writeBytes(iniPath(), engine::Cp1251Encode(text)));
     }
     IniDocument readIni() const { return IniDocument::fromBytes(testsupport::readBytes(iniPath())); }
     void copyProjectionList()
@@ -297,8 +297,8 @@ TEST_F(MapGlobalTest, AnEmptySettingsFileGivesEveryStartValue)
         EXPECT_EQ(doc.value(k.Section, k.Key, QString()).split(','), expected);
     }
     // The file stays in the program's encoding with CRLF line ends.
-    EXPECT_TRUE(
-        testsupport::readBytes(iniPath()).contains(Cp1251Encode(QStringLiteral("GetSqStrAfter=га.\r\n"))));
+    EXPECT_TRUE(testsupport::readBytes(iniPath()).contains(
+        engine::Cp1251Encode(QStringLiteral("GetSqStrAfter=га.\r\n"))));
 
     // Start values that the file does not hold.
     EXPECT_EQ(CurrentMapTool, 1007);
@@ -552,20 +552,6 @@ TEST_F(MapGlobalTest, UnitTablesAndNames)
     EXPECT_EQ(DistanceUnits[7].Keyword, "m");
 }
 
-TEST_F(MapGlobalTest, ConvertDistanceGoesThroughMetres)
-{
-    const struct {
-        int from, to;
-        double value, expected;
-    } cases[] = {
-        {7, 7, 5, 5},          {1, 7, 1, 1000}, {7, 1, 1500, 1.5}, {0, 7, 1, 1609.344},
-        {5, 6, 25, 2.5},       {9, 7, 2, 3704}, {31, 30, 1, 100},  {3, 8, 1, 0.3048 * 3937 / 1200},
-        {7, 10, 0.0254, 1440}, {13, 7, 3, 3},   {7, 99, 3, 3},     {1, 7, 0, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_NEAR(ConvertDistance(c.from, c.to, c.value), c.expected, 1e-9) << c.from << "->" << c.to;
-}
-
 TEST_F(MapGlobalTest, FillUnitComboListsTheLongNamesAndSelectsTheCode)
 {
     InitMapEngine();
@@ -595,10 +581,10 @@ TEST_F(MapGlobalTest, MapDistanceRestoresTheMapUnit)
 
 TEST_F(MapGlobalTest, PaletteKeepsTheWholeNumbersAfterTheFirstBlank)
 {
-    ASSERT_TRUE(testsupport::writeBytes(dir_.file("PALETTE.DAT"),
-                                        Cp1251Encode(QStringLiteral("# цвета\r\n\r\nкрасный 255\r\n"
-                                                                    "плохой x\r\nсиний   16711680  \r\n"
-                                                                    "одно_слово\r\nbig 1.5\n"))));
+    ASSERT_TRUE(testsupport::writeBytes(
+        dir_.file("PALETTE.DAT"), engine::Cp1251Encode(QStringLiteral("# цвета\r\n\r\nкрасный 255\r\n"
+                                                                      "плохой x\r\nсиний   16711680  \r\n"
+                                                                      "одно_слово\r\nbig 1.5\n"))));
     InitMapEngine();
     EXPECT_EQ(PaletteColours, (QStringList{"255", "16711680"}));
     QFile::remove(dir_.file("PALETTE.DAT"));

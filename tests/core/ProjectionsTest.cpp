@@ -6,6 +6,7 @@
 
 #include "common/TestSupport.h"
 
+#include "engine/support/GdalDrivers.h"
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
@@ -363,9 +364,7 @@ TEST(Projections, EveryEntryOfOurListWorks)
     for (const mxCoordSys& g : ProjectionCatalogue)
         groups << g.Name;
     EXPECT_EQ(groups.first(), QStringLiteral("План-схема"));
-
-    GDALAllRegister();
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("MapInfo File");
+    GDALDriver* driver = engine::GdalDriver("MapInfo File");
     ASSERT_NE(driver, nullptr);
     testsupport::ScratchDir dir;
     OGRSpatialReference wgs;

@@ -1,7 +1,7 @@
 #include "core/RasterLayer.h"
-#include "core/Codepage.h"
 #include "core/Projections.h"
 #include "engine/Layer.h"
+#include "engine/support/Cp1251.h"
 #include "engine/view/MapView.h"
 
 #include "RasterTestSupport.h"
@@ -69,7 +69,7 @@ QString writeTable(const ScratchDir& dir, const QString& name, const QList<Contr
                     .arg(i++);
     text += QStringLiteral("  CoordSys ") + clause + QStringLiteral("\r\n  Units \"m\"\r\n");
     const QString tab = dir.file(name + QStringLiteral(".tab"));
-    EXPECT_TRUE(testsupport::writeBytes(tab, Cp1251Encode(text)));
+    EXPECT_TRUE(testsupport::writeBytes(tab, engine::Cp1251Encode(text)));
     if (withContainer) {
         EXPECT_TRUE(testsupport::writeBytes(dir.file(name + QStringLiteral(".gdc")),
                                             MakeGdc(MakeLevels(picture(), levels))));

@@ -1,6 +1,6 @@
 #include "core/RasterTable.h"
-#include "core/Codepage.h"
 #include "core/Projections.h"
+#include "engine/support/Cp1251.h"
 
 #include "RasterTestSupport.h"
 #include "common/TestSupport.h"
@@ -119,7 +119,7 @@ TEST_F(RasterTable, TableFileFailuresAreShownInErrorBoxes)
     EXPECT_TRUE(rec.Shown[0].Text.startsWith(QStringLiteral("Операция: Загрузка файла таблицы\rОшибка: ")));
     const QString tab = dir.file(QStringLiteral("two.tab"));
     ASSERT_TRUE(testsupport::writeBytes(
-        tab, Cp1251Encode(
+        tab, engine::Cp1251Encode(
                  QStringLiteral("File \"a.bmp\"\r\nCoordSys NonEarth Units \"m\"\r\n"
                                 "(0,100) (0,0) Label \"Точка 1\",\r\n(1,1) (1,1) Label \"Точка 2\"\r\n"))));
     EXPECT_FALSE(ReadRasterTable(tab, image, pts, p));

@@ -39,7 +39,7 @@ struct Folder {
     {
         const QString path = dir.file(Name);
         testsupport::writeBytes(
-            path, engine::StringToCp1251(Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+            path, engine::Cp1251Encode(Lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
         return path;
     }
 };

@@ -7,6 +7,7 @@
 #include "engine/storage/RasterTabFile.h"
 #include "engine/support/Cp1251.h"
 
+#include "engine/support/GdalDrivers.h"
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 
@@ -57,7 +58,7 @@ QString writeRasterTab(const QString& tabPath, const QString& imageName, const Q
     lines << QStringLiteral("  CoordSys ") + clause << QStringLiteral("  Units \"m\"");
     lines += extra;
     EXPECT_TRUE(
-        testsupport::writeBytes(tabPath, StringToCp1251(lines.join(QStringLiteral("\r\n")) + "\r\n")));
+        testsupport::writeBytes(tabPath, engine::Cp1251Encode(lines.join(QStringLiteral("\r\n")) + "\r\n")));
     return tabPath;
 }
 
@@ -286,10 +287,9 @@ TEST(RasterLayer, ImagesPlacedByThemselvesOpenDirectly)
     EXPECT_EQ(l.CoordSys(), m.NumericCoordSys()); // no system of its own
 
     // A GeoTIFF with its own projection (Pulkovo 1942 / Gauss-Kruger zone 7).
-    GDALAllRegister();
     const QByteArray tif = QFile::encodeName(dir.file(QStringLiteral("sheet.tif")));
     {
-        GDALDriver* drv = GetGDALDriverManager()->GetDriverByName("GTiff");
+        GDALDriver* drv = engine::GdalDriver("GTiff");
         ASSERT_NE(drv, nullptr);
         GDALDataset* ds = drv->Create(tif.constData(), 20, 10, 3, GDT_Byte, nullptr);
         ASSERT_NE(ds, nullptr);

@@ -4,6 +4,7 @@
 
 #include "common/TestSupport.h"
 
+#include "engine/support/GdalDrivers.h"
 #include <gtest/gtest.h>
 #include <ogrsf_frmts.h>
 
@@ -165,8 +166,7 @@ struct Written {
 // and returns the style strings in row order.
 QStringList roundTripThroughTab(const QString& path, const QList<Written>& objects)
 {
-    GDALAllRegister();
-    GDALDriver* drv = GetGDALDriverManager()->GetDriverByName("MapInfo File");
+    GDALDriver* drv = engine::GdalDriver("MapInfo File");
     EXPECT_NE(drv, nullptr);
     std::unique_ptr<GDALDataset> ds(drv->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
     EXPECT_NE(ds, nullptr);

@@ -390,10 +390,10 @@ TEST(ThemeDialogs, SettingsTakenOnlyWhenAccepted)
         d.findChild<QComboBox*>(QStringLiteral("RangeMethod"))->setCurrentIndex(1);
         return answer;
     });
-    EXPECT_FALSE(t.ThemeDlg());
+    EXPECT_FALSE(ThemeDlg(t));
     EXPECT_EQ(t.Bins().size(), 5);
     answer = QDialog::Accepted;
-    EXPECT_TRUE(t.ThemeDlg());
+    EXPECT_TRUE(ThemeDlg(t));
     EXPECT_EQ(t.RangeMethod(), 1);
     EXPECT_EQ(t.Bins().size(), 3);
 
@@ -404,7 +404,7 @@ TEST(ThemeDialogs, SettingsTakenOnlyWhenAccepted)
         d.findChild<QSpinBox*>(QStringLiteral("Top"))->setValue(40);
         return QDialog::Accepted;
     });
-    EXPECT_TRUE(t.Legend().LegendDlg());
+    EXPECT_TRUE(LegendDlg(t.Legend()));
     SetDialogRunner({});
     EXPECT_EQ(t.Legend().Title(), QStringLiteral("Площади"));
     EXPECT_FALSE(t.Legend().AutoPlace());

@@ -3,6 +3,7 @@
 
 #include "common/TestSupport.h"
 
+#include "engine/support/GdalDrivers.h"
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
@@ -274,7 +275,6 @@ TEST(CoordSys, DefaultBoundsHoldTheSystemsArea)
 // same system back.
 TEST(CoordSys, MapInfoTableKeepsTheSystem)
 {
-    GDALAllRegister();
     testsupport::ScratchDir dir;
     const char* clauses[] = {
         "Earth Projection 1, 104",
@@ -283,7 +283,7 @@ TEST(CoordSys, MapInfoTableKeepsTheSystem)
         "Earth Projection 8, 9999, 3, 24, -123, -94, 0.02, -0.25, -0.13, 1.1, 0, \"m\", 21, 0, 1, 4500000, 0",
         "Earth Projection 10, 157, \"m\", 0",
     };
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("MapInfo File");
+    GDALDriver* driver = engine::GdalDriver("MapInfo File");
     ASSERT_NE(driver, nullptr);
     int n = 0;
     for (const char* text : clauses) {

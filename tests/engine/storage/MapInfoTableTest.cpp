@@ -5,6 +5,7 @@
 #include "common/TestSupport.h"
 #include "engine/MapEngineError.h"
 
+#include "engine/support/GdalDrivers.h"
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
@@ -318,8 +319,7 @@ TEST(MapInfoTable, ShapefilesOpenReadOnly)
     testsupport::ScratchDir dir;
     const QString path = dir.file(QStringLiteral("дороги.shp"));
     {
-        GDALAllRegister();
-        GDALDriver* drv = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+        GDALDriver* drv = engine::GdalDriver("ESRI Shapefile");
         GDALDataset* ds = drv->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
         ASSERT_NE(ds, nullptr);
         char** lco = CSLSetNameValue(nullptr, "ENCODING", "CP1251");

@@ -6,6 +6,8 @@
 #include "engine/storage/MapInfoSideStore.h"
 #include "engine/storage/MapInfoTable.h"
 
+#include "engine/support/GdalDrivers.h"
+#include "engine/support/QuietGdalErrors.h"
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
@@ -332,9 +334,7 @@ TEST(MapInfoTableWrite, RegionPartsWithoutClosingPointReadBackClosed)
     // A table written by another program with an open ring reads closed as well.
     const QString other = dir.file(QStringLiteral("other.tab"));
     {
-        GDALAllRegister();
-        GDALDataset* ds = GetGDALDriverManager()
-                              ->GetDriverByName("MapInfo File")
+        GDALDataset* ds = engine::GdalDriver("MapInfo File")
                               ->Create(other.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
         char** lco = CSLSetNameValue(nullptr, "BOUNDS", "-1000,-1000,1000,1000");
         OGRLayer* l = ds->CreateLayer("other", nullptr, wkbUnknown, lco);
@@ -349,9 +349,10 @@ TEST(MapInfoTableWrite, RegionPartsWithoutClosingPointReadBackClosed)
         auto* poly = new OGRPolygon;
         poly->addRingDirectly(ring);
         f.SetGeometryDirectly(poly);
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        ASSERT_EQ(l->CreateFeature(&f), OGRERR_NONE);
-        CPLPopErrorHandler();
+        {
+            const QuietGdalErrors quiet;
+            ASSERT_EQ(l->CreateFeature(&f), OGRERR_NONE);
+        }
         GDALClose(ds);
     }
     ASSERT_TRUE(MapInfoTable::Open(other, false)->ReadRow(1, r));
@@ -512,7 +513,7 @@ TEST(MapInfoTableWrite, SideFileFollowsOnlyUnchangedRows)
     }
     ASSERT_TRUE(QFileInfo::exists(MapInfoSideStore::PathFor(path)));
     {
-        GDALAllRegister();
+        engine::RegisterGdalDrivers();
         auto* ds = static_cast<GDALDataset*>(GDALOpenEx(
             path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr));
         ASSERT_NE(ds, nullptr);

@@ -63,10 +63,8 @@ protected:
         if (!read_)
             return nullptr;
         OGRLayer* l = read_->GetLayerByName(table.toUtf8().constData());
-        CPLPushErrorHandler(CPLQuietErrorHandler); // a missing row is what some tests expect
-        std::unique_ptr<OGRFeature> f(l ? l->GetFeature(id) : nullptr);
-        CPLPopErrorHandler();
-        return f;
+        const engine::QuietGdalErrors quiet; // a missing row is what some tests expect
+        return std::unique_ptr<OGRFeature>(l ? l->GetFeature(id) : nullptr);
     }
     int ServerRowCount(const QString& table)
     {

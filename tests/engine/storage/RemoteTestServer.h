@@ -3,6 +3,8 @@
 // instead when VELDMARK_TEST_PG_REQUIRED=1) and drops the tables its test made.
 #pragma once
 
+#include "engine/support/GdalDrivers.h"
+#include "engine/support/QuietGdalErrors.h"
 #include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
@@ -55,7 +57,7 @@ protected:
             GTEST_SKIP() << why;
         }
         server_ = Server{values[0], values[1], values[2], values[3], values[4]};
-        GDALAllRegister();
+        engine::RegisterGdalDrivers();
         admin_ = Connect();
         ASSERT_TRUE(admin_) << "cannot log on to the test server: " << CPLGetLastErrorMsg();
     }
@@ -74,25 +76,20 @@ protected:
         const QString name = QStringLiteral("PG:host='%1' port='%2' dbname='%3' user='%4' password='%5'")
                                  .arg(server_.Host, server_.Port, server_.Db, server_.User, server_.Password);
         const char* drivers[] = {"PostgreSQL", nullptr};
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        DatasetPtr ds(GDALDataset::Open(name.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, drivers,
-                                        nullptr, nullptr));
-        CPLPopErrorHandler();
-        return ds;
+        const engine::QuietGdalErrors quiet;
+        return DatasetPtr(GDALDataset::Open(name.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE,
+                                            drivers, nullptr, nullptr));
     }
 
     // Runs a statement of the test's own through the admin connection; false (with GDAL's
     // message recorded as a failure) when the server refuses it.
     bool Exec(const QString& sql)
     {
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        CPLErrorReset();
+        const engine::QuietGdalErrors quiet;
         if (OGRLayer* r = admin_->ExecuteSQL(sql.toUtf8().constData(), nullptr, nullptr))
             admin_->ReleaseResultSet(r);
         const bool ok = CPLGetLastErrorType() != CE_Failure;
-        const std::string msg = CPLGetLastErrorMsg();
-        CPLPopErrorHandler();
-        EXPECT_TRUE(ok) << sql.toStdString() << ": " << msg;
+        EXPECT_TRUE(ok) << sql.toStdString() << ": " << quiet.Message().toStdString();
         return ok;
     }
 

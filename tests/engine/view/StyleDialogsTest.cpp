@@ -1,7 +1,9 @@
 // Style samples drawn into a rectangle and the line, region and text style dialogs.
+#include "engine/view/StyleDialogs.h"
 #include "engine/MapEngineError.h"
 #include "engine/Style.h"
 #include "engine/view/EngineDialog.h"
+#include "engine/view/StyleSamples.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,10 +89,10 @@ TEST(StyleSamples, StayWithinTheirRectangle)
         std::function<void(QPainter&, const QRectF&)> Draw;
     };
     const Case cases[] = {
-        {"symbol", [&](QPainter& p, const QRectF& r) { big.DrawSymbolSample(p, r); }},
-        {"line", [&](QPainter& p, const QRectF& r) { big.DrawLineSample(p, r); }},
-        {"region", [&](QPainter& p, const QRectF& r) { big.DrawRegionSample(p, r); }},
-        {"text", [&](QPainter& p, const QRectF& r) { big.DrawTextSample(p, r, QStringLiteral("Aa")); }},
+        {"symbol", [&](QPainter& p, const QRectF& r) { DrawSymbolSample(big, p, r); }},
+        {"line", [&](QPainter& p, const QRectF& r) { DrawLineSample(big, p, r); }},
+        {"region", [&](QPainter& p, const QRectF& r) { DrawRegionSample(big, p, r); }},
+        {"text", [&](QPainter& p, const QRectF& r) { DrawTextSample(big, p, r, QStringLiteral("Aa")); }},
     };
     for (const Case& c : cases) {
         const Ink ink = drawSample(c.Draw);
@@ -103,7 +105,7 @@ TEST(StyleSamples, NothingIsDrawnForNoneAndTheFillTakesItsColour)
 {
     Style s;
     s.SetLineStyle(0);
-    EXPECT_EQ(drawSample([&](QPainter& p, const QRectF& r) { s.DrawLineSample(p, r); }).Inside, 0);
+    EXPECT_EQ(drawSample([&](QPainter& p, const QRectF& r) { DrawLineSample(s, p, r); }).Inside, 0);
 
     s.SetRegionPattern(2);
     s.SetRegionColor(ColorFromRgb(0, 0, 255));
@@ -112,7 +114,7 @@ TEST(StyleSamples, NothingIsDrawnForNoneAndTheFillTakesItsColour)
     img.fill(Qt::white);
     {
         QPainter p(&img);
-        s.DrawRegionSample(p, QRectF(0, 0, 30, 30));
+        DrawRegionSample(s, p, QRectF(0, 0, 30, 30));
     }
     EXPECT_EQ(img.pixel(15, 15), qRgb(0, 0, 255));
     EXPECT_EQ(img.pixel(0, 0), qRgb(255, 255, 255)); // a margin is kept around the square
@@ -138,11 +140,11 @@ TEST(StyleDialogs, LineDialogSetsTheChosenValuesOnlyWhenConfirmed)
         previewShown = !child<QLabel>(d, "Sample")->pixmap().isNull();
         return answer;
     });
-    EXPECT_FALSE(s.PickLine());
+    EXPECT_FALSE(PickLine(s));
     EXPECT_EQ(s, before); // cancelled: untouched although the controls changed
 
     answer = QDialog::Accepted;
-    EXPECT_TRUE(s.PickLine());
+    EXPECT_TRUE(PickLine(s));
     EXPECT_TRUE(previewShown);
     EXPECT_EQ(s.LineStyle(), 117);
     EXPECT_EQ(s.LineColor(), ColorFromRgb(10, 20, 30));
@@ -173,7 +175,7 @@ TEST(StyleDialogs, RegionDialogOffersOnlyExistingPatterns)
         child<QSpinBox>(d, "BorderWidth")->setValue(3);
         return QDialog::Accepted;
     });
-    ASSERT_TRUE(s.PickRegion());
+    ASSERT_TRUE(PickRegion(s));
     EXPECT_EQ(s.RegionPattern(), 71);
     EXPECT_EQ(s.RegionColor(), ColorFromRgb(1, 2, 3));
     EXPECT_EQ(s.RegionBackColor(), ColorFromRgb(4, 5, 6));
@@ -201,7 +203,7 @@ TEST(StyleDialogs, TextDialogKeepsAFontTheMachineLacks)
         child<ColorButton>(d, "BackColor")->SetValue(ColorFromRgb(255, 255, 0));
         return QDialog::Accepted;
     });
-    ASSERT_TRUE(s.PickText());
+    ASSERT_TRUE(PickText(s));
     EXPECT_EQ(s.TextFontName(), QStringLiteral("Нет Такого Шрифта"));
     EXPECT_EQ(s.TextFontSize(), 14);
     EXPECT_TRUE(s.TextFontBold());
@@ -217,6 +219,6 @@ TEST(StyleDialogs, TextDialogKeepsAFontTheMachineLacks)
         child<QFontComboBox>(d, "Font")->setEditText(QStringLiteral("DejaVu Sans"));
         return QDialog::Accepted;
     });
-    ASSERT_TRUE(s.PickText());
+    ASSERT_TRUE(PickText(s));
     EXPECT_EQ(s.TextFontName(), QStringLiteral("DejaVu Sans"));
 }
