@@ -7,6 +7,8 @@
 #include "core/TFormDlgMapProj.h"
 #include "core/TFormSymbolPick.h"
 #include "engine/view/EngineDialog.h"
+#include "engine/view/StyleDialogs.h"
+#include "engine/view/StyleSamples.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,16 +69,16 @@ QIcon sampleIcon(const engine::Style& Style, int Group, const QColor& Face)
     try {
         switch (Group) {
         case 0:
-            Style.DrawSymbolSample(p, r);
+            engine::DrawSymbolSample(Style, p, r);
             break;
         case 1:
-            Style.DrawLineSample(p, r);
+            engine::DrawLineSample(Style, p, r);
             break;
         case 2:
-            Style.DrawRegionSample(p, r);
+            engine::DrawRegionSample(Style, p, r);
             break;
         default:
-            Style.DrawTextSample(p, r, QStringLiteral("Aa"));
+            engine::DrawTextSample(Style, p, r, QStringLiteral("Aa"));
             break;
         }
     } catch (const std::exception&) {
@@ -325,13 +327,13 @@ void TFormProgramSettings::pickStyle(int Which, int Group)
         confirmed = PickSymbolStyle(style, this);
         break;
     case 1:
-        confirmed = style.PickLine(this);
+        confirmed = engine::PickLine(style, this);
         break;
     case 2:
-        confirmed = style.PickRegion(this);
+        confirmed = engine::PickRegion(style, this);
         break;
     default:
-        confirmed = style.PickText(this);
+        confirmed = engine::PickText(style, this);
         break;
     }
     if (confirmed)

@@ -2,8 +2,8 @@
 // attribute fields): open and load, write anew, window selection, memory while loading.
 #include "BenchParcels.h"
 #include "engine/MapEngine.h"
-
 #include "engine/support/GdalDrivers.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <gdal_priv.h>

@@ -4,10 +4,10 @@
 // and loading the table.
 #include "BenchParcels.h"
 #include "engine/MapEngine.h"
+#include "engine/support/GdalDrivers.h"
 #include "engine/view/MapRenderer.h"
 #include "engine/view/MapView.h"
 
-#include "engine/support/GdalDrivers.h"
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>

@@ -6,6 +6,7 @@
 #include "core/UserColors.h"
 #include "engine/MapEngineError.h"
 #include "engine/view/EngineDialog.h"
+#include "engine/view/StyleSamples.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,7 +62,7 @@ public:
             engine::Style style = Form_->PreviewStyle();
             style.SetSymbolCharacter(std::clamp(character, FirstCharacter, LastFontCharacter));
             Painter->save();
-            style.DrawSymbolSample(*Painter, QRectF(Option.rect).adjusted(1, 1, -1, -1));
+            engine::DrawSymbolSample(style, *Painter, QRectF(Option.rect).adjusted(1, 1, -1, -1));
             Painter->restore();
         } catch (const std::exception&) {
             // A cell that cannot be drawn stays empty.
@@ -365,7 +366,7 @@ void TFormSymbolPick::ShowSample()
     {
         QPainter p(&sample_);
         try {
-            style_.DrawSymbolSample(p, QRectF(0, 0, sample_.width() - 1, sample_.height() - 1));
+            engine::DrawSymbolSample(style_, p, QRectF(0, 0, sample_.width() - 1, sample_.height() - 1));
         } catch (const std::exception&) {
             // The sample stays blank.
         }

@@ -8,10 +8,10 @@
 #include "common/WidgetInput.h"
 #include "core/MapGlobal.h"
 #include "core/ToolFeatures.h"
+#include "engine/support/GdalDrivers.h"
 #include "engine/view/MapView.h"
 #include "platform/RecordingMessageService.h"
 
-#include "engine/support/GdalDrivers.h"
 #include <gdal_priv.h>
 #include <memory>
 #include <ogrsf_frmts.h>

@@ -8,12 +8,12 @@
 
 #include "RasterTestSupport.h"
 #include "common/TestSupport.h"
+#include "engine/support/GdalDrivers.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "engine/support/GdalDrivers.h"
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 

@@ -2,13 +2,13 @@
 #include "core/Files.h"
 
 #include "common/TestSupport.h"
+#include "engine/support/GdalDrivers.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 #include <QtEndian>
 
-#include "engine/support/GdalDrivers.h"
 #include <gdal_priv.h>
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "platform/RecordingMessageService.h"
 
 #include "common/TestSupport.h"
-
 #include "engine/support/GdalDrivers.h"
+
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>

@@ -6,8 +6,8 @@
 #include "engine/storage/RasterImage.h"
 #include "engine/storage/RasterTabFile.h"
 #include "engine/support/Cp1251.h"
-
 #include "engine/support/GdalDrivers.h"
+
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 

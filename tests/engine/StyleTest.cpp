@@ -3,8 +3,8 @@
 #include "engine/geometry/Shapes.h"
 
 #include "common/TestSupport.h"
-
 #include "engine/support/GdalDrivers.h"
+
 #include <gtest/gtest.h>
 #include <ogrsf_frmts.h>
 

@@ -2,8 +2,8 @@
 #include "engine/MapEngineError.h"
 
 #include "common/TestSupport.h"
-
 #include "engine/support/GdalDrivers.h"
+
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>

@@ -4,8 +4,8 @@
 #include "MapInfoTestUtil.h"
 #include "common/TestSupport.h"
 #include "engine/MapEngineError.h"
-
 #include "engine/support/GdalDrivers.h"
+
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 

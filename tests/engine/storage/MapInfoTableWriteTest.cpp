@@ -8,6 +8,7 @@
 
 #include "engine/support/GdalDrivers.h"
 #include "engine/support/QuietGdalErrors.h"
+
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 

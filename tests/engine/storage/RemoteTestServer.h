@@ -5,6 +5,7 @@
 
 #include "engine/support/GdalDrivers.h"
 #include "engine/support/QuietGdalErrors.h"
+
 #include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
