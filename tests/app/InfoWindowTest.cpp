@@ -10,6 +10,7 @@
 #include "engine/Dataset.h"
 #include "engine/Field.h"
 #include "engine/Layer.h"
+#include "engine/support/GdalDrivers.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -75,7 +76,7 @@ void ClickOn(QWidget* Widget)
 QHash<QString, QString> ReadRowWithGdal(const QString& Path)
 {
     QHash<QString, QString> row;
-    GDALAllRegister();
+    engine::RegisterGdalDrivers();
     auto* ds = static_cast<GDALDataset*>(
         GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
     if (!ds)
