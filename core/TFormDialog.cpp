@@ -14,6 +14,8 @@
 #include "core/UserColors.h"
 #include "engine/Style.h"
 #include "engine/view/EngineDialog.h"
+#include "engine/view/StyleDialogs.h"
+#include "engine/view/StyleSamples.h"
 
 #include <QAction>
 #include <QApplication>
@@ -966,16 +968,16 @@ void TFormDialog::DrawStyleGlyphs()
             const QRectF r(0, 0, 19, 19);
             switch (f.Kind) {
             case dfSymbolStyle:
-                f.Style->DrawSymbolSample(p, r);
+                engine::DrawSymbolSample(*f.Style, p, r);
                 break;
             case dfLineStyle:
-                f.Style->DrawLineSample(p, r);
+                engine::DrawLineSample(*f.Style, p, r);
                 break;
             case dfRegionStyle:
-                f.Style->DrawRegionSample(p, r);
+                engine::DrawRegionSample(*f.Style, p, r);
                 break;
             default:
-                f.Style->DrawTextSample(p, r, QStringLiteral("Aa"));
+                engine::DrawTextSample(*f.Style, p, r, QStringLiteral("Aa"));
                 break;
             }
         }
@@ -1112,13 +1114,13 @@ void TFormDialog::pickStyle(int Index)
         picked = PickSymbolStyle(*f.Style, this);
         break;
     case dfLineStyle:
-        picked = f.Style->PickLine(this);
+        picked = engine::PickLine(*f.Style, this);
         break;
     case dfRegionStyle:
-        picked = f.Style->PickRegion(this);
+        picked = engine::PickRegion(*f.Style, this);
         break;
     default:
-        picked = f.Style->PickText(this);
+        picked = engine::PickText(*f.Style, this);
         break;
     }
     if (picked)
