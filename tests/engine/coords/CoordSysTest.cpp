@@ -209,45 +209,52 @@ TEST(CoordSys, CustomDatumKeepsItsScaleSignBothWays)
 
 TEST(CoordSys, SpatialReferenceTransformsPoints)
 {
-    // UTM 35N on WGS 84: the central meridian at the equator lies at the false easting.
-    const CoordSys utm = CoordSys::FromClause("Earth Projection 8, 104, \"m\", 27, 0, 0.9996, 500000, 0");
-    auto srs = utm.ToSpatialReference();
-    auto toWgs = transformToWgs84(*srs);
-    ASSERT_TRUE(toWgs);
-    double x = 500000, y = 0;
-    ASSERT_TRUE(toWgs->Transform(1, &x, &y));
-    EXPECT_NEAR(x, 27.0, 1e-9);
-    EXPECT_NEAR(y, 0.0, 1e-9);
-
-    // The same projection in kilometres gives the same place from numbers a thousand times smaller.
-    const CoordSys km = CoordSys::FromClause("Earth Projection 8, 104, \"km\", 27, 0, 0.9996, 500, 0");
-    auto kmWgs = transformToWgs84(*km.ToSpatialReference());
-    double xk = 600, yk = 5500;
-    double xm = 600000, ym = 5500000;
-    ASSERT_TRUE(kmWgs->Transform(1, &xk, &yk));
-    ASSERT_TRUE(toWgs->Transform(1, &xm, &ym));
-    EXPECT_NEAR(xk, xm, 1e-9);
-    EXPECT_NEAR(yk, ym, 1e-9);
-
-    // GDAL does not know the twip: the system's numbers must still be twips.
-    const CoordSys twips =
-        CoordSys::FromClause("Earth Projection 8, 104, \"twip\", 27, 0, 0.9996, 28346456.69, 0");
-    auto twipSrs = twips.ToSpatialReference();
-    EXPECT_DOUBLE_EQ(twipSrs->GetLinearUnits(nullptr), 0.0254 / 1440);
-    auto twipWgs = transformToWgs84(*twipSrs);
-    double xt = 28346456.69, yt = 0;
-    ASSERT_TRUE(twipWgs->Transform(1, &xt, &yt));
-    EXPECT_NEAR(xt, 27.0, 1e-6);
-    // A kilometre east of the false easting (500 m) in twips and in metres is one place.
+    // Transverse Mercator on WGS 84 about 27 E (UTM zone 35 N) in the clause's units; the false
+    // easting is in those units too. Expected places from PROJ's cs2cs on the same projection.
+    struct Row {
+        const char* Clause;
+        double X, Y;
+        double Lon, Lat;
+        double Tolerance; // degrees
+    };
     const double twipsPerMetre = 1440 / 0.0254;
-    double xtk = 28346456.69 + 1000 * twipsPerMetre, ytk = 5000000 * twipsPerMetre;
-    ASSERT_TRUE(twipWgs->Transform(1, &xtk, &ytk));
-    auto metreWgs = transformToWgs84(
-        *CoordSys::FromClause("Earth Projection 8, 104, \"m\", 27, 0, 0.9996, 500, 0").ToSpatialReference());
-    double xm1 = 28346456.69 / twipsPerMetre + 1000, ym1 = 5000000;
-    ASSERT_TRUE(metreWgs->Transform(1, &xm1, &ym1));
-    EXPECT_NEAR(xtk, xm1, 1e-9);
-    EXPECT_NEAR(ytk, ym1, 1e-9);
+    const Row rows[] = {
+        {"Earth Projection 8, 104, \"m\", 27, 0, 0.9996, 500000, 0", 500000, 0, 27, 0, 1e-9},
+        {"Earth Projection 8, 104, \"m\", 27, 0, 0.9996, 500000, 0", 600000, 5500000, 28.3851686300,
+         49.6442568624, 1e-9},
+        {"Earth Projection 8, 104, \"km\", 27, 0, 0.9996, 500, 0", 600, 5500, 28.3851686300, 49.6442568624,
+         1e-9},
+        {"Earth Projection 8, 104, \"m\", 27, 0, 0.9996, 500000, 0", 300000, 6200000, 23.8005410079,
+         55.9038087818, 1e-9},
+        // Survey and international feet differ by two parts in a million: both must be kept apart.
+        {"Earth Projection 8, 104, \"survey ft\", 27, 0, 0.9996, 0, 0", 300000, 6200000, 27.8594376736,
+         17.0904600696, 1e-9},
+        {"Earth Projection 8, 104, \"ft\", 27, 0, 0.9996, 0, 0", 300000, 6200000, 27.8594357983,
+         17.0904259158, 1e-9},
+        // GDAL does not know the twip: the system's numbers must still be twips (false easting 500 m).
+        {"Earth Projection 8, 104, \"twip\", 27, 0, 0.9996, 28346456.69, 0", 28346456.69, 0, 27, 0, 1e-9},
+        {"Earth Projection 8, 104, \"twip\", 27, 0, 0.9996, 28346456.69, 0",
+         28346456.69 + 1000 * twipsPerMetre, 5000000 * twipsPerMetre, 27.0127219016, 45.1534764748, 1e-9},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(
+            QStringLiteral("%1: %2 %3").arg(QString::fromUtf8(r.Clause)).arg(r.X).arg(r.Y).toStdString());
+        const auto srs = CoordSys::FromClause(QString::fromUtf8(r.Clause)).ToSpatialReference();
+        const auto toWgs = transformToWgs84(*srs);
+        ASSERT_TRUE(toWgs);
+        double x = r.X, y = r.Y;
+        ASSERT_TRUE(toWgs->Transform(1, &x, &y));
+        EXPECT_NEAR(x, r.Lon, r.Tolerance);
+        EXPECT_NEAR(y, r.Lat, r.Tolerance);
+    }
+}
+
+TEST(CoordSys, SpatialReferenceKeepsUnitsGdalLacksAndPlanSystems)
+{
+    EXPECT_DOUBLE_EQ(CoordSys::FromClause("Earth Projection 8, 104, \"twip\", 27, 0, 0.9996, 0, 0")
+                         .ToSpatialReference()
+                         ->GetLinearUnits(nullptr),
+                     0.0254 / 1440);
     EXPECT_EQ(CoordSys::NonEarth(11, Rectangle(0, 0, 1, 1)).ToSpatialReference()->GetLinearUnits(nullptr),
               0.0254 / 72);
 
