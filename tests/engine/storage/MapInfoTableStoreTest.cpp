@@ -43,30 +43,22 @@ struct Row {
     bool PlainStyle = true;
 };
 
+// The object kinds of every table test, each with a row of values (blank ones too); the
+// second region has a style of its own.
 QList<Row> rows()
 {
-    GeometryData text;
-    text.Type = FeatureType::Text;
-    text.Anchor = Point(500, 600);
-    text.Caption = QStringLiteral("Надпись");
-    text.TextHeight = 10;
-    return {
-        {shape(FeatureType::Region, {points({{100, 100}, {200, 100}, {200, 200}, {100, 100}})}),
-         {QStringLiteral("один"), 1, 1.5, QDate(2024, 3, 1), true}},
-        // Two rings (outer and hole) and a second polygon, one ring handed over open.
-        {shape(FeatureType::Region,
-               {points({{1000, 1000}, {2000, 1000}, {2000, 2000}, {1000, 2000}, {1000, 1000}}),
-                points({{1200, 1200}, {1400, 1200}, {1400, 1400}}),
-                points({{3000, 3000}, {3100, 3000}, {3100, 3100}, {3000, 3000}})}),
-         {QString(), QVariant(), QVariant(), QVariant(), QVariant()},
-         false},
-        {shape(FeatureType::Polyline, {points({{10, 10}, {20, 30}}), points({{40, 40}, {50, 45}, {60, 70}})}),
-         {QStringLiteral(""), -7, 0.0, QDate(1999, 12, 31), false}},
-        {shape(FeatureType::Symbol, {}, Point(77, 88)),
-         {QStringLiteral("точка"), 0, -2.25, QVariant(), true}},
-        {text, {QStringLiteral("текст")}},
-        {shape(FeatureType::Null, {}), {QStringLiteral("пусто"), 42}},
+    const QList<QList<QVariant>> values = {
+        {QStringLiteral("один"), 1, 1.5, QDate(2024, 3, 1), true},
+        {QString(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {QStringLiteral(""), -7, 0.0, QDate(1999, 12, 31), false},
+        {QStringLiteral("точка"), 0, -2.25, QVariant(), true},
+        {QStringLiteral("текст")},
+        {QStringLiteral("пусто"), 42},
     };
+    QList<Row> out;
+    for (const mapinfotest::ObjectKind& kind : mapinfotest::objectKinds())
+        out.append({kind.Geometry, values[out.size() % values.size()], out.size() != 1});
+    return out;
 }
 
 Style redRegion()
@@ -86,11 +78,7 @@ void expectRowsAsWritten(MapInfoTable& t, const QList<Row>& written)
         SCOPED_TRACE(i);
         const int key = int(i + 1);
         ASSERT_TRUE(t.ReadRow(key, r));
-        GeometryData expected = written[i].Geometry;
-        if (expected.Type == FeatureType::Region) // stored closed
-            for (PointList& part : expected.Parts)
-                if (!(part.constFirst() == part.constLast()))
-                    part.append(part.constFirst());
+        const GeometryData expected = mapinfotest::storedForm(written[i].Geometry);
         mapinfotest::expectSameCoordinates(r.Geometry, expected, 1e-4); // the table's integer grid
         EXPECT_EQ(r.Geometry.Caption, expected.Caption);
         const GeometryData* direct = t.RowGeometry(key);
@@ -201,7 +189,7 @@ TEST(MapInfoTableStore, OverwrittenAndDeletedRowsLeaveTheOthersIntact)
         ASSERT_TRUE(table->ReadRow(2, back));
         EXPECT_EQ(back.Geometry.Parts.size(), 3);
         ASSERT_TRUE(table->ReadRow(4, back));
-        EXPECT_EQ(back.Geometry.Anchor.X, 77);
+        EXPECT_EQ(back.Geometry.Anchor.X, written[3].Geometry.Anchor.X);
         EXPECT_EQ(back.Values[0].toString(), QStringLiteral("точка"));
     }
 
@@ -279,11 +267,7 @@ TEST(MapInfoTableStore, ManyRowsComeBackUnderTheirKeys)
         EXPECT_EQ(r.Geometry.Type, written[i].Geometry.Type);
         EXPECT_EQ(r.Values.value(1).toInt(), key);
         EXPECT_EQ(r.Values.value(0).toString(), written[i].Values.value(0).toString());
-        GeometryData expected = written[i].Geometry;
-        if (expected.Type == FeatureType::Region)
-            for (PointList& part : expected.Parts)
-                if (!(part.constFirst() == part.constLast()))
-                    part.append(part.constFirst());
+        const GeometryData expected = mapinfotest::storedForm(written[i].Geometry);
         mapinfotest::expectSameCoordinates(r.Geometry, expected, 1e-4);
         if (r.Geometry.Type == FeatureType::Region)
             EXPECT_EQ(r.ObjectStyle == redRegion(), !written[i].PlainStyle);

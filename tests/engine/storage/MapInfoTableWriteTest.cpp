@@ -231,53 +231,7 @@ TEST(MapInfoTableWrite, UpdateRowIsVisibleAfterReopening)
 // Every object type goes through a table and comes back as one row with its points.
 TEST(MapInfoTableWrite, EveryObjectTypeRoundTripsAsOneRow)
 {
-    struct Case {
-        const char* Name;
-        GeometryData Geometry;
-    };
-    QList<Case> cases;
-    // Two outer rings and a hole of the first, in that stored order.
-    cases.append({"region with a hole and two outer rings",
-                  region({points({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}),
-                          points({{200, 200}, {300, 200}, {300, 300}, {200, 200}}),
-                          points({{10, 10}, {20, 10}, {20, 20}, {10, 10}})})});
-    {
-        GeometryData g;
-        g.Type = FeatureType::Polyline;
-        g.Parts = {points({{0, 0}, {10, 10}}), points({{20, 20}, {30, 25}, {40, 20}})};
-        cases.append({"polyline of two sections", g});
-        g.Smooth = true;
-        cases.append({"smooth polyline", g});
-        g.Smooth = false;
-        g.Parts = {points({{5, 5}}), points({{20, 20}, {30, 25}})};
-        cases.append({"polyline with a one-point section", g});
-    }
-    cases.append({"symbol", symbolAt(123.25, 456.5)});
-    for (int position : {0, 5, 7}) {
-        GeometryData g;
-        g.Type = FeatureType::Text;
-        g.Anchor = Point(500, 600);
-        g.Caption = QStringLiteral("Подпись \"№5\", строка");
-        g.TextAngle = 37.5;
-        g.TextHeight = 4.5;
-        g.TextPosition = position;
-        cases.append({position == 0   ? "text, centre"
-                      : position == 5 ? "text, right"
-                                      : "text, bottom centre",
-                      g});
-    }
-    {
-        GeometryData g;
-        g.Type = FeatureType::MultiPoint;
-        g.Parts = {points({{1, 1}, {2, 2}, {3, 5}, {4, 4}})};
-        cases.append({"multipoint", g});
-        GeometryData c;
-        c.Type = FeatureType::Collection;
-        c.Members = {region({points({{0, 0}, {10, 0}, {10, 10}, {0, 0}})}), cases[1].Geometry, g};
-        cases.append({"collection", c});
-    }
-
-    for (const Case& c : cases) {
+    for (const ObjectKind& c : objectKinds()) {
         SCOPED_TRACE(c.Name);
         testsupport::ScratchDir dir;
         const QString path = dir.file(QStringLiteral("объекты.tab"));
@@ -293,7 +247,7 @@ TEST(MapInfoTableWrite, EveryObjectTypeRoundTripsAsOneRow)
         ASSERT_EQ(t->RowCount(), 3);
         Record r;
         ASSERT_TRUE(t->ReadRow(2, r));
-        expectSameCoordinates(r.Geometry, c.Geometry, 1e-5);
+        expectSameCoordinates(r.Geometry, storedForm(c.Geometry), 1e-5);
         EXPECT_EQ(r.Values[0].toInt(), 2);
         EXPECT_EQ(r.Geometry.Smooth, c.Geometry.Smooth);
         if (c.Geometry.Type == FeatureType::Text) {

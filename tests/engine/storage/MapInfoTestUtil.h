@@ -89,4 +89,79 @@ inline engine::PointList points(std::initializer_list<std::pair<double, double>>
     return out;
 }
 
+// One kind of object a table holds, as a caller hands it over.
+struct ObjectKind {
+    const char* Name;
+    engine::GeometryData Geometry;
+};
+
+// Every kind of object a MapInfo table holds, the writing and the row-store tests alike. The
+// first rows keep their places: two regions (the second of three rings, one handed over open),
+// a polyline, a symbol, a text and a row without an object.
+inline QList<ObjectKind> objectKinds()
+{
+    using engine::FeatureType;
+    using engine::GeometryData;
+    auto shape = [](FeatureType type, QList<engine::PointList> parts) {
+        GeometryData g;
+        g.Type = type;
+        g.Parts = std::move(parts);
+        return g;
+    };
+    auto text = [](int position) {
+        GeometryData g;
+        g.Type = FeatureType::Text;
+        g.Anchor = engine::Point(500, 600);
+        g.Caption = QStringLiteral("Подпись \"№5\", строка");
+        g.TextAngle = 37.5;
+        g.TextHeight = 4.5;
+        g.TextPosition = position;
+        return g;
+    };
+    GeometryData symbol;
+    symbol.Type = FeatureType::Symbol;
+    symbol.Anchor = engine::Point(123.25, 456.5);
+    const GeometryData polyline =
+        shape(FeatureType::Polyline, {points({{0, 0}, {10, 10}}), points({{20, 20}, {30, 25}, {40, 20}})});
+    GeometryData smooth = polyline;
+    smooth.Smooth = true;
+    const GeometryData multipoint =
+        shape(FeatureType::MultiPoint, {points({{1, 1}, {2, 2}, {3, 5}, {4, 4}})});
+    GeometryData collection;
+    collection.Type = FeatureType::Collection;
+    collection.Members = {shape(FeatureType::Region, {points({{0, 0}, {10, 0}, {10, 10}, {0, 0}})}), polyline,
+                          multipoint};
+    return {
+        {"region", shape(FeatureType::Region, {points({{100, 100}, {200, 100}, {200, 200}, {100, 100}})})},
+        // Two outer rings and a hole of the first, in that stored order; the hole handed over open.
+        {"region with a hole and two outer rings",
+         shape(FeatureType::Region, {points({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}),
+                                     points({{200, 200}, {300, 200}, {300, 300}, {200, 200}}),
+                                     points({{10, 10}, {20, 10}, {20, 20}})})},
+        {"polyline of two sections", polyline},
+        {"symbol", symbol},
+        {"text, centre", text(0)},
+        {"no object", shape(FeatureType::Null, {})},
+        {"smooth polyline", smooth},
+        {"polyline with a one-point section",
+         shape(FeatureType::Polyline, {points({{5, 5}}), points({{20, 20}, {30, 25}})})},
+        {"text, right", text(5)},
+        {"text, bottom centre", text(7)},
+        {"multipoint", multipoint},
+        {"collection", collection},
+    };
+}
+
+// An object as it reads back from a table: region rings closed.
+inline engine::GeometryData storedForm(engine::GeometryData g)
+{
+    if (g.Type == engine::FeatureType::Region)
+        for (engine::PointList& part : g.Parts)
+            if (!part.isEmpty() && !(part.constFirst() == part.constLast()))
+                part.append(part.constFirst());
+    for (engine::GeometryData& m : g.Members)
+        m = storedForm(m);
+    return g;
+}
+
 } // namespace mapinfotest
