@@ -1,0 +1,249 @@
+// The files of a MapInfo table: creating a set through GDAL, writing the rows into a new set and
+// moving it over the old one, removing a set.
+#include "engine/storage/MapInfoTable.h"
+#include "engine/storage/MapInfoTableParts.h"
+
+#include "engine/MapEngineError.h"
+#include "engine/storage/MapInfoTabHeader.h"
+#include "engine/support/GdalDrivers.h"
+#include "engine/support/QuietGdalErrors.h"
+
+#include <cpl_string.h>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <filesystem>
+#include <functional>
+
+namespace engine {
+
+namespace mapinfo {
+
+namespace {
+
+const QStringList& tableExtensions()
+{
+    static const QStringList ext = {QStringLiteral("tab"), QStringLiteral("dat"), QStringLiteral("map"),
+                                    QStringLiteral("id"), QStringLiteral("ind")};
+    return ext;
+}
+
+} // namespace
+
+QString tempTablePath(const QString& nearPath)
+{
+    const QDir dir = QFileInfo(nearPath).absoluteDir();
+    for (;;) {
+        const QString name =
+            QStringLiteral("~vm%1.tab").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+        if (!QFile::exists(dir.filePath(name)))
+            return dir.filePath(name);
+    }
+}
+
+void removeTableFiles(const QString& tabPath)
+{
+    for (const QString& ext : tableExtensions()) {
+        const QString f = MapInfoTabHeader::Companion(tabPath, ext);
+        if (QFile::exists(f))
+            QFile::remove(f);
+    }
+    QFile::remove(MapInfoSideStore::PathFor(tabPath));
+}
+
+// Builds a .tab set at `path` (which must not exist) through GDAL in its fast write mode;
+// `fill` writes the rows (none when empty). The field types GDAL cannot create are patched in
+// afterwards.
+void createTable(const QString& path, const QList<FieldDef>& fields, const CoordSys& coordSys,
+                 const std::function<void(OGRLayer*)>& fill)
+{
+    QuietGdalErrors errors;
+    const QString fail = QStringLiteral("Не удается создать таблицу \"%1\"").arg(path);
+    GDALDriver* driver = GdalDriver("MapInfo File");
+    if (driver == nullptr)
+        throw MapEngineError(fail + QStringLiteral(": нет драйвера MapInfo"));
+    std::unique_ptr<OGRSpatialReference> srs = coordSys.ToSpatialReference();
+    const Rectangle b = coordSys.Bounds();
+
+    CPLStringList dso;
+    dso.SetNameValue("FORMAT", "TAB");
+    dso.SetNameValue("ENCODING", "CP1251");
+    GDALDataset* ds = driver->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, dso.List());
+    if (ds == nullptr)
+        throw MapEngineError(fail + QStringLiteral(": ") + errors.Message());
+    CPLStringList lco;
+    lco.SetNameValue("BOUNDS", QStringLiteral("%1,%2,%3,%4")
+                                   .arg(b.XMin, 0, 'g', 17)
+                                   .arg(b.YMin, 0, 'g', 17)
+                                   .arg(b.XMax, 0, 'g', 17)
+                                   .arg(b.YMax, 0, 'g', 17)
+                                   .toUtf8()
+                                   .constData());
+    lco.SetNameValue("ENCODING", "CP1251");
+    OGRLayer* layer = ds->CreateLayer(QFileInfo(path).completeBaseName().toUtf8().constData(), srs.get(),
+                                      wkbUnknown, lco.List());
+    bool ok = layer != nullptr;
+    for (qsizetype i = 0; ok && i < fields.size(); ++i) {
+        const FieldDef& f = fields[i];
+        const QByteArray name = f.Name.toUtf8();
+        OGRFieldDefn d(name.constData(), OFTString);
+        switch (f.Type) {
+        case FieldType::String:
+            d.SetWidth(std::clamp(f.Width > 0 ? f.Width : 254, 1, 254));
+            break;
+        case FieldType::Numeric: {
+            const int w = std::clamp(f.Width > 0 ? f.Width : 20, 2, 20);
+            d.SetType(OFTReal);
+            d.SetWidth(w);
+            d.SetPrecision(std::clamp(f.Decimals, 0, std::min(16, w - 2)));
+            break;
+        }
+        case FieldType::Date:
+            d.SetType(OFTDate);
+            break;
+        case FieldType::Integer:
+        case FieldType::SmallInt: // patched to SmallInt below
+            d.SetType(OFTInteger);
+            break;
+        case FieldType::Float:
+            d.SetType(OFTReal);
+            break;
+        case FieldType::Logical: // created as Char (1), patched to Logical below
+            d.SetWidth(1);
+            break;
+        }
+        ok = layer->CreateField(&d) == OGRERR_NONE;
+    }
+    if (ok && fill) {
+        try {
+            fill(layer);
+        } catch (...) {
+            GDALClose(ds);
+            removeTableFiles(path);
+            throw;
+        }
+    }
+    GDALClose(ds);
+    if (!ok || errors.Failed()) {
+        const QString why = errors.Message();
+        removeTableFiles(path);
+        throw MapEngineError(why.isEmpty() ? fail : fail + QStringLiteral(": ") + why);
+    }
+    try {
+        MapInfoTabHeader::PatchNewTable(path, fields);
+    } catch (...) {
+        removeTableFiles(path);
+        throw;
+    }
+}
+
+// Moves the files of the table at `from` over those of the table at `to` (each rename replaces
+// its target at once); companions of `to` that `from` lacks are removed.
+void moveTableFiles(const QString& from, const QString& to)
+{
+    QStringList exts = tableExtensions();
+    exts << QStringLiteral("vmg");
+    for (const QString& ext : exts) {
+        const QString src =
+            ext == u"vmg" ? MapInfoSideStore::PathFor(from) : MapInfoTabHeader::Companion(from, ext);
+        const QString dst =
+            ext == u"vmg" ? MapInfoSideStore::PathFor(to) : MapInfoTabHeader::Companion(to, ext);
+        if (QFile::exists(src)) {
+            std::error_code ec;
+            std::filesystem::rename(std::filesystem::path(src.toStdString()),
+                                    std::filesystem::path(dst.toStdString()), ec);
+            if (ec)
+                throw MapEngineError(QStringLiteral("Не удается записать файл \"%1\"").arg(dst));
+        } else if (QFile::exists(dst)) {
+            QFile::remove(dst);
+        }
+    }
+}
+
+} // namespace mapinfo
+
+using namespace mapinfo;
+
+void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSideStore& side) const
+{
+    side.Clear();
+    createTable(tmp, fields_, coordSys_, [&](OGRLayer* layer) {
+        QuietGdalErrors errors;
+        QHash<quint64, QByteArray> styleTexts;
+        int newKey = 0;
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            const Row& row = rows_[i];
+            if (row.StyleIndex < 0) {
+                if (liveOnly)
+                    continue;
+                throw MapEngineError(describeFailure(QStringLiteral("Записать таблицу")));
+            }
+            OGRFeature f(layer->GetLayerDefn());
+            bool anyValue = false;
+            for (const Column& c : columns_)
+                anyValue = anyValue || (i < c.Null.size() && !c.Null[i]);
+            if (anyValue)
+                fillValues(f, valuesOf(i), true); // a new table is always CP1251 through GDAL
+            MapInfoSideStore::Entry entry;
+            bool needSide = false;
+            std::unique_ptr<OGRGeometry> flat = row.Whole ? nullptr : flatToOgr(row);
+            if (flat || (!row.Whole && row.Type == FeatureType::Null)) {
+                // Most rows: the object as it is, with a style text made once per style and type.
+                if (std::unique_ptr<OGRGeometry> g = std::move(flat)) {
+                    f.SetGeometryDirectly(g.release());
+                    const quint64 id = quint64(row.StyleIndex) << 8 | quint64(row.Type);
+                    auto it = styleTexts.find(id);
+                    if (it == styleTexts.end()) {
+                        const Style& style = styles_[row.StyleIndex];
+                        const std::optional<Style> plain = writerDefaultStyle(row.Type);
+                        it = styleTexts.insert(id, plain && *plain == style
+                                                       ? QByteArray()
+                                                       : style.ToOgrStyleString(row.Type).toUtf8());
+                    }
+                    if (!it->isEmpty())
+                        f.SetStyleString(it->constData());
+                }
+            } else {
+                needSide = prepareObject(f, geometryOf(row), styles_[row.StyleIndex], true, entry);
+            }
+            if (layer->CreateFeature(&f) != OGRERR_NONE || errors.Failed())
+                throw MapEngineError(describeFailure(QStringLiteral("Записать таблицу")));
+            ++newKey;
+            if (needSide)
+                side.Set(newKey, entry);
+        }
+    });
+    side.Save(MapInfoSideStore::PathFor(tmp));
+}
+
+void MapInfoTable::replaceFiles(bool liveOnly)
+{
+    // The table is written anew beside the old one and then takes its place.
+    const QString tmp = tempTablePath(path_);
+    MapInfoSideStore side;
+    try {
+        writeTableFiles(tmp, liveOnly, side);
+    } catch (...) {
+        removeTableFiles(tmp);
+        throw;
+    }
+    closeDataset();
+    try {
+        moveTableFiles(tmp, path_);
+    } catch (...) {
+        removeTableFiles(tmp);
+        openDataset();
+        load();
+        throw;
+    }
+    side_ = side;
+    openDataset();
+    touchMap();
+}
+
+} // namespace engine

@@ -1,0 +1,53 @@
+// Routines the files of MapInfoTable share among themselves (not for other callers): text in the
+// table's encoding, which objects a row holds as they are, and the table's file set.
+#pragma once
+
+#include "engine/Style.h"
+#include "engine/geometry/GeometryData.h"
+#include "engine/storage/MapInfoSideStore.h"
+#include "engine/storage/TableStorage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class OGRFeature;
+class OGRLayer;
+
+namespace engine {
+
+class CoordSys;
+
+namespace mapinfo {
+
+// Values (MapInfoTableValues.cpp). Tables with the "Neutral" charset are CP1251.
+bool isAscii(const char* s);
+QString fromCp1251(const char* s, qsizetype n);
+QString fromCp1251(const char* s); // a null pointer gives an empty text
+QByteArray encodeText(const QString& s, bool utf8);
+
+// Rows in memory (MapInfoTableRows.cpp): whether a row can hold the object as a flat list of
+// corners (else it is kept whole).
+bool isPlain(const GeometryData& g);
+
+// Objects and the side file (MapInfoSideChoice.cpp).
+bool needsSideEntry(const GeometryData& g);
+GeometryData standInFor(const GeometryData& g);
+QString styleStringFor(const GeometryData& g, const Style& style);
+bool prepareObject(OGRFeature& f, const GeometryData& g, const Style& style, bool utf8,
+                   MapInfoSideStore::Entry& entry);
+bool matchesStandIn(const GeometryData& row, const GeometryData& standIn, double tolerance);
+std::optional<Style> writerDefaultStyle(FeatureType type);
+
+// The table's files (MapInfoTableFiles.cpp).
+QString tempTablePath(const QString& nearPath);
+void removeTableFiles(const QString& tabPath);
+void createTable(const QString& path, const QList<FieldDef>& fields, const CoordSys& coordSys,
+                 const std::function<void(OGRLayer*)>& fill = {});
+void moveTableFiles(const QString& from, const QString& to);
+
+} // namespace mapinfo
+} // namespace engine

@@ -1,0 +1,366 @@
+// The rows kept in memory: corners of all objects in one pool, part sizes beside them, objects
+// that are no flat list of corners kept whole, styles interned.
+#include "engine/storage/MapInfoTable.h"
+#include "engine/storage/MapInfoTableParts.h"
+
+#include "engine/MapEngineError.h"
+#include "engine/storage/MapInfoGeometry.h"
+
+#include <ogrsf_frmts.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace engine {
+
+namespace mapinfo {
+
+bool isPlain(const GeometryData& g)
+{
+    if (!g.Members.isEmpty() || !g.Caption.isNull() || g.TextHeight != 0.0 || g.TextAngle != 0.0 ||
+        g.TextPosition != 0 || g.Smooth)
+        return false;
+    switch (g.Type) {
+    case FeatureType::Region:
+    case FeatureType::Polyline:
+        return g.Anchor == Point();
+    case FeatureType::Symbol:
+        return g.Parts.isEmpty();
+    case FeatureType::Null:
+        return g.Parts.isEmpty() && g.Anchor == Point();
+    default:
+        return false;
+    }
+}
+} // namespace mapinfo
+
+using namespace mapinfo;
+
+namespace {
+
+// OGR's raw points and ours have the same layout: corners are copied in one go.
+static_assert(sizeof(Point) == sizeof(OGRRawPoint) && offsetof(Point, Y) == offsetof(OGRRawPoint, y));
+
+OGRLinearRing* ringOfSpan(const Point* p, quint32 n)
+{
+    auto* ring = new OGRLinearRing;
+    ring->setPoints(int(n), reinterpret_cast<const OGRRawPoint*>(p));
+    return ring;
+}
+
+OGRLineString* lineOfSpan(const Point* p, quint32 n)
+{
+    auto* line = new OGRLineString;
+    line->setPoints(int(n), reinterpret_cast<const OGRRawPoint*>(p));
+    return line;
+}
+
+} // namespace
+
+MapInfoTable::PointPool& MapInfoTable::PointPool::operator=(PointPool&& o) noexcept
+{
+    if (this != &o) {
+        Clear();
+        data_ = o.data_;
+        size_ = o.size_;
+        capacity_ = o.capacity_;
+        o.data_ = nullptr;
+        o.size_ = o.capacity_ = 0;
+    }
+    return *this;
+}
+
+MapInfoTable::PointPool::~PointPool()
+{
+    Clear();
+}
+
+void MapInfoTable::PointPool::Clear()
+{
+    large::Free(data_, capacity_ * sizeof(Point), alignof(Point));
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+}
+
+void MapInfoTable::PointPool::grow(size_t want)
+{
+    static_assert(std::is_trivially_copyable_v<Point>);
+    Point* p = static_cast<Point*>(large::Allocate(want * sizeof(Point), alignof(Point)));
+    if (size_ != 0)
+        std::memcpy(static_cast<void*>(p), data_, size_ * sizeof(Point));
+    large::Free(data_, capacity_ * sizeof(Point), alignof(Point));
+    data_ = p;
+    capacity_ = want;
+}
+
+void MapInfoTable::PointPool::Reserve(size_t n)
+{
+    if (n > capacity_)
+        grow(n);
+}
+
+Point* MapInfoTable::PointPool::Append(size_t n)
+{
+    if (size_ + n > capacity_)
+        grow(std::max<size_t>({size_ + n, capacity_ * 2, 4096}));
+    Point* at = data_ + size_;
+    size_ += n;
+    return at;
+}
+
+void MapInfoTable::storeGeometry(Row& row, const GeometryData& g)
+{
+    row.Type = g.Type;
+    row.Whole = false;
+    row.Offset = qint64(coords_.Size());
+    row.Count = 0;
+    row.PartCount = 0;
+    row.Index = -1;
+    if (!isPlain(g)) {
+        row.Whole = true;
+        row.Index = int(whole_.size());
+        whole_.push_back(g);
+        return;
+    }
+    if (g.Type == FeatureType::Symbol) {
+        *growCoords(1) = g.Anchor;
+        row.Count = 1;
+        measure(row);
+        return;
+    }
+    row.PartCount = int(g.Parts.size());
+    if (row.PartCount > 1)
+        row.Index = int(partSizes_.size());
+    for (const PointList& part : g.Parts) {
+        if (!part.isEmpty())
+            std::memcpy(static_cast<void*>(growCoords(size_t(part.size()))), part.constData(),
+                        size_t(part.size()) * sizeof(Point));
+        row.Count += quint32(part.size());
+        if (row.PartCount > 1)
+            partSizes_.push_back(quint32(part.size()));
+    }
+    measure(row);
+}
+
+// The usual objects straight from GDAL into the flat array; false for the others.
+bool MapInfoTable::storeOgr(Row& row, const OGRGeometry* geometry, const char* style)
+{
+    row.Whole = false;
+    row.Offset = qint64(coords_.Size());
+    row.Count = 0;
+    row.PartCount = 0;
+    row.Index = -1;
+    if (geometry == nullptr) {
+        row.Type = FeatureType::Null;
+        return true;
+    }
+    std::vector<quint32> sizes;
+    auto addCurve = [&](const OGRSimpleCurve& curve, bool close) {
+        const int n = curve.getNumPoints();
+        Point* p = growCoords(size_t(n));
+        if (n > 0) {
+            curve.getPoints(&p[0].X, sizeof(Point), &p[0].Y, sizeof(Point));
+            if (close && !(p[0] == p[n - 1])) {
+                const Point first = p[0];
+                *growCoords(1) = first;
+                sizes.push_back(quint32(n + 1));
+                return;
+            }
+        }
+        sizes.push_back(quint32(n));
+    };
+    auto addPolygon = [&](const OGRPolygon& polygon) {
+        if (const OGRLinearRing* ring = polygon.getExteriorRing())
+            addCurve(*ring, true);
+        for (int i = 0; i < polygon.getNumInteriorRings(); ++i)
+            addCurve(*polygon.getInteriorRing(i), true);
+    };
+    switch (wkbFlatten(geometry->getGeometryType())) {
+    case wkbPoint:
+        if (style != nullptr && std::strstr(style, "LABEL(") != nullptr)
+            return false; // a text
+        row.Type = FeatureType::Symbol;
+        *growCoords(1) = Point(geometry->toPoint()->getX(), geometry->toPoint()->getY());
+        row.Count = 1;
+        measure(row);
+        return true;
+    case wkbLineString:
+    case wkbLinearRing:
+        row.Type = FeatureType::Polyline;
+        addCurve(*geometry->toLineString(), false);
+        break;
+    case wkbMultiLineString:
+        row.Type = FeatureType::Polyline;
+        for (const OGRLineString* ls : *geometry->toMultiLineString())
+            addCurve(*ls, false);
+        break;
+    case wkbPolygon:
+        row.Type = FeatureType::Region;
+        addPolygon(*geometry->toPolygon());
+        break;
+    case wkbMultiPolygon:
+        row.Type = FeatureType::Region;
+        for (const OGRPolygon* poly : *geometry->toMultiPolygon())
+            addPolygon(*poly);
+        break;
+    default:
+        return false;
+    }
+    row.PartCount = int(sizes.size());
+    for (quint32 n : sizes)
+        row.Count += n;
+    if (row.PartCount > 1) {
+        row.Index = int(partSizes_.size());
+        partSizes_.insert(partSizes_.end(), sizes.begin(), sizes.end());
+    }
+    measure(row);
+    return true;
+}
+
+std::unique_ptr<OGRGeometry> MapInfoTable::flatToOgr(const Row& row) const
+{
+    // nullptr for objects that need their side entry (see needsSideEntry) or have no geometry.
+    const Point* p = coords_.Data() + row.Offset;
+    if (row.Type == FeatureType::Symbol)
+        return row.Count > 0 ? std::make_unique<OGRPoint>(p->X, p->Y) : nullptr;
+    if (row.Type != FeatureType::Region && row.Type != FeatureType::Polyline)
+        return nullptr;
+    const quint32 least = row.Type == FeatureType::Region ? 1 : 2;
+    auto sizeOf = [&](int i) { return row.PartCount == 1 ? row.Count : partSizes_[size_t(row.Index + i)]; };
+    if (row.PartCount == 0)
+        return nullptr;
+    for (int i = 0; i < row.PartCount; ++i)
+        if (sizeOf(i) < least)
+            return nullptr;
+    if (row.PartCount == 1) {
+        if (row.Type == FeatureType::Polyline)
+            return std::unique_ptr<OGRGeometry>(lineOfSpan(p, row.Count));
+        auto poly = std::make_unique<OGRPolygon>();
+        poly->addRingDirectly(ringOfSpan(p, row.Count));
+        return poly;
+    }
+    if (row.Type == FeatureType::Polyline) {
+        auto multi = std::make_unique<OGRMultiLineString>();
+        for (int i = 0; i < row.PartCount; ++i) {
+            multi->addGeometryDirectly(lineOfSpan(p, sizeOf(i)));
+            p += sizeOf(i);
+        }
+        return multi;
+    }
+    auto multi = std::make_unique<OGRMultiPolygon>();
+    for (int i = 0; i < row.PartCount; ++i) {
+        auto* poly = new OGRPolygon;
+        poly->addRingDirectly(ringOfSpan(p, sizeOf(i)));
+        multi->addGeometryDirectly(poly);
+        p += sizeOf(i);
+    }
+    return multi;
+}
+
+void MapInfoTable::measure(Row& row) const
+{
+    if (row.Whole || row.Count == 0)
+        return;
+    const Point* p = coords_.Data() + row.Offset;
+    double x0 = p[0].X, y0 = p[0].Y, x1 = x0, y1 = y0;
+    for (quint32 i = 1; i < row.Count; ++i) {
+        x0 = std::min(x0, p[i].X);
+        x1 = std::max(x1, p[i].X);
+        y0 = std::min(y0, p[i].Y);
+        y1 = std::max(y1, p[i].Y);
+    }
+    row.X0 = x0;
+    row.Y0 = y0;
+    row.X1 = x1;
+    row.Y1 = y1;
+}
+
+GeometryData MapInfoTable::geometryOf(const Row& row) const
+{
+    if (row.Whole)
+        return whole_[size_t(row.Index)];
+    GeometryData g;
+    g.Type = row.Type;
+    const Point* p = coords_.Data() + row.Offset;
+    if (row.Type == FeatureType::Symbol) {
+        if (row.Count > 0)
+            g.Anchor = *p;
+        return g;
+    }
+    if (row.PartCount == 1) {
+        g.Parts.append(PointList(p, p + row.Count));
+    } else if (row.PartCount > 1) {
+        g.Parts.reserve(row.PartCount);
+        for (int i = 0; i < row.PartCount; ++i) {
+            const quint32 n = partSizes_[size_t(row.Index + i)];
+            g.Parts.append(PointList(p, p + n));
+            p += n;
+        }
+    }
+    return g;
+}
+
+MapInfoTable::Content MapInfoTable::takeContent()
+{
+    Content c;
+    c.Rows = std::move(rows_);
+    c.Coords = std::move(coords_);
+    c.PartSizes = std::move(partSizes_);
+    c.Whole = std::move(whole_);
+    c.Columns = std::move(columns_);
+    c.Styles = std::move(styles_);
+    c.StyleIndex = std::move(styleIndex_);
+    rows_.clear();
+    coords_.Clear();
+    partSizes_.clear();
+    whole_.clear();
+    columns_.clear();
+    styles_.clear();
+    styleIndex_.clear();
+    return c;
+}
+
+void MapInfoTable::putContent(Content&& c)
+{
+    rows_ = std::move(c.Rows);
+    coords_ = std::move(c.Coords);
+    partSizes_ = std::move(c.PartSizes);
+    whole_ = std::move(c.Whole);
+    columns_ = std::move(c.Columns);
+    styles_ = std::move(c.Styles);
+    styleIndex_ = std::move(c.StyleIndex);
+}
+
+int MapInfoTable::internStyle(const QByteArray& ogrStyle, FeatureType type)
+{
+    QByteArray key;
+    key.reserve(ogrStyle.size() + 1);
+    key.append(char('A' + int(type)));
+    key.append(ogrStyle);
+    auto it = styleIndex_.constFind(key);
+    if (it != styleIndex_.constEnd())
+        return it.value();
+    styles_.append(Style::FromOgrStyleString(QString::fromUtf8(ogrStyle), Style(), type));
+    const int index = int(styles_.size() - 1);
+    styleIndex_.insert(key, index);
+    return index;
+}
+
+int MapInfoTable::internStyle(const Style& style, const QString& ogrStyle)
+{
+    // Styles written by the program: shared with an equal one already known, else added.
+    if (!styles_.isEmpty() && styles_.last() == style)
+        return int(styles_.size() - 1);
+    QByteArray key = "W" + ogrStyle.toUtf8();
+    auto it = styleIndex_.constFind(key);
+    if (it != styleIndex_.constEnd() && styles_[it.value()] == style)
+        return it.value();
+    styles_.append(style);
+    const int index = int(styles_.size() - 1);
+    styleIndex_.insert(key, index);
+    return index;
+}
+
+} // namespace engine

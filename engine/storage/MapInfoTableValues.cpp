@@ -1,0 +1,192 @@
+// Values between GDAL's features, the compact columns of the rows in memory and the caller's
+// QVariants: every value written goes through Field::Convert first.
+#include "engine/storage/MapInfoTable.h"
+#include "engine/storage/MapInfoTableParts.h"
+
+#include "engine/Field.h"
+#include "engine/MapEngineError.h"
+#include "engine/support/Cp1251.h"
+
+#include <ogrsf_frmts.h>
+
+#include <QDate>
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+
+namespace mapinfo {
+
+// Tables with the "Neutral" charset are read and written as CP1251 here (a table is faster
+// than iconv for every value).
+bool isAscii(const char* s)
+{
+    for (; *s != 0; ++s)
+        if (static_cast<unsigned char>(*s) >= 0x80)
+            return false;
+    return true;
+}
+
+QString fromCp1251(const char* s, qsizetype n)
+{
+    return Cp1251Decode(s, n);
+}
+
+QString fromCp1251(const char* s)
+{
+    return s == nullptr ? QString() : Cp1251Decode(s, qsizetype(std::strlen(s)));
+}
+
+QByteArray encodeText(const QString& s, bool utf8)
+{
+    return utf8 ? s.toUtf8() : Cp1251Encode(s);
+}
+
+} // namespace mapinfo
+
+using namespace mapinfo;
+
+namespace {
+constexpr int kLengthBits = 24;
+constexpr quint64 kMaxLength = (quint64(1) << kLengthBits) - 1;
+} // namespace
+
+void MapInfoTable::storeValues(size_t row, const OGRFeature& f)
+{
+    for (int i = 0; i < int(columns_.size()); ++i) {
+        Column& c = columns_[size_t(i)];
+        if (c.Data.size() <= row) {
+            c.Data.resize(row + 1, 0);
+            c.Null.resize(row + 1, true);
+        }
+        quint64 v = 0;
+        bool null = !f.IsFieldSetAndNotNull(i);
+        if (!null) {
+            switch (fields_[i].Type) {
+            case FieldType::String: {
+                const char* text = f.GetFieldAsString(i);
+                const quint64 n = std::min<quint64>(std::strlen(text), kMaxLength);
+                v = quint64(c.Pool.size()) << kLengthBits | n;
+                c.Pool.insert(c.Pool.end(), text, text + n);
+                break;
+            }
+            case FieldType::Integer:
+            case FieldType::SmallInt:
+                v = quint64(qint64(f.GetFieldAsInteger(i)));
+                break;
+            case FieldType::Numeric:
+            case FieldType::Float: {
+                const double d = f.GetFieldAsDouble(i);
+                std::memcpy(&v, &d, sizeof d);
+                break;
+            }
+            case FieldType::Date: {
+                int y = 0, m = 0, d = 0, hh = 0, mm = 0, tz = 0;
+                float ss = 0;
+                const QDate date =
+                    f.GetFieldAsDateTime(i, &y, &m, &d, &hh, &mm, &ss, &tz) ? QDate(y, m, d) : QDate();
+                null = !date.isValid();
+                v = null ? 0 : quint64(date.toJulianDay());
+                break;
+            }
+            case FieldType::Logical:
+                if (f.GetFieldDefnRef(i)->GetType() == OFTString) {
+                    const char ch = f.GetFieldAsString(i)[0];
+                    v = ch == 'T' || ch == 't' || ch == 'Y' || ch == 'y' || ch == '1';
+                } else {
+                    v = f.GetFieldAsInteger(i) != 0;
+                }
+                break;
+            }
+        }
+        c.Data[row] = v;
+        c.Null[row] = null;
+    }
+}
+
+QVariant MapInfoTable::valueAt(size_t row, int i) const
+{
+    const Column& c = columns_[size_t(i)];
+    if (row >= c.Data.size() || c.Null[row])
+        return {};
+    const quint64 v = c.Data[row];
+    switch (fields_[i].Type) {
+    case FieldType::String: {
+        const qsizetype n = qsizetype(v & kMaxLength);
+        const char* text = n == 0 ? "" : c.Pool.data() + (v >> kLengthBits);
+        return utf8_ ? QString::fromUtf8(text, n) : fromCp1251(text, n);
+    }
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+        return int(qint64(v));
+    case FieldType::Numeric:
+    case FieldType::Float: {
+        double d = 0;
+        std::memcpy(&d, &v, sizeof d);
+        return d;
+    }
+    case FieldType::Date:
+        return QDate::fromJulianDay(qint64(v));
+    case FieldType::Logical:
+        return v != 0;
+    }
+    return {};
+}
+
+QList<QVariant> MapInfoTable::valuesOf(size_t row) const
+{
+    QList<QVariant> out;
+    out.reserve(fields_.size());
+    for (int i = 0; i < int(fields_.size()); ++i)
+        out.append(valueAt(row, i));
+    return out;
+}
+
+void MapInfoTable::fillValues(OGRFeature& f, const QList<QVariant>& values, bool utf8) const
+{
+    if (values.size() > fields_.size())
+        throw MapEngineError(QStringLiteral("Значений в строке (%1) больше, чем полей в таблице (%2)")
+                                 .arg(values.size())
+                                 .arg(fields_.size()));
+    for (int i = 0; i < values.size(); ++i) {
+        const FieldDef& fd = fields_[i];
+        const QVariant v = Field::Convert(values[i], fd);
+        if (v.isNull())
+            continue;
+        switch (fd.Type) {
+        case FieldType::String: {
+            QString s = v.toString();
+            // MapInfo keeps at most the field's width (one byte per character in CP1251).
+            if (fd.Width > 0 && s.size() > fd.Width)
+                s.truncate(fd.Width);
+            f.SetField(i, encodeText(s, utf8).constData());
+            break;
+        }
+        case FieldType::Integer:
+        case FieldType::SmallInt:
+            f.SetField(i, v.toInt());
+            break;
+        case FieldType::Numeric:
+            // Decimal fields hold the value rounded to their decimals.
+            f.SetField(i, QString::number(v.toDouble(), 'f', std::clamp(fd.Decimals, 0, 16)).toDouble());
+            break;
+        case FieldType::Float:
+            f.SetField(i, v.toDouble());
+            break;
+        case FieldType::Date: {
+            const QDate d = v.toDate();
+            f.SetField(i, d.year(), d.month(), d.day());
+            break;
+        }
+        case FieldType::Logical:
+            if (f.GetFieldDefnRef(i)->GetType() == OFTString)
+                f.SetField(i, v.toBool() ? "T" : "F");
+            else
+                f.SetField(i, v.toBool() ? 1 : 0);
+            break;
+        }
+    }
+}
+
+} // namespace engine
