@@ -155,14 +155,7 @@ TEST(MapInfoTableStore, OverwrittenAndDeletedRowsLeaveTheOthersIntact)
     const QString path = dir.file(QStringLiteral("правка.tab"));
     QList<Row> written = rows();
     auto t = MapInfoTable::Create(path, fields(), plan());
-    for (const Row& w : written) {
-        Record r;
-        r.Geometry = w.Geometry;
-        r.Values = w.Values;
-        if (!w.PlainStyle)
-            r.ObjectStyle = redRegion();
-        t->AddRow(r);
-    }
+    addRows(*t, written, false);
     // A longer object in place of the first, then the third row deleted.
     Record r;
     r.Geometry = shape(FeatureType::Polyline, {points({{5, 5}, {6, 6}, {7, 5}, {8, 6}, {9, 5}})});
