@@ -212,7 +212,7 @@ void StartWithFiles(const QByteArray& Locale)
 TEST(ProgramStart, CommandLineFilesOpenOrSayWhyAtOnce)
 {
     // Qt reads the command line as UTF-8 whatever the locale says; the program reads its bytes.
-    for (const QByteArray locale : {QByteArray("LC_ALL=C.UTF-8"), QByteArray("LC_ALL=C")}) {
+    for (const QByteArray& locale : {QByteArray("LC_ALL=C.UTF-8"), QByteArray("LC_ALL=C")}) {
         SCOPED_TRACE(locale.constData());
         StartWithFiles(locale);
     }
