@@ -35,7 +35,6 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTimer>
