@@ -517,6 +517,9 @@ private:
     void createStyles();
     void createActions();
     void clearAllEditable();
+    // Reads a working copy that changed on disk (or, with Force, in any case) into the layer and
+    // its dataset, marks the layer modified and tells the main window. True when it was read.
+    bool reloadChangedWorkCopy(TMapXLayer& Rec, bool Force);
     void refreshChangedWorkCopies();
 
     std::unique_ptr<MainProgress> Progress_;

@@ -31,35 +31,40 @@ void TFormMainMap::BeginUpdate()
     SendToMain(WM_MAIN_WATCH_TABLES, 0);
 }
 
+bool TFormMainMap::reloadChangedWorkCopy(TMapXLayer& Rec, bool Force)
+{
+    const SharedTable::WorkCopyFingerprints work = SharedTable::WorkCopyFingerprintsOf(Rec.WorkFile);
+    const bool datChanged = work.Dat != Rec.WorkDatAge;
+    // An attribute edit rewrites only the ".dat"; it is a change like any other, or the
+    // window would close the table without asking to save it.
+    if (work.Map == Rec.WorkMapAge && !datChanged && !Force)
+        return false;
+    // The layer is read again for a ".dat" change as well: labels and themes show the data.
+    if (Rec.Layer)
+        Rec.Layer->Refresh();
+    Rec.WorkMapAge = work.Map;
+    Rec.Modified = true;
+    if (datChanged || Force) {
+        if (engine::Dataset* dataset = Rec.GetDataset())
+            dataset->Refresh();
+        Rec.WorkDatAge = work.Dat;
+        SendToMain(WM_TABLE_DATA_CHANGED, static_cast<qintptr>(MessageParam(&Rec)));
+    }
+    if (Force) {
+        Rec.SaveFileAges();
+        Rec.ForceReload = false;
+    }
+    SendToMain(WM_TABLE_STATE_CHANGED, static_cast<qintptr>(MessageParam(&Rec)));
+    return true;
+}
+
 void TFormMainMap::refreshChangedWorkCopies()
 {
     engine::Map& map = Map();
     for (int i = 1; i <= map.Layers().Count(); ++i) {
-        engine::Layer& layer = map.Layers().Item(i);
-        TMapXLayer* rec = FindLayerByName(FLayers, layer.Name());
-        if (!rec || !LayerFitsKind(rec, 9) || rec->WorkFile.isEmpty())
-            continue;
-        const SharedTable::WorkCopyFingerprints work = SharedTable::WorkCopyFingerprintsOf(rec->WorkFile);
-        const double mapAge = work.Map;
-        const double datAge = work.Dat;
-        const bool datChanged = datAge != rec->WorkDatAge;
-        // An attribute edit rewrites only the ".dat"; it is a change like any other, or the
-        // window would close the table without asking to save it.
-        if (mapAge == rec->WorkMapAge && !datChanged && !rec->ForceReload)
-            continue;
-        layer.Refresh();
-        rec->WorkMapAge = mapAge;
-        rec->Modified = true;
-        if (datChanged || rec->ForceReload) {
-            if (engine::Dataset* dataset = rec->GetDataset())
-                dataset->Refresh();
-            rec->WorkDatAge = datAge;
-            SendToMain(WM_TABLE_DATA_CHANGED, static_cast<qintptr>(MessageParam(rec)));
-        }
-        if (rec->ForceReload)
-            rec->SaveFileAges();
-        rec->ForceReload = false;
-        SendToMain(WM_TABLE_STATE_CHANGED, static_cast<qintptr>(MessageParam(rec)));
+        TMapXLayer* rec = FindLayerByName(FLayers, map.Layers().Item(i).Name());
+        if (rec && LayerFitsKind(rec, 9) && !rec->WorkFile.isEmpty())
+            reloadChangedWorkCopy(*rec, rec->ForceReload);
     }
 }
 

@@ -132,31 +132,12 @@ void TFormMainMap::CheckExternalTableChanges()
             continue;
         }
         // The shared table is as it was: has another window written the working copy?
-        const SharedTable::WorkCopyFingerprints work = SharedTable::WorkCopyFingerprintsOf(rec->WorkFile);
-        const double workMapAge = work.Map;
-        const double workDatAge = work.Dat;
-        if (workMapAge == rec->WorkMapAge && workDatAge == rec->WorkDatAge)
-            continue;
         try {
-            if (workMapAge != rec->WorkMapAge) {
-                if (rec->Layer)
-                    rec->Layer->Refresh();
-                rec->WorkMapAge = workMapAge;
-                rec->Modified = true;
-            }
-            if (workDatAge != rec->WorkDatAge) {
-                if (engine::Dataset* dataset = rec->GetDataset())
-                    dataset->Refresh();
-                rec->WorkDatAge = workDatAge;
-                rec->Modified = true;
-                SendToMain(WM_TABLE_DATA_CHANGED, param);
-            }
+            reloadChangedWorkCopy(*rec, false);
         } catch (const std::exception& e) {
             // A working copy being written is read again at the next check.
             LastMessage = QString::fromUtf8(e.what());
-            continue;
         }
-        SendToMain(WM_TABLE_STATE_CHANGED, param);
     }
 
     if (closed)

@@ -376,6 +376,61 @@ TEST(MainMapTables, RevertBringsTheSharedTableBack)
     EXPECT_EQ(FeatureCountOnDisk(rec->WorkFile), 2);
 }
 
+TEST(MainMapTables, TheWatchShowsAWorkingCopyWrittenByAnotherWindow)
+{
+    // What writes the shared working copy, and whether the data message follows.
+    struct Case {
+        const char* what;
+        const char* touched; // a file of the copy given a new time, or nullptr for an edit in window A
+        int dataChanged;
+    };
+    const Case cases[] = {
+        {"an edit in the other window", nullptr, 1},
+        {"the .map rewritten", ".map", 0},
+        {"only the .dat rewritten (an attribute edit)", ".dat", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CacheScope cache;
+        Shared shared;
+        const QString plots = shared.Make(QStringLiteral("plots"));
+        MainStandIn main;
+        TFormMainMap a(&main), b(&main);
+        TMapXLayer *ra = nullptr, *rb = nullptr;
+        ASSERT_TRUE(a.OpenTableLayer(plots, false, ra, false));
+        ASSERT_TRUE(b.OpenTableLayer(plots, false, rb, false));
+        ASSERT_EQ(ra->WorkFile, rb->WorkFile);
+        if (c.touched) {
+            const QString file = FindTableFile(rb->WorkFile, QString::fromLatin1(c.touched));
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(
+                f.setFileTime(QFileInfo(file).lastModified().addSecs(60), QFileDevice::FileModificationTime));
+        } else {
+            AddSquare(a, ra, 500);
+        }
+        ASSERT_FALSE(rb->Modified);
+        main.Log.clear();
+
+        b.CheckExternalTableChanges();
+        EXPECT_TRUE(rb->Modified);
+        const QList<Received> state = main.Of(WM_TABLE_STATE_CHANGED);
+        ASSERT_EQ(state.size(), 1);
+        EXPECT_EQ(state[0].WParam, MessageParam(&b));
+        EXPECT_EQ(state[0].LParam, static_cast<qintptr>(MessageParam(rb)));
+        EXPECT_EQ(main.Count(WM_TABLE_DATA_CHANGED), c.dataChanged);
+        EXPECT_EQ(main.Count(WM_TABLE_RELOADED), 0) << "the shared table itself did not change";
+        EXPECT_EQ(rb->Layer->AllFeatures().Count(), c.touched ? 1 : 2);
+        EXPECT_EQ(rb->WorkMapAge, TableFileFingerprint(FindTableFile(rb->WorkFile, QStringLiteral(".map"))));
+        EXPECT_EQ(rb->WorkDatAge, TableFileFingerprint(FindTableFile(rb->WorkFile, QStringLiteral(".dat"))));
+        // Seen once, the change is not announced again; the shared table is untouched.
+        main.Log.clear();
+        b.CheckExternalTableChanges();
+        EXPECT_TRUE(main.Log.isEmpty());
+        EXPECT_EQ(FeatureCountOnDisk(plots), 1);
+    }
+}
+
 TEST(MainMapTables, TwoInstancesFollowEachOthersSaves)
 {
     Shared shared;
