@@ -11,6 +11,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/coords/Units.h"
 #include "engine/support/Cp1251.h"
+#include "engine/support/FileNoCase.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -695,16 +696,7 @@ void SetDefaultCadastreSettings()
 void LoadPalette()
 {
     PaletteColours.clear();
-    const QString dir = GlobalVar.Settings.AppDir;
-    QString path = QDir(dir).filePath(QStringLiteral("palette.dat"));
-    if (!QFileInfo(path).isFile()) {
-        // Windows users share the folder: the name is matched without regard to case.
-        const QStringList found = QDir(dir).entryList({QStringLiteral("palette.dat")}, QDir::Files);
-        if (found.isEmpty())
-            return;
-        path = QDir(dir).filePath(found.first());
-    }
-    QFile f(path);
+    QFile f(engine::FindFileNoCase(GlobalVar.Settings.AppDir, QStringLiteral("palette.dat")));
     if (!f.open(QIODevice::ReadOnly))
         return;
     const QString text = engine::Cp1251Decode(f.readAll());
