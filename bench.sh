@@ -3,7 +3,7 @@
 # measured in the same run, and the last line gives the worst ratio.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/deps.sh
+./scripts/deps.sh bench
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDMARK_TESTS=OFF -DVELDMARK_BENCH=ON
 cmake --build build-bench
 worst=0

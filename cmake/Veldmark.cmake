@@ -21,10 +21,12 @@ function(veldmark_library folder)
   target_link_libraries(vm_${folder} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# veldmark_tests(<folder> [DEPS <targets>...])
-# One test executable per folder under tests/, every test labelled with the folder's name.
+# veldmark_tests(<folder> [OFFICE] [DEPS <targets>...])
+# One test executable per folder under tests/, every test labelled with the folder's name. With
+# OFFICE, the test suites named Office* also carry the label "office" and run against the one
+# LibreOffice of the test run (the CTest fixture "office" of tests/CMakeLists.txt).
 function(veldmark_tests folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OFFICE" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${folder} ${sources})
   target_link_libraries(test_${folder} PRIVATE vm_testmain ${ARG_DEPS})
@@ -32,8 +34,22 @@ function(veldmark_tests folder)
       VELDMARK_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
       VELDMARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       VELDMARK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  if(NOT ARG_OFFICE)
+    gtest_discover_tests(test_${folder}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${folder} TIMEOUT 300)
+    return()
+  endif()
+  target_link_libraries(test_${folder} PRIVATE vm_testoffice)
   gtest_discover_tests(test_${folder}
+      TEST_FILTER "-Office*"
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${folder} TIMEOUT 300)
+  gtest_discover_tests(test_${folder}
+      TEST_FILTER "Office*"
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${folder}\\;office" FIXTURES_REQUIRED office TIMEOUT 300)
 endfunction()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Veldmark need.
 # Only what dpkg-query does not report as installed is fetched.
+# Usage: scripts/deps.sh [run|test|bench]: the caller (it chooses the LibreOffice variant, below).
 set -euo pipefail
+CALLER=${1:-}
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
@@ -13,6 +15,29 @@ PACKAGES=(
   xvfb xauth
   postgresql-15 postgresql-15-postgis-3
 )
+installed() {
+  [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true)" = "install ok installed" ]
+}
+
+# LibreOffice comes in two Debian variants that conflict: libreoffice-core with windows and
+# libreoffice-core-nogui without (installing one removes the other). The variant present is kept
+# and completed; only when neither is there does the caller choose: the program shows its
+# documents (windows), the tests and benchmarks need none. The choice goes into the same apt-get
+# call as libreoffice-dev, which on its own would pull in the variant without windows.
+PACKAGES+=(libreoffice-dev)
+if installed libreoffice-core; then
+  PACKAGES+=(libreoffice-writer libreoffice-calc)
+elif installed libreoffice-core-nogui; then
+  PACKAGES+=(libreoffice-writer-nogui libreoffice-calc-nogui)
+elif [ "$CALLER" = run ]; then
+  PACKAGES+=(libreoffice-writer libreoffice-calc)
+else
+  PACKAGES+=(libreoffice-writer-nogui libreoffice-calc-nogui)
+fi
+if [ "$CALLER" = test ]; then
+  PACKAGES+=(poppler-utils)
+fi
+
 if [ "${VELDMARK_DEPS_EXTRA:-}" != "" ]; then
   # shellcheck disable=SC2206
   PACKAGES+=(${VELDMARK_DEPS_EXTRA})
@@ -20,8 +45,7 @@ fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
-  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
-  if [ "$status" != "install ok installed" ]; then
+  if ! installed "$p"; then
     missing+=("$p")
   fi
 done

@@ -1,0 +1,233 @@
+#include "platform/office/OOFrames.h"
+
+#include "platform/office/OfficeError.h"
+#include "platform/office/UnoSupport.h"
+
+#include <QFileInfo>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/graphic/GraphicProvider.hpp>
+#include <com/sun/star/graphic/XGraphic.hpp>
+#include <com/sun/star/graphic/XGraphicProvider.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/text/HoriOrientation.hpp>
+#include <com/sun/star/text/RelOrientation.hpp>
+#include <com/sun/star/text/TextContentAnchorType.hpp>
+#include <com/sun/star/text/VertOrientation.hpp>
+#include <com/sun/star/text/WrapTextMode.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextFrame.hpp>
+#include <com/sun/star/text/XTextFramesSupplier.hpp>
+#include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
+
+using namespace platform::office;
+using css::uno::Any;
+using css::uno::Reference;
+
+namespace {
+
+bool nameTaken(const TOODocumentRef& Document, const QString& Name)
+{
+    const OUString name = ToOUString(Name);
+    const auto frames = QueryThrow<css::text::XTextFramesSupplier>(Document.Document)->getTextFrames();
+    const auto pictures =
+        QueryThrow<css::text::XTextGraphicObjectsSupplier>(Document.Document)->getGraphicObjects();
+    return frames->hasByName(name) || pictures->hasByName(name);
+}
+
+// A frame or picture made by the document, placed at the page as the report layouts expect.
+Reference<css::beans::XPropertySet> newFrame(const TOODocumentRef& Document, const char* Service, int Left,
+                                             int Top, int Width, int Height, bool AutoHeightProperty)
+{
+    const auto factory = QueryThrow<css::lang::XMultiServiceFactory>(Document.Document);
+    const Reference<css::beans::XPropertySet> frame(
+        factory->createInstance(OUString::createFromAscii(Service)), css::uno::UNO_QUERY_THROW);
+    const auto set = [&frame](const char* Name, const Any& Value) {
+        frame->setPropertyValue(OUString::createFromAscii(Name), Value);
+    };
+    set("Width", Any(sal_Int32(Width)));
+    set("Height", Any(sal_Int32(Height)));
+    set("AnchorType", Any(css::text::TextContentAnchorType_AT_PAGE));
+    for (const char* margin : {"TopMargin", "BottomMargin", "LeftMargin", "RightMargin"})
+        set(margin, Any(sal_Int32(0)));
+    set("BorderDistance", Any(sal_Int32(0)));
+    set("Surround", Any(css::text::WrapTextMode_NONE));
+    if (AutoHeightProperty)
+        set("FrameIsAutomaticHeight", Any(false));
+    set("HoriOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME));
+    set("VertOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME));
+    set("HoriOrient", Any(css::text::HoriOrientation::NONE));
+    set("VertOrient", Any(css::text::VertOrientation::NONE));
+    set("HoriOrientPosition", Any(sal_Int32(Left)));
+    set("VertOrientPosition", Any(sal_Int32(Top)));
+    return frame;
+}
+
+} // namespace
+
+// ---- TOOBaseFrame ----
+
+void TOOBaseFrame::Bind(const UnoHandle& Frame, const TOODocumentRef& Document)
+{
+    Frame_ = Frame;
+    Document_ = Document;
+}
+
+void TOOBaseFrame::Clear()
+{
+    Frame_.Clear();
+    Document_.Clear();
+    Border_.Clear();
+}
+
+void TOOBaseFrame::SetName(const QString& Name)
+{
+    QueryThrow<css::container::XNamed>(Frame_)->setName(ToOUString(Name));
+}
+
+TOOBorder& TOOBaseFrame::GetBorder()
+{
+    Border_.Bind(Frame_);
+    return Border_;
+}
+
+void TOOBaseFrame::SetHeight(int Value)
+{
+    SetPropertyValue(Frame_, "Height", Any(sal_Int32(Value)));
+}
+
+void TOOBaseFrame::SetBackColor(std::uint32_t Color)
+{
+    SetPropertyValue(Frame_, "BackColor", Any(sal_Int32(SwapRedBlue(Color))));
+}
+
+void TOOBaseFrame::SetBackTransparent(bool Value)
+{
+    SetPropertyValue(Frame_, "BackTransparent", Any(Value));
+}
+
+// ---- TOOTextFrame ----
+
+void TOOTextFrame::Clear()
+{
+    TOOBaseFrame::Clear();
+    Cursor_.Clear();
+    CursorFrameName_.clear();
+}
+
+TOOModelCursor& TOOTextFrame::GetCursor()
+{
+    const QString name = FromOUString(QueryThrow<css::container::XNamed>(Frame_)->getName());
+    if (name != CursorFrameName_ || !Cursor_.IsBound()) {
+        const auto text = QueryThrow<css::text::XTextFrame>(Frame_)->getText();
+        Cursor_.Bind(MakeHandle(text->createTextCursor()), Document_);
+        CursorFrameName_ = name;
+    }
+    return Cursor_;
+}
+
+void TOOTextFrame::SetAutoHeight(bool Value)
+{
+    SetPropertyValue(Frame_, "FrameIsAutomaticHeight", Any(Value));
+}
+
+// ---- TOOGraphicFrame ----
+
+void TOOGraphicFrame::LoadFromFile(const QString& FileName)
+{
+    if (!QFileInfo(FileName).isFile())
+        throw EOfficeError(QStringLiteral("File not found."));
+    const auto context = QueryThrow<css::uno::XComponentContext>(Document_.Context);
+    const auto provider = css::graphic::GraphicProvider::create(context);
+    const auto source =
+        PropertyValues({MakePropertyValue(QStringLiteral("URL"), Any(ToOUString(FileNameToURL(FileName))))});
+    sal_Int8 type = 0;
+    try {
+        const auto descriptor = provider->queryGraphicDescriptor(source);
+        if (descriptor.is())
+            descriptor->getPropertyValue("GraphicType") >>= type;
+    } catch (const css::uno::Exception&) {
+        type = 0;
+    }
+    if (type == 0)
+        throw EOfficeError(QStringLiteral("File format not support."));
+    Reference<css::graphic::XGraphic> current;
+    if ((GetPropertyValue(Frame_, "Graphic") >>= current) && current.is())
+        SetPropertyValue(Frame_, "Graphic", Any(Reference<css::graphic::XGraphic>()));
+    SetPropertyValue(Frame_, "Graphic", Any(provider->queryGraphic(source)));
+}
+
+void TOOGraphicFrame::SetSurroundContour(bool Value)
+{
+    SetPropertyValue(Frame_, "SurroundContour", Any(Value));
+}
+
+// ---- Collections ----
+
+void TOOTextFrames::Clear()
+{
+    Document_.Clear();
+    Item_.Clear();
+}
+
+TOOTextFrame& TOOTextFrames::Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top, int Width,
+                                 int Height)
+{
+    if (!Cursor.IsTextCursor())
+        throw EOfficeError(QStringLiteral("Cursor must be a Writer property."));
+    if (nameTaken(Document_, Name))
+        throw EOfficeError(QStringLiteral("Text frame with specified name is already exists."));
+    const auto frame = newFrame(Document_, "com.sun.star.text.TextFrame", Left, Top, Width, Height, true);
+    const auto text = QueryThrow<css::text::XTextDocument>(Document_.Document)->getText();
+    text->insertTextContent(QueryThrow<css::text::XTextRange>(Cursor.Object()),
+                            Reference<css::text::XTextContent>(frame, css::uno::UNO_QUERY_THROW), true);
+    Item_.Bind(MakeHandle(frame), Document_);
+    Item_.SetName(Name);
+    return Item_;
+}
+
+TOOTextFrame& TOOTextFrames::GetByName(const QString& Name)
+{
+    const auto frames = QueryThrow<css::text::XTextFramesSupplier>(Document_.Document)->getTextFrames();
+    Item_.Bind(
+        MakeHandle(Reference<css::uno::XInterface>(frames->getByName(ToOUString(Name)), css::uno::UNO_QUERY)),
+        Document_);
+    return Item_;
+}
+
+void TOOGraphicFrames::Clear()
+{
+    Document_.Clear();
+    Item_.Clear();
+}
+
+TOOGraphicFrame& TOOGraphicFrames::Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top,
+                                       int Width, int Height)
+{
+    if (!Cursor.IsTextCursor())
+        throw EOfficeError(QStringLiteral("Cursor must be a Writer property."));
+    if (nameTaken(Document_, Name))
+        throw EOfficeError(QStringLiteral("Frame with specified name is already exists."));
+    const auto frame =
+        newFrame(Document_, "com.sun.star.text.TextGraphicObject", Left, Top, Width, Height, false);
+    const auto range = QueryThrow<css::text::XTextRange>(Cursor.Object());
+    range->getText()->insertTextContent(
+        range, Reference<css::text::XTextContent>(frame, css::uno::UNO_QUERY_THROW), true);
+    Item_.Bind(MakeHandle(frame), Document_);
+    Item_.SetName(Name);
+    return Item_;
+}
+
+TOOGraphicFrame& TOOGraphicFrames::GetByName(const QString& Name)
+{
+    const auto pictures =
+        QueryThrow<css::text::XTextGraphicObjectsSupplier>(Document_.Document)->getGraphicObjects();
+    Item_.Bind(MakeHandle(Reference<css::uno::XInterface>(pictures->getByName(ToOUString(Name)),
+                                                          css::uno::UNO_QUERY)),
+               Document_);
+    return Item_;
+}

@@ -1,0 +1,83 @@
+// Text frames and picture frames of a Writer document. Each collection owns one item object that
+// its lookups rebind and return: an item stays valid only until the next lookup on the same
+// collection.
+#pragma once
+
+#include "platform/office/OOCursors.h"
+#include "platform/office/OOProperties.h"
+
+#include <QString>
+
+class TOOBaseFrame {
+public:
+    virtual ~TOOBaseFrame() = default;
+    void Bind(const platform::office::UnoHandle& Frame, const TOODocumentRef& Document);
+    virtual void Clear();
+    bool IsBound() const { return Frame_.IsBound(); }
+    const platform::office::UnoHandle& Object() const { return Frame_; }
+
+    void SetName(const QString& Name);
+    // The frame's four borders.
+    TOOBorder& GetBorder();
+    void SetHeight(int Value); // 1/100 mm
+    void SetBackColor(std::uint32_t Color);
+    void SetBackTransparent(bool Value);
+
+protected:
+    platform::office::UnoHandle Frame_;
+    TOODocumentRef Document_;
+
+private:
+    TOOBorder Border_;
+};
+
+class TOOTextFrame final : public TOOBaseFrame {
+public:
+    void Clear() override;
+    // A cursor on the frame's text: a new one at its start whenever the item was rebound to a frame
+    // of another name, else the one used before (it stands where writing stopped).
+    TOOModelCursor& GetCursor();
+    void SetAutoHeight(bool Value);
+
+private:
+    TOOModelCursor Cursor_;
+    QString CursorFrameName_;
+};
+
+class TOOGraphicFrame final : public TOOBaseFrame {
+public:
+    // Shows the picture of FileName in the frame. EOfficeError "File not found." or "File format
+    // not support." when the office cannot read it as a picture.
+    void LoadFromFile(const QString& FileName);
+    void SetSurroundContour(bool Value);
+};
+
+class TOOTextFrames {
+public:
+    void Bind(const TOODocumentRef& Document) { Document_ = Document; }
+    void Clear();
+    // A frame anchored at the page at Left, Top (1/100 mm, from the page's corner) of Width x
+    // Height, inserted at Cursor (absorbing its selection) and named Name; the item bound to it.
+    // EOfficeError when Cursor is no text cursor or the document has a frame or picture of that name.
+    TOOTextFrame& Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top, int Width, int Height);
+    // The item bound to the text frame Name; the bridge's exception when there is none.
+    TOOTextFrame& GetByName(const QString& Name);
+
+private:
+    TOODocumentRef Document_;
+    TOOTextFrame Item_;
+};
+
+class TOOGraphicFrames {
+public:
+    void Bind(const TOODocumentRef& Document) { Document_ = Document; }
+    void Clear();
+    // As TOOTextFrames::Add, for a picture frame, inserted into the cursor's own text.
+    TOOGraphicFrame& Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top, int Width,
+                         int Height);
+    TOOGraphicFrame& GetByName(const QString& Name);
+
+private:
+    TOODocumentRef Document_;
+    TOOGraphicFrame Item_;
+};

@@ -1,0 +1,67 @@
+// What the office wrappers share inside platform/: text conversion between Qt and UNO, queries of
+// held objects, property values, and the connection to the office's component context. Only
+// platform/ and its tests include this header: it brings in the UNO headers.
+#pragma once
+
+#include "platform/office/OfficeConnection.h"
+#include "platform/office/UnoHandle.h"
+
+#include <QString>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/uno/Any.hxx>
+#include <com/sun/star/uno/Reference.hxx>
+#include <com/sun/star/uno/Sequence.hxx>
+#include <com/sun/star/uno/XComponentContext.hpp>
+#include <initializer_list>
+#include <rtl/ustring.hxx>
+
+namespace platform::office {
+
+using ::rtl::OUString;
+
+OUString ToOUString(const QString& Text);
+QString FromOUString(const OUString& Text);
+
+// The object a handle holds.
+css::uno::Reference<css::uno::XInterface> Get(const UnoHandle& Handle);
+// A handle on Object (none for an empty reference).
+template <class T> UnoHandle MakeHandle(const css::uno::Reference<T>& Object)
+{
+    UnoHandle handle;
+    handle.Reset(css::uno::Reference<css::uno::XInterface>(Object, css::uno::UNO_QUERY).get());
+    return handle;
+}
+// The interface T of the held object; empty when it has none.
+template <class T> css::uno::Reference<T> Query(const UnoHandle& Handle)
+{
+    return css::uno::Reference<T>(Get(Handle), css::uno::UNO_QUERY);
+}
+// The interface T of the held object; the bridge's exception when it has none or none is held.
+template <class T> css::uno::Reference<T> QueryThrow(const UnoHandle& Handle)
+{
+    return css::uno::Reference<T>(Get(Handle), css::uno::UNO_QUERY_THROW);
+}
+
+// Writes the property Name of the held object; the bridge's exception when it has none.
+void SetPropertyValue(const UnoHandle& Object, const char* Name, const css::uno::Any& Value);
+css::uno::Any GetPropertyValue(const UnoHandle& Object, const char* Name);
+
+// A property value for the office's calls taking a list of them.
+css::beans::PropertyValue MakePropertyValue(const QString& Name, const css::uno::Any& Value);
+// A list of property values for the office's calls.
+css::uno::Sequence<css::beans::PropertyValue>
+PropertyValues(std::initializer_list<css::beans::PropertyValue> Values);
+// Sets Value on the first element named Name (compared without regard to case); nothing when
+// there is none.
+void SetPropertyInArray(css::uno::Sequence<css::beans::PropertyValue>& Values, const QString& Name,
+                        const css::uno::Any& Value);
+
+// The UNO context of this process, made once from the installed office's type libraries; empty
+// (with the reason in Error) when that fails.
+css::uno::Reference<css::uno::XComponentContext> LocalContext(QString* Error = nullptr);
+// The office's component context over the pipe of Settings, starting the office when nothing
+// answers there; empty with the reason in Error when none could be reached.
+css::uno::Reference<css::uno::XComponentContext> ConnectOffice(const OfficeSettings& Settings,
+                                                               QString* Error = nullptr);
+
+} // namespace platform::office
