@@ -49,7 +49,16 @@ function(veldmark_tests folder)
       PROPERTIES LABELS ${folder} TIMEOUT 300)
   gtest_discover_tests(test_${folder}
       TEST_FILTER "Office*"
+      TEST_LIST test_${folder}_office_tests
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${folder}\\;office" FIXTURES_REQUIRED office TIMEOUT 300)
+      PROPERTIES TIMEOUT 300)
+  # A list-valued property does not survive the discovery's own PROPERTIES; this script runs
+  # after the discovered tests are added.
+  set(labels ${CMAKE_CURRENT_BINARY_DIR}/test_${folder}_office_labels.cmake)
+  file(WRITE ${labels}
+      "foreach(test IN LISTS test_${folder}_office_tests)\n"
+      "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${folder};office\" FIXTURES_REQUIRED office)\n"
+      "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
 endfunction()

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -19,6 +20,7 @@
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
@@ -124,13 +126,19 @@ bool TOpenOffice::FindDocument(const QString& FileName)
     const QString wanted = decodedUrl(FileNameToURL(FileName));
     const auto components = desktop->getComponents()->createEnumeration();
     while (components->hasMoreElements()) {
-        const Reference<css::lang::XServiceInfo> info(components->nextElement(), UNO_QUERY);
-        if (!info.is() || !info->supportsService(service))
-            continue;
-        const Reference<css::frame::XModel> model(info, UNO_QUERY);
-        if (model.is() && decodedUrl(FromOUString(model->getURL())) == wanted) {
-            Document_.Document = MakeHandle(model);
-            return true;
+        // Documents closed meanwhile (by the user or another program) are passed over.
+        try {
+            const Reference<css::lang::XServiceInfo> info(components->nextElement(), UNO_QUERY);
+            if (!info.is() || !info->supportsService(service))
+                continue;
+            const Reference<css::frame::XModel> model(info, UNO_QUERY);
+            if (model.is() && decodedUrl(FromOUString(model->getURL())) == wanted) {
+                Document_.Document = MakeHandle(model);
+                return true;
+            }
+        } catch (const css::lang::DisposedException&) {
+        } catch (const css::container::NoSuchElementException&) {
+            break;
         }
     }
     return false;
@@ -189,18 +197,6 @@ void TOpenOffice::ExportPdf(const QString& FileName)
 void TOpenOffice::Clear()
 {
     Document_.Document.Clear();
-}
-
-int TOpenOffice::ComponentCount() const
-{
-    const auto desktop = QueryThrow<css::frame::XDesktop2>(Desktop_);
-    const auto components = desktop->getComponents()->createEnumeration();
-    int count = 0;
-    while (components->hasMoreElements()) {
-        components->nextElement();
-        ++count;
-    }
-    return count;
 }
 
 void TOpenOffice::SaveWithFormats(const QString& FileName, const QString& Format,

@@ -75,8 +75,6 @@ public:
     virtual void Clear();
 
     bool HasDocument() const { return Document_.Document.IsBound(); }
-    // The number of documents the office has open.
-    int ComponentCount() const;
     const QString& FactoryURL() const { return FactoryURL_; }
     const QString& ComponentName() const { return ComponentName_; }
     const TOODocumentRef& DocumentRef() const { return Document_; }

@@ -1,27 +1,90 @@
+#include "OfficeTestUtil.h"
 #include "common/OfficeTestServer.h"
-#include "common/TestSupport.h"
 #include "platform/office/OOWriter.h"
 #include "platform/office/OfficeError.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QUrl>
+#include <com/sun/star/awt/FontSlant.hpp>
+#include <com/sun/star/awt/Size.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/graphic/XGraphic.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/style/ParagraphAdjust.hpp>
+#include <com/sun/star/table/BorderLine.hpp>
+#include <com/sun/star/text/XPagePrintable.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextFrame.hpp>
+#include <com/sun/star/text/XTextFramesSupplier.hpp>
+#include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
+#include <functional>
 #include <gtest/gtest.h>
 
+using namespace officetest;
 using testsupport::OfficeTestScope;
 using testsupport::ScratchDir;
 
 namespace {
 
-QByteArray head(const QString& Path, int Bytes)
+// A Writer document of the test office, closed when the test ends.
+class WriterDoc {
+public:
+    explicit WriterDoc(const QString& File = QString(), unsigned char Flags = 0)
+    {
+        W.Connect(true);
+        if (W.IsConnected())
+            W.OpenDocument(File, Flags);
+    }
+    ~WriterDoc()
+    {
+        if (W.HasDocument())
+            W.CloseDocument();
+    }
+    TOOWriter W;
+};
+
+// Inserts a field of Service at the end of the body text; its properties first.
+void InsertField(TOOWriter& W, const char* Service,
+                 std::initializer_list<std::pair<const char*, css::uno::Any>> Props)
 {
-    QFile f(Path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.read(Bytes);
+    const auto doc = QueryThrow<css::text::XTextDocument>(W.DocumentRef().Document);
+    const auto factory = QueryThrow<css::lang::XMultiServiceFactory>(W.DocumentRef().Document);
+    const css::uno::Reference<css::text::XTextContent> field(
+        factory->createInstance(OUString::createFromAscii(Service)), css::uno::UNO_QUERY_THROW);
+    const css::uno::Reference<css::beans::XPropertySet> set(field, css::uno::UNO_QUERY_THROW);
+    for (const auto& [name, value] : Props)
+        set->setPropertyValue(OUString::createFromAscii(name), value);
+    const auto text = doc->getText();
+    text->insertTextContent(text->getEnd(), field, false);
 }
 
-const QByteArray OleSignature = QByteArray::fromHex("D0CF11E0A1B11AE1");
+// How many documents of the office hold File (the tests share one office, so only the
+// documents of this file are counted).
+int OpenCopies(const TOpenOffice& Office, const QString& File)
+{
+    const auto desktop =
+        css::frame::Desktop::create(QueryThrow<css::uno::XComponentContext>(Office.DocumentRef().Context));
+    const auto walk = desktop->getComponents()->createEnumeration();
+    const QString wanted = QUrl(FileNameToURL(File)).toLocalFile();
+    int copies = 0;
+    while (walk->hasMoreElements()) {
+        try { // documents of tests running beside this one come and go
+            const css::uno::Reference<css::frame::XModel> model(walk->nextElement(), css::uno::UNO_QUERY);
+            if (model.is() && QUrl(FromOUString(model->getURL())).toLocalFile() == wanted)
+                ++copies;
+        } catch (const css::uno::RuntimeException&) {
+        } catch (const css::container::NoSuchElementException&) {
+        }
+    }
+    return copies;
+}
 
 } // namespace
 
@@ -29,11 +92,9 @@ TEST(OfficeWriter, SaveAsChoosesFilterAndExtension)
 {
     OfficeTestScope office;
     ScratchDir dir;
-    TOOWriter w;
-    w.Connect(true);
-    ASSERT_TRUE(w.IsConnected());
-    w.OpenDocument({});
-    w.GetModelCursor().SetText("Отчёт");
+    WriterDoc d;
+    ASSERT_TRUE(d.W.IsConnected());
+    d.W.GetModelCursor().SetText("Отчёт");
     const struct {
         QString Name;
         QString Format;
@@ -46,15 +107,341 @@ TEST(OfficeWriter, SaveAsChoosesFilterAndExtension)
         {"upper.DOC", "", "upper.DOC", true},
         {"kept.odt", "Word97", "kept.odt", false},
     };
+    QStringList expected;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name.toStdString());
-        w.SaveAs(dir.file(c.Name), c.Format);
+        d.W.SaveAs(dir.file(c.Name), c.Format);
         const QString stored = dir.file(c.Stored);
+        expected << c.Stored;
         ASSERT_TRUE(QFileInfo(stored).isFile());
         if (c.Word)
-            EXPECT_EQ(head(stored, 8), OleSignature);
+            EXPECT_EQ(Head(stored, 8), OleSignature) << "a Word 97 binary";
         else
-            EXPECT_EQ(head(stored, 4), QByteArray("PK\x03\x04", 4)) << "an ODF package is a zip file";
+            EXPECT_EQ(OdfMimeType(stored), "application/vnd.oasis.opendocument.text");
     }
-    w.CloseDocument();
+    expected.sort();
+    d.W.CloseDocument();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected)
+        << "nothing else is written";
+}
+
+TEST(OfficeWriter, ExportPdfKeepsOrAddsTheExtensionAndHoldsTheText)
+{
+    OfficeTestScope office;
+    ScratchDir dir;
+    WriterDoc d;
+    ASSERT_TRUE(d.W.HasDocument());
+    const QString line = "Каталог координат: ділянка №7";
+    d.W.GetModelCursor().SetText(line);
+    d.W.ExportPdf(dir.file("a.PDF"));
+    d.W.ExportPdf(dir.file("a.odt"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{"a.PDF", "a.odt.pdf"}));
+    for (const QString& pdf : {dir.file("a.PDF"), dir.file("a.odt.pdf")}) {
+        SCOPED_TRACE(pdf.toStdString());
+        EXPECT_EQ(Head(pdf, 5), "%PDF-");
+        EXPECT_TRUE(PdfText(pdf).contains(line)) << PdfText(pdf).toStdString();
+    }
+}
+
+TEST(OfficeWriter, AnOpenFileIsBoundNotLoadedAgain)
+{
+    OfficeTestScope office;
+    ScratchDir dir;
+    WriterDoc first;
+    ASSERT_TRUE(first.W.HasDocument());
+    first.W.GetModelCursor().SetText("первый");
+    const QString file = dir.file("open.odt");
+    first.W.SaveAs(file, "Writer");
+    ASSERT_EQ(OpenCopies(first.W, file), 1);
+
+    TOOWriter second;
+    second.Connect(true);
+    ASSERT_TRUE(second.IsConnected());
+    Checked([&] { EXPECT_TRUE(second.FindDocument(file)); });
+    second.Clear();
+    Checked([&] { second.OpenDocument(file); });
+    EXPECT_EQ(OpenCopies(second, file), 1) << "no second copy is loaded";
+    second.GetModelCursor().GotoEnd(false);
+    second.GetModelCursor().SetText(" и второй");
+    EXPECT_EQ(BodyText(first.W), "первый и второй") << "both wrappers hold the one document";
+
+    TOOWriter calcKind;
+    calcKind.Connect(true);
+    EXPECT_FALSE(calcKind.FindDocument(dir.file("other.odt")));
+}
+
+TEST(OfficeWriter, NamesWithBlanksHashPercentAndCyrillicOpenFindAndSave)
+{
+    OfficeTestScope office;
+    ScratchDir dir;
+    const QString folder = dir.file("Мої документи");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString file = folder + "/a #1 %.odt";
+    {
+        WriterDoc d;
+        d.W.GetModelCursor().SetText("перша версія");
+        d.W.SaveAs(file, "");
+    }
+    ASSERT_TRUE(QFileInfo(file).isFile());
+    WriterDoc d(file);
+    ASSERT_TRUE(d.W.HasDocument());
+    EXPECT_EQ(BodyText(d.W), "перша версія");
+    TOOWriter finder;
+    finder.Connect(true);
+    EXPECT_TRUE(finder.FindDocument(file));
+    d.W.GetModelCursor().GotoEnd(false);
+    d.W.GetModelCursor().SetText(", друга");
+    d.W.SaveAs(file, "Writer");
+    EXPECT_TRUE(OdfContent(file).contains("перша версія, друга"));
+    d.W.CloseDocument();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"a #1 %.odt"});
+}
+
+TEST(OfficeWriter, FramesRefuseTakenNamesAndCursorsOutsideWriterText)
+{
+    OfficeTestScope office;
+    ScratchDir dir;
+    WriterDoc d;
+    ASSERT_TRUE(d.W.HasDocument());
+    TOOModelCursor& cursor = d.W.GetModelCursor();
+    TOOGraphicFrame& picture = d.W.GetGraphicFrames().Add("План", cursor, 1000, 2000, 5000, 4000);
+    EXPECT_TRUE(picture.IsBound());
+    TOOTextFrame& frame = d.W.GetTextFrames().Add("Штамп", cursor, 1000, 8000, 6000, 1500);
+    frame.GetCursor().SetText("Исполнитель: Петров");
+
+    const struct {
+        const char* What;
+        std::function<void()> Call;
+        const char* Text;
+    } failures[] = {
+        {"text frame named like a picture", [&] { d.W.GetTextFrames().Add("План", cursor, 0, 0, 100, 100); },
+         "Text frame with specified name is already exists."},
+        {"text frame named like a text frame",
+         [&] { d.W.GetTextFrames().Add("Штамп", cursor, 0, 0, 100, 100); },
+         "Text frame with specified name is already exists."},
+        {"picture named like a text frame",
+         [&] { d.W.GetGraphicFrames().Add("Штамп", cursor, 0, 0, 100, 100); },
+         "Frame with specified name is already exists."},
+        {"text frame at a cursor outside Writer text",
+         [&] {
+             TOOBaseTextCursor other;
+             d.W.GetTextFrames().Add("Новый", other, 0, 0, 100, 100);
+         },
+         "Cursor must be a Writer property."},
+        {"picture at a cursor outside Writer text",
+         [&] {
+             TOOBaseTextCursor other;
+             d.W.GetGraphicFrames().Add("Новый", other, 0, 0, 100, 100);
+         },
+         "Cursor must be a Writer property."},
+    };
+    for (const auto& f : failures) {
+        SCOPED_TRACE(f.What);
+        try {
+            f.Call();
+            ADD_FAILURE() << "no failure";
+        } catch (const EOfficeError& e) {
+            EXPECT_STREQ(e.what(), f.Text);
+        }
+    }
+    const auto frames =
+        QueryThrow<css::text::XTextFramesSupplier>(d.W.DocumentRef().Document)->getTextFrames();
+    EXPECT_EQ(frames->getElementNames().getLength(), 1) << "no frame was added by a failed call";
+    const css::uno::Reference<css::text::XTextFrame> stamp(frames->getByName(ToOUString("Штамп")),
+                                                           css::uno::UNO_QUERY_THROW);
+    EXPECT_EQ(FromOUString(stamp->getText()->getString()), "Исполнитель: Петров");
+    EXPECT_NEAR(RawValue<sal_Int32>(d.W.GetTextFrames().GetByName("Штамп").Object(), "VertOrientPosition"),
+                8000, 1);
+    EXPECT_NEAR(RawValue<sal_Int32>(d.W.GetGraphicFrames().GetByName("План").Object(), "HoriOrientPosition"),
+                1000, 1);
+}
+
+TEST(OfficeWriter, TextFrameCursorFollowsTheFrameItsItemIsBoundTo)
+{
+    OfficeTestScope office;
+    WriterDoc d;
+    ASSERT_TRUE(d.W.HasDocument());
+    TOOTextFrames& frames = d.W.GetTextFrames();
+    frames.Add("A", d.W.GetModelCursor(), 0, 0, 3000, 1000);
+    frames.Add("B", d.W.GetModelCursor(), 0, 2000, 3000, 1000);
+    TOOTextFrame& a = frames.GetByName("A");
+    TOOTextFrame& again = frames.GetByName("B");
+    EXPECT_EQ(&a, &again) << "the collection owns one item";
+    again.GetCursor().SetText("в Б");
+    frames.GetByName("A").GetCursor().SetText("в А");
+    frames.GetByName("A").GetCursor().GotoEnd(false);
+    frames.GetByName("A").GetCursor().SetText(" и дальше");
+    const auto raw = QueryThrow<css::text::XTextFramesSupplier>(d.W.DocumentRef().Document)->getTextFrames();
+    const auto text = [&raw](const char* Name) {
+        const css::uno::Reference<css::text::XTextFrame> f(raw->getByName(ToOUString(Name)),
+                                                           css::uno::UNO_QUERY_THROW);
+        return FromOUString(f->getText()->getString());
+    };
+    EXPECT_EQ(text("A"), "в А и дальше");
+    EXPECT_EQ(text("B"), "в Б");
+}
+
+TEST(OfficeWriter, PropertySettersReachTheOfficeWithColoursSwapped)
+{
+    OfficeTestScope office;
+    WriterDoc d;
+    ASSERT_TRUE(d.W.HasDocument());
+    TOOModelCursor& cursor = d.W.GetModelCursor();
+    cursor.SetText("Красный заголовок");
+    TOOCharProperties& chars = cursor.GetCharProperties();
+    chars.SetColor(255);
+    chars.SetFontName("Liberation Serif");
+    chars.SetHeight(14);
+    chars.SetWeight(150);
+    chars.SetUnderline(1);
+    chars.SetPosture(2);
+    chars.SetStrikeout(1);
+    cursor.GetParaProperties().SetAdjust(3);
+    const UnoHandle& c = cursor.Object();
+    EXPECT_EQ(RawValue<sal_Int32>(c, "CharColor"), 0xFF0000) << "pure red in the office's form";
+    EXPECT_EQ(FromOUString(RawValue<OUString>(c, "CharFontName")), "Liberation Serif");
+    EXPECT_FLOAT_EQ(RawValue<float>(c, "CharHeight"), 14.0f);
+    EXPECT_FLOAT_EQ(RawValue<float>(c, "CharWeight"), 150.0f);
+    EXPECT_EQ(RawValue<sal_Int16>(c, "CharUnderline"), 1);
+    EXPECT_EQ(RawValue<sal_Int16>(c, "CharStrikeout"), 1);
+    EXPECT_EQ(int(RawValue<css::awt::FontSlant>(c, "CharPosture")), 2);
+    EXPECT_EQ(RawValue<sal_Int16>(c, "ParaAdjust"), 3);
+
+    TOOTextFrame& frame = d.W.GetTextFrames().Add("Рамка", cursor, 0, 0, 4000, 2000);
+    frame.SetBackColor(0xFF0000); // blue in the program's form
+    frame.SetBackTransparent(false);
+    frame.SetHeight(2500);
+    frame.SetAutoHeight(true);
+    const TOOBorderLine line{0x2040F0, 0, 35, 0};
+    frame.GetBorder().SetLeftBorder(line);
+    frame.GetBorder().SetTopBorder(line);
+    EXPECT_EQ(RawValue<sal_Int32>(frame.Object(), "BackColor"), 0x0000FF);
+    EXPECT_NEAR(RawValue<sal_Int32>(frame.Object(), "Height"), 2500, 1) << "the office keeps twips";
+    EXPECT_TRUE(RawValue<bool>(frame.Object(), "FrameIsAutomaticHeight"));
+    const auto left = RawValue<css::table::BorderLine>(frame.Object(), "LeftBorder");
+    EXPECT_EQ(left.Color, 0xF04020);
+    EXPECT_EQ(left.OuterLineWidth, 35);
+    TOOBorderLine back;
+    frame.GetBorder().GetLeftBorder(back);
+    EXPECT_EQ(back.Color, line.Color) << "read back in the program's form";
+    EXPECT_EQ(back.OuterLineWidth, line.OuterLineWidth);
+}
+
+TEST(OfficeWriter, InputFieldsAreCountedAloneAndTheirContentIsSaved)
+{
+    OfficeTestScope office;
+    ScratchDir dir;
+    WriterDoc d;
+    ASSERT_TRUE(d.W.HasDocument());
+    InsertField(d.W, "com.sun.star.text.TextField.PageNumber", {});
+    TOOTextFields& fields = d.W.GetTextFields();
+    EXPECT_EQ(fields.GetCount(), 0) << "a page number is no input field";
+    EXPECT_EQ(fields.GetItem(0), nullptr);
+
+    InsertField(
+        d.W, "com.sun.star.text.TextField.Input",
+        {{"Hint", css::uno::Any(ToOUString("Площадь"))}, {"Content", css::uno::Any(ToOUString("старое"))}});
+    InsertField(
+        d.W, "com.sun.star.text.TextField.Input",
+        {{"Hint", css::uno::Any(ToOUString("Владелец"))}, {"Content", css::uno::Any(ToOUString("нет"))}});
+    EXPECT_EQ(fields.GetCount(), 2);
+    ASSERT_NE(fields.GetItem(0), nullptr);
+    EXPECT_EQ(fields.GetItem(0)->GetContent(), "старое");
+    EXPECT_EQ(fields.GetItem(2), nullptr);
+    EXPECT_EQ(fields.GetItem(-1), nullptr);
+    fields.GetItem(0)->SetContent("0.1520 га");
+    fields.GetItem(1)->SetContent("Коваль І. П.");
+    fields.Refresh();
+    const QString file = dir.file("fields.odt");
+    d.W.SaveAs(file, "Writer");
+    const QString content = OdfContent(file);
+    EXPECT_TRUE(content.contains("0.1520 га"));
+    EXPECT_TRUE(content.contains("Коваль І. П."));
+    EXPECT_FALSE(content.contains("старое"));
+}
+
+TEST(OfficeWriter, PrintSettingsPaperSizeReplaceAndPageBreak)
+{
+    OfficeTestScope office;
+    ScratchDir dir;
+    WriterDoc d;
+    ASSERT_TRUE(d.W.HasDocument());
+    TOOPrinter& printer = d.W.GetPrinter();
+    printer.SetLandscape(true);
+    printer.SetLeftMargin(1500);
+    printer.SetBottomMargin(700);
+    const auto settings =
+        QueryThrow<css::text::XPagePrintable>(d.W.DocumentRef().Document)->getPagePrintSettings();
+    const auto setting = [&settings](const char* Name) {
+        for (const auto& v : settings)
+            if (v.Name.equalsAscii(Name))
+                return v.Value;
+        return css::uno::Any();
+    };
+    EXPECT_TRUE(setting("IsLandscape").get<bool>());
+    EXPECT_NEAR(setting("LeftMargin").get<sal_Int32>(), 1500, 1);
+    EXPECT_NEAR(setting("BottomMargin").get<sal_Int32>(), 700, 1);
+    // The test office has no printer, whose paper could take the size; the office accepts the call.
+    EXPECT_NO_THROW(printer.SetPaperSize(14800, 21000));
+
+    d.W.GetModelCursor().SetText("дом Дом домик дом");
+    const struct {
+        unsigned char Options;
+        int Replaced;
+        QString Text;
+    } replaces[] = {
+        {roWholeWords | roCaseSensitive, 2, "сад Дом домик сад"},
+        {roWholeWords, 1, "сад сад домик сад"},
+        {0, 1, "сад сад садик сад"},
+    };
+    for (const auto& r : replaces) {
+        SCOPED_TRACE(int(r.Options));
+        EXPECT_EQ(d.W.ReplaceAll("дом", "сад", r.Options), r.Replaced);
+        EXPECT_EQ(BodyText(d.W), r.Text);
+    }
+
+    d.W.InsertPageBreak();
+    d.W.ExportPdf(dir.file("pages.pdf"));
+    EXPECT_TRUE(Poppler("pdfinfo", {dir.file("pages.pdf")}).contains(QRegularExpression("Pages:\\s+2\\n")));
+}
+
+TEST(OfficeWriter, PicturesLoadFromImageFilesOnly)
+{
+    OfficeTestScope office;
+    ScratchDir dir;
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(dir.file("план.png")));
+    ASSERT_TRUE(testsupport::writeBytes(dir.file("broken.png"), "not a picture at all"));
+    WriterDoc d;
+    ASSERT_TRUE(d.W.HasDocument());
+    TOOGraphicFrame& picture = d.W.GetGraphicFrames().Add("Схема", d.W.GetModelCursor(), 0, 0, 6000, 3000);
+    const struct {
+        QString File;
+        const char* Error;
+    } cases[] = {
+        {dir.file("нет.png"), "File not found."},
+        {dir.file("broken.png"), "File format not support."},
+        {dir.file("план.png"), nullptr},
+        {dir.file("план.png"), nullptr}, // a second load replaces the first
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File.toStdString());
+        try {
+            picture.LoadFromFile(c.File);
+            EXPECT_EQ(c.Error, nullptr);
+        } catch (const EOfficeError& e) {
+            EXPECT_STREQ(e.what(), c.Error);
+        }
+    }
+    const auto graphic = RawValue<css::uno::Reference<css::graphic::XGraphic>>(picture.Object(), "Graphic");
+    ASSERT_TRUE(graphic.is());
+    css::awt::Size pixels;
+    css::uno::Reference<css::beans::XPropertySet>(graphic, css::uno::UNO_QUERY_THROW)
+        ->getPropertyValue("SizePixel") >>= pixels;
+    EXPECT_EQ(pixels.Width, 64);
+    EXPECT_EQ(pixels.Height, 32);
+    picture.SetSurroundContour(true);
+    EXPECT_TRUE(RawValue<bool>(picture.Object(), "SurroundContour"));
 }
