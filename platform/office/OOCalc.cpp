@@ -93,6 +93,13 @@ TOOCalc::TOOCalc() : TOpenOffice(QStringLiteral("private:factory/scalc"), QStrin
 
 TOOCalc::~TOOCalc() = default;
 
+void TOOCalc::OpenDocument(const QString& FileName, unsigned char Flags)
+{
+    if (IsHeadless(CurrentOfficeSettings()))
+        Flags |= ofHidden;
+    TOpenOffice::OpenDocument(FileName, Flags);
+}
+
 void TOOCalc::SaveAs(const QString& FileName, const QString& Format)
 {
     SaveWithFormats(FileName, Format,

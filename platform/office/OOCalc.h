@@ -61,6 +61,9 @@ class TOOCalc final : public TOpenOffice {
 public:
     TOOCalc();
     ~TOOCalc() override;
+    // As the base; a headless office loads the spreadsheet hidden (LibreOffice 7.4 crashes on a
+    // spreadsheet shown without a screen).
+    void OpenDocument(const QString& FileName, unsigned char Flags = 0) override;
     // "calc8" and ".ods" by default; "MS Excel 97" and ".xls" for Format "Excel97" or an ".xls"
     // file; "calc8" and ".ods" again for Format "Calc" or an ".ods" file.
     void SaveAs(const QString& FileName, const QString& Format) override;

@@ -94,6 +94,12 @@ OfficeSettings SetOfficeSettings(const OfficeSettings& Settings)
     return previous;
 }
 
+bool IsHeadless(const OfficeSettings& Settings)
+{
+    return Settings.Headless || QGuiApplication::platformName() == QLatin1String("offscreen") ||
+           qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
+}
+
 QString DefaultPipeName()
 {
     QString user = qEnvironmentVariable("USER");
@@ -112,9 +118,7 @@ QStringList OfficeArguments(const OfficeSettings& Settings)
     QStringList args{QStringLiteral("--accept=pipe,name=%1;urp;").arg(pipeOf(Settings)),
                      QStringLiteral("--norestore"), QStringLiteral("--nologo"),
                      QStringLiteral("--nodefault")};
-    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen") ||
-                           qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen");
-    if (Settings.Headless || offscreen)
+    if (IsHeadless(Settings))
         args << QStringLiteral("--headless");
     if (!Settings.ProfileFolder.isEmpty())
         args << QStringLiteral("-env:UserInstallation=") + FileNameToURL(Settings.ProfileFolder);

@@ -44,6 +44,10 @@ private:
     OfficeSettings Previous_;
 };
 
+// True when the office of Settings runs without windows: the settings ask for it or this program
+// itself runs without a screen.
+bool IsHeadless(const OfficeSettings& Settings);
+
 // "veldmark_" + the user's name: one office per user, shared by all runs of the program.
 QString DefaultPipeName();
 // The UNO address of the office's component context on Pipe.

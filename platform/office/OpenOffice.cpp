@@ -146,6 +146,8 @@ bool TOpenOffice::FindDocument(const QString& FileName)
 
 void TOpenOffice::SetVisible(bool Visible)
 {
+    if (IsHeadless(CurrentOfficeSettings()))
+        return;
     const auto model = QueryThrow<css::frame::XModel>(Document_.Document);
     model->getCurrentController()->getFrame()->getContainerWindow()->setVisible(Visible);
 }

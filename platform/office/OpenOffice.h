@@ -6,6 +6,7 @@
 // - Documents are always loaded with macros switched off (MacroExecMode NEVER_EXECUTE): documents
 //   and templates come from users, and a macro in them must not run by opening.
 // - The loaded document keeps its own title.
+// - SetVisible does nothing in a headless office (OfficeConnection.h): it has no screen.
 // - A document is found again by its file address compared after decoding (so the office's
 //   own escaping does not matter) and with case, as POSIX file names are.
 #pragma once
