@@ -1,14 +1,11 @@
-// Inline progress of long loops on the main thread: a small window with a gauge, a counter and
-// the button "Стоп", shown without a modal loop while the main window is disabled.
+// Inline progress of long loops on the main thread, shown in the program's progress window
+// FormWait without a modal loop while the main window is disabled.
 #pragma once
 
 #include <QPointer>
 #include <QString>
 
 class QDialog;
-class QLabel;
-class QProgressBar;
-class QPushButton;
 class QWidget;
 
 class MainProgress {
@@ -19,30 +16,23 @@ public:
     MainProgress& operator=(const MainProgress&) = delete;
 
     // With SkipSmall and Max below 100 nothing is shown (Step then answers true at once).
-    // Otherwise shows Caption, a gauge 0 of Max with the counter "0 из Max", enables "Стоп" and
-    // disables the main window.
+    // Otherwise FormWait shows Caption, a gauge 0 of Max with the counter "0 из Max", enables
+    // "Стоп" and starts no job; the main window is disabled.
     void Begin(int Max, bool SkipSmall, const QString& Caption);
     // Advances the gauge (back to 0 past Max), lets pending events run once, and answers false
-    // once "Стоп" was pressed. True at once while no window is shown.
+    // once "Стоп" was pressed. True at once while this progress shows nothing.
     bool Step();
-    // Hides the window and enables the main window again; nothing when it is not shown.
+    // Hides the window and enables the main window again; nothing when this progress shows nothing.
     void End();
 
     bool IsVisible() const;
-    QDialog* Window() const { return Window_; }
+    QDialog* Window() const;
     int Position() const;
     QString CounterText() const;
     QString InfoText() const;
-    // What the button "Стоп" does.
-    void PressStop() { Stop_ = true; }
 
 private:
     QPointer<QWidget> MainWindow_;
-    QDialog* Window_ = nullptr;
-    QLabel* PanelInfo_ = nullptr;
-    QProgressBar* Gauge_ = nullptr;
-    QLabel* Counter_ = nullptr;
-    QPushButton* BCancel_ = nullptr;
-    int Max_ = 0;
-    bool Stop_ = false;
+    // FormWait is shared: only the progress that showed it steps and hides it.
+    bool Showing_ = false;
 };

@@ -6,6 +6,7 @@
 #include "core/Files.h"
 #include "core/GlobalVar.h"
 #include "core/MapGlobal.h"
+#include "core/OfficeJobs.h"
 #include "core/StartupGuards.h"
 #include "core/TFormDialog.h"
 #include "platform/NativeFileName.h"
@@ -107,11 +108,13 @@ bool ProgramMain::Start(const QString& ProgramFile, const QStringList& Arguments
     status(QStringLiteral("Подключение к MapX..."));
     InitMapEngine();
     status(QStringLiteral("Загрузка форм..."));
+    LoadOfficeSettings(GlobalVar.Settings.IniFile);
     TFormMainMap::InstallFactory();
     FormMain = new TFormMain(Arguments);
     FormMain->setAttribute(Qt::WA_DeleteOnClose, false);
     // The shared dialogs live as long as the main window that owns them.
     FormDialog = new TFormDialog(FormMain);
+    CreateFormWait();
     status(QStringLiteral("Чтение шаблонов, стилей и компонент..."));
     status(QStringLiteral("Запуск программы..."));
     splash->hide();
@@ -131,6 +134,7 @@ void ProgramMain::Finish()
     Started_ = false;
     delete FormMain;
     FormMain = nullptr;
+    DestroyFormWait();
     DoneMapEngine();
     // Only a normal end removes this run's cache; after a crash it stays for inspection.
     DeleteFolderTree(GlobalVar.Settings.CacheDir);

@@ -13,6 +13,7 @@
 #include "core/IniFiles.h"
 #include "core/MapGlobal.h"
 #include "core/Messages.h"
+#include "core/OfficeJobs.h"
 #include "engine/support/Cp1251.h"
 #include "platform/FileAssociations.h"
 #include "platform/Shell.h"
@@ -395,6 +396,7 @@ void TFormMain::ApplyCadastreSettings()
         if (isInt)
             oo->setChecked(value.trimmed() == QLatin1String("1"));
     }
+    OOPrimary = oo->isChecked();
 }
 
 void TFormMain::LoadPresetLists()
