@@ -181,6 +181,8 @@ void RunWorkbookJob(TMessages& Msgs)
     }
     if (WorkbookCallback)
         WorkbookCallback(&calc, Msgs);
+    // The texts the callback set reach the spreadsheet now, so that a failure is reported.
+    calc.Flush();
 }
 
 void RunOpenFileJob(TMessages& Msgs)

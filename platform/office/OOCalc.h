@@ -4,6 +4,12 @@
 //
 // Usage: TOOCalc c; c.Connect(true); c.OpenDocument({});
 // c.GetSheets().GetSheet(0).GetCell(1, 1).SetText("A1"); c.SaveAs(path, "Excel97");
+//
+// Decisions:
+// - Texts set on cells are collected and reach the office in rectangular blocks (one call per
+//   block instead of three per cell): at the latest before anything else is done with the
+//   spreadsheet (another sheet, a cell's settings, saving, export, showing, closing), on Flush, or
+//   after 4096 texts. A failure to write them raises then.
 #pragma once
 
 #include "platform/office/OOPrinter.h"
@@ -11,27 +17,42 @@
 #include "platform/office/OpenOffice.h"
 
 #include <QString>
+#include <vector>
+
+class TOOCalcSheet;
 
 class TOOCalcCell {
 public:
-    void Bind(const platform::office::UnoHandle& Cell, const TOODocumentRef& Document);
+    explicit TOOCalcCell(TOOCalcSheet& Sheet) : Sheet_(Sheet) {}
+    // Binds the item to the cell at Col, Row (from 0) of its sheet.
+    void Bind(int Col, int Row);
     void Clear();
-    bool IsBound() const { return Cell_.IsBound(); }
-    const platform::office::UnoHandle& Object() const { return Cell_; }
+    int Col() const { return Col_; }
+    int Row() const { return Row_; }
     // The cell's text (never read as a number or formula).
     void SetText(const QString& Text);
     TOOCharProperties& GetCharProperties();
     TOOParaProperties& GetParaProperties();
+    // The office's cell object (the sheet's texts are written first).
+    const platform::office::UnoHandle& Object();
 
 private:
+    TOOCalcSheet& Sheet_;
+    int Col_ = -1;
+    int Row_ = -1;
     platform::office::UnoHandle Cell_;
-    TOODocumentRef Document_;
     TOOCharProperties Char_;
     TOOParaProperties Para_;
 };
 
 class TOOCalcSheet {
 public:
+    TOOCalcSheet() : Cell_(*this) {}
+    ~TOOCalcSheet();
+    TOOCalcSheet(const TOOCalcSheet&) = delete;
+    TOOCalcSheet& operator=(const TOOCalcSheet&) = delete;
+
+    // Binds the item to a sheet (the texts set on the sheet bound before are written first).
     void Bind(const platform::office::UnoHandle& Sheet, const TOODocumentRef& Document);
     void Clear();
     // The cell item bound to column Col, row Row, both from 0.
@@ -39,10 +60,22 @@ public:
     // The cell item bound to row Row, column Col, both from 1 (note the order): (2, 3) is C2.
     TOOCalcCell& GetCell(int Row, int Col) { return GetCellByPosition(Col - 1, Row - 1); }
 
+    // Writes the texts set so far.
+    void Flush();
+    // For the cell item.
+    void AddText(int Col, int Row, const QString& Text);
+    const platform::office::UnoHandle& Object() const { return Sheet_; }
+
 private:
+    struct PendingText {
+        int Col;
+        int Row;
+        QString Text;
+    };
     platform::office::UnoHandle Sheet_;
     TOODocumentRef Document_;
     TOOCalcCell Cell_;
+    std::vector<PendingText> Pending_;
 };
 
 class TOOCalcSheets {
@@ -51,6 +84,7 @@ public:
     void Clear();
     // The sheet item bound to sheet Index (from 0); the bridge's exception when there is none.
     TOOCalcSheet& GetSheet(int Index);
+    void Flush() { Sheet_.Flush(); }
 
 private:
     TOODocumentRef Document_;
@@ -70,6 +104,8 @@ public:
     void Clear() override;
     TOOCalcSheets& GetSheets();
     TOOPrinter& GetPrinter();
+    // Writes the texts set on cells so far.
+    void Flush() override;
 
 private:
     TOOCalcSheets Sheets_;

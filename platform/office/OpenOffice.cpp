@@ -148,12 +148,14 @@ void TOpenOffice::SetVisible(bool Visible)
 {
     if (IsHeadless(CurrentOfficeSettings()))
         return;
+    Flush();
     const auto model = QueryThrow<css::frame::XModel>(Document_.Document);
     model->getCurrentController()->getFrame()->getContainerWindow()->setVisible(Visible);
 }
 
 void TOpenOffice::CloseDocument()
 {
+    Flush();
     if (const auto closeable = Query<css::util::XCloseable>(Document_.Document); closeable.is())
         closeable->close(true);
     else if (const auto component = Query<css::lang::XComponent>(Document_.Document); component.is())
@@ -175,6 +177,7 @@ void TOpenOffice::ExportPdf(const QString& FileName)
     if (QFileInfo(target).suffix().toUpper() != QLatin1String("PDF"))
         target += QStringLiteral(".pdf");
     // The office writes beside the target and the finished file replaces it in one step.
+    Flush();
     const QFileInfo info(target);
     const QString temp =
         info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
@@ -209,6 +212,7 @@ void TOpenOffice::SaveWithFormats(const QString& FileName, const QString& Format
     for (const SaveFormat& f : Formats)
         if (&f != Formats.begin() && (Format == f.Name || extension == f.Extension.toUpper()))
             chosen = &f;
+    Flush();
     QString target = FileName;
     if (extension != chosen->Extension.toUpper())
         target += chosen->Extension;

@@ -74,6 +74,9 @@ public:
     void ExportPdf(const QString& FileName);
     // Drops the document (the connection stays).
     virtual void Clear();
+    // Sends what the wrapper still holds back to the office; called before the document is shown,
+    // saved, exported or closed.
+    virtual void Flush() {}
 
     bool HasDocument() const { return Document_.Document.IsBound(); }
     const QString& FactoryURL() const { return FactoryURL_; }

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <mutex>
 #include <signal.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -46,17 +47,20 @@ bool processGone(qint64 Pid)
     return ::kill(static_cast<pid_t>(Pid), 0) != 0;
 }
 
-// Ends the office Pid: asked first, forced when it does not go within a few seconds.
-void stopProcess(qint64 Pid)
+// Ends the office Pid: asked first, forced when it does not go within a few seconds. The socket
+// of its pipe (Pipe, when known) is removed after it.
+void stopProcess(qint64 Pid, const QString& Pipe = QString())
 {
-    if (Pid <= 0)
-        return;
-    ::kill(static_cast<pid_t>(Pid), SIGTERM);
-    QDeadlineTimer deadline(10000);
-    while (!processGone(Pid) && !deadline.hasExpired())
-        QThread::msleep(50);
-    if (!processGone(Pid))
-        ::kill(static_cast<pid_t>(Pid), SIGKILL);
+    if (Pid > 0) {
+        ::kill(static_cast<pid_t>(Pid), SIGTERM);
+        QDeadlineTimer deadline(10000);
+        while (!processGone(Pid) && !deadline.hasExpired())
+            QThread::msleep(50);
+        if (!processGone(Pid))
+            ::kill(static_cast<pid_t>(Pid), SIGKILL);
+    }
+    if (!Pipe.isEmpty())
+        QFile::remove(QStringLiteral("/tmp/OSL_PIPE_%1_%2").arg(::getuid()).arg(Pipe));
 }
 
 // Starts an office on Pipe with Profile and waits for it; its process id, 0 on failure. A hidden
@@ -85,7 +89,7 @@ class PrivateServer {
 public:
     ~PrivateServer()
     {
-        stopProcess(Pid_);
+        stopProcess(Pid_, Pipe_);
         if (!Profile_.isEmpty())
             QDir(Profile_).removeRecursively();
     }
@@ -135,7 +139,8 @@ int startRole(const QString&)
 int stopRole(const QString&)
 {
     QSettings state(stateFile(), QSettings::IniFormat);
-    stopProcess(state.value(QStringLiteral("Pid")).toLongLong());
+    stopProcess(state.value(QStringLiteral("Pid")).toLongLong(),
+                state.value(QStringLiteral("Pipe")).toString());
     QDir(stateFolder()).removeRecursively();
     return 0;
 }

@@ -6,12 +6,15 @@
 #include <QFileInfo>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/lang/IndexOutOfBoundsException.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
 
 using namespace officetest;
 using testsupport::OfficeTestScope;
@@ -19,15 +22,21 @@ using testsupport::ScratchDir;
 
 namespace {
 
-// The text of the cell at Col, Row (from 0) of the first sheet, read straight from the office.
-QString CellText(const TOOCalc& Calc, int Col, int Row)
+// The first sheet, straight from the office.
+css::uno::Reference<css::sheet::XSpreadsheet> FirstSheet(const TOOCalc& Calc)
 {
     const auto sheets =
         QueryThrow<css::sheet::XSpreadsheetDocument>(Calc.DocumentRef().Document)->getSheets();
     const css::uno::Reference<css::container::XIndexAccess> byIndex(sheets, css::uno::UNO_QUERY_THROW);
-    const css::uno::Reference<css::sheet::XSpreadsheet> sheet(byIndex->getByIndex(0),
-                                                              css::uno::UNO_QUERY_THROW);
-    const css::uno::Reference<css::text::XText> cell(sheet->getCellByPosition(Col, Row),
+    return css::uno::Reference<css::sheet::XSpreadsheet>(byIndex->getByIndex(0), css::uno::UNO_QUERY_THROW);
+}
+
+// The text of the cell at Col, Row (from 0) of the first sheet, read straight from the office
+// after the wrapper has written what it holds.
+QString CellText(TOOCalc& Calc, int Col, int Row)
+{
+    Calc.Flush();
+    const css::uno::Reference<css::text::XText> cell(FirstSheet(Calc)->getCellByPosition(Col, Row),
                                                      css::uno::UNO_QUERY_THROW);
     return FromOUString(cell->getString());
 }
@@ -64,7 +73,48 @@ TEST(OfficeCalc, CellsAreAddressedRowFirstFromOneAndOneItemIsRebound)
         TOOCharProperties& chars = sheet.GetCell(3, 1).GetCharProperties();
         chars.SetColor(255);
         EXPECT_EQ(RawValue<sal_Int32>(sheet.GetCell(3, 1).Object(), "CharColor"), 0xFF0000);
+        EXPECT_EQ(FromOUString(QueryThrow<css::text::XText>(sheet.GetCell(3, 1).Object())->getString()),
+                  "=1+1");
         EXPECT_EQ(&c.GetSheets().GetSheet(0), &sheet) << "the collection owns one sheet item";
+        c.CloseDocument();
+    });
+}
+
+TEST(OfficeCalc, TextsWrittenInAnyOrderArriveAsLastSetEvenPastTheBatchSize)
+{
+    OfficeTestScope office;
+    Checked([] {
+        TOOCalc c;
+        c.Connect(true);
+        ASSERT_TRUE(c.IsConnected());
+        c.OpenDocument({});
+        TOOCalcSheet& sheet = c.GetSheets().GetSheet(0);
+        // 6000 writes in random order over 40 x 150 cells, with gaps and cells written twice; the
+        // map is what each cell must hold.
+        std::mt19937 rng(25);
+        std::map<std::pair<int, int>, QString> expected;
+        for (int i = 0; i < 6000; ++i) {
+            const int col = int(rng() % 40);
+            const int row = int(rng() % 150);
+            const QString text = i % 7 == 0 ? QString() : QString("т%1").arg(i);
+            sheet.GetCellByPosition(col, row).SetText(text);
+            expected[{col, row}] = text;
+        }
+        c.Flush();
+        const css::uno::Reference<css::sheet::XCellRangeData> area(
+            FirstSheet(c)->getCellRangeByPosition(0, 0, 39, 149), css::uno::UNO_QUERY_THROW);
+        const auto rows = area->getDataArray();
+        int mismatches = 0;
+        for (int row = 0; row < 150; ++row)
+            for (int col = 0; col < 40; ++col) {
+                OUString got;
+                rows[row][col] >>= got;
+                const auto it = expected.find({col, row});
+                if (FromOUString(got) != (it == expected.end() ? QString() : it->second))
+                    ++mismatches;
+            }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_THROW(sheet.GetCellByPosition(-1, 0), css::lang::IndexOutOfBoundsException);
         c.CloseDocument();
     });
 }
