@@ -5,6 +5,7 @@
 #include "core/FeatureSnapshots.h"
 #include "core/IniFiles.h"
 #include "core/Messages.h"
+#include "core/OfficeJobs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -646,11 +647,16 @@ TEST_F(MainWindowTest, CoordinatePrecisionAndOfficeSwitchFromTheSettings)
     const struct {
         const char* Value;
         bool Checked;
-    } oo[] = {{"1", true}, {"0", false}, {"2", false}, {"x", false}};
+    } oo[] = {{"1", true}, {"0", false}, {"2", false}, {"x", false}, {"1", true}};
+    struct JobSettingScope {
+        bool Saved = OOPrimary;
+        ~JobSettingScope() { OOPrimary = Saved; }
+    } restoreOOPrimary;
     for (const auto& c : oo) {
         IniWriteString(GlobalVar.Settings.IniFile, "INTERFACE", "OOPrimary", c.Value);
         TFormMain form;
         EXPECT_EQ(form.Action("ACT_OO_PRIMARY")->isChecked(), c.Checked) << c.Value;
+        EXPECT_EQ(OOPrimary, c.Checked) << "the office jobs follow the action: " << c.Value;
     }
 }
 

@@ -89,23 +89,31 @@ TEST(OfficeCalc, TextsWrittenInAnyOrderArriveAsLastSetEvenPastTheBatchSize)
         ASSERT_TRUE(c.IsConnected());
         c.OpenDocument({});
         TOOCalcSheet& sheet = c.GetSheets().GetSheet(0);
-        // 6000 writes in random order over 40 x 150 cells, with gaps and cells written twice; the
-        // map is what each cell must hold.
+        // 4,600 writes over 40 x 100 cells: scattered ones before and after a row-by-row fill (the
+        // table export's order), with empty texts and cells written twice on either side of the
+        // first batch; the map is what each cell must hold.
         std::mt19937 rng(25);
         std::map<std::pair<int, int>, QString> expected;
-        for (int i = 0; i < 6000; ++i) {
-            const int col = int(rng() % 40);
-            const int row = int(rng() % 150);
-            const QString text = i % 7 == 0 ? QString() : QString("т%1").arg(i);
+        int n = 0;
+        const auto write = [&](int col, int row) {
+            const QString text = n % 7 == 0 ? QString() : QString("т%1").arg(n);
+            ++n;
             sheet.GetCellByPosition(col, row).SetText(text);
             expected[{col, row}] = text;
-        }
+        };
+        for (int i = 0; i < 300; ++i)
+            write(int(rng() % 40), int(rng() % 100));
+        for (int row = 0; row < 100; ++row)
+            for (int col = 0; col < 40; ++col)
+                write(col, row);
+        for (int i = 0; i < 300; ++i)
+            write(int(rng() % 40), int(rng() % 100));
         c.Flush();
         const css::uno::Reference<css::sheet::XCellRangeData> area(
-            FirstSheet(c)->getCellRangeByPosition(0, 0, 39, 149), css::uno::UNO_QUERY_THROW);
+            FirstSheet(c)->getCellRangeByPosition(0, 0, 39, 99), css::uno::UNO_QUERY_THROW);
         const auto rows = area->getDataArray();
         int mismatches = 0;
-        for (int row = 0; row < 150; ++row)
+        for (int row = 0; row < 100; ++row)
             for (int col = 0; col < 40; ++col) {
                 OUString got;
                 rows[row][col] >>= got;
