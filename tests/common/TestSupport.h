@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -37,6 +39,20 @@ private:
 // under controlimages/ for a look. VELDMARK_UPDATE_CONTROL_IMAGES=1 writes the control image instead.
 ::testing::AssertionResult MatchesControlImage(const QImage& Image, const QString& Name, int Tolerance = 24,
                                                int MaxDiffering = 200);
+
+// Runs the event loop until Done holds; false when TimeoutMs pass first (the deadline only decides
+// how long a failing test takes).
+template <typename F> bool WaitUntil(F Done, int TimeoutMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!Done()) {
+        if (clock.elapsed() > TimeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
 
 // Roles in which a test starts this same executable again as another program instance: with
 // VELDMARK_TEST_ROLE naming a registered role, main runs that role's function (its argument in

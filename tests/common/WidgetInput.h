@@ -1,9 +1,10 @@
-// Synthetic input as the window system delivers it to real widgets, and waiting for the event loop
-// to reach a state (never a fixed sleep).
+// Synthetic input as the window system delivers it to real widgets; waiting (WaitUntil) comes with
+// TestSupport.h.
 #pragma once
 
+#include "common/TestSupport.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QString>
@@ -60,20 +61,6 @@ inline void TypeText(QWidget* To, const QString& Text)
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(To, &release);
     }
-}
-
-// Runs the event loop until Done holds; false when TimeoutMs pass first (the deadline only decides
-// how long a failing test takes).
-template <typename F> bool WaitUntil(F Done, int TimeoutMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!Done()) {
-        if (clock.elapsed() > TimeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
 }
 
 } // namespace testsupport

@@ -5,7 +5,6 @@
 #include "platform/RecordingMessageService.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -4,7 +4,6 @@
 #include "common/TestSupport.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -26,9 +25,7 @@ TEST(SingleInstanceGuard, ASecondStartHandsItsFilesToTheFirst)
     // in a name cannot end the line early.
     const QString raw = FileNameFromNative("/data/\xcf\xeb\xe0\xed.tab");
     ASSERT_TRUE(second.SendOpen({"/data/a.tab", "/data/b\nc.gwp", "rel/../d.tab", raw}));
-    const QDeadlineTimer deadline(10000);
-    while (received.size() < 4 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    testsupport::WaitUntil([&] { return received.size() >= 4; });
     ASSERT_EQ(received.size(), 4);
     EXPECT_EQ(received[0], "Open:/data/a.tab");
     EXPECT_EQ(received[1], "Open:*2F646174612F620A632E677770");

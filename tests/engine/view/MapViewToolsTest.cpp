@@ -1,4 +1,5 @@
 #include "MapRenderTestUtil.h"
+#include "common/TestSupport.h"
 
 #include "engine/view/Labels.h"
 #include "engine/view/MapExport.h"
@@ -346,12 +347,7 @@ TEST(MapViewDrawing, StepwiseRedrawGivesTheSamePictureAsAnImmediateOne)
     bool finished = false;
     QObject::connect(&f.view, &MapView::RenderFinished, [&] { finished = true; });
     f.map().Refresh();
-    int rounds = 0;
-    while (!finished && rounds < 100000) {
-        QApplication::processEvents();
-        ++rounds;
-    }
-    ASSERT_TRUE(finished);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return finished; }));
     EXPECT_EQ(mismatch(f.view.Picture(), direct, 0), 0.0);
     // While AutoRedraw is off nothing is drawn; turning it on draws the accumulated change.
     finished = false;
@@ -361,9 +357,7 @@ TEST(MapViewDrawing, StepwiseRedrawGivesTheSamePictureAsAnImmediateOne)
         QApplication::processEvents();
     EXPECT_FALSE(finished);
     f.map().SetAutoRedraw(true);
-    for (rounds = 0; !finished && rounds < 100000; ++rounds)
-        QApplication::processEvents();
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return finished; }));
 }
 
 TEST(MapViewExport, PictureFilesBySizeAndExtension)
