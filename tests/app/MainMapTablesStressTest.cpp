@@ -131,11 +131,14 @@ TEST(MainMapTablesStress, TwoWritersInTurnAndAWatcher)
         ASSERT_TRUE(writers[i].waitForStarted(30000));
     }
 
-    const QDeadlineTimer deadline(240000);
+    // A turn that takes this long means a writer hangs; the whole run's time depends on the machine's
+    // load, so no limit is set for it.
+    constexpr int TurnLimitMs = 60000;
     for (int turn = 0; turn < TotalSaves; ++turn) {
         SCOPED_TRACE(turn);
         QProcess& writer = writers[turn % 2];
         writer.write(QByteArray::number(turn) + '\n');
+        const QDeadlineTimer deadline(TurnLimitMs);
         // While the writer saves, the watcher reads whatever is there: the last save or the new one,
         // never a mixture.
         while (!writer.canReadLine()) {
@@ -154,7 +157,7 @@ TEST(MainMapTablesStress, TwoWritersInTurnAndAWatcher)
     for (QProcess& p : writers) {
         p.write("end\n");
         p.closeWriteChannel();
-        ASSERT_TRUE(p.waitForFinished(static_cast<int>(std::max<qint64>(deadline.remainingTime(), 1000))));
+        ASSERT_TRUE(p.waitForFinished(TurnLimitMs));
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0);
     }
