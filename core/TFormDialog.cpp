@@ -5,6 +5,7 @@
 #include "core/ExpressionEditor.h"
 #include "core/Files.h"
 #include "core/GlobalVar.h"
+#include "core/OfficeJobs.h"
 #include "core/Projections.h"
 #include "core/StyleText.h"
 #include "core/TFormDlgMapProj.h"
@@ -1082,6 +1083,8 @@ void TFormDialog::pickRichText()
             return;
         }
     }
+    // The document stays open in the word processor for the user; the job's window says how it went.
+    StartDocumentJob(file, {}, QString());
 }
 
 void TFormDialog::pickFont(int Index)

@@ -1,7 +1,8 @@
 // The parameter dialog with real widgets on the offscreen platform: the layout arithmetic of its rows,
 // the focus rule, both validation passes with their texts, the pickers of every kind, the value texts
 // of colour, date and check-box fields, the keypad's decimal key, the edit filters, the combo samples
-// and the modal protocol (OK, Ctrl+S, Cancel, Esc, the close button, showing again).
+// and the modal protocol (OK, Ctrl+S, Cancel, Esc, the close button, showing again). The rich-text
+// field opens the office: its test is in office/OfficeFormDialogTest.cpp.
 #include "core/DialogValues.h"
 #include "core/ExpressionEditor.h"
 #include "core/GlobalVar.h"
@@ -1257,26 +1258,6 @@ TEST_F(FormDialogTest, ComboItemsFollowTheTextAndSamplesDrawTheirStyles)
     }
     EXPECT_TRUE(testsupport::MatchesControlImage(lines, QStringLiteral("form_dialog_pen_styles"), 40, 30));
     EXPECT_TRUE(testsupport::MatchesControlImage(hatch, QStringLiteral("form_dialog_hatches"), 40, 30));
-}
-
-TEST_F(FormDialogTest, TheRichTextFieldMakesItsFileOnceAndKeepsItsText)
-{
-    TFormDialog& f = F();
-    f.AddField(5, QStringLiteral("Текст:"), QStringLiteral("B0"), QStringLiteral("значение"), false, true, 0);
-    const QString file = dir_.file(QStringLiteral("Objs/_tmp.rtf"));
-    EXPECT_EQ(TFormDialog::RichTextFile(), file);
-    ASSERT_FALSE(QFileInfo::exists(file));
-    KeyClick(Edit("B0"), Qt::Key_Space);
-    EXPECT_EQ(
-        testsupport::readBytes(file),
-        QByteArray(
-            "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049{\\fonttbl{\\f0\\fnil\\fcharset204{\\*\\fname "
-            "Times New Roman;}Times New Roman;}{\\f1\\fnil Times New Roman;}}}\r\n"));
-    EXPECT_EQ(Edit("B0")->text(), QStringLiteral("[...]"));
-    // A file the user wrote is never replaced.
-    ASSERT_TRUE(testsupport::writeBytes(file, "{\\rtf1 мой текст}"));
-    f.Fields[0].Button->click();
-    EXPECT_EQ(testsupport::readBytes(file), QByteArray("{\\rtf1 мой текст}"));
 }
 
 TEST_F(FormDialogTest, MapWindowChoiceEnablesTheMapFields)
