@@ -1,4 +1,5 @@
 #include "app/TFormMain.h"
+#include "app/TFormMainMap.h"
 
 #include "app/ActionCatalog.h"
 #include "app/ActionLayout.h"
@@ -484,6 +485,15 @@ QList<MapWindowHost*> TFormMain::MapWindows() const
     for (QWidget* child : ChildWindows())
         if (MapWindowHost* map = MapWindowOf(child))
             maps << map;
+    return maps;
+}
+
+QList<TFormMainMap*> TFormMain::MapForms() const
+{
+    QList<TFormMainMap*> maps;
+    for (MapWindowHost* host : MapWindows())
+        if (auto* w = dynamic_cast<TFormMainMap*>(host))
+            maps << w;
     return maps;
 }
 

@@ -44,6 +44,8 @@ public:
     // The active child when it is a map window.
     MapWindowHost* ActiveMapWindow() const;
     QList<MapWindowHost*> MapWindows() const;
+    // The same windows as the program's own map forms.
+    QList<TFormMainMap*> MapForms() const;
     void AddChildWindow(QWidget* Window);
     void ShowChildWindow(QWidget* Window);
 

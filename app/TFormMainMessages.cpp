@@ -26,15 +26,6 @@ namespace {
 
 const QString NoLayer = QStringLiteral("(нет)");
 
-QList<TFormMainMap*> MapWindowsOf(const TFormMain& Main)
-{
-    QList<TFormMainMap*> windows;
-    for (MapWindowHost* host : Main.MapWindows())
-        if (auto* w = dynamic_cast<TFormMainMap*>(host))
-            windows << w;
-    return windows;
-}
-
 bool SameTable(const TMapXLayer* A, const TMapXLayer* B)
 {
     return A && B && !A->FileName.isEmpty() && A->FileName.compare(B->FileName, Qt::CaseInsensitive) == 0;
@@ -46,7 +37,7 @@ QList<TMapXLayer*> OfferedLayers(const TFormMain& Main, bool WithQueries)
 {
     QList<TMapXLayer*> offered;
     QStringList files;
-    for (TFormMainMap* w : MapWindowsOf(Main)) {
+    for (TFormMainMap* w : Main.MapForms()) {
         for (const auto& layer : w->Map().Layers()) {
             TMapXLayer* rec = w->FindRecord(layer->Name());
             if (!rec || rec->Name == CosmeticLayerName || IsObjProcessLayerName(rec->Name) ||
@@ -68,7 +59,7 @@ TFormMainMap* LiveMap(const TFormMain& Main, quintptr WParam)
 {
     if (WParam == 0)
         return nullptr;
-    for (TFormMainMap* w : MapWindowsOf(Main))
+    for (TFormMainMap* w : Main.MapForms())
         if (MessageParam(w) == WParam)
             return w;
     return nullptr;
@@ -93,7 +84,7 @@ TMapXLayer* LiveRecord(const TFormMain& Main, qintptr LParam)
 {
     if (LParam == 0)
         return nullptr;
-    for (TFormMainMap* w : MapWindowsOf(Main))
+    for (TFormMainMap* w : Main.MapForms())
         for (TMapXLayer* rec : w->FLayers)
             if (static_cast<qintptr>(MessageParam(rec)) == LParam)
                 return rec;
@@ -246,7 +237,7 @@ qintptr TFormMain::HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LP
         return 1;
     }
     case WM_MAP_EDIT_LAYER_CHANGED:
-        for (TFormMainMap* w : MapWindowsOf(*this)) {
+        for (TFormMainMap* w : MapForms()) {
             w->ReleaseAnalysisTarget(nullptr);
             w->CancelObjectProcess();
             w->SyncEditableWithTool();
@@ -279,7 +270,7 @@ qintptr TFormMain::HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LP
         TMapXLayer* source = LiveRecord(*this, LParam);
         if (!source)
             return 1;
-        for (TFormMainMap* w : MapWindowsOf(*this)) {
+        for (TFormMainMap* w : MapForms()) {
             for (TMapXLayer* rec : w->FLayers) {
                 if (rec == source || !SameTable(rec, source))
                     continue;
@@ -297,7 +288,7 @@ qintptr TFormMain::HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LP
         TMapXLayer* source = LiveRecord(*this, LParam);
         if (!source)
             return 1;
-        for (TFormMainMap* w : MapWindowsOf(*this)) {
+        for (TFormMainMap* w : MapForms()) {
             for (TMapXLayer* rec : w->FLayers) {
                 if (rec == source || !SameTable(rec, source) || !rec->Layer)
                     continue;
@@ -323,7 +314,7 @@ qintptr TFormMain::HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LP
         BroadcastToolChanged();
         return 1;
     case WM_MAP_RENDER_CONTROL:
-        for (TFormMainMap* w : MapWindowsOf(*this))
+        for (TFormMainMap* w : MapForms())
             if (MessageParam(w->Map1) == WParam)
                 return SendWindowMessage(w, WM_MAP_RENDER_CONTROL, WParam, LParam);
         return 0;
@@ -371,7 +362,7 @@ qintptr TFormMain::HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LP
         TFormMainMap* sender = LiveMap(*this, WParam);
         if (!sender)
             return 1;
-        for (TFormMainMap* w : MapWindowsOf(*this))
+        for (TFormMainMap* w : MapForms())
             if (w != sender)
                 w->SyncViewWith(sender->Map());
         return 1;
@@ -411,7 +402,7 @@ void TFormMain::TakeRewrittenTable(const QString& TableFile)
     if (TableFile.isEmpty())
         return;
     QStringList copied; // working copies already filled from the new files
-    for (TFormMainMap* w : MapWindowsOf(*this)) {
+    for (TFormMainMap* w : MapForms()) {
         TMapXLayer* rec = FindLayerByFile(w->FLayers, TableFile);
         if (!rec)
             continue;
@@ -464,7 +455,7 @@ void TFormMain::CloseTableFiles(const QStringList& Files)
         FInfoWindow->Clear();
         FInfoWindow->Forget();
     }
-    for (TFormMainMap* w : MapWindowsOf(*this)) {
+    for (TFormMainMap* w : MapForms()) {
         // The windows stay open, even emptied; afterwards each closes again when emptied later.
         KeepOpenScope keep(w);
         w->CloseTablesByFile(Files, true);

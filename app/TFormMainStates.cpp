@@ -10,19 +10,6 @@
 #include <QAction>
 #include <QMenu>
 
-namespace {
-
-QList<TFormMainMap*> MapWindowsOf(const TFormMain& Main)
-{
-    QList<TFormMainMap*> windows;
-    for (MapWindowHost* host : Main.MapWindows())
-        if (auto* w = dynamic_cast<TFormMainMap*>(host))
-            windows << w;
-    return windows;
-}
-
-} // namespace
-
 TMainWindowHooks& MainWindowHooks()
 {
     static TMainWindowHooks hooks;
@@ -141,13 +128,13 @@ void TFormMain::SetZoomLock(int Mode)
 
 void TFormMain::ReapplyNodeEditMode()
 {
-    for (TFormMainMap* map : MapWindowsOf(*this))
+    for (TFormMainMap* map : MapForms())
         map->ReapplyNodeOptions();
 }
 
 void TFormMain::ReapplyMapSettings()
 {
-    for (TFormMainMap* map : MapWindowsOf(*this))
+    for (TFormMainMap* map : MapForms())
         map->ApplyMapSettings();
 }
 

@@ -1,5 +1,7 @@
 #include "app/TFormMapSettings.h"
 
+#include "app/DialogControls.h"
+
 #include "core/MapGlobal.h"
 #include "core/Messages.h"
 #include "core/TFormDlgMapProj.h"
@@ -18,20 +20,6 @@
 #include <cmath>
 
 namespace {
-
-QComboBox* listBox(QWidget* Parent, const char* Name)
-{
-    auto* c = new QComboBox(Parent);
-    c->setObjectName(QString::fromLatin1(Name));
-    c->setEditable(false);
-    return c;
-}
-
-int unitCode(const QComboBox* Box, const QList<mxUnitRec>& Units, int Current)
-{
-    const int row = Box->currentIndex();
-    return row >= 0 && row < Units.size() ? Units.at(row).Code : Current;
-}
 
 } // namespace
 
@@ -119,8 +107,8 @@ bool TFormMapSettings::ApplySettings()
     const bool newProjection = !Locked && ProjectionKnown;
     if (newProjection && !ProjectionToCoordSys(Projection, display))
         return false;
-    Map.SetMapUnit(unitCode(ComboBoxUnitMap, DistanceUnits, Map.MapUnit()));
-    Map.SetAreaUnit(unitCode(ComboBoxUnitArea, AreaUnits, Map.AreaUnit()));
+    Map.SetMapUnit(ChosenUnitCode(1, ComboBoxUnitMap, Map.MapUnit()));
+    Map.SetAreaUnit(ChosenUnitCode(2, ComboBoxUnitArea, Map.AreaUnit()));
     if (newProjection)
         Map.SetDisplayCoordSys(display);
     if (!Locked && EditRotation->value() != shownRotation_)

@@ -1,5 +1,7 @@
 #include "app/TFormProgramSettings.h"
 
+#include "app/DialogControls.h"
+
 #include "core/EditFilters.h"
 #include "core/MapGlobal.h"
 #include "core/Messages.h"
@@ -29,35 +31,6 @@ namespace {
 const QString Warning = QStringLiteral("Предупреждение");
 const QString EnterNumber = QStringLiteral("Введите число.");
 constexpr int SampleSize = 25;
-
-QCheckBox* checkBox(QWidget* Parent, const char* Name, const char* Caption)
-{
-    auto* c = new QCheckBox(QString::fromUtf8(Caption), Parent);
-    c->setObjectName(QString::fromLatin1(Name));
-    return c;
-}
-
-QLineEdit* lineEdit(QWidget* Parent, const char* Name)
-{
-    auto* e = new QLineEdit(Parent);
-    e->setObjectName(QString::fromLatin1(Name));
-    return e;
-}
-
-QComboBox* listBox(QWidget* Parent, const char* Name)
-{
-    auto* c = new QComboBox(Parent);
-    c->setObjectName(QString::fromLatin1(Name));
-    c->setEditable(false);
-    return c;
-}
-
-// The code of the chosen row of a unit table; Current when no row is chosen.
-int unitCode(const QComboBox* Box, const QList<mxUnitRec>& Units, int Current)
-{
-    const int row = Box->currentIndex();
-    return row >= 0 && row < Units.size() ? Units.at(row).Code : Current;
-}
 
 // A 25 x 25 glyph in the button face colour with the style's sample of one group.
 QIcon sampleIcon(const engine::Style& Style, int Group, const QColor& Face)
@@ -389,8 +362,8 @@ bool TFormProgramSettings::ApplySettings()
     }
     for (int i = 0; i < 4; ++i)
         *own[i] = *plan[i];
-    MapUnit = unitCode(ComboBoxUnitMap, DistanceUnits, MapUnit);
-    AreaUnit = unitCode(ComboBoxUnitArea, AreaUnits, AreaUnit);
+    MapUnit = ChosenUnitCode(1, ComboBoxUnitMap, MapUnit);
+    AreaUnit = ChosenUnitCode(2, ComboBoxUnitArea, AreaUnit);
     ObjStyle = Styles[0];
     SelStyle = Styles[1];
     EditStyle = Styles[2];

@@ -177,6 +177,15 @@ void FillUnitCombo(int Kind, QComboBox* Combo, int Code)
     Combo->setCurrentIndex(selected);
 }
 
+int ChosenUnitCode(int Kind, const QComboBox* Combo, int Current)
+{
+    if (!Combo)
+        return Current;
+    const QList<mxUnitRec>& rows = Kind == 2 ? AreaUnits : DistanceUnits;
+    const int row = Combo->currentIndex();
+    return row >= 0 && row < rows.size() ? rows.at(row).Code : Current;
+}
+
 double MapDistance(engine::Map& Map, int Unit, double X1, double Y1, double X2, double Y2)
 {
     const int saved = Map.MapUnit();

@@ -65,6 +65,8 @@ QString AreaUnitLongName(int Code);
 // Clears the combo and fills it with the long names of DistanceUnits (Kind 0 or 1) or AreaUnits
 // (Kind 2), then selects the row with Code (none when absent).
 void FillUnitCombo(int Kind, QComboBox* Combo, int Code);
+// The code of the row chosen in a combo FillUnitCombo filled with Kind; Current when no row is chosen.
+int ChosenUnitCode(int Kind, const QComboBox* Combo, int Current);
 // The map's distance between two points of its numeric system in Unit: the map's MapUnit is Unit for
 // the call and is restored afterwards, also when the call throws.
 double MapDistance(engine::Map& Map, int Unit, double X1, double Y1, double X2, double Y2);

@@ -1,0 +1,27 @@
+#include "app/DialogControls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+QComboBox* listBox(QWidget* Parent, const char* Name)
+{
+    auto* c = new QComboBox(Parent);
+    c->setObjectName(QString::fromLatin1(Name));
+    c->setEditable(false);
+    return c;
+}
+
+QLineEdit* lineEdit(QWidget* Parent, const char* Name)
+{
+    auto* e = new QLineEdit(Parent);
+    e->setObjectName(QString::fromLatin1(Name));
+    return e;
+}
+
+QCheckBox* checkBox(QWidget* Parent, const char* Name, const char* Caption)
+{
+    auto* c = new QCheckBox(QString::fromUtf8(Caption), Parent);
+    c->setObjectName(QString::fromLatin1(Name));
+    return c;
+}
