@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace engine {
 
@@ -102,6 +103,93 @@ QList<MapInfoTabHeader::NativeField> MapInfoTabHeader::ReadFields(const QString&
     if (data >= 0)
         head.truncate(data);
     return ParseFields(head);
+}
+
+QByteArray MapInfoTabHeader::ReadCharset(const QString& path)
+{
+    QByteArray head = readHead(path, 1 << 20);
+    const qsizetype data = head.toLower().indexOf("\ndata");
+    if (data >= 0)
+        head.truncate(data);
+    for (const QByteArray& raw : head.split('\n')) {
+        const QByteArray l = raw.trimmed();
+        // "Charset "X"" in a .mif, "Type NATIVE Charset "X"" in a .tab ("!charset X" is a comment).
+        if (l.startsWith('!'))
+            continue;
+        const qsizetype at = l.toLower().indexOf("charset");
+        if (at < 0 || (at > 0 && l[at - 1] != ' ' && l[at - 1] != '\t'))
+            continue;
+        QByteArray value = l.mid(at + 7).trimmed();
+        if (value.startsWith('"')) {
+            const qsizetype end = value.indexOf('"', 1);
+            value = end > 0 ? value.mid(1, end - 1) : value.mid(1);
+        } else {
+            const qsizetype end = value.indexOf(' ');
+            if (end >= 0)
+                value.truncate(end);
+        }
+        return value.trimmed();
+    }
+    return {};
+}
+
+void MapInfoTabHeader::SetCharset(const QString& tabPath, const QByteArray& charset,
+                                  const QList<QByteArray>& names)
+{
+    const QString fail = QStringLiteral("Не удается задать кодировку таблицы \"%1\"").arg(tabPath);
+    QFile tab(tabPath);
+    if (!tab.open(QIODevice::ReadOnly))
+        throw MapEngineError(fail);
+    QList<QByteArray> lines = tab.readAll().split('\n');
+    tab.close();
+    bool declared = false;
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray& line = lines[i];
+        const QByteArray l = line.trimmed().toLower();
+        if (l.startsWith("!charset")) {
+            line = "!charset " + charset;
+        } else if (const qsizetype at = line.toLower().indexOf(" charset \""); at >= 0 && !declared) {
+            const qsizetype end = line.indexOf('"', at + 10);
+            if (end < 0)
+                throw MapEngineError(fail);
+            line.replace(at + 10, end - (at + 10), charset);
+            declared = true;
+        } else if (first < 0 && l.startsWith("fields ")) {
+            first = i + 1;
+        }
+    }
+    if (!declared || (!names.isEmpty() && (first < 0 || first + names.size() > lines.size())))
+        throw MapEngineError(fail);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QByteArray& line = lines[first + i];
+        qsizetype start = 0;
+        while (start < line.size() && (line[start] == ' ' || line[start] == '\t'))
+            ++start;
+        qsizetype end = start;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t')
+            ++end;
+        if (end == start)
+            throw MapEngineError(fail);
+        line.replace(start, end - start, names[i]);
+    }
+    // Written beside and renamed: a failure leaves the header GDAL wrote.
+    const QString tmp = tabPath + QStringLiteral(".vmcs");
+    QFile out(tmp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(lines.join('\n')) < 0 ||
+        !out.flush()) {
+        out.close();
+        QFile::remove(tmp);
+        throw MapEngineError(fail);
+    }
+    out.close();
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(tmp.toStdString()),
+                            std::filesystem::path(tabPath.toStdString()), ec);
+    if (ec) {
+        QFile::remove(tmp);
+        throw MapEngineError(fail);
+    }
 }
 
 std::optional<Rectangle> MapInfoTabHeader::ReadMapBounds(const QString& mapPath)

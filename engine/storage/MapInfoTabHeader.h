@@ -27,6 +27,16 @@ public:
     static QList<NativeField> ReadFields(const QString& path);
     static QList<NativeField> ParseFields(const QByteArray& header);
 
+    // The charset a .tab or .mif header declares ("WindowsCyrillic", "UTF-8", ...); empty when
+    // the header declares none.
+    static QByteArray ReadCharset(const QString& path);
+    // Gives a table just written by GDAL the declared charset `charset` (its bytes already are in
+    // it) and, where `names` is not empty, the field names of the .tab header (raw bytes, in
+    // order): GDAL cannot name fields in a charset it does not know. Throws MapEngineError when
+    // the header is not as expected.
+    static void SetCharset(const QString& tabPath, const QByteArray& charset,
+                           const QList<QByteArray>& names = {});
+
     // The coordinate range that the table's integer grid covers, from the .map header.
     static std::optional<Rectangle> ReadMapBounds(const QString& mapPath);
     // Number of records in the .dat header (deleted ones included); -1 when unreadable.

@@ -169,6 +169,11 @@ void MapInfoTable::openDataset()
     }
     layer_ = ds_->GetLayer(0);
     utf8_ = layer_->TestCapability(OLCStringsAsUTF8);
+    if (kind_ != Kind::Shape) {
+        charset_ = MapInfoTabHeader::ReadCharset(path_);
+        // GDAL hands over the bytes of a UTF-8 table unchanged where it does not know the charset.
+        utf8_ = utf8_ || isUtf8Charset(charset_);
+    }
 }
 
 void MapInfoTable::closeDataset()

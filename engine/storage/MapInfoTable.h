@@ -15,14 +15,13 @@
 //   few objects MapInfo cannot store as given (texts placed above or below their point: a table
 //   keeps only left, centre or right; smooth polylines; sections of fewer than two points);
 // - texts: caption, angle, height (map units) and justification through the LABEL style;
-// - strings are CP1251 in the files (tables are created with the WindowsCyrillic charset; tables
-//   with the "Neutral" charset are read as CP1251 as well);
+// - strings are read in the charset the table declares (GDAL recodes those it knows; "UTF-8" is
+//   read as it is; "Neutral" and unknown ones are read as CP1251); new tables are WindowsCyrillic;
 // - the BOUNDS of a new table are those of its coordinate system, and an opened table reports its
 //   own bounds (from the .map header) in TableCoordSys;
 // - field types 0-6; widths and decimals as GDAL reports them; Indexed from the .tab header (new
 //   and packed tables are written without indexes: the engine searches in memory);
-// - Pack writes the table anew (beside it, then renamed into place), with the WindowsCyrillic
-//   charset whatever the old one was.
+// - Pack writes the table anew (beside it, then renamed into place), in the charset it declared.
 // - in memory the rows are kept compact: the corners of plain regions, polylines and symbols in
 //   one flat coordinate array, values in typed columns (strings as the file's bytes); ReadRow
 //   builds the Record. Objects of other kinds are kept whole. Space of rows overwritten by later
@@ -192,7 +191,8 @@ private:
     QString path_;
     Kind kind_ = Kind::Tab;
     bool readOnly_ = true;
-    bool utf8_ = true; // GDAL hands strings over as UTF-8 (else raw CP1251)
+    bool utf8_ = true;   // strings come as UTF-8 (GDAL recodes, or the table is UTF-8); else raw CP1251
+    QByteArray charset_; // as the header declares it; kept when the table is written anew
     std::optional<CoordSys> forcedCoordSys_;
     GDALDataset* ds_ = nullptr;
     OGRLayer* layer_ = nullptr;

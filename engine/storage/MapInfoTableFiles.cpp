@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRandomGenerator>
 
 #include <filesystem>
@@ -33,7 +34,34 @@ const QStringList& tableExtensions()
     return ext;
 }
 
+// The iconv names GDAL recodes MapInfo's charsets with. A charset not listed (and "Neutral") is
+// written as CP1251 bytes, which is how such tables are read here, and then declared as it was.
+QByteArray encodingOf(const QByteArray& charset)
+{
+    static const QHash<QByteArray, QByteArray> names = [] {
+        QHash<QByteArray, QByteArray> m = {
+            {"windowslatin1", "CP1252"},     {"windowslatin2", "CP1250"},     {"windowsarabic", "CP1256"},
+            {"windowscyrillic", "CP1251"},   {"windowsbalticrim", "CP1257"},  {"windowsgreek", "CP1253"},
+            {"windowshebrew", "CP1255"},     {"windowsturkish", "CP1254"},    {"windowstradchinese", "CP950"},
+            {"windowssimpchinese", "CP936"}, {"windowsjapanese", "CP932"},    {"windowskorean", "CP949"},
+            {"windowsthai", "CP874"},        {"windowsvietnamese", "CP1258"}, {"packedeucjapanese", "EUC-JP"},
+        };
+        for (int n = 1; n <= 9; ++n)
+            m.insert("iso8859_" + QByteArray::number(n), "ISO-8859-" + QByteArray::number(n));
+        for (int n : {437, 850, 852, 855, 857, 860, 861, 862, 863, 864, 865, 866, 869})
+            m.insert("codepage" + QByteArray::number(n), "CP" + QByteArray::number(n));
+        return m;
+    }();
+    return names.value(charset.toLower(), QByteArrayLiteral("CP1251"));
+}
+
 } // namespace
+
+bool isUtf8Charset(const QByteArray& charset)
+{
+    const QByteArray c = charset.toLower();
+    return c == "utf-8" || c == "utf8";
+}
 
 QString tempTablePath(const QString& nearPath)
 {
@@ -60,8 +88,12 @@ void removeTableFiles(const QString& tabPath)
 // `fill` writes the rows (none when empty). The field types GDAL cannot create are patched in
 // afterwards.
 void createTable(const QString& path, const QList<FieldDef>& fields, const CoordSys& coordSys,
-                 const std::function<void(OGRLayer*)>& fill)
+                 const std::function<void(OGRLayer*)>& fill, const QByteArray& charset)
 {
+    // UTF-8 tables are written without recoding (the values come as UTF-8) under stand-in field
+    // names, since GDAL cannot name fields in a charset it does not know; the header is mended after.
+    const bool utf8 = isUtf8Charset(charset);
+    const QByteArray encoding = utf8 ? QByteArray() : encodingOf(charset);
     QuietGdalErrors errors;
     const QString fail = QStringLiteral("Не удается создать таблицу \"%1\"").arg(path);
     GDALDriver* driver = GdalDriver("MapInfo File");
@@ -72,7 +104,7 @@ void createTable(const QString& path, const QList<FieldDef>& fields, const Coord
 
     CPLStringList dso;
     dso.SetNameValue("FORMAT", "TAB");
-    dso.SetNameValue("ENCODING", "CP1251");
+    dso.SetNameValue("ENCODING", encoding.constData());
     GDALDataset* ds = driver->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, dso.List());
     if (ds == nullptr)
         throw MapEngineError(fail + QStringLiteral(": ") + errors.Message());
@@ -84,13 +116,13 @@ void createTable(const QString& path, const QList<FieldDef>& fields, const Coord
                                    .arg(b.YMax, 0, 'g', 17)
                                    .toUtf8()
                                    .constData());
-    lco.SetNameValue("ENCODING", "CP1251");
+    lco.SetNameValue("ENCODING", encoding.constData());
     OGRLayer* layer = ds->CreateLayer(QFileInfo(path).completeBaseName().toUtf8().constData(), srs.get(),
                                       wkbUnknown, lco.List());
     bool ok = layer != nullptr;
     for (qsizetype i = 0; ok && i < fields.size(); ++i) {
         const FieldDef& f = fields[i];
-        const QByteArray name = f.Name.toUtf8();
+        const QByteArray name = utf8 ? "vm_" + QByteArray::number(i + 1) : f.Name.toUtf8();
         OGRFieldDefn d(name.constData(), OFTString);
         switch (f.Type) {
         case FieldType::String:
@@ -136,6 +168,13 @@ void createTable(const QString& path, const QList<FieldDef>& fields, const Coord
     }
     try {
         MapInfoTabHeader::PatchNewTable(path, fields);
+        if (charset != kNewTableCharset) {
+            QList<QByteArray> names;
+            if (utf8)
+                for (const FieldDef& f : fields)
+                    names << f.Name.toUtf8();
+            MapInfoTabHeader::SetCharset(path, charset, names);
+        }
     } catch (...) {
         removeTableFiles(path);
         throw;
@@ -172,52 +211,55 @@ using namespace mapinfo;
 void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSideStore& side) const
 {
     side.Clear();
-    createTable(tmp, fields_, coordSys_, [&](OGRLayer* layer) {
-        QuietGdalErrors errors;
-        QHash<quint64, QByteArray> styleTexts;
-        int newKey = 0;
-        for (size_t i = 0; i < rows_.size(); ++i) {
-            const Row& row = rows_[i];
-            if (row.StyleIndex < 0) {
-                if (liveOnly)
-                    continue;
-                throw MapEngineError(describeFailure(QStringLiteral("Записать таблицу")));
-            }
-            OGRFeature f(layer->GetLayerDefn());
-            bool anyValue = false;
-            for (const Column& c : columns_)
-                anyValue = anyValue || (i < c.Null.size() && !c.Null[i]);
-            if (anyValue)
-                fillValues(f, valuesOf(i), true); // a new table is always CP1251 through GDAL
-            MapInfoSideStore::Entry entry;
-            bool needSide = false;
-            std::unique_ptr<OGRGeometry> flat = row.Whole ? nullptr : flatToOgr(row);
-            if (flat || (!row.Whole && row.Type == FeatureType::Null)) {
-                // Most rows: the object as it is, with a style text made once per style and type.
-                if (std::unique_ptr<OGRGeometry> g = std::move(flat)) {
-                    f.SetGeometryDirectly(g.release());
-                    const quint64 id = quint64(row.StyleIndex) << 8 | quint64(row.Type);
-                    auto it = styleTexts.find(id);
-                    if (it == styleTexts.end()) {
-                        const Style& style = styles_[row.StyleIndex];
-                        const std::optional<Style> plain = writerDefaultStyle(row.Type);
-                        it = styleTexts.insert(id, plain && *plain == style
-                                                       ? QByteArray()
-                                                       : style.ToOgrStyleString(row.Type).toUtf8());
-                    }
-                    if (!it->isEmpty())
-                        f.SetStyleString(it->constData());
+    createTable(
+        tmp, fields_, coordSys_,
+        [&](OGRLayer* layer) {
+            QuietGdalErrors errors;
+            QHash<quint64, QByteArray> styleTexts;
+            int newKey = 0;
+            for (size_t i = 0; i < rows_.size(); ++i) {
+                const Row& row = rows_[i];
+                if (row.StyleIndex < 0) {
+                    if (liveOnly)
+                        continue;
+                    throw MapEngineError(describeFailure(QStringLiteral("Записать таблицу")));
                 }
-            } else {
-                needSide = prepareObject(f, geometryOf(row), styles_[row.StyleIndex], true, entry);
+                OGRFeature f(layer->GetLayerDefn());
+                bool anyValue = false;
+                for (const Column& c : columns_)
+                    anyValue = anyValue || (i < c.Null.size() && !c.Null[i]);
+                if (anyValue)
+                    fillValues(f, valuesOf(i), true); // GDAL recodes from UTF-8 (UTF-8 tables: as given)
+                MapInfoSideStore::Entry entry;
+                bool needSide = false;
+                std::unique_ptr<OGRGeometry> flat = row.Whole ? nullptr : flatToOgr(row);
+                if (flat || (!row.Whole && row.Type == FeatureType::Null)) {
+                    // Most rows: the object as it is, with a style text made once per style and type.
+                    if (std::unique_ptr<OGRGeometry> g = std::move(flat)) {
+                        f.SetGeometryDirectly(g.release());
+                        const quint64 id = quint64(row.StyleIndex) << 8 | quint64(row.Type);
+                        auto it = styleTexts.find(id);
+                        if (it == styleTexts.end()) {
+                            const Style& style = styles_[row.StyleIndex];
+                            const std::optional<Style> plain = writerDefaultStyle(row.Type);
+                            it = styleTexts.insert(id, plain && *plain == style
+                                                           ? QByteArray()
+                                                           : style.ToOgrStyleString(row.Type).toUtf8());
+                        }
+                        if (!it->isEmpty())
+                            f.SetStyleString(it->constData());
+                    }
+                } else {
+                    needSide = prepareObject(f, geometryOf(row), styles_[row.StyleIndex], true, entry);
+                }
+                if (layer->CreateFeature(&f) != OGRERR_NONE || errors.Failed())
+                    throw MapEngineError(describeFailure(QStringLiteral("Записать таблицу")));
+                ++newKey;
+                if (needSide)
+                    side.Set(newKey, entry);
             }
-            if (layer->CreateFeature(&f) != OGRERR_NONE || errors.Failed())
-                throw MapEngineError(describeFailure(QStringLiteral("Записать таблицу")));
-            ++newKey;
-            if (needSide)
-                side.Set(newKey, entry);
-        }
-    });
+        },
+        charset_.isEmpty() ? QByteArray(kNewTableCharset) : charset_);
     side.Save(MapInfoSideStore::PathFor(tmp));
 }
 

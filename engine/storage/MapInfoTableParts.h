@@ -45,8 +45,12 @@ std::optional<Style> writerDefaultStyle(FeatureType type);
 // The table's files (MapInfoTableFiles.cpp).
 QString tempTablePath(const QString& nearPath);
 void removeTableFiles(const QString& tabPath);
+// New tables are WindowsCyrillic; a table written anew keeps the charset it declared.
+inline constexpr char kNewTableCharset[] = "WindowsCyrillic";
+bool isUtf8Charset(const QByteArray& charset);
 void createTable(const QString& path, const QList<FieldDef>& fields, const CoordSys& coordSys,
-                 const std::function<void(OGRLayer*)>& fill = {});
+                 const std::function<void(OGRLayer*)>& fill = {},
+                 const QByteArray& charset = kNewTableCharset);
 void moveTableFiles(const QString& from, const QString& to);
 
 } // namespace mapinfo

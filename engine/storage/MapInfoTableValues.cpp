@@ -160,7 +160,15 @@ void MapInfoTable::fillValues(OGRFeature& f, const QList<QVariant>& values, bool
             // MapInfo keeps at most the field's width (one byte per character in CP1251).
             if (fd.Width > 0 && s.size() > fd.Width)
                 s.truncate(fd.Width);
-            f.SetField(i, encodeText(s, utf8).constData());
+            QByteArray bytes = encodeText(s, utf8);
+            // In a UTF-8 table the width counts bytes: cut before a character that does not fit.
+            if (utf8 && fd.Width > 0 && bytes.size() > fd.Width && isUtf8Charset(charset_)) {
+                qsizetype n = fd.Width;
+                while (n > 0 && (static_cast<uchar>(bytes[n]) & 0xC0) == 0x80)
+                    --n;
+                bytes.truncate(n);
+            }
+            f.SetField(i, bytes.constData());
             break;
         }
         case FieldType::Integer:
