@@ -123,20 +123,19 @@ bool SharedTable::CopyInto(const QString& WorkFile, double& MapFingerprint) cons
 bool SharedTable::ReplaceFrom(const QString& WorkFile, double* MapFingerprint) const
 {
     LastMessage.clear();
-    // Another instance writing this table right now: its files are half replaced.
-    if (!WaitForWriters(SavePatienceMs)) {
+    // Another instance writing this table right now: its files are half replaced. A marker whose
+    // writer is gone is taken over and removed at the end like one's own.
+    WaitFileWriter marker(File_);
+    if (!marker.Take(SavePatienceMs)) {
         LastMessage = BusyMessage(File_, QStringLiteral("Повторите сохранение позже."));
         return false;
     }
-    const bool hadMarker = FileExistsQuiet(WaitFileName(File_));
-    CreateWaitFile(File_);
     const bool ok = CopyTableFiles(WorkFile, File_, false, false, false);
     const QString reason = LastMessage;
     // The fingerprint of what this save wrote, taken while the marker still keeps other writers off.
     if (ok && MapFingerprint)
         *MapFingerprint = this->MapFingerprint();
-    if (!hadMarker)
-        DeleteWaitFile(File_);
+    marker.Release();
     LastMessage = reason;
     return ok;
 }

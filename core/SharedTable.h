@@ -6,9 +6,9 @@
 // ones it took last, to notice what others wrote.
 //
 // Decisions:
-// - A fresh wait marker (WaitFileActive) means another instance is writing: reading in waits for it
-//   up to 20 s, a save up to 5 s, and the watch leaves the table alone until it goes.
-// - A save leaves a marker it found in place: it belongs to another writer.
+// - A live wait marker (WaitFileActive: locked, or fresh where locks are not kept) means another
+//   instance is writing: reading in waits for it up to 20 s, a save up to 5 s, and the watch leaves
+//   the table alone until it goes. A save takes over a marker whose writer is gone and removes it.
 // - The shared side is watched by its ".map" (every save replaces it), a working copy by its ".map"
 //   and ".dat" (an attribute edit rewrites only the ".dat").
 // - Messages name the user's files, never the private copy, except a cache folder that cannot be
@@ -37,7 +37,7 @@ public:
     // is left in CacheDir. False with LastMessage.
     bool MakeWorkingCopy(const QString& CacheDir, QString& WorkFile, double& MapFingerprint) const;
     // Copies the shared table over WorkFile (replaced whole) at a moment when nobody writes it: no
-    // fresh wait marker, and the fingerprints of every file of the set the same before and after.
+    // live wait marker, and the fingerprints of every file of the set the same before and after.
     // MapFingerprint gets the ".map"'s as copied (-1 without one), so that a save landing just after
     // is still seen as a change. A copy that fails while nobody writes fails on the table itself (a
     // damaged archive, an unreadable file) and is reported at once; only one disturbed by a writer
@@ -54,7 +54,7 @@ public:
 
     // ---- The wait marker ----
 
-    // Another instance is writing the table (its marker is fresh).
+    // Another instance is writing the table (its marker is live, see WaitFileActive).
     bool WriterActive() const;
     // Waits while another instance writes; false when it still does after Milliseconds.
     bool WaitForWriters(int Milliseconds) const;

@@ -17,11 +17,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -291,13 +295,77 @@ QString WaitFileName(const QString& FileName)
     return RemoveFileExt(NormalPath(FileName)) + QStringLiteral(".wait");
 }
 
+bool WaitFileLocksOff = false;
+
+namespace {
+
+// Markers this process made through CreateWaitFile, each with the descriptor holding its lock.
+QHash<QString, int>& HeldMarkers()
+{
+    static QHash<QString, int> held;
+    return held;
+}
+
+enum class MarkerLock { Taken, HeldElsewhere, NotKept };
+
+MarkerLock LockMarker(int Fd, int How)
+{
+    if (WaitFileLocksOff)
+        return MarkerLock::NotKept;
+    for (;;) {
+        if (::flock(Fd, How | LOCK_NB) == 0)
+            return MarkerLock::Taken;
+        if (errno == EINTR)
+            continue;
+        return errno == EWOULDBLOCK ? MarkerLock::HeldElsewhere : MarkerLock::NotKept;
+    }
+}
+
+// Opens (making it when needed) the marker and takes its lock for writing; -1 when another
+// process holds it. Without locks on the file system the marker is only renewed.
+int TakeMarker(const QString& Marker, bool& Locked)
+{
+    const QByteArray path = NativeFileName(Marker);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return -1;
+        const MarkerLock lock = LockMarker(fd, LOCK_EX);
+        if (lock == MarkerLock::HeldElsewhere) {
+            ::close(fd);
+            return -1;
+        }
+        Locked = lock == MarkerLock::Taken;
+        // A writer that ended just now removed the file this descriptor locks: lock the one on disk.
+        struct stat mine {
+        }, onDisk{};
+        if (::fstat(fd, &mine) == 0 && ::stat(path.constData(), &onDisk) == 0 &&
+            mine.st_ino == onDisk.st_ino && mine.st_dev == onDisk.st_dev) {
+            // Empty, and fresh for those who can only judge by its age.
+            if (::ftruncate(fd, 0) != 0 || ::futimens(fd, nullptr) != 0) {
+                ::close(fd);
+                return -1;
+            }
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
+}
+
+} // namespace
+
 void CreateWaitFile(const QString& FileName)
 {
     if (!FileExistsQuiet(NormalPath(FileName)))
         return;
-    QFile f;
-    if (NativeOpen(f, WaitFileName(FileName), QIODevice::WriteOnly))
-        f.close();
+    const QString marker = WaitFileName(FileName);
+    if (HeldMarkers().contains(marker))
+        return;
+    bool locked = false;
+    const int fd = TakeMarker(marker, locked);
+    if (fd >= 0)
+        HeldMarkers().insert(marker, fd);
 }
 
 void DeleteWaitFile(const QString& FileName)
@@ -305,14 +373,64 @@ void DeleteWaitFile(const QString& FileName)
     const QString marker = WaitFileName(FileName);
     if (NativeExists(marker))
         NativeRemove(marker);
+    if (HeldMarkers().contains(marker))
+        ::close(HeldMarkers().take(marker));
 }
 
 bool WaitFileActive(const QString& FileName)
 {
-    const qint64 written = NativeModifiedMs(WaitFileName(FileName));
+    const QString marker = WaitFileName(FileName);
+    const qint64 written = NativeModifiedMs(marker);
     if (written < 0)
         return false;
+    const int fd = ::open(NativeFileName(marker).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        const MarkerLock lock = LockMarker(fd, LOCK_SH);
+        ::close(fd);
+        if (lock == MarkerLock::Taken)
+            return false; // nobody writes under it: its writer is gone
+        if (lock == MarkerLock::HeldElsewhere)
+            return true;
+    } else if (errno == ENOENT) {
+        return false;
+    }
     return QDateTime::currentMSecsSinceEpoch() - written < qint64(WaitFileMaxAgeSeconds) * 1000;
+}
+
+WaitFileWriter::WaitFileWriter(const QString& TableFile) : Table_(TableFile), Marker_(WaitFileName(TableFile))
+{
+}
+
+WaitFileWriter::~WaitFileWriter()
+{
+    Release();
+}
+
+bool WaitFileWriter::Take(int Milliseconds)
+{
+    const QDateTime deadline = QDateTime::currentDateTimeUtc().addMSecs(Milliseconds);
+    for (;;) {
+        // A fresh marker nobody can vouch for by a lock blocks as long as it is fresh.
+        if (!WaitFileActive(Table_)) {
+            bool locked = false;
+            Fd_ = TakeMarker(Marker_, locked);
+            if (Fd_ >= 0)
+                return true;
+        }
+        if (QDateTime::currentDateTimeUtc() > deadline)
+            return false;
+        ::usleep(20000);
+    }
+}
+
+void WaitFileWriter::Release()
+{
+    if (Fd_ < 0)
+        return;
+    // Removed while still locked, so that no one takes over a marker about to vanish.
+    NativeRemove(Marker_);
+    ::close(Fd_);
+    Fd_ = -1;
 }
 
 double TableFileFingerprint(const QString& Path)

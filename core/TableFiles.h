@@ -36,14 +36,39 @@ bool CopyTableFiles(const QString& Src, const QString& Dst, bool DeleteSource, b
 
 // The marker path: the table's path with ".wait" in place of its extension.
 QString WaitFileName(const QString& FileName);
-// An empty marker, only when the table file exists.
+// The marker is an empty file (other programs only look whether it exists). Its writer holds an
+// advisory lock (flock) on it while it writes: a marker nobody holds a lock on was left by a writer
+// that is gone and no longer counts; where the file system keeps no such locks only its age tells.
+
+// An empty marker, only when the table file exists, locked by this process until DeleteWaitFile.
 void CreateWaitFile(const QString& FileName);
 void DeleteWaitFile(const QString& FileName);
-// A marker older than this no longer counts: the instance that wrote it has ended without
-// removing it (no save takes that long).
+// A marker without a lock older than this no longer counts where locks are not kept: the
+// instance that wrote it has ended without removing it (no save takes that long).
 constexpr int WaitFileMaxAgeSeconds = 600;
-// The marker of the table exists and is younger than WaitFileMaxAgeSeconds.
+// Judge markers by their age alone, as on a file system that keeps no locks (tests set it).
+extern bool WaitFileLocksOff;
+// Another process writes the table: its marker is locked, or, where locks are not kept, the
+// marker is younger than WaitFileMaxAgeSeconds.
 bool WaitFileActive(const QString& FileName);
+
+// A writer's hold on a table's marker: Take waits while another writer holds it, then makes (or
+// takes over a stale) marker and locks it; Release (or the end of the object) removes it.
+class WaitFileWriter {
+public:
+    explicit WaitFileWriter(const QString& TableFile);
+    ~WaitFileWriter();
+    WaitFileWriter(const WaitFileWriter&) = delete;
+    WaitFileWriter& operator=(const WaitFileWriter&) = delete;
+    // False when another writer still holds the marker after Milliseconds.
+    bool Take(int Milliseconds);
+    void Release();
+
+private:
+    QString Table_;
+    QString Marker_;
+    int Fd_ = -1;
+};
 
 // A value that changes whenever the file is written or replaced: built from the time of its last
 // change to the nanosecond, its inode and size (file times alone are as coarse as the system

@@ -16,9 +16,12 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <fcntl.h>
 #include <gdal.h>
 #include <gtest/gtest.h>
 #include <ogr_api.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace mainmaptest;
 using platform::MessageKind;
@@ -483,7 +486,7 @@ TEST(MainMapTables, TwoInstancesFollowEachOthersSaves)
     EXPECT_FALSE(rb->Modified);
 }
 
-TEST(MainMapTables, WaitMarkerSilencesTheWatchUntilItGoesOrGrowsOld)
+TEST(MainMapTables, WaitMarkerSilencesTheWatchUntilItGoesOrItsWriterIsGone)
 {
     Shared shared;
     const QString plots = shared.Make(QStringLiteral("plots"));
@@ -495,8 +498,24 @@ TEST(MainMapTables, WaitMarkerSilencesTheWatchUntilItGoesOrGrowsOld)
     const QString marker = WaitFileName(plots);
     ASSERT_EQ(marker, shared.dir.file(QStringLiteral("shared/plots.wait")));
 
-    // Rewritten under the marker: left alone.
-    testsupport::writeBytes(marker, QByteArray());
+    // Rewritten under the marker of another process's writer (an open file locked): left alone.
+    struct Writer {
+        int fd;
+        explicit Writer(const QString& Path)
+            : fd(::open(QFile::encodeName(Path).constData(), O_RDWR | O_CREAT, 0666))
+        {
+            if (fd >= 0)
+                ::flock(fd, LOCK_EX);
+        }
+        void Die()
+        {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+        ~Writer() { Die(); }
+    } writer(marker);
+    ASSERT_GE(writer.fd, 0);
     struct Quiet {
         bool saved = SilentMode;
         Quiet() { SilentMode = true; }
@@ -512,12 +531,9 @@ TEST(MainMapTables, WaitMarkerSilencesTheWatchUntilItGoesOrGrowsOld)
     EXPECT_TRUE(messages.Shown.isEmpty());
     EXPECT_EQ(b.Window().FLayers.size(), 2); // cosmetic layer and plots
 
-    // A marker left behind long ago no longer counts.
-    QFile f(marker);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-(WaitFileMaxAgeSeconds + 60)),
-                              QFileDevice::FileModificationTime));
-    f.close();
+    // A marker whose writer died (its lock gone with it) no longer counts, however fresh.
+    writer.Die();
+    ASSERT_TRUE(QFileInfo::exists(marker));
     messages.Answer(QMessageBox::Cancel);
     b.Window().CheckExternalTableChanges();
     ASSERT_EQ(messages.OfKind(MessageKind::Question).size(), 1);

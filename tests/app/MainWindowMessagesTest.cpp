@@ -177,6 +177,7 @@ TEST_F(Messages_, WatchTablesStopsTheWatchAndMarksTheTableBeingWritten)
         Send(form, WM_MAIN_WATCH_TABLES, nullptr, c.Step, c.Text);
         EXPECT_EQ(form.TimerMapChanged->isActive(), c.Running);
         EXPECT_EQ(QFileInfo::exists(marker), c.Marker);
+        EXPECT_EQ(WaitFileActive(table), c.Marker); // held locked until the writing ends
     }
 }
 

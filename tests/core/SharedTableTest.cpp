@@ -13,9 +13,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
 #include <gdal.h>
 #include <gtest/gtest.h>
 #include <ogr_api.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 static void PrintTo(const QString& s, std::ostream* os)
 {
@@ -210,35 +215,133 @@ TEST(SharedTable, MessagesAboutTheCopyNameTheSharedFiles)
     }
 }
 
-TEST(SharedTable, AFreshWaitMarkerIsAnotherWriterUntilItGrowsOld)
+namespace {
+
+// Markers as writers leave them: locked by a live writer (this process, through another open
+// file), locked by a writer killed since, or plain files judged by their age alone.
+enum class MarkerKind { LiveWriter, KilledWriter, UnlockedFresh, UnlockedOld };
+
+void LeaveMarker(const QString& Table, MarkerKind Kind)
 {
+    const QByteArray path = QFile::encodeName(WaitFileName(Table));
+    switch (Kind) {
+    case MarkerKind::LiveWriter:
+        CreateWaitFile(Table);
+        break;
+    case MarkerKind::KilledWriter: {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int fd = ::open(path.constData(), O_RDWR | O_CREAT, 0666);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                ::_exit(1);
+            ::kill(::getpid(), SIGKILL);
+            ::_exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        break;
+    }
+    case MarkerKind::UnlockedFresh:
+        ASSERT_TRUE(writeBytes(WaitFileName(Table), QByteArray()));
+        break;
+    case MarkerKind::UnlockedOld:
+        ASSERT_TRUE(writeBytes(WaitFileName(Table), QByteArray()));
+        AgeMarker(Table, WaitFileMaxAgeSeconds + 60);
+        break;
+    }
+}
+
+struct LocksOffScope {
+    bool saved = WaitFileLocksOff;
+    explicit LocksOffScope(bool Off) { WaitFileLocksOff = Off; }
+    ~LocksOffScope() { WaitFileLocksOff = saved; }
+};
+
+} // namespace
+
+TEST(SharedTable, AWaitMarkerBlocksWhileItsWriterLives)
+{
+    struct Case {
+        const char* name;
+        MarkerKind kind;
+        bool locksOff;
+        bool blocks;
+    };
+    const Case cases[] = {
+        {"locked by a live writer", MarkerKind::LiveWriter, false, true},
+        {"left by a killed writer", MarkerKind::KilledWriter, false, false},
+        {"unlocked, locks kept: its writer is gone", MarkerKind::UnlockedFresh, false, false},
+        {"fresh where locks are not kept", MarkerKind::UnlockedFresh, true, true},
+        {"older than ten minutes where locks are not kept", MarkerKind::UnlockedOld, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SharedFolder f;
+        const SharedTable table(f.table);
+        QString workA, workB;
+        double seenA = 0, seenB = 0, now = 0;
+        ASSERT_TRUE(table.MakeWorkingCopy(f.cacheA, workA, seenA));
+        ASSERT_TRUE(table.MakeWorkingCopy(f.cacheB, workB, seenB));
+        const auto before = SetBytes(f.table);
+        LocksOffScope locks(c.locksOff);
+        LeaveMarker(f.table, c.kind);
+        ASSERT_TRUE(QFile::exists(WaitFileName(f.table)));
+        EXPECT_EQ(table.WriterActive(), c.blocks);
+        EXPECT_EQ(table.WaitForWriters(50), !c.blocks);
+
+        testsupport::WriteSquareTable(workA, 300, 0, 10);
+        QElapsedTimer clock;
+        clock.start();
+        const bool saved = table.ReplaceFrom(workA, &seenA);
+        EXPECT_EQ(saved, !c.blocks) << LastMessage.toStdString();
+        if (c.blocks) {
+            EXPECT_GE(clock.elapsed(), 5000) << "a save waits a while for the other writer";
+            EXPECT_EQ(LastMessage,
+                      QStringLiteral("Таблица \"%1\" сейчас записывается другим пользователем. Повторите "
+                                     "сохранение позже.")
+                          .arg(f.table));
+            EXPECT_EQ(SetBytes(f.table), before);
+            EXPECT_EQ(table.CheckShared(seenB, workB, now), SharedTable::SharedState::Unchanged);
+            DeleteWaitFile(f.table);
+            continue;
+        }
+        EXPECT_NEAR(FirstObjectXOnDisk(f.table), 300.0, 1e-6);
+        // The save took the stale marker over and removed it: later saves pass at once, and the
+        // other instance's watch takes the new table in.
+        EXPECT_FALSE(QFile::exists(WaitFileName(f.table)));
+        EXPECT_EQ(table.CheckShared(seenB, workB, now), SharedTable::SharedState::Rewritten);
+        EXPECT_EQ(now, seenA);
+        testsupport::WriteSquareTable(workA, 400, 0, 10);
+        clock.restart();
+        ASSERT_TRUE(table.ReplaceFrom(workA, &seenA)) << LastMessage.toStdString();
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_NEAR(FirstObjectXOnDisk(f.table), 400.0, 1e-6);
+        EXPECT_FALSE(QFile::exists(WaitFileName(f.table)));
+    }
+}
+
+TEST(SharedTable, ASaveNeverTakesOverAMarkerItsWriterStillLocks)
+{
+    // The writer's marker stays empty (other programs only look whether it exists) and locked
+    // however old it grows.
     SharedFolder f;
     const SharedTable table(f.table);
-    QString work;
-    double seen = 0;
-    ASSERT_TRUE(table.MakeWorkingCopy(f.cacheA, work, seen));
-    const auto before = SetBytes(f.table);
-
     CreateWaitFile(f.table);
-    EXPECT_TRUE(table.WriterActive());
-    EXPECT_FALSE(table.WaitForWriters(50));
-    testsupport::WriteSquareTable(work, 300, 0, 10);
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_FALSE(table.ReplaceFrom(work));
-    EXPECT_GE(clock.elapsed(), 5000) << "a save waits a while for the other writer";
-    EXPECT_EQ(LastMessage,
-              QStringLiteral("Таблица \"%1\" сейчас записывается другим пользователем. Повторите "
-                             "сохранение позже.")
-                  .arg(f.table));
-    EXPECT_EQ(SetBytes(f.table), before);
-
-    // A marker older than any save is left by an instance that has ended.
+    EXPECT_EQ(readBytes(WaitFileName(f.table)), QByteArray());
     AgeMarker(f.table, WaitFileMaxAgeSeconds + 60);
+    EXPECT_TRUE(table.WriterActive());
+    WaitFileWriter other(f.table);
+    EXPECT_FALSE(other.Take(100));
+    DeleteWaitFile(f.table);
+    EXPECT_FALSE(QFile::exists(WaitFileName(f.table)));
     EXPECT_FALSE(table.WriterActive());
-    EXPECT_TRUE(table.WaitForWriters(0));
-    ASSERT_TRUE(table.ReplaceFrom(work)) << LastMessage.toStdString();
-    EXPECT_NEAR(FirstObjectXOnDisk(f.table), 300.0, 1e-6);
+    ASSERT_TRUE(other.Take(100));
+    EXPECT_TRUE(table.WriterActive());
+    EXPECT_EQ(readBytes(WaitFileName(f.table)), QByteArray());
+    other.Release();
+    EXPECT_FALSE(QFile::exists(WaitFileName(f.table)));
 }
 
 TEST(SharedTable, TheWatchSeesAnotherInstancesSaveOnceItIsDone)
