@@ -1,8 +1,14 @@
 // Tables from elsewhere written back through MapInfoTable keep what they declared: the charset of
-// their texts (read as declared, written in it again).
+// their texts (read as declared, written in it again) and their bounds (so every unchanged object
+// keeps its stored coordinates).
 #include "MapInfoTestUtil.h"
 #include "common/TestSupport.h"
 #include "engine/storage/MapInfoTable.h"
+
+#include "engine/support/GdalDrivers.h"
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +52,29 @@ void writeMif(const QString& base, const QByteArray& charset, const QByteArray& 
               "Version 300\nCharset \"" + charset + "\"\nDelimiter \",\"\nColumns 2\n  " + name1 +
                   " Char(20)\n  " + name2 + " Char(20)\nData\n\nPoint 10 20\nPoint 11 21\n");
     writeFile(base + QStringLiteral(".mid"), rows.join("\n") + "\n");
+}
+
+void appendCoordinates(const OGRGeometry& g, QList<double>& out)
+{
+    switch (wkbFlatten(g.getGeometryType())) {
+    case wkbPoint:
+        out << g.toPoint()->getX() << g.toPoint()->getY();
+        break;
+    case wkbLineString:
+        for (int i = 0; i < g.toLineString()->getNumPoints(); ++i)
+            out << g.toLineString()->getX(i) << g.toLineString()->getY(i);
+        break;
+    case wkbPolygon:
+        for (const OGRLinearRing* ring : *g.toPolygon())
+            appendCoordinates(*ring, out);
+        break;
+    default:
+        if (const OGRGeometryCollection* c = dynamic_cast<const OGRGeometryCollection*>(&g))
+            for (const OGRGeometry* m : *c)
+                appendCoordinates(*m, out);
+        else
+            ADD_FAILURE() << "unexpected object " << g.getGeometryName();
+    }
 }
 
 } // namespace
@@ -151,5 +180,80 @@ TEST(MapInfoTableKeep, CharsetIsReadAsDeclaredAndKept)
         ASSERT_TRUE(back->ReadRow(1, r));
         EXPECT_EQ(back->Fields()[1].Name, c.Name2);
         EXPECT_EQ(r.Values[0].toString(), c.Changed);
+    }
+}
+
+// A table whose bounds are finer than its system's default: written anew (Pack) or copied into a
+// new table with its system, it keeps its bounds, and GDAL reads every unchanged object's stored
+// coordinates exactly as before.
+TEST(MapInfoTableKeep, BoundsAndStoredCoordinatesAreKept)
+{
+    for (const QString& bounds :
+         {QStringLiteral("BOUNDS=599000,2199000,601000,2201000"),
+          QStringLiteral("BOUNDS=-113000,1527000,1553000,3193000.5"),
+          QStringLiteral("BOUNDS=-113967455.417,-106367759.649,115167455.417,122767151.185"), QString(),
+          QStringLiteral(" Bounds (-113967455.417, - 106367759.649) (115167455.417, 122767151.185)")}) {
+        SCOPED_TRACE(bounds.toStdString());
+        testsupport::ScratchDir dir;
+        const QString base = dir.file(QStringLiteral("fine"));
+        writeFile(
+            base + QStringLiteral(".mif"),
+            "Version 300\nCharset \"WindowsCyrillic\"\nDelimiter \",\"\n"
+            "CoordSys Earth Projection 3, 1002, \"m\", 0, 46.8, 45.898918964419, 47.696014502038, 600000, "
+            "2200000" +
+                (bounds.startsWith(u' ') ? bounds.toLatin1() : QByteArray()) +
+                "\nColumns 1\n  ID Integer\nData\n\nPoint 600123.45678 2200456.78912\n"
+                "Region 1\n4\n600001.00131 2200001.00347\n600002.00719 2200003.00953\n600004.12345 "
+                "2200001.54321\n600001.00131 2200001.00347\n");
+        writeFile(base + QStringLiteral(".mid"), "1\n2\n");
+        const QString tab = dir.file(QStringLiteral("fine.tab"));
+        QString out;
+        QStringList args = {QStringLiteral("-f"), QStringLiteral("MapInfo File"), tab,
+                            base + QStringLiteral(".mif")};
+        if (bounds.startsWith(QStringLiteral("BOUNDS")))
+            args << QStringLiteral("-lco") << bounds;
+        ASSERT_TRUE(ogr2ogr(args, out)) << out.toStdString();
+        // Every stored coordinate as GDAL reads it (in full: ogrinfo rounds to the table's grid).
+        auto geometries = [](const QString& path) {
+            QList<double> out;
+            RegisterGdalDrivers();
+            GDALDataset* ds = GDALDataset::Open(path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY);
+            if (ds == nullptr)
+                return out;
+            for (auto& f : ds->GetLayer(0)) {
+                OGRGeometry* g = f->GetGeometryRef();
+                if (g == nullptr)
+                    continue;
+                appendCoordinates(*g, out);
+            }
+            GDALClose(ds);
+            return out;
+        };
+        const QList<double> before = geometries(tab);
+        ASSERT_EQ(before.size(), 2 + 8);
+        // The fixture holds the fine coordinates at all (GDAL's own default bounds would not).
+        if (bounds.startsWith(QStringLiteral("BOUNDS=5")))
+            ASSERT_NEAR(before[0], 600123.45678, 1e-4);
+
+        const QString copy = dir.file(QStringLiteral("copy.tab"));
+        {
+            auto t = MapInfoTable::Open(tab, true);
+            Record r;
+            ASSERT_TRUE(t->ReadRow(1, r));
+            r.Values[0] = 10;
+            t->UpdateRow(1, r); // the values change, the object does not
+            t->Pack();
+
+            auto c = MapInfoTable::Create(copy, t->Fields(), t->TableCoordSys());
+            c->BeginBatch();
+            for (int key = 1; key <= t->RowCount(); ++key)
+                if (t->ReadRow(key, r))
+                    c->AddRow(r);
+            c->EndBatch();
+        }
+        EXPECT_EQ(geometries(tab), before);
+        EXPECT_EQ(geometries(copy), before);
+        EXPECT_TRUE(ogrinfo({QStringLiteral("-al"), QStringLiteral("-q"), tab})
+                        .contains(QStringLiteral("ID (Integer) = 10")));
     }
 }
