@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include <utime.h>
 
@@ -225,21 +226,37 @@ void MapInfoTable::loadCoordSys()
         return;
     }
     if (kind_ == Kind::Mif) {
-        // The clause as written in the header, bounds included.
+        // The clause as written in the header, bounds included (they may follow on further lines).
+        // A system that cannot be mapped refuses the table: read in any other system its
+        // coordinates would be shown in the wrong place and written back destroyed.
         QFile f(path_);
         if (f.open(QIODevice::ReadOnly)) {
+            static const QList<QByteArray> keywords = {"version", "charset",   "delimiter", "unique",
+                                                       "index",   "transform", "columns",   "data"};
+            QByteArray clause;
             for (int i = 0; i < 200 && !f.atEnd(); ++i) {
                 const QByteArray line = f.readLine().trimmed();
-                if (line.toLower().startsWith("coordsys")) {
-                    try {
-                        coordSys_ = CoordSys::FromClause(QString::fromLatin1(line));
-                        return;
-                    } catch (const MapEngineError&) {
-                        break;
-                    }
-                }
-                if (line.toLower().startsWith("data"))
+                const QByteArray lower = line.toLower();
+                const bool keyword = std::any_of(keywords.begin(), keywords.end(),
+                                                 [&](const QByteArray& k) { return lower.startsWith(k); });
+                if (!clause.isEmpty() && (keyword || lower.startsWith("coordsys")))
                     break;
+                if (lower.startsWith("coordsys"))
+                    clause = line;
+                else if (!clause.isEmpty())
+                    clause += ' ' + line;
+                else if (lower.startsWith("data"))
+                    break;
+            }
+            if (!clause.isEmpty()) {
+                try {
+                    coordSys_ = CoordSys::FromClause(QString::fromLatin1(clause));
+                    return;
+                } catch (const MapEngineError& e) {
+                    throw MapEngineError(QStringLiteral("Не удается открыть таблицу \"%1\": система "
+                                                        "координат «%2» не поддерживается (%3)")
+                                             .arg(path_, QString::fromLatin1(clause), e.text()));
+                }
             }
         }
     }

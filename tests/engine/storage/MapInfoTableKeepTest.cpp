@@ -3,6 +3,7 @@
 // keeps its stored coordinates).
 #include "MapInfoTestUtil.h"
 #include "common/TestSupport.h"
+#include "engine/MapEngineError.h"
 #include "engine/storage/MapInfoTable.h"
 
 #include "engine/support/GdalDrivers.h"
@@ -255,5 +256,54 @@ TEST(MapInfoTableKeep, BoundsAndStoredCoordinatesAreKept)
         EXPECT_EQ(geometries(copy), before);
         EXPECT_TRUE(ogrinfo({QStringLiteral("-al"), QStringLiteral("-q"), tab})
                         .contains(QStringLiteral("ID (Integer) = 10")));
+    }
+}
+
+// A .mif in a coordinate system the engine cannot map is refused with a message naming the
+// table and the system (read as another system its coordinates would be destroyed when written
+// back); a system the engine knows opens with its numbers, bounds on a line of their own included.
+TEST(MapInfoTableKeep, UnknownCoordinateSystemIsRefusedNotGuessed)
+{
+    struct Case {
+        QByteArray Clause;
+        bool Opens;
+        double XMax; // bounds when it opens
+    };
+    const QList<Case> cases = {
+        {"CoordSys Earth Projection 34, 104, \"m\", 10, 20, 30, 40, 500000, 100000", false, 0},
+        {"CoordSys Earth Projection 35, 104, \"m\", 10, 20, 30, 40, 500000, 100000\n  Bounds (0, 0) "
+         "(1000000, "
+         "9000000)",
+         false, 0},
+        {"CoordSys NonEarth Units \"m\"\n  Bounds (600000, 4300000) (620000, 4320000)", true, 620000},
+        {"CoordSys Earth Projection 8, 104, \"m\", 39, 0, 0.9996, 500000, 0 Bounds (0, 0) (1000000, 9000000)",
+         true, 1000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Clause.toStdString());
+        testsupport::ScratchDir dir;
+        const QString mif = dir.file(QStringLiteral("proj.mif"));
+        const QByteArray text = "Version 300\nCharset \"WindowsCyrillic\"\nDelimiter \",\"\n" + c.Clause +
+                                "\nColumns 1\n  ID Integer\nData\n\nPoint 612345.678 4312345.678\n";
+        writeFile(mif, text);
+        writeFile(dir.file(QStringLiteral("proj.mid")), "1\n");
+        if (c.Opens) {
+            auto t = MapInfoTable::Open(mif, false);
+            EXPECT_DOUBLE_EQ(t->TableCoordSys().Bounds().XMax, c.XMax);
+            Record r;
+            ASSERT_TRUE(t->ReadRow(1, r));
+            EXPECT_DOUBLE_EQ(r.Geometry.Anchor.X, 612345.678);
+        } else {
+            try {
+                MapInfoTable::Open(mif, false);
+                ADD_FAILURE() << "opened";
+            } catch (const MapEngineError& e) {
+                EXPECT_TRUE(e.text().contains(mif)) << e.text().toStdString();
+                EXPECT_TRUE(e.text().contains(QStringLiteral("не поддерживается"))) << e.text().toStdString();
+                EXPECT_TRUE(e.text().contains(QString::fromLatin1(c.Clause.left(30))))
+                    << e.text().toStdString();
+            }
+        }
+        EXPECT_EQ(readFile(mif), text);
     }
 }
