@@ -233,8 +233,9 @@ TEST(MapInfoTableKeep, BoundsAndStoredCoordinatesAreKept)
         const QList<double> before = geometries(tab);
         ASSERT_EQ(before.size(), 2 + 8);
         // The fixture holds the fine coordinates at all (GDAL's own default bounds would not).
-        if (bounds.startsWith(QStringLiteral("BOUNDS=5")))
+        if (bounds.startsWith(QStringLiteral("BOUNDS=5"))) {
             ASSERT_NEAR(before[0], 600123.45678, 1e-4);
+        }
 
         const QString copy = dir.file(QStringLiteral("copy.tab"));
         {
