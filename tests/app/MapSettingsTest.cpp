@@ -162,8 +162,9 @@ TEST_F(MapSettingsTest, WhatTheDialogMayNotChangeStaysExactly)
             EXPECT_EQ(f.EditRotation->isEnabled(), !c.Locked);
             EXPECT_TRUE(f.ComboBoxUnitMap->isEnabled() && f.ComboBoxUnitArea->isEnabled());
             EXPECT_EQ(f.EditRotation->value(), 30);
-            if (c.Caption)
+            if (c.Caption) {
                 EXPECT_EQ(f.EditProjInfo->text(), QString::fromUtf8(c.Caption));
+            }
             Choose(f.ComboBoxUnitMap, QStringLiteral("километры"));
             f.BOk->click();
         });

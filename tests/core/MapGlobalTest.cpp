@@ -274,8 +274,9 @@ TEST_F(MapGlobalTest, AnEmptySettingsFileGivesEveryStartValue)
         EXPECT_EQ(doc.keys(section), expected) << section;
     }
     for (const SettingsKey& k : kSettingsKeys)
-        if (k.Start)
+        if (k.Start) {
             EXPECT_EQ(doc.value(k.Section, k.Key, "<missing>"), QString::fromUtf8(k.Start)) << k.Key;
+        }
 
     // Styles: 43 fields each; the ones the start values set, the rest as in ObjStyle, which is the
     // engine's default style.
@@ -696,8 +697,9 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
         EXPECT_EQ(s.S.SymbolCharacter(), s.Character);
         EXPECT_EQ(s.S.SymbolFontName(), s.Font);
         EXPECT_EQ(s.S.SymbolFontSize(), s.Size);
-        if (s.Colour >= 0)
+        if (s.Colour >= 0) {
             EXPECT_EQ(s.S.SymbolFontColor(), s.Colour);
+        }
     }
     EXPECT_EQ(r.InvisibleStyle.LineStyle(), 0);
     EXPECT_EQ(r.InvisibleStyle.RegionPattern(), 0);

@@ -285,8 +285,9 @@ TEST(MathOp, RaySegmentAndLineCrossings)
         x = y = -1;
         const bool lineSeg = LineSegmentIntersection(x, y, c.X1, c.Y1, c.X2, c.Y2, c.X3, c.Y3, c.X4, c.Y4);
         EXPECT_EQ(lineSeg, c.LineSegment);
-        if (!lineSeg)
+        if (!lineSeg) {
             EXPECT_EQ(x, -1);
+        }
         x = y = -1;
         const bool seg = SegmentIntersection(x, y, c.X1, c.Y1, c.X2, c.Y2, c.X3, c.Y3, c.X4, c.Y4);
         EXPECT_EQ(seg, c.Segment);
@@ -469,10 +470,12 @@ void ExpectOnFigure(Figure F, double AX, double AY, double BX, double BY, double
     double along = 0, off = 0;
     Locate(AX, AY, BX, BY, CX, CY, along, off);
     EXPECT_LE(off, OnFigureTolerance);
-    if (F != Figure::Line)
+    if (F != Figure::Line) {
         EXPECT_GE(along, -OnFigureTolerance);
-    if (F == Figure::Segment)
+    }
+    if (F == Figure::Segment) {
         EXPECT_LE(along, std::hypot(BX - AX, BY - AY) + OnFigureTolerance);
+    }
 }
 
 TEST(MathOpProperty, ReportedCrossingsLieOnBothFigures)

@@ -210,12 +210,14 @@ TEST(PackArchive, MalformedArchivesFailCleanlyAndWriteNothingOutsideTheTarget)
         LastMessage = "before";
         const bool ok = UnpackFiles(archive, target, c.NewName);
         EXPECT_EQ(ok, c.Result == Outcome::Extracted);
-        if (c.Result == Outcome::FormatError)
+        if (c.Result == Outcome::FormatError) {
             EXPECT_EQ(LastMessage, QString("Ошибка в формате архива: \"%1\".").arg(archive));
-        if (c.Result == Outcome::ReadError)
+        }
+        if (c.Result == Outcome::ReadError) {
             EXPECT_EQ(
                 LastMessage,
                 QString("Ошибка чтения архива: \"%1\", \"%2\".").arg(archive, target + "/" + c.FailedEntry));
+        }
         QStringList expectedFiles{"a/b/x.geo"};
         for (const auto& [name, content] : c.Written) {
             expectedFiles << "a/b/target/" + name;

@@ -417,8 +417,9 @@ TEST(SharedTable, ATableIsGoneWhenAFileItHadIsGone)
         SCOPED_TRACE(c.what);
         const QString map = FindTableFile(c.table, ".map");
         const QByteArray mapBytes = readBytes(map);
-        if (c.removeMap)
+        if (c.removeMap) {
             ASSERT_TRUE(QFile::remove(map));
+        }
         EXPECT_EQ(SharedTable(c.table).IsGone(c.workFile, c.raster, c.hasObjects), c.gone);
         if (c.removeMap)
             writeBytes(map, mapBytes);

@@ -401,8 +401,9 @@ TEST(StyleTextTest, StandardConversionsAcceptOnlyWhatTheyCanRead)
     for (const auto& b : bools) {
         bool v = !b.value;
         EXPECT_EQ(TryTextToBool(QString::fromUtf8(b.text), v), b.ok) << b.text;
-        if (b.ok)
+        if (b.ok) {
             EXPECT_EQ(v, b.value) << b.text;
+        }
     }
     int i = 9;
     EXPECT_FALSE(TryTextToInt("1.5", i));

@@ -65,8 +65,9 @@ TEST(UserColors, ReadsEntriesAndIgnoresEverythingElse)
         const TUserColors read = ReadUserColorsText(QByteArray(c.Text));
         EXPECT_EQ(read[c.Index], c.Expected);
         for (int i = 0; i < UserColorCount; ++i)
-            if (i != c.Index)
+            if (i != c.Index) {
                 EXPECT_EQ(read[i], White) << i;
+            }
     }
     EXPECT_EQ(ReadUserColorsText(QByteArray()), DefaultUserColors());
     EXPECT_EQ(ReadUserColorsText(QByteArray("\0\xff\x01=", 4)), DefaultUserColors());

@@ -46,8 +46,9 @@ TEST(NativeFileName, EveryNameGoesToTextAndBackUnchanged)
         const QString text = FileNameFromNative(c.Bytes);
         EXPECT_EQ(NativeFileName(text), c.Bytes);
         EXPECT_EQ(HoldsRawBytes(text), !c.Utf8);
-        if (c.Utf8)
+        if (c.Utf8) {
             EXPECT_EQ(text, QString::fromUtf8(c.Bytes)) << "valid UTF-8 reads as Qt reads it";
+        }
         // Folder and extension stay where they were: one character per raw byte.
         EXPECT_EQ(text.count(QLatin1Char('/')), c.Bytes.count('/'));
     }
@@ -75,8 +76,9 @@ TEST(NativeFileName, FilesWithAnyBytesAreFoundAndArgumentsKeptWhole)
         std::fclose(f);
         EXPECT_TRUE(NativeIsFile(FileNameFromNative(path)));
         // What Qt makes of the same bytes names no file.
-        if (name != "plain.tab")
+        if (name != "plain.tab") {
             EXPECT_FALSE(QFile::exists(QString::fromUtf8(path)));
+        }
     }
     EXPECT_FALSE(NativeIsFile(FileNameFromNative(folder + "/\xcf\xeb\xe0\xed.TAB")));
     EXPECT_FALSE(NativeIsFile(FileNameFromNative(folder))) << "a folder is not a file";

@@ -507,13 +507,15 @@ TEST(GeometryOpsTest, RandomRingsNeverCrash)
             const GeometryData c = GeometryOps::CombineFeatures(a, b);
             // Erase and intersect of regions split a's area between them.
             if (a.Type == FeatureType::Region && b.Type == FeatureType::Region &&
-                GeometryOps::PlanarArea(b) > 0)
+                GeometryOps::PlanarArea(b) > 0) {
                 EXPECT_NEAR(GeometryOps::PlanarArea(e) + GeometryOps::PlanarArea(i), area, 1e-9) << round;
+            }
             // Results are rebuilt with closed rings (a target without area stays as it is).
             for (const GeometryData* r : {&e, &c})
-                if (r->Type == FeatureType::Region && area > 0)
+                if (r->Type == FeatureType::Region && area > 0) {
                     for (const PointList& ring : r->Parts)
                         EXPECT_TRUE(ring.size() >= 4 && ring.first() == ring.last()) << round;
+                }
         } catch (const MapEngineError& ex) {
             // The only refusal for such input: a ring crossing itself.
             ++errors;

@@ -108,8 +108,9 @@ void expectRowsAsWritten(MapInfoTable& t, const QList<Row>& written)
             }
             EXPECT_EQ(r.Values[f], w) << "field " << f;
         }
-        if (r.Geometry.Type == FeatureType::Region)
+        if (r.Geometry.Type == FeatureType::Region) {
             EXPECT_EQ(r.ObjectStyle == redRegion(), !written[i].PlainStyle);
+        }
     }
 }
 
@@ -262,8 +263,9 @@ TEST(MapInfoTableStore, ManyRowsComeBackUnderTheirKeys)
         EXPECT_EQ(r.Values.value(0).toString(), written[i].Values.value(0).toString());
         const GeometryData expected = mapinfotest::storedForm(written[i].Geometry);
         mapinfotest::expectSameCoordinates(r.Geometry, expected, 1e-4);
-        if (r.Geometry.Type == FeatureType::Region)
+        if (r.Geometry.Type == FeatureType::Region) {
             EXPECT_EQ(r.ObjectStyle == redRegion(), !written[i].PlainStyle);
+        }
     }
 }
 

@@ -93,8 +93,9 @@ TEST_P(MapInfoTableOgrinfo, OpeningGivesWhatOgrinfoReports)
             EXPECT_TRUE(f.Type == FieldType::Integer || f.Type == FieldType::SmallInt);
         else if (e.Type == u"Real")
             EXPECT_EQ(f.Type, e.Width > 0 ? FieldType::Numeric : FieldType::Float);
-        else if (e.Type == u"Date")
+        else if (e.Type == u"Date") {
             EXPECT_EQ(f.Type, FieldType::Date);
+        }
     }
 
     EXPECT_EQ(liveRows(*table), expected.Features.size());
