@@ -8,10 +8,11 @@
 #include <gtest/gtest.h>
 
 #ifdef VELDMARK_SANITIZE
-// Qt and fontconfig keep allocations alive until exit; leak reports would be noise.
-extern "C" const char* __asan_default_options()
+// Leaks are reported, except the one-time allocations of the libraries below us that live until exit;
+// tests/lsan.supp lists them, each with its reason. LSAN_OPTIONS still overrides.
+extern "C" const char* __lsan_default_options()
 {
-    return "detect_leaks=0";
+    return "suppressions=" VELDMARK_LSAN_SUPPRESSIONS;
 }
 #endif
 
