@@ -6,8 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh test
 BUILD=${VELDMARK_TEST_BUILD:-build-test}
+build_start=$SECONDS
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELDMARK_SANITIZE=ON -DVELDMARK_TESTS=ON
 cmake --build "$BUILD"
+build_seconds=$((SECONDS - build_start))
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
@@ -16,4 +18,16 @@ eval "$("$PGSERVER" start)"
 trap '"$PGSERVER" stop || true' EXIT
 export VELDMARK_TEST_PG_REQUIRED=1
 cd "$BUILD"
-ctest --output-on-failure -j "$(nproc)" "$@"
+tests_start=$SECONDS
+status=0
+ctest --output-on-failure -j "$(nproc)" "$@" || status=$?
+tests_seconds=$((SECONDS - tests_start))
+# CTest runs a suite per test: name the failing cases themselves.
+if [ "$status" -ne 0 ] && [ -f Testing/Temporary/LastTest.log ]; then
+  failed=$(sed -n 's/^\[  FAILED  \] \([^ ]*\.[^ ]*\).*/\1/p' Testing/Temporary/LastTest.log | sort -u)
+  [ -n "$failed" ] && printf 'Failing test cases:\n%s\n' "$(echo "$failed" | sed 's/^/  /')"
+fi
+minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
+echo "Build took $(minutes "$build_seconds") ($(nproc) cores)"
+echo "Tests took $(minutes "$tests_seconds")"
+exit "$status"

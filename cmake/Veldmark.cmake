@@ -21,44 +21,30 @@ function(veldmark_library folder)
   target_link_libraries(vm_${folder} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# veldmark_tests(<folder> [OFFICE] [DEPS <targets>...])
-# One test executable per folder under tests/, every test labelled with the folder's name. With
-# OFFICE, the test suites named Office* also carry the label "office" and run against the one
-# LibreOffice of the test run (the CTest fixture "office" of tests/CMakeLists.txt).
+# veldmark_tests(<folder> [OFFICE] [DEPS <targets>...] [LONG <suites>...])
+# One test executable per folder under tests/, run by CTest one GoogleTest suite per test (see
+# TestSuites.cmake), every test labelled with the folder's name. Suites named under LONG take
+# longest and start first, so that the others run beside them. With OFFICE, the suites named
+# Office* also carry the label "office" and run against the one LibreOffice of the test run (the
+# CTest fixture "office" of tests/CMakeLists.txt).
 function(veldmark_tests folder)
-  cmake_parse_arguments(ARG "OFFICE" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OFFICE" "" "DEPS;LONG" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${folder} ${sources})
   target_link_libraries(test_${folder} PRIVATE vm_testmain ${ARG_DEPS})
-  target_compile_definitions(test_${folder} PRIVATE
-      VELDMARK_FIXTURES="${PROJECT_SOURCE_DIR}/tests/fixtures"
-      VELDMARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      VELDMARK_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  if(NOT ARG_OFFICE)
-    gtest_discover_tests(test_${folder}
-        DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${folder} TIMEOUT 300)
-    return()
+  if(ARG_OFFICE)
+    target_link_libraries(test_${folder} PRIVATE vm_testoffice)
   endif()
-  target_link_libraries(test_${folder} PRIVATE vm_testoffice)
-  gtest_discover_tests(test_${folder}
-      TEST_FILTER "-Office*"
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${folder} TIMEOUT 300)
-  gtest_discover_tests(test_${folder}
-      TEST_FILTER "Office*"
-      TEST_LIST test_${folder}_office_tests
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES TIMEOUT 300)
-  # A list-valued property does not survive the discovery's own PROPERTIES; this script runs
-  # after the discovered tests are added.
-  set(labels ${CMAKE_CURRENT_BINARY_DIR}/test_${folder}_office_labels.cmake)
-  file(WRITE ${labels}
-      "foreach(test IN LISTS test_${folder}_office_tests)\n"
-      "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${folder};office\" FIXTURES_REQUIRED office)\n"
-      "endforeach()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/test_${folder}_suites_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(VM_SUITES_EXECUTABLE [==[$<TARGET_FILE:test_${folder}>]==])
+set(VM_SUITES_WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(VM_SUITES_LABEL [==[${folder}]==])
+set(VM_SUITES_LONG [==[${ARG_LONG}]==])
+set(VM_SUITES_OFFICE [==[${ARG_OFFICE}]==])
+set(VM_SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/test_${folder}_suites.cmake]==])
+set(VM_SUITES_INCLUDE_FILE [==[${include_file}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()

@@ -41,7 +41,7 @@ protected:
         GlobalVar.Settings.AppDir = dir_.path();
         GlobalVar.Settings.IniFile = dir_.file(QStringLiteral("veldmark.ini"));
         ASSERT_TRUE(
-            LoadProjectionCatalogueFrom(QStringLiteral(VELDMARK_SOURCE_DIR "/resources/MAPINFOW.PRJ")));
+            LoadProjectionCatalogueFrom(testsupport::sourcePath(QStringLiteral("resources/MAPINFOW.PRJ"))));
         DistanceUnits = BuildDistanceUnits();
         AreaUnits = BuildAreaUnits();
     }

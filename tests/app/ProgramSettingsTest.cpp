@@ -7,8 +7,8 @@
 #include "core/GlobalVar.h"
 #include "core/IniDocument.h"
 #include "core/MapGlobal.h"
-#include "core/TFormDlgMapProj.h"
 #include "core/TColorBox.h"
+#include "core/TFormDlgMapProj.h"
 #include "core/TFormSymbolPick.h"
 #include "engine/Map.h"
 #include "platform/RecordingMessageService.h"
@@ -96,7 +96,7 @@ protected:
     {
         GlobalVar.Settings.AppDir = dir_.path();
         GlobalVar.Settings.IniFile = dir_.file(QStringLiteral("veldmark.ini"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VELDMARK_SOURCE_DIR "/resources/MAPINFOW.PRJ"),
+        ASSERT_TRUE(QFile::copy(testsupport::sourcePath(QStringLiteral("resources/MAPINFOW.PRJ")),
                                 dir_.file(QStringLiteral("MAPINFOW.PRJ"))));
         ASSERT_TRUE(testsupport::writeBytes(GlobalVar.Settings.IniFile, QByteArray()));
         InitMapEngine();

@@ -133,7 +133,7 @@ void StartWithFiles(const QByteArray& Locale)
     // The program folder, with the projection list the program reads at start.
     const QString program = scratch.file(QStringLiteral("program/veldmark"));
     QDir().mkpath(QFileInfo(program).path());
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VELDMARK_SOURCE_DIR) + "/resources/MAPINFOW.PRJ",
+    ASSERT_TRUE(QFile::copy(testsupport::sourcePath(QStringLiteral("resources/MAPINFOW.PRJ")),
                             QFileInfo(program).path() + "/MAPINFOW.PRJ"));
     // The user's folder: a table under a relative name, a table named in Windows-1251 bytes and an
     // archive of random bytes.

@@ -24,7 +24,7 @@ using platform::office::OfficeSettings;
 
 QString stateFolder()
 {
-    return QStringLiteral(VELDMARK_BINARY_DIR "/office-test-server");
+    return testsupport::binaryPath(QStringLiteral("office-test-server"));
 }
 
 QString stateFile()

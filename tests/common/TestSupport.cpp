@@ -13,15 +13,6 @@
 
 namespace testsupport {
 
-QString fixturePath(const QString& relative)
-{
-#ifdef VELDMARK_FIXTURES
-    return QStringLiteral(VELDMARK_FIXTURES) + QLatin1Char('/') + relative;
-#else
-    return QStringLiteral("tests/fixtures/") + relative;
-#endif
-}
-
 QByteArray readBytes(const QString& path)
 {
     QFile f(path);

@@ -15,6 +15,11 @@ namespace testsupport {
 // Path of a file under tests/fixtures.
 QString fixturePath(const QString& relative);
 
+// Path of a file in the source tree (resources/...) and in the build tree (the program, outputs
+// worth keeping). Only TestPaths.cpp knows the folders, so moving a clone recompiles one file.
+QString sourcePath(const QString& relative);
+QString binaryPath(const QString& relative);
+
 // Whole file as bytes; empty when it cannot be read.
 QByteArray readBytes(const QString& path);
 

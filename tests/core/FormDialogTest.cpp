@@ -110,7 +110,7 @@ protected:
     void LoadCatalogue()
     {
         ASSERT_TRUE(
-            LoadProjectionCatalogueFrom(QStringLiteral(VELDMARK_SOURCE_DIR "/resources/MAPINFOW.PRJ")));
+            LoadProjectionCatalogueFrom(testsupport::sourcePath(QStringLiteral("resources/MAPINFOW.PRJ"))));
     }
 
     testsupport::ScratchDir dir_;

@@ -57,7 +57,7 @@ protected:
     IniDocument readIni() const { return IniDocument::fromBytes(testsupport::readBytes(iniPath())); }
     void copyProjectionList()
     {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VELDMARK_SOURCE_DIR "/resources/MAPINFOW.PRJ"),
+        ASSERT_TRUE(QFile::copy(testsupport::sourcePath(QStringLiteral("resources/MAPINFOW.PRJ")),
                                 dir_.file("MAPINFOW.PRJ")));
     }
 

@@ -45,7 +45,7 @@ protected:
         GlobalVar.Settings.IniFile = dir_.file(QStringLiteral("veldmark.ini"));
         DefaultPlanBounds = TDefaultPlanBounds();
         ASSERT_TRUE(
-            LoadProjectionCatalogueFrom(QStringLiteral(VELDMARK_SOURCE_DIR "/resources/MAPINFOW.PRJ")));
+            LoadProjectionCatalogueFrom(testsupport::sourcePath(QStringLiteral("resources/MAPINFOW.PRJ"))));
         DefaultProjection = Entry(QStringLiteral("0,7"));
     }
     void TearDown() override

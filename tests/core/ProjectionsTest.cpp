@@ -57,7 +57,7 @@ const QString kCatalogue =
 
 QString projectFile()
 {
-    return QStringLiteral(VELDMARK_SOURCE_DIR "/resources/MAPINFOW.PRJ");
+    return testsupport::sourcePath(QStringLiteral("resources/MAPINFOW.PRJ"));
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 TEST(FileAssociations, WrittenOnlyForAnInstalledProgram)
 {
     testsupport::ScratchDir scratch;
-    EXPECT_FALSE(FileAssociations::IsInstalledLocation(QStringLiteral(VELDMARK_BINARY_DIR) + "/veldmark"))
+    EXPECT_FALSE(FileAssociations::IsInstalledLocation(testsupport::binaryPath(QStringLiteral("veldmark"))))
         << "the build tree";
     EXPECT_FALSE(FileAssociations::IsInstalledLocation(scratch.file("bin/veldmark")));
     QDir().mkpath(scratch.file("share/veldmark"));
