@@ -12,6 +12,7 @@ cmake --build "$BUILD"
 build_seconds=$((SECONDS - build_start))
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(pwd)/tests/lsan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 PGSERVER="$(pwd)/scripts/postgis-test-server.sh"
 eval "$("$PGSERVER" start)"

@@ -9,10 +9,11 @@
 
 #ifdef VELDMARK_SANITIZE
 // Leaks are reported, except the one-time allocations of the libraries below us that live until exit;
-// tests/lsan.supp lists them, each with its reason. LSAN_OPTIONS still overrides.
+// tests/lsan.supp lists them, each with its reason. LSAN_OPTIONS still overrides (test.sh names the
+// same file there, for the programs the tests start).
 extern "C" const char* __lsan_default_options()
 {
-    return "suppressions=" VELDMARK_LSAN_SUPPRESSIONS;
+    return testsupport::LeakSuppressionOptions();
 }
 #endif
 

@@ -19,4 +19,9 @@ QString binaryPath(const QString& relative)
     return QStringLiteral(VELDMARK_BINARY_DIR) + QLatin1Char('/') + relative;
 }
 
+const char* LeakSuppressionOptions()
+{
+    return "suppressions=" VELDMARK_SOURCE_DIR "/tests/lsan.supp";
+}
+
 } // namespace testsupport

@@ -19,6 +19,8 @@ QString fixturePath(const QString& relative);
 // worth keeping). Only TestPaths.cpp knows the folders, so moving a clone recompiles one file.
 QString sourcePath(const QString& relative);
 QString binaryPath(const QString& relative);
+// LeakSanitizer's start options: the suppression file tests/lsan.supp (a literal, read before main).
+const char* LeakSuppressionOptions();
 
 // Whole file as bytes; empty when it cannot be read.
 QByteArray readBytes(const QString& path);
