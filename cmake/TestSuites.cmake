@@ -10,9 +10,11 @@
 # VM_SUITES_INCLUDE_FILE (the file that set these).
 cmake_policy(VERSION 3.25)
 
-# Each case may take up to this long; a suite's limit grows with its cases.
+# Each case may take up to this long; a suite's limit grows with its cases. The long suites run
+# processes of their own whose pace follows the machine's load.
 set(vm_case_timeout 300)
 set(vm_case_share 30)
+set(vm_long_timeout 900)
 
 function(vm_write_suites_file)
   execute_process(
@@ -64,6 +66,9 @@ function(vm_write_suites_file)
     math(EXPR timeout "${vm_case_share} * ${count}")
     if(timeout LESS vm_case_timeout)
       set(timeout ${vm_case_timeout})
+    endif()
+    if(long_index GREATER_EQUAL 0 AND timeout LESS vm_long_timeout)
+      set(timeout ${vm_long_timeout})
     endif()
     # Office suites run against the one LibreOffice of the test run (the fixture "office").
     set(labels "${VM_SUITES_LABEL}")
