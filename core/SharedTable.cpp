@@ -88,6 +88,7 @@ bool SharedTable::CopyInto(const QString& WorkFile, double& MapFingerprint) cons
     const QString targetFolder = QFileInfo(WorkFile).absolutePath();
     const QString name = QFileInfo(WorkFile).completeBaseName();
     const QString mapName = QFileInfo(FindTableFile(File_, QStringLiteral(".map"))).fileName().toLower();
+    RecoverCutSaves();
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -216,6 +217,7 @@ bool SharedTable::IsGone(const QString& WorkFile, bool Raster, const std::functi
 SharedTable::SharedState SharedTable::CheckShared(double SeenMapFingerprint, const QString& WorkFile,
                                                   double& MapFingerprint) const
 {
+    RecoverCutSaves();
     MapFingerprint = this->MapFingerprint();
     if (MapFingerprint == SeenMapFingerprint)
         return SharedState::Unchanged;
@@ -234,6 +236,17 @@ SharedTable::WorkCopyFingerprints SharedTable::WorkCopyFingerprintsOf(const QStr
 }
 
 // ---- Private ----
+
+// A save cut short by a crash is rolled back (or completed) under the table's marker, so that no
+// instance reads the table half put right.
+void SharedTable::RecoverCutSaves() const
+{
+    if (StaleStagedSaves(File_).isEmpty())
+        return;
+    WaitFileWriter marker(File_);
+    if (marker.Take(CopyInPatienceMs))
+        RecoverTableFiles(File_);
+}
 
 // The fingerprints of every file of the set (an archive: the archive alone), in name order.
 QList<QPair<QString, double>> SharedTable::SetFingerprints() const

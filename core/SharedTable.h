@@ -11,6 +11,8 @@
 //   the table alone until it goes. A save takes over a marker whose writer is gone and removes it.
 // - The shared side is watched by its ".map" (every save replaces it), a working copy by its ".map"
 //   and ".dat" (an attribute edit rewrites only the ".dat").
+// - A save cut short by a crash (see RecoverTableFiles) is put right by the next instance that
+//   reads the table in, saves it, or whose watch looks at it.
 // - Messages name the user's files, never the private copy, except a cache folder that cannot be
 //   written.
 //
@@ -85,6 +87,7 @@ public:
     static WorkCopyFingerprints WorkCopyFingerprintsOf(const QString& WorkFile);
 
 private:
+    void RecoverCutSaves() const;
     QList<QPair<QString, double>> SetFingerprints() const;
     bool ReadFiles(const QString& Folder, const QString& Name) const;
 
