@@ -2,6 +2,7 @@
 // with MapEngineError, never with a crash. The input is split at "\n--8<--\n" into the files
 // of a table: .tab, .map, .dat, .id and the side file .vmg (four or five pieces), or .mif and
 // .mid (one or two pieces).
+#include "FuzzPieces.h"
 #include "engine/MapEngineError.h"
 #include "engine/storage/MapInfoTable.h"
 
@@ -15,22 +16,6 @@
 #include <cstdint>
 
 namespace {
-
-QList<QByteArray> pieces(const QByteArray& in)
-{
-    static const QByteArray cut("\n--8<--\n");
-    QList<QByteArray> out;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = in.indexOf(cut, from);
-        if (at < 0) {
-            out.append(in.mid(from));
-            return out;
-        }
-        out.append(in.mid(from, at - from));
-        from = at + cut.size();
-    }
-}
 
 void put(const QString& path, const QByteArray& bytes)
 {
@@ -50,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& name : d.entryList(QDir::Files))
         d.remove(name);
 
-    const QList<QByteArray> p = pieces(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QList<QByteArray> p = FuzzPieces(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     QString path;
     if (p.size() >= 4) {
         path = d.filePath(QStringLiteral("t.tab"));

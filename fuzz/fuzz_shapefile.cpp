@@ -1,6 +1,7 @@
 // A shapefile of arbitrary bytes opened as the program opens one (in a plan system of its own, or
 // by its .prj) and every row read: it must end with rows or with MapEngineError, never a crash. The
 // input is split at "\n--8<--\n" into .shp, .shx, .dbf and .prj (missing pieces: no such file).
+#include "FuzzPieces.h"
 #include "engine/MapEngineError.h"
 #include "engine/coords/CoordSys.h"
 #include "engine/coords/Units.h"
@@ -14,26 +15,6 @@
 
 #include <cstdint>
 
-namespace {
-
-QList<QByteArray> pieces(const QByteArray& in)
-{
-    static const QByteArray cut("\n--8<--\n");
-    QList<QByteArray> out;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = in.indexOf(cut, from);
-        if (at < 0) {
-            out.append(in.mid(from));
-            return out;
-        }
-        out.append(in.mid(from, at - from));
-        from = at + cut.size();
-    }
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
@@ -42,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QDir d(dir.path());
     for (const QString& name : d.entryList(QDir::Files))
         d.remove(name);
-    const QList<QByteArray> p = pieces(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QList<QByteArray> p = FuzzPieces(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     const char* const exts[] = {".shp", ".shx", ".dbf", ".prj"};
     for (int i = 0; i < 4 && i < p.size(); ++i) {
         QFile f(d.filePath(QStringLiteral("s") + QLatin1String(exts[i])));

@@ -172,4 +172,19 @@ QString UnusedOfficePipe()
     return QStringLiteral("veldmark_none_") + QUuid::createUuid().toString(QUuid::Id128);
 }
 
+bool OfficeHasOpen(const QString& File)
+{
+    TOOWriter finder;
+    finder.Connect(true);
+    return finder.IsConnected() && finder.FindDocument(File);
+}
+
+void CloseOfficeDocument(const QString& File)
+{
+    TOOWriter w;
+    w.Connect(true);
+    if (w.IsConnected() && w.FindDocument(File))
+        w.CloseDocument();
+}
+
 } // namespace testsupport

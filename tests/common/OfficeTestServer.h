@@ -16,6 +16,11 @@ platform::office::OfficeSettings OfficeTestSettings();
 // A pipe name on which no office listens (for tests of a missing office).
 QString UnusedOfficePipe();
 
+// True while the office has the document of File open.
+bool OfficeHasOpen(const QString& File);
+// Closes the document of File, unsaved, when the office has it open.
+void CloseOfficeDocument(const QString& File);
+
 // Installs OfficeTestSettings() for its lifetime.
 class OfficeTestScope {
 public:

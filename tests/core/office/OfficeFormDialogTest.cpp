@@ -33,22 +33,8 @@ protected:
     }
     void TearDown() override
     {
-        CloseIfOpen(TFormDialog::RichTextFile());
+        testsupport::CloseOfficeDocument(TFormDialog::RichTextFile());
         GlobalVar = Saved;
-    }
-    // True while the office has the document of File open.
-    static bool IsOpen(const QString& File)
-    {
-        TOOWriter finder;
-        finder.Connect(true);
-        return finder.IsConnected() && finder.FindDocument(File);
-    }
-    static void CloseIfOpen(const QString& File)
-    {
-        TOOWriter w;
-        w.Connect(true);
-        if (w.IsConnected() && w.FindDocument(File))
-            w.CloseDocument();
     }
 
     testsupport::OfficeTestScope Office;
@@ -76,18 +62,18 @@ TEST_F(OfficeFormDialogTest, TheRichTextFieldMakesItsFileOnceAndOpensItAsADocume
         QByteArray(
             "{\\rtf1\\ansi\\ansicpg1251\\deff0\\deflang1049{\\fonttbl{\\f0\\fnil\\fcharset204{\\*\\fname "
             "Times New Roman;}Times New Roman;}{\\f1\\fnil Times New Roman;}}}\r\n"));
-    EXPECT_TRUE(IsOpen(file)) << "the document stays open for the user";
+    EXPECT_TRUE(testsupport::OfficeHasOpen(file)) << "the document stays open for the user";
     EXPECT_FALSE(FormWait->isVisible()) << "the dialog waits until the job's window has closed";
     EXPECT_TRUE(Rec.OfKind(MessageKind::Error).isEmpty());
     EXPECT_EQ(edit->text(), QStringLiteral("[...]"));
-    CloseIfOpen(file);
-    ASSERT_FALSE(IsOpen(file));
+    testsupport::CloseOfficeDocument(file);
+    ASSERT_FALSE(testsupport::OfficeHasOpen(file));
 
     // A file the user wrote is never replaced; the button opens it the same way.
     const QByteArray mine("{\\rtf1\\ansi\\deff0 Sobstvennyj tekst\\par}\r\n");
     ASSERT_TRUE(testsupport::writeBytes(file, mine));
     form.Fields[0].Button->click();
     EXPECT_EQ(testsupport::readBytes(file), mine);
-    EXPECT_TRUE(IsOpen(file));
+    EXPECT_TRUE(testsupport::OfficeHasOpen(file));
     EXPECT_EQ(edit->text(), QStringLiteral("[...]"));
 }

@@ -32,21 +32,6 @@ protected:
         CloseFirstName.clear();
         CloseAfterJob = false;
     }
-    // True while the office has the document of File open.
-    static bool IsOpen(const QString& File)
-    {
-        TOOWriter finder;
-        finder.Connect(true);
-        return finder.IsConnected() && finder.FindDocument(File);
-    }
-    // Closes the document of File, unsaved, when it is open.
-    static void CloseIfOpen(const QString& File)
-    {
-        TOOWriter w;
-        w.Connect(true);
-        if (w.IsConnected() && w.FindDocument(File))
-            w.CloseDocument();
-    }
     static QString Content(const QString& File)
     {
         const auto content = testsupport::ZipEntry(File, "content.xml");
@@ -77,8 +62,8 @@ TEST_F(OfficeJobsTest, ANewDocumentIsFilledAndStaysOpen)
     EXPECT_EQ(Rec.Shown.first().Text, "Выполнено.");
     EXPECT_FALSE(FormWait->isVisible());
     EXPECT_TRUE(Content(file).contains("Ведомость площадей"));
-    EXPECT_TRUE(IsOpen(file)) << "the document is left open for the user";
-    CloseIfOpen(file);
+    EXPECT_TRUE(testsupport::OfficeHasOpen(file)) << "the document is left open for the user";
+    testsupport::CloseOfficeDocument(file);
 }
 
 TEST_F(OfficeJobsTest, AnExistingFileIsOpenedAndACallbacksErrorLeavesItOpen)
@@ -92,7 +77,7 @@ TEST_F(OfficeJobsTest, AnExistingFileIsOpenedAndACallbacksErrorLeavesItOpen)
                      },
                      {});
     ASSERT_TRUE(QFileInfo(file).isFile());
-    ASSERT_FALSE(IsOpen(file));
+    ASSERT_FALSE(testsupport::OfficeHasOpen(file));
     Rec.Clear();
     StartDocumentJob(
         file,
@@ -109,8 +94,8 @@ TEST_F(OfficeJobsTest, AnExistingFileIsOpenedAndACallbacksErrorLeavesItOpen)
     EXPECT_EQ(Rec.Shown.first().Caption, "Word");
     EXPECT_EQ(Rec.Shown.first().Text, "Шаблон заполнен не полностью.\rполе \"Площадь\" пусто");
     EXPECT_TRUE(Content(file).contains("Начало. Продолжение."));
-    EXPECT_TRUE(IsOpen(file));
-    CloseIfOpen(file);
+    EXPECT_TRUE(testsupport::OfficeHasOpen(file));
+    testsupport::CloseOfficeDocument(file);
 }
 
 TEST_F(OfficeJobsTest, CloseFirstNameAndCloseAfterJobCloseUnsavedAndAreClearedAfterwards)
@@ -125,20 +110,20 @@ TEST_F(OfficeJobsTest, CloseFirstNameAndCloseAfterJobCloseUnsavedAndAreClearedAf
                          W.GetModelCursor().SetText(" и не сохранено");
                      },
                      {});
-    ASSERT_TRUE(IsOpen(first));
+    ASSERT_TRUE(testsupport::OfficeHasOpen(first));
     CloseFirstName = first;
     CloseAfterJob = true;
     bool firstOpenDuringCallback = true;
     StartDocumentJob({},
                      [&](TOOWriter& W, TMessages&) {
-                         firstOpenDuringCallback = IsOpen(first);
+                         firstOpenDuringCallback = testsupport::OfficeHasOpen(first);
                          W.GetModelCursor().SetText("второй");
                          W.SaveAs(second, "Writer");
                      },
                      {});
     EXPECT_FALSE(firstOpenDuringCallback) << "closed before the new document was made";
-    EXPECT_FALSE(IsOpen(first));
-    EXPECT_FALSE(IsOpen(second)) << "closed after the callback";
+    EXPECT_FALSE(testsupport::OfficeHasOpen(first));
+    EXPECT_FALSE(testsupport::OfficeHasOpen(second)) << "closed after the callback";
     EXPECT_TRUE(Content(first).contains("сохранено"));
     EXPECT_FALSE(Content(first).contains("не сохранено")) << "closed without saving";
     EXPECT_TRUE(Content(second).contains("второй"));
@@ -171,8 +156,9 @@ TEST_F(OfficeJobsTest, TemplatesMakeNewDocumentsAndAMissingOneRunsNoCallback)
     EXPECT_TRUE(Rec.Shown.isEmpty());
     EXPECT_TRUE(DocumentTemplate.isEmpty()) << "cleared after the job";
     EXPECT_TRUE(Content(filled).contains("Бланк справки №15"));
-    EXPECT_FALSE(IsOpen(wordTemplate)) << "a Word file is a template: a new document was made from it";
-    CloseIfOpen(filled);
+    EXPECT_FALSE(testsupport::OfficeHasOpen(wordTemplate))
+        << "a Word file is a template: a new document was made from it";
+    testsupport::CloseOfficeDocument(filled);
 
     DocumentTemplate = Dir.file("нет/бланк.dot");
     bool ran = false;
