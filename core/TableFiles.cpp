@@ -20,11 +20,13 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QTemporaryDir>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -424,17 +426,15 @@ bool CopyTableFiles(const QString& Src, const QString& Dst, bool DeleteSource, b
 
     // The new files are made in a staging folder of their own beside the target first; it is ours
     // once we hold its lock (a recovery that got there first takes it away: make another).
-    QTemporaryDir stage;
+    std::optional<QTemporaryDir> stage;
     int stageLock = -1;
     for (int attempt = 0; attempt < 10 && stageLock < 0; ++attempt) {
-        QTemporaryDir made(QDir(dstDir).filePath(StagePrefix + QStringLiteral("XXXXXX")));
-        if (!made.isValid())
+        stage.emplace(QDir(dstDir).filePath(StagePrefix + QStringLiteral("XXXXXX")));
+        if (!stage->isValid())
             break;
-        stageLock = LockStage(made.path(), true);
-        if (stageLock >= 0)
-            std::swap(stage, made);
-        else
-            made.setAutoRemove(false); // a recovery owns it now
+        stageLock = LockStage(stage->path(), true);
+        if (stageLock < 0)
+            stage->setAutoRemove(false); // a recovery owns it now
     }
     if (stageLock < 0) {
         LastMessage = CopyErrorText(src, dst);
@@ -449,14 +449,14 @@ bool CopyTableFiles(const QString& Src, const QString& Dst, bool DeleteSource, b
                 ::close(fd);
         }
     } stageLockHolder{stageLock};
-    const QDir stageDir(stage.path());
+    const QDir stageDir(stage->path());
     const auto fail = [&](const QString& Message) {
         LastMessage = Message;
         ReportCopyError(ShowErrors);
         return false;
     };
     if (srcExt == u".geo" && dstExt == u".tab") {
-        if (!UnpackFiles(src, stage.path(), dstBase))
+        if (!UnpackFiles(src, stage->path(), dstBase))
             return fail(CopyErrorText(src, dst) + QStringLiteral("\rПодробно: ") + LastMessage);
     } else if (srcExt == u".tab" && dstExt == u".geo") {
         if (!PackFiles(srcDir, srcSet, stageDir.filePath(QFileInfo(dst).fileName())))
@@ -469,7 +469,7 @@ bool CopyTableFiles(const QString& Src, const QString& Dst, bool DeleteSource, b
                 return fail(CopyErrorText(from, QDir(dstDir).filePath(target)));
         }
     }
-    QStringList made = NativeFileList(stage.path());
+    QStringList made = NativeFileList(stage->path());
     made.removeAll(StageLockName);
     SaveStep(0);
 
@@ -493,7 +493,7 @@ bool CopyTableFiles(const QString& Src, const QString& Dst, bool DeleteSource, b
     }
     SyncPath(oldDir.path(), true);
     SaveStep(2);
-    if (!WriteJournal(stage.path(), Journal{QFileInfo(dst).fileName(), made, oldSet}))
+    if (!WriteJournal(stage->path(), Journal{QFileInfo(dst).fileName(), made, oldSet}))
         return fail(CopyErrorText(src, dst));
     SaveStep(3);
 
@@ -505,7 +505,7 @@ bool CopyTableFiles(const QString& Src, const QString& Dst, bool DeleteSource, b
         const QString to = QDir(dstDir).filePath(f);
         if (!NativeRename(from, to)) {
             const QString message = CopyErrorText(src, to);
-            RecoverStage(stage.path(), -1);
+            RecoverStage(stage->path(), -1);
             return fail(message);
         }
         SaveStep(step++);
@@ -516,7 +516,7 @@ bool CopyTableFiles(const QString& Src, const QString& Dst, bool DeleteSource, b
             NativeRemove(QDir(dstDir).filePath(f));
     SyncPath(dstDir, true);
     SaveStep(step++);
-    RemoveStage(stage.path(), -1);
+    RemoveStage(stage->path(), -1);
     SaveStep(step);
 
     if (DeleteSource) {
