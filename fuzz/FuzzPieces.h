@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QList>
+#include <QTemporaryDir>
 
 inline QList<QByteArray> FuzzPieces(const QByteArray& In)
 {
@@ -18,4 +20,16 @@ inline QList<QByteArray> FuzzPieces(const QByteArray& In)
         out.append(In.mid(from, at - from));
         from = at + cut.size();
     }
+}
+
+// A folder of the run for the files of one input, emptied for each input (in memory where it can).
+inline QDir FuzzScratchDir()
+{
+    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/vm-fuzz-XXXXXX")
+                                 : QDir::tempPath() + QStringLiteral("/vm-fuzz-XXXXXX"));
+    QDir d(dir.path());
+    for (const QString& name : d.entryList(QDir::Files))
+        d.remove(name);
+    return d;
 }

@@ -28,12 +28,7 @@ void put(const QString& path, const QByteArray& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                 ? QStringLiteral("/dev/shm/vm-fuzz-XXXXXX")
-                                 : QDir::tempPath() + QStringLiteral("/vm-fuzz-XXXXXX"));
-    QDir d(dir.path());
-    for (const QString& name : d.entryList(QDir::Files))
-        d.remove(name);
+    const QDir d = FuzzScratchDir();
 
     const QList<QByteArray> p = FuzzPieces(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     QString path;

@@ -17,12 +17,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
-                                 ? QStringLiteral("/dev/shm/vm-fuzz-XXXXXX")
-                                 : QDir::tempPath() + QStringLiteral("/vm-fuzz-XXXXXX"));
-    QDir d(dir.path());
-    for (const QString& name : d.entryList(QDir::Files))
-        d.remove(name);
+    const QDir d = FuzzScratchDir();
     const QList<QByteArray> p = FuzzPieces(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     const char* const exts[] = {".shp", ".shx", ".dbf", ".prj"};
     for (int i = 0; i < 4 && i < p.size(); ++i) {
