@@ -4,6 +4,7 @@
 #include "engine/MapEngineError.h"
 #include "platform/RecordingMessageService.h"
 
+#include "common/GdalTables.h"
 #include "common/TestSupport.h"
 #include "engine/support/GdalDrivers.h"
 
@@ -364,8 +365,6 @@ TEST(Projections, EveryEntryOfOurListWorks)
     for (const mxCoordSys& g : ProjectionCatalogue)
         groups << g.Name;
     EXPECT_EQ(groups.first(), QStringLiteral("План-схема"));
-    GDALDriver* driver = engine::GdalDriver("MapInfo File");
-    ASSERT_NE(driver, nullptr);
     testsupport::ScratchDir dir;
     OGRSpatialReference wgs;
     wgs.SetWellKnownGeogCS("WGS84");
@@ -414,28 +413,7 @@ TEST(Projections, EveryEntryOfOurListWorks)
             EXPECT_TRUE(cs.DefaultBounds().Contains({x, y}));
 
             const QByteArray path = dir.file(QStringLiteral("t%1.tab").arg(++n)).toUtf8();
-            {
-                std::unique_ptr<GDALDataset> ds(
-                    driver->Create(path.constData(), 0, 0, 0, GDT_Unknown, nullptr));
-                ASSERT_TRUE(ds);
-                const engine::Rectangle b = cs.DefaultBounds();
-                const QByteArray bounds = QStringLiteral("%1,%2,%3,%4")
-                                              .arg(b.XMin, 0, 'f', 6)
-                                              .arg(b.YMin, 0, 'f', 6)
-                                              .arg(b.XMax, 0, 'f', 6)
-                                              .arg(b.YMax, 0, 'f', 6)
-                                              .toUtf8();
-                char** options = CSLSetNameValue(nullptr, "BOUNDS", bounds.constData());
-                OGRLayer* layer = ds->CreateLayer("t", srs.get(), wkbPoint, options);
-                CSLDestroy(options);
-                ASSERT_NE(layer, nullptr);
-                OGRFieldDefn field("ID", OFTInteger);
-                ASSERT_EQ(layer->CreateField(&field), OGRERR_NONE);
-                OGRFeature feature(layer->GetLayerDefn());
-                OGRPoint point(x, y);
-                feature.SetGeometry(&point);
-                ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
-            }
+            ASSERT_TRUE(testsupport::WriteGdalPointTable(path, srs.get(), cs.DefaultBounds(), x, y));
             std::unique_ptr<GDALDataset> reopened(GDALDataset::Open(
                 path.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
             ASSERT_TRUE(reopened);

@@ -1,6 +1,7 @@
 #include "engine/coords/CoordSys.h"
 #include "engine/MapEngineError.h"
 
+#include "common/GdalTables.h"
 #include "common/TestSupport.h"
 #include "engine/support/GdalDrivers.h"
 
@@ -290,37 +291,14 @@ TEST(CoordSys, MapInfoTableKeepsTheSystem)
         "Earth Projection 8, 9999, 3, 24, -123, -94, 0.02, -0.25, -0.13, 1.1, 0, \"m\", 21, 0, 1, 4500000, 0",
         "Earth Projection 10, 157, \"m\", 0",
     };
-    GDALDriver* driver = engine::GdalDriver("MapInfo File");
-    ASSERT_NE(driver, nullptr);
     int n = 0;
     for (const char* text : clauses) {
         SCOPED_TRACE(text);
         const CoordSys cs = CoordSys::FromClause(QString::fromUtf8(text));
         const QByteArray path = dir.file(QStringLiteral("t%1.tab").arg(++n)).toUtf8();
-        {
-            std::unique_ptr<GDALDataset> ds(driver->Create(path.constData(), 0, 0, 0, GDT_Unknown, nullptr));
-            ASSERT_TRUE(ds);
-            const Rectangle b = cs.DefaultBounds();
-            const QByteArray bounds = QStringLiteral("%1,%2,%3,%4")
-                                          .arg(b.XMin, 0, 'g', 17)
-                                          .arg(b.YMin, 0, 'g', 17)
-                                          .arg(b.XMax, 0, 'g', 17)
-                                          .arg(b.YMax, 0, 'g', 17)
-                                          .toUtf8();
-            char** options = CSLSetNameValue(nullptr, "BOUNDS", bounds.constData());
-            auto srs = cs.ToSpatialReference();
-            OGRLayer* layer = ds->CreateLayer("t", srs.get(), wkbPoint, options);
-            CSLDestroy(options);
-            ASSERT_NE(layer, nullptr);
-            OGRFieldDefn field("ID", OFTInteger);
-            ASSERT_EQ(layer->CreateField(&field), OGRERR_NONE);
-            // A table without objects keeps no projection in its .map file.
-            OGRFeature feature(layer->GetLayerDefn());
-            const Point c = b.Center();
-            OGRPoint point(c.X, c.Y);
-            feature.SetGeometry(&point);
-            ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
-        }
+        const Point c = cs.DefaultBounds().Center();
+        ASSERT_TRUE(testsupport::WriteGdalPointTable(path, cs.ToSpatialReference().get(), cs.DefaultBounds(),
+                                                     c.X, c.Y));
         std::unique_ptr<GDALDataset> reopened(GDALDataset::Open(
             path.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
         ASSERT_TRUE(reopened);

@@ -1,0 +1,52 @@
+// MapInfo tables written by GDAL itself, not by the engine: what another program would leave.
+#pragma once
+
+#include "engine/geometry/Rectangle.h"
+#include "engine/support/GdalDrivers.h"
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace testsupport {
+
+// A table at Path in the system Srs with the given BOUNDS, one integer column "ID" and one point at
+// (X, Y). A table without objects keeps no projection in its ".map" file, hence the point.
+inline ::testing::AssertionResult WriteGdalPointTable(const QByteArray& Path, OGRSpatialReference* Srs,
+                                                      const engine::Rectangle& Bounds, double X, double Y)
+{
+    GDALDriver* driver = engine::GdalDriver("MapInfo File");
+    if (!driver)
+        return ::testing::AssertionFailure() << "no MapInfo driver";
+    std::unique_ptr<GDALDataset> ds(driver->Create(Path.constData(), 0, 0, 0, GDT_Unknown, nullptr));
+    if (!ds)
+        return ::testing::AssertionFailure() << "cannot create " << Path.constData();
+    const QByteArray bounds = QStringLiteral("%1,%2,%3,%4")
+                                  .arg(Bounds.XMin, 0, 'g', 17)
+                                  .arg(Bounds.YMin, 0, 'g', 17)
+                                  .arg(Bounds.XMax, 0, 'g', 17)
+                                  .arg(Bounds.YMax, 0, 'g', 17)
+                                  .toUtf8();
+    char** options = CSLSetNameValue(nullptr, "BOUNDS", bounds.constData());
+    OGRLayer* layer = ds->CreateLayer("t", Srs, wkbPoint, options);
+    CSLDestroy(options);
+    if (!layer)
+        return ::testing::AssertionFailure() << "cannot create the layer of " << Path.constData();
+    OGRFieldDefn field("ID", OFTInteger);
+    if (layer->CreateField(&field) != OGRERR_NONE)
+        return ::testing::AssertionFailure() << "cannot create the column of " << Path.constData();
+    OGRFeature feature(layer->GetLayerDefn());
+    OGRPoint point(X, Y);
+    feature.SetGeometry(&point);
+    if (layer->CreateFeature(&feature) != OGRERR_NONE)
+        return ::testing::AssertionFailure() << "cannot write the point of " << Path.constData();
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace testsupport
