@@ -72,6 +72,18 @@ struct TMapWindowHooks {
     std::function<void(TFormMainMap&, int Direction)> NudgeSelection;
     std::function<void(TFormMainMap&)> SnapToNode;
 
+    // Workspaces: one window of a ".gwp" or a MapInfo ".wor" file read into this new window
+    // (WindowNumber comes back as the next window the file holds; false when the window was
+    // closed), and this window's part appended to a workspace file (false with LastMessage).
+    std::function<bool(TFormMainMap&, const QString& File, int& WindowNumber)> OpenWorkspace;
+    std::function<bool(TFormMainMap&, const QString& File, int& WindowNumber)> OpenMapInfoWorkspace;
+    std::function<bool(TFormMainMap&, const QString& File)> WriteWorkspace;
+    // The cadastral working set rebuilt from a workspace's "/CADASTRE Params=" lists (installed by
+    // the catalogue), and a linked DMF catalogue file loaded into the window (installed by the
+    // exchange formats; false with LastMessage).
+    std::function<bool(TFormMainMap&, const QString& Params)> RestoreWorkSet;
+    std::function<bool(TFormMainMap&, const QString& DmfFile)> LoadLinkedDmf;
+
     // The branches of the tool families that run outside the window.
     std::shared_ptr<TObjectProcessBranch> ConstructionBranch;
     std::shared_ptr<TObjectProcessBranch> ZoneBranch;

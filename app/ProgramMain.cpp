@@ -110,6 +110,7 @@ bool ProgramMain::Start(const QString& ProgramFile, const QStringList& Arguments
     status(QStringLiteral("Загрузка форм..."));
     LoadOfficeSettings(GlobalVar.Settings.IniFile);
     TFormMainMap::InstallFactory();
+    RunStartRoutines();
     FormMain = new TFormMain(Arguments);
     FormMain->setAttribute(Qt::WA_DeleteOnClose, false);
     // The shared dialogs live as long as the main window that owns them.
@@ -138,4 +139,26 @@ void ProgramMain::Finish()
     DoneMapEngine();
     // Only a normal end removes this run's cache; after a crash it stays for inspection.
     DeleteFolderTree(GlobalVar.Settings.CacheDir);
+}
+
+namespace {
+
+QList<void (*)()>& startRoutines()
+{
+    static QList<void (*)()> routines;
+    return routines;
+}
+
+} // namespace
+
+void ProgramMain::AddStartRoutine(void (*Routine)())
+{
+    if (Routine && !startRoutines().contains(Routine))
+        startRoutines().append(Routine);
+}
+
+void ProgramMain::RunStartRoutines()
+{
+    for (void (*routine)() : std::as_const(startRoutines()))
+        routine();
 }

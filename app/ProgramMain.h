@@ -44,6 +44,12 @@ public:
     // True for an argument that is an option rather than a path.
     static bool IsOption(const QString& Argument);
 
+    // The folders above the main window (documents, cadastre, ...) register here, from an object
+    // linked into the program, the routine that installs their hooks; Start runs each once, in
+    // registration order, before the main window is made.
+    static void AddStartRoutine(void (*Routine)());
+    static void RunStartRoutines();
+
 private:
     QStringList SplashTexts_;
     bool Started_ = false;

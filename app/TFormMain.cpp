@@ -16,6 +16,7 @@
 #include "core/Messages.h"
 #include "core/OfficeJobs.h"
 #include "engine/support/Cp1251.h"
+#include "engine/view/EngineDialog.h"
 #include "platform/FileAssociations.h"
 #include "platform/Shell.h"
 
@@ -295,6 +296,8 @@ void TFormMain::CreateActions()
 
     connect(Actions_.value(QStringLiteral("ACT_TABLE_OPEN")), &QAction::triggered, this,
             &TFormMain::ACT_TABLE_OPENExecute);
+    connect(Actions_.value(QStringLiteral("ACT_WORKSPACE_SAVE")), &QAction::triggered, this,
+            &TFormMain::ACT_WORKSPACE_SAVEExecute);
     for (const char* name : {"ACT_TABLE_CLOSE", "ACT_TABLE_CLOSE_ALL", "ACT_TABLE_SAVE",
                              "ACT_TABLE_SAVE_ASGEO", "ACT_TABLE_REVERT"})
         if (QAction* action = Actions_.value(QString::fromLatin1(name)))
@@ -664,6 +667,32 @@ void TFormMain::ACT_TABLE_OPENExecute()
     OpenFiles(files, target, target ? 0 : 1, false);
 }
 
+void TFormMain::ACT_WORKSPACE_SAVEExecute()
+{
+    if (MapWindows().isEmpty())
+        return;
+    QFileDialog dialog(this, QStringLiteral("Сохранить рабочий набор"));
+    dialog.setObjectName(QStringLiteral("SaveDialogWorkspace"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("gwp"));
+    dialog.setNameFilters({QStringLiteral("Рабочий набор (*.gwp)"), QStringLiteral("Все файлы (*)")});
+    if (!FCurrentWorkspace.isEmpty())
+        dialog.selectFile(FCurrentWorkspace);
+    else if (!WorkspaceFolder.isEmpty())
+        dialog.setDirectory(WorkspaceFolder);
+    if (engine::RunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString file = dialog.selectedFiles().first();
+    // The writer reports its own failures, and the previous file then stays as it was.
+    if (!WriteAllMapWindows(file))
+        return;
+    FCurrentWorkspace = file;
+    WorkspaceFolder = RemoveTrailingBackslash(QFileInfo(file).absolutePath());
+    AddRecentFiles({file});
+}
+
 // ---- Recent files ----
 
 void TFormMain::LoadRecentFiles()
@@ -751,9 +780,14 @@ bool TFormMain::WriteAllMapWindows(const QString& FileName)
     if (!ok ||
         std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(FileName).constData()) != 0) {
         QFile::remove(temp);
-        if (LastMessage.isEmpty())
-            LastMessage = OperationErrorText(QStringLiteral("Сохранение рабочего набора"),
-                                             QStringLiteral("Ошибка записи файла \"%1\".").arg(FileName));
+        // The previous file stays as it was; the reason is the window's, or the rename's.
+        QString reason = LastMessage;
+        if (reason.isEmpty())
+            reason = QStringLiteral("Ошибка записи файла \"%1\".").arg(FileName);
+        if (!reason.startsWith(QStringLiteral("Операция: ")))
+            reason = OperationErrorText(QStringLiteral("Сохранение рабочего набора"), reason);
+        ShowError(QStringLiteral("Ошибка"), reason);
+        LastMessage = reason;
         return false;
     }
     return true;

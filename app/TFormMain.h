@@ -78,6 +78,10 @@ public:
     // A macro from the "Open:" channel of a second start.
     void ExecuteMacro(const QString& Macro);
     void ACT_TABLE_OPENExecute();
+    // "Сохранить рабочий набор": the save dialog (object name "SaveDialogWorkspace", run through
+    // the engine's dialog runner) starting at the current workspace, then every map window into
+    // the chosen file; the file becomes the current workspace and enters the recent list.
+    void ACT_WORKSPACE_SAVEExecute();
 
     // The table windows, in child order.
     QList<TableWindowHost*> TableWindows() const;

@@ -1,5 +1,6 @@
 // The map window as the main window sees it: the document openers, the edit switches the main
 // window puts on every window, and the factory through which the main window makes map windows.
+#include "app/ObjectProcessHooks.h"
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
 #include "core/Files.h"
@@ -30,13 +31,19 @@ int NodeEditMode()
 
 } // namespace
 
-bool TFormMainMap::OpenWorkspace(const QString& File, int& /*WindowNumber*/)
+// The workspace readers and writer live with the documents; until they are installed the user
+// is told that such files do not open yet.
+bool TFormMainMap::OpenWorkspace(const QString& File, int& WindowNumber)
 {
+    if (const auto& open = MapWindowHooks().OpenWorkspace)
+        return open(*this, File, WindowNumber);
     return NotYetReadable(File);
 }
 
-bool TFormMainMap::OpenMapInfoWorkspace(const QString& File, int& /*WindowNumber*/)
+bool TFormMainMap::OpenMapInfoWorkspace(const QString& File, int& WindowNumber)
 {
+    if (const auto& open = MapWindowHooks().OpenMapInfoWorkspace)
+        return open(*this, File, WindowNumber);
     return NotYetReadable(File);
 }
 
@@ -62,6 +69,8 @@ bool TFormMainMap::OpenJsonFiles(const QStringList& Files)
 
 bool TFormMainMap::WriteWorkspace(const QString& FileName)
 {
+    if (const auto& write = MapWindowHooks().WriteWorkspace)
+        return write(*this, FileName);
     LastMessage = QStringLiteral("Рабочие наборы пока не записываются: \"") + FileName + QLatin1Char('"');
     return false;
 }

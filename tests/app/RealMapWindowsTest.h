@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 #include "app/LayerPickDialogs.h"
 #include "app/TFormMainMap.h"
+#include "core/Messages.h"
 
 #include <QListWidget>
 

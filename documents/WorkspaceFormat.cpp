@@ -1,0 +1,89 @@
+#include "documents/WorkspaceFormat.h"
+
+#include "core/Strings.h"
+#include "core/StyleText.h"
+#include "engine/support/Cp1251.h"
+
+QStringList ReadWorkspaceLines(const QByteArray& Bytes)
+{
+    const QString text = engine::Cp1251Decode(Bytes);
+    QStringList lines = text.split(QChar('\n'));
+    // A final LF ends the last line rather than beginning an empty one.
+    if (!lines.isEmpty() && lines.last().isEmpty() && text.endsWith(QChar('\n')))
+        lines.removeLast();
+    for (QString& line : lines)
+        line.remove(QChar('\r'));
+    return lines;
+}
+
+QByteArray WorkspaceLinesBytes(const QStringList& Lines)
+{
+    QByteArray bytes;
+    for (const QString& line : Lines) {
+        bytes += engine::Cp1251Encode(line);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+bool ParseWorkspaceLine(const QString& Line, TWorkspaceCommand& Command)
+{
+    Command = {};
+    if (Line.isEmpty() || Line.startsWith(QChar('!')))
+        return false;
+    QString rest;
+    SplitPair(Line, Command.Section, rest, QStringLiteral(" "));
+    SplitPair(rest, Command.Key, Command.Value, QStringLiteral("="));
+    return true;
+}
+
+QString WorkspaceBoolText(bool Value)
+{
+    return Value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString WorkspaceRealText(double Value)
+{
+    return FloatToStrGeneral(Value);
+}
+
+bool WorkspaceBoolValue(const QString& Value)
+{
+    return Value == QStringLiteral("1");
+}
+
+std::optional<int> WorkspaceIntValue(const QString& Value)
+{
+    int v = 0;
+    if (!TryTextToInt(Value, v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> WorkspaceRealValue(const QString& Value)
+{
+    double v = 0;
+    if (!TryTextToFloat(Value, v))
+        return std::nullopt;
+    return v;
+}
+
+QString WorkspaceCaptionText(const QString& Caption)
+{
+    QString text = Caption;
+    text.remove(QChar('\n'));
+    return text.replace(QChar('\r'), QStringLiteral("\\n"));
+}
+
+QString WorkspaceCaptionValue(const QString& Value)
+{
+    return UnescapeLineBreaks(Value);
+}
+
+QString WorkspacePathValue(const QString& Value)
+{
+    if (Value.startsWith(QChar('*')))
+        return Value;
+    QString path = Value;
+    return path.replace(QChar('\\'), QChar('/'));
+}

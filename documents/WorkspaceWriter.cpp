@@ -1,0 +1,340 @@
+#include "documents/WorkspaceWriter.h"
+
+#include "app/TFormMain.h"
+#include "app/TFormMainMap.h"
+#include "core/CoordRounding.h"
+#include "core/LayerLookup.h"
+#include "core/MapGlobal.h"
+#include "core/Messages.h"
+#include "core/Projections.h"
+#include "core/Strings.h"
+#include "core/StyleText.h"
+#include "documents/WorkspaceFormat.h"
+#include "engine/Dataset.h"
+#include "engine/Layer.h"
+#include "engine/Map.h"
+#include "engine/MapEngineError.h"
+#include "engine/view/Labels.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString styleText(const engine::Style& Style)
+{
+    QString text;
+    StyleToText(Style, -1, text);
+    return text;
+}
+
+// Records of the map's layers from the bottom up that a workspace lists.
+QList<TMapXLayer*> writtenLayers(TFormMainMap& Window, bool Compact)
+{
+    QList<TMapXLayer*> result;
+    const engine::Map& map = Window.Map();
+    for (int i = map.Layers().Count(); i >= 1; --i) {
+        const QString name = map.Layers().Item(i).Name();
+        TMapXLayer* rec = FindLayerByName(Window.FLayers, name);
+        if (!rec || name == CosmeticLayerName || IsObjProcessLayerName(name) || rec->IsWorkSet)
+            continue;
+        if (Compact && IsQueryLayer(rec))
+            continue;
+        result.append(rec);
+    }
+    return result;
+}
+
+void writeLabelKeys(QStringList& Out, const engine::Layer& Layer)
+{
+    const engine::LabelProperties& lp = Layer.LabelProperties();
+    auto key = [&Out](const char* Name, const QString& Value) {
+        Out << QStringLiteral("/LAYER LabelProperties.") + QLatin1String(Name) + QLatin1Char('=') + Value;
+    };
+    Out << QStringLiteral("/LAYER AutoLabel=") + WorkspaceBoolText(Layer.AutoLabel());
+    key("Style", styleText(lp.Style()));
+    key("Visible", WorkspaceBoolText(lp.Visible()));
+    key("LabelZoom", WorkspaceBoolText(lp.LabelZoom()));
+    key("LabelZoomMin", WorkspaceRealText(lp.LabelZoomMin()));
+    key("LabelZoomMax", WorkspaceRealText(lp.LabelZoomMax()));
+    key("LineType", QString::number(lp.LineType()));
+    key("Offset", QString::number(qint16(lp.Offset())));
+    key("Parallel", WorkspaceBoolText(lp.Parallel()));
+    key("Duplicate", WorkspaceBoolText(lp.Duplicate()));
+    key("Overlap", WorkspaceBoolText(lp.Overlap()));
+    key("LabelMax", QString::number(qint16(lp.LabelMax())));
+    key("DataField", lp.DataField());
+    key("Position", QString::number(lp.Position()));
+    key("LabelPartialObjects", WorkspaceBoolText(lp.LabelPartialObjects()));
+}
+
+void writeLabels(QStringList& Out, engine::Layer& Layer)
+{
+    engine::Labels& labels = Layer.Labels();
+    int k = 1;
+    for (int i = 1; i <= labels.Count(); ++i) {
+        const engine::Label& l = labels.Item(i);
+        bool changed = false;
+        for (int mark = 15; mark <= 22; ++mark)
+            changed = changed || l.Changed(mark);
+        if (!changed && l.Visible() != Layer.AutoLabel())
+            changed = true;
+        if (!changed)
+            continue;
+        Out << QStringLiteral("!LABEL %1").arg(k++);
+        Out << QStringLiteral("/LABEL Index=%1").arg(l.FeatureKey());
+        if (l.Changed(14)) {
+            Out << QStringLiteral("/LABEL AnchorX=") + WorkspaceRealText(l.AnchorX());
+            Out << QStringLiteral("/LABEL AnchorY=") + WorkspaceRealText(l.AnchorY());
+        }
+        if (l.Changed(15))
+            Out << QStringLiteral("/LABEL Angle=%1").arg(qint16(l.Angle()));
+        if (l.Changed(16))
+            Out << QStringLiteral("/LABEL Caption=") + WorkspaceCaptionText(l.Caption());
+        if (l.Changed(18))
+            Out << QStringLiteral("/LABEL LineType=%1").arg(l.LineType());
+        if (l.Changed(19))
+            Out << QStringLiteral("/LABEL MultiSegment=") + WorkspaceBoolText(l.MultiSegment());
+        if (l.Changed(20))
+            Out << QStringLiteral("/LABEL Offset=%1").arg(l.Offset());
+        if (l.Changed(21))
+            Out << QStringLiteral("/LABEL Position=%1").arg(l.Position());
+        if (l.Changed(17))
+            Out << QStringLiteral("/LABEL Style=") + styleText(l.Style());
+        if (l.Changed(22))
+            Out << QStringLiteral("/LABEL Style=") + styleText(l.Style());
+        Out << QStringLiteral("/LABEL Visible=") + WorkspaceBoolText(l.Visible());
+    }
+}
+
+void writeFullLayer(QStringList& Out, TMapXLayer& Rec, int N)
+{
+    engine::Layer& layer = *Rec.Layer;
+    const bool raster = Rec.LayerType == 2;
+    const bool labelled = !raster && !layer.Datasets().isEmpty();
+    Out << QStringLiteral("!LAYER %1").arg(N);
+    if (Rec.Query.isEmpty())
+        Out << QStringLiteral("/LAYER File=") + Rec.FileName +
+                   (Rec.IsReadOnly() ? QStringLiteral(" [readonly]") : QString());
+    else
+        Out << QStringLiteral("/LAYER Query=") + Rec.Query;
+    Out << QStringLiteral("/LAYER Visible=") + WorkspaceBoolText(layer.Visible());
+    if (!raster)
+        Out << QStringLiteral("/LAYER Selectable=") + WorkspaceBoolText(layer.Selectable());
+    if (labelled)
+        writeLabelKeys(Out, layer);
+    Out << QStringLiteral("/LAYER ZoomLayer=") + WorkspaceBoolText(layer.ZoomLayer());
+    Out << QStringLiteral("/LAYER ZoomMin=") + WorkspaceRealText(layer.ZoomMin());
+    Out << QStringLiteral("/LAYER ZoomMax=") + WorkspaceRealText(layer.ZoomMax());
+    if (!raster) {
+        Out << QStringLiteral("/LAYER OverrideStyle=") + WorkspaceBoolText(layer.OverrideStyle());
+        Out << QStringLiteral("/LAYER Style=") + styleText(layer.Style());
+        Out << QStringLiteral("/LAYER ShowLineDirection=") + WorkspaceBoolText(layer.ShowLineDirection());
+        Out << QStringLiteral("/LAYER ShowCentroids=") + WorkspaceBoolText(layer.ShowCentroids());
+        Out << QStringLiteral("/LAYER ShowNodes=") + WorkspaceBoolText(layer.ShowNodes());
+    }
+    Out << QStringLiteral("/LAYER Cadastre=") + WorkspaceBoolText(Rec.IsCatalogue);
+    Out << QStringLiteral("/LAYER Hidden=") + WorkspaceBoolText(Rec.Hidden);
+    if (LayerFitsKind(&Rec, 8))
+        writeLabels(Out, layer);
+}
+
+// ---- The working-set lists ----
+
+// "obj_id" of every live object of a working-set layer in key order.
+QStringList objectIds(TFormMainMap& Window, const QString& Name)
+{
+    QStringList ids;
+    TMapXLayer* rec = FindLayerByName(Window.FLayers, Name);
+    if (!rec || !rec->Layer)
+        return ids;
+    engine::Dataset* data = rec->GetDataset();
+    const int count = rec->RecordCount();
+    for (int i = 1; i <= count; ++i) {
+        try {
+            const engine::Feature f = rec->Layer->GetFeatureByKey(QString::number(i));
+            ids << (data ? data->Value(f, QStringLiteral("obj_id")) : QString());
+        } catch (const std::exception&) {
+            // A deleted row: passed over.
+        }
+    }
+    return ids;
+}
+
+QString coordText(double Value)
+{
+    return FloatToStrFixed(CoordPrecision, TruncCoord(Value));
+}
+
+QString pointState(const engine::Feature& F, bool WithRotation)
+{
+    const engine::Point p = F.Point();
+    const engine::Style s = F.Style();
+    QString state = coordText(p.X) + QLatin1Char('*') + coordText(p.Y) + QLatin1Char('*') +
+                    QString::number(GetOleFontSize(s.TextFont()));
+    if (WithRotation)
+        state += QLatin1Char('*') + QString::number(qint16(s.TextRotation()));
+    return state;
+}
+
+// Per plot: "P-" and the states of the layer's objects whose parent_id is P, in search order.
+QStringList childStates(TFormMainMap& Window, const QString& Name, const QStringList& Plots,
+                        bool WithRotation)
+{
+    QStringList entries;
+    TMapXLayer* rec = FindLayerByName(Window.FLayers, Name);
+    for (const QString& plot : Plots) {
+        QString entry = plot + QLatin1Char('-');
+        if (rec && rec->Layer) {
+            try {
+                const engine::Features found = rec->Layer->Search(QStringLiteral("parent_id=") + plot);
+                for (int i = 1; i <= found.Count(); ++i) {
+                    if (i > 1)
+                        entry += QLatin1Char('/');
+                    entry += pointState(found.Item(i), WithRotation);
+                }
+            } catch (const std::exception&) {
+                // The plot keeps what it has.
+            }
+        }
+        entries << entry;
+    }
+    return entries;
+}
+
+struct TAdjoinVis {
+    QString Id, First, Second;
+    bool Listed = false; // has an object of a known role
+};
+
+QStringList adjoinerStates(TFormMainMap& Window)
+{
+    QList<TAdjoinVis> adjoiners;
+    TMapXLayer* rec = FindLayerByName(Window.FLayers, QStringLiteral("smezhiniki"));
+    if (rec && rec->Layer) {
+        engine::Dataset* data = rec->GetDataset();
+        const int count = rec->RecordCount();
+        for (int i = 1; i <= count; ++i) {
+            engine::Feature f;
+            QString id, role;
+            try {
+                f = rec->Layer->GetFeatureByKey(QString::number(i));
+                if (data) {
+                    id = data->Value(f, QStringLiteral("obj_id"));
+                    role = data->Value(f, QStringLiteral("parent_rel"));
+                }
+            } catch (const std::exception&) {
+                continue;
+            }
+            int at = -1;
+            for (int k = 0; k < adjoiners.size(); ++k)
+                if (adjoiners[k].Id == id) {
+                    at = k;
+                    break;
+                }
+            if (at < 0) {
+                adjoiners.append({id, {}, {}, false});
+                at = int(adjoiners.size()) - 1;
+            }
+            TAdjoinVis& a = adjoiners[at];
+            const bool symbol = f.TypeCode() == int(engine::FeatureType::Symbol);
+            if (role == QStringLiteral("le1"))
+                a.First = symbol ? QString() : pointState(f, false);
+            else if (role == QStringLiteral("le2"))
+                a.Second = symbol ? QString() : pointState(f, false);
+            else if (role != QStringLiteral("brd") && role != QStringLiteral("lin") &&
+                     role != QStringLiteral("nam"))
+                continue;
+            a.Listed = true;
+        }
+    }
+    QStringList entries;
+    for (const TAdjoinVis& a : std::as_const(adjoiners))
+        entries << (a.Listed ? a.Id + QLatin1Char('-') + a.First + QLatin1Char('/') + a.Second : a.Id);
+    return entries;
+}
+
+} // namespace
+
+QString WorkSetParams(TFormMainMap& Window)
+{
+    const QStringList quarters = objectIds(Window, QStringLiteral("kvartal"));
+    const QStringList plots = objectIds(Window, QStringLiteral("dilanka"));
+    if (plots.isEmpty())
+        return {};
+    QStringList lists{quarters.join(QLatin1Char(',')), plots.join(QLatin1Char(','))};
+    if (CadastreNoSaveWork) {
+        lists << QString() << QString() << QString();
+    } else {
+        lists << childStates(Window, QStringLiteral("tohki"), plots, false).join(QLatin1Char(','));
+        lists << adjoinerStates(Window).join(QLatin1Char(','));
+        lists << childStates(Window, QStringLiteral("dliny"), plots, true).join(QLatin1Char(','));
+    }
+    return lists.join(QLatin1Char(';'));
+}
+
+QStringList WorkspaceWindowLines(TFormMainMap& Window)
+{
+    QStringList out;
+    const bool compact = SaveGWPCompact;
+    const QList<TMapXLayer*> layers = writtenLayers(Window, compact);
+    int n = 1;
+    for (TMapXLayer* rec : layers) {
+        if (compact) {
+            out << QStringLiteral("!LAYER %1").arg(n++);
+            out << QStringLiteral("/LAYER File=") + QFileInfo(WorkspacePathValue(rec->FileName)).fileName();
+            out << QStringLiteral("/LAYER Visible=") + WorkspaceBoolText(rec->Layer && rec->Layer->Visible());
+        } else {
+            writeFullLayer(out, *rec, n++);
+        }
+    }
+    if (layers.isEmpty())
+        out << QStringLiteral("!LAYER 1") << QStringLiteral("/LAYER Empty");
+    if (compact)
+        return out;
+
+    engine::Map& map = Window.Map();
+    out << QString();
+    const double paper = map.PaperWidth();
+    out << QStringLiteral("/MAP Zoom=") + WorkspaceRealText(paper > 0 ? map.Zoom() / paper : 0) +
+               QLatin1Char(',') + WorkspaceRealText(map.CenterX()) + QLatin1Char(',') +
+               WorkspaceRealText(map.CenterY());
+    out << QStringLiteral("/MAP Rotation=") + WorkspaceRealText(map.Rotation());
+    mxProjection projection;
+    if (!MapHasRasterLayer(map, Window.FLayers) &&
+        FindProjectionOfCoordSys(map.DisplayCoordSys(), projection)) {
+        QString clause;
+        ProjectionClause(projection, clause);
+        out << QStringLiteral("/MAP DisplayCoordSys=") + clause;
+    }
+    out << QStringLiteral("/MAP MapUnit=%1").arg(map.MapUnit());
+    out << QStringLiteral("/MAP AreaUnit=%1").arg(map.AreaUnit());
+    out << QStringLiteral("/DMF Catalog=") + Window.FDmfCatalogue;
+    const QString params = WorkSetParams(Window);
+    if (!params.isEmpty()) {
+        out << QString();
+        out << QStringLiteral("/CADASTRE Params=") + params;
+        out << QStringLiteral("/CADASTRE CoordPre=%1").arg(CoordPrecision);
+    }
+    return out;
+}
+
+bool WriteWorkspace(TFormMainMap& Window, const QString& FileName)
+{
+    QByteArray bytes;
+    try {
+        bytes = WorkspaceLinesBytes(WorkspaceWindowLines(Window));
+    } catch (const std::exception& e) {
+        LastMessage =
+            OperationErrorText(QStringLiteral("Сохранение рабочего набора"), QString::fromUtf8(e.what()));
+        return false;
+    }
+    QFile file(FileName);
+    if (!file.open(QIODevice::Append | QIODevice::ExistingOnly) || file.write(bytes) != bytes.size() ||
+        !file.flush()) {
+        LastMessage = OperationErrorText(QStringLiteral("Сохранение рабочего набора"),
+                                         QStringLiteral("Ошибка записи файла \"%1\".").arg(FileName));
+        return false;
+    }
+    return true;
+}

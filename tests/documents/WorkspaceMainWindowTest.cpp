@@ -1,0 +1,138 @@
+// Workspaces as a surveyor uses them: saved with "Сохранить рабочий набор", written as the last
+// session when the program closes, opened again through the main window's file opening.
+#include "WorkspaceTestSupport.h"
+
+#include "app/TFormProposeOpen.h"
+
+#include <QAction>
+
+namespace {
+
+struct WindowState {
+    QStringList Layers;
+    QList<bool> Visible;
+    double Scale = 0; // map units per paper unit
+    double CenterX = 0, CenterY = 0;
+};
+
+WindowState StateOf(TFormMainMap& W)
+{
+    WindowState s;
+    engine::Map& map = W.Map();
+    for (int i = 1; i <= map.Layers().Count(); ++i) {
+        const engine::Layer& l = map.Layers().Item(i);
+        if (l.Name() == CosmeticLayerName || IsObjProcessLayerName(l.Name()))
+            continue;
+        s.Layers << l.Name();
+        s.Visible << l.Visible();
+    }
+    s.Scale = map.Zoom() / map.PaperWidth();
+    s.CenterX = map.CenterX();
+    s.CenterY = map.CenterY();
+    return s;
+}
+
+void ExpectSameState(const WindowState& A, const WindowState& B)
+{
+    EXPECT_EQ(A.Layers, B.Layers);
+    EXPECT_EQ(A.Visible, B.Visible);
+    EXPECT_NEAR(A.Scale, B.Scale, 1e-9 * A.Scale);
+    EXPECT_NEAR(A.CenterX, B.CenterX, 1e-6);
+    EXPECT_NEAR(A.CenterY, B.CenterY, 1e-6);
+}
+
+} // namespace
+
+TEST_F(WorkspaceTest, SavedClosedAndOpenedAgainTheWindowComesBackWithItsLayersAndScale)
+{
+    testsupport::DialogScripts dialogs;
+    const QString plots = Table(QStringLiteral("shared/plots.tab"), 0, 0, 10);
+    const QString parcels = Table(QStringLiteral("shared/участки.tab"), 40, 40, 10);
+    const QString saved = Scratch.file(QStringLiteral("work/день.gwp"));
+    QDir().mkpath(QFileInfo(saved).path());
+
+    WindowState before;
+    QByteArray savedBytes;
+    {
+        TFormMain form({plots, parcels});
+        form.resize(1000, 700);
+        form.show();
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            const auto maps = Maps(form);
+            return maps.size() == 1 && DataLayerNames(maps.first()->Map()).size() == 2;
+        }));
+        TFormMainMap* w = Maps(form).first();
+        engine::Map& map = w->Map();
+        map.Layers().Item(QStringLiteral("plots")).SetVisible(false);
+        engine::Layer& parcelLayer = map.Layers().Item(QStringLiteral("участки"));
+        parcelLayer.SetAutoLabel(true);
+        parcelLayer.SetZoomLayer(true);
+        parcelLayer.SetZoomMax(2500);
+        map.ZoomTo(100, 20, 30);
+        before = StateOf(*w);
+        ASSERT_EQ(before.Layers, (QStringList{QStringLiteral("участки"), QStringLiteral("plots")}));
+
+        dialogs.Then([&](QDialog& d) {
+            EXPECT_EQ(d.objectName(), QStringLiteral("SaveDialogWorkspace"));
+            ChooseFile(saved)(d);
+        });
+        form.ShowChildWindow(w);
+        // The command comes on with the main window's next look at the active window.
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] { return form.Action(QStringLiteral("ACT_WORKSPACE_SAVE"))->isEnabled(); }));
+        form.Action(QStringLiteral("ACT_WORKSPACE_SAVE"))->trigger();
+        EXPECT_EQ(dialogs.Pending(), 0);
+        ASSERT_TRUE(QFileInfo::exists(saved)) << ErrorTexts().join("\n").toStdString();
+        EXPECT_EQ(form.FCurrentWorkspace, saved);
+        savedBytes = testsupport::readBytes(saved);
+
+        // As Windows colleagues read it: CP1251, CR LF, the bottom layer first.
+        EXPECT_TRUE(
+            savedBytes.startsWith("!version 1\r\n!LAYER 1\r\n/LAYER File=" + plots.toUtf8() + "\r\n"));
+        EXPECT_TRUE(savedBytes.contains(engine::Cp1251Encode("/LAYER File=" + parcels + "\r\n")));
+        EXPECT_FALSE(savedBytes.contains(parcels.toUtf8()));
+        EXPECT_EQ(savedBytes.count("\n"), savedBytes.count("\r\n"));
+        const QString text = engine::Cp1251Decode(savedBytes);
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\n/MAP Zoom=")));
+        EXPECT_TRUE(text.contains(QStringLiteral("/LAYER ZoomMax=2500\r\n")));
+        EXPECT_TRUE(text.contains(QStringLiteral("\r\n/DMF Catalog=\r\n")));
+
+        EXPECT_TRUE(form.close());
+    }
+    // The last session was written at closing, in full, the same window as the saved file.
+    const QString lastRun = GlobalVar.Settings.AppDir + QStringLiteral("/default.gwp");
+    EXPECT_EQ(testsupport::readBytes(lastRun), savedBytes);
+
+    {
+        TFormMain form({saved});
+        form.resize(700, 500); // another size: the same scale, not the same zoom
+        form.show();
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            const auto maps = Maps(form);
+            return maps.size() == 1 && DataLayerNames(maps.first()->Map()).size() == 2;
+        })) << ErrorTexts().join("\n").toStdString();
+        TFormMainMap* w = Maps(form).first();
+        ExpectSameState(before, StateOf(*w));
+        engine::Layer& parcelLayer = w->Map().Layers().Item(QStringLiteral("участки"));
+        EXPECT_TRUE(parcelLayer.AutoLabel());
+        EXPECT_TRUE(parcelLayer.ZoomLayer());
+        EXPECT_EQ(parcelLayer.ZoomMax(), 2500);
+        EXPECT_EQ(form.FCurrentWorkspace, saved);
+        EXPECT_TRUE(form.close());
+    }
+
+    // The next start offers the last session; taking it gives the same window again.
+    TFormMain::ProposeOpenExec = [](TFormProposeOpen& Form) {
+        Form.SetItemIndex(0);
+        return int(QDialog::Accepted);
+    };
+    TFormMain form;
+    form.resize(900, 600);
+    form.show();
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        const auto maps = Maps(form);
+        return maps.size() == 1 && DataLayerNames(maps.first()->Map()).size() == 2;
+    })) << ErrorTexts().join("\n").toStdString();
+    ExpectSameState(before, StateOf(*Maps(form).first()));
+    EXPECT_TRUE(ErrorTexts().isEmpty()) << ErrorTexts().join("\n").toStdString();
+}
