@@ -1,7 +1,6 @@
 #include "app/MainLayout.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QBoxLayout>
 #include <QCryptographicHash>
 #include <QFont>
@@ -378,8 +377,6 @@ QWidget* MainLayout::BuildToolPanel(QWidget* Parent, const QHash<QString, QActio
     layout->setContentsMargins(2, 0, 2, 0);
     QToolBar* tools = NewToolBar(panel, QStringLiteral("ToolBarTools"), QStringLiteral("Инструменты"));
     tools->setIconSize(QSize(22, 22));
-    auto* selectGroup = new QActionGroup(tools);
-    selectGroup->setExclusive(true);
     for (const QString& name : ToolPanelButtons()) {
         if (name == QLatin1String("|")) {
             tools->addSeparator();
@@ -389,8 +386,8 @@ QWidget* MainLayout::BuildToolPanel(QWidget* Parent, const QHash<QString, QActio
             if (name.startsWith(QLatin1String("ACT_SELECT_")) &&
                 QStringList{"ACT_SELECT_POINT", "ACT_SELECT_RECT", "ACT_SELECT_CIRCLE", "ACT_SELECT_POLYGON"}
                     .contains(name)) {
+                // One group with every tool action, made with the actions.
                 action->setCheckable(true);
-                selectGroup->addAction(action);
                 if (name == QLatin1String("ACT_SELECT_POINT"))
                     action->setChecked(true);
             }

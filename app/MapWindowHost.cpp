@@ -51,3 +51,10 @@ TableWindowHost* TableWindowOf(QWidget* Window)
         return nullptr;
     return dynamic_cast<TableWindowHost*>(Window);
 }
+
+SurfaceWindowHost* SurfaceWindowOf(QWidget* Window)
+{
+    if (WindowKindOf(Window) != wkSurface3D)
+        return nullptr;
+    return dynamic_cast<SurfaceWindowHost*>(Window);
+}

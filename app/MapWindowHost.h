@@ -75,6 +75,9 @@ public:
     virtual ~SurfaceWindowHost() = default;
     virtual QWidget* Window() = 0;
     virtual bool OpenGrid(const QString& File) = 0;
+    // "Закрыть таблицу" and "Закрыть окно" of the main window.
+    virtual void CloseTable() = 0;
+    virtual void CloseAllTables() = 0;
 };
 
 // A table window (tag wkTable): the grid of one layer of a map window. The main window reads its
@@ -111,6 +114,21 @@ public:
     virtual void MapSelectionChanged() = 0;
     // Closes the window (it is freed when it closes).
     virtual void CloseWindow() = 0;
+
+    // The main window's commands on the table: close its table, close the window, save, revert;
+    // the clipboard (0 cut, 1 copy, 2 paste, 3 delete) and selection commands (1 all, 2 none,
+    // 3 invert, 4 show) on its own layer; the next selected row; the current row's object in the
+    // information window; the spreadsheet export; the text search.
+    virtual void CloseTable() = 0;
+    virtual void CloseAllTables() = 0;
+    virtual void SaveTable() = 0;
+    virtual void RevertTable() = 0;
+    virtual void ClipboardCommand(int Command) = 0;
+    virtual void SelectionCommand(int Command) = 0;
+    virtual void ShowNextSelected() = 0;
+    virtual void ShowCurrentFeature() = 0;
+    virtual void ExportToWorkbook() = 0;
+    virtual void FindText() = 0;
 };
 
 // Makes the child windows of the main window. Until the window classes register theirs, the
@@ -118,6 +136,8 @@ public:
 struct ChildWindowFactory {
     std::function<MapWindowHost*(TFormMain* Main)> CreateMapWindow;
     std::function<SurfaceWindowHost*(TFormMain* Main)> CreateSurfaceWindow;
+    // A table window on Layer of Map ("Новый список"); it throws when its data cannot be loaded.
+    std::function<TableWindowHost*(TFormMain* Main, MapWindowHost* Map, TMapXLayer* Layer)> CreateTableWindow;
 };
 
 // Installs Factory and returns the one installed before.
@@ -129,3 +149,5 @@ const ChildWindowFactory& CurrentChildWindowFactory();
 MapWindowHost* MapWindowOf(QWidget* Window);
 // The table window behind a child widget, or nullptr; the same rule.
 TableWindowHost* TableWindowOf(QWidget* Window);
+// The 3D-surface window behind a child widget, or nullptr; the same rule.
+SurfaceWindowHost* SurfaceWindowOf(QWidget* Window);

@@ -7,7 +7,9 @@
 #include "core/MapTools.h"
 #include "engine/Feature.h"
 #include "engine/Points.h"
+#include "engine/Style.h"
 
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
@@ -83,6 +85,50 @@ struct TMapWindowHooks {
     // exchange formats; false with LastMessage).
     std::function<bool(TFormMainMap&, const QString& Params)> RestoreWorkSet;
     std::function<bool(TFormMainMap&, const QString& DmfFile)> LoadLinkedDmf;
+
+    // The map-window routines the main window's commands reach (one member per routine, named
+    // after it); the issue that builds a routine installs it. Arguments are those the command
+    // passes; a routine without arguments works on the window's selection or asks the user.
+    using Command = std::function<void(TFormMainMap&)>;
+    using IntCommand = std::function<void(TFormMainMap&, int)>;
+    // File, view and map commands.
+    Command ExportShape, ExportMif, ExportPictureDialog, ZoomToLayerDialog, RestorePreviousView,
+        RefreshAllLayers, CreateThematicMap, ClearCosmeticLayer, ClearCustomLabels, ZoomToDialog;
+    // ThemeLayer and Theme: -1 for none preselected.
+    std::function<void(TFormMainMap&, int ThemeLayer, int Theme)> ModifyThematicMap;
+    IntCommand CreateLegend;
+    // 1 takes the selected region as the cut-in area, 0 releases it.
+    IntCommand SetCutObject;
+    // Map metres per screen centimetre.
+    std::function<void(TFormMainMap&, double MetresPerCm)> ZoomToScale;
+    std::function<bool(TFormMainMap&)> CosmeticHasObjects;
+    std::function<bool(TFormMainMap&, const QString& FileName)> SaveCosmeticLayer;
+    // Selection and queries: 1 all, 2 none, 3 invert, 4 show; every layer.
+    IntCommand SelectionCommand;
+    Command ShowNextSelected, ShowSelectionSummary, SelectionToTable, RunQuery, UpdateColumn, SelectByStyle,
+        FindRecords, FindAndReplace, FindIntersections, CreatePointsFromColumns, CreateTextsFromColumn;
+    // Styles of the selection (Kind 0 symbol, 1 line, 2 region, 3 text).
+    IntCommand TakeSelectionStyle;
+    std::function<void(TFormMainMap&, int Kind, const engine::Style& Style)> ApplyStyleToSelection;
+    Command EditSelectionStyle;
+    // Construction control.
+    Command CancelLastPoint, RestorePreviousPoints, SaveConstruction, CancelConstruction;
+    // The catalogue (Kind: 0 quarter, 2 plot, 4 land use, 6 restriction; saves 1, 3, 5).
+    Command AddObjectToCatalogue, DeletePlotInfo, SelectWorkPlot, SetPlotStyles, ShowPlotSummary,
+        ShowLandUseBalance, BuildWorkSet, SelectWorkSetPlot, CloseWorkSet, SaveWorkSetToCatalogue,
+        BeginNumberingForSelection, ContinueNumberingForSelection, SetNumberingVisibilityForSelection,
+        ShowNumberingInfo, CreateNodeMarksForSelection, CreateLengthLabelsForSelection,
+        CreateAreaLabelsForSelection, EditCatalogueObject;
+    IntCommand DefineCatalogueObject, SaveCurrentParent, UpdatePlotFromObject, ExtractResidualLandUse;
+    // Mode -1 toggles against the visibility of "cadastre"; Base 1: the "_cdb" layers.
+    std::function<void(TFormMainMap&, int Mode, int Base)> ShowCatalogueLayers;
+    // A table with one character field "nnn" of Width characters; false when it was not made.
+    std::function<bool(TFormMainMap&, const QString& FileName, int Width, int Mode)> CreateBlankLayer;
+    // Cadastral tools, exchange, design and map sheets.
+    Command StartAdjoinerCreation, SetAdjoinerLabelsVisibilityForSelection, ShowAdjoinerInfo,
+        OverlayRestrictionZones, RunCadastreAutomation, ImportOldWorkspace, ExportPlotToIn4,
+        ConvertToPowerLine, FillWithSymbols, DesignPlotBySide, DesignPlotThroughNode, OpenSheetsByNumber,
+        AutoRegisterSheets;
 
     // The branches of the tool families that run outside the window.
     std::shared_ptr<TObjectProcessBranch> ConstructionBranch;

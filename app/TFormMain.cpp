@@ -21,6 +21,7 @@
 #include "platform/Shell.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -256,14 +257,26 @@ bool TFormMain::SettingsAvailable() const
 
 void TFormMain::CreateActions()
 {
+    // The tool actions are one exclusive group: the checked one shows the current tool.
+    ToolActions_ = new QActionGroup(this);
+    ToolActions_->setObjectName(QStringLiteral("ToolActions"));
+    ToolActions_->setExclusive(true);
     for (const TActionInfo& info : MainActionCatalog()) {
         const QString name = QString::fromLatin1(info.Name);
         QString caption = QString::fromUtf8(info.Caption);
         auto* action = new QAction(caption.isEmpty() ? name : caption, this);
         action->setObjectName(name);
-        action->setToolTip(action->text());
+        const QString hint = *info.Hint ? QString::fromUtf8(info.Hint) : caption;
+        action->setToolTip(hint.isEmpty() ? action->text() : hint);
+        action->setStatusTip(hint);
+        action->setProperty("Category", QString::fromUtf8(info.Category));
+        action->setData(info.Tag);
         if (*info.Shortcut)
             action->setShortcut(QKeySequence(QString::fromLatin1(info.Shortcut)));
+        if (info.AutoCheck)
+            action->setCheckable(true);
+        if (info.GroupIndex == 1)
+            ToolActions_->addAction(action);
         Actions_.insert(name, action);
     }
     // Every tool bar's buttons get a picture of their own group colour.

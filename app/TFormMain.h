@@ -19,6 +19,7 @@ class FileOpener;
 class MainActionStates;
 class MainProgress;
 class QAction;
+class QActionGroup;
 class QMdiArea;
 class QMenu;
 class QTabWidget;
@@ -52,6 +53,8 @@ public:
     // ---- Actions and layout ----
     QAction* Action(const QString& Name) const { return Actions_.value(Name); }
     const QHash<QString, QAction*>& Actions() const { return Actions_; }
+    // The tool actions (group 1 of the catalogue): at most one is checked.
+    QActionGroup* ToolActions() const { return ToolActions_; }
     QTabWidget* Ribbon() const { return PageControl1_; }
     QList<QToolBar*> RibbonToolBars() const;
     QToolBar* UserToolBar() const { return ToolBarUser_; }
@@ -242,6 +245,7 @@ private:
     QToolBar* ToolBarUser_ = nullptr;
     QMenu* RecentMenu_ = nullptr;
     QHash<QString, QAction*> Actions_;
+    QActionGroup* ToolActions_ = nullptr;
     QHash<QString, QToolButton*> StatusButtons_;
     RecentFiles RecentFiles_;
     std::unique_ptr<FileOpener> Opener_;

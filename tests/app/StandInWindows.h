@@ -56,6 +56,23 @@ public:
             close();
     }
 
+    void CloseTable() override { Calls << QStringLiteral("CloseTable"); }
+    void CloseAllTables() override { Calls << QStringLiteral("CloseAllTables"); }
+    void SaveTable() override { Calls << QStringLiteral("SaveTable"); }
+    void RevertTable() override { Calls << QStringLiteral("RevertTable"); }
+    void ClipboardCommand(int Command) override
+    {
+        Calls << QStringLiteral("ClipboardCommand %1").arg(Command);
+    }
+    void SelectionCommand(int Command) override
+    {
+        Calls << QStringLiteral("SelectionCommand %1").arg(Command);
+    }
+    void ShowNextSelected() override { Calls << QStringLiteral("ShowNextSelected"); }
+    void ShowCurrentFeature() override { Calls << QStringLiteral("ShowCurrentFeature"); }
+    void ExportToWorkbook() override { Calls << QStringLiteral("ExportToWorkbook"); }
+    void FindText() override { Calls << QStringLiteral("FindText"); }
+
     int Row = 3;
     int Count = 10;
     int CountAfterReopen = 10;
