@@ -690,6 +690,8 @@ void TFormMain::ACT_WORKSPACE_SAVEExecute()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("gwp"));
+    // Saving over the current workspace is the usual case; the file is replaced whole.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilters({QStringLiteral("Рабочий набор (*.gwp)"), QStringLiteral("Все файлы (*)")});
     if (!FCurrentWorkspace.isEmpty())
         dialog.selectFile(FCurrentWorkspace);

@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -112,9 +113,20 @@ public:
                 dmfLine(c);
             }
         }
+        applyView();
     }
 
 private:
+    void applyView()
+    {
+        if (!PendingView_)
+            return;
+        engine::Map& map = W_.Map();
+        const PendingView v = *PendingView_;
+        PendingView_.reset();
+        map.ZoomTo(v.Relative ? v.Zoom * map.PaperWidth() : v.Zoom, v.X, v.Y);
+    }
+
     // ---- /LAYER ----
 
     // False when the user stopped the reading.
@@ -404,10 +416,10 @@ private:
                 if (const auto v = WorkspaceRealValue(field.isEmpty() ? QStringLiteral("0") : field))
                     *last[k] = *v;
             }
-            if (Zoom_ > 0) {
-                const double zoom = C.Key == QStringLiteral("Zoom") ? Zoom_ * map.PaperWidth() : Zoom_;
-                map.ZoomTo(zoom, X_, Y_);
-            }
+            // Applied when the window's part is read, in the map unit the part sets (it follows
+            // the view in the file).
+            if (Zoom_ > 0)
+                PendingView_ = {C.Key == QStringLiteral("Zoom"), Zoom_, X_, Y_};
         } else if (C.Key == QStringLiteral("Rotation")) {
             if (const auto v = WorkspaceRealValue(C.Value))
                 map.SetRotation(*v);
@@ -475,6 +487,11 @@ private:
     engine::Label* Label_ = nullptr;
     QString SearchFolder_, WrittenCadastreFolder_, FoundCadastreFolder_;
     double Zoom_ = 0, X_ = 0, Y_ = 0;
+    struct PendingView {
+        bool Relative = false; // zoom per paper unit
+        double Zoom = 0, X = 0, Y = 0;
+    };
+    std::optional<PendingView> PendingView_;
     std::unique_ptr<TFormWorkspaceLocateFile> Locate_;
 };
 

@@ -2,6 +2,7 @@
 // the documents' routines installed, tables in a scratch folder, dialogs answered by scripts.
 #pragma once
 
+#include "app/MainMapTestUtil.h"
 #include "app/ObjectProcessHooks.h"
 #include "app/RealMapWindowsTest.h"
 #include "app/TFormMainMap.h"
@@ -76,7 +77,49 @@ protected:
         return texts;
     }
 
+    // A map window outside the main window (its messages go to Main), not shown, 960 pixels wide
+    // at a resolution that makes its paper 20 cm wide.
+    std::unique_ptr<TFormMainMap> NewWindow()
+    {
+        auto w = std::make_unique<TFormMainMap>(&Main);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->Map().SetSize(960, 600);
+        w->Map().SetDpi(960 * 2.54 / 20);
+        return w;
+    }
+    // A layer of W opened from a table file (throws as the opener does).
+    static TMapXLayer* Open(TFormMainMap& W, const QString& File, bool ReadOnly = false)
+    {
+        TMapXLayer* rec = nullptr;
+        EXPECT_TRUE(W.OpenTableLayer(File, ReadOnly, rec, true));
+        return rec;
+    }
+    // The window's part as WriteWorkspace appends it to a file holding "!version 1".
+    QStringList Written(TFormMainMap& W)
+    {
+        const QString file = Scratch.file(QStringLiteral("written.gwp"));
+        testsupport::writeBytes(file, "!version 1\r\n");
+        EXPECT_TRUE(W.WriteWorkspace(file)) << LastMessage.toStdString();
+        const QByteArray bytes = testsupport::readBytes(file);
+        EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
+        QStringList lines = engine::Cp1251Decode(bytes).split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.takeLast(), QString());
+        EXPECT_EQ(lines.takeFirst(), QStringLiteral("!version 1"));
+        return lines;
+    }
+    // Reads window Number of File into a new window; the window and the number that came back.
+    std::unique_ptr<TFormMainMap> Read(const QString& File, int& Number, bool* Ok = nullptr)
+    {
+        auto w = NewWindow();
+        const bool ok = w->OpenWorkspace(File, Number);
+        if (Ok)
+            *Ok = ok;
+        return w;
+    }
+
     TMapWindowHooksScope Hooks;
+    mainmaptest::CacheScope Cache;
+    mainmaptest::MainStandIn Main;
 };
 
 // Answers a save or open file dialog with Path.
