@@ -1,4 +1,5 @@
 #include "app/ProgramMain.h"
+#include "app/ConstructionToolBranch.h"
 
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
@@ -111,6 +112,7 @@ bool ProgramMain::Start(const QString& ProgramFile, const QStringList& Arguments
     LoadOfficeSettings(GlobalVar.Settings.IniFile);
     TFormMainMap::InstallFactory();
     RunStartRoutines();
+    InstallConstructionToolBranch();
     FormMain = new TFormMain(Arguments);
     FormMain->setAttribute(Qt::WA_DeleteOnClose, false);
     // The shared dialogs live as long as the main window that owns them.

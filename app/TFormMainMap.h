@@ -467,6 +467,13 @@ public:
     void SendObjectEvent(int Event);
     // Drops the object under construction (oeCancel).
     void CancelObjectProcess();
+    // The construction commands. With a construction tool: the last reference point and its marker
+    // go; the previous construction's points come back and are used again (oeToolUsed); the pending
+    // constructed object is saved (oeFinish) or dropped from the creation layer.
+    void CancelLastPoint();
+    void RestorePreviousPoints();
+    void SaveConstruction();
+    void CancelConstruction();
     // The creation service layer, nullptr when the window has none.
     engine::Layer* CreationLayer() const;
     // Adds Feature to the creation layer and keeps the stored object in Slot; false (Slot
@@ -484,6 +491,9 @@ public:
     std::optional<engine::Feature> FQueryMarker;
     std::optional<engine::Feature> FPendingObject;
     std::optional<engine::Feature> FPendingFeature;
+    // The object the first step of a two-step operation or construction chose (a line to extend,
+    // an object to shift, the object whose side or node is used).
+    std::optional<engine::Feature> FOperationTarget;
 
 private: // object creation
     // The finish event; false when the numeric system is left as the event's routines set it.

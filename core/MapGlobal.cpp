@@ -600,6 +600,9 @@ TRememberedParams rememberedParamsStart()
     r.AreaLabelSuffix = QStringLiteral("га.");
     r.AreaLabelDigits = 4;
     r.ReportFileName = QStringLiteral("Untitled.txt");
+    r.PointsAtDistanceTable = QStringLiteral("Косметический слой");
+    r.PointsAtDistanceStyle = CurrentStyle;
+    r.PointsAtDistanceStep = 1.0;
     const auto picket = [](qint32 colour) {
         engine::Style s = CurrentStyle;
         s.SetSymbolType(0);

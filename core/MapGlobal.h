@@ -152,6 +152,10 @@ struct TRememberedParams {
     QString ReportFileName; // "Untitled.txt"
     double ConstructionAngles[4] = {45, 45, 45, 45};
     double ConstructionValues[6] = {1, 1, 1, 1, 1, 1};
+    // Points at a distance: the target table, the point style and the step in the map's distance unit.
+    QString PointsAtDistanceTable;       // "Косметический слой"
+    engine::Style PointsAtDistanceStyle; // CurrentStyle
+    double PointsAtDistanceStep = 1.0;
     engine::Style PicketsCsvStyle; // font symbol 37 of "ZAriruvavi" 12, black
     engine::Style PicketsTxtStyle; // the same in blue
     engine::Style InvisibleStyle;  // "wingding" 1, character 1, no line, no fill, no border

@@ -625,6 +625,7 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
         QString Value, Expected;
     } texts[] = {
         {"TargetLayerName", r.TargetLayerName, QStringLiteral("Косметический слой")},
+        {"PointsAtDistanceTable", r.PointsAtDistanceTable, QStringLiteral("Косметический слой")},
         {"AreaLabelPrefix", r.AreaLabelPrefix, "P="},
         {"AreaLabelSuffix", r.AreaLabelSuffix, QStringLiteral("га.")},
         {"ReportFileName", r.ReportFileName, "Untitled.txt"},
@@ -673,6 +674,8 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
         EXPECT_EQ(n.Value, n.Expected) << n.Name;
     for (double a : r.ConstructionAngles)
         EXPECT_EQ(a, 45);
+    EXPECT_EQ(r.PointsAtDistanceStep, 1.0);
+    EXPECT_EQ(r.PointsAtDistanceStyle.SymbolCharacter(), CurrentStyle.SymbolCharacter());
     for (double v : r.ConstructionValues)
         EXPECT_EQ(v, 1.0);
     EXPECT_EQ(r.LegendFont.family(), "Times New Roman");

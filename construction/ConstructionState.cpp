@@ -1,0 +1,55 @@
+#include "construction/ConstructionState.h"
+
+#include "app/TFormMainMap.h"
+#include "construction/OperationFrame.h"
+#include "core/FeatureGeometry.h"
+#include "core/LayerLookup.h"
+#include "core/MapGlobal.h"
+#include "core/Messages.h"
+#include "engine/Layer.h"
+#include "engine/Map.h"
+#include "engine/MapEngineError.h"
+#include "engine/Selection.h"
+
+bool ReadReferencePoints(TFormMainMap& Window, int Needed, engine::Points& Points)
+{
+    Points = engine::Points();
+    ArrayToPoints(Window.FPoints, Points);
+    return Points.Count() >= Needed;
+}
+
+bool ReferencePointsCoincide(const engine::Points& Points)
+{
+    if (Points.Count() < 2)
+        return false;
+    const engine::Point a = Points.Item(1);
+    const engine::Point b = Points.Item(2);
+    if (a.X != b.X || a.Y != b.Y)
+        return false;
+    ShowWarning(QStringLiteral("Совпадение опорных точек."));
+    return true;
+}
+
+bool MakePendingPoint(TFormMainMap& Window, double X, double Y)
+{
+    return RunGuarded(QStringLiteral("Создание объекта"), [&] {
+        engine::Map& map = Window.Map();
+        const engine::Feature point = map.FeatureFactory().CreateSymbol(engine::Point(X, Y), CurrentStyle);
+        Window.RemovePreview(Window.FPendingObject);
+        Window.FPendingFeature = point;
+        if (!Window.AddPreview(Window.FPendingObject, point)) {
+            Window.FPendingFeature.reset();
+            throw engine::MapEngineError(QStringLiteral("Нет слоя \"(ObjProcessCreateLayer)\"."));
+        }
+        Window.FPendingObject->Update();
+    });
+}
+
+bool TakeExactSelection(TFormMainMap& Window, const QString& LayerName, int Count, engine::Features& Objects)
+{
+    TMapXLayer* record = FindLayerByName(Window.FLayers, LayerName);
+    if (!record || !record->Layer)
+        return false;
+    Objects = record->Layer->Selection().Clone();
+    return Objects.Count() == Count;
+}

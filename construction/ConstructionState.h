@@ -1,0 +1,22 @@
+// The routines the constructions share on the map window's construction state: the reference
+// points, their coincidence test, the pending constructed point and the selection a construction
+// works on.
+#pragma once
+
+#include "engine/Features.h"
+#include "engine/Points.h"
+
+#include <QString>
+
+class TFormMainMap;
+
+// The reference points as a points collection (item k is point k); false when fewer than Needed.
+bool ReadReferencePoints(TFormMainMap& Window, int Needed, engine::Points& Points);
+// True, after the warning "Совпадение опорных точек.", when points 1 and 2 are exactly equal.
+bool ReferencePointsCoincide(const engine::Points& Points);
+// The constructed point (X, Y) in CurrentStyle: kept detached as FPendingFeature and shown on the
+// creation layer as FPendingObject until it is saved or cancelled. A failure is shown as
+// "Операция: Создание объекта\rОшибка: ..."; false then.
+bool MakePendingPoint(TFormMainMap& Window, double X, double Y);
+// A copy of the selection of the named layer when it holds exactly Count objects.
+bool TakeExactSelection(TFormMainMap& Window, const QString& LayerName, int Count, engine::Features& Objects);

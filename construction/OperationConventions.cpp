@@ -1,0 +1,136 @@
+#include "construction/OperationConventions.h"
+
+#include "app/TFormMainMap.h"
+#include "app/WindowMessages.h"
+#include "core/LayerLookup.h"
+#include "core/MapGlobal.h"
+#include "core/MapTools.h"
+#include "core/Messages.h"
+#include "engine/Layer.h"
+#include "engine/Layers.h"
+#include "engine/Map.h"
+#include "engine/Selection.h"
+
+#include <exception>
+
+namespace {
+const QString NoLayer = QStringLiteral("(нет)");
+
+TMapXLayer* RecordByName(TFormMainMap& Window, const QString& Name)
+{
+    if (Name.isEmpty() || Name == NoLayer)
+        return nullptr;
+    TMapXLayer* record = FindLayerByName(Window.FLayers, Name);
+    return record && record->Layer ? record : nullptr;
+}
+
+bool TypeFits(engine::FeatureType Type, unsigned Types)
+{
+    if (Types == 0)
+        return true;
+    switch (Type) {
+    case engine::FeatureType::Region:
+        return Types & otRegion;
+    case engine::FeatureType::Polyline:
+        return Types & otPolyline;
+    case engine::FeatureType::Symbol:
+        return Types & otSymbol;
+    case engine::FeatureType::Text:
+        return Types & otText;
+    default:
+        return false;
+    }
+}
+
+void TakeSelection(QList<TTakenObject>& Result, TMapXLayer* Record, unsigned Types)
+{
+    if (!Record || !Record->Layer)
+        return;
+    const engine::Features selected = Record->Layer->Selection().Clone();
+    for (int i = 1; i <= selected.Count(); ++i)
+        if (TypeFits(selected.Item(i).Type(), Types))
+            Result.append({Record, selected.Item(i)});
+}
+} // namespace
+
+TMapXLayer* EditableLayerRecord(TFormMainMap& Window)
+{
+    return RecordByName(Window, Window.GetEditableLayerName());
+}
+
+TMapXLayer* SelectionLayerRecord(TFormMainMap& Window)
+{
+    return RecordByName(Window, Window.GetSelectedLayerName());
+}
+
+bool LayerAdmitsTool(const TMapXLayer& Layer, int Tool)
+{
+    if (ToolFitsLayer(Tool, Layer))
+        return true;
+    QString caption;
+    ObjectKindCaption(Layer.PreferredKind, caption);
+    ShowWarning(QStringLiteral("Для слоя \"") + Layer.Name +
+                QStringLiteral("\" разрешено создавать только объекты \"") + caption + QStringLiteral("\"."));
+    return false;
+}
+
+QList<TTakenObject> TakeObjects(TFormMainMap& Window, TObjectScope Scope, unsigned Types)
+{
+    QList<TTakenObject> result;
+    switch (Scope) {
+    case TObjectScope::AllLayers: {
+        engine::Map& map = Window.Map();
+        for (int i = 1; i <= map.Layers().Count(); ++i) {
+            TMapXLayer* record = FindLayerByName(Window.FLayers, map.Layers().Item(i).Name());
+            if (IsSelectableVisibleLayer(record))
+                TakeSelection(result, record, Types);
+        }
+        break;
+    }
+    case TObjectScope::EditableLayer:
+        TakeSelection(result, EditableLayerRecord(Window), Types);
+        break;
+    case TObjectScope::SelectionLayer:
+        TakeSelection(result, SelectionLayerRecord(Window), Types);
+        break;
+    }
+    return result;
+}
+
+TBatchAccess::TBatchAccess(TMapXLayer* Layer, int Mode)
+{
+    if (!CanBlock || !Layer || !Layer->Layer)
+        return;
+    try {
+        Layer->Layer->BeginAccess(Mode);
+        Layer_ = Layer;
+    } catch (const std::exception&) {
+        // Batch access only speeds the loop up.
+    }
+}
+
+TBatchAccess::~TBatchAccess()
+{
+    if (!Layer_ || !Layer_->Layer)
+        return;
+    try {
+        Layer_->Layer->EndAccess(0);
+    } catch (const std::exception&) {
+    }
+}
+
+bool RunSteps(TFormMainMap& Window, int Count, const std::function<void(int)>& Step)
+{
+    Window.BeginLongOperation(Count, true);
+    for (int i = 0; i < Count; ++i) {
+        if (!Window.StepLongOperation())
+            return false;
+        Step(i);
+    }
+    return true;
+}
+
+void NotifyFeaturesDeleted(TFormMainMap& Window, TMapXLayer* Layer)
+{
+    Window.SendToMain(WM_FEATURES_DELETED, static_cast<qintptr>(MessageParam(Layer)));
+}

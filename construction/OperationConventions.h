@@ -1,0 +1,58 @@
+// What every map operation and construction does the same way: finding the editable and the
+// selection layer, the object-kind check before creating objects, taking objects in one of the
+// three scopes, batch access, long loops under the progress window and the notice after deletions.
+#pragma once
+
+#include "core/MapXLayer.h"
+#include "engine/Feature.h"
+
+#include <QList>
+#include <functional>
+
+class TFormMainMap;
+
+// The editable layer's record; nullptr when the window has none ("(нет)").
+TMapXLayer* EditableLayerRecord(TFormMainMap& Window);
+// The selection layer's record; nullptr when no layer holds a selection.
+TMapXLayer* SelectionLayerRecord(TFormMainMap& Window);
+
+// Whether Layer admits the objects of the drawing tool Tool (5 symbol, 6 polyline, 13 polygon,
+// 14 text); when it does not, the warning "Для слоя ... разрешено создавать только объекты ..." is
+// shown and the answer is false.
+bool LayerAdmitsTool(const TMapXLayer& Layer, int Tool);
+
+// The three ways an operation takes objects.
+enum class TObjectScope {
+    AllLayers,     // every selectable visible layer in map order, each its selection
+    EditableLayer, // the editable layer's selection
+    SelectionLayer // the selection layer's selection
+};
+// Object type bits for TakeObjects (0: every type).
+enum : unsigned { otRegion = 1, otPolyline = 2, otSymbol = 4, otText = 8 };
+
+struct TTakenObject {
+    TMapXLayer* Layer = nullptr;
+    engine::Feature Feature;
+};
+// The selected objects of the scope in selection order, filtered by Types.
+QList<TTakenObject> TakeObjects(TFormMainMap& Window, TObjectScope Scope, unsigned Types);
+
+// Opens a layer for batch access while the setting CanBlock is on, and closes it when it goes;
+// failures of either call are ignored.
+class TBatchAccess {
+public:
+    TBatchAccess(TMapXLayer* Layer, int Mode);
+    ~TBatchAccess();
+    TBatchAccess(const TBatchAccess&) = delete;
+    TBatchAccess& operator=(const TBatchAccess&) = delete;
+
+private:
+    TMapXLayer* Layer_ = nullptr;
+};
+
+// Runs Step(i) for i = 0 .. Count-1; from 100 steps on under the progress window, whose "Стоп"
+// ends the loop (false then). The frame closes the progress window.
+bool RunSteps(TFormMainMap& Window, int Count, const std::function<void(int)>& Step);
+
+// Tells the main window that objects of Layer were deleted (WM_FEATURES_DELETED).
+void NotifyFeaturesDeleted(TFormMainMap& Window, TMapXLayer* Layer);

@@ -1,0 +1,139 @@
+#include "construction/OperationFrame.h"
+#include "construction/InstallConstruction.h"
+
+#include "app/ObjectProcessHooks.h"
+#include "app/TFormMainMap.h"
+#include "construction/PointConstructions.h"
+#include "core/Messages.h"
+#include "engine/Map.h"
+
+#include <exception>
+
+TOperationTables& OperationTables()
+{
+    static TOperationTables tables;
+    return tables;
+}
+
+bool RegisterGisOperation(int Code, TOperationRoutineFn Routine)
+{
+    if (MapOperationRoutine(Code) != TOperationRoutine::GisOperation)
+        return false;
+    OperationTables().GisOperations[Code] = std::move(Routine);
+    return true;
+}
+
+bool RegisterConstruction(int Code, TOperationRoutineFn Routine)
+{
+    if (MapOperationRoutine(Code) != TOperationRoutine::Construction)
+        return false;
+    OperationTables().Constructions[Code] = std::move(Routine);
+    return true;
+}
+
+bool RunGuarded(const QString& Operation, const std::function<void()>& Work)
+{
+    try {
+        Work();
+        return true;
+    } catch (const std::exception& e) {
+        const QString reason = QString::fromUtf8(e.what());
+        ShowOperationError(Operation, reason);
+        LastMessage = reason;
+        return false;
+    }
+}
+
+namespace {
+
+// The end steps of the map-operation frame, run on every way out.
+class TGisFrameEnd {
+public:
+    TGisFrameEnd(TFormMainMap& Window, const engine::CoordSys& Saved) : Window_(Window), Saved_(Saved) {}
+    ~TGisFrameEnd()
+    {
+        Window_.EndLongOperation();
+        Window_.Map().SetNumericCoordSys(Saved_);
+        bracket_.reset();
+    }
+    void Begin() { bracket_.emplace(Window_); }
+
+private:
+    TFormMainMap& Window_;
+    engine::CoordSys Saved_;
+    std::optional<TMapUpdateGuard> bracket_;
+};
+
+} // namespace
+
+void RunGisOperationFrame(TFormMainMap& Window, int Code)
+{
+    LastMessage.clear();
+    engine::Map& map = Window.Map();
+    TGisFrameEnd end(Window, map.NumericCoordSys());
+    end.Begin();
+
+    const auto& table = OperationTables().GisOperations;
+    const auto found =
+        MapOperationRoutine(Code) == TOperationRoutine::GisOperation ? table.find(Code) : table.end();
+    if (found == table.end())
+        return;
+    TOperationRun run{Window, Code, MapOperationName(Code)};
+    try {
+        found->second(run);
+    } catch (const std::exception& e) {
+        const QString reason = QString::fromUtf8(e.what());
+        ShowOperationError(run.Stage, reason);
+        LastMessage = reason;
+    }
+    // A clean run of an operation on the analysis target gives the target its own style back.
+    if (LastMessage.isEmpty() && Code >= moUnionObjects && Code <= moReplaceGeometry)
+        Window.SetAnalysisTarget(0);
+}
+
+void RunConstructionFrame(TFormMainMap& Window, int Code)
+{
+    LastMessage.clear();
+    engine::Map& map = Window.Map();
+    const engine::CoordSys savedCoordSys = map.NumericCoordSys();
+    const int savedUnit = map.MapUnit();
+    const double savedZoom = map.Zoom();
+    const double savedX = map.CenterX();
+    const double savedY = map.CenterY();
+
+    const auto& table = OperationTables().Constructions;
+    const auto found =
+        MapOperationRoutine(Code) == TOperationRoutine::Construction ? table.find(Code) : table.end();
+    TOperationRun run{Window, Code, MapOperationName(Code)};
+
+    // The end steps in their order, also when the construction throws.
+    struct End {
+        TOperationRun& Run;
+        engine::Map& Map;
+        const engine::CoordSys& CoordSys;
+        int Unit;
+        double Zoom, X, Y;
+        std::optional<TMapUpdateGuard> Bracket;
+        ~End()
+        {
+            Map.SetNumericCoordSys(CoordSys);
+            if (Run.RestoreView) {
+                Map.SetMapUnit(Unit);
+                Map.ZoomTo(Zoom, X, Y);
+            }
+            Run.Window.EndLongOperation();
+            Bracket.reset();
+        }
+    } end{run, map, savedCoordSys, savedUnit, savedZoom, savedX, savedY, std::nullopt};
+    end.Bracket.emplace(Window);
+
+    if (found != table.end())
+        found->second(run);
+}
+
+void InstallConstruction()
+{
+    RegisterPointConstructions();
+    MapWindowHooks().RunGisOperation = RunGisOperationFrame;
+    MapWindowHooks().RunConstruction = RunConstructionFrame;
+}

@@ -1,0 +1,62 @@
+// The two dispatchers of a map window: RunGisOperation (map operations) and RunConstruction
+// (geometric constructions). Each keeps a table of operations keyed by TMapOperation code, so that
+// every operation registers itself, and runs the one of a code inside the window's frame.
+//
+// Map-operation frame: LastMessage emptied, the numeric coordinate system kept, BeginUpdate, the
+// operation inside its guard ("Операция: " + stage + "\rОшибка: " + message; LastMessage := the
+// message), the analysis target released after a clean run of codes 0 to 5, and always
+// EndLongOperation, the coordinate system back, EndUpdate.
+// Construction frame: LastMessage emptied, coordinate system, map unit, zoom and centre kept,
+// BeginUpdate, the construction (which reports its own failures; others pass on to the caller),
+// and always the coordinate system back, unit and view back when the construction asked, then
+// EndLongOperation and EndUpdate.
+#pragma once
+
+#include "construction/MapOperation.h"
+
+#include <QString>
+#include <functional>
+#include <map>
+
+// What a running operation may tell its frame.
+struct TOperationRun {
+    TFormMainMap& Window;
+    int Code;
+    // The operation name of the failure box; an operation with stages sets the stage's name.
+    QString Stage;
+    // Constructions that change the map unit or the view set this to have both put back.
+    bool RestoreView = false;
+};
+
+using TOperationRoutineFn = std::function<void(TOperationRun&)>;
+
+// The operations registered for the run, by code.
+struct TOperationTables {
+    std::map<int, TOperationRoutineFn> GisOperations;
+    std::map<int, TOperationRoutineFn> Constructions;
+};
+TOperationTables& OperationTables();
+
+// Registers the routine of a code; a code of the other dispatcher is refused (false).
+bool RegisterGisOperation(int Code, TOperationRoutineFn Routine);
+bool RegisterConstruction(int Code, TOperationRoutineFn Routine);
+
+// Puts the tables back as it found them (tests register their own operations).
+class TOperationTablesScope {
+public:
+    TOperationTablesScope() : Saved_(OperationTables()) {}
+    ~TOperationTablesScope() { OperationTables() = Saved_; }
+    TOperationTablesScope(const TOperationTablesScope&) = delete;
+    TOperationTablesScope& operator=(const TOperationTablesScope&) = delete;
+
+private:
+    TOperationTables Saved_;
+};
+
+// The dispatchers as MapWindowHooks calls them.
+void RunGisOperationFrame(TFormMainMap& Window, int Code);
+void RunConstructionFrame(TFormMainMap& Window, int Code);
+
+// Runs Work; a failure is shown as "Операция: " + Operation + "\rОшибка: " + its text and
+// LastMessage holds the text alone. False after a failure.
+bool RunGuarded(const QString& Operation, const std::function<void()>& Work);

@@ -1,0 +1,20 @@
+// The first-step side of the two-step operations: a first step records its code and what it waits
+// for and asks the main window for the waiting tool; given again while its kind of wait is on, it
+// ends that wait instead. The map window's wait timers run the second steps.
+//
+// Decisions:
+// - FPendingOp keeps its code after a wait ends: only the two flags say that something waits.
+// - Ending a click wait asks for the select tool 1007 when the click tool 4 is still current;
+//   ending a selection wait changes no tool.
+#pragma once
+
+class TFormMainMap;
+
+// True when the wait for a click on the map began; false when a click wait was on and has ended.
+bool BeginClickWait(TFormMainMap& Window, int Code);
+// True when the wait for a selection began; false when a selection wait was on and has ended.
+bool BeginSelectionWait(TFormMainMap& Window, int Code);
+// A second step that took its click, or a first step given again: the click wait ends.
+void EndClickWait(TFormMainMap& Window);
+// A second step that is done with the selection: the selection wait ends.
+void EndSelectionWait(TFormMainMap& Window);

@@ -1,0 +1,123 @@
+#include "construction/PointConstructions.h"
+
+#include "app/TFormMainMap.h"
+#include "construction/ConstructionState.h"
+#include "construction/OperationConventions.h"
+#include "construction/OperationFrame.h"
+#include "core/CoordRounding.h"
+#include "core/LayerLists.h"
+#include "core/LayerLookup.h"
+#include "core/MapGlobal.h"
+#include "core/MapTools.h"
+#include "core/MathOp.h"
+#include "core/Messages.h"
+#include "core/Strings.h"
+#include "core/TFormDialog.h"
+#include "engine/Layer.h"
+#include "engine/Map.h"
+#include "engine/MapEngineError.h"
+
+#include <cmath>
+
+void BuildMiddlePoint(TOperationRun& Run)
+{
+    engine::Points points;
+    if (!ReadReferencePoints(Run.Window, 2, points) || ReferencePointsCoincide(points))
+        return;
+    const engine::Point p1 = points.Item(1);
+    const engine::Point p2 = points.Item(2);
+    MakePendingPoint(Run.Window, (p1.X + p2.X) / 2, (p1.Y + p2.Y) / 2);
+}
+
+namespace {
+
+// The dialog "Создание точек на заданном расстоянии"; false when it was cancelled. The answers
+// become the remembered parameters.
+bool AskPointsAtDistance(TFormMainMap& Window)
+{
+    if (!FormDialog)
+        throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
+    TRememberedParams& r = RememberedParams;
+    engine::Style style = r.PointsAtDistanceStyle;
+    TFormDialog& d = *FormDialog;
+    d.Clear();
+    d.SetCaption(QStringLiteral("Создание точек на заданном расстоянии"));
+    d.AddField(dfCombo, QStringLiteral("В таблицу"), QStringLiteral("B0"), r.PointsAtDistanceTable, true,
+               true, 200);
+    d.AddComboItems(QStringLiteral("B0"), ListMapLayers(&Window.Map(), Window.FLayers, lfEditable));
+    d.AddField(dfSymbolStyle, QStringLiteral("Стиль точки"), QStringLiteral("B1"), style, true, true, 1);
+    d.AddField(dfEdit, QStringLiteral("Расстояние (в текущих ед.изм.)"), QStringLiteral("B2"),
+               FloatToStrGeneral(r.PointsAtDistanceStep), true, true, 100);
+    d.SetEditFilter(QStringLiteral("B2"), 1);
+    d.AlignFields();
+    if (d.ShowModal() != mrOk)
+        return false;
+    QString table;
+    d.GetFieldText(QStringLiteral("B0"), table);
+    r.PointsAtDistanceTable = table;
+    r.PointsAtDistanceStyle = style;
+    QString stepText;
+    d.GetFieldText(QStringLiteral("B2"), stepText);
+    bool ok = false;
+    const double step = stepText.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (ok && std::isfinite(step))
+        r.PointsAtDistanceStep = step;
+    return true;
+}
+
+} // namespace
+
+void BuildPointsAtDistance(TOperationRun& Run)
+{
+    TFormMainMap& w = Run.Window;
+    engine::Points points;
+    if (!ReadReferencePoints(w, 2, points) || ReferencePointsCoincide(points))
+        return;
+    if (!AskPointsAtDistance(w))
+        return;
+    const TRememberedParams& r = RememberedParams;
+    TMapXLayer* target = FindLayerByName(w.FLayers, r.PointsAtDistanceTable);
+    if (!target || !target->Layer) {
+        ShowWarning(QStringLiteral("Слой \"") + r.PointsAtDistanceTable + QStringLiteral("\" не загружен."));
+        return;
+    }
+    if (!LayerAdmitsTool(*target, mtSymbol))
+        return;
+    const double step = r.PointsAtDistanceStep;
+    if (step == 0) {
+        ShowWarning(QStringLiteral("Расстояние не может быть равным 0."));
+        return;
+    }
+    const engine::Point p1 = points.Item(1);
+    const engine::Point p2 = points.Item(2);
+    const double distance = PointDistance(p1.X, p1.Y, p2.X, p2.Y);
+    const double n = std::trunc(distance / step);
+    if (n < 0)
+        return;
+    // A count beyond any table is a typing slip of the step; the progress window's "Стоп" ends it.
+    const int count = n >= 1e9 ? 1000000000 : static_cast<int>(n) + 1;
+
+    engine::Map& map = w.Map();
+    const engine::Style style = r.PointsAtDistanceStyle;
+    RunGuarded(QStringLiteral("Создание точек на заданном расстоянии"), [&] {
+        TBatchAccess batch(target, 1);
+        // Each point is written in a local system of its own; the next one is made in the map's.
+        const engine::CoordSys numeric = map.NumericCoordSys();
+        double x = p1.X, y = p1.Y;
+        RunSteps(w, count, [&](int i) {
+            map.SetNumericCoordSys(numeric);
+            if (i > 0)
+                OffsetPointAlong(2, x, y, p1.X, p1.Y, p2.X, p2.Y, x, y, step);
+            const engine::Feature made = map.FeatureFactory().CreateSymbol(engine::Point(x, y), style);
+            engine::Feature added = target->Layer->AddFeature(made);
+            SetFeaturePoint(added, map, engine::Point(x, y));
+            added.Update();
+        });
+    });
+}
+
+void RegisterPointConstructions()
+{
+    RegisterConstruction(moMiddlePoint, BuildMiddlePoint);
+    RegisterConstruction(moPointsAtDistance, BuildPointsAtDistance);
+}

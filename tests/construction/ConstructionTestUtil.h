@@ -1,0 +1,101 @@
+// A shown map window with an editable MapInfo table, with this library's dispatchers and the
+// construction-tool branch installed for one test, and the globals the constructions change put
+// back afterwards.
+#pragma once
+
+#include "app/ConstructionToolBranch.h"
+#include "app/MainMapDrawUtil.h"
+#include "common/DialogScripts.h"
+#include "construction/InstallConstruction.h"
+#include "construction/MapOperation.h"
+#include "construction/OperationFrame.h"
+#include "core/MapGlobal.h"
+#include "core/TFormDialog.h"
+#include "engine/Layer.h"
+#include "engine/Layers.h"
+#include "engine/Map.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace constructiontest {
+
+// RememberedParams, CurrentStyle, SaveBuildPoints and FormDialog as a test found them.
+struct GlobalsScope {
+    TRememberedParams Params = RememberedParams;
+    engine::Style Style = CurrentStyle;
+    bool SaveBuild = SaveBuildPoints;
+    QPointer<TFormDialog> Dialog = FormDialog;
+    QString Message = LastMessage;
+    ~GlobalsScope()
+    {
+        RememberedParams = Params;
+        CurrentStyle = Style;
+        SaveBuildPoints = SaveBuild;
+        FormDialog = Dialog;
+        LastMessage = Message;
+    }
+};
+
+class ConstructionWindow : public drawtest::DrawWindow {
+public:
+    GlobalsScope Globals;
+    TOperationTablesScope Tables;
+    TFormDialog Dialog;
+
+    explicit ConstructionWindow(int PreferredKind = 0) : drawtest::DrawWindow(PreferredKind)
+    {
+        InstallConstruction();
+        InstallConstructionToolBranch();
+        FormDialog = &Dialog;
+        SaveBuildPoints = false;
+    }
+
+    // The point symbols of a layer as (x, y), in table order.
+    static std::vector<std::pair<double, double>> SymbolPoints(engine::Layer& Layer)
+    {
+        std::vector<std::pair<double, double>> points;
+        const engine::Features all = Layer.AllFeatures();
+        for (int i = 1; i <= all.Count(); ++i) {
+            const engine::Feature& f = all.Item(i);
+            if (f.Type() == engine::FeatureType::Symbol)
+                points.emplace_back(f.CenterX(), f.CenterY());
+        }
+        return points;
+    }
+    // The pending constructed point, when one is shown on the creation layer.
+    std::vector<std::pair<double, double>> Pending() const
+    {
+        engine::Layer* layer = W->CreationLayer();
+        if (!layer || !W->FPendingObject || !W->FPendingFeature)
+            return {};
+        const engine::Feature shown = layer->GetFeatureByID(W->FPendingObject->FeatureKey());
+        return {{shown.CenterX(), shown.CenterY()}};
+    }
+};
+
+// Answers "Создание точек на заданном расстоянии" with a table text and a step text.
+inline void AnswerPointsDialog(testsupport::DialogScripts& Dialogs, TFormDialog& Form, const QString& Table,
+                               const QString& Step)
+{
+    Dialogs.Then([&Form, Table, Step](QDialog&) {
+        auto* combo = qobject_cast<QComboBox*>(Form.FieldControl(QStringLiteral("B0")));
+        auto* edit = qobject_cast<QLineEdit*>(Form.FieldControl(QStringLiteral("B2")));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_NE(edit, nullptr);
+        // The first layer chosen, then the name typed over it, as a user edits the list's text.
+        if (combo->count() > 0)
+            combo->setCurrentIndex(0);
+        combo->setEditText(Table);
+        edit->setText(Step);
+        Form.BSave->click();
+        if (Form.isVisible()) {
+            ADD_FAILURE() << "the dialog refused " << Table.toStdString() << " / " << Step.toStdString()
+                          << ": " << edit->text().toStdString();
+            Form.reject();
+        }
+    });
+}
+
+} // namespace constructiontest
