@@ -1,8 +1,18 @@
 #include "app/ObjectProcessHooks.h"
 
+#include "app/TFormMainMap.h"
+
 TMapWindowHooks& MapWindowHooks()
 {
-    static TMapWindowHooks hooks;
+    // The construction control is the window's own: its entries call the window's methods.
+    static TMapWindowHooks hooks = [] {
+        TMapWindowHooks h;
+        h.CancelLastPoint = &TFormMainMap::CancelLastPoint;
+        h.RestorePreviousPoints = &TFormMainMap::RestorePreviousPoints;
+        h.SaveConstruction = &TFormMainMap::SaveConstruction;
+        h.CancelConstruction = &TFormMainMap::CancelConstruction;
+        return h;
+    }();
     return hooks;
 }
 

@@ -63,7 +63,9 @@ TEST(MiddlePoint, ThePendingMiddleIsSavedCancelledAndRebuilt)
     d.W->RestorePreviousPoints();
     ExpectPoints(d.Pending(), {{1.5, 0.5}});
     EXPECT_EQ(d.Stored(), 1);
-    d.W->CancelConstruction();
+    // The main window's entry of the command reaches the window's own method.
+    ASSERT_TRUE(MapWindowHooks().CancelConstruction);
+    MapWindowHooks().CancelConstruction(*d.W);
     EXPECT_EQ(d.Previews(), 0);
     EXPECT_FALSE(d.W->HasPendingConstruction());
     EXPECT_EQ(d.Stored(), 1);
