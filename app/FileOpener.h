@@ -47,9 +47,11 @@ public:
     // The path of a macro whose first line begins with "Open:"; none for any other macro.
     static std::optional<QString> OpenMacroPath(const QString& Macro);
 
+    // The main window's node and zoom-lock switches put on a new map window.
+    void ApplyEditModes(MapWindowHost* Map);
+
 private:
     MapWindowHost* NewMapWindow();
-    void ApplyEditModes(MapWindowHost* Map);
 
     TFormMain& Main_;
 };

@@ -220,9 +220,7 @@ TFormMain::TFormMain(const QStringList& CommandLine_, QWidget* Parent)
     TimerMapChanged = NewTimer(this, "TimerMapChanged", 500, false);
     TimerCommandLine = NewTimer(this, "TimerCommandLine", 100, true);
     TimerProposeOpen = NewTimer(this, "TimerProposeOpen", 100, true);
-    connect(TimerMapInfo, &QTimer::timeout, this, &TFormMain::TimerMapInfoTimer);
-    connect(TimerMapActiveMDI, &QTimer::timeout, this, &TFormMain::TimerMapActiveMDITimer);
-    connect(TimerMapChanged, &QTimer::timeout, this, &TFormMain::TimerMapChangedTimer);
+    AttachTimerHandlers();
     connect(TimerCommandLine, &QTimer::timeout, this, &TFormMain::TimerCommandLineTimer);
     connect(TimerProposeOpen, &QTimer::timeout, this, &TFormMain::TimerProposeOpenTimer);
     connect(this, &TFormMain::ActiveChildChanged, this, &TFormMain::UpdateActionStates);
@@ -323,14 +321,11 @@ void TFormMain::CreateActions()
     connect(Actions_.value(QStringLiteral("ACT_SHOTCUTS")), &QAction::triggered, this,
             &TFormMain::ACT_SHOTCUTSExecute);
     connect(Actions_.value(QStringLiteral("ACT_EXIT")), &QAction::triggered, this, &QWidget::close);
-    connect(Actions_.value(QStringLiteral("ACT_WND_TILE")), &QAction::triggered, this,
-            [this] { MdiArea_->tileSubWindows(); });
     connect(Actions_.value(QStringLiteral("ACT_WND_CASCADE")), &QAction::triggered, this,
             [this] { MdiArea_->cascadeSubWindows(); });
     connect(Actions_.value(QStringLiteral("ACT_WND_CLOSE")), &QAction::triggered, this,
             [this] { MdiArea_->closeActiveSubWindow(); });
-    connect(Actions_.value(QStringLiteral("ACT_WND_CLOSE_ALL")), &QAction::triggered, this,
-            [this] { MdiArea_->closeAllSubWindows(); });
+    ConnectCommands();
 }
 
 void TFormMain::BuildStatusBarTools()

@@ -3,6 +3,7 @@
 // timers and the last-run workspace, and forwards its commands to the active child.
 #pragma once
 
+#include "app/MainWindowHooks.h"
 #include "app/MapWindowHost.h"
 #include "app/RecentFiles.h"
 #include "app/WindowMessages.h"
@@ -16,9 +17,13 @@
 #include <optional>
 
 class FileOpener;
+namespace engine {
+class Style;
+}
 class MainActionStates;
 class MainProgress;
 class QAction;
+class QDialog;
 class QActionGroup;
 class QMdiArea;
 class QMenu;
@@ -163,6 +168,55 @@ public:
     // "Добавить слой к карте": the picked layers of all map windows into the active one.
     void ACT_WND_ADD_MAPExecute();
 
+    // "Новый список": the picked tables of all map windows (one per table file, rasters and
+    // layers without data left out), each in a new table window.
+    void ACT_WND_NEW_TABLEExecute();
+
+    // ---- Commands (TFormMainCommands.cpp) ----
+    // The active child when it is one of the program's map windows (the guard of most commands).
+    TFormMainMap* ActiveMapForm() const;
+    // A tool action: the tool becomes current and every child is told.
+    void SetMapTool(int Tool);
+    // "Повернуть текст": on, or back to the select tool when it is on already.
+    void ACT_OBJ_ROTATETEXTExecute();
+    // A restriction-zone tool: the tool, the zone dialog (made once) shown modally, the broadcast.
+    void ZoneToolExecute(int Tool);
+    void ACT_WND_TILEExecute();
+    void ACT_WND_ARRANGEExecute();
+    // Closes the children from the last one down to the first.
+    void ACT_WND_CLOSE_ALLExecute();
+    void ACT_MAP_COSMETIC_SAVEExecute();
+    // The style pick of Kind (0 symbol, 1 line, 2 region, 3 text) on the current style and the
+    // active map window's selection.
+    void StylePick(int Kind);
+    void ACT_STYLES_WNDExecute();
+    void ACT_OBJ_NODE_SHOWExecute(bool On);
+    void ACT_SETTINGSExecute();
+    void ACT_HELPExecute();
+    void ACT_URLExecute();
+    void ACT_ABOUTExecute();
+    // A code list of the program folder in the text editor of the settings (INTERFACE TextEditor:
+    // started with the file as its one argument), else in the desktop's program for it.
+    void OpenCodeList(const QString& FileName);
+    void ACT_CAD_ADDLAYERExecute();
+    void ACT_DMF_IMPORTExecute();
+    void ACT_DMF_LIBExecute();
+    void ACT_DMF_SAVEExecute();
+    void ACT_UTILS_PLANNING_BY_PARExecute();
+    void ACT_ADM_CONTROLExecute();
+    // The handlers of the three periodic timers; the timers run on while they are detached.
+    void AttachTimerHandlers();
+    void DetachTimerHandlers();
+    bool TimerHandlersAttached() const { return TimerHandlersAttached_; }
+    // The style pickers (symbol, line, region, text); replaceable by tests.
+    static std::function<bool(int Kind, engine::Style& Style, QWidget* Parent)> PickStyleExec;
+    // The popup of the selection status button.
+    QMenu* PopupMenuMapSelect = nullptr;
+    // The windows made once and kept for the run.
+    QPointer<QDialog> FZoneDialog;
+    QPointer<QWidget> FStylesWindow;
+    QPointer<QWidget> FAdminDivision;
+
     // ---- Recent files ----
     void LoadRecentFiles();
     void SaveRecentFiles();
@@ -246,6 +300,11 @@ private:
     QMenu* RecentMenu_ = nullptr;
     QHash<QString, QAction*> Actions_;
     QActionGroup* ToolActions_ = nullptr;
+    void ConnectCommands();
+    // Connects Name's trigger to Work, which runs under the commands' error handler.
+    void onCommand(const char* Name, std::function<void(bool Checked)> Work);
+    QMetaObject::Connection TimerConnections_[3];
+    bool TimerHandlersAttached_ = false;
     QHash<QString, QToolButton*> StatusButtons_;
     RecentFiles RecentFiles_;
     std::unique_ptr<FileOpener> Opener_;
@@ -269,15 +328,6 @@ private:
 
 // The main window of the run (nullptr before it exists and after it is gone).
 extern TFormMain* FormMain;
-
-// What the main window calls in the subsystems above it; they install their routines at start.
-// A hook nothing installs does nothing.
-struct TMainWindowHooks {
-    // The administrative-division navigator, when it is bound to MapWindow, empties its region
-    // box and rebuilds its tree empty.
-    std::function<void(QWidget* MapWindow)> ResetAdminDivision;
-};
-TMainWindowHooks& MainWindowHooks();
 
 // The objects cut or copied by the map windows; made with the main window, freed with it.
 class TMapXFeatures;

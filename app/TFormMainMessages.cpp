@@ -16,6 +16,7 @@
 #include "core/TableKinds.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
+#include "engine/MapEngineError.h"
 #include "engine/view/MapView.h"
 
 #include <QAction>
@@ -31,9 +32,13 @@ bool SameTable(const TMapXLayer* A, const TMapXLayer* B)
     return A && B && !A->FileName.isEmpty() && A->FileName.compare(B->FileName, Qt::CaseInsensitive) == 0;
 }
 
-// The layers of every map window that can be shown elsewhere, one per table file, in window
-// and map order.
-QList<TMapXLayer*> OfferedLayers(const TFormMain& Main, bool WithQueries)
+// Which layers the window commands offer: "Новая карта" leaves out query and working-set layers,
+// "Добавить слой к карте" only query layers, "Новый список" rasters and layers without data.
+enum class TOffer { NewMap, AddToMap, NewTable };
+
+// The layers of every map window that can be shown elsewhere, one per table file (the first in
+// window and map order), the cosmetic and service layers never.
+QList<TMapXLayer*> OfferedLayers(const TFormMain& Main, TOffer Offer)
 {
     QList<TMapXLayer*> offered;
     QStringList files;
@@ -43,15 +48,35 @@ QList<TMapXLayer*> OfferedLayers(const TFormMain& Main, bool WithQueries)
             if (!rec || rec->Name == CosmeticLayerName || IsObjProcessLayerName(rec->Name) ||
                 rec->FileName.isEmpty())
                 continue;
-            if ((!WithQueries && IsQueryLayer(rec)) || rec->IsWorkSet)
+            if (Offer == TOffer::NewTable) {
+                if (rec->LayerType == 2 || !rec->Layer || rec->Layer->Datasets().isEmpty())
+                    continue;
+            } else if (IsQueryLayer(rec) || (Offer == TOffer::NewMap && rec->IsWorkSet)) {
                 continue;
-            if (files.contains(rec->FileName, Qt::CaseInsensitive))
+            }
+            if (files.contains(rec->FileName))
                 continue;
             files << rec->FileName;
             offered << rec;
         }
     }
     return offered;
+}
+
+// The layers of Window opened from the sources' files take over their unsaved-changes flag and
+// file ages; then the window's modified-layer name follows.
+void CopyTableStates(TFormMainMap& Window, const QList<TMapXLayer*>& Sources)
+{
+    for (const TMapXLayer* source : Sources) {
+        TMapXLayer* rec = FindLayerByFile(Window.FLayers, source->FileName);
+        if (!rec || rec == source)
+            continue;
+        rec->Modified = source->Modified;
+        rec->SourceMapAge = source->SourceMapAge;
+        rec->WorkMapAge = source->WorkMapAge;
+        rec->WorkDatAge = source->WorkDatAge;
+    }
+    Window.UpdateModifiedLayerName();
 }
 
 // The map window a message names in WParam, while it is still a child of this main window.
@@ -464,24 +489,52 @@ void TFormMain::CloseTableFiles(const QStringList& Files)
 
 void TFormMain::TableCommand(const QString& ActionName)
 {
-    auto* w = dynamic_cast<TFormMainMap*>(ActiveMapWindow());
-    if (!w)
-        return;
-    if (ActionName == QStringLiteral("ACT_TABLE_CLOSE"))
-        w->CloseTables(nullptr);
-    else if (ActionName == QStringLiteral("ACT_TABLE_CLOSE_ALL"))
-        w->CloseAllTables();
-    else if (ActionName == QStringLiteral("ACT_TABLE_SAVE"))
-        w->SaveTables(nullptr);
-    else if (ActionName == QStringLiteral("ACT_TABLE_SAVE_ASGEO"))
-        w->SaveTablesAsGeo(nullptr);
-    else if (ActionName == QStringLiteral("ACT_TABLE_REVERT"))
-        w->RevertTables(nullptr);
+    QWidget* child = ActiveChild();
+    if (auto* w = dynamic_cast<TFormMainMap*>(MapWindowOf(child))) {
+        if (ActionName == QStringLiteral("ACT_TABLE_CLOSE"))
+            w->CloseTables(nullptr);
+        else if (ActionName == QStringLiteral("ACT_TABLE_CLOSE_ALL"))
+            w->CloseAllTables();
+        else if (ActionName == QStringLiteral("ACT_TABLE_SAVE"))
+            w->SaveTables(nullptr);
+        else if (ActionName == QStringLiteral("ACT_TABLE_SAVE_ASGEO"))
+            w->SaveTablesAsGeo(nullptr);
+        else if (ActionName == QStringLiteral("ACT_TABLE_REVERT"))
+            w->RevertTables(nullptr);
+    } else if (TableWindowHost* table = TableWindowOf(child)) {
+        if (ActionName == QStringLiteral("ACT_TABLE_CLOSE"))
+            table->CloseTable();
+        else if (ActionName == QStringLiteral("ACT_TABLE_CLOSE_ALL"))
+            table->CloseAllTables();
+        else if (ActionName == QStringLiteral("ACT_TABLE_SAVE"))
+            table->SaveTable();
+        else if (ActionName == QStringLiteral("ACT_TABLE_REVERT"))
+            table->RevertTable();
+    } else if (SurfaceWindowHost* surface = SurfaceWindowOf(child)) {
+        if (ActionName == QStringLiteral("ACT_TABLE_CLOSE"))
+            surface->CloseTable();
+        else if (ActionName == QStringLiteral("ACT_TABLE_CLOSE_ALL"))
+            surface->CloseAllTables();
+    }
 }
+
+namespace {
+// Holds the main window's opening flag for a command and clears it on every way out.
+class OpeningFlag {
+public:
+    explicit OpeningFlag(bool& Flag) : Flag_(Flag) { Flag_ = true; }
+    ~OpeningFlag() { Flag_ = false; }
+    OpeningFlag(const OpeningFlag&) = delete;
+    OpeningFlag& operator=(const OpeningFlag&) = delete;
+
+private:
+    bool& Flag_;
+};
+} // namespace
 
 void TFormMain::ACT_WND_NEW_MAPExecute()
 {
-    const QList<TMapXLayer*> offered = OfferedLayers(*this, false);
+    const QList<TMapXLayer*> offered = OfferedLayers(*this, TOffer::NewMap);
     QStringList names;
     for (const TMapXLayer* rec : offered)
         names << rec->Name;
@@ -499,6 +552,7 @@ void TFormMain::ACT_WND_NEW_MAPExecute()
         flags << (rec->ReadOnly ? QStringLiteral("1") : QStringLiteral("0"));
         sources << rec;
     }
+    OpeningFlag opening(FOpening);
     const ChildWindowFactory& factory = CurrentChildWindowFactory();
     MapWindowHost* host = factory.CreateMapWindow ? factory.CreateMapWindow(this) : nullptr;
     auto* window = dynamic_cast<TFormMainMap*>(host);
@@ -511,18 +565,11 @@ void TFormMain::ACT_WND_NEW_MAPExecute()
         window->FinishOpening();
         return;
     }
-    if (!window->OpenLayerList(files, flags))
+    QPointer<TFormMainMap> alive(window);
+    if (!window->OpenLayerList(files, flags) || !alive)
         return;
-    for (const TMapXLayer* source : sources) {
-        for (TMapXLayer* rec : window->FLayers) {
-            if (!SameTable(rec, source))
-                continue;
-            rec->Modified = source->Modified;
-            rec->SourceMapAge = source->SourceMapAge;
-            rec->WorkMapAge = source->WorkMapAge;
-            rec->WorkDatAge = source->WorkDatAge;
-        }
-    }
+    Opener_->ApplyEditModes(window);
+    CopyTableStates(*window, sources);
 }
 
 void TFormMain::ACT_WND_ADD_MAPExecute()
@@ -530,7 +577,7 @@ void TFormMain::ACT_WND_ADD_MAPExecute()
     auto* target = dynamic_cast<TFormMainMap*>(ActiveMapWindow());
     if (!target)
         return;
-    const QList<TMapXLayer*> offered = OfferedLayers(*this, false);
+    const QList<TMapXLayer*> offered = OfferedLayers(*this, TOffer::AddToMap);
     QStringList names;
     for (const TMapXLayer* rec : offered)
         names << rec->Name;
@@ -538,12 +585,58 @@ void TFormMain::ACT_WND_ADD_MAPExecute()
     QList<int> picked;
     if (!PickLayers(dialog, names, false, picked))
         return;
-    QStringList files, flags;
+    QStringList files;
+    QList<TMapXLayer*> sources;
     for (int i : picked) {
-        if (const TMapXLayer* rec = offered.value(i)) {
+        if (TMapXLayer* rec = offered.value(i)) {
             files << rec->FileName;
-            flags << (rec->ReadOnly ? QStringLiteral("1") : QStringLiteral("0"));
+            sources << rec;
         }
     }
-    target->OpenLayerList(files, flags);
+    OpeningFlag opening(FOpening);
+    QPointer<TFormMainMap> alive(target);
+    if (!target->OpenLayers(files, false) || !alive)
+        return;
+    CopyTableStates(*target, sources);
+}
+
+void TFormMain::ACT_WND_NEW_TABLEExecute()
+{
+    const QList<TMapXLayer*> offered = OfferedLayers(*this, TOffer::NewTable);
+    QStringList names;
+    for (const TMapXLayer* rec : offered)
+        names << rec->Name;
+    TFormSelectTable dialog(this);
+    QList<int> picked;
+    if (!PickLayers(dialog, names, false, picked))
+        return;
+    // The records with their map windows, taken before any window is made.
+    QList<std::pair<QPointer<TFormMainMap>, TMapXLayer*>> tables;
+    for (int i : picked)
+        if (TMapXLayer* rec = offered.value(i))
+            for (TFormMainMap* w : MapForms())
+                if (w->FLayers.contains(rec)) {
+                    tables.append({w, rec});
+                    break;
+                }
+    const ChildWindowFactory& factory = CurrentChildWindowFactory();
+    if (!factory.CreateTableWindow)
+        return;
+    OpeningFlag opening(FOpening);
+    for (const auto& [map, rec] : tables) {
+        if (!map || !map->FLayers.contains(rec))
+            continue;
+        try {
+            TableWindowHost* table = factory.CreateTableWindow(this, map, rec);
+            if (table)
+                AddChildWindow(table->Window());
+        } catch (const std::exception& e) {
+            const QString reason = dynamic_cast<const engine::MapEngineError*>(&e)
+                                       ? static_cast<const engine::MapEngineError&>(e).text()
+                                       : QString::fromUtf8(e.what());
+            ShowError(QStringLiteral("Ошибка"),
+                      OperationErrorText(QStringLiteral("Загрузка данных в таблицу"), reason));
+            return;
+        }
+    }
 }

@@ -10,12 +10,6 @@
 #include <QAction>
 #include <QMenu>
 
-TMainWindowHooks& MainWindowHooks()
-{
-    static TMainWindowHooks hooks;
-    return hooks;
-}
-
 MainActionStates& TFormMain::ActionStates()
 {
     return *States_;

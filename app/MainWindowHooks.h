@@ -1,0 +1,63 @@
+// What the main window calls in the subsystems above it (reports, palette, cadastral tools,
+// exchange formats, web maps, small dialogs); they install their routines at start. An entry
+// nothing installs does nothing, as a command whose guard fails.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QDialog;
+class QWidget;
+class TFormMain;
+class TFormMainMap;
+
+struct TMainWindowHooks {
+    // The administrative-division navigator, when it is bound to MapWindow, empties its region
+    // box and rebuilds its tree empty.
+    std::function<void(QWidget* MapWindow)> ResetAdminDivision;
+    // The navigator (made once, owner the application) and its tree read again before each show.
+    std::function<QWidget*()> CreateAdminDivision;
+    std::function<void(QWidget* Navigator)> LoadDivisions;
+
+    // "Печать, отчеты": the reports window shown and made the active window; "Предварительный
+    // просмотр": the reports window previews the active child.
+    std::function<void(TFormMain& Main)> ShowReports;
+    std::function<void(TFormMain& Main, QWidget* Child)> PreviewActiveMap;
+    // The style palette window (made once; the main window places and shows it).
+    std::function<QWidget*(TFormMain& Main)> CreateStylesWindow;
+    // The cadastral settings dialog.
+    std::function<void()> EditCadastreSettings;
+    // The restriction-zone parameter dialog ":: Ограничение" (made once, owner the application).
+    std::function<QDialog*()> CreateZoneDialog;
+    // "Создать каталог" and "Создание таблиц зон ограничений".
+    std::function<void(TFormMain& Main)> CreateCatalogue;
+    std::function<void(TFormMain& Main)> CreateRestrictionTables;
+
+    // DMF: the catalogue chosen or made and the import fill Files with what to open (false: nothing
+    // to open); the library and the export work on Window's catalogue (nullptr: the global library,
+    // no window).
+    std::function<bool(QStringList& Files)> SelectDmfCatalogue;
+    std::function<bool(QStringList& Files)> NewDmfCatalogue;
+    std::function<bool(QStringList& Files)> ImportDmf;
+    std::function<void(TFormMainMap* Window)> EditDmfLibrary;
+    std::function<void(TFormMainMap* Window)> ExportDmf;
+
+    // The about box with the program's title and version.
+    std::function<void(const QString& Text)> ShowAboutBox;
+};
+
+// The hooks of the run.
+TMainWindowHooks& MainWindowHooks();
+
+// Restores the hooks it found when it goes (tests install their own for one test).
+class TMainWindowHooksScope {
+public:
+    TMainWindowHooksScope() : Saved_(MainWindowHooks()) {}
+    ~TMainWindowHooksScope() { MainWindowHooks() = Saved_; }
+    TMainWindowHooksScope(const TMainWindowHooksScope&) = delete;
+    TMainWindowHooksScope& operator=(const TMainWindowHooksScope&) = delete;
+
+private:
+    TMainWindowHooks Saved_;
+};
