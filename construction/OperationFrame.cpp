@@ -8,6 +8,7 @@
 #include "engine/Map.h"
 
 #include <exception>
+#include <optional>
 
 TOperationTables& OperationTables()
 {
