@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in Release and runs them; each prints its ratio against a peer
-# measured in the same run, and the last line gives the worst ratio.
+# Builds the benchmarks in Release and runs them; each line gives a figure against a peer
+# measured in the same run, its goal and whether it holds, and the last line the worst ratio to
+# goal (the largest ratio / goal: at most 1 when every goal holds).
+# Usage: ./bench.sh [--large]   (--large: 1,000,000 parcels instead of 100,000; not for CI)
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh bench
@@ -9,10 +11,10 @@ cmake --build build-bench
 worst=0
 for b in build-bench/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
-  out=$("$b")
+  out=$("$b" "$@")
   echo "$out"
-  for r in $(echo "$out" | sed -n 's/.*ratio \([0-9.]*\).*/\1/p'); do
-    worst=$(awk -v a="$worst" -v b="$r" 'BEGIN{print (b>a)?b:a}')
-  done
+  while read -r r g; do
+    worst=$(awk -v w="$worst" -v r="$r" -v g="$g" 'BEGIN{q=r/g; print (q>w)?q:w}')
+  done < <(echo "$out" | sed -n 's/.*ratio \([0-9.]*\), goal \([0-9.]*\).*/\1 \2/p')
 done
-echo "worst ratio $worst"
+printf 'worst ratio to goal %.3f\n' "$worst"

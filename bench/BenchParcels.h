@@ -1,21 +1,52 @@
-// What the benchmarks share: the generated table of 100,000 parcels (about 20 corners each on a
-// 317 x 317 grid of 100 m cells), the clock and the result line "<name>: ours .., peer .., ratio ..".
+// What the benchmarks share: the generated table of parcels (about 20 corners each on a square
+// grid of 100 m cells; 100,000 of them, or 1,000,000 with --large), the clock and the result line
+// "<name>: ours .., peer .., ratio .., goal .., holds|misses".
 #pragma once
 
+#include "engine/support/GdalDrivers.h"
+
+#include <gdal_priv.h>
 #include <ogrsf_frmts.h>
+
+#include <QString>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 
 namespace bench {
 
-constexpr int Grid = 317;
-constexpr int Parcels = 100000;
 constexpr int Corners = 20;
 constexpr double Cell = 100.0;
 constexpr double Origin = 500000.0;
+
+// How many parcels, on a grid of how many cells a side.
+struct Scale {
+    int Parcels = 100000;
+    int Grid = 317;
+    // The raw coordinates of every parcel (16 bytes a vertex, the closing one included).
+    double RawMegabytes() const { return 16.0 * Parcels * (Corners + 1) / (1024.0 * 1024.0); }
+};
+
+inline bool hasArg(int argc, char** argv, const char* arg)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], arg) == 0)
+            return true;
+    return false;
+}
+
+inline Scale scaleOf(int argc, char** argv)
+{
+    Scale s;
+    if (hasArg(argc, argv, "--large")) {
+        s.Parcels = 1000000;
+        s.Grid = 1000;
+    }
+    return s;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -24,17 +55,28 @@ inline double msSince(Clock::time_point t)
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
+// A line against the goal for ours / peer (the goal holds when the ratio is at most the goal).
+inline void line(const char* name, double ours, double peer, double goal, const char* unit = "ms")
+{
+    const double ratio = ours / peer;
+    std::printf("%s: ours %.1f %s, peer %.1f %s, ratio %.3f, goal %.2f, %s\n", name, ours, unit, peer, unit,
+                ratio, goal, ratio <= goal ? "holds" : "misses");
+    std::fflush(stdout);
+}
+
+// A line without a goal: the ratio is shown, no more.
 inline void line(const char* name, double ours, double peer, const char* unit = "ms")
 {
-    std::printf("%s: ours %.1f %s, peer %.1f %s, ratio %.3f\n", name, ours, unit, peer, unit, ours / peer);
+    std::printf("%s: ours %.1f %s, peer %.1f %s, ratio %.3f, no goal\n", name, ours, unit, peer, unit,
+                ours / peer);
     std::fflush(stdout);
 }
 
 // Parcel i: a jittered 20-gon in its grid cell.
-inline OGRPolygon parcel(int i, std::mt19937& rng)
+inline OGRPolygon parcel(int i, int grid, std::mt19937& rng)
 {
     std::uniform_real_distribution<double> jitter(0.8, 1.0);
-    const double cx = Origin + (i % Grid) * Cell + Cell / 2, cy = Origin + (i / Grid) * Cell + Cell / 2;
+    const double cx = Origin + (i % grid) * Cell + Cell / 2, cy = Origin + (i / grid) * Cell + Cell / 2;
     OGRLinearRing ring;
     for (int k = 0; k < Corners; ++k) {
         const double a = 2 * M_PI * k / Corners, r = Cell / 2 * jitter(rng);
@@ -44,6 +86,45 @@ inline OGRPolygon parcel(int i, std::mt19937& rng)
     OGRPolygon poly;
     poly.addRing(&ring);
     return poly;
+}
+
+// The test table, written with plain GDAL: three fields with values, one plain style.
+inline bool makeTable(const QString& path, const Scale& scale, unsigned seed)
+{
+    GDALDriver* driver = engine::GdalDriver("MapInfo File");
+    GDALDataset* ds = driver->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!ds)
+        return false;
+    CPLStringList lco;
+    lco.SetNameValue("BOUNDS", "-10000000,-10000000,10000000,10000000");
+    OGRLayer* layer = ds->CreateLayer("parcels", nullptr, wkbPolygon, lco.List());
+    OGRFieldDefn id("obj_id", OFTInteger);
+    OGRFieldDefn name("name", OFTString);
+    name.SetWidth(30);
+    OGRFieldDefn area("area", OFTReal);
+    layer->CreateField(&id);
+    layer->CreateField(&name);
+    layer->CreateField(&area);
+    std::mt19937 rng(seed);
+    for (int i = 0; i < scale.Parcels; ++i) {
+        OGRPolygon poly = parcel(i, scale.Grid, rng);
+        OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
+        f->SetField(0, i + 1);
+        f->SetField(1, "parcel");
+        f->SetField(2, poly.get_Area());
+        f->SetStyleString(
+            "BRUSH(fc:#ffe0a0,bc:#ffffff,id:\"mapinfo-brush-2,ogr-brush-0\");PEN(w:1px,c:#000000,"
+            "id:\"mapinfo-pen-2,ogr-pen-0\")");
+        f->SetGeometry(&poly);
+        if (layer->CreateFeature(f) != OGRERR_NONE) {
+            OGRFeature::DestroyFeature(f);
+            GDALClose(ds);
+            return false;
+        }
+        OGRFeature::DestroyFeature(f);
+    }
+    GDALClose(ds);
+    return true;
 }
 
 } // namespace bench

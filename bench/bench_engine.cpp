@@ -1,5 +1,6 @@
-// Map engine against plain GDAL on a generated table of 100,000 parcels (20 corners each, three
-// attribute fields): open and load, write anew, window selection, memory while loading.
+// Map engine against plain GDAL on a generated table of parcels (20 corners each, three attribute
+// fields; 100,000, or 1,000,000 with --large): open and load, write anew, window selection. Each
+// figure is the best of three runs or more, taken in turn with its peer.
 #include "BenchParcels.h"
 #include "engine/MapEngine.h"
 #include "engine/support/GdalDrivers.h"
@@ -14,31 +15,15 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 using namespace engine;
 
 namespace {
 using namespace bench;
 
-long residentBytes()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return resident * sysconf(_SC_PAGESIZE);
-}
-
-// The peer writer: a plain GDAL loop; also makes the test table (with values). A new table of the
-// program gets the field list and the objects but no values, so the peer of that case writes none.
+// The peer writer: a plain GDAL loop. A new table of the program gets the field list and the
+// objects but no values, so the peer writes none either.
 GDALDataset* createTab(const QString& path, OGRLayer** layer)
 {
     GDALDriver* driver = engine::GdalDriver("MapInfo File");
@@ -71,7 +56,8 @@ double writeWithGdal(const QString& path, const std::vector<OGRPolygon>& polys, 
             f->SetField(2, polys[i].get_Area());
         }
         f->SetGeometry(&polys[i]);
-        layer->CreateFeature(f);
+        if (layer->CreateFeature(f) != OGRERR_NONE)
+            std::fprintf(stderr, "the peer could not write parcel %zu\n", i + 1);
         OGRFeature::DestroyFeature(f);
     }
     GDALClose(ds);
@@ -103,74 +89,31 @@ double readWithGdal(const QString& path, std::vector<Rectangle>* boxes)
     return msSince(t);
 }
 
-// Run in a fresh process: resident growth while the engine opens and loads the table.
-int memoryChild(const char* path)
-{
-    engine::RegisterGdalDrivers();
-    Map m;
-    const long before = residentBytes();
-    Layer& l = m.Layers().Add(QString::fromUtf8(path));
-    const long after = residentBytes();
-    std::printf("%ld %d\n", after - before, l.FeatureCount());
-    return 0;
-}
-
-long memoryGrowth(const QString& path)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    const QByteArray p = path.toUtf8();
-    char* argv[] = {const_cast<char*>("bench_engine"), const_cast<char*>("--memory"),
-                    const_cast<char*>(p.constData()), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        close(fds[0]);
-        return -1;
-    }
-    char buf[128] = {};
-    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    long growth = -1;
-    int count = 0;
-    if (n > 0 && std::sscanf(buf, "%ld %d", &growth, &count) == 2 && count == Parcels)
-        return growth;
-    return -1;
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--memory")
-        return memoryChild(argv[2]);
     engine::RegisterGdalDrivers();
+    const Scale scale = scaleOf(argc, argv);
     QTemporaryDir dir;
     const QString source = QDir(dir.path()).filePath(QStringLiteral("parcels.tab"));
-
+    if (!makeTable(source, scale, 42)) {
+        std::fprintf(stderr, "cannot write the test table\n");
+        return 1;
+    }
     std::mt19937 rng(42);
     std::vector<OGRPolygon> polys;
-    polys.reserve(Parcels);
-    for (int i = 0; i < Parcels; ++i)
-        polys.push_back(parcel(i, rng));
-    writeWithGdal(source, polys, true); // the test table
+    polys.reserve(size_t(scale.Parcels));
+    for (int i = 0; i < scale.Parcels; ++i)
+        polys.push_back(parcel(i, scale.Grid, rng));
 
-    // 1. Open and load.
-    // Each timing is the best of a few runs (the machine may be busy with other work).
+    // 1. Open and load, against one thread reading every feature with plain GDAL.
     std::vector<Rectangle> boxes;
     readWithGdal(source, nullptr); // warm the file cache for both
-    double peerOpen = readWithGdal(source, &boxes);
-    peerOpen = std::min(peerOpen, readWithGdal(source, nullptr));
-    double oursOpen = 1e300;
-    for (int run = 0; run < 2; ++run) {
+    double peerOpen = 1e300, oursOpen = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        boxes.clear();
+        peerOpen = std::min(peerOpen, readWithGdal(source, &boxes));
         Map scratch;
         const auto t0 = Clock::now();
         scratch.Layers().Add(source);
@@ -179,9 +122,9 @@ int main(int argc, char** argv)
     Map m;
     Layer& layer = m.Layers().Add(source);
     auto t = Clock::now();
-    if (layer.FeatureCount() != Parcels)
+    if (layer.FeatureCount() != scale.Parcels)
         std::fprintf(stderr, "loaded %d parcels\n", layer.FeatureCount());
-    line("open and load", oursOpen, peerOpen, "ms");
+    line("open and load", oursOpen, peerOpen, 0.5);
 
     // 2. Write anew: the loaded objects into a new table (layer information 7) against GDAL.
     const Features all = layer.AllFeatures();
@@ -208,11 +151,11 @@ int main(int argc, char** argv)
         oursWrite = std::min(oursWrite, msSince(t));
         m.Layers().Remove(name);
     }
-    line("write anew", oursWrite, peerWrite, "ms");
+    line("write anew", oursWrite, peerWrite, 1.3);
 
     // 3. Window selection: 1 % of the parcels per window, 500 windows.
-    std::uniform_real_distribution<double> pos(Origin, Origin + Grid * Cell * 0.9);
-    const double side = Grid * Cell * 0.1;
+    std::uniform_real_distribution<double> pos(Origin, Origin + scale.Grid * Cell * 0.9);
+    const double side = scale.Grid * Cell * 0.1;
     std::vector<Rectangle> windows;
     for (int i = 0; i < 500; ++i) {
         const double x = pos(rng), y = pos(rng);
@@ -238,13 +181,7 @@ int main(int argc, char** argv)
     }
     if (oursFound != peerFound)
         std::fprintf(stderr, "window selection differs: %zu against %zu\n", oursFound, peerFound);
-    line("window select", oursSelect, peerSelect, "ms");
+    line("window select", oursSelect, peerSelect, 0.1);
 
-    // 4. Memory: resident growth while loading against the raw coordinate bytes.
-    const double raw = 16.0 * Parcels * (Corners + 1) / (1024.0 * 1024.0);
-    const long growth = memoryGrowth(source);
-    if (growth < 0)
-        std::fprintf(stderr, "memory measurement failed\n");
-    line("memory", growth / (1024.0 * 1024.0), raw, "MB");
     return 0;
 }

@@ -1,7 +1,9 @@
-// Map view drawing on a generated MapInfo table of 100,000 parcels (about 20 corners each):
-// full-extent redraw against a plain QPainter loop over the same polygons, a 1 % window against
-// our own full redraw, and the time to the first complete picture of a view against opening
-// and loading the table.
+// Map view drawing on a generated MapInfo table of parcels (about 20 corners each; 100,000, or
+// 1,000,000 with --large): full-extent redraw against a plain QPainter loop over the same
+// polygons, a 1 % window against our own full redraw, the time to the first complete picture of
+// a view against opening and loading the table, and the peak memory of opening the table and
+// drawing its first picture against the raw coordinates. Each figure is the best of three runs,
+// taken in turn with its peer.
 #include "BenchParcels.h"
 #include "engine/MapEngine.h"
 #include "engine/support/GdalDrivers.h"
@@ -20,7 +22,12 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 using namespace engine;
 
@@ -28,45 +35,90 @@ namespace {
 using namespace bench;
 constexpr int Side = 2000;
 
-// The test table, written with plain GDAL.
-bool makeTable(const QString& path)
+long residentBytes()
 {
-    GDALDriver* driver = engine::GdalDriver("MapInfo File");
-    GDALDataset* ds = driver->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
-    if (!ds)
-        return false;
-    OGRSpatialReference srs;
-    srs.SetLocalCS("Nonearth");
-    CPLStringList lco;
-    lco.SetNameValue("BOUNDS", "-10000000,-10000000,10000000,10000000");
-    OGRLayer* layer = ds->CreateLayer("parcels", nullptr, wkbPolygon, lco.List());
-    OGRFieldDefn id("obj_id", OFTInteger);
-    OGRFieldDefn name("name", OFTString);
-    name.SetWidth(30);
-    OGRFieldDefn area("area", OFTReal);
-    layer->CreateField(&id);
-    layer->CreateField(&name);
-    layer->CreateField(&area);
-    std::mt19937 rng(7);
-    for (int i = 0; i < Parcels; ++i) {
-        OGRPolygon poly = parcel(i, rng);
-        OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
-        f->SetField(0, i + 1);
-        f->SetField(1, "parcel");
-        f->SetField(2, poly.get_Area());
-        f->SetStyleString(
-            "BRUSH(fc:#ffe0a0,bc:#ffffff,id:\"mapinfo-brush-2,ogr-brush-0\");PEN(w:1px,c:#000000,"
-            "id:\"mapinfo-pen-2,ogr-pen-0\")");
-        f->SetGeometry(&poly);
-        if (layer->CreateFeature(f) != OGRERR_NONE) {
-            OGRFeature::DestroyFeature(f);
-            GDALClose(ds);
-            return false;
-        }
-        OGRFeature::DestroyFeature(f);
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
     }
-    GDALClose(ds);
-    return true;
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+// The peak resident size since the last reset (the kernel keeps it per process).
+long peakBytes()
+{
+    long kb = -1;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char text[256];
+        while (std::fgets(text, sizeof text, f))
+            if (std::sscanf(text, "VmHWM: %ld kB", &kb) == 1)
+                break;
+        std::fclose(f);
+    }
+    return kb * 1024;
+}
+
+bool resetPeak()
+{
+    FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return false;
+    const bool ok = std::fputs("5", f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+// Run in a fresh process: the peak resident size while a map opens the table and draws its first
+// picture, above what the process held before.
+int memoryChild(const char* path)
+{
+    QImage img(1000, 800, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    const long before = residentBytes();
+    if (!resetPeak())
+        return 1;
+    Map map;
+    map.SetSize(img.width(), img.height());
+    Layer& l = map.Layers().Add(QString::fromUtf8(path));
+    map.SetBounds(l.Bounds());
+    QPainter p(&img);
+    MapRenderer(map).Render(p, QRectF(0, 0, img.width(), img.height()));
+    p.end();
+    std::printf("%ld %d\n", peakBytes() - before, l.FeatureCount());
+    return 0;
+}
+
+long peakGrowth(const QString& path, int parcels)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const QByteArray p = path.toUtf8();
+    char* argv[] = {const_cast<char*>("bench_view"), const_cast<char*>("--memory"),
+                    const_cast<char*>(p.constData()), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return -1;
+    }
+    char buf[128] = {};
+    const ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    long growth = -1;
+    int count = 0;
+    if (n > 0 && std::sscanf(buf, "%ld %d", &growth, &count) == 2 && count == parcels)
+        return growth;
+    return -1;
 }
 
 double renderOnce(Map& map)
@@ -80,12 +132,15 @@ double renderOnce(Map& map)
     return msSince(t);
 }
 
-template <class F> double best(int runs, F&& f)
+// The best of three runs of each, taken in turn.
+template <class F, class G> std::pair<double, double> bestInTurn(F&& ours, G&& peer)
 {
-    double b = 1e300;
-    for (int i = 0; i < runs; ++i)
-        b = std::min(b, f());
-    return b;
+    double o = 1e300, p = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        p = std::min(p, peer());
+        o = std::min(o, ours());
+    }
+    return {o, p};
 }
 } // namespace
 
@@ -93,14 +148,17 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--memory") == 0)
+        return memoryChild(argv[2]);
+    const Scale scale = scaleOf(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("parcels.tab"));
-    if (!makeTable(path)) {
+    if (!makeTable(path, scale, 7)) {
         std::fprintf(stderr, "cannot write the test table\n");
         return 1;
     }
 
-    // Open and load (the engine's own, as its part-1 bench measures it) against the first complete
+    // Open and load (the engine's own, the spatial index included) against the first complete
     // picture of a new view (open, load, fit the layer, draw in steps), taken in turns so that
     // both see the same file cache; nothing else holds the table open meanwhile. Best of three.
     double load = 1e300, first = 1e300;
@@ -133,7 +191,7 @@ int main(int argc, char** argv)
 
     // Peer: the same polygons from memory, drawn with the same world transform.
     std::vector<QPolygonF> polys;
-    polys.reserve(Parcels);
+    polys.reserve(size_t(scale.Parcels));
     for (const Feature& f : layer.AllFeatures()) {
         QPolygonF q;
         const GeometryData g = f.Geometry();
@@ -144,7 +202,7 @@ int main(int argc, char** argv)
     const ViewTransform vt = ViewTransform::Of(map);
     QTransform world(vt.A, vt.C, vt.B, vt.D, vt.CenterPx - vt.A * vt.OriginX - vt.B * vt.OriginY,
                      vt.CenterPy - vt.C * vt.OriginX - vt.D * vt.OriginY);
-    const double peerFull = best(3, [&] {
+    auto peerDraw = [&] {
         QImage img(Side, Side, QImage::Format_ARGB32_Premultiplied);
         const auto t = Clock::now();
         QPainter p(&img);
@@ -156,17 +214,38 @@ int main(int argc, char** argv)
             p.drawPolygon(q, Qt::OddEvenFill);
         p.end();
         return msSince(t);
-    });
-    const double oursFull = best(3, [&] { return renderOnce(map); });
-    line("full-extent redraw 2000x2000", oursFull, peerFull);
+    };
+    const auto [oursFull, peerFull] = bestInTurn([&] { return renderOnce(map); }, peerDraw);
+    line("full-extent redraw 2000x2000", oursFull, peerFull, 1.3);
 
     // A window of 10 % x 10 % of the extent: about 1 % of the parcels.
-    map.SetBounds(Rectangle(extent.XMin + extent.Width() * 0.45, extent.YMin + extent.Height() * 0.45,
-                            extent.XMin + extent.Width() * 0.55, extent.YMin + extent.Height() * 0.55));
-    const double window = best(3, [&] { return renderOnce(map); });
-    line("1% window redraw", window, oursFull);
+    const Rectangle window(extent.XMin + extent.Width() * 0.45, extent.YMin + extent.Height() * 0.45,
+                           extent.XMin + extent.Width() * 0.55, extent.YMin + extent.Height() * 0.55);
+    const auto [windowDraw, fullDraw] = bestInTurn(
+        [&] {
+            map.SetBounds(window);
+            return renderOnce(map);
+        },
+        [&] {
+            map.SetBounds(extent);
+            return renderOnce(map);
+        });
+    line("1% window redraw", windowDraw, fullDraw, 0.05);
 
     // Measured first, while no other map held the table open.
-    line("first complete view picture", first, load);
+    line("first complete view picture", first, load, 1.5);
+
+    // Peak memory of opening and a first picture, in a fresh process each time.
+    long peak = -1;
+    for (int run = 0; run < 3; ++run) {
+        const long g = peakGrowth(path, scale.Parcels);
+        if (g >= 0 && (peak < 0 || g < peak))
+            peak = g;
+    }
+    if (peak < 0) {
+        std::fprintf(stderr, "memory measurement failed\n");
+        return 1;
+    }
+    line("peak memory of open and first picture", peak / (1024.0 * 1024.0), scale.RawMegabytes(), 1.8, "MB");
     return 0;
 }

@@ -139,12 +139,9 @@ MapInfoTable::~MapInfoTable()
     closeDataset();
 }
 
-void MapInfoTable::openDataset()
+GDALDataset* MapInfoTable::openHandle(bool readOnly) const
 {
-    if (ds_ != nullptr)
-        return;
     RegisterGdalDrivers();
-    QuietGdalErrors errors;
     CPLStringList options;
     const char* shapeDrivers[] = {"ESRI Shapefile", nullptr};
     const char* mapinfoDrivers[] = {"MapInfo File", nullptr};
@@ -159,9 +156,17 @@ void MapInfoTable::openDataset()
                 options.SetNameValue("ENCODING", "CP1251");
         }
     }
-    const unsigned flags = GDAL_OF_VECTOR | (readOnly_ ? GDAL_OF_READONLY : GDAL_OF_UPDATE);
-    ds_ = GDALDataset::Open(path_.toUtf8().constData(), flags,
-                            kind_ == Kind::Shape ? shapeDrivers : mapinfoDrivers, options.List(), nullptr);
+    const unsigned flags = GDAL_OF_VECTOR | (readOnly ? GDAL_OF_READONLY : GDAL_OF_UPDATE);
+    return GDALDataset::Open(path_.toUtf8().constData(), flags,
+                             kind_ == Kind::Shape ? shapeDrivers : mapinfoDrivers, options.List(), nullptr);
+}
+
+void MapInfoTable::openDataset()
+{
+    if (ds_ != nullptr)
+        return;
+    QuietGdalErrors errors;
+    ds_ = openHandle(readOnly_);
     if (ds_ == nullptr || ds_->GetLayerCount() < 1) {
         const QString why = errors.Message();
         closeDataset();

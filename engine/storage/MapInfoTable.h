@@ -1,9 +1,10 @@
 // A table on disk read and written through GDAL: MapInfo .tab (read-only or for update) and
 // .mif/.mid (read-only) through the "MapInfo File" driver, and ESRI shapefiles (read-only).
-// Every row is loaded into memory when the table is opened and on Reload (GDAL reads on the
-// calling thread while a helper thread, joined before the call returns, stores the rows in
-// reading order); every write goes to the files before the call returns, or inside a batch when
-// the batch ends (the .map modification time changes with every write, so other views notice).
+// Every row is loaded into memory when the table is opened and on Reload: a .tab or .shp by
+// several threads at once, each reading a range of rows through its own GDAL handle (all joined
+// before the call returns, the first failure in row order reported), a .mif in order. Every
+// write goes to the files before the call returns, or inside a batch when the batch ends (the
+// .map modification time changes with every write, so other views notice).
 // Keys are MapInfo's row numbers (1-based; a shapefile's record + 1).
 //
 // What the table keeps and how:
@@ -29,13 +30,16 @@
 #pragma once
 
 #include "engine/storage/MapInfoSideStore.h"
+#include "engine/storage/PointPool.h"
 #include "engine/storage/TableStorage.h"
 #include "engine/support/LargeAllocator.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class GDALDataset;
@@ -44,6 +48,8 @@ class OGRFeature;
 class OGRGeometry;
 
 namespace engine {
+
+class QuietGdalErrors;
 
 class MapInfoTable final : public TableStorage {
 public:
@@ -61,6 +67,21 @@ public:
     // renamed into place, so a failure leaves any old table as it was.
     static std::unique_ptr<MapInfoTable> Create(const QString& path, const QList<FieldDef>& fields,
                                                 const CoordSys& coordSys);
+
+    // How many threads load a table: one a core, and none for fewer than MinRows rows of the
+    // table each (by default); .mif tables are read in order on one. Tests set other figures for
+    // a scope.
+    class LoadThreads {
+    public:
+        LoadThreads(int threads, int minRows);
+        ~LoadThreads();
+        LoadThreads(const LoadThreads&) = delete;
+        LoadThreads& operator=(const LoadThreads&) = delete;
+        static int For(qint64 rows);
+
+    private:
+        int threads_, minRows_;
+    };
 
     ~MapInfoTable() override;
     MapInfoTable(const MapInfoTable&) = delete;
@@ -113,37 +134,11 @@ private:
         bool Whole = false;                    // kept as a GeometryData in whole_
         double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0; // extent of the corners (plain objects with corners)
     };
-    // The corners of every plain object in one block (see LargeAllocator: filled at the cost of a
-    // page fault per huge page). Reserve takes the expected size in one go when loading.
-    class PointPool {
-    public:
-        PointPool() = default;
-        PointPool(PointPool&& o) noexcept : data_(o.data_), size_(o.size_), capacity_(o.capacity_)
-        {
-            o.data_ = nullptr;
-            o.size_ = o.capacity_ = 0;
-        }
-        PointPool& operator=(PointPool&& o) noexcept;
-        PointPool(const PointPool&) = delete;
-        PointPool& operator=(const PointPool&) = delete;
-        ~PointPool();
-        Point* Append(size_t n); // n more corners, left for the caller to fill
-        void Reserve(size_t n);
-        const Point* Data() const { return data_; }
-        size_t Size() const { return size_; }
-        size_t Capacity() const { return capacity_; }
-        void Clear();
-
-    private:
-        void grow(size_t want);
-        Point* data_ = nullptr;
-        size_t size_ = 0, capacity_ = 0;
-    };
     // Values of one field for every row (row = key - 1): numbers, dates (Julian day) and logicals
     // in Data; strings as offset << 24 | length into Pool.
     struct Column {
         LargeVector<quint64> Data;
-        std::vector<bool> Null;
+        LargeVector<quint8> Null; // a byte a row: loading threads fill neighbouring rows at once
         LargeVector<char> Pool;
     };
     // Everything a load fills in (kept aside while a reload runs, to be put back if it fails).
@@ -157,24 +152,50 @@ private:
         QHash<QByteArray, int> StyleIndex;
     };
 
+    // Where rows being stored put what is not in the row itself: the table's own arrays, or one
+    // loading thread's share of them (mapped into the table's once the threads are done). Row
+    // values go straight into the table's columns; their texts into the sink's byte pools.
+    struct Sink {
+        PointPool* Coords = nullptr;
+        LargeVector<quint32>* PartSizes = nullptr;
+        std::vector<GeometryData>* Whole = nullptr;
+        std::vector<LargeVector<char>*> Strings; // by field
+        QList<Style>* Styles = nullptr;
+        QHash<QByteArray, int>* StyleIndex = nullptr;
+        // The last style interned: neighbouring rows mostly share theirs.
+        int LastStyle = -1;
+        FeatureType LastType = FeatureType::Null;
+        std::string LastText;
+    };
+    struct Share; // one loading thread's part of the rows (MapInfoTableLoad.cpp)
+
     MapInfoTable() = default;
+    GDALDataset* openHandle(bool readOnly) const;
     void openDataset();
     void closeDataset();
     void load();
+    void loadInOrder(const QuietGdalErrors& errors, qint64 keyLimit, double tolerance, qint64 recordCount);
+    void loadShares(int threads, qint64 lastKey, qint64 keyLimit, qint64 recordCount, double tolerance);
+    void readShare(Share& share, std::atomic<int>& firstFailed, qint64 keyLimit, double tolerance);
+    void startShare(OGRLayer* layer, qint64 first) const;
+    void mergeShare(Share& share);
     void loadFields();
     void loadCoordSys();
+    Sink ownSink();
+    void storeFeature(Sink& s, qint64 key, const OGRFeature& f, double tolerance);
     void storeValues(size_t row, const OGRFeature& f);
+    void storeValues(Sink& s, size_t row, const OGRFeature& f);
     QVariant valueAt(size_t row, int field) const;
     QList<QVariant> valuesOf(size_t row) const;
     void storeGeometry(Row& row, const GeometryData& g);
-    bool storeOgr(Row& row, const OGRGeometry* geometry, const char* style);
+    static void storeGeometry(Sink& s, Row& row, const GeometryData& g);
+    static bool storeOgr(Sink& s, Row& row, const OGRGeometry* geometry, const char* style);
     GeometryData geometryOf(const Row& row) const;
     std::unique_ptr<OGRGeometry> flatToOgr(const Row& row) const;
-    Point* growCoords(size_t n) { return coords_.Append(n); }
-    void measure(Row& row) const; // the extent of a plain row's corners
+    static void measure(const Point* base, Row& row); // the extent of a plain row's corners
     Content takeContent();
     void putContent(Content&& c);
-    int internStyle(const QByteArray& ogrStyle, FeatureType type);
+    static int internStyle(Sink& s, const QByteArray& ogrStyle, FeatureType type);
     int internStyle(const Style& style, const QString& ogrStyle);
 
     void checkWritable() const;

@@ -1,5 +1,7 @@
-// Loading a table's rows: GDAL reads the features on the calling thread while a helper thread
-// turns them into rows.
+// Loading a table's rows. A .tab or .shp of many rows is read by several threads at once, each
+// through a GDAL handle of its own over a range of row numbers, storing straight into the
+// table's arrays; a .mif (and a table of few rows) is read in order, GDAL on the calling thread
+// while a helper thread turns the features into rows.
 #include "engine/storage/MapInfoTable.h"
 #include "engine/storage/MapInfoTableParts.h"
 
@@ -11,7 +13,12 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <QFileInfo>
+
+#include <algorithm>
+#include <climits>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -23,6 +30,13 @@ namespace engine {
 using namespace mapinfo;
 
 namespace {
+std::atomic<int> gLoadThreads{0}; // 0: one a core
+std::atomic<int> gMinRowsPerThread{8192};
+
+// Keys up to this far past the row count the table declares are taken (GDAL may know a few
+// more rows than the header); beyond, the table is damaged.
+constexpr qint64 kKeySlack = 1024;
+
 // Hands the features GDAL reads on the loading thread over to a helper thread that turns them
 // into rows, in batches and in reading order; the helper hands each batch back for the loading
 // thread to free (GDAL allocated it there). Decoding a feature in GDAL and storing it as a row
@@ -112,6 +126,78 @@ private:
 };
 } // namespace
 
+MapInfoTable::LoadThreads::LoadThreads(int threads, int minRows)
+    : threads_(gLoadThreads.exchange(threads)), minRows_(gMinRowsPerThread.exchange(minRows))
+{
+}
+
+MapInfoTable::LoadThreads::~LoadThreads()
+{
+    gLoadThreads.store(threads_);
+    gMinRowsPerThread.store(minRows_);
+}
+
+int MapInfoTable::LoadThreads::For(qint64 rows)
+{
+    int most = gLoadThreads.load();
+    if (most <= 0)
+        most = int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    const qint64 minRows = std::max(1, gMinRowsPerThread.load());
+    return int(std::clamp<qint64>(rows / minRows, 1, most));
+}
+
+// One loading thread's part of the rows: what it stores beside the rows (merged into the
+// table's arrays in row order once every thread is done) and how its reading ended.
+struct MapInfoTable::Share {
+    int Index = 0;
+    qint64 First = 1, Last = 0; // keys; the last share reads on to the end
+    bool ToEnd = false;
+    PointPool Coords;
+    LargeVector<quint32> PartSizes;
+    std::vector<GeometryData> Whole;
+    std::vector<LargeVector<char>> Strings;
+    QList<Style> Styles;
+    QHash<QByteArray, int> StyleIndex;
+    qint64 PrivateFrom = 0; // first key whose corners went to a block of the share's own
+    qint64 MaxKey = 0;      // greatest key stored
+    bool Ended = false;     // GDAL gave no more rows (or failed) before the share's end
+    QString Failure;        // GDAL's message when it failed
+    std::exception_ptr Exception;
+};
+
+void MapInfoTable::storeFeature(Sink& s, qint64 key, const OGRFeature& f, double tolerance)
+{
+    Row& row = rows_[size_t(key - 1)];
+    const char* style = f.GetStyleString();
+    QByteArray recoded;
+    if (!utf8_ && style != nullptr && !isAscii(style)) {
+        recoded = fromCp1251(style).toUtf8();
+        style = recoded.constData();
+    }
+    const OGRGeometry* geometry = f.GetGeometryRef();
+    const MapInfoSideStore::Entry* side = side_.IsEmpty() ? nullptr : side_.Find(int(key));
+    GeometryData standIn;
+    if (side != nullptr && MapInfoSideStore::DecodeGeometry(side->Fingerprint, standIn) &&
+        matchesStandIn(MapInfoGeometry::FromOgr(geometry, style), standIn, tolerance)) {
+        storeGeometry(s, row, side->Geometry);
+        row.StyleIndex = internStyle(s, side->StyleString.toUtf8(), side->Geometry.Type);
+    } else {
+        if (!storeOgr(s, row, geometry, style))
+            storeGeometry(s, row, MapInfoGeometry::FromOgr(geometry, style));
+        // Neighbouring rows mostly share their style: compare with the last one first.
+        const char* text = style != nullptr ? style : "";
+        if (s.LastStyle >= 0 && s.LastType == row.Type && s.LastText == text) {
+            row.StyleIndex = s.LastStyle;
+        } else {
+            row.StyleIndex = internStyle(s, QByteArray(text), row.Type);
+            s.LastStyle = row.StyleIndex;
+            s.LastType = row.Type;
+            s.LastText = text;
+        }
+    }
+    storeValues(s, size_t(key - 1), f);
+}
+
 void MapInfoTable::load()
 {
     QuietGdalErrors errors;
@@ -128,59 +214,299 @@ void MapInfoTable::load()
             MapInfoTabHeader::ReadDatRecordCount(MapInfoTabHeader::Companion(path_, QStringLiteral("dat")));
     }
     const GIntBig known = layer_->GetFeatureCount(FALSE);
-    const size_t expectedRows = size_t(std::clamp<qint64>(std::max<qint64>(recordCount, known), 0, 1 << 24));
+    const qint64 keyLimit = std::max<qint64>(recordCount, known) + 1;
+    // Two steps of the table's integer grid.
+    const Rectangle grid = coordSys_.Bounds();
+    const double tolerance = 2.0 * std::max(grid.Width(), grid.Height()) / 2e9 + 1e-9;
+
+    // Rows are read by number where GDAL reads any row directly: a table with its own .dat, or
+    // a shapefile (views, seamless tables and .mif files are read in order).
+    const bool byNumber = (kind_ == Kind::Tab && recordCount >= 0) || kind_ == Kind::Shape;
+    const int threads = byNumber && known > 0 && keyLimit <= (1 << 28) ? LoadThreads::For(known) : 1;
+    if (threads > 1)
+        loadShares(threads, known, keyLimit, recordCount, tolerance);
+    else
+        loadInOrder(errors, keyLimit, tolerance, recordCount);
+    if (readOnly_)
+        closeDataset(); // reopened by Reload
+}
+
+void MapInfoTable::startShare(OGRLayer* layer, qint64 first) const
+{
+    layer->ResetReading();
+    if (first <= 1)
+        return;
+    if (kind_ == Kind::Shape) {
+        layer->SetNextByIndex(first - 1);
+        return;
+    }
+    // GDAL's MapInfo reader goes on after the row it handed out last: hand out the row before
+    // the share (or the nearest one before it that can be read).
+    for (qint64 key = first - 1; key >= 1; --key) {
+        if (OGRFeature* f = layer->GetFeature(key)) {
+            OGRFeature::DestroyFeature(f);
+            return;
+        }
+    }
+    layer->ResetReading();
+}
+
+void MapInfoTable::readShare(Share& share, std::atomic<int>& firstFailed, qint64 keyLimit, double tolerance)
+{
+    GDALDataset* own = nullptr;
+    OGRLayer* layer = nullptr;
+    try {
+        QuietGdalErrors quiet;
+        {
+            // GDAL reads the files half a kilobyte at a time: a small cache of larger blocks
+            // saves nearly all of the system calls (the rows are read in file order).
+            CPLSetThreadLocalConfigOption("VSI_CACHE", "TRUE");
+            CPLSetThreadLocalConfigOption("VSI_CACHE_SIZE", "131072");
+            own = openHandle(true);
+            CPLSetThreadLocalConfigOption("VSI_CACHE", nullptr);
+            CPLSetThreadLocalConfigOption("VSI_CACHE_SIZE", nullptr);
+            if (own == nullptr || own->GetLayerCount() < 1) {
+                const QString why = quiet.Message();
+                throw MapEngineError(QStringLiteral("Не удается открыть таблицу \"%1\"").arg(path_) +
+                                     (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+            }
+            layer = own->GetLayer(0);
+        }
+        Sink s;
+        s.Coords = &share.Coords;
+        s.PartSizes = &share.PartSizes;
+        s.Whole = &share.Whole;
+        share.Strings.resize(columns_.size());
+        for (LargeVector<char>& pool : share.Strings)
+            s.Strings.push_back(&pool);
+        s.Styles = &share.Styles;
+        s.StyleIndex = &share.StyleIndex;
+
+        startShare(layer, share.First);
+        CPLErrorReset();
+        // An earlier share that failed makes the rest of the table not count.
+        while (firstFailed.load(std::memory_order_relaxed) > share.Index) {
+            OGRFeature* raw = layer->GetNextFeature();
+            if (raw == nullptr) {
+                share.Ended = true;
+                if (quiet.Failed())
+                    share.Failure = quiet.Message();
+                break;
+            }
+            std::unique_ptr<OGRFeature, decltype(&OGRFeature::DestroyFeature)> f(raw,
+                                                                                 &OGRFeature::DestroyFeature);
+            const qint64 key = kind_ == Kind::Shape ? f->GetFID() + 1 : f->GetFID();
+            if (key >= 1 && key < share.First)
+                continue; // the share before reads it
+            if (!share.ToEnd && key > share.Last)
+                break;
+            if (key < 1 || key > keyLimit + kKeySlack || key > (1 << 28))
+                throw MapEngineError(QStringLiteral("Таблица \"%1\" повреждена: неверный номер записи %2")
+                                         .arg(path_)
+                                         .arg(key));
+            // GDAL handed the row over: what it said while reading does not stop the reading
+            // (its own reader goes on as well); what storing the row brings up does.
+            CPLErrorReset();
+            storeFeature(s, key, *f, tolerance);
+            share.MaxKey = std::max(share.MaxKey, key);
+            if (share.PrivateFrom == 0 && share.Coords.IsPrivate())
+                share.PrivateFrom = key;
+            if (quiet.Failed()) {
+                share.Ended = true;
+                share.Failure = quiet.Message();
+                break;
+            }
+        }
+    } catch (...) {
+        share.Ended = true;
+        share.Exception = std::current_exception();
+    }
+    if (share.Exception || !share.Failure.isNull()) {
+        int seen = firstFailed.load();
+        while (share.Index < seen && !firstFailed.compare_exchange_weak(seen, share.Index)) {
+        }
+    }
+    if (own != nullptr) {
+        QuietGdalErrors quiet;
+        GDALClose(own);
+    }
+}
+
+void MapInfoTable::loadShares(int threads, qint64 lastKey, qint64 keyLimit, qint64 recordCount,
+                              double tolerance)
+{
+    // Every key that can pass has its row and its values ready, so that the threads only ever
+    // write to rows of their own.
+    const size_t rowSlots = size_t(keyLimit + kKeySlack);
+    rows_.resize(rowSlots);
+    for (Column& c : columns_) {
+        c.Data.assign(rowSlots, 0);
+        c.Null.assign(rowSlots, 1);
+    }
+    // Room for every corner the files can hold (at least 4 bytes a corner in a .map, 16 in a
+    // .shp, closing points and the side file on top); pages never written take no memory. Arcs
+    // and ellipses can give more corners than that: a thread that finds the room used up goes
+    // on in a block of its own.
+    const qint64 fileBytes =
+        QFileInfo(MapInfoTabHeader::Companion(path_, kind_ == Kind::Shape ? QStringLiteral("shp")
+                                                                          : QStringLiteral("map")))
+            .size();
+    const qint64 sideBytes = QFileInfo(MapInfoSideStore::PathFor(path_)).size();
+    const size_t room = size_t(std::max<qint64>(fileBytes, 0) / (kind_ == Kind::Shape ? 8 : 2) +
+                               std::max<qint64>(sideBytes, 0) / 8 + 4 * rowSlots) +
+                        size_t(threads) * (size_t(1) << 17);
+    coords_.Reserve(room);
+    PointChunks chunks(coords_.MutableData(), coords_.Capacity());
+
+    std::vector<Share> shares(static_cast<size_t>(threads));
+    const qint64 per = (lastKey + threads - 1) / threads;
+    for (int w = 0; w < threads; ++w) {
+        Share& sh = shares[size_t(w)];
+        sh.Index = w;
+        sh.First = qint64(w) * per + 1;
+        sh.Last = qint64(w + 1) * per;
+        sh.ToEnd = w == threads - 1;
+        sh.Coords = PointPool(&chunks);
+    }
+
+    // This thread reads the first share, helpers the others, each through a GDAL handle of
+    // its own; none outlives the call.
+    std::atomic<int> firstFailed{INT_MAX};
+    std::vector<std::thread> helpers;
+    struct JoinAll {
+        std::vector<std::thread>& Threads;
+        ~JoinAll()
+        {
+            for (std::thread& t : Threads)
+                if (t.joinable())
+                    t.join();
+        }
+    } joinAll{helpers};
+    try {
+        helpers.reserve(size_t(threads - 1));
+        for (int w = 1; w < threads; ++w)
+            helpers.emplace_back([&, w] { readShare(shares[size_t(w)], firstFailed, keyLimit, tolerance); });
+    } catch (...) {
+        firstFailed.store(-1); // those started stop at once
+        throw;
+    }
+    readShare(shares[0], firstFailed, keyLimit, tolerance);
+    for (std::thread& t : helpers)
+        t.join();
+
+    // The first failure in row order is the one reading in order meets; a share that ended
+    // early (the table had no more rows) ends the table.
+    size_t upto = shares.size();
+    for (size_t w = 0; w < shares.size(); ++w) {
+        const Share& sh = shares[w];
+        if (sh.Exception)
+            std::rethrow_exception(sh.Exception);
+        if (!sh.Failure.isNull())
+            throw MapEngineError(QStringLiteral("Таблица \"%1\" повреждена: %2").arg(path_, sh.Failure));
+        if (sh.Ended) {
+            upto = w + 1;
+            break;
+        }
+    }
+    coords_.SetSize(chunks.Used());
+    qint64 maxKey = 0;
+    for (size_t w = 0; w < upto; ++w) {
+        mergeShare(shares[w]);
+        maxKey = std::max(maxKey, shares[w].MaxKey);
+    }
+    // Deleted rows at the end keep their numbers; rows past an early end are dropped.
+    const size_t rowCount = size_t(std::max(maxKey, recordCount));
+    rows_.resize(rowCount);
+    std::fill(rows_.begin() + std::ptrdiff_t(maxKey), rows_.end(), Row());
+    for (Column& c : columns_) {
+        c.Data.resize(rowCount);
+        c.Null.resize(rowCount);
+        std::fill(c.Data.begin() + std::ptrdiff_t(maxKey), c.Data.end(), 0);
+        std::fill(c.Null.begin() + std::ptrdiff_t(maxKey), c.Null.end(), 1);
+    }
+    CPLErrorReset();
+}
+
+void MapInfoTable::mergeShare(Share& share)
+{
+    // Styles in the order the rows first use them, as reading in order interns them.
+    std::vector<QByteArray> keyOf(size_t(share.Styles.size()));
+    for (auto it = share.StyleIndex.constBegin(); it != share.StyleIndex.constEnd(); ++it)
+        keyOf[size_t(it.value())] = it.key();
+    std::vector<int> styleOf(keyOf.size());
+    bool sameStyles = true;
+    for (size_t i = 0; i < keyOf.size(); ++i) {
+        auto it = styleIndex_.constFind(keyOf[i]);
+        if (it == styleIndex_.constEnd()) {
+            styles_.append(share.Styles[qsizetype(i)]);
+            it = styleIndex_.insert(keyOf[i], int(styles_.size() - 1));
+        }
+        styleOf[i] = it.value();
+        sameStyles = sameStyles && styleOf[i] == int(i);
+    }
+    const qint32 wholeBase = qint32(whole_.size());
+    std::move(share.Whole.begin(), share.Whole.end(), std::back_inserter(whole_));
+    const qint32 partBase = qint32(partSizes_.size());
+    partSizes_.insert(partSizes_.end(), share.PartSizes.begin(), share.PartSizes.end());
+    qint64 coordBase = 0;
+    if (share.PrivateFrom != 0) {
+        coordBase = qint64(coords_.Size());
+        if (share.Coords.Size() != 0)
+            std::memcpy(static_cast<void*>(coords_.Append(share.Coords.Size())), share.Coords.Data(),
+                        share.Coords.Size() * sizeof(Point));
+    }
+    std::vector<std::pair<Column*, quint64>> texts; // string columns and the base of their bytes
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (fields_.at(qsizetype(i)).Type != FieldType::String || share.Strings[i].empty())
+            continue;
+        Column& c = columns_[i];
+        const quint64 base = c.Pool.size();
+        c.Pool.insert(c.Pool.end(), share.Strings[i].begin(), share.Strings[i].end());
+        if (base != 0)
+            texts.emplace_back(&c, base << kTextLengthBits);
+    }
+    if (sameStyles && wholeBase == 0 && partBase == 0 && share.PrivateFrom == 0 && texts.empty())
+        return;
+    for (qint64 key = share.First; key <= share.MaxKey; ++key) {
+        const size_t at = size_t(key - 1);
+        Row& r = rows_[at];
+        if (r.StyleIndex < 0)
+            continue; // not read
+        r.StyleIndex = styleOf[size_t(r.StyleIndex)];
+        if (r.Whole) {
+            r.Index += wholeBase;
+        } else {
+            if (r.PartCount > 1)
+                r.Index += partBase;
+            if (share.PrivateFrom != 0 && key >= share.PrivateFrom)
+                r.Offset += coordBase;
+        }
+        for (const auto& [c, base] : texts)
+            if (c->Null[at] == 0)
+                c->Data[at] += base;
+    }
+}
+
+void MapInfoTable::loadInOrder(const QuietGdalErrors& errors, qint64 keyLimit, double tolerance,
+                               qint64 recordCount)
+{
+    const size_t expectedRows = size_t(std::clamp<qint64>(keyLimit - 1, 0, 1 << 24));
     rows_.reserve(expectedRows);
     for (Column& c : columns_) {
         c.Data.reserve(expectedRows);
         c.Null.reserve(expectedRows);
     }
-
-    const qint64 keyLimit = std::max<qint64>(recordCount, known) + 1;
-    // Two steps of the table's integer grid.
-    const Rectangle grid = coordSys_.Bounds();
-    const double tolerance = 2.0 * std::max(grid.Width(), grid.Height()) / 2e9 + 1e-9;
-    int lastStyle = -1;
-    FeatureType lastType = FeatureType::Null;
-    std::string lastText;
+    Sink own = ownSink();
     auto store = [&](OGRFeature& f) {
         const qint64 key = kind_ == Kind::Shape ? f.GetFID() + 1 : f.GetFID();
         if (size_t(key) == rows_.size() + 1)
             rows_.emplace_back();
         else if (size_t(key) > rows_.size())
             rows_.resize(size_t(key));
-        Row& row = rows_[size_t(key - 1)];
         if (rows_.size() == 64 && expectedRows > 128)
             coords_.Reserve(size_t(double(coords_.Size()) / 63.0 * double(expectedRows) * 1.02));
-        const char* style = f.GetStyleString();
-        QByteArray recoded;
-        if (!utf8_ && style != nullptr && !isAscii(style)) {
-            recoded = fromCp1251(style).toUtf8();
-            style = recoded.constData();
-        }
-        const OGRGeometry* geometry = f.GetGeometryRef();
-        const MapInfoSideStore::Entry* side = side_.IsEmpty() ? nullptr : side_.Find(int(key));
-        GeometryData standIn;
-        if (side != nullptr && MapInfoSideStore::DecodeGeometry(side->Fingerprint, standIn) &&
-            matchesStandIn(MapInfoGeometry::FromOgr(geometry, style), standIn, tolerance)) {
-            storeGeometry(row, side->Geometry);
-            row.StyleIndex = internStyle(side->StyleString.toUtf8(), side->Geometry.Type);
-        } else {
-            if (!storeOgr(row, geometry, style))
-                storeGeometry(row, MapInfoGeometry::FromOgr(geometry, style));
-            // Neighbouring rows mostly share their style: compare with the last one first.
-            const char* text = style != nullptr ? style : "";
-            if (lastStyle >= 0 && lastType == row.Type && lastText == text) {
-                row.StyleIndex = lastStyle;
-            } else {
-                row.StyleIndex = internStyle(QByteArray(text), row.Type);
-                lastStyle = row.StyleIndex;
-                lastType = row.Type;
-                lastText = text;
-            }
-        }
-        storeValues(size_t(key - 1), f);
+        storeFeature(own, key, f, tolerance);
     };
-
     // The helper stores the rows; this thread reads. A failure on either side stops both, and
     // the helper is always joined before the rows are looked at or the call returns.
     FeaturePipe pipe;
@@ -225,7 +551,7 @@ void MapInfoTable::load()
         while (OGRFeature* raw = layer_->GetNextFeature()) {
             const qint64 key = kind_ == Kind::Shape ? raw->GetFID() + 1 : raw->GetFID();
             batch.push_back(raw);
-            if (key < 1 || (keyLimit > 1 && key > keyLimit + 1024) || key > (1 << 28))
+            if (key < 1 || (keyLimit > 1 && key > keyLimit + kKeySlack) || key > (1 << 28))
                 throw MapEngineError(QStringLiteral("Таблица \"%1\" повреждена: неверный номер записи %2")
                                          .arg(path_)
                                          .arg(key));
@@ -257,8 +583,6 @@ void MapInfoTable::load()
         throw MapEngineError(QStringLiteral("Таблица \"%1\" повреждена: %2").arg(path_, helperGdalFailure));
     if (recordCount > qint64(rows_.size()))
         rows_.resize(size_t(recordCount)); // deleted rows at the end keep their numbers
-    if (readOnly_)
-        closeDataset(); // reopened by Reload
 }
 
 void MapInfoTable::Reload()

@@ -23,7 +23,9 @@ class CoordSys;
 
 namespace mapinfo {
 
-// Values (MapInfoTableValues.cpp). Tables with the "Neutral" charset are CP1251.
+// Values (MapInfoTableValues.cpp). Tables with the "Neutral" charset are CP1251. A text value in
+// a column is its offset in the column's byte pool << kTextLengthBits | its length.
+inline constexpr int kTextLengthBits = 24;
 bool isAscii(const char* s);
 QString fromCp1251(const char* s, qsizetype n);
 QString fromCp1251(const char* s); // a null pointer gives an empty text

@@ -59,96 +59,71 @@ OGRLineString* lineOfSpan(const Point* p, quint32 n)
 
 } // namespace
 
-MapInfoTable::PointPool& MapInfoTable::PointPool::operator=(PointPool&& o) noexcept
+MapInfoTable::Sink MapInfoTable::ownSink()
 {
-    if (this != &o) {
-        Clear();
-        data_ = o.data_;
-        size_ = o.size_;
-        capacity_ = o.capacity_;
-        o.data_ = nullptr;
-        o.size_ = o.capacity_ = 0;
-    }
-    return *this;
-}
-
-MapInfoTable::PointPool::~PointPool()
-{
-    Clear();
-}
-
-void MapInfoTable::PointPool::Clear()
-{
-    large::Free(data_, capacity_ * sizeof(Point), alignof(Point));
-    data_ = nullptr;
-    size_ = capacity_ = 0;
-}
-
-void MapInfoTable::PointPool::grow(size_t want)
-{
-    static_assert(std::is_trivially_copyable_v<Point>);
-    Point* p = static_cast<Point*>(large::Allocate(want * sizeof(Point), alignof(Point)));
-    if (size_ != 0)
-        std::memcpy(static_cast<void*>(p), data_, size_ * sizeof(Point));
-    large::Free(data_, capacity_ * sizeof(Point), alignof(Point));
-    data_ = p;
-    capacity_ = want;
-}
-
-void MapInfoTable::PointPool::Reserve(size_t n)
-{
-    if (n > capacity_)
-        grow(n);
-}
-
-Point* MapInfoTable::PointPool::Append(size_t n)
-{
-    if (size_ + n > capacity_)
-        grow(std::max<size_t>({size_ + n, capacity_ * 2, 4096}));
-    Point* at = data_ + size_;
-    size_ += n;
-    return at;
+    Sink s;
+    s.Coords = &coords_;
+    s.PartSizes = &partSizes_;
+    s.Whole = &whole_;
+    s.Strings.reserve(columns_.size());
+    for (Column& c : columns_)
+        s.Strings.push_back(&c.Pool);
+    s.Styles = &styles_;
+    s.StyleIndex = &styleIndex_;
+    return s;
 }
 
 void MapInfoTable::storeGeometry(Row& row, const GeometryData& g)
 {
+    Sink s = ownSink();
+    storeGeometry(s, row, g);
+}
+
+void MapInfoTable::storeGeometry(Sink& s, Row& row, const GeometryData& g)
+{
+    PointPool& coords = *s.Coords;
+    coords.BeginRow();
     row.Type = g.Type;
     row.Whole = false;
-    row.Offset = qint64(coords_.Size());
+    row.Offset = qint64(coords.RowStart());
     row.Count = 0;
     row.PartCount = 0;
     row.Index = -1;
     if (!isPlain(g)) {
         row.Whole = true;
-        row.Index = int(whole_.size());
-        whole_.push_back(g);
+        row.Index = int(s.Whole->size());
+        s.Whole->push_back(g);
         return;
     }
     if (g.Type == FeatureType::Symbol) {
-        *growCoords(1) = g.Anchor;
+        *coords.Append(1) = g.Anchor;
         row.Count = 1;
-        measure(row);
+        row.Offset = qint64(coords.RowStart());
+        measure(coords.Data(), row);
         return;
     }
     row.PartCount = int(g.Parts.size());
     if (row.PartCount > 1)
-        row.Index = int(partSizes_.size());
+        row.Index = int(s.PartSizes->size());
     for (const PointList& part : g.Parts) {
         if (!part.isEmpty())
-            std::memcpy(static_cast<void*>(growCoords(size_t(part.size()))), part.constData(),
+            std::memcpy(static_cast<void*>(coords.Append(size_t(part.size()))), part.constData(),
                         size_t(part.size()) * sizeof(Point));
         row.Count += quint32(part.size());
         if (row.PartCount > 1)
-            partSizes_.push_back(quint32(part.size()));
+            s.PartSizes->push_back(quint32(part.size()));
     }
-    measure(row);
+    row.Offset = qint64(coords.RowStart());
+    measure(coords.Data(), row);
 }
 
 // The usual objects straight from GDAL into the flat array; false for the others.
-bool MapInfoTable::storeOgr(Row& row, const OGRGeometry* geometry, const char* style)
+bool MapInfoTable::storeOgr(Sink& s, Row& row, const OGRGeometry* geometry, const char* style)
 {
+    PointPool& coords = *s.Coords;
+    coords.BeginRow();
     row.Whole = false;
-    row.Offset = qint64(coords_.Size());
+    row.Offset = qint64(coords.RowStart());
     row.Count = 0;
     row.PartCount = 0;
     row.Index = -1;
@@ -159,12 +134,12 @@ bool MapInfoTable::storeOgr(Row& row, const OGRGeometry* geometry, const char* s
     std::vector<quint32> sizes;
     auto addCurve = [&](const OGRSimpleCurve& curve, bool close) {
         const int n = curve.getNumPoints();
-        Point* p = growCoords(size_t(n));
+        Point* p = coords.Append(size_t(n));
         if (n > 0) {
             curve.getPoints(&p[0].X, sizeof(Point), &p[0].Y, sizeof(Point));
             if (close && !(p[0] == p[n - 1])) {
                 const Point first = p[0];
-                *growCoords(1) = first;
+                *coords.Append(1) = first;
                 sizes.push_back(quint32(n + 1));
                 return;
             }
@@ -182,9 +157,10 @@ bool MapInfoTable::storeOgr(Row& row, const OGRGeometry* geometry, const char* s
         if (style != nullptr && std::strstr(style, "LABEL(") != nullptr)
             return false; // a text
         row.Type = FeatureType::Symbol;
-        *growCoords(1) = Point(geometry->toPoint()->getX(), geometry->toPoint()->getY());
+        *coords.Append(1) = Point(geometry->toPoint()->getX(), geometry->toPoint()->getY());
         row.Count = 1;
-        measure(row);
+        row.Offset = qint64(coords.RowStart());
+        measure(coords.Data(), row);
         return true;
     case wkbLineString:
     case wkbLinearRing:
@@ -212,10 +188,11 @@ bool MapInfoTable::storeOgr(Row& row, const OGRGeometry* geometry, const char* s
     for (quint32 n : sizes)
         row.Count += n;
     if (row.PartCount > 1) {
-        row.Index = int(partSizes_.size());
-        partSizes_.insert(partSizes_.end(), sizes.begin(), sizes.end());
+        row.Index = int(s.PartSizes->size());
+        s.PartSizes->insert(s.PartSizes->end(), sizes.begin(), sizes.end());
     }
-    measure(row);
+    row.Offset = qint64(coords.RowStart());
+    measure(coords.Data(), row);
     return true;
 }
 
@@ -259,11 +236,11 @@ std::unique_ptr<OGRGeometry> MapInfoTable::flatToOgr(const Row& row) const
     return multi;
 }
 
-void MapInfoTable::measure(Row& row) const
+void MapInfoTable::measure(const Point* base, Row& row)
 {
     if (row.Whole || row.Count == 0)
         return;
-    const Point* p = coords_.Data() + row.Offset;
+    const Point* p = base + row.Offset;
     double x0 = p[0].X, y0 = p[0].Y, x1 = x0, y1 = y0;
     for (quint32 i = 1; i < row.Count; ++i) {
         x0 = std::min(x0, p[i].X);
@@ -333,18 +310,18 @@ void MapInfoTable::putContent(Content&& c)
     styleIndex_ = std::move(c.StyleIndex);
 }
 
-int MapInfoTable::internStyle(const QByteArray& ogrStyle, FeatureType type)
+int MapInfoTable::internStyle(Sink& s, const QByteArray& ogrStyle, FeatureType type)
 {
     QByteArray key;
     key.reserve(ogrStyle.size() + 1);
     key.append(char('A' + int(type)));
     key.append(ogrStyle);
-    auto it = styleIndex_.constFind(key);
-    if (it != styleIndex_.constEnd())
+    auto it = s.StyleIndex->constFind(key);
+    if (it != s.StyleIndex->constEnd())
         return it.value();
-    styles_.append(Style::FromOgrStyleString(QString::fromUtf8(ogrStyle), Style(), type));
-    const int index = int(styles_.size() - 1);
-    styleIndex_.insert(key, index);
+    s.Styles->append(Style::FromOgrStyleString(QString::fromUtf8(ogrStyle), Style(), type));
+    const int index = int(s.Styles->size() - 1);
+    s.StyleIndex->insert(key, index);
     return index;
 }
 

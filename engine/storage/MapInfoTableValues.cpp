@@ -48,27 +48,35 @@ QByteArray encodeText(const QString& s, bool utf8)
 using namespace mapinfo;
 
 namespace {
-constexpr int kLengthBits = 24;
+constexpr int kLengthBits = kTextLengthBits;
 constexpr quint64 kMaxLength = (quint64(1) << kLengthBits) - 1;
 } // namespace
 
 void MapInfoTable::storeValues(size_t row, const OGRFeature& f)
 {
+    Sink s = ownSink();
+    storeValues(s, row, f);
+}
+
+void MapInfoTable::storeValues(Sink& s, size_t row, const OGRFeature& f)
+{
     for (int i = 0; i < int(columns_.size()); ++i) {
         Column& c = columns_[size_t(i)];
+        // Loading threads find the columns sized for every row already.
         if (c.Data.size() <= row) {
             c.Data.resize(row + 1, 0);
-            c.Null.resize(row + 1, true);
+            c.Null.resize(row + 1, 1);
         }
         quint64 v = 0;
         bool null = !f.IsFieldSetAndNotNull(i);
         if (!null) {
-            switch (fields_[i].Type) {
+            switch (fields_.at(i).Type) { // at(): several threads at once, no detaching
             case FieldType::String: {
                 const char* text = f.GetFieldAsString(i);
                 const quint64 n = std::min<quint64>(std::strlen(text), kMaxLength);
-                v = quint64(c.Pool.size()) << kLengthBits | n;
-                c.Pool.insert(c.Pool.end(), text, text + n);
+                LargeVector<char>& pool = *s.Strings[size_t(i)];
+                v = quint64(pool.size()) << kLengthBits | n;
+                pool.insert(pool.end(), text, text + n);
                 break;
             }
             case FieldType::Integer:
@@ -101,7 +109,7 @@ void MapInfoTable::storeValues(size_t row, const OGRFeature& f)
             }
         }
         c.Data[row] = v;
-        c.Null[row] = null;
+        c.Null[row] = null ? 1 : 0;
     }
 }
 
