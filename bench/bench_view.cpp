@@ -69,27 +69,37 @@ bool resetPeak()
     return std::fclose(f) == 0 && ok;
 }
 
-// Run in a fresh process: the peak resident size while a map opens the table and draws its first
-// picture, above what the process held before.
-int memoryChild(const char* path)
+// Opens the table in a new map, fits it and draws it; gives the number of rows loaded.
+int drawFirstPicture(const QString& path, QImage& img)
 {
-    QImage img(1000, 800, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::white);
-    const long before = residentBytes();
-    if (!resetPeak())
-        return 1;
     Map map;
     map.SetSize(img.width(), img.height());
-    Layer& l = map.Layers().Add(QString::fromUtf8(path));
+    Layer& l = map.Layers().Add(path);
     map.SetBounds(l.Bounds());
     QPainter p(&img);
     MapRenderer(map).Render(p, QRectF(0, 0, img.width(), img.height()));
     p.end();
-    std::printf("%ld %d\n", peakBytes() - before, l.FeatureCount());
+    return l.FeatureCount();
+}
+
+// Run in a fresh process: the peak resident size while a map opens the table and draws its first
+// picture, above what the process held before. A small table is opened and drawn first, so that
+// what the libraries set up once per process (drivers, coordinate system tables, fonts) is not
+// counted as the table's.
+int memoryChild(const char* path, const char* warmUpPath)
+{
+    QImage img(1000, 800, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    drawFirstPicture(QString::fromUtf8(warmUpPath), img);
+    const long before = residentBytes();
+    if (!resetPeak())
+        return 1;
+    const int count = drawFirstPicture(QString::fromUtf8(path), img);
+    std::printf("%ld %d\n", peakBytes() - before, count);
     return 0;
 }
 
-long peakGrowth(const QString& path, int parcels)
+long peakGrowth(const QString& path, const QString& warmUpPath, int parcels)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -98,9 +108,9 @@ long peakGrowth(const QString& path, int parcels)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    const QByteArray p = path.toUtf8();
+    const QByteArray p = path.toUtf8(), w = warmUpPath.toUtf8();
     char* argv[] = {const_cast<char*>("bench_view"), const_cast<char*>("--memory"),
-                    const_cast<char*>(p.constData()), nullptr};
+                    const_cast<char*>(p.constData()), const_cast<char*>(w.constData()), nullptr};
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -148,8 +158,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc == 3 && std::strcmp(argv[1], "--memory") == 0)
-        return memoryChild(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--memory") == 0)
+        return memoryChild(argv[2], argv[3]);
     const Scale scale = scaleOf(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("parcels.tab"));
@@ -236,9 +246,14 @@ int main(int argc, char** argv)
     line("first complete view picture", first, load, 1.5);
 
     // Peak memory of opening and a first picture, in a fresh process each time.
+    const QString warmUp = dir.filePath(QStringLiteral("small.tab"));
+    if (!makeTable(warmUp, Scale{16, 4}, 3)) {
+        std::fprintf(stderr, "cannot write the small table\n");
+        return 1;
+    }
     long peak = -1;
     for (int run = 0; run < 3; ++run) {
-        const long g = peakGrowth(path, scale.Parcels);
+        const long g = peakGrowth(path, warmUp, scale.Parcels);
         if (g >= 0 && (peak < 0 || g < peak))
             peak = g;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -35,6 +37,50 @@ template <class T> void splitIntoGroups(T* first, T* last, size_t size)
             last = mid;
         }
     }
+}
+// Runs work(0) .. work(parts - 1), all but the first on threads of their own, joined before the
+// call returns (also when a thread cannot be started).
+template <class F> void inParallel(size_t parts, F&& work)
+{
+    std::vector<std::thread> threads;
+    struct JoinAll {
+        std::vector<std::thread>& Threads;
+        ~JoinAll()
+        {
+            for (std::thread& t : Threads)
+                t.join();
+        }
+    } joinAll{threads};
+    threads.reserve(parts);
+    for (size_t k = 1; k < parts; ++k)
+        threads.emplace_back([&work, k] { work(k); });
+    work(0);
+}
+
+// Packing a large index takes several threads: one a core, none for fewer than 32,768 entries.
+size_t packThreads(size_t n)
+{
+    const size_t cores = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    return std::clamp<size_t>(n / 32768, 1, cores);
+}
+
+// splitIntoGroups, the two sides of the first `depth` splits on threads of their own.
+template <class T> void splitIntoGroupsInParallel(T* first, T* last, size_t size, int depth)
+{
+    const size_t n = static_cast<size_t>(last - first);
+    if (depth <= 0 || n <= size * 2) {
+        splitIntoGroups(first, last, size);
+        return;
+    }
+    const size_t count = (n + size - 1) / size;
+    T* mid = first + static_cast<std::ptrdiff_t>(count / 2 * size);
+    std::nth_element(first, mid, last);
+    inParallel(2, [&](size_t side) {
+        if (side == 0)
+            splitIntoGroupsInParallel(first, mid, size, depth - 1);
+        else
+            splitIntoGroupsInParallel(mid, last, size, depth - 1);
+    });
 }
 } // namespace
 
@@ -79,21 +125,29 @@ void SpatialIndex::pack(const Entry* entries, size_t n)
         const double c = a + b;
         return std::isnan(c) ? std::numeric_limits<double>::infinity() : c;
     };
+    // A large index is packed by several threads: the slices are split among them, and so are
+    // the leaves.
+    const size_t threads = packThreads(n);
+    int depth = 0;
+    while ((size_t(1) << depth) < threads)
+        ++depth;
     LargeVector<Key> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = {centre(entries[i].Box.XMin, entries[i].Box.XMax), static_cast<uint32_t>(i)};
     const size_t leaves = (n + NodeSize - 1) / NodeSize;
     const size_t slices = std::max<size_t>(1, static_cast<size_t>(std::ceil(std::sqrt(double(leaves)))));
     const size_t perSlice = slices * NodeSize;
-    splitIntoGroups(order.data(), order.data() + n, perSlice);
-    for (size_t s = 0; s < n; s += perSlice) {
-        const size_t end = std::min(n, s + perSlice);
-        for (size_t i = s; i < end; ++i) {
-            const Rectangle& r = entries[order[i].At].Box;
-            order[i].Value = centre(r.YMin, r.YMax);
+    splitIntoGroupsInParallel(order.data(), order.data() + n, perSlice, depth);
+    inParallel(threads, [&](size_t part) {
+        for (size_t s = part * perSlice; s < n; s += threads * perSlice) {
+            const size_t end = std::min(n, s + perSlice);
+            for (size_t i = s; i < end; ++i) {
+                const Rectangle& r = entries[order[i].At].Box;
+                order[i].Value = centre(r.YMin, r.YMax);
+            }
+            splitIntoGroups(order.data() + s, order.data() + end, NodeSize);
         }
-        splitIntoGroups(order.data() + s, order.data() + end, NodeSize);
-    }
+    });
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -115,19 +169,29 @@ void SpatialIndex::pack(const Entry* entries, size_t n)
     for (size_t i = 0; i < n; ++i)
         maxId = std::max(maxId, entries[i].Id);
     leafOf_.assign(static_cast<size_t>(maxId + 1), -1);
-    for (size_t i = 0; i < n; ++i) {
-        const Entry& e = entries[order[i].At];
-        Block& b = levels_[0][i / NodeSize];
-        const size_t k = i % NodeSize;
-        b.x0[k] = e.Box.XMin;
-        b.y0[k] = e.Box.YMin;
-        b.x1[k] = e.Box.XMax;
-        b.y1[k] = e.Box.YMax;
-        ids_[i] = e.Id;
-        leafOf_[static_cast<size_t>(e.Id)] = static_cast<int>(i);
-        voids_ = voids_ || std::isnan(e.Box.XMin) || std::isnan(e.Box.YMin) || std::isnan(e.Box.XMax) ||
-                 std::isnan(e.Box.YMax);
-    }
+    // Each thread fills whole blocks of leaves (ids are unique: their slots differ too).
+    const size_t blocksPer = (levels_[0].size() + threads - 1) / threads;
+    std::vector<char> voids(threads, 0);
+    inParallel(threads, [&](size_t part) {
+        const size_t from = std::min(n, part * blocksPer * NodeSize);
+        const size_t to = std::min(n, (part + 1) * blocksPer * NodeSize);
+        bool anyVoid = false;
+        for (size_t i = from; i < to; ++i) {
+            const Entry& e = entries[order[i].At];
+            Block& b = levels_[0][i / NodeSize];
+            const size_t k = i % NodeSize;
+            b.x0[k] = e.Box.XMin;
+            b.y0[k] = e.Box.YMin;
+            b.x1[k] = e.Box.XMax;
+            b.y1[k] = e.Box.YMax;
+            ids_[i] = e.Id;
+            leafOf_[static_cast<size_t>(e.Id)] = static_cast<int>(i);
+            anyVoid = anyVoid || std::isnan(e.Box.XMin) || std::isnan(e.Box.YMin) || std::isnan(e.Box.XMax) ||
+                      std::isnan(e.Box.YMax);
+        }
+        voids[part] = anyVoid;
+    });
+    voids_ = std::find(voids.begin(), voids.end(), 1) != voids.end();
     spans_.assign(1, {});
     while (counts_.back() > 1) {
         // The ids under each node of the level being made.

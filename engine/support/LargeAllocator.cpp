@@ -14,8 +14,8 @@ constexpr std::size_t Threshold = std::size_t(1) << 20;
 constexpr std::size_t HugePage = std::size_t(2) << 20;
 
 #if defined(__linux__)
-// Whole huge pages: a block's last part would otherwise be filled page by page. What is never
-// touched takes no memory.
+// Blocks are mapped in whole huge pages (aligned so that they can be backed by them). What is
+// never touched takes no memory.
 std::size_t hugeRounded(std::size_t bytes)
 {
     return (bytes + HugePage - 1) / HugePage * HugePage;
@@ -43,7 +43,11 @@ void* Allocate(std::size_t bytes, std::size_t alignment)
         if (tail != 0)
             ::munmap(start + size, tail);
 #if defined(MADV_HUGEPAGE)
-        ::madvise(start, size, MADV_HUGEPAGE); // a hint: refused where huge pages are off
+        // A hint (refused where huge pages are off) for the whole huge pages the block fills; its
+        // last part takes small pages, so that it holds no more memory than it uses.
+        const std::size_t whole = bytes / HugePage * HugePage;
+        if (whole != 0)
+            ::madvise(start, whole, MADV_HUGEPAGE);
 #endif
         return start;
     }

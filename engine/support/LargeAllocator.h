@@ -1,7 +1,8 @@
 // An allocator for the big arrays a loaded table keeps (rows, coordinates, columns, the spatial
 // index): blocks of a megabyte and more are mapped on their own and backed by huge pages where
-// the system offers them, so that filling them costs a page fault per 2 MB rather than per 4 KB
-// (faults dominate the cost of filling fresh memory). Smaller blocks come from the usual heap.
+// the system offers them (all but a block's last part, which takes only the memory it uses), so
+// that filling them costs a page fault per 2 MB rather than per 4 KB (faults dominate the cost of
+// filling fresh memory). Smaller blocks come from the usual heap.
 #pragma once
 
 #include <cstddef>

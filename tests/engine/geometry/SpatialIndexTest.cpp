@@ -121,3 +121,36 @@ TEST(SpatialIndex, WholeSubtreesRemovedLeavesAndNaNBoxesMatchLinearScan)
         check("after removals");
     }
 }
+
+// An index large enough to be packed on several threads finds what a linear scan finds, damaged
+// (NaN) extents included.
+TEST(SpatialIndex, LargeIndexPackedOnSeveralThreadsMatchesLinearScan)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937 rng(2026);
+    std::uniform_real_distribution<double> pos(0, 10000), size(0, 30);
+    std::map<int, Rectangle> boxes;
+    std::vector<SpatialIndex::Entry> entries;
+    for (int id = 1; id <= 150000; ++id) {
+        const double x = pos(rng), y = pos(rng);
+        Rectangle r(x, y, x + size(rng), y + size(rng));
+        if (id % 1009 == 0)
+            r.YMax = nan;
+        boxes[id] = r;
+        entries.push_back({r, id});
+    }
+    std::shuffle(entries.begin(), entries.end(), rng);
+    SpatialIndex index;
+    index.Build(entries);
+    EXPECT_EQ(index.Count(), 150000);
+    std::uniform_real_distribution<double> corner(-100, 10000), extent(0, 3000);
+    for (int q = 0; q < 25; ++q) {
+        const double x = corner(rng), y = corner(rng);
+        const Rectangle win(x, y, x + extent(rng), y + extent(rng));
+        EXPECT_EQ(index.QuerySorted(win), scan(boxes, win)) << "query " << q;
+    }
+    const Rectangle everything(-1e300, -1e300, 1e300, 1e300);
+    EXPECT_EQ(index.QuerySorted(everything), scan(boxes, everything));
+    EXPECT_TRUE(index.Contains(150000));
+    EXPECT_FALSE(index.Contains(150001));
+}
