@@ -205,6 +205,7 @@ TFormMain::TFormMain(const QStringList& CommandLine_, QWidget* Parent)
     FLastRunWorkspace = GlobalVar.Settings.AppDir + QStringLiteral("/default.gwp");
     FCurrentWorkspace.clear();
     FNewTableName = QStringLiteral("Untitled.tab");
+    ConnectMenuCommands();
     for (const char* hidden : {"MENU_REFS7", "MENU_REFS8"})
         if (QAction* item = menuBar()->findChild<QAction*>(QString::fromLatin1(hidden)))
             item->setVisible(false);

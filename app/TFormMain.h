@@ -301,6 +301,8 @@ private:
     QHash<QString, QAction*> Actions_;
     QActionGroup* ToolActions_ = nullptr;
     void ConnectCommands();
+    // The items of the menu that are no actions (the code lists), once the menu is built.
+    void ConnectMenuCommands();
     // Connects Name's trigger to Work, which runs under the commands' error handler.
     void onCommand(const char* Name, std::function<void(bool Checked)> Work);
     QMetaObject::Connection TimerConnections_[3];

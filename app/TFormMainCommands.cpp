@@ -470,10 +470,6 @@ void TFormMain::ConnectCommands()
     onCommand("ACT_HELP", [this](bool) { ACT_HELPExecute(); });
     onCommand("ACT_URL", [this](bool) { ACT_URLExecute(); });
     onCommand("ACT_ABOUT", [this](bool) { ACT_ABOUTExecute(); });
-    for (const TCodeList& list : CodeLists)
-        if (QAction* item = menuBar()->findChild<QAction*>(QString::fromLatin1(list.Item)))
-            connect(item, &QAction::triggered, this,
-                    [this, file = QString::fromLatin1(list.File)] { OpenCodeList(file); });
 
     // ---- Status bar ----
     PopupMenuMapSelect = new QMenu(this);
@@ -514,6 +510,14 @@ void TFormMain::ConnectCommands()
     onCommand("ACT_DMF_SAVE", [this](bool) { ACT_DMF_SAVEExecute(); });
     onCommand("ACT_UTILS_PLANNING_BY_PAR", [this](bool) { ACT_UTILS_PLANNING_BY_PARExecute(); });
     onCommand("ACT_ADM_CONTROL", [this](bool) { ACT_ADM_CONTROLExecute(); });
+}
+
+void TFormMain::ConnectMenuCommands()
+{
+    for (const TCodeList& list : CodeLists)
+        if (QAction* item = menuBar()->findChild<QAction*>(QString::fromLatin1(list.Item)))
+            connect(item, &QAction::triggered, this,
+                    [this, file = QString::fromLatin1(list.File)] { OpenCodeList(file); });
 }
 
 // ---- Tools ----
