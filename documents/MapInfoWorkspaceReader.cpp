@@ -9,7 +9,7 @@
 #include "core/Strings.h"
 #include "core/WindowCaptions.h"
 #include "core/WorkLayers.h"
-#include "documents/TFormWorkspaceLocateFile.h"
+#include "documents/MapWindowWorkspace.h"
 #include "documents/WorkspaceFormat.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
@@ -82,7 +82,7 @@ struct TableEntry {
 
 class MapInfoReading {
 public:
-    MapInfoReading(TFormMainMap& Window, const QString& File, int& WindowNumber)
+    MapInfoReading(TWorkspaceWindow& Window, const QString& File, int& WindowNumber)
         : W_(Window), File_(File), WindowNumber_(WindowNumber),
           Folder_(RemoveTrailingBackslash(QFileInfo(File).absolutePath()))
     {
@@ -96,8 +96,14 @@ public:
                              QStringLiteral("\"."));
             return;
         }
-        const QStringList lines = ReadWorkspaceLines(file.readAll());
+        const QByteArray bytes = file.readAll();
         file.close();
+        Read(bytes);
+    }
+
+    void Read(const QByteArray& Bytes)
+    {
+        const QStringList lines = ReadWorkspaceLines(Bytes);
         int counter = 0;
         for (const QString& raw : lines) {
             const QString line = raw.trimmed();
@@ -164,20 +170,17 @@ private:
         QString file = tableFile(T.Raw(3));
         const QString alias = T.Raw(5);
         if (!FileExistsQuiet(file)) {
-            if (!Locate_) {
-                Locate_ = std::make_unique<TFormWorkspaceLocateFile>(QApplication::activeWindow());
-                Locate_->InitialDir = Folder_;
-            }
-            if (Locate_->CheckBoxSkipAll->isChecked())
+            if (!Locate_)
+                Locate_ = W_.NewMissingFileQuestion(Folder_);
+            if (Locate_->SkipAll())
                 return true;
-            Locate_->FFileNameIn = file;
-            QApplication::beep();
-            const int answer = Locate_->Execute();
+            QString found;
+            const int answer = Locate_->Ask(file, found);
             if (answer == mrIgnore)
                 return true;
             if (answer != mrYes)
                 return false;
-            file = Locate_->FFileNameOut;
+            file = found;
         }
         Tables_.append({file, alias});
         return true;
@@ -208,10 +211,10 @@ private:
                                  QStringLiteral("\" файл таблицы."));
                 continue;
             }
-            TMapXLayer* rec = FindLayerByFile(W_.FLayers, entry->File);
+            TMapXLayer* rec = FindLayerByFile(W_.Layers(), entry->File);
             if (!rec) {
                 TMapXLayer* opened = nullptr;
-                if (W_.OpenTableLayer(entry->File, false, opened, false))
+                if (W_.OpenLayerFile(entry->File, QStringLiteral(".tab"), false, false, opened))
                     rec = opened;
             }
             Layers_[i] = rec;
@@ -222,11 +225,8 @@ private:
 
     void ensureLayer()
     {
-        engine::Map& map = W_.Map();
-        if (map.Layers().Count() == 0) {
-            map.Layers().CreateLayer(CosmeticLayerName, QString(), 1);
-            W_.AddLayerRecord(map.Layers().ItemPtr(1));
-        }
+        if (W_.Map().Layers().Count() == 0)
+            W_.AddCosmeticLayer();
     }
 
     void center(const QString& Line)
@@ -456,7 +456,7 @@ private:
         }
     }
 
-    TFormMainMap& W_;
+    TWorkspaceWindow& W_;
     QString File_;
     int& WindowNumber_;
     QString Folder_;
@@ -464,14 +464,20 @@ private:
     QList<TMapXLayer*> Layers_;
     int Current_ = -1;
     int LabelLayer_ = -1;
-    std::unique_ptr<TFormWorkspaceLocateFile> Locate_;
+    std::unique_ptr<TMissingFileQuestion> Locate_;
 };
 
 } // namespace
 
-void ReadMapInfoWorkspace(TFormMainMap& Window, const QString& File, int& WindowNumber)
+void ReadMapInfoWorkspace(TWorkspaceWindow& Window, const QString& File, int& WindowNumber)
 {
     MapInfoReading(Window, File, WindowNumber).Run();
+}
+
+void ReadMapInfoWorkspaceBytes(TWorkspaceWindow& Window, const QByteArray& Bytes, const QString& File,
+                               int& WindowNumber)
+{
+    MapInfoReading(Window, File, WindowNumber).Read(Bytes);
 }
 
 bool OpenMapInfoWorkspace(TFormMainMap& Window, const QString& File, int& WindowNumber)
@@ -484,7 +490,8 @@ bool OpenMapInfoWorkspace(TFormMainMap& Window, const QString& File, int& Window
     {
         TMapUpdateGuard update(Window);
         try {
-            ReadMapInfoWorkspace(Window, File, WindowNumber);
+            MapWindowWorkspace target(Window);
+            ReadMapInfoWorkspace(target, File, WindowNumber);
         } catch (const std::exception& e) {
             showMapInfoError(QStringLiteral("Ошибка: ") + QString::fromUtf8(e.what()));
             const QString message = LastMessage;

@@ -15,11 +15,17 @@
 
 #include <QString>
 
+#include <QByteArray>
+
 class TFormMainMap;
+class TWorkspaceWindow;
 
 // Reads map window WindowNumber (from 1) of File; WindowNumber comes back as the next map
 // window's number when the file holds one. False (window closed) when nothing was opened or the
 // reading failed (reason shown).
 bool OpenMapInfoWorkspace(TFormMainMap& Window, const QString& File, int& WindowNumber);
 // The reading proper; throws engine::MapEngineError with the reason.
-void ReadMapInfoWorkspace(TFormMainMap& Window, const QString& File, int& WindowNumber);
+void ReadMapInfoWorkspace(TWorkspaceWindow& Window, const QString& File, int& WindowNumber);
+// The same over the bytes of a file named File (tables without folder are taken in its folder).
+void ReadMapInfoWorkspaceBytes(TWorkspaceWindow& Window, const QByteArray& Bytes, const QString& File,
+                               int& WindowNumber);

@@ -87,3 +87,40 @@ QString WorkspacePathValue(const QString& Value)
     QString path = Value;
     return path.replace(QChar('\\'), QChar('/'));
 }
+
+namespace {
+
+QStringList listItems(const QString& List)
+{
+    return List.isEmpty() ? QStringList() : List.split(QChar(','));
+}
+
+QList<TWorkSetEntry> stateEntries(const QString& List)
+{
+    QList<TWorkSetEntry> entries;
+    for (const QString& item : listItems(List)) {
+        TWorkSetEntry e;
+        const qsizetype dash = item.indexOf(QChar('-'));
+        e.Id = dash < 0 ? item : item.left(dash);
+        e.HasStates = dash >= 0;
+        if (e.HasStates)
+            for (const QString& state : item.mid(dash + 1).split(QChar('/')))
+                e.States.append(state.isEmpty() ? QStringList() : state.split(QChar('*')));
+        entries.append(e);
+    }
+    return entries;
+}
+
+} // namespace
+
+TWorkSetLists ParseWorkSetParams(const QString& Params)
+{
+    const QStringList lists = Params.split(QChar(';'));
+    TWorkSetLists r;
+    r.Quarters = listItems(lists.value(0));
+    r.Plots = listItems(lists.value(1));
+    r.Points = stateEntries(lists.value(2));
+    r.Adjoiners = stateEntries(lists.value(3));
+    r.Lengths = stateEntries(lists.value(4));
+    return r;
+}

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -47,3 +48,22 @@ QString WorkspaceCaptionValue(const QString& Value);
 
 // A path as the file holds it made usable here: "\" becomes "/" (a "*"-hex name stays as written).
 QString WorkspacePathValue(const QString& Value);
+
+// The working-set lists of "/CADASTRE Params=": L1 quarters and L2 plots (object ids), and L3
+// point numbers, L4 adjoiner letters and L5 length labels, whose entries are an object id followed
+// by "-" and states ("/" between states, "*" between the numbers of one state).
+struct TWorkSetEntry {
+    QString Id;
+    bool HasStates = false; // the entry had a "-"
+    QList<QStringList> States;
+};
+struct TWorkSetLists {
+    QStringList Quarters;
+    QStringList Plots;
+    QList<TWorkSetEntry> Points;
+    QList<TWorkSetEntry> Adjoiners;
+    QList<TWorkSetEntry> Lengths;
+};
+// Splits Params at ";" (without any ";" the whole value is L1), each list at ",", an entry of L3-L5
+// at its first "-". An empty list has no entries.
+TWorkSetLists ParseWorkSetParams(const QString& Params);

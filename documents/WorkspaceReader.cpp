@@ -13,7 +13,7 @@
 #include "core/StyleText.h"
 #include "core/WindowCaptions.h"
 #include "core/WorkLayers.h"
-#include "documents/TFormWorkspaceLocateFile.h"
+#include "documents/MapWindowWorkspace.h"
 #include "documents/WorkspaceFormat.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
@@ -49,18 +49,9 @@ bool IsProgramScratchFile(const QString& File)
     return false;
 }
 
-void SetCoordPrecision(TFormMainMap& Window, int Digits)
-{
-    CoordPrecision = Digits;
-    if (!Window.FMainForm)
-        return;
-    if (auto* action = Window.FMainForm->findChild<QAction*>(QStringLiteral("ACT_CAD_COORDPRE_VIEW")))
-        action->setText(QStringLiteral("Точность коор-т: %1").arg(Digits));
-}
-
 class WorkspaceReading {
 public:
-    WorkspaceReading(TFormMainMap& Window, const QString& File, int& WindowNumber)
+    WorkspaceReading(TWorkspaceWindow& Window, const QString& File, int& WindowNumber)
         : W_(Window), File_(File), WindowNumber_(WindowNumber)
     {
         SearchFolder_ = RemoveTrailingBackslash(QFileInfo(File).absolutePath());
@@ -72,7 +63,7 @@ public:
         if (!NativeOpen(file, File_, QIODevice::ReadOnly))
             throw engine::MapEngineError(QStringLiteral("Файл не найден: \"") + File_ +
                                          QStringLiteral("\"."));
-        const QStringList lines = ReadWorkspaceLines(file.readAll());
+        const QByteArray bytes = file.readAll();
         file.close();
         // Deleted however the reading ends.
         struct DeleteAfter {
@@ -86,7 +77,13 @@ public:
                               IsProgramScratchFile(File_)
                           ? File_
                           : QString()};
-        SetCoordPrecision(W_, 2);
+        Read(bytes);
+    }
+
+    void Read(const QByteArray& Bytes)
+    {
+        const QStringList lines = ReadWorkspaceLines(Bytes);
+        W_.SetCoordPrecision(2);
         int counter = 1;
         for (const QString& line : lines) {
             TWorkspaceCommand c;
@@ -189,24 +186,21 @@ private:
                        FileExistsQuiet(engine::FindFileNoCase(SearchFolder_, fileName))) {
                 name = engine::FindFileNoCase(SearchFolder_, fileName);
             } else {
-                if (!Locate_) {
-                    Locate_ = std::make_unique<TFormWorkspaceLocateFile>(QApplication::activeWindow());
-                    Locate_->InitialDir = SearchFolderOfFile_();
-                }
-                if (Locate_->CheckBoxSkipAll->isChecked())
+                if (!Locate_)
+                    Locate_ = W_.NewMissingFileQuestion(SearchFolderOfFile_());
+                if (Locate_->SkipAll())
                     return true;
-                Locate_->FFileNameIn = written;
-                QApplication::beep();
-                const int answer = Locate_->Execute();
+                QString found;
+                const int answer = Locate_->Ask(written, found);
                 if (answer == mrIgnore)
                     return true;
                 if (answer != mrYes)
                     return false;
-                name = Locate_->FFileNameOut;
-                const QString found = QFileInfo(name).absolutePath();
+                name = found;
+                const QString folder = QFileInfo(name).absolutePath();
                 if (ExtractFileTitle(name, false) == QStringLiteral("cadastre"))
-                    FoundCadastreFolder_ = found;
-                SearchFolder_ = found;
+                    FoundCadastreFolder_ = folder;
+                SearchFolder_ = folder;
             }
         } else {
             name = placed(name);
@@ -216,24 +210,16 @@ private:
             return true;
         }
         TMapXLayer* rec = nullptr;
-        bool ok = false;
-        if (ext == QStringLiteral(".tab"))
-            ok = W_.OpenTableLayer(name, readOnly, rec, true);
-        else if (ext == QStringLiteral(".shp"))
-            ok = W_.OpenShapeLayer(name, readOnly, rec);
-        else if (ext == QStringLiteral(".geo"))
-            ok = W_.OpenArchivedTable(name, readOnly, rec);
-        // Rasters with world files, remote tables, cadastral XML and JSON come with their openers.
-        if (ok && rec)
+        if (W_.OpenLayerFile(name, ext, readOnly, true, rec))
             Current_ = rec;
         return true;
     }
 
     TMapXLayer* findOpenLayer(const QString& Name) const
     {
-        if (TMapXLayer* rec = FindLayerByFile(W_.FLayers, Name))
+        if (TMapXLayer* rec = FindLayerByFile(W_.Layers(), Name))
             return rec;
-        for (TMapXLayer* rec : W_.FLayers)
+        for (TMapXLayer* rec : W_.Layers())
             if (rec && !rec->FileName.isEmpty() && rec->FileName.compare(Name, Qt::CaseInsensitive) == 0)
                 return rec;
         return nullptr;
@@ -404,10 +390,8 @@ private:
     void mapLine(const TWorkspaceCommand& C)
     {
         engine::Map& map = W_.Map();
-        if (map.Layers().Count() == 0 && !W_.FindRecord(CosmeticLayerName)) {
-            map.Layers().CreateLayer(CosmeticLayerName, QString(), 1);
-            W_.AddLayerRecord(map.Layers().ItemPtr(1));
-        }
+        if (map.Layers().Count() == 0)
+            W_.AddCosmeticLayer();
         if (C.Key == QStringLiteral("Zoom") || C.Key == QStringLiteral("ZoomCenter")) {
             double* last[3] = {&Zoom_, &X_, &Y_};
             for (int k = 0; k < 3; ++k) {
@@ -443,20 +427,17 @@ private:
     {
         if (!W_.HasCatalogue())
             return;
-        const auto& restore = MapWindowHooks().RestoreWorkSet;
         if (C.Key == QStringLiteral("Params")) {
-            if (restore)
-                restore(W_, C.Value);
+            W_.RestoreWorkSet(C.Value);
         } else if (C.Key == QStringLiteral("Query")) {
-            if (restore)
-                restore(W_, ExtractField(C.Value, QStringLiteral(";"), QString(), 1, false) +
-                                QLatin1Char(';') +
-                                ExtractField(C.Value, QStringLiteral(";"), QString(), 2, false));
+            W_.RestoreWorkSet(ExtractField(C.Value, QStringLiteral(";"), QString(), 1, false) +
+                              QLatin1Char(';') +
+                              ExtractField(C.Value, QStringLiteral(";"), QString(), 2, false));
         } else if (C.Key == QStringLiteral("CoordPre")) {
             int digits = 0, k = 0;
             while (k < C.Value.size() && C.Value[k].isDigit() && digits < 100)
                 digits = digits * 10 + C.Value[k++].digitValue();
-            SetCoordPrecision(W_, digits >= 2 && digits <= 4 ? digits : 2);
+            W_.SetCoordPrecision(digits >= 2 && digits <= 4 ? digits : 2);
         }
     }
 
@@ -464,23 +445,22 @@ private:
     {
         if (C.Key != QStringLiteral("Catalog"))
             return;
-        W_.FDmfCatalogue = WorkspacePathValue(C.Value);
-        if (W_.FDmfCatalogue.isEmpty())
+        QString& catalogue = W_.DmfCatalogue();
+        catalogue = WorkspacePathValue(C.Value);
+        if (catalogue.isEmpty())
             return;
-        if (!FileExistsQuiet(W_.FDmfCatalogue + QStringLiteral(".dmf"))) {
+        if (!FileExistsQuiet(catalogue + QStringLiteral(".dmf"))) {
             ShowWarning(QStringLiteral("Не найден связанный файл DMF. Работать с каталогом невозможно."));
-            W_.FDmfCatalogue.clear();
+            catalogue.clear();
             return;
         }
-        if (const auto& load = MapWindowHooks().LoadLinkedDmf) {
-            if (!load(W_, W_.FDmfCatalogue + QStringLiteral(".dmf"))) {
-                ShowError(QString(), LastMessage);
-                W_.FDmfCatalogue.clear();
-            }
+        if (!W_.LoadLinkedDmf(catalogue + QStringLiteral(".dmf"))) {
+            ShowError(QString(), LastMessage);
+            catalogue.clear();
         }
     }
 
-    TFormMainMap& W_;
+    TWorkspaceWindow& W_;
     QString File_;
     int& WindowNumber_;
     TMapXLayer* Current_ = nullptr;
@@ -492,14 +472,20 @@ private:
         double Zoom = 0, X = 0, Y = 0;
     };
     std::optional<PendingView> PendingView_;
-    std::unique_ptr<TFormWorkspaceLocateFile> Locate_;
+    std::unique_ptr<TMissingFileQuestion> Locate_;
 };
 
 } // namespace
 
-void ReadWorkspace(TFormMainMap& Window, const QString& File, int& WindowNumber)
+void ReadWorkspace(TWorkspaceWindow& Window, const QString& File, int& WindowNumber)
 {
     WorkspaceReading(Window, File, WindowNumber).Run();
+}
+
+void ReadWorkspaceBytes(TWorkspaceWindow& Window, const QByteArray& Bytes, const QString& File,
+                        int& WindowNumber)
+{
+    WorkspaceReading(Window, File, WindowNumber).Read(Bytes);
 }
 
 bool OpenWorkspace(TFormMainMap& Window, const QString& File, int& WindowNumber)
@@ -507,7 +493,8 @@ bool OpenWorkspace(TFormMainMap& Window, const QString& File, int& WindowNumber)
     {
         TMapUpdateGuard update(Window);
         try {
-            ReadWorkspace(Window, File, WindowNumber);
+            MapWindowWorkspace target(Window);
+            ReadWorkspace(target, File, WindowNumber);
             Window.InitAfterOpen();
             Window.FIsNew = false;
             Window.FitCoordSysBounds();

@@ -18,6 +18,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 namespace {
 
@@ -177,28 +179,31 @@ QString pointState(const engine::Feature& F, bool WithRotation)
     return state;
 }
 
-// Per plot: "P-" and the states of the layer's objects whose parent_id is P, in search order.
+// Per plot: "P-" and the states of the layer's objects whose parent_id is P, in key order (the
+// order of a search for "parent_id=P"). One pass over the layer serves every plot.
 QStringList childStates(TFormMainMap& Window, const QString& Name, const QStringList& Plots,
                         bool WithRotation)
 {
-    QStringList entries;
+    QHash<QString, QStringList> states;
     TMapXLayer* rec = FindLayerByName(Window.FLayers, Name);
-    for (const QString& plot : Plots) {
-        QString entry = plot + QLatin1Char('-');
-        if (rec && rec->Layer) {
+    engine::Dataset* data = rec && rec->Layer ? rec->GetDataset() : nullptr;
+    if (data) {
+        QSet<QString> wanted(Plots.begin(), Plots.end());
+        const engine::Features all = rec->Layer->AllFeatures();
+        for (int i = 1; i <= all.Count(); ++i) {
             try {
-                const engine::Features found = rec->Layer->Search(QStringLiteral("parent_id=") + plot);
-                for (int i = 1; i <= found.Count(); ++i) {
-                    if (i > 1)
-                        entry += QLatin1Char('/');
-                    entry += pointState(found.Item(i), WithRotation);
-                }
+                const engine::Feature& f = all.Item(i);
+                const QString parent = data->Value(f, QStringLiteral("parent_id")).trimmed();
+                if (wanted.contains(parent))
+                    states[parent] << pointState(f, WithRotation);
             } catch (const std::exception&) {
-                // The plot keeps what it has.
+                // An object whose values cannot be read belongs to no plot.
             }
         }
-        entries << entry;
     }
+    QStringList entries;
+    for (const QString& plot : Plots)
+        entries << plot + QLatin1Char('-') + states.value(plot).join(QLatin1Char('/'));
     return entries;
 }
 

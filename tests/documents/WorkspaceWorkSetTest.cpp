@@ -1,0 +1,142 @@
+// The cadastral working set of a window in its workspace part: the five lists of "/CADASTRE
+// Params=" and the coordinate precision.
+#include "WorkspaceTestSupport.h"
+
+#include "app/TFormMain.h"
+#include "documents/WorkspaceFormat.h"
+#include "documents/WorkspaceWriter.h"
+
+namespace {
+
+struct WorkSetGlobals {
+    int Precision = CoordPrecision;
+    bool NoSaveWork = CadastreNoSaveWork;
+    bool Compact = SaveGWPCompact;
+    ~WorkSetGlobals()
+    {
+        CoordPrecision = Precision;
+        CadastreNoSaveWork = NoSaveWork;
+        SaveGWPCompact = Compact;
+    }
+};
+
+struct Row {
+    engine::Feature Object;
+    QList<QVariant> Values;
+};
+
+// A working-set layer of W held in memory: integer obj_id and parent_id, text parent_rel.
+TMapXLayer* WorkSetLayer(TFormMainMap& W, const QString& Name, const QList<Row>& Rows)
+{
+    engine::Fields fields;
+    fields.AddIntegerField(QStringLiteral("obj_id"));
+    fields.AddIntegerField(QStringLiteral("parent_id"));
+    fields.AddStringField(QStringLiteral("parent_rel"), 10);
+    engine::LayerInfo info(engine::LayerInfo::Temporary);
+    info.AddParameter(QStringLiteral("Name"), Name);
+    info.AddParameter(QStringLiteral("TableStorageType"), QStringLiteral("MemTable"));
+    info.AddParameter(QStringLiteral("Fields"), fields);
+    info.AddParameter(QStringLiteral("CoordSys"), W.Map().NumericCoordSys());
+    info.AddParameter(QStringLiteral("AutoCreateDataset"), QStringLiteral("1"));
+    info.AddParameter(QStringLiteral("DatasetName"), Name);
+    engine::Layer& layer = W.Map().Layers().Add(info, 1);
+    for (const Row& r : Rows) {
+        const engine::Feature stored = layer.AddFeature(r.Object);
+        layer.WriteRowData(stored.FeatureKey(), r.Values);
+    }
+    TMapXLayer* rec = W.AddLayerRecord(W.Map().Layers().ItemPtr(1));
+    rec->Name = Name;
+    rec->IsWorkSet = true;
+    return rec;
+}
+
+engine::Feature Text(engine::Map& Map, double X, double Y, int Size, int Rotation = 0)
+{
+    engine::Style s;
+    s.SetTextFontSize(Size);
+    s.SetTextRotation(Rotation);
+    return Map.FeatureFactory().CreateText(engine::Point(X, Y), QStringLiteral("7"), 0, s);
+}
+
+engine::Feature Square(engine::Map& Map, double X)
+{
+    return Map.FeatureFactory().CreateRegion(testsupport::SquareCorners(X, 0, 10));
+}
+
+} // namespace
+
+TEST_F(WorkspaceTest, TheWorkingSetIsWrittenAsItsFiveLists)
+{
+    WorkSetGlobals globals;
+    SaveGWPCompact = false;
+    CoordPrecision = 2;
+    CadastreNoSaveWork = false;
+    auto w = NewWindow();
+    Open(*w, Table(QStringLiteral("ws/cadastre.tab")));
+    engine::Map& m = w->Map();
+    WorkSetLayer(*w, "kvartal", {{Square(m, 0), {3, 0, ""}}, {Square(m, 20), {4, 0, ""}}});
+    WorkSetLayer(*w, "dilanka", {{Square(m, 0), {7, 3, ""}}, {Square(m, 20), {8, 4, ""}}});
+    WorkSetLayer(*w, "tohki",
+                 {{Text(m, 100.123456, 200.5, 8), {1, 7, ""}},
+                  {Text(m, 12.5, 0.99999, 10), {2, 7, ""}},
+                  {Text(m, 5, 6, 9), {3, 9, ""}}});
+    engine::Style symbol;
+    WorkSetLayer(*w, "smezhiniki",
+                 {{m.FeatureFactory().CreateSymbol(engine::Point(1, 1), symbol), {11, 7, "le1"}},
+                  {Text(m, 1, 2, 10), {11, 7, "le2"}},
+                  {Square(m, 0), {12, 7, "xyz"}},
+                  {Square(m, 0), {13, 7, "brd"}}});
+    WorkSetLayer(*w, "dliny", {{Text(m, 3.14159, 2.71828, 6, 45), {1, 8, ""}}});
+    // Coordinates are cut after four decimals, then rounded to the precision (0.99999 gives 1.00).
+    const QString expected =
+        QStringLiteral("3,4;7,8;7-100.12*200.50*8/12.50*1.00*10,8-;11-/1.00*2.00*10,12,13-/;"
+                       "7-,8-3.14*2.72*6*45");
+    EXPECT_EQ(WorkSetParams(*w).toStdString(), expected.toStdString());
+    // Read back into its lists as the catalogue takes them.
+    const TWorkSetLists lists = ParseWorkSetParams(expected);
+    EXPECT_EQ(lists.Quarters, (QStringList{"3", "4"}));
+    EXPECT_EQ(lists.Plots, (QStringList{"7", "8"}));
+    ASSERT_EQ(lists.Points.size(), 2);
+    EXPECT_EQ(lists.Points[0].Id, QStringLiteral("7"));
+    EXPECT_EQ(lists.Points[0].States,
+              (QList<QStringList>{{"100.12", "200.50", "8"}, {"12.50", "1.00", "10"}}));
+    EXPECT_EQ(lists.Points[1].States, QList<QStringList>{QStringList()});
+    ASSERT_EQ(lists.Adjoiners.size(), 3);
+    EXPECT_EQ(lists.Adjoiners[0].States, (QList<QStringList>{QStringList(), {"1.00", "2.00", "10"}}));
+    EXPECT_FALSE(lists.Adjoiners[1].HasStates);
+    EXPECT_EQ(lists.Adjoiners[1].Id, QStringLiteral("12"));
+    ASSERT_EQ(lists.Lengths.size(), 2);
+    EXPECT_EQ(lists.Lengths[1].States, (QList<QStringList>{{"3.14", "2.72", "6", "45"}}));
+    const TWorkSetLists quartersOnly = ParseWorkSetParams(QStringLiteral("3,4"));
+    EXPECT_EQ(quartersOnly.Quarters, (QStringList{"3", "4"}));
+    EXPECT_TRUE(quartersOnly.Plots.isEmpty());
+
+    const QStringList lines = Written(*w);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.mid(lines.size() - 3),
+              (QStringList{"", "/CADASTRE Params=" + expected, "/CADASTRE CoordPre=2"}));
+    // Working-set copies are not listed as layers.
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("/LAYER File=")) &&
+                     !line.endsWith(QStringLiteral("cadastre.tab")))
+            << line.toStdString();
+
+    // Three decimals; with the states left out the line ends in ";;;".
+    CoordPrecision = 3;
+    EXPECT_TRUE(WorkSetParams(*w).startsWith(QStringLiteral("3,4;7,8;7-100.123*200.500*8/")));
+    CadastreNoSaveWork = true;
+    EXPECT_EQ(WorkSetParams(*w), QStringLiteral("3,4;7,8;;;"));
+}
+
+TEST_F(WorkspaceTest, QuartersWithoutPlotsWriteNoCadastreLines)
+{
+    WorkSetGlobals globals;
+    SaveGWPCompact = false;
+    auto w = NewWindow();
+    Open(*w, Table(QStringLiteral("wq/cadastre.tab")));
+    WorkSetLayer(*w, "kvartal", {{Square(w->Map(), 0), {3, 0, ""}}});
+    WorkSetLayer(*w, "dilanka", {});
+    EXPECT_EQ(WorkSetParams(*w), QString());
+    for (const QString& line : Written(*w))
+        EXPECT_FALSE(line.startsWith(QStringLiteral("/CADASTRE"))) << line.toStdString();
+}
