@@ -172,8 +172,9 @@ QString pointState(const engine::Feature& F, bool WithRotation)
 {
     const engine::Point p = F.Point();
     const engine::Style s = F.Style();
+    // The style's point size is what the text font of the style reports.
     QString state = coordText(p.X) + QLatin1Char('*') + coordText(p.Y) + QLatin1Char('*') +
-                    QString::number(GetOleFontSize(s.TextFont()));
+                    QString::number(s.TextFontSize());
     if (WithRotation)
         state += QLatin1Char('*') + QString::number(qint16(s.TextRotation()));
     return state;
@@ -186,14 +187,20 @@ QStringList childStates(TFormMainMap& Window, const QString& Name, const QString
 {
     QHash<QString, QStringList> states;
     TMapXLayer* rec = FindLayerByName(Window.FLayers, Name);
-    engine::Dataset* data = rec && rec->Layer ? rec->GetDataset() : nullptr;
-    if (data) {
-        QSet<QString> wanted(Plots.begin(), Plots.end());
+    int column = -1;
+    if (rec && rec->Layer) {
+        const QList<engine::FieldDef> columns = rec->Layer->Columns();
+        for (int c = 0; c < columns.size() && column < 0; ++c)
+            if (columns[c].Name.compare(QStringLiteral("parent_id"), Qt::CaseInsensitive) == 0)
+                column = c;
+    }
+    if (column >= 0) {
+        const QSet<QString> wanted(Plots.begin(), Plots.end());
         const engine::Features all = rec->Layer->AllFeatures();
         for (int i = 1; i <= all.Count(); ++i) {
             try {
                 const engine::Feature& f = all.Item(i);
-                const QString parent = data->Value(f, QStringLiteral("parent_id")).trimmed();
+                const QString parent = rec->Layer->RowData(f.FeatureKey()).value(column).toString().trimmed();
                 if (wanted.contains(parent))
                     states[parent] << pointState(f, WithRotation);
             } catch (const std::exception&) {

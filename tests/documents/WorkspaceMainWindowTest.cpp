@@ -2,6 +2,7 @@
 // session when the program closes, opened again through the main window's file opening.
 #include "WorkspaceTestSupport.h"
 
+#include "app/ProgramMain.h"
 #include "app/TFormProposeOpen.h"
 
 #include <QAction>
@@ -135,4 +136,18 @@ TEST_F(WorkspaceTest, SavedClosedAndOpenedAgainTheWindowComesBackWithItsLayersAn
     })) << ErrorTexts().join("\n").toStdString();
     ExpectSameState(before, StateOf(*Maps(form).first()));
     EXPECT_TRUE(ErrorTexts().isEmpty()) << ErrorTexts().join("\n").toStdString();
+}
+
+TEST(DocumentRoutines, TheProgramsStartInstallsTheWorkspaceRoutines)
+{
+    TMapWindowHooksScope hooks;
+    MapWindowHooks() = TMapWindowHooks();
+    ProgramMain::AddStartRoutine(&InstallDocumentRoutines);
+    ProgramMain::AddStartRoutine(&InstallDocumentRoutines); // registered once
+    ProgramMain::RunStartRoutines();
+    EXPECT_TRUE(bool(MapWindowHooks().OpenWorkspace));
+    EXPECT_TRUE(bool(MapWindowHooks().OpenMapInfoWorkspace));
+    EXPECT_TRUE(bool(MapWindowHooks().WriteWorkspace));
+    // The catalogue and the exchange formats fill theirs.
+    EXPECT_FALSE(bool(MapWindowHooks().RestoreWorkSet));
 }
