@@ -50,8 +50,9 @@ TEST_F(MainActionData, EveryActionHasAKnownCategoryAndAHint)
         }
         EXPECT_FALSE(action->toolTip().isEmpty());
         // The placeholder tool keeps its name as its caption.
-        if (action->objectName() != "ACT_TOOL_PICK")
+        if (action->objectName() != "ACT_TOOL_PICK") {
             EXPECT_NE(action->text(), action->objectName()) << "no caption";
+        }
     }
 }
 
@@ -96,12 +97,14 @@ TEST_F(MainActionData, CaptionsHintsAndTagsOfTheCommandDescriptions)
         SCOPED_TRACE(row.Name);
         QAction* action = form.Action(row.Name);
         ASSERT_NE(action, nullptr);
-        if (row.Caption)
+        if (row.Caption) {
             EXPECT_EQ(action->text(), QString::fromUtf8(row.Caption));
-        if (row.Hint)
+        }
+        if (row.Hint) {
             EXPECT_EQ(action->toolTip(), QString::fromUtf8(row.Hint));
-        else if (row.Caption)
+        } else if (row.Caption) {
             EXPECT_EQ(action->toolTip(), QString::fromUtf8(row.Caption));
+        }
         EXPECT_EQ(action->property("Category").toString(), QString::fromUtf8(row.Category));
         EXPECT_EQ(action->data().toInt(), row.Tag);
     }
