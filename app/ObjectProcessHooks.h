@@ -9,6 +9,7 @@
 #include "engine/Points.h"
 #include "engine/Style.h"
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -129,6 +130,23 @@ struct TMapWindowHooks {
         OverlayRestrictionZones, RunCadastreAutomation, ImportOldWorkspace, ExportPlotToIn4,
         ConvertToPowerLine, FillWithSymbols, DesignPlotBySide, DesignPlotThroughNode, OpenSheetsByNumber,
         AutoRegisterSheets;
+
+    // The layer commands of the layer panel, each on layer records of the window: the properties
+    // dialog, visibility, editability, selectability, the whole layer in view, its table window,
+    // removing, saving anew, moving to Target's place, the selection commands (1 all, 2 clear,
+    // 3 invert, 4 find) and removing the uniform style. True when something was done (the panel
+    // then rebuilds its tree); a command not installed does nothing and answers false.
+    std::function<bool(TFormMainMap&, TMapXLayer* Layer)> ShowLayerProperties;
+    std::function<bool(TFormMainMap&, TMapXLayer* Layer, bool Visible)> SetLayerVisible;
+    std::function<bool(TFormMainMap&, TMapXLayer* Layer, bool Editable)> SetLayerEditable;
+    std::function<bool(TFormMainMap&, TMapXLayer* Layer, bool Selectable)> SetLayerSelectable;
+    std::function<bool(TFormMainMap&, TMapXLayer* Layer)> ShowWholeLayer;
+    std::function<bool(TFormMainMap&, TMapXLayer* Layer)> OpenLayerTable;
+    std::function<bool(TFormMainMap&, TMapXLayer* Layer)> DeleteLayer;
+    std::function<bool(TFormMainMap&, TMapXLayer* Layer)> SaveLayerAs;
+    std::function<bool(TFormMainMap&, TMapXLayer* Layer, TMapXLayer* Target)> MoveLayer;
+    std::function<bool(TFormMainMap&, const QList<TMapXLayer*>& Layers, int Command)> LayerFrameSelection;
+    std::function<bool(TFormMainMap&, TMapXLayer* Layer)> RemoveLayerStyleOverride;
 
     // The branches of the tool families that run outside the window.
     std::shared_ptr<TObjectProcessBranch> ConstructionBranch;

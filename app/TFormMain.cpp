@@ -8,6 +8,7 @@
 #include "app/MainLayout.h"
 #include "app/MainProgress.h"
 #include "app/TFormProposeOpen.h"
+#include "app/TFrameLayers.h"
 #include "core/FeatureSnapshots.h"
 #include "core/Files.h"
 #include "core/GlobalVar.h"
@@ -140,9 +141,10 @@ TFormMain::TFormMain(const QStringList& CommandLine_, QWidget* Parent)
     splitter->setObjectName(QStringLiteral("SplitterLayers"));
     PanelFrLayers_ = new QWidget(splitter);
     PanelFrLayers_->setObjectName(QStringLiteral("PanelFrLayers"));
-    new QVBoxLayout(PanelFrLayers_);
-    // Empty until the layer frame is placed in it.
-    PanelFrLayers_->hide();
+    auto* panelLayout = new QVBoxLayout(PanelFrLayers_);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    FrameLayers_ = new TFrameLayers(this, PanelFrLayers_);
+    panelLayout->addWidget(FrameLayers_);
     MdiArea_ = new QMdiArea(splitter);
     MdiArea_->setObjectName(QStringLiteral("MdiArea"));
     splitter->addWidget(PanelFrLayers_);
@@ -292,8 +294,10 @@ void TFormMain::CreateActions()
         action->setCheckable(true);
         action->setChecked(true);
         connect(action, &QAction::triggered, this, [this, name = QString::fromLatin1(panel.Action)](bool On) {
-            if (name == QLatin1String("ACT_PANEL_LAYERS"))
-                PanelFrLayers_->setVisible(On && PanelFrLayers_->layout()->count() > 0);
+            if (name == QLatin1String("ACT_PANEL_LAYERS")) {
+                PanelFrLayers_->setVisible(On);
+                RefreshLayerFrame();
+            }
             else if (name == QLatin1String("ACT_PANEL_TOOLBAR"))
                 PageControl1_->setVisible(On);
             else if (name == QLatin1String("ACT_PANEL_TOOLS"))

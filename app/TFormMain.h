@@ -34,6 +34,7 @@ class QToolButton;
 class TFormProposeOpen;
 class TFormMainMap;
 class TFormToolWnd;
+class TFrameLayers;
 
 class TFormMain : public QMainWindow, public WindowMessageTarget {
     Q_OBJECT
@@ -133,6 +134,13 @@ public:
     // WM_MAP_RULER and WM_MAP_BUILD_MESSAGE: the lines of the ruler and construction windows.
     void UpdateRulerWindow(TFormMainMap* Map, int Step);
     void UpdateMessageWindow(TFormMainMap* Map, int Step);
+
+    // ---- The layer panel (TFormMainLayerFrame.cpp) ----
+    QWidget* PanelFrLayers() const { return PanelFrLayers_; }
+    TFrameLayers* FrameLayers() const { return FrameLayers_; }
+    // While ACT_PANEL_LAYERS is checked, the panel shows the active map window's layers (none for
+    // no child, a table or a 3D window); unchecked, the panel is bound to no window.
+    void RefreshLayerFrame();
 
     // ---- Action states (MainActionStates) ----
     MainActionStates& ActionStates();
@@ -296,6 +304,7 @@ private:
     QTabWidget* PageControl1_ = nullptr;
     QWidget* PanelToolbars_ = nullptr;
     QWidget* PanelFrLayers_ = nullptr;
+    TFrameLayers* FrameLayers_ = nullptr;
     QToolBar* ToolBarUser_ = nullptr;
     QMenu* RecentMenu_ = nullptr;
     QHash<QString, QAction*> Actions_;

@@ -28,6 +28,7 @@ class MapView;
 
 class MainProgress;
 class TMapXRasterLayer;
+class TFrameLayers;
 class QAction;
 class QEvent;
 class QFileDialog;
@@ -321,10 +322,8 @@ public:
     // Presses the main window's preset-layer buttons (TOOL_PRELAYERS_ITEM0, 1, ...) whose caption
     // is the file of a layer of this window.
     void MarkPresetLayerButtons();
-    // Asks the layer frame to show this window's layers; false while no frame operation is set.
-    bool RefreshLayerFrame(QWidget* Frame);
-    // The layer frame's show-layers operation (Frame, MapWindow).
-    static inline bool (*ShowFrameLayers)(QWidget* Frame, TFormMainMap* MapWindow) = nullptr;
+    // The layer panel shows this window's layers.
+    void BindLayerFrame(TFrameLayers* Frame);
     // The six unit names from the map's numeric system, distance unit and area unit.
     void RefreshUnitNames();
 

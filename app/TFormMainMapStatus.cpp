@@ -2,6 +2,7 @@
 // asks about selection and editable layers many times a second, unit names and the feedback to the
 // main window's preset-layer buttons and layer frame.
 #include "app/TFormMainMap.h"
+#include "app/TFrameLayers.h"
 #include "app/TFormMapSettings.h"
 #include "core/FeatureGeometry.h"
 #include "core/LayerLookup.h"
@@ -213,7 +214,8 @@ void TFormMainMap::MarkPresetLayerButtons()
     }
 }
 
-bool TFormMainMap::RefreshLayerFrame(QWidget* Frame)
+void TFormMainMap::BindLayerFrame(TFrameLayers* Frame)
 {
-    return ShowFrameLayers ? ShowFrameLayers(Frame, this) : false;
+    if (Frame)
+        Frame->SetMapWindow(this);
 }

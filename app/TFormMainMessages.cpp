@@ -8,6 +8,7 @@
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
 #include "app/TFormToolWnd.h"
+#include "app/TFrameLayers.h"
 #include "core/LayerLookup.h"
 #include "core/MapGlobal.h"
 #include "core/MapTools.h"
@@ -269,7 +270,23 @@ qintptr TFormMain::HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LP
         }
         UpdateEditLayerStates();
         return 1;
+    case WM_LAYERS_PANEL_CLOSED:
+        if (QAction* panel = Action(QStringLiteral("ACT_PANEL_LAYERS"))) {
+            panel->setChecked(false);
+            emit panel->triggered(false);
+        }
+        return 1;
+    case WM_LAYER_TREE_REPAINT:
+        if (FrameLayers_)
+            FrameLayers_->RepaintTree();
+        return 1;
+    case WM_SELECT_LAYER_NODES:
+        if (FrameLayers_)
+            FrameLayers_->SelectNodesByNames(MessageTextArg.split(QLatin1Char(';'), Qt::SkipEmptyParts));
+        return 1;
     case WM_MAP_CLOSING:
+        if (FrameLayers_ && FrameLayers_->MapWindow() && MessageParam(FrameLayers_->MapWindow()) == WParam)
+            FrameLayers_->Unbind();
         if (QWidget* sender = LiveChild(*this, WParam)) {
             CloseTableWindowsOf(sender, true);
             ClearInfoWindowOf(sender, true);
@@ -277,6 +294,7 @@ qintptr TFormMain::HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LP
         }
         return 1;
     case WM_MAP_LAYERS_CHANGED: {
+        RefreshLayerFrame();
         States_->SetChild(ActiveChild());
         States_->RefreshPreLayersState();
         if (QWidget* sender = LiveChild(*this, WParam)) {

@@ -23,6 +23,7 @@ void TFormMain::UpdateActionStates()
     s.UpdateDrawActions();
     s.UpdateObjectActions();
     s.UpdateSelectActions();
+    RefreshLayerFrame();
     s.RefreshPreLayersState();
     s.UpdateCutObjectAction();
     s.UpdateSaveAction();

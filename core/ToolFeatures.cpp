@@ -7,30 +7,23 @@
 #include "core/MathOp.h"
 #include "core/Projections.h"
 #include "engine/FeatureFactory.h"
+#include "platform/MessageService.h"
 
-#include <QApplication>
-#include <QInputDialog>
 #include <cmath>
 
 namespace {
 
-TTextPrompt& InstalledPrompt()
-{
-    static TTextPrompt prompt;
-    return prompt;
-}
-
 bool AskText(const QString& Caption, const QString& Prompt, QString& Value)
 {
-    if (const TTextPrompt& p = InstalledPrompt())
-        return p(Caption, Prompt, Value);
-    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return false; // no screen to ask on: as if cancelled
-    bool ok = false;
-    const QString text = QInputDialog::getText(nullptr, Caption, Prompt, QLineEdit::Normal, Value, &ok);
-    if (ok)
-        Value = text;
-    return ok;
+    platform::TextQuestionRequest request;
+    request.Caption = Caption;
+    request.Prompt = Prompt;
+    request.Value = Value;
+    const std::optional<QString> answer = platform::CurrentMessageService().AskText(request);
+    if (!answer)
+        return false;
+    Value = *answer;
+    return true;
 }
 
 bool Equal(const engine::Point& A, const engine::Point& B)
@@ -133,13 +126,6 @@ void Corridor(int ToolId, engine::Points& Points)
 }
 
 } // namespace
-
-TTextPrompt SetTextPrompt(TTextPrompt Prompt)
-{
-    TTextPrompt before = std::move(InstalledPrompt());
-    InstalledPrompt() = std::move(Prompt);
-    return before;
-}
 
 bool CreateToolFeature(int ToolId, engine::Map& Map, engine::Points& Points, const engine::Style& Style,
                        bool Preview, engine::Feature& Feature)

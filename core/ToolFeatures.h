@@ -1,6 +1,7 @@
 // Turns the points clicked with a drawing tool into one new unattached map object: symbols, lines,
 // arcs, smoothed lines, rectangles, circles, ellipses, polygons, squared polygons, middle lines,
-// restriction-zone corridors and texts; and rotates a text towards a clicked point.
+// restriction-zone corridors and texts; and rotates a text towards a clicked point. The text tool
+// asks for its text through the message service's text question.
 #pragma once
 
 #include "engine/Feature.h"
@@ -9,13 +10,6 @@
 #include "engine/Style.h"
 
 #include <QString>
-#include <functional>
-
-// Asks for a line of text (caption, prompt, start text in Value); false when cancelled.
-using TTextPrompt = std::function<bool(const QString& Caption, const QString& Prompt, QString& Value)>;
-// Installs the prompt the text tool asks through (an empty one: the program's input dialog) and
-// returns the one installed before. Tests install their own answers.
-TTextPrompt SetTextPrompt(TTextPrompt Prompt);
 
 // True when Feature received a new object (tool 50: when the text was rotated). Points may be
 // edited or replaced for the caller as each tool describes; on false Feature is left as it was.

@@ -3,6 +3,8 @@
 #include "platform/BalloonWidget.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <cstdio>
@@ -111,6 +113,19 @@ public:
     {
         if (Balloon_)
             Balloon_->hide();
+    }
+
+    std::optional<QString> AskText(const TextQuestionRequest& Request) override
+    {
+        if (!HaveWidgets())
+            return std::nullopt; // no screen to ask on: as if cancelled
+        bool ok = false;
+        const QString text = QInputDialog::getText(nullptr, Request.Caption, Request.Prompt,
+                                                   Request.Masked ? QLineEdit::Password : QLineEdit::Normal,
+                                                   Request.Value, &ok);
+        if (!ok)
+            return std::nullopt;
+        return text;
     }
 
 private:

@@ -37,6 +37,14 @@ struct BalloonRequest {
     QWidget* Control = nullptr; // the control the balloon belongs to, if any
 };
 
+// A question answered with a line of text. Masked hides what is typed (access codes).
+struct TextQuestionRequest {
+    QString Caption;
+    QString Prompt;
+    QString Value; // the text the box starts with
+    bool Masked = false;
+};
+
 class MessageService {
 public:
     virtual ~MessageService() = default;
@@ -48,6 +56,8 @@ public:
     virtual void ShowBalloon(const BalloonRequest& Request) = 0;
     // Closes the balloon that is showing, if any.
     virtual void CloseBalloon() = 0;
+    // A modal box with one line of text; the typed text, or none when cancelled.
+    virtual std::optional<QString> AskText(const TextQuestionRequest& Request) = 0;
 };
 
 // The service now in use (the Qt one unless another was installed).

@@ -56,6 +56,15 @@ void RecordingMessageService::CloseBalloon()
     ++BalloonCloses;
 }
 
+std::optional<QString> RecordingMessageService::AskText(const TextQuestionRequest& Request)
+{
+    TextQuestions.append(Request);
+    if (!TextAnswers.isEmpty())
+        return TextAnswers.dequeue();
+    ++Unanswered;
+    return std::nullopt;
+}
+
 QList<ShownMessage> RecordingMessageService::OfKind(MessageKind Kind) const
 {
     QList<ShownMessage> out;
@@ -69,6 +78,8 @@ void RecordingMessageService::Clear()
 {
     Shown.clear();
     Answers.clear();
+    TextQuestions.clear();
+    TextAnswers.clear();
     Unanswered = 0;
     BalloonCloses = 0;
 }

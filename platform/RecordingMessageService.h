@@ -31,15 +31,24 @@ public:
     QMessageBox::StandardButton Ask(const QuestionRequest& Request) override;
     void ShowBalloon(const BalloonRequest& Request) override;
     void CloseBalloon() override;
+    // Takes the next queued text answer (none: Cancel); with an empty queue it cancels and counts
+    // the question in Unanswered.
+    std::optional<QString> AskText(const TextQuestionRequest& Request) override;
 
     // Queues the answer to the next question.
     void Answer(QMessageBox::StandardButton Button) { Answers.enqueue(Button); }
+    // Queues the text typed into the next text question; AnswerTextCancel queues a Cancel.
+    void AnswerText(const QString& Text) { TextAnswers.enqueue(Text); }
+    void AnswerTextCancel() { TextAnswers.enqueue(std::nullopt); }
     // Messages of one kind, in the order shown.
     QList<ShownMessage> OfKind(MessageKind Kind) const;
     void Clear();
 
     QList<ShownMessage> Shown;
     QQueue<QMessageBox::StandardButton> Answers;
+    // The text questions asked, in order, and the queued answers to the next ones.
+    QList<TextQuestionRequest> TextQuestions;
+    QQueue<std::optional<QString>> TextAnswers;
     int Unanswered = 0;
     int BalloonCloses = 0;
 

@@ -5,6 +5,7 @@
 
 #include "MainMapTestUtil.h"
 #include "app/ObjectProcessHooks.h"
+#include "common/TextPromptScope.h"
 #include "common/WidgetInput.h"
 #include "core/MapGlobal.h"
 #include "core/ToolFeatures.h"
@@ -40,14 +41,7 @@ struct SettingsScope {
 };
 
 // Answers the text tool's prompt for one test.
-class PromptScope {
-public:
-    explicit PromptScope(TTextPrompt Prompt) : Before_(SetTextPrompt(std::move(Prompt))) {}
-    ~PromptScope() { SetTextPrompt(Before_); }
-
-private:
-    TTextPrompt Before_;
-};
+using PromptScope = testsupport::TextPromptScope;
 
 // Input and waiting, from the shared test helpers.
 using testsupport::DoubleClick;

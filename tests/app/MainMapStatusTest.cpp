@@ -2,8 +2,11 @@
 // editable-layer queries, unit names and the preset-layer buttons of the main window.
 #include "MainMapTestUtil.h"
 
+#include "app/TFrameLayers.h"
 #include "core/MapGlobal.h"
 #include "engine/view/MapView.h"
+
+#include <QStandardItemModel>
 
 #include <QToolButton>
 #include <cmath>
@@ -326,23 +329,21 @@ TEST(MainMapStatus, PresetButtonsOfOpenLayersArePressed)
     EXPECT_FALSE(beyond->property("Tag").isValid());
 }
 
-TEST(MainMapStatus, LayerFrameOperationGetsThisWindow)
+TEST(MainMapStatus, BindingTheLayerFrameShowsThisWindowsLayers)
 {
     StatusWindow s;
-    struct Hook {
-        decltype(TFormMainMap::ShowFrameLayers) Saved = TFormMainMap::ShowFrameLayers;
-        ~Hook() { TFormMainMap::ShowFrameLayers = Saved; }
-    } hook;
-    TFormMainMap::ShowFrameLayers = nullptr;
-    QWidget frame;
-    EXPECT_FALSE(s.w.RefreshLayerFrame(&frame));
-    static TFormMainMap* shown = nullptr;
-    TFormMainMap::ShowFrameLayers = [](QWidget*, TFormMainMap* Map) {
-        shown = Map;
-        return true;
-    };
-    EXPECT_TRUE(s.w.RefreshLayerFrame(&frame));
-    EXPECT_EQ(shown, &s.w);
+    TFrameLayers frame(nullptr);
+    s.w.BindLayerFrame(&frame);
+    EXPECT_EQ(frame.MapWindow(), &s.w);
+    QStringList nodes;
+    for (int row = 0; row < frame.Model()->rowCount(); ++row)
+        nodes << frame.Model()->index(row, 0).data().toString();
+    QStringList records;
+    for (const auto& layer : s.w.Map().Layers())
+        if (s.w.FindRecord(layer->Name()))
+            records << layer->Name();
+    EXPECT_FALSE(records.isEmpty());
+    EXPECT_EQ(nodes, records);
 }
 
 TEST(MainMapStatus, AreaOfAnObjectSelectedInAMapInfoTable)

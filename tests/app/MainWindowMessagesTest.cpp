@@ -558,11 +558,15 @@ TEST_F(Messages_, ToolWindowsAppearWhereTheyLeaveTheMapVisible)
     const QPoint origin = form.mapToGlobal(QPoint(0, 0));
     auto* ribbon = form.Ribbon();
     const int ribbonBottom = ribbon->mapToGlobal(QPoint(0, ribbon->height())).y();
-    EXPECT_EQ(ruler->x(), origin.x() + 10) << "no layer panel";
+    ASSERT_TRUE(form.PanelFrLayers()->isVisible());
+    EXPECT_EQ(ruler->x(), origin.x() + form.PanelFrLayers()->width() + 10) << "right of the layer panel";
     EXPECT_GT(ruler->y(), ribbonBottom) << "below the ribbon and the tool panel";
 
     w->FInfoLayer = w->FindRecord("plots");
     w->FInfoFeature = w->FInfoLayer->Layer->GetFeatureByID(1);
+    // Without the layer panel the window stands at the left edge.
+    form.Action("ACT_PANEL_LAYERS")->trigger();
+    ASSERT_FALSE(form.PanelFrLayers()->isVisible());
     Send(form, WM_MAP_SHOW_INFO, w, 0);
     TFormToolWnd* info = form.InfoWindow();
     ASSERT_NE(info, nullptr);

@@ -308,6 +308,7 @@ public:
     QMessageBox::StandardButton Ask(const platform::QuestionRequest&) override { return QMessageBox::Cancel; }
     void ShowBalloon(const platform::BalloonRequest&) override {}
     void CloseBalloon() override {}
+    std::optional<QString> AskText(const platform::TextQuestionRequest&) override { return std::nullopt; }
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/ToolFeatures.h"
 #include "common/EnginePoints.h"
 #include "common/TestSupport.h"
+#include "common/TextPromptScope.h"
 #include "core/MapGlobal.h"
 #include "core/MapTools.h"
 #include "engine/MapEngine.h"
@@ -22,21 +23,19 @@ PointList List(std::initializer_list<std::pair<double, double>> xy)
 class PromptAnswer {
 public:
     PromptAnswer(bool Ok, const QString& Text)
+        : Scope_([this, Ok, Text](const QString& Caption, const QString& Prompt, QString& Value) {
+              Caption_ = Caption;
+              Prompt_ = Prompt;
+              Start_ = Value;
+              Value = Text;
+              return Ok;
+          })
     {
-        Previous_ =
-            SetTextPrompt([this, Ok, Text](const QString& Caption, const QString& Prompt, QString& Value) {
-                Caption_ = Caption;
-                Prompt_ = Prompt;
-                Start_ = Value;
-                Value = Text;
-                return Ok;
-            });
     }
-    ~PromptAnswer() { SetTextPrompt(Previous_); }
     QString Caption_, Prompt_, Start_ = QStringLiteral("unset");
 
 private:
-    TTextPrompt Previous_;
+    testsupport::TextPromptScope Scope_;
 };
 
 class ToolFeatures : public ::testing::Test {
