@@ -739,16 +739,18 @@ void TFrameLayers::LayerPropertyExecute()
     if (!FCurrentNode.isValid() || !FMapWindow)
         return;
     const QPersistentModelIndex node = FCurrentNode;
+    const QString name = LayerNodeOf(node).data().toString();
     bool done = true;
     if (IsLayerNode(node) || IsStyleNode(node)) {
         TMapXLayer* rec = RecordOf(node);
         done = rec && MapWindowHooks().ShowLayerProperties &&
                MapWindowHooks().ShowLayerProperties(*FMapWindow, rec);
     }
-    // The dialog may have rebuilt the tree meanwhile; a node that is gone needs nothing.
-    if (done && node.isValid()) {
+    // The tree may have been rebuilt while the dialog was up: the layer's node is found by name.
+    const QModelIndex layerNode = node.isValid() ? LayerNodeOf(node) : NodeOf(name);
+    if (done && layerNode.isValid()) {
         TreeMapLayers->setUpdatesEnabled(false);
-        UpdateStyleNode(node);
+        UpdateStyleNode(layerNode);
         TreeMapLayers->setUpdatesEnabled(true);
     }
     RepaintTree();

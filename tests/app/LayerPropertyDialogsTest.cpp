@@ -45,8 +45,15 @@ protected:
         features.Add(m.FeatureFactory().CreateRegion(testsupport::SquareCorners(0, 0, 100)));
         const QString path = Scratch.file(QStringLiteral("shared/parcels.tab"));
         testsupport::WriteTable(path, fields, features);
+        QWidget* seen = nullptr;
+        const QMetaObject::Connection watch = QObject::connect(&Form, &TFormMain::ActiveChildChanged,
+                                                               [&seen](QWidget* Active) { seen = Active; });
         Form.OpenFiles({path}, nullptr, 1, false);
-        return dynamic_cast<TFormMainMap*>(Form.ActiveChild());
+        auto* w = dynamic_cast<TFormMainMap*>(Form.ActiveChild());
+        // The main window binds the layer panel when its timer notices the new window.
+        const bool noticed = w && WaitUntil([&] { return seen == w; });
+        QObject::disconnect(watch);
+        return noticed ? w : nullptr;
     }
     // Fills the dialog from Layer as the map window's properties command does.
     static void Fill(TFormLayerProperty& D, engine::Layer& Layer)
