@@ -102,7 +102,7 @@ void CoordSys::Set(int type, const std::optional<Datum>& datum, std::optional<in
                    std::optional<double> range, const std::optional<Rectangle>& bounds,
                    const std::optional<AffineTransform>& affine)
 {
-    if (type < 0 || type > 31)
+    if (!IsKnownType(type))
         throw MapEngineError(QStringLiteral("Неизвестный тип проекции: %1").arg(type));
     if (type != 0 && !datum)
         throw MapEngineError(QStringLiteral("Для географической системы координат не задан датум"));

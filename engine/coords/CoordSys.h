@@ -41,6 +41,9 @@ public:
     // "NonEarth Units "m" Bounds (...) (...)" / "Earth Projection 8, 104, "m", ...".
     QString Clause(bool withBounds = true) const;
     static CoordSys NonEarth(int units, const Rectangle& bounds);
+    // Whether `type` is a projection type this engine maps (0 NonEarth, 1 longitude/latitude,
+    // 2-31 projections).
+    static bool IsKnownType(int type) { return type >= 0 && type <= 31; }
 
     int Type() const { return type_; }
     int Units() const { return units_; }

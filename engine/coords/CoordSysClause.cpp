@@ -171,7 +171,7 @@ CoordSys CoordSys::FromClause(const QString& text)
             markAffine = marked / 1000 != 2;
             markBounds = marked / 1000 != 1;
         }
-        if (type < 1 || type > 31)
+        if (type < 1 || !IsKnownType(type))
             throw MapEngineError(QStringLiteral("Неизвестный тип проекции: %1").arg(marked));
         const int datumNumber = r.integer();
         Datum datum;

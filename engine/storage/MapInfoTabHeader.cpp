@@ -226,6 +226,17 @@ std::optional<Rectangle> MapInfoTabHeader::ReadMapBounds(const QString& mapPath)
     return r;
 }
 
+std::optional<int> MapInfoTabHeader::ReadMapProjection(const QString& mapPath)
+{
+    const QByteArray h = readHead(mapPath, 512);
+    if (h.size() < 0x170)
+        return std::nullopt;
+    const auto* b = reinterpret_cast<const uchar*>(h.constData());
+    if (qFromLittleEndian<qint32>(b + 0x100) != 42424242)
+        return std::nullopt;
+    return int(b[0x16D]);
+}
+
 qint64 MapInfoTabHeader::ReadDatRecordCount(const QString& datPath)
 {
     QFile f(datPath);

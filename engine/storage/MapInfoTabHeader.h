@@ -39,6 +39,9 @@ public:
 
     // The coordinate range that the table's integer grid covers, from the .map header.
     static std::optional<Rectangle> ReadMapBounds(const QString& mapPath);
+    // The projection type number of the .map header (0 NonEarth, 1 longitude/latitude, ...);
+    // nullopt when the header cannot be read.
+    static std::optional<int> ReadMapProjection(const QString& mapPath);
     // Number of records in the .dat header (deleted ones included); -1 when unreadable.
     static qint64 ReadDatRecordCount(const QString& datPath);
 

@@ -224,6 +224,13 @@ void MapInfoTable::loadFields()
     }
 }
 
+MapEngineError MapInfoTable::unsupportedSystem(const QString& clause, const QString& why) const
+{
+    return MapEngineError(
+        QStringLiteral("Не удается открыть таблицу \"%1\": система координат «%2» не поддерживается (%3)")
+            .arg(path_, clause, why));
+}
+
 void MapInfoTable::loadCoordSys()
 {
     if (forcedCoordSys_) {
@@ -258,12 +265,19 @@ void MapInfoTable::loadCoordSys()
                     coordSys_ = CoordSys::FromClause(QString::fromLatin1(clause));
                     return;
                 } catch (const MapEngineError& e) {
-                    throw MapEngineError(QStringLiteral("Не удается открыть таблицу \"%1\": система "
-                                                        "координат «%2» не поддерживается (%3)")
-                                             .arg(path_, QString::fromLatin1(clause), e.text()));
+                    throw unsupportedSystem(QString::fromLatin1(clause), e.text());
                 }
             }
         }
+    }
+    if (kind_ == Kind::Tab) {
+        // GDAL reads a .map in a projection it does not know as longitude/latitude; the table is
+        // refused like such a .mif, before its numbers could be shown or written as degrees.
+        const auto type =
+            MapInfoTabHeader::ReadMapProjection(MapInfoTabHeader::Companion(path_, QStringLiteral("map")));
+        if (type && !CoordSys::IsKnownType(*type))
+            throw unsupportedSystem(QStringLiteral("CoordSys Earth Projection %1").arg(*type),
+                                    QStringLiteral("Неизвестный тип проекции: %1").arg(*type));
     }
     const OGRSpatialReference* srs = layer_->GetSpatialRef();
     if (srs != nullptr) {

@@ -29,6 +29,7 @@
 //   writes is given back on Reload and Pack.
 #pragma once
 
+#include "engine/MapEngineError.h"
 #include "engine/storage/MapInfoSideStore.h"
 #include "engine/storage/PointPool.h"
 #include "engine/storage/TableStorage.h"
@@ -183,6 +184,8 @@ private:
     void loadCoordSys();
     Sink ownSink();
     void storeFeature(Sink& s, qint64 key, const OGRFeature& f, double tolerance);
+    // The refusal of a table whose coordinate system `clause` cannot be mapped (`why`).
+    MapEngineError unsupportedSystem(const QString& clause, const QString& why) const;
     void storeValues(size_t row, const OGRFeature& f);
     void storeValues(Sink& s, size_t row, const OGRFeature& f);
     QVariant valueAt(size_t row, int field) const;

@@ -9,10 +9,14 @@
 #include "core/GlobalVar.h"
 #include "platform/NativeFileName.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QUrl>
 #include <QtEndian>
 #include <cstdio>
@@ -393,4 +397,105 @@ TEST_F(OutsideFiles, DroppedFilesKeepTheBytesOfTheirNames)
     }
     urls << QUrl::fromEncoded("file://" + (folder + "/\xcd\xe5\xf2.tab").toPercentEncoding("/")); // not there
     EXPECT_EQ(Names(FileOpener::DroppedFiles(urls)), Names(expected));
+}
+
+namespace {
+// Answers the next file dialog the program opens with File (within 20 s).
+void AnswerNextFileDialog(const QString& File)
+{
+    auto* poll = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, clock, File] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            dialog->selectFile(File);
+            QMetaObject::invokeMethod(dialog, "accept");
+            clock->invalidate();
+        }
+        if (!clock->isValid() || clock->elapsed() > 20000) {
+            poll->stop();
+            poll->deleteLater();
+            delete clock;
+        }
+    });
+    poll->start(20);
+}
+
+// A table whose .map header names projection 34, which neither GDAL nor the engine maps.
+void MakeTabInProjection34(const QString& Tab, const QString& Mif)
+{
+    QProcess ogr2ogr;
+    ogr2ogr.start(QStringLiteral("ogr2ogr"),
+                  {QStringLiteral("-f"), QStringLiteral("MapInfo File"), QStringLiteral("-lco"),
+                   QStringLiteral("BOUNDS=600000,4300000,700000,4400000"), Tab, Mif});
+    ASSERT_TRUE(ogr2ogr.waitForFinished(60000) && ogr2ogr.exitCode() == 0);
+    QFile map(QString(Tab).replace(QStringLiteral(".tab"), QStringLiteral(".map")));
+    ASSERT_TRUE(map.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(map.seek(0x16D)); // the projection number of a MapInfo .map header
+    ASSERT_EQ(map.write(QByteArray(1, char(34))), 1);
+}
+} // namespace
+
+// "Открыть таблицу" with a .mif or a .tab in a coordinate system the engine cannot map: the table
+// is refused with a message naming the user's file and the system, nothing opens, and the files
+// stay as they were.
+TEST_F(OutsideFiles, TablesInASystemTheEngineCannotMapAreRefusedWhenOpened)
+{
+    const QString folder = Scratch.file(QStringLiteral("shared"));
+    QDir().mkpath(folder);
+    const QString mif = Scratch.file(QStringLiteral("shared/проекция.mif"));
+    ASSERT_TRUE(testsupport::writeBytes(
+        mif, "Version 300\nCharset \"WindowsCyrillic\"\nDelimiter \",\"\n"
+             "CoordSys Earth Projection 34, 104, \"m\", 10, 20, 30, 40, 500000, 100000\n"
+             "Columns 1\n  ID Integer\nData\n\nPoint 612345.678 4312345.678\n"));
+    ASSERT_TRUE(testsupport::writeBytes(Scratch.file(QStringLiteral("shared/проекция.mid")), "1\n"));
+    const QString known = Scratch.file(QStringLiteral("shared/known.mif"));
+    ASSERT_TRUE(testsupport::writeBytes(known,
+                                        "Version 300\nCharset \"WindowsCyrillic\"\nDelimiter \",\"\n"
+                                        "CoordSys Earth Projection 8, 104, \"m\", 39, 0, 0.9996, 500000, 0\n"
+                                        "Columns 1\n  ID Integer\nData\n\nPoint 612345.678 4312345.678\n"));
+    ASSERT_TRUE(testsupport::writeBytes(Scratch.file(QStringLiteral("shared/known.mid")), "1\n"));
+    const QString tab = Scratch.file(QStringLiteral("shared/участки.tab"));
+    ASSERT_NO_FATAL_FAILURE(MakeTabInProjection34(tab, known));
+
+    // The program opens no .mif of its own accord (the engine refuses such a one where it reads one,
+    // see MapInfoTableKeep): the open command names its extension.
+    const struct {
+        QString File;
+        MessageKind Kind;
+        QString Text; // the message shown contains it
+    } cases[] = {
+        {tab, MessageKind::Error,
+         "Не удается открыть таблицу \"" + tab +
+             "\": система координат «CoordSys Earth Projection 34» не "
+             "поддерживается (Неизвестный тип проекции: 34)"},
+        {mif, MessageKind::Warning, QStringLiteral("Неизвестное расширение файла: \".mif\".")},
+    };
+    TFormMain form;
+    form.resize(1000, 700);
+    form.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File.toStdString());
+        Messages.Clear();
+        QMap<QString, QByteArray> before;
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            before[name] = testsupport::readBytes(QDir(folder).filePath(name));
+        AnswerNextFileDialog(c.File);
+        form.Action(QStringLiteral("ACT_TABLE_OPEN"))->trigger();
+        ASSERT_EQ(Messages.Shown.size(), 1);
+        const platform::ShownMessage shown = Messages.Shown.first();
+        EXPECT_EQ(shown.Kind, c.Kind);
+        EXPECT_TRUE(shown.Text.contains(c.Text)) << shown.Text.toStdString();
+        EXPECT_FALSE(shown.Text.contains(GlobalVar.Settings.CacheDir)) << shown.Text.toStdString();
+        for (int i = 0; i < form.MapWindows().size(); ++i)
+            EXPECT_EQ(MapAt(form, i)->Map().Layers().Count(), 0) << "nothing opened";
+        EXPECT_TRUE(CacheLeftovers().isEmpty()) << CacheLeftovers().join(' ').toStdString();
+        QMap<QString, QByteArray> after;
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            after[name] = testsupport::readBytes(QDir(folder).filePath(name));
+        EXPECT_EQ(after, before) << "the files are left as they were";
+    }
 }

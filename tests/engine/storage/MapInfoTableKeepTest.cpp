@@ -4,6 +4,7 @@
 #include "MapInfoTestUtil.h"
 #include "common/TestSupport.h"
 #include "engine/MapEngineError.h"
+#include "engine/storage/MapInfoTabHeader.h"
 #include "engine/storage/MapInfoTable.h"
 
 #include "engine/support/GdalDrivers.h"
@@ -306,5 +307,74 @@ TEST(MapInfoTableKeep, UnknownCoordinateSystemIsRefusedNotGuessed)
             }
         }
         EXPECT_EQ(readFile(mif), text);
+    }
+}
+
+// A .tab whose .map header names a projection the engine cannot map (GDAL alone would read it as
+// longitude/latitude) is refused like such a .mif, and its files stay as they were; the same
+// table in a projection the engine knows opens with its stored numbers.
+TEST(MapInfoTableKeep, TabInUnknownProjectionIsRefusedAndLeftAlone)
+{
+    testsupport::ScratchDir dir;
+    const QString mif = dir.file(QStringLiteral("src.mif"));
+    writeFile(mif, "Version 300\nCharset \"WindowsCyrillic\"\nDelimiter \",\"\n"
+                   "CoordSys Earth Projection 8, 104, \"m\", 39, 0, 0.9996, 500000, 0\n"
+                   "Columns 1\n  ID Integer\nData\n\nPoint 612345.678 4312345.678\n");
+    writeFile(dir.file(QStringLiteral("src.mid")), "7\n");
+    struct Case {
+        int Projection; // written into the .map header; -1 leaves GDAL's
+        bool Opens;
+    };
+    for (const Case& c : {Case{-1, true}, Case{34, false}, Case{35, false}, Case{200, false}}) {
+        SCOPED_TRACE(c.Projection);
+        const QString tab = dir.file(QStringLiteral("p%1.tab").arg(c.Projection + 1));
+        QString out;
+        ASSERT_TRUE(ogr2ogr({QStringLiteral("-f"), QStringLiteral("MapInfo File"), QStringLiteral("-lco"),
+                             QStringLiteral("BOUNDS=600000,4300000,700000,4400000"), tab, mif},
+                            out))
+            << out.toStdString();
+        const QString map = MapInfoTabHeader::Companion(tab, QStringLiteral("map"));
+        if (c.Projection >= 0) {
+            // The projection number of a MapInfo .map header: one byte at 0x16D.
+            QFile f(map);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.seek(0x16D));
+            ASSERT_EQ(f.write(QByteArray(1, char(c.Projection))), 1);
+        }
+        QList<QByteArray> files;
+        for (const char* ext : {"tab", "dat", "map", "id"})
+            files << readFile(MapInfoTabHeader::Companion(tab, QString::fromLatin1(ext)));
+        const QString before = ogrinfo({QStringLiteral("-al"), QStringLiteral("-q"), tab});
+        ASSERT_TRUE(before.contains(QStringLiteral("POINT (612345.678 4312345.678)")))
+            << before.toStdString();
+
+        for (bool forUpdate : {false, true}) {
+            if (c.Opens) {
+                auto t = MapInfoTable::Open(tab, forUpdate);
+                EXPECT_EQ(t->TableCoordSys().Type(), 8);
+                Record r;
+                ASSERT_TRUE(t->ReadRow(1, r));
+                EXPECT_NEAR(r.Geometry.Anchor.X, 612345.678, 1e-6);
+                EXPECT_NEAR(r.Geometry.Anchor.Y, 4312345.678, 1e-6);
+                continue;
+            }
+            try {
+                MapInfoTable::Open(tab, forUpdate);
+                ADD_FAILURE() << "opened";
+            } catch (const MapEngineError& e) {
+                const QString text = e.text();
+                EXPECT_TRUE(text.contains(tab)) << text.toStdString();
+                EXPECT_TRUE(text.contains(QStringLiteral("не поддерживается"))) << text.toStdString();
+                EXPECT_TRUE(text.contains(QStringLiteral("Projection %1").arg(c.Projection)))
+                    << text.toStdString();
+            }
+        }
+        if (c.Opens)
+            continue;
+        QList<QByteArray> after;
+        for (const char* ext : {"tab", "dat", "map", "id"})
+            after << readFile(MapInfoTabHeader::Companion(tab, QString::fromLatin1(ext)));
+        EXPECT_EQ(after, files);
+        EXPECT_EQ(ogrinfo({QStringLiteral("-al"), QStringLiteral("-q"), tab}), before);
     }
 }
