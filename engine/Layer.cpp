@@ -453,10 +453,35 @@ Record Layer::recordOf(const Feature& f) const
         throw MapEngineError(
             QStringLiteral("Пустой объект (без точек) нельзя сохранить в слое «%1»").arg(name_));
     closeRings(r.Geometry);
-    if (const std::shared_ptr<const CoordConverter> from = fromNumeric())
-        from->Apply(r.Geometry);
+    if (const std::shared_ptr<const CoordConverter> from = fromNumeric()) {
+        if (std::optional<GeometryData> stored = unchangedStoredGeometry(f))
+            r.Geometry = std::move(*stored);
+        else
+            from->Apply(r.Geometry);
+    }
     r.ObjectStyle = f.Style();
     return r;
+}
+
+std::optional<GeometryData> Layer::unchangedStoredGeometry(const Feature& f) const
+{
+    const std::shared_ptr<Layer> source = f.LayerPtr();
+    if (!source || !source->table_ || !f.IsStored() || !table_ ||
+        !CoordConverter::SameNumbers(source->CoordSys(), CoordSys()))
+        return std::nullopt;
+    Record stored;
+    if (!source->table_->Storage->ReadRow(f.FeatureKey(), stored))
+        return std::nullopt;
+    GeometryData shown = stored.Geometry;
+    closeRings(shown);
+    if (const std::shared_ptr<const CoordConverter> to = source->toNumeric())
+        to->Apply(shown);
+    GeometryData given = f.Geometry();
+    closeRings(given);
+    if (!(shown == given))
+        return std::nullopt;
+    closeRings(stored.Geometry);
+    return std::move(stored.Geometry);
 }
 
 namespace {

@@ -41,6 +41,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -199,6 +200,10 @@ private:
     Feature makeFeature(int key, const Record& r) const;
     Feature makeFeature(int key, const Record& r, const CoordConverter* toNumeric) const;
     Record recordOf(const Feature& f) const;
+    // The stored geometry of `f` when it is an unchanged object of a table in this layer's system
+    // (numbers alike, bounds aside): written from there, it keeps its stored coordinates exactly
+    // instead of going through the map's system and back.
+    std::optional<GeometryData> unchangedStoredGeometry(const Feature& f) const;
     // Table -> numeric and numeric -> table converters for the map's current numeric system;
     // nullptr when the numbers pass unchanged (no map, or systems that agree).
     std::shared_ptr<const CoordConverter> toNumeric() const;

@@ -325,6 +325,8 @@ std::shared_ptr<Layer> Layers::createTable(const LayerInfo& info)
     auto table = SharedTable::ForFile(path, [&]() -> std::shared_ptr<TableStorage> { return created; });
     std::shared_ptr<Layer> layer = Layer::ForTable(name, table);
     if (features) {
+        // The objects are in the map's numeric system, as for AddFeature.
+        layer->SetMap(map_);
         created->ReserveRows(features->Count());
         created->BeginBatch();
         try {

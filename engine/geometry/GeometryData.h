@@ -60,6 +60,8 @@ struct GeometryData {
 
     // Extent of every stored point (the anchor for symbols and texts; texts get their box elsewhere).
     Rectangle PointBounds() const;
+
+    friend bool operator==(const GeometryData&, const GeometryData&) = default;
 };
 
 } // namespace engine

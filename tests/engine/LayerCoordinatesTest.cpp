@@ -4,13 +4,18 @@
 #include "engine/MapEngine.h"
 #include "engine/MapEngineError.h"
 #include "engine/storage/MapInfoTable.h"
+#include "engine/support/GdalDrivers.h"
 #include "engine/view/MapRenderer.h"
 #include "storage/MapInfoTestUtil.h"
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
 
 #include <QImage>
 #include <QPainter>
 
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -263,4 +268,127 @@ TEST(LayerCoordinates, SelectionDrawnWhereTheObjectIs)
     const QRgb edge = img.pixel(50, 100);
     EXPECT_GT(qBlue(edge), 200) << std::hex << edge;
     EXPECT_LT(qRed(edge), 100) << std::hex << edge;
+}
+
+namespace {
+// Every stored coordinate of a table's objects as GDAL reads them, in full.
+QList<double> gdalCoordinates(const QString& path)
+{
+    QList<double> out;
+    RegisterGdalDrivers();
+    GDALDataset* ds = GDALDataset::Open(path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY);
+    if (ds == nullptr)
+        return out;
+    for (auto& f : ds->GetLayer(0)) {
+        const OGRGeometry* g = f->GetGeometryRef();
+        if (g == nullptr)
+            continue;
+        if (wkbFlatten(g->getGeometryType()) == wkbPoint)
+            out << g->toPoint()->getX() << g->toPoint()->getY();
+        else if (wkbFlatten(g->getGeometryType()) == wkbPolygon)
+            for (const OGRLinearRing* ring : *g->toPolygon())
+                for (const OGRPoint& p : *ring)
+                    out << p.getX() << p.getY();
+    }
+    GDALClose(ds);
+    return out;
+}
+} // namespace
+
+// A table whose bounds differ from its system's default (made by ogr2ogr), in a map whose numeric
+// system is longitude/latitude: copied into a new table with its objects, and written back with
+// new values only, every object keeps its stored coordinates exactly as GDAL reads them; an object
+// moved on the map is written where it was moved to, in the table's own system.
+TEST(LayerCoordinates, CopiedAndRewrittenObjectsKeepTheirStoredCoordinates)
+{
+    struct Case {
+        QByteArray Clause;
+        QString Bounds; // layer creation option of ogr2ogr; empty: GDAL's default for the system
+        double X, Y;    // the objects' corner
+    };
+    const QList<Case> cases = {
+        {"Earth Projection 3, 1002, \"m\", 0, 46.8, 45.898918964419, 47.696014502038, 600000, 2200000",
+         QString(), 600000, 2200000},
+        {"Earth Projection 3, 1002, \"m\", 0, 46.8, 45.898918964419, 47.696014502038, 600000, 2200000",
+         QStringLiteral("BOUNDS=75000,1000000,1275000,2700000"), 600000, 2200000},
+        // Seven-parameter datum and a fine grid (a tenth of a millimetre).
+        {"Earth Projection 8, 9999, 3, 23.92, -141.27, -80.9, 0, 0.35, 0.82, -0.12, 0, \"m\", 39, 0, 1, "
+         "7500000, 0",
+         QStringLiteral("BOUNDS=7400000,5500000,7600000,5700000"), 7500000, 5600000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Clause.toStdString() + " " + c.Bounds.toStdString());
+        const QString& bounds = c.Bounds;
+        auto xy = [&](double dx, double dy) {
+            return QByteArray::number(c.X + dx, 'f', 5) + ' ' + QByteArray::number(c.Y + dy, 'f', 5);
+        };
+        ScratchDir dir;
+        const QString mif = dir.file(QStringLiteral("ntf.mif"));
+        QByteArray text = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+                          "CoordSys " +
+                          c.Clause + "\nColumns 1\n  ID Integer\nData\n\nRegion 1\n4\n" +
+                          xy(1.00131, 1.00347) + '\n' + xy(902.00719, 3.00953) + '\n' +
+                          xy(404.12345, 801.54321) + '\n' + xy(1.00131, 1.00347) + '\n';
+        QByteArray mid = "0\n";
+        for (int i = 1; i <= 20; ++i) {
+            text += "Point " + xy(i * 1234.56789, i * 987.65432) + '\n';
+            mid += QByteArray::number(i) + '\n';
+        }
+        QFile f(mif);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        QFile m(dir.file(QStringLiteral("ntf.mid")));
+        ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+        m.write(mid);
+        m.close();
+        const QString tab = dir.file(QStringLiteral("ntf.tab"));
+        QStringList args = {QStringLiteral("-f"), QStringLiteral("MapInfo File"), tab, mif};
+        if (!bounds.isEmpty())
+            args << QStringLiteral("-lco") << bounds;
+        QProcess ogr2ogr;
+        ogr2ogr.start(QStringLiteral("ogr2ogr"), args);
+        ASSERT_TRUE(ogr2ogr.waitForFinished(60000) && ogr2ogr.exitCode() == 0);
+        const QList<double> before = gdalCoordinates(tab);
+        ASSERT_EQ(before.size(), 8 + 40);
+
+        const QString copy = dir.file(QStringLiteral("copy.tab"));
+        {
+            Map map;
+            map.SetNumericCoordSys(CoordSys::FromClause(QStringLiteral("CoordSys Earth Projection 1, 104")));
+            Layer& source = openIn(map, tab);
+            Features all = source.AllFeatures();
+            // The last point moved on the map by a thousandth of a degree east.
+            Feature moved = source.GetFeatureByKey(QStringLiteral("21"));
+            Point at = moved.Geometry().Anchor;
+            ASSERT_GT(at.X, 2.0); // the map gives degrees
+            at.X += 0.001;
+            GeometryData g = moved.Geometry();
+            g.Anchor = at;
+            moved.SetGeometry(g);
+            Features some(all);
+            ASSERT_TRUE(some.RemoveKey(21));
+            ASSERT_TRUE(some.Add(moved));
+            Fields fields;
+            fields.AddIntegerField(QStringLiteral("ID"));
+            LayerInfo info(LayerInfo::NewTable);
+            info.AddParameter(QStringLiteral("FileSpec"), copy);
+            info.AddParameter(QStringLiteral("Fields"), fields);
+            info.AddParameter(QStringLiteral("Features"), some);
+            info.AddParameter(QStringLiteral("CoordSys"), source.CoordSys());
+            map.Layers().Add(info, 1);
+
+            Feature first = source.GetFeatureByKey(QStringLiteral("1"));
+            source.UpdateFeature(first); // written back as it is
+            map.Layers().RemoveAll();
+        }
+        EXPECT_EQ(gdalCoordinates(tab), before);
+        const QList<double> copied = gdalCoordinates(copy);
+        ASSERT_EQ(copied.size(), before.size());
+        EXPECT_EQ(copied.mid(0, copied.size() - 2), before.mid(0, before.size() - 2));
+        // A thousandth of a degree of longitude is about 76 m (France) or 63 m (Urals) here; the
+        // point stays near its parallel.
+        EXPECT_NEAR(copied[copied.size() - 2] - before[before.size() - 2], 70.0, 8.0);
+        EXPECT_NEAR(copied.last(), before.last(), 3.0);
+    }
 }
