@@ -45,6 +45,9 @@ void TFormMainMap::CheckExternalTableChanges()
             continue;
         }
         const SharedTable table(DecodeFileName(rec->FileName));
+        // A save cut short looks like a table with files missing; tables opened in place have no
+        // other moment where it is put right.
+        table.RecoverCutSaves();
         if (IsMissingTable(*rec, table) && !table.WriterActive()) {
             const int answer = AskConfirmation(
                 QStringLiteral("Программа определила, что таблица \"") + rec->FileName +

@@ -12,7 +12,7 @@
 // - The shared side is watched by its ".map" (every save replaces it), a working copy by its ".map"
 //   and ".dat" (an attribute edit rewrites only the ".dat").
 // - A save cut short by a crash (see RecoverTableFiles) is put right by the next instance that
-//   reads the table in, saves it, or whose watch looks at it.
+//   reads the table in (as a working copy or in place), saves it, or whose watch looks at it.
 // - Messages name the user's files, never the private copy, except a cache folder that cannot be
 //   written.
 //
@@ -86,8 +86,12 @@ public:
     };
     static WorkCopyFingerprints WorkCopyFingerprintsOf(const QString& WorkFile);
 
-private:
+    // Puts right a save of the table that a crash cut short (under the table's marker, so that no
+    // instance reads it half put right). The routines above do it themselves; a table opened in
+    // place, without a working copy, calls it before it is read and when the watch looks at it.
     void RecoverCutSaves() const;
+
+private:
     QList<QPair<QString, double>> SetFingerprints() const;
     bool ReadFiles(const QString& Folder, const QString& Name) const;
 

@@ -4,6 +4,7 @@
 #include "core/Files.h"
 #include "core/LayerLookup.h"
 #include "core/MapGlobal.h"
+#include "core/SharedTable.h"
 #include "core/TableFiles.h"
 #include "engine/Dataset.h"
 #include "engine/Datasets.h"
@@ -34,6 +35,8 @@ void OpenTableLayer(engine::Map& Map, const TMapXLayerList& Layers, const QStrin
         MakeUniqueLayerName(Map, FileSpec, name);
     // A table file layer only opens what is there: no "OverwriteFile", so an existing table is
     // never replaced by an empty one.
+    // Read in place: a save of it cut short by a crash is put right first.
+    SharedTable(DecodeFileName(FileSpec)).RecoverCutSaves();
     engine::LayerInfo info(engine::LayerInfo::Table);
     info.AddParameter(QStringLiteral("Name"), name);
     info.AddParameter(QStringLiteral("FileSpec"), DecodeFileName(FileSpec));

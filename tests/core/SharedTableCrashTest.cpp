@@ -5,6 +5,10 @@
 #include "core/Messages.h"
 #include "core/SharedTable.h"
 #include "core/TableFiles.h"
+#include "core/WorkLayers.h"
+#include "engine/Layer.h"
+#include "engine/Layers.h"
+#include "engine/Map.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -152,22 +156,30 @@ TEST(SharedTableCrash, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewTable)
     ASSERT_TRUE(newTable.startsWith(QStringLiteral("3001 objects"))) << newTable.toStdString();
     const int renames = TableSetFiles(work).size();
 
-    // An instance touches the table as it would: its watch looks, it opens the table, or it saves.
+    // An instance touches the table as it would: its watch looks, it opens the table (as a working
+    // copy, or in place as read-only tables and the cadastre are), or it saves.
     int touchKind = 0;
     const auto touchAndCheck = [&](bool MayBeOld, bool MayBeNew) {
-        const int kind = touchKind++ % 3;
-        SCOPED_TRACE(kind == 0 ? "watch" : kind == 1 ? "open" : "save");
+        const int kind = touchKind++ % 4;
+        SCOPED_TRACE(kind == 0 ? "watch" : kind == 1 ? "open" : kind == 2 ? "save" : "open in place");
         const SharedTable table(shared);
         double seen = 0;
         if (kind == 0) {
             table.CheckShared(-2, QString(), seen);
+        } else if (kind == 3) {
+            engine::Map map;
+            std::shared_ptr<engine::Layer> layer;
+            ASSERT_NO_THROW(OpenTableLayer(map, {}, shared, 1, layer));
+            ASSERT_TRUE(layer);
+            const int count = layer->AllFeatures().Count();
+            EXPECT_TRUE((MayBeOld && count == OldObjects) || (MayBeNew && count == NewObjects)) << count;
         } else if (kind == 1) {
             QString copy;
             ASSERT_TRUE(table.MakeWorkingCopy(dir.file(QStringLiteral("cache")), copy, seen))
                 << LastMessage.toStdString();
             const QString read = GdalSignature(copy);
             EXPECT_TRUE(read == oldTable || read == newTable) << read.toStdString();
-        } else {
+        } else if (kind == 2) {
             ASSERT_TRUE(table.ReplaceFrom(work)) << LastMessage.toStdString();
             MayBeNew = true;
             MayBeOld = false;
