@@ -11,10 +11,13 @@ fi
 VELDMARK_DEPS_EXTRA="clang libclang-rt-14-dev" ./scripts/deps.sh
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELDMARK_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-cmake --build build-fuzz --target "fuzz_$1"
+# The machine is often shared: at most VELDMARK_JOBS (4) compile jobs.
+cmake --build build-fuzz -j "${VELDMARK_JOBS:-4}" --target "fuzz_$1"
 mkdir -p "build-fuzz/corpus/$1"
 seeds=()
 [ -d "fuzz/corpus/$1" ] && seeds=("fuzz/corpus/$1")
 export ASAN_OPTIONS=detect_leaks=1
+# What the libraries keep until exit is no finding (the same list the tests use).
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(pwd)/tests/lsan.supp}
 exec "./build-fuzz/fuzz/fuzz_$1" -max_total_time="$2" -timeout=10 -detect_leaks=1 \
   "build-fuzz/corpus/$1" "${seeds[@]}"
