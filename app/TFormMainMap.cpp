@@ -15,6 +15,7 @@
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
+#include "engine/coords/Units.h"
 #include "engine/view/MapView.h"
 
 #include <QAction>
@@ -404,6 +405,24 @@ void TFormMainMap::ZoomOut()
 {
     engine::Map& map = Map();
     map.ZoomTo(map.Zoom() * 2, map.CenterX(), map.CenterY());
+}
+
+void TFormMainMap::ZoomToScale(double Value)
+{
+    engine::Map& map = Map();
+    SavePreviousView();
+    const int unit = map.MapUnit();
+    try {
+        map.SetMapUnit(engine::unit::Meter);
+        map.SetZoom(Value * map.PaperWidth());
+        map.SetMapUnit(unit);
+    } catch (const std::exception& e) {
+        try {
+            map.SetMapUnit(unit);
+        } catch (const std::exception&) {
+        }
+        ShowError(QStringLiteral("MapX \"Масштабирование\""), QString::fromUtf8(e.what()));
+    }
 }
 
 qintptr TFormMainMap::SendToMain(unsigned Msg, qintptr LParam)

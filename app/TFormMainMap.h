@@ -194,9 +194,17 @@ public:
     // ---- View ----
     void ZoomIn();
     void ZoomOut();
+    // Remembers the view, then makes the view Value times the paper width wide in metres (the map
+    // unit is metres for the change); an engine failure shows "MapX \"Масштабирование\"".
+    void ZoomToScale(double Value);
 
     // ---- Tables: opening, working copies, closing, saving, reverting, file-change watch ----
     // (TFormMainMapTables.cpp, TFormMainMapWatch.cpp)
+    // A new empty table FileName in the default projection with one character field nnn of
+    // NnnWidth, opened at Position as an editable layer through a working copy. An existing file
+    // is replaced only when ReplaceConfirmed (the caller asked); failures show the error box
+    // "Операция: Создание таблицы" and give false with no layer added.
+    bool CreateBlankLayer(const QString& FileName, int NnnWidth, int Position, bool ReplaceConfirmed = false);
     // Closes one layer. A modified working copy is saved after the question (Yes, No, Cancel and,
     // unless Simple, No to all / Yes to all); false when the user cancels or a save or the removal
     // fails.
@@ -247,9 +255,9 @@ public:
     // its layers when asked), an older one raises its service layers; the bracket ends and the
     // main window is told.
     void completeOpening(bool ZoomNewWindow);
-    // A new record for a layer of the working copy at the top; a failed opening removes a copy
-    // no other window uses.
-    TMapXLayer* openWorkingCopy(const QString& WorkFile, const QString& SharedFile);
+    // A new record for a layer of the working copy at Position (1 the top); a failed opening
+    // removes a copy no other window uses.
+    TMapXLayer* openWorkingCopy(const QString& WorkFile, const QString& SharedFile, int Position = 1);
     // The working copy of a table: the one of a window that already holds the file, else a new
     // folder of ten random digits in the run's cache folder with copies of the table's files.
     bool MakeWorkingCopy(const QString& FileName, QString& WorkFile, double* SourceAge = nullptr);

@@ -24,6 +24,7 @@
 #include "core/WorkLayers.h"
 #include "engine/Dataset.h"
 #include "engine/Datasets.h"
+#include "engine/Fields.h"
 #include "engine/Layer.h"
 #include "engine/LayerInfo.h"
 #include "engine/Layers.h"
@@ -179,11 +180,11 @@ void AddLayerDataset(engine::Map& Map, TMapXLayer& Record)
 
 } // namespace
 
-TMapXLayer* TFormMainMap::openWorkingCopy(const QString& WorkFile, const QString& SharedFile)
+TMapXLayer* TFormMainMap::openWorkingCopy(const QString& WorkFile, const QString& SharedFile, int Position)
 {
     std::shared_ptr<engine::Layer> layer;
     try {
-        ::OpenTableLayer(Map(), FLayers, WorkFile, 1, layer);
+        ::OpenTableLayer(Map(), FLayers, WorkFile, Position, layer);
     } catch (const std::exception& e) {
         const QString reason = SharedTable(SharedFile).NameUserFiles(QString::fromUtf8(e.what()), WorkFile);
         // A copy made for this layer alone goes again.
@@ -249,6 +250,54 @@ bool TFormMainMap::OpenTableLayer(const QString& FileName, bool ReadOnly, TMapXL
     }
     AddLayerDataset(map, *Layer);
     return true;
+}
+
+bool TFormMainMap::CreateBlankLayer(const QString& FileName, int NnnWidth, int Position,
+                                    bool ReplaceConfirmed)
+{
+    const QString operation = QStringLiteral("Создание таблицы");
+    LastMessage.clear();
+    engine::Map& map = Map();
+    bool result = false;
+    BeginUpdate();
+    try {
+        const QString path = DecodeFileName(FileName);
+        engine::Fields fields;
+        fields.AddStringField(QStringLiteral("nnn"), NnnWidth, false);
+        engine::CoordSys coordSys;
+        // Another user's table is never lost to a new empty one unasked.
+        if (!ReplaceConfirmed && !TableSetFiles(path).isEmpty()) {
+            LastMessage = QStringLiteral("Файл существует: \"") + path + QLatin1Char('"');
+            ShowOperationError(operation, LastMessage);
+        } else if (!ProjectionToCoordSys(DefaultProjection, coordSys)) {
+            // the conversion has shown its own error
+        } else if (!CreateTabFile(path, DefaultProjection, fields, false)) {
+            ShowOperationError(operation, LastMessage);
+        } else {
+            QString workFile;
+            double copiedAge = 0;
+            if (MakeWorkingCopy(FileName, workFile, &copiedAge)) {
+                // Named by the file's title, made unique among the map's layers.
+                TMapXLayer* record = openWorkingCopy(workFile, path, Position);
+                record->Form = this;
+                record->Map = &map;
+                record->FileName = FileName;
+                FLayers.append(record);
+                record->SaveFileAges();
+                record->SourceMapAge = copiedAge;
+                AddLayerDataset(map, *record);
+                result = true;
+            }
+        }
+    } catch (const std::exception& e) {
+        LastMessage = QString::fromUtf8(e.what());
+        ShowOperationError(operation, LastMessage);
+        result = false;
+    }
+    RaiseServiceLayers();
+    EndUpdate();
+    LayersChanged();
+    return result;
 }
 
 bool TFormMainMap::OpenArchivedTable(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer)

@@ -1,0 +1,247 @@
+#include "cadastre/CatalogueCreation.h"
+
+#include "app/TFormMain.h"
+#include "app/TFormMainMap.h"
+#include "app/WindowMessages.h"
+#include "cadastre/CatalogueSchema.h"
+#include "core/Files.h"
+#include "core/LayerLookup.h"
+#include "core/MapGlobal.h"
+#include "core/Messages.h"
+#include "core/Projections.h"
+#include "core/TFormDialog.h"
+#include "core/TableFiles.h"
+#include "core/TableKinds.h"
+#include "engine/Fields.h"
+#include "engine/Layer.h"
+#include "engine/coords/CoordSys.h"
+#include "platform/NativeFileName.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+void (*CatalogueTableStagedHook)(int Index) = nullptr;
+
+namespace {
+
+const QString CreateOperation = QStringLiteral("Создание каталога, создание таблицы");
+
+QString CanonicalOrAbsolute(const QString& Path)
+{
+    const QFileInfo fi(Path);
+    const QString canonical = fi.canonicalFilePath();
+    return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
+}
+
+// Sends Msg about Table to the main window.
+void Announce(QWidget* Main, unsigned Msg, const QString& Table, int Stage)
+{
+    if (!Main)
+        return;
+    MessageTextArg = Table;
+    SendWindowMessage(Main, Msg, 0, Stage);
+}
+
+// Resumes the watch of every table announced, whatever way the creation ends.
+class Announcements {
+public:
+    explicit Announcements(QWidget* Main) : Main_(Main) {}
+    ~Announcements() { ReleaseAll(); }
+    void ReleaseAll()
+    {
+        for (const QString& table : std::as_const(Tables_))
+            Announce(Main_, WM_MAIN_WATCH_TABLES, table, 1);
+        Tables_.clear();
+    }
+    Announcements(const Announcements&) = delete;
+    Announcements& operator=(const Announcements&) = delete;
+    void Begin(const QString& Table)
+    {
+        Tables_ << Table;
+        Announce(Main_, WM_MAIN_WATCH_TABLES, Table, 0);
+    }
+
+private:
+    QWidget* Main_;
+    QStringList Tables_;
+};
+
+// Renames of files between two folders, undone in reverse order unless committed.
+class FileMoves {
+public:
+    ~FileMoves()
+    {
+        if (Committed_)
+            return;
+        for (auto it = Done_.crbegin(); it != Done_.crend(); ++it)
+            NativeRename(it->second, it->first);
+    }
+    // Moves the files of the table Title from one folder to another (lock files of other programs
+    // stay where they are).
+    bool MoveSet(const QString& FromFolder, const QString& Title, const QString& ToFolder)
+    {
+        for (const QString& name :
+             TableSetFiles(FromFolder + QLatin1Char('/') + Title + QStringLiteral(".tab"))) {
+            if (QFileInfo(name).suffix().startsWith(QStringLiteral("lock"), Qt::CaseInsensitive))
+                continue;
+            const QString from = FromFolder + QLatin1Char('/') + name;
+            const QString to = ToFolder + QLatin1Char('/') + name;
+            if (!NativeRename(from, to)) {
+                LastMessage = QStringLiteral("Файл \"") + from + QStringLiteral("\" не переименован в \"") +
+                              to + QLatin1Char('"');
+                return false;
+            }
+            Done_.append({from, to});
+        }
+        return true;
+    }
+    void Commit() { Committed_ = true; }
+
+private:
+    QList<QPair<QString, QString>> Done_;
+    bool Committed_ = false;
+};
+
+// The in-place cadastre layers of the program's windows on Table show its new state.
+void RereadCounterLayers(const QString& Table)
+{
+    const QString wanted = CanonicalOrAbsolute(Table);
+    for (TFormMainMap* window : TFormMainMap::AllWindows()) {
+        for (TMapXLayer* record : window->FLayers) {
+            if (!record || !record->Layer || !record->WorkFile.isEmpty())
+                continue;
+            if (CanonicalOrAbsolute(record->Layer->FileSpec()) == wanted)
+                RefreshLayer(*record->Layer, false);
+        }
+    }
+}
+
+// The existing table of the catalogue in Folder to name in the overwrite question: cadastre.tab,
+// else the first of the nine that exists; empty when there is none.
+QString ExistingCatalogueTable(const QString& Folder)
+{
+    for (const TCatalogueTable& table : CatalogueTables()) {
+        const QString file = FindTableFile(table.FilePath(Folder), QStringLiteral(".tab"));
+        if (FileExistsQuiet(file))
+            return file;
+    }
+    return {};
+}
+
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+bool CreateCatalogueTables(QWidget* Main, const QString& Folder, const mxProjection& Projection)
+{
+    LastMessage.clear();
+    Announcements announcements(Main);
+    QTemporaryDir staging(Folder + QStringLiteral("/.catalogue-new-XXXXXX"));
+    if (!staging.isValid()) {
+        ShowOperationError(CreateOperation, staging.errorString());
+        return false;
+    }
+    const QList<TCatalogueTable>& tables = CatalogueTables();
+    for (int i = 0; i < tables.size(); ++i) {
+        const TCatalogueTable& table = tables[i];
+        announcements.Begin(table.FilePath(Folder));
+        try {
+            if (!CreateTabFile(table.FilePath(staging.path()), Projection, CatalogueFields(table), false)) {
+                ShowError(QString(), LastMessage);
+                return false;
+            }
+            if (CatalogueTableStagedHook)
+                CatalogueTableStagedHook(i);
+        } catch (const std::exception& e) {
+            LastMessage = QString::fromUtf8(e.what());
+            ShowOperationError(CreateOperation, LastMessage);
+            return false;
+        }
+    }
+
+    QTemporaryDir aside(Folder + QStringLiteral("/.catalogue-old-XXXXXX"));
+    if (!aside.isValid()) {
+        ShowOperationError(CreateOperation, aside.errorString());
+        return false;
+    }
+    {
+        FileMoves moves;
+        for (const TCatalogueTable& table : tables) {
+            if (!moves.MoveSet(Folder, table.Name, aside.path())) {
+                ShowOperationError(CreateOperation, LastMessage);
+                return false;
+            }
+        }
+        for (const TCatalogueTable& table : tables) {
+            if (!moves.MoveSet(staging.path(), table.Name, Folder)) {
+                ShowOperationError(CreateOperation, LastMessage);
+                return false;
+            }
+        }
+        moves.Commit();
+    }
+    // The windows take the new tables once the markers are gone (a marker means a write in progress).
+    announcements.ReleaseAll();
+    for (const TCatalogueTable& table : tables)
+        Announce(Main, WM_TABLE_FILE_REWRITTEN, table.FilePath(Folder), 0);
+    RereadCounterLayers(tables.first().FilePath(Folder));
+    return true;
+}
+
+void ACT_CAD_CATALOG_CREATEExecute(TFormMain& Main)
+{
+    if (!FormDialog)
+        return;
+    TFormMainMap* target = dynamic_cast<TFormMainMap*>(Main.ActiveMapWindow());
+    mxProjection projection = RememberedParams.CatalogueProjection;
+    FormDialog->Clear();
+    FormDialog->SetCaption(QStringLiteral("Создание кадастрового каталога"));
+    FormDialog->AddField(dfSaveFile, QStringLiteral("Сохранить каталог в"), QStringLiteral("B0"),
+                         RememberedParams.CatalogueTableName, true, true, 200);
+    FormDialog->SaveDialog1.Filter = QStringLiteral("Таблицы Mapinfo (cadastre.tab)|cadastre.tab");
+    FormDialog->SaveDialog1.FilterIndex = 1;
+    FormDialog->SaveDialog1.DefaultExt = QStringLiteral("tab");
+    FormDialog->SetValueCheck(0);
+    FormDialog->AddField(dfProjection, QStringLiteral("Проекция"), QStringLiteral("B1"), projection, true,
+                         true, 200);
+    FormDialog->AlignFields();
+    if (FormDialog->ShowModal() != mrOk)
+        return;
+    QString chosen;
+    FormDialog->GetFieldText(QStringLiteral("B0"), chosen);
+    RememberedParams.CatalogueTableName = chosen;
+    RememberedParams.CatalogueProjection = projection;
+    // Only the folder counts: the tables have names of their own.
+    const QString folder = RemoveTrailingBackslash(
+        QFileInfo(QString(chosen).replace(QLatin1Char('\\'), QLatin1Char('/'))).absolutePath());
+
+    engine::CoordSys coordSys;
+    if (!ProjectionToCoordSys(projection, coordSys))
+        return;
+
+    const QString existing = ExistingCatalogueTable(folder);
+    const bool dialogAsked =
+        FileExistsQuiet(chosen) && CanonicalOrAbsolute(chosen) == CanonicalOrAbsolute(existing);
+    if (!existing.isEmpty() && !dialogAsked &&
+        AskConfirmation(QStringLiteral("Файл: \"%1\" существует. Перезаписать?").arg(existing),
+                        mbYes | mbCancel) != mrYes)
+        return;
+
+    WaitCursor cursor;
+    if (!CreateCatalogueTables(&Main, folder, projection))
+        return;
+    const QString cadastre = CatalogueTables().first().FilePath(folder);
+    Main.OpenFiles({cadastre}, target, 0, false);
+    if (target)
+        return;
+    if (auto* opened = dynamic_cast<TFormMainMap*>(Main.ActiveMapWindow());
+        opened && FindLayerByFile(opened->FLayers, cadastre))
+        opened->ZoomToScale(5);
+}

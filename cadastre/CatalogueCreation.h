@@ -1,0 +1,30 @@
+// Creating an empty cadastral catalogue: the nine tables of CatalogueTables made in one folder and
+// the catalogue opened in a map window ("Создать каталог").
+//
+// Decisions:
+// - A catalogue is never replaced silently: when the folder already holds any of the nine tables,
+//   the user confirms (unless the dialog's own check just asked about that very file).
+// - All or nothing: the tables are made in a staging folder inside the target folder and renamed
+//   into place only when all nine exist; the tables they replace are kept aside until the last
+//   rename succeeded and put back on any failure; no temporary file stays behind.
+// - Every table announced with WM_MAIN_WATCH_TABLES 0 gets its 1, also after a failure; then the
+//   windows learn of the new tables through WM_TABLE_FILE_REWRITTEN (after the markers are gone,
+//   since a marker tells readers that a write is in progress), and the in-place cadastre layers of
+//   every map window are read again.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class TFormMain;
+struct mxProjection;
+
+// The handler of ACT_CAD_CATALOG_CREATE (installed in MainWindowHooks().CreateCatalogue).
+void ACT_CAD_CATALOG_CREATEExecute(TFormMain& Main);
+
+// Makes the nine empty tables in Folder in Projection, replacing those there as a whole. Main (may
+// be nullptr) receives the table messages. False after the error box; Folder is then unchanged.
+bool CreateCatalogueTables(QWidget* Main, const QString& Folder, const mxProjection& Projection);
+
+// Called after each table is made in the staging folder, with its index 0..8 (tests throw from it).
+extern void (*CatalogueTableStagedHook)(int Index);

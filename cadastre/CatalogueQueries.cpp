@@ -1,0 +1,78 @@
+#include "cadastre/CatalogueQueries.h"
+
+#include "core/MapXLayer.h"
+#include "core/Strings.h"
+#include "core/WorkLayers.h"
+#include "engine/Dataset.h"
+#include "engine/Feature.h"
+#include "engine/Features.h"
+#include "engine/Layer.h"
+
+#include <stdexcept>
+
+namespace {
+
+const QString Zero = QStringLiteral("0");
+// Bound names start so that no column of a catalogue table can hide them.
+const QString BoundPrefix = QStringLiteral("vm_bound_id_");
+
+} // namespace
+
+void ReadFeatureIdField(TFormMainMap& /*Window*/, const TMapXLayer& Layer, const engine::Feature& Feature,
+                        QString& Value, const QString& FieldName)
+{
+    Value = Zero;
+    try {
+        const engine::Dataset* dataset = Layer.GetDataset();
+        if (!dataset || !DatasetHasField(*dataset, FieldName))
+            return;
+        const QString text = dataset->Value(Feature, FieldName).trimmed();
+        if (IsIntegerText(text))
+            Value = text;
+    } catch (const std::exception&) {
+        Value = Zero;
+    }
+}
+
+void BuildOrCondition(TFormMainMap& /*Window*/, const QStringList& Values, const QString& FieldName,
+                      TIdCondition& Condition)
+{
+    for (const QString& raw : Values) {
+        const QString value = raw.trimmed();
+        if (!IsIntegerText(value))
+            continue;
+        const QString name = BoundPrefix + QString::number(Condition.Variables.Count() + 1);
+        Condition.Variables.AddValue(name, value.toLongLong());
+        const QString joint = Condition.Condition.isEmpty() ? QString() : QStringLiteral(" OR ");
+        Condition.Condition += joint + FieldName + QLatin1Char('=') + name;
+        Condition.Text += (Condition.Text.isEmpty() ? QString() : QStringLiteral(" OR ")) + FieldName +
+                          QLatin1Char('=') + value;
+    }
+}
+
+void JoinIds(TFormMainMap& /*Window*/, const QStringList& List, QString& Text)
+{
+    Text = List.join(QLatin1Char(','));
+}
+
+engine::Features SearchIdCondition(TMapXLayer& Layer, const TIdCondition& Condition)
+{
+    return Layer.Layer->Search(Condition.Condition, Condition.Variables);
+}
+
+void FindChildObjects(TFormMainMap& Window, const engine::Feature& Feature, const engine::Dataset& Dataset,
+                      engine::Features& Found, TMapXLayer& ChildLayer)
+{
+    try {
+        if (!ChildLayer.Layer)
+            throw std::runtime_error("no layer");
+        const QString text = Dataset.Value(Feature, QStringLiteral("obj_id")).trimmed();
+        if (!IsIntegerText(text))
+            throw std::runtime_error("not a number");
+        TIdCondition condition;
+        BuildOrCondition(Window, {text}, QStringLiteral("parent_id"), condition);
+        Found = SearchIdCondition(ChildLayer, condition);
+    } catch (const std::exception&) {
+        Found = ChildLayer.Layer ? ChildLayer.Layer->NoFeatures() : engine::Features();
+    }
+}

@@ -1,0 +1,46 @@
+// Reading the id fields of catalogue objects and finding objects by number and by parent.
+//
+// Decisions:
+// - An id field is read as its text; anything but an integer text (IsIntegerText) reads "0".
+// - Numbers reach a search only as bound values of the engine's condition language: a value that
+//   is not an integer text is left out, never pasted into the condition (workspace files and
+//   tables are outside input). The text form ("obj_id=12 OR obj_id=15") is only for messages.
+#pragma once
+
+#include "engine/condition/Variables.h"
+
+#include <QString>
+#include <QStringList>
+
+class TFormMainMap;
+class TMapXLayer;
+namespace engine {
+class Dataset;
+class Feature;
+class Features;
+} // namespace engine
+
+// A condition over id fields with its bound values.
+struct TIdCondition {
+    QString Condition;           // the search text, naming the bound values
+    QString Text;                // the same with the numbers written in, for messages
+    engine::Variables Variables; // the bound values
+    bool IsEmpty() const { return Condition.isEmpty(); }
+};
+
+// Value := the field of Feature on Layer as text, "0" when the layer's dataset has no such field,
+// the value cannot be read or it is not an integer text. Never throws.
+void ReadFeatureIdField(TFormMainMap& Window, const TMapXLayer& Layer, const engine::Feature& Feature,
+                        QString& Value, const QString& FieldName);
+// Appends FieldName = value for each integer text of Values, joined by " OR " (the first term gets
+// " OR " only when Condition was not empty); an empty list leaves Condition as it was.
+void BuildOrCondition(TFormMainMap& Window, const QStringList& Values, const QString& FieldName,
+                      TIdCondition& Condition);
+// Text := the items joined by ",".
+void JoinIds(TFormMainMap& Window, const QStringList& List, QString& Text);
+// Found := the objects of ChildLayer whose parent_id is the obj_id of Feature (read through
+// Dataset); an empty collection of ChildLayer when anything fails.
+void FindChildObjects(TFormMainMap& Window, const engine::Feature& Feature, const engine::Dataset& Dataset,
+                      engine::Features& Found, TMapXLayer& ChildLayer);
+// The objects of Layer meeting Condition, in stored order (the engine's errors pass on).
+engine::Features SearchIdCondition(TMapXLayer& Layer, const TIdCondition& Condition);

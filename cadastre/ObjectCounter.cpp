@@ -1,0 +1,148 @@
+#include "cadastre/ObjectCounter.h"
+
+#include "app/TFormMainMap.h"
+#include "app/WindowMessages.h"
+#include "core/Files.h"
+#include "core/LayerLookup.h"
+#include "core/MapGlobal.h"
+#include "core/Messages.h"
+#include "core/TableKinds.h"
+#include "engine/Feature.h"
+#include "engine/FeatureFactory.h"
+#include "engine/Features.h"
+#include "engine/Layer.h"
+#include "engine/Map.h"
+#include "engine/Style.h"
+
+#include <QFileInfo>
+#include <QLockFile>
+
+int ObjectCounterLockWaitMs = 10000;
+
+namespace {
+
+const QString CounterField = QStringLiteral("nnn");
+constexpr int LockStaleMs = 30000;
+
+// The window's record of cadastre.tab with its counter field; nullptr when there is none.
+TMapXLayer* CounterRecord(TFormMainMap& Window)
+{
+    TMapXLayer* record = FindLayerByName(Window.FLayers, QStringLiteral("cadastre"));
+    if (!record || !record->Layer)
+        return nullptr;
+    for (const engine::FieldDef& column : record->Layer->Columns())
+        if (column.Name.compare(CounterField, Qt::CaseInsensitive) == 0)
+            return record;
+    return nullptr;
+}
+
+// The announcement of a write to the main window: the watch pauses and the table's wait marker
+// stands until the object goes.
+class TableWriteAnnouncement {
+public:
+    TableWriteAnnouncement(QWidget* Main, const QString& TableFile) : Main_(Main), Table_(TableFile)
+    {
+        send(0);
+    }
+    ~TableWriteAnnouncement() { send(1); }
+    TableWriteAnnouncement(const TableWriteAnnouncement&) = delete;
+    TableWriteAnnouncement& operator=(const TableWriteAnnouncement&) = delete;
+
+private:
+    void send(int Stage)
+    {
+        if (!Main_)
+            return;
+        MessageTextArg = Table_;
+        SendWindowMessage(Main_, WM_MAIN_WATCH_TABLES, 0, Stage);
+    }
+    QWidget* Main_;
+    QString Table_;
+};
+
+bool TakeNumbers(TFormMainMap& Window, int Count, int& First)
+{
+    First = 0;
+    TMapXLayer* record = CounterRecord(Window);
+    if (!record || record->IsReadOnly() || Count < 1)
+        return false;
+    const QString table = record->Layer->FileSpec();
+    QLockFile lock(ObjectCounterLockFile(table));
+    lock.setStaleLockTime(LockStaleMs);
+    if (!lock.tryLock(ObjectCounterLockWaitMs)) {
+        ShowWarning(
+            QStringLiteral("Счетчик объектов каталога занят другим пользователем. Повторите операцию."));
+        return false;
+    }
+    TableWriteAnnouncement announcement(Window.FMainForm, table);
+    // Another instance may have issued numbers since this one read the table.
+    if (!RefreshLayer(*record->Layer, false))
+        return false;
+    const int last = ReadObjectCounter(Window);
+    if (!WriteObjectCounter(Window, last + Count))
+        return false;
+    First = last + 1;
+    return true;
+}
+
+} // namespace
+
+QString ObjectCounterLockFile(const QString& CadastreFile)
+{
+    return QFileInfo(CadastreFile).absolutePath() + QStringLiteral("/cadastre.lock");
+}
+
+int ReadObjectCounter(TFormMainMap& Window)
+{
+    try {
+        TMapXLayer* record = CounterRecord(Window);
+        if (!record)
+            return 0;
+        const engine::Features all = record->Layer->AllFeatures();
+        if (all.Count() == 0)
+            return 0;
+        record->Layer->SetKeyField(CounterField);
+        bool ok = false;
+        const int value = all.Item(1).KeyValue().trimmed().toInt(&ok);
+        return ok ? value : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+bool WriteObjectCounter(TFormMainMap& Window, int Value)
+{
+    try {
+        TMapXLayer* record = CounterRecord(Window);
+        if (!record || record->IsReadOnly())
+            return false;
+        engine::Layer& layer = *record->Layer;
+        const engine::Features all = layer.AllFeatures();
+        engine::Feature counter;
+        if (all.Count() > 0) {
+            counter = all.Item(1);
+        } else {
+            engine::Style style = CurrentStyle;
+            style.SetSymbolCharacter(1);
+            counter =
+                layer.AddFeature(Window.Map().FeatureFactory().CreateSymbol(engine::Point(0, 0), style));
+        }
+        layer.SetKeyField(CounterField);
+        counter.SetKeyValue(QString::number(Value));
+        layer.UpdateFeature(counter);
+        RefreshLayer(layer, false);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool IssueObjectNumber(TFormMainMap& Window, int& Number)
+{
+    return TakeNumbers(Window, 1, Number);
+}
+
+bool ReserveObjectNumbers(TFormMainMap& Window, int Count, int& First)
+{
+    return TakeNumbers(Window, Count, First);
+}

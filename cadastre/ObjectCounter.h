@@ -1,0 +1,36 @@
+// The object counter of a cadastral catalogue: nnn of the one row of cadastre.tab holds the last
+// object number issued; every quarter, plot, land use, restriction and adjoining owner takes its
+// obj_id from it, so that an obj_id is unique in a catalogue.
+//
+// Decisions:
+// - IssueObjectNumber and ReserveObjectNumbers are the one way to take numbers. They hold an
+//   exclusive lock file beside the table ("cadastre.lock", stale after 30 s, waited for up to
+//   ObjectCounterLockWaitMs), announce the write with the table's wait marker, re-read the counter
+//   from the file and write it through, so two program instances never issue the same number.
+// - A number is reserved before the caller writes its row: a row that then fails leaves an unused
+//   number, never a number issued twice.
+// - The counter is written through the in-place layer of cadastre.tab (the record is read-only to
+//   editing, not to the counter); a catalogue the user opened read-only writes nothing.
+#pragma once
+
+#include <QString>
+
+class TFormMainMap;
+
+// The counter of the window's layer "cadastre"; 0 when there is none, it has no field nnn, no row,
+// or anything fails.
+int ReadObjectCounter(TFormMainMap& Window);
+// Stores Value as the counter; the first write adds the counter's point at (0, 0). False when the
+// window has no catalogue, it was opened read-only on request, or anything fails.
+bool WriteObjectCounter(TFormMainMap& Window, int Value);
+
+// The next number under the catalogue's lock; false (Number 0) with the warning when the lock is
+// not obtained in time, false without a message when the counter cannot be written.
+bool IssueObjectNumber(TFormMainMap& Window, int& Number);
+// Count consecutive numbers under one lock, the first in First.
+bool ReserveObjectNumbers(TFormMainMap& Window, int Count, int& First);
+
+// How long a request waits for another instance's lock (milliseconds).
+extern int ObjectCounterLockWaitMs;
+// The lock file of the catalogue whose counter table is CadastreFile.
+QString ObjectCounterLockFile(const QString& CadastreFile);
