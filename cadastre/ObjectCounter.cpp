@@ -63,10 +63,11 @@ private:
 bool TakeNumbers(TFormMainMap& Window, int Count, int& First)
 {
     First = 0;
-    TMapXLayer* record = CounterRecord(Window);
-    if (!record || record->IsReadOnly() || Count < 1)
+    // Nothing of the table is read before the lock is held: another instance may be writing it.
+    TMapXLayer* record = FindLayerByName(Window.FLayers, QStringLiteral("cadastre"));
+    if (!record || !record->Layer || record->IsReadOnly() || record->FileName.isEmpty() || Count < 1)
         return false;
-    const QString table = record->Layer->FileSpec();
+    const QString table = DecodeFileName(record->FileName);
     QLockFile lock(ObjectCounterLockFile(table));
     lock.setStaleLockTime(LockStaleMs);
     if (!lock.tryLock(ObjectCounterLockWaitMs)) {
@@ -75,14 +76,18 @@ bool TakeNumbers(TFormMainMap& Window, int Count, int& First)
         return false;
     }
     TableWriteAnnouncement announcement(Window.FMainForm, table);
-    // Another instance may have issued numbers since this one read the table.
-    if (!RefreshLayer(*record->Layer, false))
+    try {
+        // Another instance may have issued numbers since this one read the table.
+        if (!RefreshLayer(*record->Layer, false) || !CounterRecord(Window))
+            return false;
+        const int last = ReadObjectCounter(Window);
+        if (!WriteObjectCounter(Window, last + Count))
+            return false;
+        First = last + 1;
+        return true;
+    } catch (const std::exception&) {
         return false;
-    const int last = ReadObjectCounter(Window);
-    if (!WriteObjectCounter(Window, last + Count))
-        return false;
-    First = last + 1;
-    return true;
+    }
 }
 
 } // namespace

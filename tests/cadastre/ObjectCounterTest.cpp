@@ -1,0 +1,243 @@
+// The object counter: its first number and point, windows that cannot write it, and program
+// instances (child processes of this test) taking numbers from one catalogue at the same time.
+#include "cadastre/ObjectCounter.h"
+#include "CatalogueTestSupport.h"
+#include "app/MainMapTestUtil.h"
+#include "core/TableFiles.h"
+#include "engine/Layer.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QLockFile>
+#include <QProcess>
+#include <QSet>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using namespace cadastretest;
+using namespace mainmaptest;
+
+namespace {
+
+// A program instance's view of a catalogue: a map window (with its own cache folder) showing it.
+struct CatalogueInstance {
+    explicit CatalogueInstance(const QString& Cadastre, bool ReadOnly = false)
+    {
+        TMapXLayer* record = nullptr;
+        Opened = Window.OpenCatalogue(Cadastre, ReadOnly, record) && record;
+        Window.InitAfterOpen();
+    }
+    MainStandIn Main;
+    TFormMainMap Window{&Main};
+    bool Opened = false;
+};
+
+// An issuer instance: "<cadastre.tab>|<count>|<cache folder>". Takes Count numbers one by one and
+// writes each on its own line of standard output.
+int IssuerRole(const QString& Arg)
+{
+    const QStringList parts = Arg.split(QLatin1Char('|'));
+    if (parts.size() != 3)
+        return 2;
+    GlobalVar.Settings.CacheDir = parts[2];
+    QDir().mkpath(GlobalVar.Settings.CacheDir);
+    platform::RecordingMessageService messages;
+    // The other issuer may be writing the counter: the table is read under the catalogue's lock.
+    QLockFile opening(ObjectCounterLockFile(parts[0]));
+    if (!opening.tryLock(60000))
+        return 3;
+    CatalogueInstance instance(parts[0]);
+    opening.unlock();
+    if (!instance.Opened)
+        return 3;
+    // A lock held longer than a moment by the other issuer must not end the run.
+    ObjectCounterLockWaitMs = 60000;
+    const int count = parts[1].toInt();
+    for (int i = 0; i < count; ++i) {
+        int number = 0;
+        if (!IssueObjectNumber(instance.Window, number)) {
+            std::fprintf(stderr, "issuer: no number (%s)\n", qPrintable(messages.Shown.value(0).Text));
+            return 4;
+        }
+        std::printf("%d\n", number);
+    }
+    std::fflush(stdout);
+    return messages.Shown.isEmpty() ? 0 : 5;
+}
+
+// A lock holder: takes the catalogue's lock file "<path>", says "locked" and keeps it until its
+// standard input ends.
+int LockHolderRole(const QString& Arg)
+{
+    QLockFile lock(Arg);
+    if (!lock.tryLock(10000))
+        return 2;
+    std::printf("locked\n");
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    return 0;
+}
+
+const testsupport::RoleRegistration IssuerRegistration("counter-issuer", &IssuerRole);
+const testsupport::RoleRegistration LockHolderRegistration("counter-lock-holder", &LockHolderRole);
+
+void StartRole(QProcess& Process, const char* Role, const QString& Arg)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELDMARK_TEST_ROLE"), QString::fromLatin1(Role));
+    env.insert(QStringLiteral("VELDMARK_TEST_ROLE_ARG"), Arg);
+    Process.setProcessEnvironment(env);
+    Process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    Process.start(QCoreApplication::applicationFilePath(), {});
+}
+
+class ObjectCounterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(GlobalVar.Settings.CacheDir);
+        Folder = Cache.Dir.file(QStringLiteral("catalogue"));
+        QDir().mkpath(Folder);
+        Cadastre = Folder + QStringLiteral("/cadastre.tab");
+        ASSERT_TRUE(CreateCatalogueTables(nullptr, Folder, DefaultProjection));
+    }
+    CacheScope Cache;
+    CadastreScope Scope;
+    platform::RecordingMessageService Messages;
+    QString Folder;
+    QString Cadastre;
+};
+
+} // namespace
+
+TEST_F(ObjectCounterTest, ANewCatalogueCountsFromOneAndKeepsTheCounterInAPointAtTheOrigin)
+{
+    CatalogueInstance instance(Cadastre);
+    ASSERT_TRUE(instance.Opened);
+    EXPECT_EQ(ReadObjectCounter(instance.Window), 0);
+    int number = 0;
+    ASSERT_TRUE(IssueObjectNumber(instance.Window, number));
+    EXPECT_EQ(number, 1);
+    // Written through at once, as GDAL reads the file.
+    GdalTable t = ReadWithGdal(Cadastre);
+    ASSERT_EQ(t.Rows.size(), 1);
+    EXPECT_EQ(t.Rows.first(), QStringList{QStringLiteral("1")});
+    ASSERT_EQ(t.Points.size(), 1);
+    EXPECT_EQ(t.Points.first(), QPointF(0, 0));
+
+    // More numbers follow on in the same row; a block is reserved as a whole.
+    ASSERT_TRUE(IssueObjectNumber(instance.Window, number));
+    EXPECT_EQ(number, 2);
+    ASSERT_TRUE(ReserveObjectNumbers(instance.Window, 5, number));
+    EXPECT_EQ(number, 3);
+    EXPECT_EQ(ReadObjectCounter(instance.Window), 7);
+    t = ReadWithGdal(Cadastre);
+    ASSERT_EQ(t.Rows.size(), 1);
+    EXPECT_EQ(t.Rows.first(), QStringList{QStringLiteral("7")});
+    // Every write was announced and released.
+    EXPECT_EQ(instance.Main.Count(WM_MAIN_WATCH_TABLES), 6);
+    EXPECT_TRUE(instance.Main.WatchRunning);
+    EXPECT_FALSE(QFile::exists(WaitFileName(Cadastre)));
+    EXPECT_TRUE(Messages.Shown.isEmpty());
+}
+
+TEST_F(ObjectCounterTest, WindowsThatMayNotWriteTheCounterIssueNothing)
+{
+    // No catalogue in the window.
+    MainStandIn main;
+    TFormMainMap plain(&main);
+    EXPECT_EQ(ReadObjectCounter(plain), 0);
+    EXPECT_FALSE(WriteObjectCounter(plain, 5));
+    int number = -1;
+    EXPECT_FALSE(IssueObjectNumber(plain, number));
+    EXPECT_EQ(number, 0);
+
+    {
+        CatalogueInstance writer(Cadastre);
+        ASSERT_TRUE(IssueObjectNumber(writer.Window, number));
+        ASSERT_TRUE(IssueObjectNumber(writer.Window, number));
+    }
+    const QMap<QString, QByteArray> before = FolderBytes(Folder);
+    // A catalogue opened read-only at the user's request reads the counter and writes nothing.
+    CatalogueInstance reader(Cadastre, true);
+    ASSERT_TRUE(reader.Opened);
+    EXPECT_EQ(ReadObjectCounter(reader.Window), 2);
+    EXPECT_FALSE(WriteObjectCounter(reader.Window, 9));
+    EXPECT_FALSE(IssueObjectNumber(reader.Window, number));
+    EXPECT_FALSE(ReserveObjectNumbers(reader.Window, 3, number));
+    EXPECT_EQ(ReadObjectCounter(reader.Window), 2);
+    EXPECT_EQ(FolderBytes(Folder), before);
+    EXPECT_TRUE(Messages.Shown.isEmpty());
+}
+
+TEST_F(ObjectCounterTest, TwoInstancesAtOnceNeverIssueTheSameNumber)
+{
+    constexpr int PerInstance = 500;
+    QProcess issuers[2];
+    for (int i = 0; i < 2; ++i) {
+        StartRole(issuers[i], "counter-issuer",
+                  Cadastre + QLatin1Char('|') + QString::number(PerInstance) + QLatin1Char('|') +
+                      Cache.Dir.file(QStringLiteral("cache%1").arg(i)));
+        ASSERT_TRUE(issuers[i].waitForStarted(30000));
+    }
+    QSet<int> numbers;
+    int received = 0;
+    for (QProcess& p : issuers) {
+        ASSERT_TRUE(p.waitForFinished(120000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+        for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+            if (line.trimmed().isEmpty())
+                continue;
+            numbers.insert(line.trimmed().toInt());
+            ++received;
+        }
+    }
+    EXPECT_EQ(received, 2 * PerInstance);
+    EXPECT_EQ(numbers.size(), 2 * PerInstance);
+    EXPECT_EQ(*std::min_element(numbers.begin(), numbers.end()), 1);
+    EXPECT_EQ(*std::max_element(numbers.begin(), numbers.end()), 2 * PerInstance);
+    const GdalTable t = ReadWithGdal(Cadastre);
+    ASSERT_EQ(t.Rows.size(), 1);
+    EXPECT_EQ(t.Rows.first(), QStringList{QString::number(2 * PerInstance)});
+    EXPECT_FALSE(QFile::exists(ObjectCounterLockFile(Cadastre)));
+}
+
+TEST_F(ObjectCounterTest, ALockHeldByAnotherInstanceEndsTheRequestWithAWarning)
+{
+    CatalogueInstance instance(Cadastre);
+    ASSERT_TRUE(instance.Opened);
+    int number = 0;
+    ASSERT_TRUE(IssueObjectNumber(instance.Window, number));
+
+    QProcess holder;
+    StartRole(holder, "counter-lock-holder", ObjectCounterLockFile(Cadastre));
+    ASSERT_TRUE(holder.waitForStarted(30000));
+    const QDeadlineTimer deadline(30000);
+    while (!holder.canReadLine() && !deadline.hasExpired())
+        holder.waitForReadyRead(50);
+    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("locked"));
+
+    const int savedWait = ObjectCounterLockWaitMs;
+    ObjectCounterLockWaitMs = 300;
+    const bool issued = IssueObjectNumber(instance.Window, number);
+    ObjectCounterLockWaitMs = savedWait;
+    EXPECT_FALSE(issued);
+    EXPECT_EQ(number, 0);
+    ASSERT_EQ(Messages.Shown.size(), 1);
+    EXPECT_EQ(Messages.Shown.first().Kind, platform::MessageKind::Warning);
+    EXPECT_EQ(Messages.Shown.first().Text,
+              QStringLiteral("Счетчик объектов каталога занят другим пользователем. Повторите операцию."));
+    EXPECT_EQ(ReadWithGdal(Cadastre).Rows.value(0), QStringList{QStringLiteral("1")});
+
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(30000));
+    EXPECT_EQ(holder.exitCode(), 0);
+    // Released: the next request is served.
+    ASSERT_TRUE(IssueObjectNumber(instance.Window, number));
+    EXPECT_EQ(number, 2);
+}
