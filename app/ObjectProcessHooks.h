@@ -100,7 +100,8 @@ struct TMapWindowHooks {
     IntCommand CreateLegend;
     // 1 takes the selected region as the cut-in area, 0 releases it.
     IntCommand SetCutObject;
-    // ZoomToScale is the window's own TFormMainMap::ZoomToScale.
+    // Map metres per screen centimetre.
+    std::function<void(TFormMainMap&, double MetresPerCm)> ZoomToScale;
     std::function<bool(TFormMainMap&)> CosmeticHasObjects;
     std::function<bool(TFormMainMap&, const QString& FileName)> SaveCosmeticLayer;
     // Selection and queries: 1 all, 2 none, 3 invert, 4 show; every layer.
@@ -122,7 +123,8 @@ struct TMapWindowHooks {
     IntCommand DefineCatalogueObject, SaveCurrentParent, UpdatePlotFromObject, ExtractResidualLandUse;
     // Mode -1 toggles against the visibility of "cadastre"; Base 1: the "_cdb" layers.
     std::function<void(TFormMainMap&, int Mode, int Base)> ShowCatalogueLayers;
-    // A blank layer is the window's own TFormMainMap::CreateBlankLayer.
+    // A table with one character field "nnn" of Width characters; false when it was not made.
+    std::function<bool(TFormMainMap&, const QString& FileName, int Width, int Mode)> CreateBlankLayer;
     // Cadastral tools, exchange, design and map sheets.
     Command StartAdjoinerCreation, SetAdjoinerLabelsVisibilityForSelection, ShowAdjoinerInfo,
         OverlayRestrictionZones, RunCadastreAutomation, ImportOldWorkspace, ExportPlotToIn4,

@@ -24,6 +24,7 @@
 #include "core/MapTools.h"
 #include "core/Messages.h"
 #include "core/TFormSymbolPick.h"
+#include "core/TableFiles.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "engine/view/EngineDialog.h"
@@ -603,12 +604,19 @@ QString AskTableFile(QWidget* Parent, const QString& Start)
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("tab"));
     dialog.setNameFilters({QStringLiteral("Таблицы MapInfo (*.tab)"), QStringLiteral("Все файлы (*)")});
+    // The overwrite question goes through the message service, like every question of the program.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!WorkspaceFolder.isEmpty())
         dialog.setDirectory(WorkspaceFolder);
     dialog.selectFile(Start);
     if (engine::RunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first();
+    const QString file = dialog.selectedFiles().first();
+    if (!TableSetFiles(file).isEmpty() &&
+        AskConfirmation(QStringLiteral("Файл: \"%1\" существует. Перезаписать?").arg(file),
+                        mbYes | mbCancel) != mrYes)
+        return {};
+    return file;
 }
 } // namespace
 

@@ -139,4 +139,11 @@ void TFormMainMap::InstallFactory()
         return window;
     };
     InstallChildWindowFactory(factory);
+    // The window's own routines behind the main window's command entries.
+    TMapWindowHooks& hooks = MapWindowHooks();
+    hooks.ZoomToScale = [](TFormMainMap& Window, double MetresPerCm) { Window.ZoomToScale(MetresPerCm); };
+    // The table dialog of the command has asked before an existing table is chosen.
+    hooks.CreateBlankLayer = [](TFormMainMap& Window, const QString& FileName, int Width, int Position) {
+        return Window.CreateBlankLayer(FileName, Width, Position, true);
+    };
 }

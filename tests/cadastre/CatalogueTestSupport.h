@@ -3,6 +3,7 @@
 // what GDAL and the ".tab" headers say of the tables written.
 #pragma once
 
+#include "app/MainWindowHooks.h"
 #include "app/RealMapWindowsTest.h"
 #include "cadastre/CadastreHooks.h"
 #include "cadastre/CatalogueCreation.h"
