@@ -107,6 +107,12 @@ void TFormMainMap::Map1MouseDown(int Button, int Shift, double X, double Y)
             area->setActiveSubWindow(frame);
     }
     const engine::Point at = Map().ScreenToMap(QPointF(X, Y));
+    // The press is where the cursor is, also when no move came before it (a touch, a tablet):
+    // the second step of a click wait reads its point from here.
+    FClickX = float(X);
+    FClickY = float(Y);
+    FCursorX = TruncCoord(at.X);
+    FCursorY = TruncCoord(at.Y);
     const bool left = Button == 1;
     const int tool = CurrentMapTool;
     if (left && (Shift & ssAlt) && (tool == mtSelectPoint || tool == mtInfo) && !FWaitClick &&

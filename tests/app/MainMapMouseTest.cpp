@@ -396,7 +396,11 @@ TEST(MainMapMouse, SecondStepAfterAClickRunsFromTheTimer)
         log.Calls.clear();
         d.W->FPendingOp = op;
         d.W->FWaitClick = true;
-        d.Click(100, 100);
+        // A press with no move before it: the step still finds the pressed point.
+        d.Click(100 + op, 100);
+        const engine::Point at = d.W->Map().ScreenToMap(QPointF(d.Pixel(100 + op, 100)));
+        EXPECT_EQ(d.W->FCursorX, TruncCoord(at.X)) << op;
+        EXPECT_EQ(d.W->FCursorY, TruncCoord(at.Y)) << op;
         ASSERT_TRUE(d.W->TimerMouseDownWaiting->isActive());
         // The step runs once the press is over, from the one-shot timer.
         ASSERT_TRUE(WaitUntil([&d]() { return !d.W->TimerMouseDownWaiting->isActive(); }));
