@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -411,9 +412,15 @@ void AnswerNextFileDialog(const QString& File)
             auto* dialog = qobject_cast<QFileDialog*>(w);
             if (!dialog || !dialog->isVisible())
                 continue;
-            dialog->selectFile(File);
+            // The whole path typed into the name box: a selection made while the dialog still
+            // loads its folder can be lost, and the dialog then stays open.
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(File);
+            else
+                dialog->selectFile(File);
             QMetaObject::invokeMethod(dialog, "accept");
-            clock->invalidate();
+            if (!dialog->isVisible())
+                clock->invalidate();
         }
         if (!clock->isValid() || clock->elapsed() > 20000) {
             poll->stop();

@@ -54,6 +54,12 @@ int IssuerRole(const QString& Arg)
         return 3;
     // A lock held longer than a moment by the other issuer must not end the run.
     ObjectCounterLockWaitMs = 60000;
+    // Both issuers start together once both are open.
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (int c = std::getchar(); c != '\n'; c = std::getchar())
+        if (c == EOF)
+            return 6;
     const int count = parts[1].toInt();
     for (int i = 0; i < count; ++i) {
         int number = 0;
@@ -176,7 +182,8 @@ TEST_F(ObjectCounterTest, WindowsThatMayNotWriteTheCounterIssueNothing)
 
 TEST_F(ObjectCounterTest, TwoInstancesAtOnceNeverIssueTheSameNumber)
 {
-    constexpr int PerInstance = 500;
+    // Both ask for their numbers at once, from the moment both have the catalogue open.
+    constexpr int PerInstance = 80;
     QProcess issuers[2];
     for (int i = 0; i < 2; ++i) {
         StartRole(issuers[i], "counter-issuer",
@@ -184,6 +191,13 @@ TEST_F(ObjectCounterTest, TwoInstancesAtOnceNeverIssueTheSameNumber)
                       Cache.Dir.file(QStringLiteral("cache%1").arg(i)));
         ASSERT_TRUE(issuers[i].waitForStarted(30000));
     }
+    for (QProcess& p : issuers) {
+        while (!p.canReadLine())
+            ASSERT_TRUE(p.waitForReadyRead(60000)) << "an issuer did not open the catalogue";
+        ASSERT_EQ(p.readLine().trimmed(), QByteArray("ready"));
+    }
+    for (QProcess& p : issuers)
+        p.write("go\n");
     QSet<int> numbers;
     int received = 0;
     for (QProcess& p : issuers) {
