@@ -4,13 +4,21 @@
 
 TMapWindowHooks& MapWindowHooks()
 {
-    // The construction control is the window's own: its entries call the window's methods.
+    // The construction control and the layer panel's layer commands are the window's own: their
+    // entries call the window's methods.
     static TMapWindowHooks hooks = [] {
         TMapWindowHooks h;
         h.CancelLastPoint = &TFormMainMap::CancelLastPoint;
         h.RestorePreviousPoints = &TFormMainMap::RestorePreviousPoints;
         h.SaveConstruction = &TFormMainMap::SaveConstruction;
         h.CancelConstruction = &TFormMainMap::CancelConstruction;
+        h.ShowLayerProperties = &TFormMainMap::ShowLayerProperties;
+        h.SetLayerVisible = &TFormMainMap::SetLayerVisible;
+        h.SetLayerEditable = &TFormMainMap::SetLayerEditable;
+        h.SetLayerSelectable = &TFormMainMap::SetLayerSelectable;
+        h.DeleteLayer = &TFormMainMap::DeleteLayer;
+        h.MoveLayer = &TFormMainMap::MoveLayer;
+        h.RemoveLayerStyleOverride = &TFormMainMap::RemoveLayerStyleOverride;
         return h;
     }();
     return hooks;

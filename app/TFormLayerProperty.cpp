@@ -21,6 +21,10 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+std::function<int(TFormLayerProperty&)> LayerPropertyExec = [](TFormLayerProperty& Dialog) {
+    return Dialog.exec();
+};
+
 namespace {
 
 constexpr int SampleSize = 30;

@@ -16,6 +16,8 @@
 #include <QDialog>
 #include <QPixmap>
 
+#include <functional>
+
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -85,3 +87,6 @@ public:
 protected:
     void showEvent(QShowEvent* Event) override;
 };
+
+// Shows the dialog modally and returns its result (tests answer it instead).
+extern std::function<int(TFormLayerProperty&)> LayerPropertyExec;

@@ -335,6 +335,23 @@ public:
     // The six unit names from the map's numeric system, distance unit and area unit.
     void RefreshUnitNames();
 
+    // ---- Layer commands of the layer panel (TFormMainMapLayerCommands.cpp) ----
+    // Each returns true when it changed something (the panel then rebuilds its tree).
+    // "Параметры слоя" for Layer: false after Cancel.
+    bool ShowLayerProperties(TMapXLayer* Layer);
+    // Shows or hides a layer (not the cosmetic or a scratch layer); a hidden layer stops being
+    // editable.
+    bool SetLayerVisible(TMapXLayer* Layer, bool Visible);
+    // Layer becomes the window's one editable layer (when visible) or stops being editable.
+    bool SetLayerEditable(TMapXLayer* Layer, bool Editable);
+    // For a visible table; a layer made non-selectable loses its selection.
+    bool SetLayerSelectable(TMapXLayer* Layer, bool Selectable);
+    // Closes a layer (not the cosmetic one) with the save question of a changed table.
+    bool DeleteLayer(TMapXLayer* Layer);
+    // Moves Layer to Target's place in the map order; a raster's geocontainer layer goes with it.
+    bool MoveLayer(TMapXLayer* Layer, TMapXLayer* Target);
+    bool RemoveLayerStyleOverride(TMapXLayer* Layer);
+
     // ---- The window's state as the main window's action rules read it ----
     // (TFormMainMapQueries.cpp; each answers from fields, never from the map's layers, except
     // IsFeatureSelected and UpdateModifiedLayerName.)

@@ -1,10 +1,11 @@
 // The layer panel in the real main window: its tree over real map windows on MapInfo tables, the
-// commands of its actions through the map window's layer commands (answered here, recording their
-// calls; moving and deleting act on the engine), mouse and keys, drag and drop, hints, drawing, the
-// administrator unlock and the main window's messages.
+// commands of its actions (first answered here, recording their calls; then, in LayerCommands,
+// through the map window's own layer commands acting on the engine), mouse and keys, drag and drop,
+// hints, drawing, the administrator unlock and the main window's messages.
 #include "MainMapDrawUtil.h"
 #include "RealMapWindowsTest.h"
 #include "app/ObjectProcessHooks.h"
+#include "app/TFormLayerProperty.h"
 #include "app/TFormMainMap.h"
 #include "app/TFrameLayers.h"
 #include "common/EngineTables.h"
@@ -12,15 +13,23 @@
 #include "core/GlobalVar.h"
 #include "core/MapXLayer.h"
 #include "core/Messages.h"
+#include "core/Projections.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
+#include "engine/view/Labels.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardItemModel>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -654,4 +663,275 @@ TEST_F(LayerFrame, TheMainWindowBindsSelectsAndClosesThePanel)
     bound->CloseForm();
     ASSERT_TRUE(WaitUntil([&] { return alive.isNull(); }));
     EXPECT_NE(f.MapWindow(), bound);
+}
+
+namespace {
+
+// The panel with the map window's own layer commands behind it (the stand-ins of the fixture only
+// for the commands other windows answer).
+class LayerCommands : public LayerFrame {
+protected:
+    void SetUp() override
+    {
+        LayerFrame::SetUp();
+        TMapWindowHooks& h = MapWindowHooks();
+        h.ShowLayerProperties = Installed.ShowLayerProperties;
+        h.SetLayerVisible = Installed.SetLayerVisible;
+        h.SetLayerEditable = Installed.SetLayerEditable;
+        h.SetLayerSelectable = Installed.SetLayerSelectable;
+        h.DeleteLayer = Installed.DeleteLayer;
+        h.MoveLayer = Installed.MoveLayer;
+        h.RemoveLayerStyleOverride = Installed.RemoveLayerStyleOverride;
+        SavedExec = LayerPropertyExec;
+    }
+    void TearDown() override
+    {
+        LayerPropertyExec = SavedExec;
+        LayerFrame::TearDown();
+    }
+    // Opens "Параметры слоя" of the current node; Answer sees the filled dialog and ends it.
+    bool Properties(TFrameLayers& F, const std::function<int(TFormLayerProperty&)>& Answer)
+    {
+        bool shown = false;
+        LayerPropertyExec = [&](TFormLayerProperty& Dialog) {
+            shown = true;
+            return Answer(Dialog);
+        };
+        Trigger(F, "ACT_LAYER_PROPERTY");
+        return shown;
+    }
+    static QStringList Information(TFormLayerProperty& Dialog)
+    {
+        return Dialog.MemoStat->toPlainText().split(QLatin1Char('\n'));
+    }
+    static QString ProjectionLine(const engine::Layer& Layer)
+    {
+        mxProjection p;
+        FindProjectionOfCoordSys(Layer.CoordSys(), p);
+        QString caption;
+        ProjectionCaption(p, false, caption);
+        return QStringLiteral("Проекция: ") + caption;
+    }
+
+    // The hooks as the program installs them, taken before the fixture's stand-ins.
+    TMapWindowHooks Installed = MapWindowHooks();
+    std::function<int(TFormLayerProperty&)> SavedExec;
+};
+
+} // namespace
+
+TEST_F(LayerCommands, TheProgramInstallsTheWindowsOwnLayerCommands)
+{
+    for (bool installed :
+         {bool(Installed.ShowLayerProperties), bool(Installed.SetLayerVisible),
+          bool(Installed.SetLayerEditable), bool(Installed.SetLayerSelectable), bool(Installed.DeleteLayer),
+          bool(Installed.MoveLayer), bool(Installed.RemoveLayerStyleOverride)})
+        EXPECT_TRUE(installed);
+}
+
+TEST_F(LayerCommands, VisibilityEditabilityAndSelectabilityChangeTheEngineLayers)
+{
+    TFormMain form;
+    ShowForm(form);
+    TFormMainMap* w = Open(form, {"a", "b"});
+    ASSERT_NE(w, nullptr);
+    TFrameLayers& f = *form.FrameLayers();
+    TMapXLayer* b = w->FindRecord("b");
+    ASSERT_NE(b, nullptr);
+
+    // F2 makes "b" the window's one editable layer.
+    Pick(f, "b");
+    testsupport::KeyClick(f.TreeMapLayers, Qt::Key_F2);
+    EXPECT_TRUE(b->GetEditable());
+    EXPECT_TRUE(b->Layer->Editable());
+    EXPECT_EQ(w->GetEditableLayerName(), QStringLiteral("b"));
+
+    // Its visibility spot hides it in the engine, and hidden it is no longer editable.
+    testsupport::Press(Viewport(f), RowPoint(f, "b", 8));
+    testsupport::Release(Viewport(f), RowPoint(f, "b", 8));
+    EXPECT_FALSE(b->Layer->Visible());
+    EXPECT_FALSE(b->GetEditable());
+    EXPECT_NE(w->GetEditableLayerName(), QStringLiteral("b"));
+    // The same spot shows it again; editability does not come back by itself.
+    testsupport::Press(Viewport(f), RowPoint(f, "b", 8));
+    testsupport::Release(Viewport(f), RowPoint(f, "b", 8));
+    EXPECT_TRUE(b->Layer->Visible());
+    EXPECT_FALSE(b->GetEditable());
+
+    // "Доступный" off clears the layer's selection and the window's selection state.
+    TMapXLayer* a = w->FindRecord("a");
+    a->Layer->Selection().SelectAll();
+    w->UpdateSelectionInfo(true);
+    ASSERT_EQ(w->GetSelectedLayerName(), QStringLiteral("a"));
+    Pick(f, "a");
+    f.UpdateActions();
+    Trigger(f, "ACT_LAYER_SELECTABLE");
+    EXPECT_FALSE(a->Layer->Selectable());
+    EXPECT_EQ(a->Layer->Selection().Count(), 0);
+    EXPECT_NE(w->GetSelectedLayerName(), QStringLiteral("a"));
+    // And on again: selectable, still nothing selected.
+    f.UpdateActions();
+    Trigger(f, "ACT_LAYER_SELECTABLE");
+    EXPECT_TRUE(a->Layer->Selectable());
+    EXPECT_EQ(a->Layer->Selection().Count(), 0);
+}
+
+TEST_F(LayerCommands, DeletingAChangedTableAsksToSaveItAndMovingReordersTheMap)
+{
+    TFormMain form;
+    ShowForm(form);
+    TFormMainMap* w = Open(form, {"a", "b", "c"});
+    ASSERT_NE(w, nullptr);
+    TFrameLayers& f = *form.FrameLayers();
+
+    // "Переместить вверх" on the last node moves the engine layer.
+    QStringList nodes = Nodes(f);
+    ASSERT_EQ(nodes.size(), 4);
+    const QString last = nodes[3];
+    Pick(f, last);
+    Trigger(f, "ACT_LAYER_MOVEUP");
+    EXPECT_EQ(RecordLayers(*w), (QStringList{nodes[0], nodes[1], last, nodes[2]}));
+    EXPECT_EQ(Nodes(f), RecordLayers(*w));
+
+    // "a" edited and not saved.
+    TMapXLayer* a = w->FindRecord("a");
+    ASSERT_NE(a, nullptr);
+    ASSERT_FALSE(a->WorkFile.isEmpty());
+    a->Layer->AddFeature(Region(200, 200, 50));
+    a->Modified = true;
+    const QString question = QStringLiteral("Таблица \"a\" была изменена. Сохранить ее?");
+
+    // Cancel keeps the layer.
+    Messages.Answer(QMessageBox::Cancel);
+    Pick(f, "a");
+    Trigger(f, "ACT_LAYER_DELETE");
+    ASSERT_EQ(Messages.Shown.size(), 1);
+    EXPECT_EQ(Messages.Shown[0].Text, question);
+    EXPECT_NE(w->FindRecord("a"), nullptr);
+    EXPECT_NE(w->Map().Layers().Find(QStringLiteral("a")), nullptr);
+    EXPECT_EQ(drawtest::ReadWithGdal(Scratch.file(QStringLiteral("shared/a.tab"))).size(), 1u);
+
+    // Yes saves the table, then the layer goes.
+    Messages.Clear();
+    Messages.Answer(QMessageBox::Yes);
+    Trigger(f, "ACT_LAYER_DELETE");
+    ASSERT_EQ(Messages.Shown.size(), 1);
+    EXPECT_EQ(Messages.Shown[0].Text, question);
+    EXPECT_EQ(w->FindRecord("a"), nullptr);
+    EXPECT_EQ(w->Map().Layers().Find(QStringLiteral("a")), nullptr);
+    EXPECT_FALSE(Nodes(f).contains(QStringLiteral("a")));
+    EXPECT_EQ(drawtest::ReadWithGdal(Scratch.file(QStringLiteral("shared/a.tab"))).size(), 2u);
+}
+
+TEST_F(LayerCommands, ThePropertyDialogShowsWhatTheLayerAllowsAndWritesItBack)
+{
+    TFormMain form;
+    ShowForm(form);
+    TFormMainMap* w = Open(form, {"a", "b"});
+    ASSERT_NE(w, nullptr);
+    TFrameLayers& f = *form.FrameLayers();
+
+    // The cosmetic layer: visibility fixed, no labels, no zoom range; Cancel changes nothing.
+    TMapXLayer* cosmetic = w->FindRecord(CosmeticLayerName);
+    ASSERT_NE(cosmetic, nullptr);
+    Pick(f, CosmeticLayerName);
+    EXPECT_TRUE(Properties(f, [&](TFormLayerProperty& D) {
+        EXPECT_EQ(D.LabelLayerName->text(), CosmeticLayerName);
+        EXPECT_FALSE(D.CheckBoxVisible->isEnabled());
+        EXPECT_TRUE(D.CheckBoxAutoLabel->isHidden());
+        EXPECT_FALSE(D.CheckBoxZoomUse->isEnabled());
+        EXPECT_FALSE(D.CheckBoxEditable->isHidden());
+        EXPECT_EQ(
+            Information(D),
+            (QStringList{QStringLiteral("Имя: ") + CosmeticLayerName, QStringLiteral("Тип таблицы: Обычная"),
+                         ProjectionLine(*cosmetic->Layer), QStringLiteral("Кол-во объектов: 0"),
+                         QStringLiteral("Файл: ") + cosmetic->FileName}));
+        D.CheckBoxSelectable->setChecked(!D.CheckBoxSelectable->isChecked());
+        return int(QDialog::Rejected);
+    }));
+    EXPECT_TRUE(cosmetic->Layer->Selectable());
+
+    // A read-only table: no "Редактируемый", the information ends with "(ТОЛЬКО ЧТЕНИЕ)".
+    TMapXLayer* a = w->FindRecord("a");
+    a->ReadOnly = true;
+    a->PreferredKind = int(TObjectKind::Polygon);
+    QString kind;
+    ObjectKindCaption(a->PreferredKind, kind);
+    Pick(f, "a");
+    EXPECT_TRUE(Properties(f, [&](TFormLayerProperty& D) {
+        EXPECT_TRUE(D.CheckBoxEditable->isHidden());
+        EXPECT_FALSE(D.CheckBoxAutoLabel->isHidden());
+        EXPECT_TRUE(D.CheckBoxVisible->isEnabled());
+        EXPECT_EQ(Information(D),
+                  (QStringList{QStringLiteral("Имя: a"), QStringLiteral("Тип таблицы: Обычная"),
+                               ProjectionLine(*a->Layer),
+                               QStringLiteral("Предпочтительный тип создаваемых объектов: ") + kind,
+                               QStringLiteral("Кол-во объектов: 1"), QStringLiteral("Файл: ") + a->FileName,
+                               QStringLiteral("(ТОЛЬКО ЧТЕНИЕ)")}));
+        return int(QDialog::Rejected);
+    }));
+    EXPECT_TRUE(a->FileName.endsWith(QStringLiteral("a.tab"), Qt::CaseInsensitive));
+
+    // Table "b": the settings reach the engine layer after "Сохранить"; labels switched off hide
+    // every individually edited label.
+    TMapXLayer* b = w->FindRecord("b");
+    b->Layer->SetAutoLabel(true);
+    b->Layer->Labels().Add(engine::Label());
+    b->Layer->Labels().Add(engine::Label());
+    Pick(f, "b");
+    EXPECT_TRUE(Properties(f, [&](TFormLayerProperty& D) {
+        EXPECT_TRUE(D.CheckBoxVisible->isChecked());
+        EXPECT_TRUE(D.CheckBoxAutoLabel->isChecked());
+        EXPECT_FALSE(D.CheckBoxZoomUse->isChecked());
+        // Labels without a dataset are bound to the layer's own, its first column.
+        EXPECT_EQ(D.FLabelProps.DataField(), QStringLiteral("obj_id"));
+        D.CheckBoxAutoLabel->setChecked(false);
+        D.CheckBoxEditable->setChecked(true);
+        D.CheckBoxSelectable->setChecked(false);
+        D.CheckBoxZoomUse->setChecked(true);
+        D.EditZoomMin->setText(QStringLiteral("100"));
+        D.EditZoomMax->setText(QStringLiteral("5000"));
+        D.CheckBoxOverrideStyle->setChecked(true);
+        D.CheckBoxShowNode->setChecked(true);
+        D.BOk->click();
+        return D.result();
+    }));
+    engine::Layer& lb = *b->Layer;
+    EXPECT_FALSE(lb.AutoLabel());
+    ASSERT_EQ(lb.Labels().Count(), 2);
+    EXPECT_FALSE(lb.Labels().Item(1).Visible());
+    EXPECT_FALSE(lb.Labels().Item(2).Visible());
+    EXPECT_EQ(lb.LabelProperties().DataField(), QStringLiteral("obj_id"));
+    // An editable layer is always selectable ("Сохранить" checks it again).
+    EXPECT_TRUE(lb.Selectable());
+    EXPECT_TRUE(b->GetEditable());
+    EXPECT_EQ(w->GetEditableLayerName(), QStringLiteral("b"));
+    EXPECT_TRUE(lb.ZoomLayer());
+    EXPECT_DOUBLE_EQ(lb.ZoomMin(), 100.0);
+    EXPECT_DOUBLE_EQ(lb.ZoomMax(), 5000.0);
+    EXPECT_TRUE(lb.OverrideStyle());
+    EXPECT_TRUE(lb.ShowNodes());
+    EXPECT_FALSE(lb.ShowCentroids());
+
+    // The uniform style gives a "style" row; its "Убрать" switches it off in the engine.
+    form.RefreshLayerFrame();
+    ASSERT_EQ(f.Model()->rowCount(f.NodeOf("b")), 1);
+    const QModelIndex style = f.Model()->index(0, 0, f.NodeOf("b"));
+    QApplication::processEvents();
+    testsupport::Press(Viewport(f), RowPoint(f, style), Qt::NoModifier, Qt::RightButton);
+    testsupport::Release(Viewport(f), RowPoint(f, style), Qt::NoModifier, Qt::RightButton);
+    f.PopupMenuStyle->hide();
+    Trigger(f, "ACT_STYLE_REMOVE");
+    EXPECT_FALSE(lb.OverrideStyle());
+    EXPECT_EQ(f.Model()->rowCount(f.NodeOf("b")), 0);
+
+    // Hidden in the dialog, the editable layer stops being editable.
+    EXPECT_TRUE(Properties(f, [&](TFormLayerProperty& D) {
+        D.CheckBoxVisible->setChecked(false);
+        D.BOk->click();
+        return D.result();
+    }));
+    EXPECT_FALSE(lb.Visible());
+    EXPECT_FALSE(b->GetEditable());
+    EXPECT_NE(w->GetEditableLayerName(), QStringLiteral("b"));
 }
