@@ -36,7 +36,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -150,9 +149,17 @@ TFormMain::TFormMain(const QStringList& CommandLine_, QWidget* Parent)
     splitter->addWidget(PanelFrLayers_);
     splitter->addWidget(MdiArea_);
     splitter->setStretchFactor(1, 1);
+    // The tool panel's height is the user's: a splitter between it and the map area, which stays
+    // right below the panel when the panel is hidden and shown again.
+    auto* controls = new QSplitter(Qt::Vertical, central);
+    controls->setObjectName(QStringLiteral("SplitterControls"));
+    controls->setChildrenCollapsible(false);
+    controls->addWidget(PanelToolbars_);
+    controls->addWidget(splitter);
+    controls->setStretchFactor(0, 0);
+    controls->setStretchFactor(1, 1);
     column->addWidget(PageControl1_);
-    column->addWidget(PanelToolbars_);
-    column->addWidget(splitter, 1);
+    column->addWidget(controls, 1);
     setCentralWidget(central);
     MainLayout::BuildMenu(menuBar(), Actions_);
     RecentMenu_ = menuBar()->findChild<QMenu*>(QStringLiteral("MENU_RECENTFILES"));
@@ -297,8 +304,7 @@ void TFormMain::CreateActions()
             if (name == QLatin1String("ACT_PANEL_LAYERS")) {
                 PanelFrLayers_->setVisible(On);
                 RefreshLayerFrame();
-            }
-            else if (name == QLatin1String("ACT_PANEL_TOOLBAR"))
+            } else if (name == QLatin1String("ACT_PANEL_TOOLBAR"))
                 PageControl1_->setVisible(On);
             else if (name == QLatin1String("ACT_PANEL_TOOLS"))
                 PanelToolbars_->setVisible(On);
@@ -640,19 +646,6 @@ void TFormMain::ACT_MAPADMINExecute()
         RunProgram(tool, {}, false, false);
     else
         ShellOpenFile(this, tool);
-}
-
-void TFormMain::ACT_CALCExecute()
-{
-    for (const char* calculator :
-         {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk", "xcalc"}) {
-        const QString exe = QStandardPaths::findExecutable(QLatin1String(calculator));
-        if (!exe.isEmpty()) {
-            RunProgram(exe, {}, false, false);
-            return;
-        }
-    }
-    ShowWarning(QStringLiteral("Калькулятор не найден."));
 }
 
 void TFormMain::ACT_SHOTCUTSExecute()

@@ -744,6 +744,27 @@ void TFormMain::OpenCodeList(const QString& FileName)
         ShowWarning(QStringLiteral("Невозможно запустить программу \"%1\".").arg(editor));
 }
 
+void TFormMain::ACT_CALCExecute()
+{
+    // INTERFACE Calculator: a program of the user's choice, started with no arguments; by default the
+    // first calculator of the desktop that is installed.
+    const QString chosen = SettingText("Calculator");
+    if (!chosen.isEmpty()) {
+        if (!RunProgram(chosen, {}, false, false))
+            ShowWarning(QStringLiteral("Невозможно запустить программу \"%1\".").arg(chosen));
+        return;
+    }
+    for (const char* calculator :
+         {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk", "xcalc"}) {
+        const QString exe = QStandardPaths::findExecutable(QLatin1String(calculator));
+        if (!exe.isEmpty()) {
+            RunProgram(exe, {}, false, false);
+            return;
+        }
+    }
+    ShowWarning(QStringLiteral("Калькулятор не найден."));
+}
+
 // ---- DMF ----
 
 void TFormMain::ACT_DMF_IMPORTExecute()
