@@ -1,7 +1,11 @@
 #include "documents/DocumentRoutines.h"
 
 #include "app/ObjectProcessHooks.h"
+#include "app/TFormMain.h"
+#include "app/TFormMainMap.h"
 #include "documents/MapInfoWorkspaceReader.h"
+#include "documents/TFormMainTable.h"
+#include "documents/TFormQueryTable.h"
 #include "documents/WorkspaceReader.h"
 #include "documents/WorkspaceWriter.h"
 
@@ -11,4 +15,22 @@ void InstallDocumentRoutines()
     hooks.OpenWorkspace = &OpenWorkspace;
     hooks.OpenMapInfoWorkspace = &OpenMapInfoWorkspace;
     hooks.WriteWorkspace = &WriteWorkspace;
+    hooks.RunQuery = &RunQuery;
+    // The layer panel's "table" command: a table window on the layer in the window's main window.
+    hooks.OpenLayerTable = [](TFormMainMap& Map, TMapXLayer* Layer) {
+        auto* main = qobject_cast<TFormMain*>(Map.FMainForm);
+        if (!main || !Layer)
+            return false;
+        TFormMainTable* table = TFormMainTable::Create(main, &Map, Layer, true);
+        if (!table)
+            return false;
+        main->AddChildWindow(table);
+        return true;
+    };
+
+    ChildWindowFactory factory = CurrentChildWindowFactory();
+    factory.CreateTableWindow = [](TFormMain* Main, MapWindowHost* Map, TMapXLayer* Layer) -> TableWindowHost* {
+        return TFormMainTable::Create(Main, dynamic_cast<TFormMainMap*>(Map), Layer, false);
+    };
+    InstallChildWindowFactory(factory);
 }

@@ -1,0 +1,288 @@
+#include "documents/TFormQueryTable.h"
+
+#include "app/TFormMainMap.h"
+#include "core/GlobalVar.h"
+#include "core/LayerLists.h"
+#include "core/LayerLookup.h"
+#include "core/MapGlobal.h"
+#include "core/MapViewRoutines.h"
+#include "core/MapXLayer.h"
+#include "core/Messages.h"
+#include "core/QueryFiles.h"
+#include "core/TFormQueryBuild.h"
+#include "core/TableSearchSettings.h"
+#include "engine/Layer.h"
+#include "engine/Layers.h"
+#include "engine/Map.h"
+#include "engine/MapEngineError.h"
+#include "engine/condition/Variables.h"
+#include "engine/view/EngineDialog.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString exceptionText(const std::exception& E)
+{
+    if (const auto* engineError = dynamic_cast<const engine::MapEngineError*>(&E))
+        return engineError->text();
+    return QString::fromUtf8(E.what());
+}
+
+QFileDialog* queryFileDialog(QWidget* Parent, const QString& Name, const QString& Title, bool Save)
+{
+    auto* d = new QFileDialog(Parent, Title);
+    d->setObjectName(Name);
+    d->setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d->setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    d->setDefaultSuffix(QStringLiteral("qry"));
+    d->setNameFilters({QStringLiteral("Файл запросов (*.qry)"), QStringLiteral("Все файлы (*)")});
+    d->setOption(QFileDialog::DontConfirmOverwrite, false);
+    d->setOption(QFileDialog::DontUseNativeDialog, true);
+    return d;
+}
+
+// The first chosen file of a file dialog run through the engine's runner; empty when cancelled.
+QString chosenFile(QFileDialog& Dialog)
+{
+    if (engine::RunDialog(Dialog) != QDialog::Accepted)
+        return {};
+    const QStringList files = Dialog.selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+}
+
+} // namespace
+
+QString QueryFolder()
+{
+    return GlobalVar.Settings.AppDir + QStringLiteral("/Запросы");
+}
+
+TFormQueryTable::TFormQueryTable(QWidget* Parent) : QDialog(Parent)
+{
+    setObjectName(QStringLiteral("FormQueryTable"));
+    setWindowTitle(QStringLiteral("Составление запроса к таблицам"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("Выбрать из таблицы:"), this));
+    ComboBoxTables = new QComboBox(this);
+    ComboBoxTables->setObjectName(QStringLiteral("ComboBoxTables"));
+    layout->addWidget(ComboBoxTables);
+    layout->addWidget(new QLabel(QStringLiteral("Выражение:"), this));
+    MemoConditions = new QPlainTextEdit(this);
+    MemoConditions->setObjectName(QStringLiteral("MemoConditions"));
+    MemoConditions->setLineWrapMode(QPlainTextEdit::NoWrap);
+    MemoConditions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MemoConditions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->addWidget(MemoConditions, 1);
+    auto makeButton = [this](const QString& Name, const QString& Text) {
+        auto* b = new QPushButton(Text, this);
+        b->setObjectName(Name);
+        b->setAutoDefault(false);
+        return b;
+    };
+    BCreateCondition = makeButton(QStringLiteral("BCreateCondition"), QStringLiteral("Составить"));
+    BLoad = makeButton(QStringLiteral("BLoad"), QStringLiteral("Загрузить"));
+    BSave = makeButton(QStringLiteral("BSave"), QStringLiteral("Сохранить"));
+    BClear = makeButton(QStringLiteral("BClear"), QStringLiteral("Очистить"));
+    BTest = makeButton(QStringLiteral("BTest"), QStringLiteral("Проверить"));
+    BTest->hide();
+    BOk = makeButton(QStringLiteral("BOk"), QStringLiteral("Выполнить"));
+    BOk->setDefault(true);
+    BCancel = makeButton(QStringLiteral("BCancel"), QStringLiteral("Отменить"));
+    auto* tools = new QHBoxLayout;
+    for (QPushButton* b : {BCreateCondition, BLoad, BSave, BClear, BTest})
+        tools->addWidget(b);
+    tools->addStretch();
+    layout->addLayout(tools);
+    auto* closing = new QHBoxLayout;
+    closing->addStretch();
+    closing->addWidget(BOk);
+    closing->addWidget(BCancel);
+    layout->addLayout(closing);
+    setFixedSize(460, 340);
+
+    OpenDialog1 = queryFileDialog(this, QStringLiteral("OpenDialog1"), QStringLiteral("Открыть запрос"), false);
+    SaveDialog1 = queryFileDialog(this, QStringLiteral("SaveDialog1"), QStringLiteral("Сохранить запрос"), true);
+
+    connect(BOk, &QPushButton::clicked, this, &TFormQueryTable::BOkClick);
+    connect(BCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(BCreateCondition, &QPushButton::clicked, this, &TFormQueryTable::BCreateConditionClick);
+    connect(BLoad, &QPushButton::clicked, this, &TFormQueryTable::BLoadClick);
+    connect(BSave, &QPushButton::clicked, this, &TFormQueryTable::BSaveClick);
+    connect(BClear, &QPushButton::clicked, this, &TFormQueryTable::BClearClick);
+}
+
+void TFormQueryTable::SetConditionLines(const QStringList& Lines)
+{
+    MemoConditions->setPlainText(Lines.join(QLatin1Char('\n')));
+}
+
+QStringList TFormQueryTable::ConditionLines() const
+{
+    return MemoConditions->toPlainText().split(QLatin1Char('\n'));
+}
+
+QString TFormQueryTable::ConditionText() const
+{
+    return MemoConditions->toPlainText();
+}
+
+bool TFormQueryTable::ValidateInput()
+{
+    if (ComboBoxTables->currentIndex() < 0) {
+        ComboBoxTables->setFocus();
+        ShowBalloonHint(QStringLiteral("Предупреждение"), QStringLiteral("Таблица не указана."), 2, ComboBoxTables);
+        return false;
+    }
+    if (ConditionText().trimmed().isEmpty()) {
+        MemoConditions->setFocus();
+        ShowBalloonHint(QStringLiteral("Предупреждение"), QStringLiteral("Условие не создано."), 2, MemoConditions);
+        return false;
+    }
+    return true;
+}
+
+void TFormQueryTable::BOkClick()
+{
+    if (ValidateInput())
+        done(mrYes);
+}
+
+void TFormQueryTable::BCreateConditionClick()
+{
+    const int table = ComboBoxTables->currentIndex();
+    if (table < 0) {
+        ComboBoxTables->setFocus();
+        ShowBalloonHint(QStringLiteral("Предупреждение"), QStringLiteral("Выберите таблицу."), 2, ComboBoxTables);
+        return;
+    }
+    TFormQueryBuild builder(this);
+    builder.SetLines(ConditionLines());
+    builder.SetColumns(FColumnLists.value(table));
+    if (engine::RunDialog(builder) != mrYes)
+        return;
+    SetConditionLines(builder.Lines());
+    MemoConditions->setFocus();
+}
+
+void TFormQueryTable::BLoadClick()
+{
+    OpenDialog1->setDirectory(QueryFolder());
+    const QString file = chosenFile(*OpenDialog1);
+    if (!file.isEmpty())
+        LoadQuery(file);
+}
+
+void TFormQueryTable::BSaveClick()
+{
+    QDir().mkpath(QueryFolder());
+    SaveDialog1->setDirectory(QueryFolder());
+    const QString file = chosenFile(*SaveDialog1);
+    if (!file.isEmpty())
+        SaveQuery(file);
+}
+
+void TFormQueryTable::BClearClick()
+{
+    ComboBoxTables->setCurrentIndex(-1);
+    MemoConditions->clear();
+}
+
+void TFormQueryTable::LoadQuery(const QString& FileName)
+{
+    TSavedQuery query;
+    if (!ReadQueryFile(FileName, query)) {
+        ShowError(QStringLiteral("Ошибка"), OperationErrorText(QStringLiteral("Чтение запроса"), LastMessage));
+        return;
+    }
+    ComboBoxTables->setCurrentIndex(ComboBoxTables->findText(query.TableName, Qt::MatchExactly));
+    SetConditionLines(query.Lines);
+    MemoConditions->setFocus();
+}
+
+void TFormQueryTable::SaveQuery(const QString& FileName)
+{
+    TSavedQuery query;
+    query.TableName = ComboBoxTables->currentText();
+    query.Lines = ConditionLines();
+    if (!WriteQueryFile(FileName, query))
+        ShowError(QStringLiteral("Ошибка"), OperationErrorText(QStringLiteral("Запись запроса"), LastMessage));
+}
+
+void RunQuery(TFormMainMap& M)
+{
+    engine::Map& map = M.Map();
+    TFormQueryTable dialog(&M);
+    const QStringList tables = ListMapLayers(&map, M.FLayers, lfNoCosmetic | lfWithData);
+    for (const QString& name : tables)
+        dialog.FColumnLists << ListLayerFields(FindLayerByName(M.FLayers, name), true, false);
+    dialog.ComboBoxTables->addItems(tables);
+    int chosen = dialog.ComboBoxTables->findText(QueryTableName, Qt::MatchExactly);
+    if (chosen < 0 && QueryTableName.isEmpty() && !tables.isEmpty())
+        chosen = 0;
+    dialog.ComboBoxTables->setCurrentIndex(chosen);
+    dialog.MemoConditions->setPlainText(QueryCondition);
+    if (engine::RunDialog(dialog) != mrYes)
+        return;
+    QueryTableName = dialog.ComboBoxTables->currentText();
+    QueryCondition = dialog.ConditionText();
+    TMapXLayer* rec = FindLayerByName(M.FLayers, QueryTableName);
+    if (!rec || !rec->Layer)
+        return;
+    engine::Layer& layer = *rec->Layer;
+
+    engine::Features found;
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        if (CanBlock)
+            try {
+                layer.BeginAccess(0);
+            } catch (const std::exception&) {
+            }
+        QString failure;
+        try {
+            engine::Variables variables;
+            if (QueryCondition.contains(QStringLiteral("Selection")) &&
+                M.GetSelectedLayerName() != QStringLiteral("(нет)"))
+                variables.Add(QStringLiteral("Selection"), M.FSelFeature);
+            found = layer.Search(QueryCondition, variables);
+        } catch (const std::exception& e) {
+            failure = exceptionText(e);
+        }
+        if (CanBlock)
+            try {
+                layer.EndAccess(0);
+            } catch (const std::exception&) {
+            }
+        QGuiApplication::restoreOverrideCursor();
+        if (!failure.isNull()) {
+            ShowError(QStringLiteral("Ошибка"), QStringLiteral("Операция: Выполнение запроса\r") + failure);
+            return;
+        }
+    }
+
+    ShowInfo(QStringLiteral("Найдено записей: ") + QString::number(found.Count()));
+    for (int i = 1; i <= map.Layers().Count(); ++i)
+        map.Layers().Item(i).Selection().ClearSelection();
+    layer.Selection().Replace(found);
+    if (found.Count() == 0 || AskConfirmation(QStringLiteral("Найти выделение на карте?"), mbOKCancel) != mrOk)
+        return;
+    M.SavePreviousView();
+    try {
+        if (M.FLockedScale != -1)
+            CenterMapOnRect(map, found.Bounds());
+        else
+            ZoomToRect(map, found.Bounds());
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("Ошибка"), OperationErrorText(QStringLiteral("Выполнение запроса"), exceptionText(e)));
+    }
+}
