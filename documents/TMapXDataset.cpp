@@ -386,7 +386,12 @@ QString TMapXDataset::FetchValue(int Col, int Row)
     const TGridField& f = FFields[static_cast<size_t>(Col)];
     try {
         const QString value = FServerMode ? dataset->Value(FAllFeatures.Item(Row), f.Name) : dataset->Value(Row, f.Name);
-        return f.Type == 1 ? GridNumericText(f, value) : value;
+        if (f.Type == 1)
+            return GridNumericText(f, value);
+        // The engine spells logical values "T" and "F"; the grid's check boxes read "1" and "0".
+        if (f.Type == 6)
+            return value == QStringLiteral("T") ? QStringLiteral("1") : value == QStringLiteral("F") ? QStringLiteral("0") : value;
+        return value;
     } catch (const std::exception&) {
         return {};
     }
@@ -544,6 +549,9 @@ bool TMapXDataset::SetCellValue(int Col, int Row, const QString& Value)
     QString text = Value;
     if (text.isEmpty()) {
         FieldTypeBlankValue(field.Type, text);
+        // The engine keeps an empty date as no value; "00000000" is how a blank date is spelt.
+        if (field.Type == 2)
+            text.clear();
     } else {
         QString written, message;
         if (!CheckGridValue(field, Value, written, message)) {

@@ -8,6 +8,7 @@
 // Rows are counted from 1 (row 0 is the header), columns from 0 (the selection column).
 // Decisions:
 // - Every field of the dataset gets a column: the engine keeps no hidden fields.
+// - Logical values show as "1" and "0" (the engine spells them "T" and "F").
 // - A write the engine refuses (a locked or vanished table) shows the error box "Операция: Запись
 //   значения" with the engine's text, and the cell keeps its value; a value that cannot be read
 //   shows empty. Neither may leave an event handler as an exception.
