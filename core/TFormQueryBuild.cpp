@@ -143,11 +143,13 @@ const QStringList& QueryUnitItems()
 {
     static const QStringList items = [] {
         QStringList list;
-        for (const char* unit : {"ch", "cm", "ft", "in", "km", "li", "m", "mi", "mm", "nmi", "rd", "survey ft", "yd"})
+        for (const char* unit :
+             {"ch", "cm", "ft", "in", "km", "li", "m", "mi", "mm", "nmi", "rd", "survey ft", "yd"})
             list << QLatin1Char('"') + QString::fromLatin1(unit) + QLatin1Char('"');
         list << QString();
-        for (const char* unit : {"acre", "hectare", "perch", "rood", "sq ch", "sq cm", "sq ft", "sq in", "sq km",
-                                 "sq li", "sq m", "sq mi", "sq mm", "sq rd", "sq survey ft", "sq yd"})
+        for (const char* unit :
+             {"acre", "hectare", "perch", "rood", "sq ch", "sq cm", "sq ft", "sq in", "sq km", "sq li",
+              "sq m", "sq mi", "sq mm", "sq rd", "sq survey ft", "sq yd"})
             list << QLatin1Char('"') + QString::fromLatin1(unit) + QLatin1Char('"');
         return list;
     }();
@@ -200,9 +202,10 @@ TFormQueryBuild::TFormQueryBuild(QWidget* Parent) : QDialog(Parent)
     ComboBoxFunctions =
         makeList(this, QStringLiteral("ComboBoxFunctions"), QStringLiteral("Функции"), QueryFunctionItems());
     ComboBoxColumns = makeList(this, QStringLiteral("ComboBoxColumns"), QStringLiteral("Колонки"), {});
-    ComboBoxOperations =
-        makeList(this, QStringLiteral("ComboBoxOperations"), QStringLiteral("Операции"), QueryOperationItems());
-    ComboBoxUnits = makeList(this, QStringLiteral("ComboBoxUnits"), QStringLiteral("Един.изм."), QueryUnitItems());
+    ComboBoxOperations = makeList(this, QStringLiteral("ComboBoxOperations"), QStringLiteral("Операции"),
+                                  QueryOperationItems());
+    ComboBoxUnits =
+        makeList(this, QStringLiteral("ComboBoxUnits"), QStringLiteral("Един.изм."), QueryUnitItems());
     auto* lists = new QGridLayout;
     lists->setHorizontalSpacing(5);
     lists->addWidget(ComboBoxFunctions, 0, 0, 1, 3);
@@ -225,7 +228,8 @@ TFormQueryBuild::TFormQueryBuild(QWidget* Parent) : QDialog(Parent)
     connect(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
     for (QComboBox* box : {ComboBoxFunctions, ComboBoxColumns, ComboBoxOperations, ComboBoxUnits})
-        connect(box, QOverload<int>::of(&QComboBox::activated), this, [this, box](int) { ComboBoxCloseUp(box); });
+        connect(box, QOverload<int>::of(&QComboBox::activated), this,
+                [this, box](int) { ComboBoxCloseUp(box); });
 }
 
 void TFormQueryBuild::SetLines(const QStringList& Lines)

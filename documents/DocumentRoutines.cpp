@@ -29,7 +29,8 @@ void InstallDocumentRoutines()
     };
 
     ChildWindowFactory factory = CurrentChildWindowFactory();
-    factory.CreateTableWindow = [](TFormMain* Main, MapWindowHost* Map, TMapXLayer* Layer) -> TableWindowHost* {
+    factory.CreateTableWindow = [](TFormMain* Main, MapWindowHost* Map,
+                                   TMapXLayer* Layer) -> TableWindowHost* {
         return TFormMainTable::Create(Main, dynamic_cast<TFormMainMap*>(Map), Layer, false);
     };
     InstallChildWindowFactory(factory);

@@ -12,8 +12,8 @@ namespace {
 
 QString typeMessage(const QString& Value, const QString& Range)
 {
-    return QStringLiteral("Значение \"") + Value + QStringLiteral("\" не соответствует типу данных (") + Range +
-           QStringLiteral(").");
+    return QStringLiteral("Значение \"") + Value + QStringLiteral("\" не соответствует типу данных (") +
+           Range + QStringLiteral(").");
 }
 
 // A finite number written with "." (no thousands separators, no "nan" or "inf").
@@ -178,8 +178,8 @@ bool IsTypingChar(QChar C)
     // Russian letters with ё and Ё, the Ukrainian і, ї, є, ґ with their capitals, and "№".
     if ((u >= 0x0410 && u <= 0x044F) || u == 0x0401 || u == 0x0451)
         return true;
-    if (u == 0x0456 || u == 0x0406 || u == 0x0457 || u == 0x0407 || u == 0x0454 || u == 0x0404 || u == 0x0491 ||
-        u == 0x0490 || u == 0x2116)
+    if (u == 0x0456 || u == 0x0406 || u == 0x0457 || u == 0x0407 || u == 0x0454 || u == 0x0404 ||
+        u == 0x0491 || u == 0x0490 || u == 0x2116)
         return true;
     if (u > 0x20 && u < 0x7F && u != '\\' && u != '|')
         return true;

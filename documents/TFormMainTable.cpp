@@ -96,11 +96,13 @@ TFormMainTable::TFormMainTable(QWidget* Parent) : QWidget(Parent)
     layout->setContentsMargins(0, 0, 0, 0);
     MapXDataset1 = new TMapXDataset(this);
     layout->addWidget(MapXDataset1);
-    connect(MapXDataset1, &QAbstractItemView::pressed, this, [this](const QModelIndex&) { MapXDataset1Click(); });
+    connect(MapXDataset1, &QAbstractItemView::pressed, this,
+            [this](const QModelIndex&) { MapXDataset1Click(); });
     MapXDataset1->OnEditValue = [this](TMapXDataset*) { MapXDataset1EditValue(); };
 }
 
-TFormMainTable* TFormMainTable::Create(QWidget* MainForm, TFormMainMap* Map, TMapXLayer* Layer, bool ShowErrors)
+TFormMainTable* TFormMainTable::Create(QWidget* MainForm, TFormMainMap* Map, TMapXLayer* Layer,
+                                       bool ShowErrors)
 {
     auto* window = new TFormMainTable;
     try {
@@ -109,7 +111,8 @@ TFormMainTable* TFormMainTable::Create(QWidget* MainForm, TFormMainMap* Map, TMa
         delete window;
         if (!ShowErrors)
             throw;
-        ShowError(QStringLiteral("Ошибка"), OperationErrorText(QStringLiteral("Загрузка данных в таблицу"), exceptionText(e)));
+        ShowError(QStringLiteral("Ошибка"),
+                  OperationErrorText(QStringLiteral("Загрузка данных в таблицу"), exceptionText(e)));
         return nullptr;
     }
     FormMainTable = window;
@@ -213,7 +216,8 @@ void TFormMainTable::ReopenDataset()
     try {
         MapXDataset1->SetActive(true);
     } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Ошибка"), OperationErrorText(QStringLiteral("Загрузка данных в таблицу"), exceptionText(e)));
+        ShowError(QStringLiteral("Ошибка"),
+                  OperationErrorText(QStringLiteral("Загрузка данных в таблицу"), exceptionText(e)));
     }
 }
 
@@ -290,7 +294,8 @@ void TFormMainTable::SelectionCommand(int Command)
             break;
         }
     } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Ошибка"), OperationErrorText(QStringLiteral("Выделение"), exceptionText(e)));
+        ShowError(QStringLiteral("Ошибка"),
+                  OperationErrorText(QStringLiteral("Выделение"), exceptionText(e)));
     }
 }
 
@@ -365,7 +370,8 @@ void TFormMainTable::FindText()
             }
         }
     } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Ошибка"), QStringLiteral("Операция: Выполнение поиска\r") + exceptionText(e));
+        ShowError(QStringLiteral("Ошибка"),
+                  QStringLiteral("Операция: Выполнение поиска\r") + exceptionText(e));
         return;
     }
     if (!found)

@@ -110,8 +110,10 @@ TFormQueryTable::TFormQueryTable(QWidget* Parent) : QDialog(Parent)
     layout->addLayout(closing);
     setFixedSize(460, 340);
 
-    OpenDialog1 = queryFileDialog(this, QStringLiteral("OpenDialog1"), QStringLiteral("Открыть запрос"), false);
-    SaveDialog1 = queryFileDialog(this, QStringLiteral("SaveDialog1"), QStringLiteral("Сохранить запрос"), true);
+    OpenDialog1 =
+        queryFileDialog(this, QStringLiteral("OpenDialog1"), QStringLiteral("Открыть запрос"), false);
+    SaveDialog1 =
+        queryFileDialog(this, QStringLiteral("SaveDialog1"), QStringLiteral("Сохранить запрос"), true);
 
     connect(BOk, &QPushButton::clicked, this, &TFormQueryTable::BOkClick);
     connect(BCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
@@ -140,12 +142,14 @@ bool TFormQueryTable::ValidateInput()
 {
     if (ComboBoxTables->currentIndex() < 0) {
         ComboBoxTables->setFocus();
-        ShowBalloonHint(QStringLiteral("Предупреждение"), QStringLiteral("Таблица не указана."), 2, ComboBoxTables);
+        ShowBalloonHint(QStringLiteral("Предупреждение"), QStringLiteral("Таблица не указана."), 2,
+                        ComboBoxTables);
         return false;
     }
     if (ConditionText().trimmed().isEmpty()) {
         MemoConditions->setFocus();
-        ShowBalloonHint(QStringLiteral("Предупреждение"), QStringLiteral("Условие не создано."), 2, MemoConditions);
+        ShowBalloonHint(QStringLiteral("Предупреждение"), QStringLiteral("Условие не создано."), 2,
+                        MemoConditions);
         return false;
     }
     return true;
@@ -162,7 +166,8 @@ void TFormQueryTable::BCreateConditionClick()
     const int table = ComboBoxTables->currentIndex();
     if (table < 0) {
         ComboBoxTables->setFocus();
-        ShowBalloonHint(QStringLiteral("Предупреждение"), QStringLiteral("Выберите таблицу."), 2, ComboBoxTables);
+        ShowBalloonHint(QStringLiteral("Предупреждение"), QStringLiteral("Выберите таблицу."), 2,
+                        ComboBoxTables);
         return;
     }
     TFormQueryBuild builder(this);
@@ -201,7 +206,8 @@ void TFormQueryTable::LoadQuery(const QString& FileName)
 {
     TSavedQuery query;
     if (!ReadQueryFile(FileName, query)) {
-        ShowError(QStringLiteral("Ошибка"), OperationErrorText(QStringLiteral("Чтение запроса"), LastMessage));
+        ShowError(QStringLiteral("Ошибка"),
+                  OperationErrorText(QStringLiteral("Чтение запроса"), LastMessage));
         return;
     }
     ComboBoxTables->setCurrentIndex(ComboBoxTables->findText(query.TableName, Qt::MatchExactly));
@@ -215,7 +221,8 @@ void TFormQueryTable::SaveQuery(const QString& FileName)
     query.TableName = ComboBoxTables->currentText();
     query.Lines = ConditionLines();
     if (!WriteQueryFile(FileName, query))
-        ShowError(QStringLiteral("Ошибка"), OperationErrorText(QStringLiteral("Запись запроса"), LastMessage));
+        ShowError(QStringLiteral("Ошибка"),
+                  OperationErrorText(QStringLiteral("Запись запроса"), LastMessage));
 }
 
 void RunQuery(TFormMainMap& M)
@@ -274,7 +281,8 @@ void RunQuery(TFormMainMap& M)
     for (int i = 1; i <= map.Layers().Count(); ++i)
         map.Layers().Item(i).Selection().ClearSelection();
     layer.Selection().Replace(found);
-    if (found.Count() == 0 || AskConfirmation(QStringLiteral("Найти выделение на карте?"), mbOKCancel) != mrOk)
+    if (found.Count() == 0 ||
+        AskConfirmation(QStringLiteral("Найти выделение на карте?"), mbOKCancel) != mrOk)
         return;
     M.SavePreviousView();
     try {
@@ -283,6 +291,7 @@ void RunQuery(TFormMainMap& M)
         else
             ZoomToRect(map, found.Bounds());
     } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Ошибка"), OperationErrorText(QStringLiteral("Выполнение запроса"), exceptionText(e)));
+        ShowError(QStringLiteral("Ошибка"),
+                  OperationErrorText(QStringLiteral("Выполнение запроса"), exceptionText(e)));
     }
 }

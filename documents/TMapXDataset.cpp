@@ -134,7 +134,8 @@ public:
             }
         } else {
             Painter->setPen(pen);
-            Painter->drawText(r.adjusted(2, 2, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+            Painter->drawText(r.adjusted(2, 2, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                              text);
         }
         Painter->restore();
     }
@@ -279,8 +280,10 @@ void TMapXDataset::LoadRecordCount()
     FRecordCount = dataset ? dataset->RowCount() : 0;
     if (FRecordCount == 0)
         FRecordCount = FAllFeatures.Count();
-    FFetched.assign(static_cast<size_t>(FFieldCount), std::vector<bool>(static_cast<size_t>(FRecordCount) + 1, false));
-    FCells.assign(static_cast<size_t>(FFieldCount), std::vector<QString>(static_cast<size_t>(FRecordCount) + 1));
+    FFetched.assign(static_cast<size_t>(FFieldCount),
+                    std::vector<bool>(static_cast<size_t>(FRecordCount) + 1, false));
+    FCells.assign(static_cast<size_t>(FFieldCount),
+                  std::vector<QString>(static_cast<size_t>(FRecordCount) + 1));
 }
 
 void TMapXDataset::Close()
@@ -385,12 +388,15 @@ QString TMapXDataset::FetchValue(int Col, int Row)
         return {};
     const TGridField& f = FFields[static_cast<size_t>(Col)];
     try {
-        const QString value = FServerMode ? dataset->Value(FAllFeatures.Item(Row), f.Name) : dataset->Value(Row, f.Name);
+        const QString value =
+            FServerMode ? dataset->Value(FAllFeatures.Item(Row), f.Name) : dataset->Value(Row, f.Name);
         if (f.Type == 1)
             return GridNumericText(f, value);
         // The engine spells logical values "T" and "F"; the grid's check boxes read "1" and "0".
         if (f.Type == 6)
-            return value == QStringLiteral("T") ? QStringLiteral("1") : value == QStringLiteral("F") ? QStringLiteral("0") : value;
+            return value == QStringLiteral("T")   ? QStringLiteral("1")
+                   : value == QStringLiteral("F") ? QStringLiteral("0")
+                                                  : value;
         return value;
     } catch (const std::exception&) {
         return {};
@@ -491,7 +497,8 @@ void TMapXDataset::ToggleRowSelection(int Row)
 {
     if (!HasRecords() || Row < 1 || Row > FRecordCount || IsDeletedRow(Row) || !FMapSelectionActive)
         return;
-    SetCellValue(0, Row, GetCellText(0, Row) == QStringLiteral("1") ? QStringLiteral("0") : QStringLiteral("1"));
+    SetCellValue(0, Row,
+                 GetCellText(0, Row) == QStringLiteral("1") ? QStringLiteral("0") : QStringLiteral("1"));
 }
 
 void TMapXDataset::GotoFirstSelected()
@@ -557,7 +564,8 @@ bool TMapXDataset::SetCellValue(int Col, int Row, const QString& Value)
         if (!CheckGridValue(field, Value, written, message)) {
             if (field.Type != 6)
                 BeginEdit(Col, Row, 1, Value);
-            ShowBalloonHint(QStringLiteral("Предупреждение"), message, 2, FEditor->isVisible() ? static_cast<QWidget*>(FEditor) : this);
+            ShowBalloonHint(QStringLiteral("Предупреждение"), message, 2,
+                            FEditor->isVisible() ? static_cast<QWidget*>(FEditor) : this);
             return false;
         }
         text = written;
@@ -621,7 +629,9 @@ void TMapXDataset::BeginEdit(int Col, int Row, int Mode, const QString& Text)
         else
             FEditor->selectAll();
     } else if (Mode != 2) {
-        SetCellValue(col, row, GetCellText(col, row) == QStringLiteral("1") ? QStringLiteral("0") : QStringLiteral("1"));
+        SetCellValue(col, row,
+                     GetCellText(col, row) == QStringLiteral("1") ? QStringLiteral("0")
+                                                                  : QStringLiteral("1"));
     }
 }
 
@@ -741,7 +751,8 @@ void TMapXDataset::keyPressEvent(QKeyEvent* Event)
         break;
     }
     const QString text = Event->text();
-    if ((mods & (Qt::ControlModifier | Qt::AltModifier)) == 0 && text.size() == 1 && IsTypingChar(text.at(0))) {
+    if ((mods & (Qt::ControlModifier | Qt::AltModifier)) == 0 && text.size() == 1 &&
+        IsTypingChar(text.at(0))) {
         BeginEdit(-1, -1, 2, text);
         return;
     }
@@ -798,7 +809,8 @@ void TMapXDataset::mouseDoubleClickEvent(QMouseEvent* Event)
     if (Event->button() != Qt::LeftButton)
         return;
     // A logical cell was toggled by the click before.
-    if (at.isValid() && at == currentIndex() && at.column() > 0 && FFields[static_cast<size_t>(at.column())].Type != 6)
+    if (at.isValid() && at == currentIndex() && at.column() > 0 &&
+        FFields[static_cast<size_t>(at.column())].Type != 6)
         EditCurrentCell();
     FDownCol = -1;
     FDownRow = -1;

@@ -6,7 +6,6 @@
 #include "core/MapXLayer.h"
 #include "engine/Layer.h"
 
-
 using testsupport::KeyClick;
 
 namespace {
@@ -58,10 +57,12 @@ TEST_F(TableGrid, TypedValuesAreCheckedWithTheProgramsWarningsAndStoredInTheTabl
     EXPECT_EQ(Grid->GetCellText(cNum, 1), QStringLiteral("12.50"));
     EXPECT_EQ(Grid->GetCellText(cName, 1), QStringLiteral("Парк"));
 
-    // A small integer out of range: the balloon, the editor stays open with the text; Esc keeps the old value.
+    // A small integer out of range: the balloon, the editor stays open with the text; Esc keeps the old
+    // value.
     Enter(cSmall, 1, QStringLiteral("40000"));
-    EXPECT_EQ(BalloonTexts(), QStringList{QStringLiteral(
-                                  "Предупреждение / Значение \"40000\" не соответствует типу данных (-32768 .. 32767).")});
+    EXPECT_EQ(BalloonTexts(),
+              QStringList{QStringLiteral(
+                  "Предупреждение / Значение \"40000\" не соответствует типу данных (-32768 .. 32767).")});
     EXPECT_TRUE(Grid->FEditor->isVisible());
     EXPECT_EQ(Grid->FEditor->text(), QStringLiteral("40000"));
     KeyClick(Grid->FEditor, Qt::Key_Escape);
@@ -83,10 +84,11 @@ TEST_F(TableGrid, TypedValuesAreCheckedWithTheProgramsWarningsAndStoredInTheTabl
         {cDay, 1, "31.01.2024", {}, "day", "2024/01/31"},
         {cDay, 2, "32.01.2024", "Значение \"32.01.2024\" не соответствует типу данных (дд.мм.гггг).", "day",
          "2021/02/03"},
-        {cCount, 1, "abc", "Значение \"abc\" не соответствует типу данных (-2147483648 .. 2147483647).", "cnt", "7"},
+        {cCount, 1, "abc", "Значение \"abc\" не соответствует типу данных (-2147483648 .. 2147483647).",
+         "cnt", "7"},
         {cCount, 2, "2147483647", {}, "cnt", "2147483647"},
-        {cArea, 1, "nan", "Значение \"nan\" не соответствует типу данных (5.0x10^-324 .. 1.7x10^308).", "area",
-         "1.5"},
+        {cArea, 1, "nan", "Значение \"nan\" не соответствует типу данных (5.0x10^-324 .. 1.7x10^308).",
+         "area", "1.5"},
         {cArea, 2, "0.125", {}, "area", "0.125"},
         {cName, 3, QString(60, QChar(u'ж')), {}, "name", QString(50, QChar(u'ж'))},
     };
@@ -135,8 +137,9 @@ TEST_F(TableGrid, DeleteWritesBlankValuesAndLogicalCellsToggleOnAClick)
 TEST_F(TableGrid, TypingStartsEditingOnLettersDigitsNumberSignAndUkrainianLettersButNotOnSpace)
 {
     Open();
-    for (const QString& first : {QStringLiteral("№"), QStringLiteral("і"), QStringLiteral("Ї"), QStringLiteral("ґ"),
-                                 QStringLiteral("ё"), QStringLiteral("Q"), QStringLiteral("7"), QStringLiteral("-")}) {
+    for (const QString& first :
+         {QStringLiteral("№"), QStringLiteral("і"), QStringLiteral("Ї"), QStringLiteral("ґ"),
+          QStringLiteral("ё"), QStringLiteral("Q"), QStringLiteral("7"), QStringLiteral("-")}) {
         SCOPED_TRACE(first.toStdString());
         ClickCell(*Grid, cName, 2);
         testsupport::TypeText(Grid, first);

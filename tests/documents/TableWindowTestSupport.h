@@ -38,7 +38,8 @@ protected:
         engine::Map m;
         engine::Features fs;
         for (int i = 0; i < Values.size(); ++i)
-            fs.Add(m.FeatureFactory().CreateRegion(testsupport::SquareCorners(20.0 * i, 0, 10), engine::Style()));
+            fs.Add(m.FeatureFactory().CreateRegion(testsupport::SquareCorners(20.0 * i, 0, 10),
+                                                   engine::Style()));
         engine::Fields fields;
         fields.AddStringField(QStringLiteral("name"), 50);
         fields.AddSmallIntField(QStringLiteral("small"));
@@ -50,8 +51,8 @@ protected:
         testsupport::WriteTable(path, fields, fs, Values);
         return path;
     }
-    static QList<QVariant> Row(const QString& Name, int Small = 0, double Num = 0, QDate Day = {}, bool Flag = false,
-                               int Count = 0, double Area = 0)
+    static QList<QVariant> Row(const QString& Name, int Small = 0, double Num = 0, QDate Day = {},
+                               bool Flag = false, int Count = 0, double Area = 0)
     {
         return {Name, Small, Num, Day, Flag, Count, Area};
     }
@@ -87,13 +88,17 @@ protected:
     static TFormMainMap* MapOf(TFormMain& Form) { return Maps(Form).value(0); }
 
     // The files a layer's edits go to: its working copy, or the table itself when opened in place.
-    static QString EditedFile(const TMapXLayer& Rec) { return Rec.WorkFile.isEmpty() ? Rec.FileName : Rec.WorkFile; }
+    static QString EditedFile(const TMapXLayer& Rec)
+    {
+        return Rec.WorkFile.isEmpty() ? Rec.FileName : Rec.WorkFile;
+    }
 
     // Field Field of record Fid as GDAL reads it; "<null>" for an unset value, "<none>" without the record.
     static QString GdalValue(const QString& Path, int Fid, const char* Field)
     {
         engine::RegisterGdalDrivers();
-        GDALDatasetUniquePtr ds(GDALDataset::Open(Path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+        GDALDatasetUniquePtr ds(
+            GDALDataset::Open(Path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
         if (!ds)
             return QStringLiteral("<no file>");
         OGRLayer* layer = ds->GetLayer(0);
@@ -103,7 +108,8 @@ protected:
         const int i = f->GetFieldIndex(Field);
         if (i < 0)
             return QStringLiteral("<no field>");
-        return f->IsFieldSetAndNotNull(i) ? QString::fromUtf8(f->GetFieldAsString(i)) : QStringLiteral("<null>");
+        return f->IsFieldSetAndNotNull(i) ? QString::fromUtf8(f->GetFieldAsString(i))
+                                          : QStringLiteral("<null>");
     }
 
     // Makes (Col, Row) the grid's current cell as a click would.
