@@ -340,6 +340,10 @@ private:
 // The main window of the run (nullptr before it exists and after it is gone).
 extern TFormMain* FormMain;
 
+// A file in the text editor of the settings (INTERFACE TextEditor: started with the file's path as
+// its one argument), else in the desktop's program for it. Parent (may be nullptr) owns the boxes.
+void OpenInTextEditor(QWidget* Parent, const QString& Path);
+
 // The objects cut or copied by the map windows; made with the main window, freed with it.
 class TMapXFeatures;
 extern TMapXFeatures* ObjectClipboard;

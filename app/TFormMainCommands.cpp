@@ -732,16 +732,20 @@ void TFormMain::ACT_ABOUTExecute()
     CallHook(MainWindowHooks().ShowAboutBox, GlobalVar.Title + QStringLiteral(" v") + GlobalVar.Version);
 }
 
-void TFormMain::OpenCodeList(const QString& FileName)
+void OpenInTextEditor(QWidget* Parent, const QString& Path)
 {
-    const QString path = GlobalVar.Settings.AppDir + QLatin1Char('/') + FileName;
     const QString editor = SettingText("TextEditor");
     if (editor.isEmpty()) {
-        ShellOpenFile(this, path);
+        ShellOpenFile(Parent, Path);
         return;
     }
-    if (!RunProgram(editor, {path}, false, false))
+    if (!RunProgram(editor, {Path}, false, false))
         ShowWarning(QStringLiteral("Невозможно запустить программу \"%1\".").arg(editor));
+}
+
+void TFormMain::OpenCodeList(const QString& FileName)
+{
+    OpenInTextEditor(this, GlobalVar.Settings.AppDir + QLatin1Char('/') + FileName);
 }
 
 void TFormMain::ACT_CALCExecute()

@@ -37,6 +37,11 @@ void ReadFeatureIdField(TFormMainMap& /*Window*/, const TMapXLayer& Layer, const
 void BuildOrCondition(TFormMainMap& /*Window*/, const QStringList& Values, const QString& FieldName,
                       TIdCondition& Condition)
 {
+    BuildOrCondition(Values, FieldName, Condition);
+}
+
+void BuildOrCondition(const QStringList& Values, const QString& FieldName, TIdCondition& Condition)
+{
     for (const QString& raw : Values) {
         const QString value = raw.trimmed();
         if (!IsIntegerText(value))

@@ -36,6 +36,7 @@ void ReadFeatureIdField(TFormMainMap& Window, const TMapXLayer& Layer, const eng
 // " OR " only when Condition was not empty); an empty list leaves Condition as it was.
 void BuildOrCondition(TFormMainMap& Window, const QStringList& Values, const QString& FieldName,
                       TIdCondition& Condition);
+void BuildOrCondition(const QStringList& Values, const QString& FieldName, TIdCondition& Condition);
 // Text := the items joined by ",".
 void JoinIds(TFormMainMap& Window, const QStringList& List, QString& Text);
 // Found := the objects of ChildLayer whose parent_id is the obj_id of Feature (read through
