@@ -15,14 +15,6 @@ namespace {
 
 class TableWindow : public TableWindowTest {
 protected:
-    // Triggers Name once it is enabled.
-    static void Trigger(TFormMain& Form, const char* Name)
-    {
-        QAction* action = Form.Action(QString::fromLatin1(Name));
-        ASSERT_NE(action, nullptr);
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return action->isEnabled(); })) << Name;
-        action->trigger();
-    }
     // One search through "Поиск" (the main window's command on the active table window).
     void Find(TFormMain& Form, const QString& What, const QString& Field, bool WholeWord = false,
               bool CaseSensitive = false)

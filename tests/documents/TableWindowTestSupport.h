@@ -85,6 +85,14 @@ protected:
                 made << dynamic_cast<TFormMainTable*>(t);
         return made;
     }
+    // Triggers the main window's action Name once the main window has enabled it.
+    static void Trigger(TFormMain& Form, const char* Name)
+    {
+        QAction* action = Form.Action(QString::fromLatin1(Name));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return action->isEnabled(); })) << Name;
+        action->trigger();
+    }
     static TFormMainMap* MapOf(TFormMain& Form) { return Maps(Form).value(0); }
 
     // The files a layer's edits go to: its working copy, or the table itself when opened in place.
