@@ -77,10 +77,27 @@ private:
 // off while a job reads the layer from its worker.
 class MainTimersSuspended {
 public:
-    MainTimersSuspended() { SuspendMainTimers(); }
-    ~MainTimersSuspended() { ResumeMainTimers(); }
+    explicit MainTimersSuspended(QWidget* MainForm)
+        : Main_(qobject_cast<TFormMain*>(MainForm)), Global_(Main_.isNull())
+    {
+        if (Global_)
+            SuspendMainTimers();
+        else
+            Main_->SuspendTimers();
+    }
+    ~MainTimersSuspended()
+    {
+        if (Global_)
+            ResumeMainTimers();
+        else if (Main_)
+            Main_->ResumeTimers();
+    }
     MainTimersSuspended(const MainTimersSuspended&) = delete;
     MainTimersSuspended& operator=(const MainTimersSuspended&) = delete;
+
+private:
+    QPointer<TFormMain> Main_;
+    bool Global_;
 };
 
 } // namespace
@@ -385,7 +402,7 @@ void TFormMainTable::ExportToWorkbook()
     if (!MapXDataset1->Active())
         return;
     MapXDataset1->CancelEdit();
-    MainTimersSuspended timers;
+    MainTimersSuspended timers(FMainForm);
     QPointer<TFormMainTable> self(this);
     StartWorkbookJob(
         {},

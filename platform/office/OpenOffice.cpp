@@ -144,6 +144,29 @@ bool TOpenOffice::FindDocument(const QString& FileName)
     return false;
 }
 
+bool TOpenOffice::FindUntitledDocument()
+{
+    const auto desktop = QueryThrow<css::frame::XDesktop2>(Desktop_);
+    const OUString service = ToOUString(documentService(ComponentName_));
+    const auto components = desktop->getComponents()->createEnumeration();
+    while (components->hasMoreElements()) {
+        try {
+            const Reference<css::lang::XServiceInfo> info(components->nextElement(), UNO_QUERY);
+            if (!info.is() || !info->supportsService(service))
+                continue;
+            const Reference<css::frame::XModel> model(info, UNO_QUERY);
+            if (model.is() && model->getURL().isEmpty()) {
+                Document_.Document = MakeHandle(model);
+                return true;
+            }
+        } catch (const css::lang::DisposedException&) {
+        } catch (const css::container::NoSuchElementException&) {
+            break;
+        }
+    }
+    return false;
+}
+
 void TOpenOffice::SetVisible(bool Visible)
 {
     if (IsHeadless(CurrentOfficeSettings()))

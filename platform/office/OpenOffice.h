@@ -63,6 +63,9 @@ public:
     virtual void OpenDocument(const QString& FileName, unsigned char Flags = 0);
     // Binds the first open document of this class whose file is FileName; false when none is.
     bool FindDocument(const QString& FileName);
+    // Binds the first open document of this class that has no file yet (made new and not saved);
+    // false when none is.
+    bool FindUntitledDocument();
     // Shows or hides the window of the bound document.
     void SetVisible(bool Visible);
     // Closes the bound document without saving and clears; when no window of the office is left,
