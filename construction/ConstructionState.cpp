@@ -2,9 +2,11 @@
 
 #include "app/TFormMainMap.h"
 #include "construction/OperationFrame.h"
+#include "core/CoordRounding.h"
 #include "core/FeatureGeometry.h"
 #include "core/LayerLookup.h"
 #include "core/MapGlobal.h"
+#include "core/MathOp.h"
 #include "core/Messages.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -30,6 +32,14 @@ bool ReferencePointsCoincide(const engine::Points& Points)
     return true;
 }
 
+int DirectionSide(const engine::Point& P1, const engine::Point& P2, const engine::Point& P)
+{
+    const int side = PointSideOfLine(P1.X, P1.Y, P2.X, P2.Y, P.X, P.Y);
+    if (side == tsNone)
+        ShowWarning(QStringLiteral("Направление не определено."));
+    return side;
+}
+
 bool MakePendingPoint(TFormMainMap& Window, double X, double Y)
 {
     return RunGuarded(QStringLiteral("Создание объекта"), [&] {
@@ -43,6 +53,24 @@ bool MakePendingPoint(TFormMainMap& Window, double X, double Y)
         }
         Window.FPendingObject->Update();
     });
+}
+
+bool MakeExactPendingPoint(TFormMainMap& Window, double X, double Y)
+{
+    if (!MakePendingPoint(Window, X, Y))
+        return false;
+    const bool done = RunGuarded(QStringLiteral("Создание объекта"), [&] {
+        engine::Map& map = Window.Map();
+        SetFeaturePoint(*Window.FPendingFeature, map, engine::Point(X, Y));
+        SetFeaturePoint(*Window.FPendingObject, map, engine::Point(X, Y));
+        Window.FPendingObject->Update();
+    });
+    // A point that could not be placed exactly does not wait to be saved.
+    if (!done) {
+        Window.RemovePreview(Window.FPendingObject);
+        Window.FPendingFeature.reset();
+    }
+    return done;
 }
 
 bool TakeExactSelection(TFormMainMap& Window, const QString& LayerName, int Count, engine::Features& Objects)

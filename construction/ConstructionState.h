@@ -14,9 +14,15 @@ class TFormMainMap;
 bool ReadReferencePoints(TFormMainMap& Window, int Needed, engine::Points& Points);
 // True, after the warning "Совпадение опорных точек.", when points 1 and 2 are exactly equal.
 bool ReferencePointsCoincide(const engine::Points& Points);
+// The side of the direction point P seen along P1->P2: 1 left, 2 right or on the line; 0, after the
+// warning "Направление не определено.", when the base has no direction.
+int DirectionSide(const engine::Point& P1, const engine::Point& P2, const engine::Point& P);
 // The constructed point (X, Y) in CurrentStyle: kept detached as FPendingFeature and shown on the
 // creation layer as FPendingObject until it is saved or cancelled. A failure is shown as
 // "Операция: Создание объекта\rОшибка: ..."; false then.
 bool MakePendingPoint(TFormMainMap& Window, double X, double Y);
+// MakePendingPoint, then the point of the pending object and of its shown copy set exactly to
+// (X, Y) by SetFeaturePoint (rounded by the point-rounding setting) and the copy written.
+bool MakeExactPendingPoint(TFormMainMap& Window, double X, double Y);
 // A copy of the selection of the named layer when it holds exactly Count objects.
 bool TakeExactSelection(TFormMainMap& Window, const QString& LayerName, int Count, engine::Features& Objects);

@@ -3,7 +3,9 @@
 
 #include "app/ObjectProcessHooks.h"
 #include "app/TFormMainMap.h"
+#include "construction/NotchConstructions.h"
 #include "construction/PointConstructions.h"
+#include "construction/SurveyPointConstructions.h"
 #include "core/Messages.h"
 #include "engine/Map.h"
 
@@ -135,6 +137,8 @@ void RunConstructionFrame(TFormMainMap& Window, int Code)
 void InstallConstruction()
 {
     RegisterPointConstructions();
+    RegisterNotchConstructions();
+    RegisterSurveyPointConstructions();
     MapWindowHooks().RunGisOperation = RunGisOperationFrame;
     MapWindowHooks().RunConstruction = RunConstructionFrame;
 }

@@ -143,6 +143,23 @@ extern QString TabToGridSrcDir;
 
 // ---- Parameters that operation dialogs remember during a run (never stored) ----
 
+// Slots of TRememberedParams::ConstructionAngles.
+enum TConstructionAngle : int {
+    caNotchAngle1 = 0, // angular notch, at the first base point
+    caNotchAngle2 = 1, // angular notch, at the second base point
+    caSurveyAngle = 2, // direct survey, from the north
+    caPolarAngle = 3,  // polar point, from the orientation
+};
+// Slots of TRememberedParams::ConstructionValues.
+enum TConstructionValue : int {
+    cvNotchLength1 = 0,        // linear notch, from the first base point
+    cvNotchLength2 = 1,        // linear notch, from the second base point
+    cvPerpendicularAlong = 2,  // perpendicular, along the base
+    cvPerpendicularSquare = 3, // perpendicular, square to the base
+    cvSurveyDistance = 4,      // direct survey, from the station
+    cvPolarDistance = 5,       // polar point, from the pole
+};
+
 struct TRememberedParams {
     QString TargetLayerName; // every remembered target layer: "Косметический слой"
     int AreaLabelUnit = 29;  // area labels of the map operations
@@ -150,6 +167,8 @@ struct TRememberedParams {
     QString AreaLabelSuffix; // "га."
     int AreaLabelDigits = 4;
     QString ReportFileName; // "Untitled.txt"
+    // Angles (decimal degrees) and lengths (map distance unit) of the surveying constructions, by
+    // the slots named in TConstructionAngle and TConstructionValue.
     double ConstructionAngles[4] = {45, 45, 45, 45};
     double ConstructionValues[6] = {1, 1, 1, 1, 1, 1};
     // Points at a distance: the target table, the point style and the step in the map's distance unit.

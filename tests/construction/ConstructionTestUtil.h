@@ -16,8 +16,12 @@
 #include "engine/Map.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <map>
+#include <vector>
 
 namespace constructiontest {
 
@@ -36,6 +40,14 @@ struct GlobalsScope {
         FormDialog = Dialog;
         LastMessage = Message;
     }
+};
+
+// The unit tables that the program's start builds, for windows made while the object lives (they
+// name their units when they open).
+struct UnitNamesScope {
+    QList<mxUnitRec> Distance = DistanceUnits;
+    UnitNamesScope() { DistanceUnits = BuildDistanceUnits(); }
+    ~UnitNamesScope() { DistanceUnits = Distance; }
 };
 
 class ConstructionWindow : public drawtest::DrawWindow {
@@ -94,6 +106,60 @@ inline void AnswerPointsDialog(testsupport::DialogScripts& Dialogs, TFormDialog&
             ADD_FAILURE() << "the dialog refused " << Table.toStdString() << " / " << Step.toStdString()
                           << ": " << edit->text().toStdString();
             Form.reject();
+        }
+    });
+}
+
+// ---- The parameter dialogs of the surveying constructions ----
+
+using Fields = std::vector<std::pair<const char*, QString>>;
+
+// What a dialog offered when it was shown: the text or value of each named field.
+using Offered = std::map<QString, QString>;
+
+inline QString FieldText(QWidget* W)
+{
+    if (auto* spin = qobject_cast<QSpinBox*>(W))
+        return QString::number(spin->value());
+    if (auto* edit = qobject_cast<QLineEdit*>(W))
+        return edit->text();
+    if (auto* label = qobject_cast<QLabel*>(W))
+        return label->text();
+    return QString();
+}
+
+// Answers the next dialog, which must be Name: notes what it offered, fills the fields and presses
+// "Ок"; with Cancel set it presses "Отменить" instead, after a refused "Ок" when values are given.
+inline void Answer(testsupport::DialogScripts& Dialogs, const char* Name, Fields Values,
+                   Offered* Seen = nullptr, bool Cancel = false)
+{
+    Dialogs.Then([Name, Values, Seen, Cancel](QDialog& D) {
+        EXPECT_EQ(D.objectName(), QString::fromLatin1(Name));
+        if (Seen)
+            for (QWidget* w : D.findChildren<QWidget*>())
+                if (!w->objectName().isEmpty())
+                    (*Seen)[w->objectName()] = FieldText(w);
+        for (const auto& [field, value] : Values) {
+            QWidget* w = D.findChild<QWidget*>(QString::fromLatin1(field));
+            ASSERT_NE(w, nullptr) << field;
+            if (auto* spin = qobject_cast<QSpinBox*>(w))
+                spin->setValue(value.toInt());
+            else if (auto* edit = qobject_cast<QLineEdit*>(w))
+                edit->setText(value);
+        }
+        if (Cancel) {
+            // Values to refuse first, when given.
+            if (!Values.empty()) {
+                D.findChild<QPushButton*>(QStringLiteral("BOk"))->click();
+                EXPECT_TRUE(D.isVisible());
+            }
+            D.findChild<QPushButton*>(QStringLiteral("BCancel"))->click();
+            return;
+        }
+        D.findChild<QPushButton*>(QStringLiteral("BOk"))->click();
+        if (D.isVisible()) {
+            ADD_FAILURE() << Name << " refused its values";
+            D.reject();
         }
     });
 }

@@ -183,3 +183,139 @@ TEST_F(RealMapWindows, TwoStepCommandsWaitForAClickOrASelectionAndEndWhenGivenAg
     EXPECT_EQ(w->FPendingOp, 22);
     EXPECT_TRUE(Messages.OfKind(platform::MessageKind::Error).isEmpty());
 }
+
+TEST_F(RealMapWindows, TheSurveyingConstructionsFromTheMainWindowCommands)
+{
+    drawtest::SettingsScope settings;
+    constructiontest::GlobalsScope globals;
+    TMapWindowHooksScope hooks;
+    TOperationTablesScope tables;
+    InstallConstruction();
+    InstallConstructionToolBranch();
+    PointCoordRoundToUse = true;
+    PointCoordRoundTo = 4;
+    SaveBuildPoints = false;
+    constructiontest::UnitNamesScope units;
+
+    const QString plots = Scratch.file(QStringLiteral("shared/plots.tab"));
+    QDir().mkpath(QFileInfo(plots).path());
+    mainmaptest::MakeSquareTable(plots, 100, 100, 5, 0x0000FF);
+    TFormMain form({plots});
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(drawtest::WaitUntil([&] { return form.MapWindows().size() == 1; }));
+    auto* w = dynamic_cast<TFormMainMap*>(form.MapWindows().first());
+    ASSERT_NE(w, nullptr);
+    TMapXLayer* rec = w->FindRecord(QStringLiteral("plots"));
+    ASSERT_NE(rec, nullptr);
+    w->MakeLayerEditable(QStringLiteral("plots"));
+    form.ShowChildWindow(w);
+    engine::Map& map = w->Map();
+    map.ZoomTo(0.1 * map.Width(), 0, 0);
+    const auto click = [&](double X, double Y) {
+        const QPoint p = map.MapToScreen(engine::Point(X, Y)).toPoint();
+        drawtest::Press(w->Map1, p);
+        drawtest::Release(w->Map1, p);
+    };
+    const auto trigger = [&](const char* Name) {
+        QAction* action = form.Action(QString::fromLatin1(Name));
+        ASSERT_NE(action, nullptr) << Name;
+        EXPECT_TRUE(drawtest::WaitUntil([&] { return action->isEnabled(); })) << Name;
+        action->trigger();
+    };
+
+    using constructiontest::Fields;
+    const struct {
+        const char* Action;
+        const char* Hint;
+        int Tool;
+        const char* Dialog;
+        std::vector<std::pair<double, double>> Clicks;
+        Fields Values;
+        double X, Y, Tolerance;
+    } commands[] = {
+        {"ACT_GEOBUILD_NOTCHBYANG",
+         "Угловые засечки (по двум точкам, направляющей и углам)",
+         ctAngularNotch,
+         "FormGeoBuildNotchByAngle",
+         {{0, 0}, {10, 0}, {5, 5}},
+         {{"EditAngle1Grad", "30"}, {"EditAngle2Grad", "60"}},
+         7.5,
+         4.3301,
+         1e-9},
+        {"ACT_GEOBUILD_NOTCHBYLINE",
+         "Линейные засечки (по двум точкам, направляющей и длинам)",
+         ctLinearNotch,
+         "FormGeoBuildNotchByLine",
+         {{0, 0}, {10, 0}, {5, -5}},
+         {{"EditLength1", "6"}, {"EditLength2", "8"}},
+         3.6,
+         -4.8,
+         1e-3},
+        {"ACT_GEOBUILD_PERPENDICULAR",
+         "Построение перпендикуляров (по двум точкам, направляющей и длинам)",
+         ctPerpendiculars,
+         "FormGeoBuildPerpendicular",
+         {{0, 0}, {10, 0}, {5, 5}},
+         {{"EditLength1", "4"}, {"EditLength2", "3"}},
+         4,
+         3,
+         1e-9},
+        {"ACT_GEOBUILD_SURVEY",
+         "Прямая геосъемка (по точке, направляющей, углу и длине)",
+         ctDirectSurvey,
+         "FormGeoBuildSurvey",
+         {{0, 0}, {-5, 5}},
+         {{"EditAngle1Grad", "90"}, {"EditLength1", "10"}},
+         -10,
+         0,
+         1e-9},
+        {"ACT_GEOBUILD_POLAR",
+         "Полярные координаты",
+         ctPolarPoint,
+         "FormGeoBuildPolar",
+         {{0, 0}, {0, 10}, {5, 5}},
+         {{"EditAngle1Grad", "90"}, {"EditLength1", "2"}},
+         2,
+         0,
+         1e-9},
+    };
+    std::vector<std::pair<double, double>> expected;
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.Action);
+        testsupport::DialogScripts dialogs;
+        constructiontest::Offered offered;
+        constructiontest::Answer(dialogs, c.Dialog, c.Values, &offered);
+        EXPECT_EQ(form.Action(QString::fromLatin1(c.Action))->toolTip(), QString::fromUtf8(c.Hint));
+        trigger(c.Action);
+        ASSERT_EQ(CurrentMapTool, c.Tool);
+        for (const auto& [x, y] : c.Clicks)
+            click(x, y);
+        EXPECT_EQ(dialogs.Pending(), 0);
+        // The length fields name the map's unit.
+        for (const char* unit : {"LabelLength1Unit", "LabelLength2Unit", "LabelLengthUnit"}) {
+            if (offered.count(QString::fromLatin1(unit))) {
+                EXPECT_EQ(offered[QString::fromLatin1(unit)], QStringLiteral("м")) << unit;
+            }
+        }
+        ASSERT_TRUE(w->FPendingObject.has_value());
+        const int before = rec->Layer->FeatureCount();
+        trigger("ACT_GEOBUILD_SAVE_OBJ");
+        EXPECT_FALSE(w->FPendingObject.has_value());
+        EXPECT_EQ(rec->Layer->FeatureCount(), before + 1);
+        expected.emplace_back(c.X, c.Y);
+    }
+
+    // Nothing reaches the shared file before the table is saved; then GDAL reads the five points.
+    EXPECT_TRUE(SymbolsInFile(plots).empty());
+    trigger("ACT_TABLE_SAVE");
+    const Points stored = SymbolsInFile(plots);
+    ASSERT_EQ(stored.size(), expected.size());
+    for (size_t i = 0; i < stored.size(); ++i) {
+        SCOPED_TRACE(commands[i].Action);
+        EXPECT_NEAR(stored[i].first, expected[i].first, commands[i].Tolerance);
+        EXPECT_NEAR(stored[i].second, expected[i].second, commands[i].Tolerance);
+    }
+    EXPECT_TRUE(Messages.OfKind(platform::MessageKind::Error).isEmpty());
+    EXPECT_TRUE(Messages.OfKind(platform::MessageKind::Warning).isEmpty());
+}

@@ -1,0 +1,123 @@
+#include "construction/NotchConstructions.h"
+
+#include "app/TFormMainMap.h"
+#include "construction/ConstructionState.h"
+#include "construction/OperationFrame.h"
+#include "construction/SurveyGeometry.h"
+#include "construction/TFormGeoBuildNotchByAngle.h"
+#include "construction/TFormGeoBuildNotchByLine.h"
+#include "core/MapGlobal.h"
+#include "core/MathOp.h"
+#include "core/Messages.h"
+#include "engine/Map.h"
+#include "engine/view/EngineDialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+// The segments of the circles whose crossing is the linear notch.
+constexpr int NotchCircleSegments = 999;
+
+// The three clicked points, the base checked for coincidence and the side of the third point; false
+// when the construction ends here.
+bool ReadBaseAndSide(TFormMainMap& Window, engine::Point& P1, engine::Point& P2, int& Side)
+{
+    engine::Points points;
+    if (!ReadReferencePoints(Window, 3, points) || ReferencePointsCoincide(points))
+        return false;
+    P1 = points.Item(1);
+    P2 = points.Item(2);
+    Side = DirectionSide(P1, P2, points.Item(3));
+    return Side != 0;
+}
+
+} // namespace
+
+void BuildAngularNotch(TOperationRun& Run)
+{
+    TFormMainMap& w = Run.Window;
+    engine::Point p1, p2;
+    int side = 0;
+    if (!ReadBaseAndSide(w, p1, p2, side))
+        return;
+
+    double* angles = RememberedParams.ConstructionAngles;
+    {
+        TFormGeoBuildNotchByAngle d(w.window());
+        d.FLoading = true;
+        d.SetAngle(d.EditAngle1Grad, d.EditAngle1Min, d.EditAngle1Sec, angles[caNotchAngle1]);
+        d.SetAngle(d.EditAngle2Grad, d.EditAngle2Min, d.EditAngle2Sec, angles[caNotchAngle2]);
+        d.FLoading = false;
+        if (engine::RunDialog(d) != QDialog::Accepted)
+            return;
+        angles[caNotchAngle1] = d.Angle(d.EditAngle1Grad, d.EditAngle1Min, d.EditAngle1Sec);
+        angles[caNotchAngle2] = d.Angle(d.EditAngle2Grad, d.EditAngle2Min, d.EditAngle2Sec);
+    }
+
+    engine::Point x;
+    if (!AngularNotchPoint(p1, p2, side, angles[caNotchAngle1], angles[caNotchAngle2], x)) {
+        ShowWarning(QStringLiteral("Невозможно создать точку пересечения."));
+        return;
+    }
+    MakePendingPoint(w, x.X, x.Y);
+}
+
+void BuildLinearNotch(TOperationRun& Run)
+{
+    TFormMainMap& w = Run.Window;
+    engine::Point p1, p2;
+    int side = 0;
+    if (!ReadBaseAndSide(w, p1, p2, side))
+        return;
+
+    double* lengths = RememberedParams.ConstructionValues;
+    {
+        TFormGeoBuildNotchByLine d(w.window());
+        d.FLoading = true;
+        d.LabelLength1Unit->setText(w.FLengthUnitText);
+        d.LabelLength2Unit->setText(w.FLengthUnitText);
+        d.SetLength(d.EditLength1, lengths[cvNotchLength1]);
+        d.SetLength(d.EditLength2, lengths[cvNotchLength2]);
+        d.FBaseDistance = PointDistance(p1.X, p1.Y, p2.X, p2.Y);
+        d.FLoading = false;
+        if (engine::RunDialog(d) != QDialog::Accepted)
+            return;
+        // The dialog's check let only numbers through.
+        d.ReadLength(d.EditLength1, lengths[cvNotchLength1]);
+        d.ReadLength(d.EditLength2, lengths[cvNotchLength2]);
+    }
+
+    engine::Points crossings;
+    engine::Map& map = w.Map();
+    if (!RunGuarded(Run.Stage, [&] {
+            const engine::FeatureFactory& factory = map.FeatureFactory();
+            const engine::Feature c1 = factory.CreateCircularRegion(
+                0, p1, lengths[cvNotchLength1], std::nullopt, NotchCircleSegments, CurrentStyle);
+            const engine::Feature c2 = factory.CreateCircularRegion(
+                0, p2, lengths[cvNotchLength2], std::nullopt, NotchCircleSegments, CurrentStyle);
+            crossings = factory.IntersectionPoints(c1, c2, 11);
+        }))
+        return;
+
+    engine::Point x;
+    switch (ChooseNotchCrossing(crossings, p1, p2, side, x)) {
+    case TNotchCrossing::None:
+        ShowWarning(QStringLiteral("Невозможно создать точку пересечения, окружности не пересекаются."));
+        return;
+    case TNotchCrossing::WrongSide:
+        ShowWarning(QStringLiteral("Невозможно создать точку пересечения, точки переcечения окружностей не "
+                                   "совпали с заданным направлением."));
+        return;
+    case TNotchCrossing::Found:
+        break;
+    }
+    MakeExactPendingPoint(w, x.X, x.Y);
+}
+
+void RegisterNotchConstructions()
+{
+    RegisterConstruction(moAngularNotch, BuildAngularNotch);
+    RegisterConstruction(moLinearNotch, BuildLinearNotch);
+}
