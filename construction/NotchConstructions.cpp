@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <cmath>
+
 namespace {
 
 // The segments of the circles whose crossing is the linear notch.
@@ -31,6 +33,16 @@ bool ReadBaseAndSide(TFormMainMap& Window, engine::Point& P1, engine::Point& P2,
     P2 = points.Item(2);
     Side = DirectionSide(P1, P2, points.Item(3));
     return Side != 0;
+}
+
+// The radius of a circular region: the distance of its first vertex from the centre.
+double CircleRadius(const engine::Feature& Circle, const engine::Point& Centre)
+{
+    const engine::GeometryData& g = Circle.Geometry();
+    if (g.Parts.isEmpty() || g.Parts.first().isEmpty())
+        return 0;
+    const engine::Point v = g.Parts.first().first();
+    return std::hypot(v.X - Centre.X, v.Y - Centre.Y);
 }
 
 } // namespace
@@ -90,6 +102,8 @@ void BuildLinearNotch(TOperationRun& Run)
     }
 
     engine::Points crossings;
+    // The radii in the coordinates' own unit, as the polygons have them.
+    double r1 = 0, r2 = 0;
     engine::Map& map = w.Map();
     if (!RunGuarded(Run.Stage, [&] {
             const engine::FeatureFactory& factory = map.FeatureFactory();
@@ -98,8 +112,16 @@ void BuildLinearNotch(TOperationRun& Run)
             const engine::Feature c2 = factory.CreateCircularRegion(
                 0, p2, lengths[cvNotchLength2], std::nullopt, NotchCircleSegments, CurrentStyle);
             crossings = factory.IntersectionPoints(c1, c2, 11);
+            r1 = CircleRadius(c1, p1);
+            r2 = CircleRadius(c2, p2);
         }))
         return;
+    // Circles that touch have their point of contact alone; as polygons they slip past each other
+    // or cross near it on either side. Nearly touching circles whose polygons miss take the exact
+    // crossings too.
+    const engine::Points exact = CircleCrossings(p1, r1, p2, r2);
+    if (exact.Count() == 1 || (crossings.Count() == 0 && exact.Count() == 2))
+        crossings = exact;
 
     engine::Point x;
     switch (ChooseNotchCrossing(crossings, p1, p2, side, x)) {

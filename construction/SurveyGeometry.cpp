@@ -2,6 +2,9 @@
 
 #include "core/MathOp.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // The counter-clockwise turn that opens Angle towards Side.
@@ -56,6 +59,32 @@ TNotchCrossing ChooseNotchCrossing(const engine::Points& Crossings, const engine
         }
     }
     return TNotchCrossing::WrongSide;
+}
+
+engine::Points CircleCrossings(const engine::Point& P1, double R1, const engine::Point& P2, double R2)
+{
+    engine::Points crossings;
+    const double dx = P2.X - P1.X;
+    const double dy = P2.Y - P1.Y;
+    const double d = std::hypot(dx, dy);
+    if (d == 0 || !(R1 > 0) || !(R2 > 0))
+        return crossings;
+    const double slack = 1e-9 * (R1 + R2);
+    if (d > R1 + R2 + slack || d < std::fabs(R1 - R2) - slack)
+        return crossings;
+    // a: from P1 along the base to the chord of the crossings; h: half the chord.
+    const double a = (R1 * R1 - R2 * R2 + d * d) / (2 * d);
+    const double h2 = R1 * R1 - a * a;
+    const double h = h2 > slack * slack ? std::sqrt(h2) : 0.0;
+    const double ux = dx / d, uy = dy / d;
+    const double mx = P1.X + a * ux, my = P1.Y + a * uy;
+    if (h == 0) {
+        crossings.AddXY(mx, my);
+        return crossings;
+    }
+    crossings.AddXY(mx - h * uy, my + h * ux); // left of P1->P2
+    crossings.AddXY(mx + h * uy, my - h * ux);
+    return crossings;
 }
 
 bool PerpendicularPoint(const engine::Point& P1, const engine::Point& P2, int Side, double D1, double D2,

@@ -7,6 +7,8 @@
 // - Every angle opens from its base direction towards the side given: counter-clockwise on side 1,
 //   clockwise on side 2.
 // - A base of zero length has no direction: the routines that need one give no point (false).
+// - CircleCrossings serves the linear notch where the map engine's 999-gons of its circles fail it:
+//   circles that touch (lengths whose sum equals the base, which the dialog admits).
 #pragma once
 
 #include "engine/Points.h"
@@ -27,6 +29,11 @@ enum class TNotchCrossing {
 // first that lies on Side of P1->P2.
 TNotchCrossing ChooseNotchCrossing(const engine::Points& Crossings, const engine::Point& P1,
                                    const engine::Point& P2, int Side, engine::Point& X);
+
+// The crossing points of the exact circles (P1, R1) and (P2, R2): two, the left of P1->P2 first;
+// one where they touch (within a relative 1e-9 of the radii); none when they are apart, one lies
+// inside the other or they share their centre.
+engine::Points CircleCrossings(const engine::Point& P1, double R1, const engine::Point& P2, double R2);
 
 // Perpendicular offset: D1 from P1 along P1->P2 (a foot F; F = P1 for D1 = 0), then D2 from F square
 // to the base on Side. False for a zero-length base.

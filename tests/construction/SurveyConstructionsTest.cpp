@@ -141,9 +141,13 @@ TEST(LinearNotch, PointsAtTheGivenDistancesOnTheClickedSide)
                  // 8 and 6 on the base (0,0)-(6,8): the right angle at (7.68, 2.24) or at (0, 8).
                  {"diagonal right", {{0, 0}, {6, 8}, {5, 0}}, Lengths("8", "6"), 7.68, 2.24},
                  {"diagonal left", {{0, 0}, {6, 8}, {0, 5}}, Lengths("8", "6"), 0, 8},
+                 // Lengths whose sum is the base: the circles touch on it, whatever the side.
+                 {"touching, above", {{0, 0}, {10, 0}, {5, 5}}, Lengths("4", "6"), 4, 0},
+                 {"touching, below", {{0, 0}, {10, 0}, {5, -5}}, Lengths("4", "6"), 4, 0},
+                 {"touching inside", {{0, 0}, {4, 0}, {5, 5}}, Lengths("10", "6"), 10, 0},
              },
              1e-3);
-    EXPECT_EQ(RememberedParams.ConstructionValues[cvNotchLength1], 8);
+    EXPECT_EQ(RememberedParams.ConstructionValues[cvNotchLength1], 10);
     EXPECT_EQ(RememberedParams.ConstructionValues[cvNotchLength2], 6);
 }
 

@@ -3,6 +3,7 @@
 #include "construction/SurveyGeometry.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 using engine::Point;
@@ -72,6 +73,36 @@ TEST(SurveyGeometry, LinearNotchTakesTheOnlyCrossingOrTheFirstOnTheSide)
     ExpectPoint(x, 4, 0);
 
     EXPECT_EQ(ChooseNotchCrossing(engine::Points(), p1, p2, 1, x), TNotchCrossing::None);
+}
+
+TEST(SurveyGeometry, CrossingsOfExactCircles)
+{
+    const struct {
+        const char* Name;
+        Point P1;
+        double R1;
+        Point P2;
+        double R2;
+        std::vector<std::pair<double, double>> Expected;
+    } cases[] = {
+        // 36 - 64 + 100 = 20 x: x = 3.6, y = sqrt(36 - 12.96) = 4.8; the left of the base first.
+        {"two", {0, 0}, 6, {10, 0}, 8, {{3.6, 4.8}, {3.6, -4.8}}},
+        {"two on a base to the west", {10, 0}, 8, {0, 0}, 6, {{3.6, -4.8}, {3.6, 4.8}}},
+        {"two on a diagonal base", {0, 0}, 8, {6, 8}, 6, {{0, 8}, {7.68, 2.24}}},
+        {"touching outside", {0, 0}, 4, {10, 0}, 6, {{4, 0}}},
+        {"touching inside", {0, 0}, 10, {4, 0}, 6, {{10, 0}}},
+        {"touching outside, north base", {5, 5}, 1, {5, 8}, 2, {{5, 6}}},
+        {"apart", {0, 0}, 4, {10, 0}, 5.9, {}},
+        {"one inside the other", {0, 0}, 20, {10, 0}, 5, {}},
+        {"same centre", {1, 1}, 3, {1, 1}, 3, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const engine::Points got = CircleCrossings(c.P1, c.R1, c.P2, c.R2);
+        ASSERT_EQ(got.Count(), static_cast<int>(c.Expected.size()));
+        for (int i = 1; i <= got.Count(); ++i)
+            ExpectPoint(got.Item(i), c.Expected[i - 1].first, c.Expected[i - 1].second);
+    }
 }
 
 TEST(SurveyGeometry, PerpendicularGoesAlongTheBaseThenSquareToIt)
