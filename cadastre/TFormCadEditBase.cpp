@@ -134,7 +134,14 @@ QLineEdit* TFormCadEditBase::NewEdit(const QString& Name, int MaxLength)
 
 TEditorField TFormCadEditBase::BoxField(const QString& Name, QLineEdit* Box)
 {
-    return {Name, [Box] { return Box->text(); }, [Box](const QString& Text) { Box->setText(Text); }};
+    return {Name, [Box] { return Box->text(); },
+            [Box](const QString& Text) {
+                // The limit is for typing: a longer stored value is shown whole, so that writing the
+                // row back never cuts it.
+                if (Text.size() > Box->maxLength())
+                    Box->setMaxLength(int(Text.size()));
+                Box->setText(Text);
+            }};
 }
 
 QPushButton* TFormCadEditBase::NewButton(const QString& Name, const QString& Text, const QString& Hint)

@@ -8,6 +8,7 @@
 //   values first (a text the field's type refuses fails the write) and the object is updated only
 //   after all of them converted.
 // - An empty box is written as the blank value of the field's type (FieldTypeBlankValue).
+// - A box's length limit holds for typing only: a longer stored value is read and written whole.
 // - The traversal correction rounds through the map's local numeric system and puts the map's
 //   numeric system back before each write and after the run, also after an engine error.
 // - The parent lookup binds the typed id as a value of the search; a text that is not an integer

@@ -136,6 +136,28 @@ TEST_F(EditorTest, AReadOnlyObjectOpensEveryBoxReadOnlyWithOnlyClose)
     EXPECT_EQ(Rows(QStringLiteral("dilanka_cdb")), before);
 }
 
+TEST_F(EditorTest, StoredValuesLongerThanTheirBoxesAreWrittenBackWhole)
+{
+    const QString longCode = QStringLiteral("01.02.03.04.05");
+    engine::Feature plot = Add(Dilanka, {ClockwiseRect(0, 0, 10, 10)},
+                               {0, 4, 1, 0, QStringLiteral("Иванов"), QString(), longCode, longCode});
+    TFormCadEditDilanka dialog;
+    ASSERT_TRUE(dialog.ReadFeature(plot, *Dilanka->GetDataset(), Window.Map()));
+    EXPECT_EQ(dialog.EditShifr->text(), longCode);
+    dialog.EditFio->setText(QStringLiteral("Петров"));
+    ASSERT_TRUE(dialog.WriteFeature(plot, *Dilanka->GetDataset(), Window.Map(), -1));
+    const QList<QMap<QString, QString>> rows = Rows(QStringLiteral("dilanka_cdb"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]["code_shifr"], longCode);
+    EXPECT_EQ(rows[0]["code_ci"], longCode);
+    EXPECT_EQ(rows[0]["fio"], QStringLiteral("Петров"));
+    // Typing keeps to the limit in a new plot.
+    TFormCadEditDilanka fresh;
+    fresh.PrepareNew(QString());
+    testsupport::TypeText(fresh.EditShifr, longCode);
+    EXPECT_EQ(fresh.EditShifr->text(), longCode.left(10));
+}
+
 TEST_F(EditorTest, PlotsEnteredInTurnShareTheirCodesButNeverTheirCustomer)
 {
     const QList<engine::Feature> plots = {Add(Dilanka, {ClockwiseRect(0, 0, 10, 10)}),
