@@ -176,7 +176,7 @@ bool TFormCadEditUgodie::WriteCodeLabel(const engine::Feature& Feature, engine::
     try {
         engine::Dataset* dataset = nullptr;
         for (engine::Dataset* d : Layer.Datasets())
-            if (d->Name() == Layer.Name()) {
+            if (d->Name().compare(Layer.Name(), Qt::CaseInsensitive) == 0) {
                 dataset = d;
                 break;
             }
