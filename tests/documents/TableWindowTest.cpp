@@ -2,6 +2,7 @@
 // text search "Поиск" and closing the table from the table window.
 #include "TableWindowTestSupport.h"
 
+#include "app/TFrameLayers.h"
 #include "core/MapXLayer.h"
 #include "documents/TFormFindText.h"
 
@@ -155,4 +156,57 @@ TEST_F(TableWindow, ClosingTheTableFromItsWindowClosesTheLayerWithTheSaveQuestio
     ASSERT_TRUE(testsupport::WaitUntil([&] { return form->TableWindows().size() == 1; }));
     EXPECT_EQ(form->TableWindows().first()->LayerRecord()->Name, QStringLiteral("plots"));
     EXPECT_EQ(GdalValue(file, 1, "small"), QStringLiteral("1")) << "the change was not saved";
+}
+
+TEST_F(TableWindow, TheLayerPanelOpensATableWindowAndTheMainWindowsCommandsReachIt)
+{
+    const QString file = ParcelsTable(
+        QStringLiteral("shared/parcels.tab"),
+        {Row(QStringLiteral("Парк"), 1), Row(QStringLiteral("Сад"), 2), Row(QStringLiteral("Луг"), 3)});
+    auto form = OpenMain({file});
+    TFrameLayers* frame = form->FrameLayers();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return frame->SelectNodesByNames({QStringLiteral("parcels")}); }));
+    for (const QModelIndex& node : frame->SelectedNodes())
+        frame->SetCurrentNode(node); // as the click on it does
+    auto* toTable = frame->findChild<QAction*>(QStringLiteral("ACT_LAYER_TOTABLE"));
+    ASSERT_NE(toTable, nullptr);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return toTable->isEnabled(); }));
+    toTable->trigger();
+    ASSERT_EQ(form->TableWindows().size(), 1);
+    auto* window = dynamic_cast<TFormMainTable*>(form->TableWindows().first());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Данные :: parcels"));
+    engine::Layer& layer = *window->LayerRecord()->Layer;
+
+    form->ShowChildWindow(window);
+    Trigger(*form, "ACT_SELECT_ALL");
+    EXPECT_EQ(layer.Selection().Count(), 3);
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return window->MapXDataset1->GetCellText(0, 3) == QStringLiteral("1"); }));
+    layer.Selection().Remove(layer.GetFeatureByID(2));
+    Trigger(*form, "ACT_SELECT_INVERT");
+    ASSERT_EQ(layer.Selection().Count(), 1);
+    EXPECT_EQ(layer.Selection().Item(1).FeatureKey(), 2);
+    Trigger(*form, "ACT_SELECT_SHOW");
+    EXPECT_EQ(window->MapXDataset1->CurrentRow(), 2) << "the grid goes to the first selected record";
+
+    // The current record's object goes to the map window's object dialog.
+    int shownKey = 0;
+    bool atCursor = true, fromSelection = true;
+    MapWindowHooks().ShowFeatureProperties = [&](TFormMainMap&, const engine::Feature* F, bool AtCursor,
+                                                 bool FromSelection) {
+        shownKey = F ? F->FeatureKey() : -1;
+        atCursor = AtCursor;
+        fromSelection = FromSelection;
+    };
+    ClickCell(*window->MapXDataset1, cName, 3);
+    Trigger(*form, "ACT_OBJ_GEO");
+    EXPECT_EQ(shownKey, 3);
+    EXPECT_FALSE(atCursor);
+    EXPECT_FALSE(fromSelection);
+    Trigger(*form, "ACT_SELECT_NONE");
+    EXPECT_EQ(layer.Selection().Count(), 0);
+    EXPECT_EQ(window->SelectionLayerName(), QStringLiteral("(нет)"));
 }

@@ -1,0 +1,115 @@
+// The table window on the 100,000-parcel table: opening it and painting its first screen against
+// copying the layer's feature collection (which the grid must do at least), and the text search
+// for a value held only by the last record against a plain GDAL loop comparing the same field.
+#include "BenchParcels.h"
+#include "app/TFormMainMap.h"
+#include "core/MapXLayer.h"
+#include "core/TableSearchSettings.h"
+#include "documents/TFormFindText.h"
+#include "documents/TFormMainTable.h"
+#include "engine/MapEngine.h"
+#include "engine/view/EngineDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+using namespace bench;
+
+namespace {
+
+const QString Needle = QStringLiteral("последний участок");
+
+// The peer of the search: every record's name read with GDAL until the one that holds the needle.
+double searchWithGdal(const QString& Path, int& Found)
+{
+    const auto t = Clock::now();
+    Found = 0;
+    GDALDataset* ds = static_cast<GDALDataset*>(
+        GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    OGRLayer* layer = ds->GetLayer(0);
+    const int field = layer->GetLayerDefn()->GetFieldIndex("name");
+    const QString needle = Needle.toLower();
+    for (auto& f : *layer)
+        if (QString::fromUtf8(f->GetFieldAsString(field)).toLower().contains(needle)) {
+            Found = int(f->GetFID());
+            break;
+        }
+    GDALClose(ds);
+    return msSince(t);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    engine::RegisterGdalDrivers();
+    const Scale scale = scaleOf(argc, argv);
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("parcels.tab"));
+    if (!makeTable(file, scale, 7))
+        return 1;
+    {
+        engine::Map m;
+        engine::Layer& layer = m.Layers().Add(file);
+        QList<QVariant> last = layer.RowData(scale.Parcels);
+        last[1] = Needle;
+        layer.WriteRowData(scale.Parcels, last);
+    }
+
+    QWidget main;
+    TFormMainMap window(&main);
+    TMapXLayer* rec = nullptr;
+    if (!window.OpenTableLayer(file, true, rec, true) || !rec)
+        return 1;
+
+    double peer = 1e300, ours = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        auto t = Clock::now();
+        const engine::Features copy = rec->Layer->AllFeatures();
+        peer = std::min(peer, msSince(t));
+        if (copy.Count() != scale.Parcels)
+            std::fprintf(stderr, "feature copy incomplete: %d\n", copy.Count());
+        t = Clock::now();
+        TFormMainTable* table = TFormMainTable::Create(&main, &window, rec, false);
+        table->resize(600, 400);
+        table->MapXDataset1->viewport()->grab();
+        ours = std::min(ours, msSince(t));
+        if (!table->MapXDataset1->IsFetched(1, 1))
+            std::fprintf(stderr, "first screen not painted\n");
+        delete table;
+    }
+    line("table window first screen", ours, peer, 2.0);
+
+    TFormMainTable* table = TFormMainTable::Create(&main, &window, rec, false);
+    table->resize(600, 400);
+    engine::SetDialogRunner([](QDialog& D) {
+        auto& find = dynamic_cast<TFormFindText&>(D);
+        find.EditWhat->setText(Needle);
+        find.ComboBoxFields->setCurrentIndex(find.ComboBoxFields->findText(QStringLiteral("name")));
+        return int(QDialog::Accepted);
+    });
+    int found = 0;
+    searchWithGdal(file, found); // warm the file cache
+    peer = ours = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        peer = std::min(peer, searchWithGdal(file, found));
+        table->MapXDataset1->GotoRow(1);
+        table->FSearchFromCurrentRow = true;
+        const auto t = Clock::now();
+        table->FindText();
+        ours = std::min(ours, msSince(t));
+    }
+    if (found != scale.Parcels || table->MapXDataset1->CurrentRow() != scale.Parcels)
+        std::fprintf(stderr, "search found row %d (GDAL: %d)\n", table->MapXDataset1->CurrentRow(), found);
+    line("table text search", ours, peer, 2.0);
+    engine::SetDialogRunner({});
+    delete table;
+    return 0;
+}
