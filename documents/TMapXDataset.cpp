@@ -622,6 +622,8 @@ void TMapXDataset::BeginEdit(int Col, int Row, int Mode, const QString& Text)
         FEditor->setGeometry(r.left() + 4, r.top() + 4, std::max(r.width() - 4, 8), DefaultRowHeight - 4);
         FEditor->setText(Text);
         FEditor->setReadOnly(FReadOnly);
+        FEditCol = col;
+        FEditRow = row;
         FEditor->show();
         FEditor->setFocus();
         if (Mode == 2)
@@ -645,7 +647,7 @@ void TMapXDataset::CommitEdit()
     if (!FEditor->isVisible() || FCommitting)
         return;
     FCommitting = true;
-    const bool ok = SetCellValue(CurrentCol(), CurrentRow(), FEditor->text());
+    const bool ok = SetCellValue(FEditCol, FEditRow, FEditor->text());
     FCommitting = false;
     if (!ok)
         return;
@@ -770,14 +772,20 @@ QModelIndex TMapXDataset::moveCursor(CursorAction Action, Qt::KeyboardModifiers 
 
 void TMapXDataset::mousePressEvent(QMouseEvent* Event)
 {
+    if (FEditor->isVisible()) {
+        CommitEdit();
+        // A refused value keeps the editor and its cell; the press does nothing more.
+        if (FEditor->isVisible()) {
+            FDownButton = Qt::NoButton;
+            return;
+        }
+    }
     const QModelIndex at = indexAt(Event->position().toPoint());
     FDownButton = Event->button();
     if (Event->button() == Qt::LeftButton) {
         FDownCol = at.isValid() ? at.column() : -1;
         FDownRow = at.isValid() ? at.row() + 1 : -1;
     }
-    if (FEditor->isVisible())
-        CommitEdit();
     // A press on the fixed column does not move the current cell.
     if (at.isValid() && at.column() == 0)
         return;

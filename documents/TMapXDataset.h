@@ -147,5 +147,8 @@ private:
     bool FSkipSelectionRefresh = false;
     bool FMapSelectionActive = true;
     bool FCommitting = false;
+    // The cell the editor was opened on: its value goes there whatever became current meanwhile.
+    int FEditCol = -1;
+    int FEditRow = -1;
     TMapXDatasetModel* Model_ = nullptr;
 };

@@ -253,3 +253,19 @@ TEST_F(TableGrid, OnlyThePaintedCellsAreRead)
     EXPECT_FALSE(Grid->IsFetched(cName, 200));
     EXPECT_FALSE(Grid->IsFetched(cName, 1 + 400 / 2));
 }
+
+TEST_F(TableGrid, ARefusedValueKeepsItsEditorAndCellWhenTheUserClicksElsewhere)
+{
+    Open();
+    ClickCell(*Grid, cSmall, 1);
+    TypeOnGrid(*Grid, QStringLiteral("abc"));
+    ClickCell(*Grid, cSmall, 3); // leaving the editor writes its value, which is refused
+    EXPECT_TRUE(Grid->FEditor->isVisible());
+    EXPECT_EQ(Grid->CurrentRow(), 1) << "the refused cell stays current";
+    Grid->FEditor->setText(QStringLiteral("42"));
+    ClickCell(*Grid, cSmall, 3);
+    EXPECT_FALSE(Grid->FEditor->isVisible());
+    EXPECT_EQ(Stored(1, "small"), QStringLiteral("42")) << "the value went to the cell it was typed in";
+    EXPECT_EQ(Stored(3, "small"), QStringLiteral("7"));
+    EXPECT_EQ(Grid->CurrentRow(), 3);
+}
