@@ -22,7 +22,7 @@ using namespace bench;
 
 namespace {
 
-const QString Needle = QStringLiteral("последний участок");
+const QString Needle = QStringLiteral("the last parcel");
 
 // The peer of the search: every record's name read with GDAL until the one that holds the needle.
 double searchWithGdal(const QString& Path, int& Found)
