@@ -1,5 +1,5 @@
 // What the main window calls in the subsystems above it (reports, palette, cadastral tools,
-// exchange formats, web maps, small dialogs); they install their routines at start. An entry
+// exchange formats, web maps); they install their routines at start. An entry
 // nothing installs does nothing, as a command whose guard fails.
 #pragma once
 
@@ -42,9 +42,6 @@ struct TMainWindowHooks {
     std::function<bool(QStringList& Files)> ImportDmf;
     std::function<void(TFormMainMap* Window)> EditDmfLibrary;
     std::function<void(TFormMainMap* Window)> ExportDmf;
-
-    // The about box with the program's title and version.
-    std::function<void(const QString& Text)> ShowAboutBox;
 };
 
 // The hooks of the run.

@@ -3,6 +3,7 @@
 
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
+#include "app/TFormMainMig.h"
 #include "app/TFormSplash.h"
 #include "core/Files.h"
 #include "core/GlobalVar.h"
@@ -111,6 +112,7 @@ bool ProgramMain::Start(const QString& ProgramFile, const QStringList& Arguments
     status(QStringLiteral("Загрузка форм..."));
     LoadOfficeSettings(GlobalVar.Settings.IniFile);
     TFormMainMap::InstallFactory();
+    TFormMainMig::InstallFactory();
     RunStartRoutines();
     InstallConstructionToolBranch();
     FormMain = new TFormMain(Arguments);

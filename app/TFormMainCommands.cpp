@@ -14,6 +14,7 @@
 #include "app/FileOpener.h"
 #include "app/MainActionStates.h"
 #include "app/ObjectProcessHooks.h"
+#include "app/TFormAbout.h"
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
 #include "app/TFormProgramSettings.h"
@@ -729,7 +730,7 @@ void TFormMain::ACT_URLExecute()
 
 void TFormMain::ACT_ABOUTExecute()
 {
-    CallHook(MainWindowHooks().ShowAboutBox, GlobalVar.Title + QStringLiteral(" v") + GlobalVar.Version);
+    ShowAboutBox(GlobalVar.Title + QStringLiteral(" v") + GlobalVar.Version, this);
 }
 
 void OpenInTextEditor(QWidget* Parent, const QString& Path)

@@ -7,7 +7,8 @@
 #
 # Expects: VM_SUITES_EXECUTABLE, VM_SUITES_WORKING_DIR, VM_SUITES_LABEL, VM_SUITES_LONG (suites
 # known to take longest: started first), VM_SUITES_FILE (where the list is kept between runs),
-# VM_SUITES_INCLUDE_FILE (the file that set these).
+# VM_SUITES_INCLUDE_FILE (the file that set these), VM_SUITES_XVFB (suites run under VM_SUITES_XVFB_RUN
+# on the xcb platform).
 cmake_policy(VERSION 3.25)
 
 # Each case may take up to this long; a suite's limit grows with its cases. The long suites run
@@ -77,10 +78,20 @@ function(vm_write_suites_file)
       set(labels "${VM_SUITES_LABEL};office")
       set(office " FIXTURES_REQUIRED office")
     endif()
+    # Suites that need OpenGL run on a virtual X display.
+    set(launcher "")
+    set(gl "")
+    list(FIND VM_SUITES_XVFB "${suite}" xvfb_index)
+    if(xvfb_index GREATER_EQUAL 0)
+      if(VM_SUITES_XVFB_RUN)
+        set(launcher "[==[${VM_SUITES_XVFB_RUN}]==] -a -s [==[-screen 0 1280x1024x24]==] ")
+      endif()
+      set(gl " ENVIRONMENT \"QT_QPA_PLATFORM=xcb;VELDMARK_GL_SKIP=1\" SKIP_RETURN_CODE 77")
+    endif()
     string(APPEND content
-      "add_test([==[${VM_SUITES_LABEL}/${suite}]==] [==[${VM_SUITES_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
+      "add_test([==[${VM_SUITES_LABEL}/${suite}]==] ${launcher}[==[${VM_SUITES_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
       "set_tests_properties([==[${VM_SUITES_LABEL}/${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${VM_SUITES_WORKING_DIR}]==]"
-      " LABELS \"${labels}\" TIMEOUT ${timeout} COST ${cost}${office})\n")
+      " LABELS \"${labels}\" TIMEOUT ${timeout} COST ${cost}${office}${gl})\n")
   endforeach()
   file(WRITE "${VM_SUITES_FILE}" "${content}")
 endfunction()
