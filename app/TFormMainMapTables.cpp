@@ -13,6 +13,7 @@
 #include "core/LayerLookup.h"
 #include "core/MapGlobal.h"
 #include "core/Messages.h"
+#include "core/ObjectCounterLock.h"
 #include "core/Projections.h"
 #include "core/RasterLayer.h"
 #include "core/RasterTable.h"
@@ -37,6 +38,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+
+#include <optional>
 
 namespace {
 
@@ -392,10 +395,19 @@ bool TFormMainMap::OpenCatalogue(const QString& FileName, bool ReadOnly, TMapXLa
             present->IsCatalogue = true;
             continue;
         }
+        const bool isCounter = ExtractFileTitle(file, false) == QStringLiteral("cadastre");
+        // Another instance may be writing the counter's row: it is read whole, under its lock.
+        std::optional<ObjectCounterLock> counterLock;
+        if (isCounter && !counterLock.emplace(file).TakeToRead()) {
+            ShowWarning(ObjectCounterBusyText());
+            return false;
+        }
         TMapXLayer* opened = nullptr;
-        if (OpenTableLayer(spec, ReadOnly, opened, false) && opened) {
+        const bool ok = OpenTableLayer(spec, ReadOnly, opened, false);
+        counterLock.reset();
+        if (ok && opened) {
             opened->IsCatalogue = true;
-            if (ExtractFileTitle(file, false) == QStringLiteral("cadastre"))
+            if (isCounter)
                 Layer = opened;
         }
     }

@@ -14,15 +14,9 @@
 #include "engine/Map.h"
 #include "engine/Style.h"
 
-#include <QFileInfo>
-#include <QLockFile>
-
-int ObjectCounterLockWaitMs = 10000;
-
 namespace {
 
 const QString CounterField = QStringLiteral("nnn");
-constexpr int LockStaleMs = 30000;
 
 // The window's record of cadastre.tab with its counter field; nullptr when there is none.
 TMapXLayer* CounterRecord(TFormMainMap& Window)
@@ -68,11 +62,9 @@ bool TakeNumbers(TFormMainMap& Window, int Count, int& First)
     if (!record || !record->Layer || record->IsReadOnly() || record->FileName.isEmpty() || Count < 1)
         return false;
     const QString table = DecodeFileName(record->FileName);
-    QLockFile lock(ObjectCounterLockFile(table));
-    lock.setStaleLockTime(LockStaleMs);
-    if (!lock.tryLock(ObjectCounterLockWaitMs)) {
-        ShowWarning(
-            QStringLiteral("Счетчик объектов каталога занят другим пользователем. Повторите операцию."));
+    ObjectCounterLock lock(table);
+    if (!lock.Take()) {
+        ShowWarning(ObjectCounterBusyText());
         return false;
     }
     TableWriteAnnouncement announcement(Window.FMainForm, table);
@@ -91,11 +83,6 @@ bool TakeNumbers(TFormMainMap& Window, int Count, int& First)
 }
 
 } // namespace
-
-QString ObjectCounterLockFile(const QString& CadastreFile)
-{
-    return QFileInfo(CadastreFile).absolutePath() + QStringLiteral("/cadastre.lock");
-}
 
 int ReadObjectCounter(TFormMainMap& Window)
 {

@@ -3,15 +3,17 @@
 // obj_id from it, so that an obj_id is unique in a catalogue.
 //
 // Decisions:
-// - IssueObjectNumber and ReserveObjectNumbers are the one way to take numbers. They hold an
-//   exclusive lock file beside the table ("cadastre.lock", stale after 30 s, waited for up to
-//   ObjectCounterLockWaitMs), announce the write with the table's wait marker, re-read the counter
-//   from the file and write it through, so two program instances never issue the same number.
+// - IssueObjectNumber and ReserveObjectNumbers are the one way to take numbers. They hold the
+//   catalogue's ObjectCounterLock (waited for up to ObjectCounterLockWaitMs), announce the write with the
+//   table's wait marker, re-read the counter from the file and write it through, so two program instances
+//   never issue the same number.
 // - A number is reserved before the caller writes its row: a row that then fails leaves an unused
 //   number, never a number issued twice.
 // - The counter is written through the in-place layer of cadastre.tab (the record is read-only to
 //   editing, not to the counter); a catalogue the user opened read-only writes nothing.
 #pragma once
+
+#include "core/ObjectCounterLock.h"
 
 #include <QString>
 
@@ -29,8 +31,3 @@ bool WriteObjectCounter(TFormMainMap& Window, int Value);
 bool IssueObjectNumber(TFormMainMap& Window, int& Number);
 // Count consecutive numbers under one lock, the first in First.
 bool ReserveObjectNumbers(TFormMainMap& Window, int Count, int& First);
-
-// How long a request waits for another instance's lock (milliseconds).
-extern int ObjectCounterLockWaitMs;
-// The lock file of the catalogue whose counter table is CadastreFile.
-QString ObjectCounterLockFile(const QString& CadastreFile);

@@ -44,16 +44,11 @@ int IssuerRole(const QString& Arg)
     GlobalVar.Settings.CacheDir = parts[2];
     QDir().mkpath(GlobalVar.Settings.CacheDir);
     platform::RecordingMessageService messages;
-    // The other issuer may be writing the counter: the table is read under the catalogue's lock.
-    QLockFile opening(ObjectCounterLockFile(parts[0]));
-    if (!opening.tryLock(60000))
-        return 3;
+    // The other issuer may be writing the counter already: the opening reads it under its lock.
+    ObjectCounterLockWaitMs = 60000;
     CatalogueInstance instance(parts[0]);
-    opening.unlock();
     if (!instance.Opened)
         return 3;
-    // A lock held longer than a moment by the other issuer must not end the run.
-    ObjectCounterLockWaitMs = 60000;
     // Both issuers start together once both are open.
     std::printf("ready\n");
     std::fflush(stdout);
@@ -254,4 +249,65 @@ TEST_F(ObjectCounterTest, ALockHeldByAnotherInstanceEndsTheRequestWithAWarning)
     // Released: the next request is served.
     ASSERT_TRUE(IssueObjectNumber(instance.Window, number));
     EXPECT_EQ(number, 2);
+}
+
+TEST_F(ObjectCounterTest, OpeningTheCatalogueWhileAnotherInstanceIssuesReadsAWholeCounter)
+{
+    // Another instance takes numbers one by one while this one opens the catalogue again and
+    // again: every opening sees the catalogue and a counter that instance really wrote.
+    constexpr int Issued = 100;
+    // The counter and one table make a catalogue: the openings come quickly.
+    for (const char* title : {"dilanka_cdb", "ugodie_cdb", "ogranichenie_cdb", "smezhiniki_cdb", "tohki_cdb",
+                              "uzly_cdb", "dliny_cdb"})
+        ASSERT_TRUE(DeleteTableFiles(
+            Folder + QLatin1Char('/') + QLatin1String(title) + QStringLiteral(".tab"), false));
+    QProcess issuer;
+    StartRole(issuer, "counter-issuer",
+              Cadastre + QLatin1Char('|') + QString::number(Issued) + QLatin1Char('|') +
+                  Cache.Dir.file(QStringLiteral("issuer")));
+    ASSERT_TRUE(issuer.waitForStarted(30000));
+    while (!issuer.canReadLine())
+        ASSERT_TRUE(issuer.waitForReadyRead(60000)) << "the issuer did not open the catalogue";
+    ASSERT_EQ(issuer.readLine().trimmed(), QByteArray("ready"));
+    issuer.write("go\n");
+    ASSERT_TRUE(issuer.waitForBytesWritten(30000));
+
+    const int savedWait = ObjectCounterLockWaitMs;
+    ObjectCounterLockWaitMs = 60000;
+    struct RestoreWait {
+        int Value;
+        ~RestoreWait() { ObjectCounterLockWaitMs = Value; }
+    } restoreWait{savedWait};
+    int openings = 0;
+    int last = 0;
+    int whileIssuing = 0;
+    const QDeadlineTimer deadline(120000);
+    while (issuer.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        int seen = -1;
+        try {
+            CatalogueInstance opener(Cadastre, true);
+            ASSERT_TRUE(opener.Opened) << "opening " << openings;
+            ASSERT_NE(opener.Window.FindRecord(QStringLiteral("cadastre")), nullptr)
+                << "opening " << openings;
+            seen = ReadObjectCounter(opener.Window);
+        } catch (const std::exception& e) {
+            FAIL() << "opening " << openings << ": " << e.what();
+        }
+        ++openings;
+        // Never less than an earlier opening saw, never more than was issued.
+        ASSERT_GE(seen, last) << "opening " << openings;
+        ASSERT_LE(seen, Issued) << "opening " << openings;
+        if (seen > 0 && seen < Issued)
+            ++whileIssuing;
+        last = seen;
+        issuer.waitForFinished(0);
+    }
+    ASSERT_TRUE(issuer.state() == QProcess::NotRunning || issuer.waitForFinished(120000));
+    EXPECT_EQ(issuer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(issuer.exitCode(), 0);
+    // The openings fell while the counter was being written, not only before or after.
+    EXPECT_GE(whileIssuing, 5) << openings << " openings";
+    EXPECT_TRUE(Messages.Shown.isEmpty());
+    CatalogueInstance after(Cadastre, true);
+    EXPECT_EQ(ReadObjectCounter(after.Window), Issued);
 }
