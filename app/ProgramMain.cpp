@@ -37,10 +37,12 @@ bool ProgramMain::IsOption(const QString& Argument)
 
 QStringList ProgramMain::CommandLinePaths(const QStringList& Arguments, const QString& StartFolder)
 {
-    const QDir start(StartFolder);
     QStringList paths;
     for (const QString& argument : Arguments) {
-        const QString path = QDir::cleanPath(start.absoluteFilePath(argument));
+        // Joined by hand: QDir takes a name beginning with ":" for one of Qt's resources and leaves
+        // it relative.
+        const QString path = QDir::cleanPath(
+            argument.startsWith(QLatin1Char('/')) ? argument : StartFolder + QLatin1Char('/') + argument);
         if (argument.startsWith(QLatin1Char('-')) && !NativeIsFile(path))
             paths << argument;
         else

@@ -90,6 +90,8 @@ TEST(ProgramMain, CommandLinePathsAreTakenInTheFolderTheProgramStartedFrom)
         {"/elsewhere/a.tab", "/elsewhere/a.tab"},
         {"-noexec", "-noexec"},
         {"-plan.tab", start + "/-plan.tab"}, // a file, not an option
+        {":plan.tab", start + "/:plan.tab"}, // a file name, not one of Qt's resources
+        {":/../plan.tab", start + "/plan.tab"},
         {raw, start + "/" + raw},
     };
     QStringList arguments;
