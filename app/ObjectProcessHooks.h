@@ -64,15 +64,13 @@ struct TMapWindowHooks {
 
     // Window commands: the view change of the zoom tools and the wheel (without it the view zooms
     // by itself), the object dialog and the information of the object at the cursor, the clipboard
-    // (0 cut, 1 copy, 2 paste, 3 delete; nil: every layer), nudging the selection (1 right, 2 left,
-    // 3 up, 4 down) and snapping the next click to a node.
+    // (0 cut, 1 copy, 2 paste, 3 delete; nil: every layer) and snapping the next click to a node.
     std::function<bool(TFormMainMap&, const TViewChangeRequest&)> ChangeView;
     std::function<void(TFormMainMap&, const engine::Feature* Feature, bool AtCursor, bool FromSelection)>
         ShowFeatureProperties;
     std::function<void(TFormMainMap&, const engine::Feature* Feature, bool AtCursor, bool FromSelection)>
         ShowFeatureData;
     std::function<void(TFormMainMap&, int Command, TMapXLayer* Layer)> ClipboardCommand;
-    std::function<void(TFormMainMap&, int Direction)> NudgeSelection;
     std::function<void(TFormMainMap&)> SnapToNode;
 
     // Workspaces: one window of a ".gwp" or a MapInfo ".wor" file read into this new window
@@ -94,7 +92,7 @@ struct TMapWindowHooks {
     using IntCommand = std::function<void(TFormMainMap&, int)>;
     // File, view and map commands.
     Command ExportShape, ExportMif, ExportPictureDialog, ZoomToLayerDialog, RestorePreviousView,
-        RefreshAllLayers, CreateThematicMap, ClearCosmeticLayer, ClearCustomLabels, ZoomToDialog;
+        CreateThematicMap, ZoomToDialog;
     // ThemeLayer and Theme: -1 for none preselected.
     std::function<void(TFormMainMap&, int ThemeLayer, int Theme)> ModifyThematicMap;
     IntCommand CreateLegend;
@@ -102,12 +100,10 @@ struct TMapWindowHooks {
     IntCommand SetCutObject;
     // Map metres per screen centimetre.
     std::function<void(TFormMainMap&, double MetresPerCm)> ZoomToScale;
-    std::function<bool(TFormMainMap&)> CosmeticHasObjects;
-    std::function<bool(TFormMainMap&, const QString& FileName)> SaveCosmeticLayer;
     // Selection and queries: 1 all, 2 none, 3 invert, 4 show; every layer.
     IntCommand SelectionCommand;
-    Command ShowNextSelected, ShowSelectionSummary, SelectionToTable, RunQuery, UpdateColumn, SelectByStyle,
-        FindRecords, FindAndReplace, FindIntersections, CreatePointsFromColumns, CreateTextsFromColumn;
+    Command RunQuery, UpdateColumn, SelectByStyle, FindRecords, FindAndReplace, FindIntersections,
+        CreatePointsFromColumns, CreateTextsFromColumn;
     // Styles of the selection (Kind 0 symbol, 1 line, 2 region, 3 text).
     IntCommand TakeSelectionStyle;
     std::function<void(TFormMainMap&, int Kind, const engine::Style& Style)> ApplyStyleToSelection;
@@ -133,7 +129,7 @@ struct TMapWindowHooks {
 
     // The layer commands of the layer panel, each on layer records of the window: the properties
     // dialog, visibility, editability, selectability, the whole layer in view, its table window,
-    // removing, saving anew, moving to Target's place, the selection commands (1 all, 2 clear,
+    // removing, moving to Target's place, the selection commands (1 all, 2 clear,
     // 3 invert, 4 find) and removing the uniform style. True when something was done (the panel
     // then rebuilds its tree); a command not installed does nothing and answers false.
     std::function<bool(TFormMainMap&, TMapXLayer* Layer)> ShowLayerProperties;
@@ -143,7 +139,6 @@ struct TMapWindowHooks {
     std::function<bool(TFormMainMap&, TMapXLayer* Layer)> ShowWholeLayer;
     std::function<bool(TFormMainMap&, TMapXLayer* Layer)> OpenLayerTable;
     std::function<bool(TFormMainMap&, TMapXLayer* Layer)> DeleteLayer;
-    std::function<bool(TFormMainMap&, TMapXLayer* Layer)> SaveLayerAs;
     std::function<bool(TFormMainMap&, TMapXLayer* Layer, TMapXLayer* Target)> MoveLayer;
     std::function<bool(TFormMainMap&, const QList<TMapXLayer*>& Layers, int Command)> LayerFrameSelection;
     std::function<bool(TFormMainMap&, TMapXLayer* Layer)> RemoveLayerStyleOverride;

@@ -79,13 +79,8 @@ const TMapCommand MapCommands[] = {
     {"ACT_EXPORT_MAP_AS_PICT", &Hooks::ExportPictureDialog},
     {"ACT_MAP_ENTIRE_LAYER", &Hooks::ZoomToLayerDialog},
     {"ACT_MAP_VIEW_LAST", &Hooks::RestorePreviousView},
-    {"ACT_MAP_RELOAD", &Hooks::RefreshAllLayers},
     {"ACT_MAP_THEME_CREATE", &Hooks::CreateThematicMap},
-    {"ACT_MAP_COSMETIC_CLEAR", &Hooks::ClearCosmeticLayer},
-    {"ACT_MAP_CUSTOMLABELS_CLEAR", &Hooks::ClearCustomLabels},
     {"ACT_TOOL_ZOOM_TO", &Hooks::ZoomToDialog},
-    {"ACT_SELECT_INFO", &Hooks::ShowSelectionSummary},
-    {"ACT_SELECT_TOTAB", &Hooks::SelectionToTable},
     {"ACT_EXCERPTS_FINDINTERSECT", &Hooks::FindIntersections},
     {"ACT_CREATE_POINTS", &Hooks::CreatePointsFromColumns},
     {"ACT_CREATE_TEXTS", &Hooks::CreateTextsFromColumn},
@@ -123,6 +118,19 @@ const TMapCommand MapCommands[] = {
     {"ACT_UTILS_PLANNING_BY_PT", &Hooks::DesignPlotThroughNode},
     {"ACT_UTILS_PLANSHET", &Hooks::OpenSheetsByNumber},
     {"ACT_UTILS_AUTO_RASTERIZE", &Hooks::AutoRegisterSheets},
+};
+
+// The map window's own routines without arguments (pattern F1).
+struct TMapMethod {
+    const char* Action;
+    void (TFormMainMap::*Routine)();
+};
+const TMapMethod MapMethods[] = {
+    {"ACT_MAP_RELOAD", &TFormMainMap::RefreshAllLayers},
+    {"ACT_MAP_COSMETIC_CLEAR", &TFormMainMap::ClearCosmeticLayer},
+    {"ACT_MAP_CUSTOMLABELS_CLEAR", &TFormMainMap::ClearCustomLabels},
+    {"ACT_SELECT_INFO", &TFormMainMap::ShowSelectionSummary},
+    {"ACT_SELECT_TOTAB", &TFormMainMap::SelectionToTable},
 };
 
 // Map-window routines that take the action's tag (a kind, a variant, a code).
@@ -291,6 +299,11 @@ void TFormMain::ConnectCommands()
             if (TFormMainMap* w = ActiveMapForm())
                 CallHook(MapWindowHooks().*routine, *w);
         });
+    for (const TMapMethod& command : MapMethods)
+        onCommand(command.Action, [this, routine = command.Routine](bool) {
+            if (TFormMainMap* w = ActiveMapForm())
+                (w->*routine)();
+        });
     for (const TMapTagCommand& command : MapTagCommands)
         onCommand(command.Action, [this, routine = command.Routine,
                                    tag = Action(QString::fromLatin1(command.Action))->data().toInt()](bool) {
@@ -374,7 +387,7 @@ void TFormMain::ConnectCommands()
     onCommand("ACT_SELECT_NEXT", [this](bool) {
         QWidget* child = ActiveChild();
         if (auto* w = dynamic_cast<TFormMainMap*>(MapWindowOf(child)))
-            CallHook(MapWindowHooks().ShowNextSelected, *w);
+            w->ShowNextSelected();
         else if (TableWindowHost* table = TableWindowOf(child))
             table->ShowNextSelected();
     });
@@ -626,15 +639,14 @@ void TFormMain::ACT_MAP_COSMETIC_SAVEExecute()
     TFormMainMap* w = ActiveMapForm();
     if (!w)
         return;
-    const auto& hooks = MapWindowHooks();
-    if (hooks.CosmeticHasObjects && !hooks.CosmeticHasObjects(*w) &&
+    if (!w->CosmeticHasObjects() &&
         AskConfirmation(QStringLiteral("На косметическом слое нет объектов. Продолжить сохранение?"),
                         mbOK | mbCancel) != mrOk)
         return;
     const QString file = AskTableFile(this, QStringLiteral("Untitled"));
     if (file.isEmpty())
         return;
-    if (hooks.SaveCosmeticLayer && hooks.SaveCosmeticLayer(*w, file))
+    if (w->SaveCosmeticLayer(file))
         AddRecentFile(file);
 }
 

@@ -344,6 +344,7 @@ void TFormMainMap::createActions()
 
     connect(nosel, &QAction::triggered, this, &TFormMainMap::ACT_NOSELExecute);
     connect(gotoFrame, &QAction::triggered, this, &TFormMainMap::ACT_GOTOFRAMEExecute);
+    connect(cosmetic, &QAction::triggered, this, &TFormMainMap::ClearCosmeticLayer);
     connect(zoomIn, &QAction::triggered, this, &TFormMainMap::ZoomIn);
     connect(zoomOut, &QAction::triggered, this, &TFormMainMap::ZoomOut);
     connect(selEditable, &QAction::triggered, this,

@@ -351,6 +351,36 @@ public:
     // Moves Layer to Target's place in the map order; a raster's geocontainer layer goes with it.
     bool MoveLayer(TMapXLayer* Layer, TMapXLayer* Target);
     bool RemoveLayerStyleOverride(TMapXLayer* Layer);
+    // "Сохранить слой как": copies the files behind a table layer (a working copy with its unsaved
+    // edits), or a raster table with its image, to a name the user picks; a layer kept in memory is
+    // written as a new table. Old target files are replaced only once every new file is made.
+    bool SaveLayerAs(TMapXLayer* Layer);
+
+    // ---- Cosmetic layer (TFormMainMapCosmetic.cpp) ----
+    // The cosmetic layer holds at least one object.
+    bool CosmeticHasObjects() const;
+    // Writes the cosmetic objects into the new table FileName (one integer field "id"), opens it
+    // on top from a working copy and empties the cosmetic layer. A table open with unsaved edits
+    // is offered for saving first; the new files replace an old table only once they are whole.
+    bool SaveCosmeticLayer(const QString& FileName);
+    // Deletes the cosmetic objects after the question.
+    void ClearCosmeticLayer();
+    // Drops the individually edited labels of every table layer.
+    void ClearCustomLabels();
+
+    // ---- Selection tools (TFormMainMapSelectionTools.cpp) ----
+    // Every layer with a record read again from its table.
+    void RefreshAllLayers();
+    // Moves the selected objects of the editable layer one map unit (1 right, 2 left, 3 up,
+    // 4 down); nothing when the selection lies elsewhere.
+    void NudgeSelection(int Direction);
+    // Shows the selected objects one after another (FNextSelIndex); nothing for one object.
+    void ShowNextSelected();
+    // The counts and areas of the selection per layer and in total ("Информация о выделении").
+    QString SelectionSummaryText();
+    void ShowSelectionSummary();
+    // Copies the selected objects of every layer into a new temporary layer "выделение".
+    void SelectionToTable();
 
     // ---- The window's state as the main window's action rules read it ----
     // (TFormMainMapQueries.cpp; each answers from fields, never from the map's layers, except

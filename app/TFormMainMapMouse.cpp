@@ -324,19 +324,19 @@ void TFormMainMap::Map1KeyDown(int& Key, int Shift)
         hooks.SnapToNode(*this);
     }
 
-    if ((Shift & ssAlt) && hooks.NudgeSelection) {
+    if (Shift & ssAlt) {
         switch (Key) {
         case vkRight:
-            hooks.NudgeSelection(*this, 1);
+            NudgeSelection(1);
             break;
         case vkLeft:
-            hooks.NudgeSelection(*this, 2);
+            NudgeSelection(2);
             break;
         case vkUp:
-            hooks.NudgeSelection(*this, 3);
+            NudgeSelection(3);
             break;
         case vkDown:
-            hooks.NudgeSelection(*this, 4);
+            NudgeSelection(4);
             break;
         default:
             break;

@@ -846,11 +846,11 @@ void TFrameLayers::LayerDeleteExecute()
 
 void TFrameLayers::LayerSaveAsExecute()
 {
-    if (!FCurrentNode.isValid() || !FMapWindow || !MapWindowHooks().SaveLayerAs)
+    if (!FCurrentNode.isValid() || !FMapWindow)
         return;
     for (TMapXLayer* rec : SelectedRecords())
         if (FMapWindow)
-            MapWindowHooks().SaveLayerAs(*FMapWindow, rec);
+            FMapWindow->SaveLayerAs(rec);
 }
 
 void TFrameLayers::LayerMoveUpExecute()

@@ -75,10 +75,6 @@ protected:
             Log << QStringLiteral("Table ") + L->Name;
             return true;
         };
-        h.SaveLayerAs = [this](TFormMainMap&, TMapXLayer* L) {
-            Log << QStringLiteral("SaveAs ") + L->Name;
-            return true;
-        };
         h.LayerFrameSelection = [this](TFormMainMap&, const QList<TMapXLayer*>& Layers, int Command) {
             QStringList names;
             for (TMapXLayer* l : Layers)
@@ -483,10 +479,9 @@ TEST_F(LayerFrame, ActionStatesFollowTheLayerAndTheCommandsReachTheMapWindow)
     // The commands on the current layer.
     Trigger(f, "ACT_LAYER_ENTIRE");
     Trigger(f, "ACT_LAYER_TOTABLE");
-    Trigger(f, "ACT_LAYER_SAVEAS");
     Trigger(f, "ACT_SELECTION_INVERT");
     Trigger(f, "ACT_LAYER_SELECTABLE");
-    EXPECT_EQ(Log, (QStringList{"Whole a", "Table a", "SaveAs a", "Selection 3 a", "Selectable a 0"}));
+    EXPECT_EQ(Log, (QStringList{"Whole a", "Table a", "Selection 3 a", "Selectable a 0"}));
 
     // An empty selection leaves only "Выделить все"; a layer that cannot be selected not even that.
     Log.clear();

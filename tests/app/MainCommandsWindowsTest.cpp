@@ -241,12 +241,6 @@ TEST_F(MainCommandsWindows, NewMapAndAddedLayersOfferEachTableOnceAndKeepItsStat
 
 TEST_F(MainCommandsWindows, CosmeticSaveAsksOnAnEmptyLayerAndAddsTheFileToTheRecentList)
 {
-    QStringList calls;
-    MapWindowHooks().CosmeticHasObjects = [](TFormMainMap&) { return false; };
-    MapWindowHooks().SaveCosmeticLayer = [&](TFormMainMap&, const QString& File) {
-        calls << File;
-        return true;
-    };
     QStringList started;
     const QString target = Scratch.file(QStringLiteral("cosm.tab"));
     DialogRunnerScope runner([&](QDialog& Dialog) {
@@ -266,12 +260,15 @@ TEST_F(MainCommandsWindows, CosmeticSaveAsksOnAnEmptyLayerAndAddsTheFileToTheRec
     EXPECT_EQ(Messages.Shown[0].Text,
               QStringLiteral("На косметическом слое нет объектов. Продолжить сохранение?"));
     EXPECT_TRUE(started.isEmpty());
-    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_FALSE(QFile::exists(target));
 
+    // Continued, the empty cosmetic layer becomes an empty table, open in the window.
     Messages.Answer(QMessageBox::Ok);
     Trigger(form, "ACT_MAP_COSMETIC_SAVE");
     EXPECT_EQ(started, QStringList{QStringLiteral("SaveDialogTable|Untitled")});
-    EXPECT_EQ(calls, QStringList{target});
+    ASSERT_TRUE(QFile::exists(target));
+    EXPECT_TRUE(drawtest::ReadWithGdal(target).empty());
+    EXPECT_NE(form.MapForms().last()->FindRecord(QStringLiteral("cosm")), nullptr);
     EXPECT_TRUE(form.Recent().Items().contains(target));
 }
 

@@ -48,9 +48,6 @@ void RecordOperations(HookLog& Log)
     h.ClipboardCommand = [&Log](TFormMainMap&, int Command, TMapXLayer* Layer) {
         Log.Calls << QStringLiteral("clipboard %1 %2").arg(Command).arg(Layer != nullptr);
     };
-    h.NudgeSelection = [&Log](TFormMainMap&, int Direction) {
-        Log.Calls << QStringLiteral("nudge %1").arg(Direction);
-    };
     h.SnapToNode = [&Log](TFormMainMap&) { Log.Calls << QStringLiteral("snap"); };
 }
 
@@ -276,10 +273,8 @@ TEST(MainMapMouse, KeysOutsideADrawing)
     log.Calls.clear();
     d.Key(Qt::Key_X, Qt::ControlModifier);
     d.Key(Qt::Key_C, Qt::ControlModifier);
-    d.Key(Qt::Key_Right, Qt::AltModifier);
-    d.Key(Qt::Key_Down, Qt::AltModifier);
     d.Key(Qt::Key_P);
-    EXPECT_EQ(log.Calls, (QStringList{"clipboard 0 0", "clipboard 1 0", "nudge 1", "nudge 4", "snap"}));
+    EXPECT_EQ(log.Calls, (QStringList{"clipboard 0 0", "clipboard 1 0", "snap"}));
 }
 
 TEST(MainMapMouse, DeleteRemovesTheSelectedObjectsOfTheEditableLayer)
