@@ -318,8 +318,8 @@ void TFormMainTable::SelectionCommand(int Command)
 
 void TFormMainTable::ShowNextSelected()
 {
-    if (FMapWindow && MapWindowHooks().ShowNextSelected)
-        MapWindowHooks().ShowNextSelected(*FMapWindow);
+    if (FMapWindow)
+        FMapWindow->ShowNextSelected();
 }
 
 void TFormMainTable::ShowCurrentFeature()
