@@ -1,4 +1,5 @@
 #include "app/MainActionStates.h"
+#include "app/PresetLayers.h"
 
 #include "app/MapWindowHost.h"
 #include "app/TFormMain.h"
@@ -595,11 +596,11 @@ void MainActionStates::ReleasePreLayerButtons()
 {
     if (!Root_)
         return;
-    for (int n = 0;; ++n) {
-        QObject* item =
-            Root_->findChild<QObject*>(QStringLiteral("TOOL_PRELAYERS_ITEM") + QString::number(n));
+    // Items kept off the bar have no button: the numbers may have gaps.
+    for (int n = 0; n < PresetMaxCount; ++n) {
+        QObject* item = Root_->findChild<QObject*>(PreLayerButtonPrefix + QString::number(n));
         if (!item)
-            break;
+            continue;
         if (auto* button = qobject_cast<QAbstractButton*>(item)) {
             if (button->isCheckable())
                 button->setChecked(false);

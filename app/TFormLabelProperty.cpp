@@ -2,7 +2,9 @@
 
 #include "core/EditFilters.h"
 #include "core/Messages.h"
+#include "core/TFormQueryBuild.h"
 #include "engine/Dataset.h"
+#include "engine/view/EngineDialog.h"
 #include "engine/view/StyleDialogs.h"
 #include "engine/view/StyleSamples.h"
 
@@ -63,6 +65,17 @@ QString NumberText(double Value)
 }
 
 } // namespace
+
+bool BuildLabelExpression(QWidget* Parent, const QStringList& Columns, QString& Expression)
+{
+    TFormQueryBuild builder(Parent);
+    builder.SetLines(Expression.split(QLatin1Char('\n')));
+    builder.SetColumns(Columns);
+    if (engine::RunDialog(builder) != mrYes)
+        return false;
+    Expression = builder.Lines().join(QLatin1Char('\n'));
+    return true;
+}
 
 TFormLabelProperty::TFormLabelProperty(QWidget* Parent) : QDialog(Parent)
 {
@@ -206,15 +219,13 @@ void TFormLabelProperty::showEvent(QShowEvent* Event)
 
 void TFormLabelProperty::LoadFrom(const engine::LabelProperties& Props, engine::Dataset* Dataset)
 {
-    ComboBoxField->clear();
-    ComboBoxField->addItem(QStringLiteral("[нет]"));
+    QStringList names;
     if (Dataset) {
         const engine::Fields fields = Dataset->Fields();
         for (int i = 1; i <= fields.Count(); ++i)
-            ComboBoxField->addItem(fields.Item(i).Name());
+            names << fields.Item(i).Name();
     }
-    const int current = Props.DataField().isEmpty() ? -1 : ComboBoxField->findText(Props.DataField());
-    ComboBoxField->setCurrentIndex(current > 0 ? current : 0);
+    SetFieldNames(names, Props.DataField());
     FDataset = Dataset;
     CheckBoxVisible->setChecked(Props.Visible());
     CheckBoxLabelZoom->setChecked(Props.LabelZoom());
@@ -232,6 +243,15 @@ void TFormLabelProperty::LoadFrom(const engine::LabelProperties& Props, engine::
     SetPosition(Props.Position());
     CheckBoxParallel->setChecked(Props.Parallel());
     EditOffset->setText(QString::number(Props.Offset()));
+}
+
+void TFormLabelProperty::SetFieldNames(const QStringList& Names, const QString& Current)
+{
+    ComboBoxField->clear();
+    ComboBoxField->addItem(QStringLiteral("[нет]"));
+    ComboBoxField->addItems(Names);
+    const int current = Current.isEmpty() ? -1 : ComboBoxField->findText(Current);
+    ComboBoxField->setCurrentIndex(current > 0 ? current : 0);
 }
 
 void TFormLabelProperty::SaveTo(engine::LabelProperties& Props) const

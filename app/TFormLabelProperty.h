@@ -3,9 +3,10 @@
 // callers fill it from a label properties record with LoadFrom and read it back with SaveTo.
 //
 // Decisions:
-// - "Составить..." builds a computed column through the expression entry BuildExpression; while
-//   nothing installs that entry, it says "Составление выражений недоступно." like a layer without
-//   a dataset does.
+// - "Составить..." builds a computed column through the expression entry BuildExpression (the
+//   builder "Запрос" unless replaced); without a dataset, or with the entry emptied, it says
+//   "Составление выражений недоступно.".
+// - The lines of a built expression are joined by blanks: a column name is one line.
 // - A zoom or number edit whose text is no number counts as empty and becomes "0".
 #pragma once
 
@@ -28,6 +29,10 @@ class QToolButton;
 namespace engine {
 class Dataset;
 }
+
+// The expression builder "Запрос" over Parent with Columns offered and Expression as its start
+// text; true with the edited text (lines joined by "\n") unless cancelled.
+bool BuildLabelExpression(QWidget* Parent, const QStringList& Columns, QString& Expression);
 
 class TFormLabelProperty : public QDialog {
     Q_OBJECT
@@ -71,6 +76,9 @@ public:
 
     // Fills the controls from Props (the column list from Dataset, which may be nil).
     void LoadFrom(const engine::LabelProperties& Props, engine::Dataset* Dataset);
+    // The column list "[нет]" + Names with Current chosen ("[нет]" when it is empty or not there);
+    // for callers that know a table's columns without a dataset.
+    void SetFieldNames(const QStringList& Names, const QString& Current);
     // Writes the controls back into Props (item 0 of the column list clears the column).
     void SaveTo(engine::LabelProperties& Props) const;
     // The checked position button's label position (0-8).
@@ -88,7 +96,7 @@ public:
     // The expression dialog of "Составить...": Columns to offer, Expression starting with the
     // current column text; true with the expression when confirmed.
     static inline std::function<bool(QWidget* Parent, const QStringList& Columns, QString& Expression)>
-        BuildExpression;
+        BuildExpression = &BuildLabelExpression;
 
 protected:
     void showEvent(QShowEvent* Event) override;

@@ -203,6 +203,11 @@ TFormMain::TFormMain(const QStringList& CommandLine_, QWidget* Parent)
     FLastActiveChild = nullptr;
     LastActiveSeen_ = false; // the first tick counts as a change
     LoadRecentFiles();
+    LoadPreLayersIcons();
+    LoadPreLayers();
+    RebuildPreLayersBar();
+    LoadPreSets();
+    RebuildPreSetsBar();
     BuildStatusBarTools();
     if (SettingsAvailable())
         FileAssociations::Register(QCoreApplication::applicationFilePath());
@@ -247,6 +252,8 @@ TFormMain::~TFormMain()
     // FormDestroy: the lists, panels and layout go back to the settings.
     if (SettingsAvailable()) {
         SaveRecentFiles();
+        SavePreLayers();
+        SavePreSets();
         SaveToolbars();
         ActionLayout::Save(GlobalVar.Settings.AppDir + QStringLiteral("/actions.dat"),
                            RibbonToolBars() << ToolBarUser_, ToolBarUser_);

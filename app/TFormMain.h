@@ -5,10 +5,12 @@
 
 #include "app/MainWindowHooks.h"
 #include "app/MapWindowHost.h"
+#include "app/PresetLayers.h"
 #include "app/RecentFiles.h"
 #include "app/WindowMessages.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 #include <QPointer>
 #include <QStringList>
@@ -233,6 +235,38 @@ public:
     void RebuildRecentFilesMenu();
     const RecentFiles& Recent() const { return RecentFiles_; }
     QMenu* RecentFilesMenu() const { return RecentMenu_; }
+
+    // ---- Preset layers and sets (TFormMainPresets.cpp) ----
+    QList<TPreLayerInfo> FPreLayers;
+    QList<TPreSetInfo> FPreSets;
+    // The button pictures: the folder PreLayersIcons of the program folder, else the design ones.
+    QList<QIcon> ImageListPreLayers;
+    void LoadPreLayers();
+    void SavePreLayers();
+    void LoadPreSets();
+    void SavePreSets();
+    // The buttons of the items shown on the bars ToolBarPreLayers and ToolBarPreSets, in list
+    // order, named by prefix + list index; each bar is 28 x count + 5 pixels wide, 25 high.
+    void RebuildPreLayersBar();
+    void RebuildPreSetsBar();
+    QToolBar* PreLayersBar() const;
+    QToolBar* PreSetsBar() const;
+    // The pictures of PreLayersIcons in file-name order (".bmp" with its bottom-left colour
+    // transparent, ".ico"); an empty or missing folder keeps the pictures there are.
+    void LoadPreLayersIcons();
+    void ReloadPreLayersIcons() { LoadPreLayersIcons(); }
+    void ReleasePreLayerButtons();
+    void RefreshPreLayersState();
+    // A preset layer's button: up, its table is loaded into the active map window (a new one
+    // when there is none) with the item's labels, and the button goes down; down, the table (with
+    // "cadastre" the eight catalogue tables of its folder) is closed with the save question.
+    void ACT_PRELAYERSLOADExecute(QToolButton* Sender);
+    // A preset set's button: every window is closed and, when none is left, the workspace opened.
+    void ACT_PRESETSLOADExecute(QToolButton* Sender);
+    // "Предустановленные слои" and "Предустановленные наборы": the settings dialogs over copies of
+    // the lists; unless cancelled the lists become the dialog's and the bars are rebuilt.
+    void ACT_PRELAYERSExecute();
+    void ACT_PRESETSExecute();
 
     // ---- The last-run workspace ----
     // Writes every map window into FLastRunWorkspace silently (nothing without a child window).

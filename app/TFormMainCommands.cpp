@@ -481,6 +481,8 @@ void TFormMain::ConnectCommands()
 
     // ---- Settings, help, code lists ----
     onCommand("ACT_SETTINGS", [this](bool) { ACT_SETTINGSExecute(); });
+    onCommand("ACT_PRELAYERS", [this](bool) { ACT_PRELAYERSExecute(); });
+    onCommand("ACT_PRESETS", [this](bool) { ACT_PRESETSExecute(); });
     onCommand("ACT_SETTINGS_CAD", [](bool) { CallHook(MainWindowHooks().EditCadastreSettings); });
     onCommand("ACT_HELP", [this](bool) { ACT_HELPExecute(); });
     onCommand("ACT_URL", [this](bool) { ACT_URLExecute(); });

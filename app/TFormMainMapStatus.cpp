@@ -1,9 +1,10 @@
 // Status texts of the map window (scale, cursor, measurement, ruler), the queries the main window
 // asks about selection and editable layers many times a second, unit names and the feedback to the
 // main window's preset-layer buttons and layer frame.
+#include "app/PresetLayers.h"
 #include "app/TFormMainMap.h"
-#include "app/TFrameLayers.h"
 #include "app/TFormMapSettings.h"
+#include "app/TFrameLayers.h"
 #include "core/FeatureGeometry.h"
 #include "core/LayerLookup.h"
 #include "core/MapGlobal.h"
@@ -188,11 +189,11 @@ void TFormMainMap::MarkPresetLayerButtons()
         TMapXLayer* rec = FindRecord(layer->Name());
         if (!rec || rec->Name.compare(CosmeticLayerName, Qt::CaseInsensitive) == 0)
             continue;
-        for (int n = 0;; ++n) {
-            QObject* item =
-                FMainForm->findChild<QObject*>(QStringLiteral("TOOL_PRELAYERS_ITEM") + QString::number(n));
+        // Items kept off the bar have no button: the numbers may have gaps.
+        for (int n = 0; n < PresetMaxCount; ++n) {
+            QObject* item = FMainForm->findChild<QObject*>(PreLayerButtonPrefix + QString::number(n));
             if (!item)
-                break;
+                continue;
             if (auto* button = qobject_cast<QAbstractButton*>(item)) {
                 if (button->text() != rec->FileName)
                     continue;

@@ -89,3 +89,13 @@ bool IniEraseSection(const QString& FileName, const QString& Section)
 {
     return modifyIni(FileName, [&](IniDocument& doc) { doc.eraseSection(Section); });
 }
+
+bool IniReplaceSection(const QString& FileName, const QString& Section,
+                       const QList<QPair<QString, QString>>& Values)
+{
+    return modifyIni(FileName, [&](IniDocument& doc) {
+        doc.eraseSection(Section);
+        for (const auto& [key, value] : Values)
+            doc.setValue(Section, key, value);
+    });
+}

@@ -2,6 +2,8 @@
 // A name without a folder is taken from the program's data folder (GlobalVar.Settings.AppDir).
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // The path a settings-file name stands for: "\" read as "/", a bare name placed in the program folder.
@@ -19,3 +21,8 @@ bool IniWriteString(const QString& FileName, const QString& Section, const QStri
 
 // Erases the whole section (creating an empty file when it is missing, as a write does).
 bool IniEraseSection(const QString& FileName, const QString& Section);
+
+// Replaces the whole section by Values (key, value pairs in order) in one replacement of the file, so
+// a list kept in a section is never left half-written. False with LastMessage when it cannot be written.
+bool IniReplaceSection(const QString& FileName, const QString& Section,
+                       const QList<QPair<QString, QString>>& Values);
