@@ -70,7 +70,7 @@ public:
     void UpdateUrbanActions();
     // Releases every preset-layer button and, for a map window, presses those of its layers.
     void RefreshPreLayersState();
-    // Every button "TOOL_PRELAYERS_ITEM" + N (N = 0, 1, ... up to the first missing) up, tag 0.
+    // Every button "TOOL_PRELAYERS_ITEM" + N that exists (N = 0 to 99; hidden items leave gaps) up, tag 0.
     void ReleasePreLayerButtons();
 
     // Every action and tool-button name whose enabled state some rule sets (the status captions

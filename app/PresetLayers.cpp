@@ -35,7 +35,10 @@ QString Flag(bool On)
 void ReadCommon(const QStringList& Fields, TPreSetInfo& Item)
 {
     Item.Name = Fields[0];
-    Item.FileName = Fields[1];
+    // Lists written on Windows hold "\" separators; a remote pseudo name keeps its own.
+    Item.FileName = IsRemoteFileName(Fields[1])
+                        ? Fields[1]
+                        : QString(Fields[1]).replace(QLatin1Char('\\'), QLatin1Char('/'));
     Item.Description = Fields[2];
     Item.OnToolbar = Fields[3] == QLatin1String("1");
     Item.IconIndex = LeadingNumber(Fields[4]).value_or(0);

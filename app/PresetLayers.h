@@ -9,6 +9,7 @@
 // - A label-property or style text that does not parse keeps the defaults (a copy of
 //   DefaultLabelProperties, CurrentStyle): one bad item never stops the loading.
 // - A remote table's pseudo name is written without its password, whatever the item holds.
+// - A file name written on Windows is read with "/" for its "\" separators (not a remote pseudo name).
 // - The section is replaced whole in one write of the file.
 #pragma once
 

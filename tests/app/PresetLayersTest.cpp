@@ -20,8 +20,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -136,6 +136,7 @@ TEST_F(AppTest, PresetListsGoThroughTheSettingsFileAndLoseNoPassword)
     IniWriteString(ini, "PreLayers", "Item5", "after ** /x/after.tab ** after ** 1 ** 0");
     IniWriteString(ini, "PreSets", "Item0", "day ** /x/day.gwp ** День ** 1 ** 4");
     IniWriteString(ini, "PreSets", "Item1", "short ** /x/short.gwp");
+    IniWriteString(ini, "PreSets", "Item2", "win ** D:\\maps\\win.gwp ** win ** 1 ** 0");
 
     {
         TFormMain form;
@@ -157,7 +158,8 @@ TEST_F(AppTest, PresetListsGoThroughTheSettingsFileAndLoseNoPassword)
         EXPECT_TRUE(hidden.LabelProperties == DefaultLabelProperties);
         // A style text that does not parse keeps the current style.
         EXPECT_TRUE(form.FPreLayers[2].LabelProperties.Style() == CurrentStyle);
-        ASSERT_EQ(form.FPreSets.size(), 1);
+        ASSERT_EQ(form.FPreSets.size(), 2);
+        EXPECT_EQ(form.FPreSets[1].FileName, "D:/maps/win.gwp");
         EXPECT_EQ(form.FPreSets[0].Description, QStringLiteral("День"));
         EXPECT_EQ(form.FPreSets[0].IconIndex, 4);
         // The hidden item has no button but stays in the list.
