@@ -4,6 +4,7 @@
 #include "app/TFormMain.h"
 #include "core/Files.h"
 #include "core/Messages.h"
+#include "core/RemoteNames.h"
 #include "platform/NativeFileName.h"
 
 #include <QAction>
@@ -215,7 +216,21 @@ bool FileOpener::OpenIntoMap(const QStringList& Files, MapWindowHost* Map, bool 
         Main_.FCurrentWorkspace = first;
         WorkspaceFolder = RemoveTrailingBackslash(QFileInfo(first).absolutePath());
     }
-    Main_.AddRecentFiles(Files);
+    // A server table is remembered as every stored name is: without the mark of a known password.
+    QStringList recent;
+    for (const QString& file : Files) {
+        if (!IsRemoteFileName(file)) {
+            recent << file;
+            continue;
+        }
+        TRemoteConnection connection;
+        QString table, stored;
+        bool withPassword = false;
+        RemoteConnectionFromFileName(file, connection, table, withPassword);
+        RemoteConnectionToFileName(connection, table, false, stored);
+        recent << stored;
+    }
+    Main_.AddRecentFiles(recent);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "app/MainLayout.h"
 #include "app/MainProgress.h"
 #include "app/TFormProposeOpen.h"
+#include "app/TFormRemoteConnection.h"
 #include "app/TFrameLayers.h"
 #include "core/FeatureSnapshots.h"
 #include "core/Files.h"
@@ -243,6 +244,9 @@ TFormMain::TFormMain(const QStringList& CommandLine_, QWidget* Parent)
     TimerMapActiveMDI->start();
     TimerMapChanged->start();
     resize(1024, 720);
+    // The one remote-connection dialog lives as long as the main window.
+    if (!FormRemoteConnection)
+        FormRemoteConnection = new TFormRemoteConnection(this);
     // The commands start in the state of a frame without children.
     UpdateActionStates();
 }

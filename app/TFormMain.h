@@ -89,6 +89,8 @@ public:
     // A macro from the "Open:" channel of a second start.
     void ExecuteMacro(const QString& Macro);
     void ACT_TABLE_OPENExecute();
+    // "Удаленное подключение": the remote-connection dialog, then the chosen server tables.
+    void ACT_TABLE_CONNECTExecute();
     // "Сохранить рабочий набор": the save dialog (object name "SaveDialogWorkspace", run through
     // the engine's dialog runner) starting at the current workspace, then every map window into
     // the chosen file; the file becomes the current workspace and enters the recent list.

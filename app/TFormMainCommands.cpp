@@ -18,12 +18,14 @@
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
 #include "app/TFormProgramSettings.h"
+#include "app/TFormRemoteConnection.h"
 #include "core/Files.h"
 #include "core/GlobalVar.h"
 #include "core/IniFiles.h"
 #include "core/MapGlobal.h"
 #include "core/MapTools.h"
 #include "core/Messages.h"
+#include "core/RemotePasswords.h"
 #include "core/TFormSymbolPick.h"
 #include "core/TableFiles.h"
 #include "engine/Map.h"
@@ -33,6 +35,8 @@
 #include "platform/Shell.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QActionGroup>
 #include <QApplication>
 #include <QDesktopServices>
@@ -457,6 +461,8 @@ void TFormMain::ConnectCommands()
         ReapplyNodeEditMode();
     });
 
+    onCommand("ACT_TABLE_CONNECT", [this](bool) { ACT_TABLE_CONNECTExecute(); });
+
     // ---- Windows ----
     onCommand("ACT_WND_TILE", [this](bool) { ACT_WND_TILEExecute(); });
     onCommand("ACT_WND_ARRANGE", [this](bool) { ACT_WND_ARRANGEExecute(); });
@@ -605,6 +611,32 @@ void TFormMain::ACT_WND_CLOSE_ALLExecute()
     for (qsizetype i = live.size() - 1; i >= 0; --i)
         if (live[i])
             live[i]->close();
+}
+
+// ---- Remote tables ----
+
+void TFormMain::ACT_TABLE_CONNECTExecute()
+{
+    TFormRemoteConnection* dialog = FormRemoteConnection;
+    if (!dialog)
+        return;
+    const bool active = ActiveMapWindow() != nullptr;
+    dialog->ComboBoxOpenAs->setEnabled(active);
+    dialog->ComboBoxOpenAs->setCurrentIndex(active ? 0 : 1);
+    dialog->CheckBoxReadOnly->setChecked(false);
+    dialog->UpdateButtons();
+    if (engine::RunDialog(*dialog) != mrYes || !dialog->CurrentConnection)
+        return;
+    // The names say that the password is known; it stays in memory for the run, never in a name.
+    const TRemoteConnection& connection = *dialog->CurrentConnection;
+    remotepasswords::Remember(connection);
+    QStringList files;
+    for (const QString& table : dialog->TableNames(true)) {
+        QString name;
+        RemoteConnectionToFileName(connection, table, true, name);
+        files << name;
+    }
+    OpenFiles(files, nullptr, dialog->ComboBoxOpenAs->currentIndex(), dialog->CheckBoxReadOnly->isChecked());
 }
 
 // ---- Cosmetic layer, styles, blank layer ----

@@ -244,7 +244,13 @@ public:
     bool OpenArchivedTable(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer);
     // A shapefile in a plan system in metres bounded by the plan bounds of the settings.
     bool OpenShapeLayer(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer);
-    // The catalogue table set whose main table is FileName (".tab" sets only).
+    // A server table by its ".сервер" name: the password of the run, the keyring or the name, else
+    // asked (Cancel: False). The record keeps the name rebuilt without password and with the layer's
+    // name; "cadastre" opens read-only. Throws engine::MapEngineError for a malformed name or when the
+    // server refuses.
+    bool OpenRemoteLayer(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer);
+    // The catalogue table set whose main table is FileName (a ".tab" set in its folder, or the
+    // catalogue tables of the remote-connection dialog's current connection).
     bool OpenCatalogue(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer);
     // Opens every file of the list ("1" in ReadOnlyFlags: read-only); a failing file is shown and
     // the others still open. False when the window was closed because it holds no layer.
@@ -255,6 +261,8 @@ public:
     // its layers when asked), an older one raises its service layers; the bracket ends and the
     // main window is told.
     void completeOpening(bool ZoomNewWindow);
+    // The catalogue set of the remote-connection dialog's current connection (False without one).
+    bool openRemoteCatalogue(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer);
     // A new record for a layer of the working copy at Position (1 the top); a failed opening
     // removes a copy no other window uses.
     TMapXLayer* openWorkingCopy(const QString& WorkFile, const QString& SharedFile, int Position = 1);

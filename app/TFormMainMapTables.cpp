@@ -7,6 +7,7 @@
 #include "app/LayerPickDialogs.h"
 #include "app/SelectFolder.h"
 #include "app/TFormMainMap.h"
+#include "app/TFormRemoteConnection.h"
 #include "core/Files.h"
 #include "core/GlobalVar.h"
 #include "core/LayerLists.h"
@@ -17,6 +18,8 @@
 #include "core/Projections.h"
 #include "core/RasterLayer.h"
 #include "core/RasterTable.h"
+#include "core/RemoteConnections.h"
+#include "core/RemotePasswords.h"
 #include "core/SharedTable.h"
 #include "core/Strings.h"
 #include "core/TableFiles.h"
@@ -361,6 +364,100 @@ bool TFormMainMap::OpenShapeLayer(const QString& FileName, bool ReadOnly, TMapXL
     return true;
 }
 
+bool TFormMainMap::OpenRemoteLayer(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer)
+{
+    Layer = nullptr;
+    TRemoteConnection connection;
+    QString table;
+    bool withPassword = false;
+    RemoteConnectionFromFileName(FileName, connection, table, withPassword);
+    if (connection.Kind.isEmpty() || connection.Server.isEmpty())
+        throw engine::MapEngineError(QStringLiteral("Неправильный формат строки подключения: \"") + FileName +
+                                     QStringLiteral("\"."));
+    // The password of this run or of the keyring, then one an older name carried; asked only when
+    // none is known.
+    bool asked = false;
+    if (const auto known = remotepasswords::Find(connection))
+        connection.Password = *known;
+    else if (connection.Password.isEmpty()) {
+        if (!FormRemoteConnection || !FormRemoteConnection->AskPassword(connection))
+            return false;
+        asked = true;
+    }
+    const bool isCadastre = ExtractFileTitle(FileName, false) == QStringLiteral("cadastre");
+    engine::Map& map = Map();
+    QString name;
+    if (!MakeUniqueLayerName(map, table, name))
+        return false;
+    engine::Layer& added = map.Layers().Add(RemoteLayerInfo(connection, table, name), 1);
+    // A password that opened the table is known for the rest of the run.
+    if (asked)
+        remotepasswords::Remember(connection);
+    Layer = new TMapXLayer(map.Layers().ItemPtr(map.Layers().IndexOf(&added)));
+    Layer->Form = this;
+    Layer->Map = &map;
+    Layer->ReadOnly = ReadOnly;
+    Layer->IsServer = true;
+    Layer->FileName = FileName;
+    FLayers.append(Layer);
+    Layer->SaveFileAges();
+    if (isCadastre) {
+        Layer->RequestedReadOnly = ReadOnly;
+        Layer->ReadOnly = true;
+    } else {
+        Layer->Layer->SetSelectable(true);
+    }
+    map.Datasets().Add(6, *Layer->Layer, Layer->Name);
+    // The stored name: the layer's name in place of the table's, and no password.
+    RemoteConnectionToFileName(connection, Layer->Name, false, Layer->FileName);
+    return true;
+}
+
+bool TFormMainMap::openRemoteCatalogue(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer)
+{
+    Q_UNUSED(FileName);
+    TFormRemoteConnection* dialog = FormRemoteConnection;
+    if (!dialog || !dialog->CurrentConnection)
+        return false;
+    const TRemoteConnection& connection = *dialog->CurrentConnection;
+    QStringList available;
+    for (const QString& table : dialog->TableNames(false))
+        available << table.toUpper();
+    QStringList wanted;
+    for (const char* title : {"cadastre", "kvartal_cdb", "smezhiniki_cdb", "dilanka_cdb", "ugodie_cdb",
+                              "ogranichenie_cdb", "tohki_cdb", "uzly_cdb", "dliny_cdb"}) {
+        const QString table = QString::fromLatin1(title).toUpper();
+        if (available.contains(table))
+            wanted << table;
+    }
+    if (wanted.size() < 2)
+        return false;
+    // The dialog's connection knows its password for the run.
+    remotepasswords::Remember(connection);
+    for (const QString& table : wanted) {
+        // An open layer of the set has the stored form of the name: the layer's name, no password.
+        QString stored;
+        RemoteConnectionToFileName(connection, table.toLower(), false, stored);
+        TMapXLayer* present = nullptr;
+        for (TMapXLayer* rec : FLayers)
+            if (rec->IsServer && rec->FileName.compare(stored, Qt::CaseInsensitive) == 0)
+                present = rec;
+        if (present) {
+            present->IsCatalogue = true;
+            continue;
+        }
+        QString name;
+        RemoteConnectionToFileName(connection, table, true, name);
+        TMapXLayer* opened = nullptr;
+        if (OpenRemoteLayer(name, ReadOnly, opened) && opened) {
+            opened->IsCatalogue = true;
+            if (table == QLatin1String("CADASTRE"))
+                Layer = opened;
+        }
+    }
+    return true;
+}
+
 bool TFormMainMap::OpenCatalogue(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer)
 {
     Layer = nullptr;
@@ -371,6 +468,8 @@ bool TFormMainMap::OpenCatalogue(const QString& FileName, bool ReadOnly, TMapXLa
         ShowWarning(QStringLiteral("В одном окне нельзя открыть несколько кадастровых каталогов."));
         return false;
     }
+    if (FileExtLower(path) == QStringLiteral(".сервер"))
+        return openRemoteCatalogue(FileName, ReadOnly, Layer);
     if (FileExtLower(path) != QStringLiteral(".tab"))
         return false;
     const QString folder = QFileInfo(path).absolutePath();
@@ -438,10 +537,12 @@ bool TFormMainMap::OpenLayerList(const QStringList& Files, const QStringList& Re
                 OpenArchivedTable(file, readOnly, layer);
             else if (ext == QStringLiteral(".shp"))
                 OpenShapeLayer(file, readOnly, layer);
-            else if (ext == QStringLiteral(".сервер") || ext == QStringLiteral(".tif") ||
-                     ext == QStringLiteral(".tiff") || ext == QStringLiteral(".tfw") ||
-                     ext == QStringLiteral(".tifw") || ext == QStringLiteral(".tfwx") ||
-                     ext == QStringLiteral(".sdw") || ext == QStringLiteral(".kat"))
+            else if (ext == QStringLiteral(".сервер"))
+                OpenRemoteLayer(file, readOnly, layer);
+            else if (ext == QStringLiteral(".tif") || ext == QStringLiteral(".tiff") ||
+                     ext == QStringLiteral(".tfw") || ext == QStringLiteral(".tifw") ||
+                     ext == QStringLiteral(".tfwx") || ext == QStringLiteral(".sdw") ||
+                     ext == QStringLiteral(".kat"))
                 throw engine::MapEngineError(QStringLiteral("Этот вид файлов пока не открывается: \"") + ext +
                                              QStringLiteral("\"."));
         } catch (const std::exception& e) {

@@ -8,7 +8,7 @@
 # Expects: VM_SUITES_EXECUTABLE, VM_SUITES_WORKING_DIR, VM_SUITES_LABEL, VM_SUITES_LONG (suites
 # known to take longest: started first), VM_SUITES_FILE (where the list is kept between runs),
 # VM_SUITES_INCLUDE_FILE (the file that set these), VM_SUITES_XVFB (suites run under VM_SUITES_XVFB_RUN
-# on the xcb platform).
+# on the xcb platform), VM_SUITES_KEYRING_RUNNER (what runs the suites named Keyring*).
 cmake_policy(VERSION 3.25)
 
 # Each case may take up to this long; a suite's limit grows with its cases. The long suites run
@@ -87,6 +87,10 @@ function(vm_write_suites_file)
         set(launcher "[==[${VM_SUITES_XVFB_RUN}]==] -a -s [==[-screen 0 1280x1024x24]==] ")
       endif()
       set(gl " ENVIRONMENT \"QT_QPA_PLATFORM=xcb;VELDMARK_GL_SKIP=1\" SKIP_RETURN_CODE 77")
+    endif()
+    # Keyring suites run in a D-Bus session of their own with a throwaway keyring.
+    if(suite MATCHES "^Keyring")
+      string(APPEND launcher "[==[${VM_SUITES_KEYRING_RUNNER}]==] ")
     endif()
     string(APPEND content
       "add_test([==[${VM_SUITES_LABEL}/${suite}]==] ${launcher}[==[${VM_SUITES_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"

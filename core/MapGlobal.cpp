@@ -1,4 +1,5 @@
 #include "core/MapGlobal.h"
+#include "core/RemoteConnections.h"
 
 #include "core/GlobalVar.h"
 #include "core/IniDocument.h"
@@ -529,6 +530,8 @@ void LoadMapSettings()
         }
         }
     }
+    // Only read: an installation sets the server layers' data source, the program never writes it.
+    LoadRemotePostgisSettings();
 }
 
 bool SaveMapSettings()

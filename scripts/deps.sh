@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-liberation fonts-dejavu-core fontconfig
   xvfb xauth
   postgresql-15 postgresql-15-postgis-3
+  libsecret-1-dev gnome-keyring dbus-bin
 )
 installed() {
   [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null || true)" = "install ok installed" ]

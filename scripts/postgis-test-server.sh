@@ -60,6 +60,38 @@ CREATE EXTENSION postgis;
 GRANT ALL ON SCHEMA public TO admin;
 SQL
 
+  # What the connection dialog's tests log on to: a role with a password that needs quoting, two
+  # databases with a MapInfo map catalogue and a table of plots, and one without a catalogue.
+  as_owner "${psql[@]}" -d postgres >/dev/null <<'SQL'
+CREATE ROLE ivan LOGIN PASSWORD 'p''a ss\й';
+CREATE DATABASE cad OWNER ivan;
+CREATE DATABASE cad2 OWNER ivan;
+CREATE DATABASE nocat OWNER ivan;
+SQL
+  local cad
+  for cad in cad cad2; do
+    as_owner "${psql[@]}" -d "$cad" >/dev/null <<SQL
+CREATE EXTENSION postgis;
+SET ROLE ivan;
+CREATE SCHEMA mapinfo;
+CREATE TABLE mapinfo.mapinfo_mapcatalog (spatialtype float, tablename char(32), ownername char(32),
+  spatialcolumn char(32), db_x_ll float, db_y_ll float, db_x_ur float, db_y_ur float);
+INSERT INTO mapinfo.mapinfo_mapcatalog (tablename, ownername, spatialcolumn)
+  VALUES ('parcels', 'ivan', 'geom'), ('parcels_edit', 'ivan', 'geom');
+CREATE TABLE parcels (id serial PRIMARY KEY, name varchar(40), area double precision, geom geometry(Polygon, 0));
+INSERT INTO parcels (name, area, geom) VALUES
+  ('Ділянка Іванова', 12.5, 'POLYGON((0 0,100 0,100 100,0 100,0 0))'),
+  ('Петров', NULL, 'POLYGON((200 0,260 0,260 80,200 80,200 0))'),
+  (NULL, 3, 'POLYGON((0 200,50 200,50 260,0 200))');
+CREATE TABLE parcels_edit AS SELECT * FROM parcels;
+ALTER TABLE parcels_edit ADD PRIMARY KEY (id);
+CREATE TABLE victim (id int);
+SQL
+  done
+  as_owner "${psql[@]}" -d cad2 >/dev/null <<'SQL'
+INSERT INTO mapinfo.mapinfo_mapcatalog (tablename) VALUES ('parcels"; DROP TABLE victim; --');
+SQL
+
   echo "export VELDMARK_TEST_PG_DIR=$dir"
   echo "export VELDMARK_TEST_PG_HOST=127.0.0.1"
   echo "export VELDMARK_TEST_PG_PORT=$port"

@@ -167,25 +167,97 @@ RemoteTable::~RemoteTable()
     conn_.Close();
 }
 
+GDALDataset* RemoteTable::logOn(const RemoteSource& source, bool update)
+{
+    GdalMessages messages;
+    const QByteArray driver = source.Driver().toUtf8();
+    if (GdalDriver(driver.constData()) == nullptr) {
+        const QString why = QStringLiteral("нет драйвера GDAL «%1»").arg(source.Driver());
+        throw RemoteLogonError(
+            QStringLiteral("Подключение к серверу через «%1» недоступно: нет драйвера GDAL")
+                .arg(source.Driver()),
+            why);
+    }
+    const char* allowed[] = {driver.constData(), nullptr};
+    const QByteArray name = source.OpenName().toUtf8();
+    GDALDataset* dataset = GDALDataset::Open(name.constData(), GDAL_OF_VECTOR | (update ? GDAL_OF_UPDATE : 0),
+                                             allowed, nullptr, nullptr);
+    if (dataset == nullptr) {
+        const QString why = source.Scrub(reasonOnly(lastGdalMessage()));
+        throw RemoteLogonError(QStringLiteral("Не удалось подключиться к серверу") +
+                                   (why.isEmpty() ? QString() : QStringLiteral(": ") + why),
+                               why);
+    }
+    return dataset;
+}
+
+QStringList RemoteTable::columnOf(GDALDataset& dataset, const RemoteSource& source, const QString& query,
+                                  const char* column)
+{
+    GdalMessages messages;
+    OGRLayer* rows = dataset.ExecuteSQL(query.toUtf8().constData(), nullptr, nullptr);
+    if (rows == nullptr)
+        throw MapEngineError(source.Scrub(reasonOnly(lastGdalMessage())));
+    QStringList values;
+    const int field = rows->GetLayerDefn()->GetFieldIndex(column);
+    if (field < 0) {
+        dataset.ReleaseResultSet(rows);
+        throw MapEngineError(QStringLiteral("В ответе сервера нет поля %1").arg(QLatin1String(column)));
+    }
+    rows->ResetReading();
+    while (OGRFeature* f = rows->GetNextFeature()) {
+        if (f->IsFieldSetAndNotNull(field))
+            values << QString::fromUtf8(f->GetFieldAsString(field)).trimmed();
+        OGRFeature::DestroyFeature(f);
+    }
+    dataset.ReleaseResultSet(rows);
+    return values;
+}
+
+QStringList RemoteTable::MapCatalogueTables(const QString& toolkit, const QString& connectString)
+{
+    const RemoteSource source = RemoteSource::FromLayerInfo(toolkit, connectString);
+    GDALDataset* dataset = logOn(source, false);
+    try {
+        QStringList tables = columnOf(
+            *dataset, source, QStringLiteral("SELECT * FROM MAPINFO.MAPINFO_MAPCATALOG"), "TABLENAME");
+        GDALClose(dataset);
+        return tables;
+    } catch (...) {
+        GDALClose(dataset);
+        throw;
+    }
+}
+
+QStringList RemoteTable::ServerDatabases(const QString& toolkit, const QString& connectString)
+{
+    const RemoteSource source = RemoteSource::FromLayerInfo(toolkit, connectString);
+    QString query;
+    if (source.Driver() == u"PostgreSQL")
+        query = QStringLiteral("SELECT datname FROM pg_database WHERE datallowconn AND NOT datistemplate "
+                               "ORDER BY datname");
+    else if (source.Driver() == u"MSSQLSpatial")
+        query = QStringLiteral("SELECT name AS datname FROM sys.databases ORDER BY name");
+    else
+        return {};
+    GDALDataset* dataset = logOn(source, false);
+    QStringList names;
+    try {
+        names = columnOf(*dataset, source, query, "datname");
+    } catch (const MapEngineError&) {
+        // A server that does not list its databases leaves the list empty.
+    }
+    GDALClose(dataset);
+    return names;
+}
+
 RemoteTable::Connection RemoteTable::connect() const
 {
     GdalMessages messages;
-    const QByteArray driver = source_.Driver().toUtf8();
-    if (GdalDriver(driver.constData()) == nullptr)
-        throw MapEngineError(QStringLiteral("Подключение к серверу через «%1» недоступно: нет драйвера GDAL")
-                                 .arg(source_.Driver()));
     Connection c;
     // GDAL's ODBC driver only reads.
     c.Update = source_.Driver() != u"ODBC";
-    const char* allowed[] = {driver.constData(), nullptr};
-    const QByteArray name = source_.OpenName().toUtf8();
-    c.Dataset = GDALDataset::Open(name.constData(), GDAL_OF_VECTOR | (c.Update ? GDAL_OF_UPDATE : 0), allowed,
-                                  nullptr, nullptr);
-    if (c.Dataset == nullptr) {
-        const QString why = source_.Scrub(reasonOnly(lastGdalMessage()));
-        throw MapEngineError(QStringLiteral("Не удалось подключиться к серверу") +
-                             (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
-    }
+    c.Dataset = logOn(source_, c.Update);
     if (table_) {
         for (const QString& n : RemoteSource::LayerNamesFor(*table_)) {
             c.Layer = c.Dataset->GetLayerByName(n.toUtf8().constData());

@@ -21,9 +21,11 @@
 // - Texts of errors never hold the password or the connect string.
 #pragma once
 
+#include "engine/MapEngineError.h"
 #include "engine/storage/RemoteSource.h"
 #include "engine/storage/TableStorage.h"
 
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,8 +37,26 @@ class OGRGeometry;
 
 namespace engine {
 
+// A logon the server refused (or that could not be tried): Reason() is the scrubbed text alone.
+class RemoteLogonError : public MapEngineError {
+public:
+    RemoteLogonError(const QString& text, const QString& reason) : MapEngineError(text), reason_(reason) {}
+    const QString& Reason() const { return reason_; }
+
+private:
+    QString reason_;
+};
+
 class RemoteTable final : public TableStorage {
 public:
+    // For the connection dialog: logs on as a layer would and gives the trimmed values of the
+    // column TABLENAME of the server's MapInfo map catalogue, in the server's order. Throws
+    // RemoteLogonError when the logon fails, MapEngineError when the catalogue cannot be read.
+    static QStringList MapCatalogueTables(const QString& toolkit, const QString& connectString);
+    // The databases of the server (PostgreSQL and SQL Server; none for other kinds or when the
+    // server does not give them). Throws RemoteLogonError when the logon fails.
+    static QStringList ServerDatabases(const QString& toolkit, const QString& connectString);
+
     // Connects and reads every row. Throws MapEngineError ("Не удалось подключиться к серверу: ...",
     // "Таблица «...» не найдена на сервере", ...) when that fails.
     static std::unique_ptr<RemoteTable> Open(const QString& toolkit, const QString& connectString,
@@ -85,6 +105,11 @@ private:
     };
 
     RemoteTable() = default;
+    // The dataset of Source (for update where the driver writes); throws RemoteLogonError.
+    static GDALDataset* logOn(const RemoteSource& source, bool update);
+    // The values of Column of a query's rows, trimmed; throws MapEngineError with the reason.
+    static QStringList columnOf(GDALDataset& dataset, const RemoteSource& source, const QString& query,
+                                const char* column);
     Connection connect() const;
     Content read(OGRLayer* layer) const;
     Record recordOf(OGRFeature& f, const QList<FieldDef>& fields, bool utf8) const;
