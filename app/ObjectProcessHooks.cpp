@@ -19,6 +19,8 @@ TMapWindowHooks& MapWindowHooks()
         h.DeleteLayer = &TFormMainMap::DeleteLayer;
         h.MoveLayer = &TFormMainMap::MoveLayer;
         h.RemoveLayerStyleOverride = &TFormMainMap::RemoveLayerStyleOverride;
+        h.ShowWholeLayer = &TFormMainMap::ShowWholeLayer;
+        h.LayerFrameSelection = &TFormMainMap::LayerFrameSelection;
         return h;
     }();
     return hooks;

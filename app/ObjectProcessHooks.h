@@ -40,17 +40,6 @@ public:
     virtual void DropVertex(TFormMainMap& /*Window*/) {}
 };
 
-// A view change as the zoom tools and the wheel ask for it (zoom in or out, about a centre or to
-// a rectangle).
-struct TViewChangeRequest {
-    bool ZoomIn = false;
-    bool ZoomOut = false;
-    bool UseCenter = false;
-    double CenterX = 0, CenterY = 0;
-    bool UseRect = false;
-    double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
-};
-
 struct TMapWindowHooks {
     // Map operations and constructions (TMapOperation codes), the adjoiner creation and the plot
     // design by area.
@@ -62,16 +51,11 @@ struct TMapWindowHooks {
     std::function<bool(TFormMainMap&, int Tool, bool Preview, engine::Feature& Feature)>
         BuildMouseConstruction;
 
-    // Window commands: the view change of the zoom tools and the wheel (without it the view zooms
-    // by itself), the object dialog and the information of the object at the cursor, the clipboard
-    // (0 cut, 1 copy, 2 paste, 3 delete; nil: every layer) and snapping the next click to a node.
-    std::function<bool(TFormMainMap&, const TViewChangeRequest&)> ChangeView;
+    // Window commands: the object dialog and the information of the object at the cursor.
     std::function<void(TFormMainMap&, const engine::Feature* Feature, bool AtCursor, bool FromSelection)>
         ShowFeatureProperties;
     std::function<void(TFormMainMap&, const engine::Feature* Feature, bool AtCursor, bool FromSelection)>
         ShowFeatureData;
-    std::function<void(TFormMainMap&, int Command, TMapXLayer* Layer)> ClipboardCommand;
-    std::function<void(TFormMainMap&)> SnapToNode;
 
     // Workspaces: one window of a ".gwp" or a MapInfo ".wor" file read into this new window
     // (WindowNumber comes back as the next window the file holds; false when the window was
@@ -91,17 +75,11 @@ struct TMapWindowHooks {
     using Command = std::function<void(TFormMainMap&)>;
     using IntCommand = std::function<void(TFormMainMap&, int)>;
     // File, view and map commands.
-    Command ExportShape, ExportMif, ExportPictureDialog, ZoomToLayerDialog, RestorePreviousView,
-        CreateThematicMap, ZoomToDialog;
+    Command ExportShape, ExportMif, ExportPictureDialog, ZoomToLayerDialog, CreateThematicMap, ZoomToDialog;
     // ThemeLayer and Theme: -1 for none preselected.
     std::function<void(TFormMainMap&, int ThemeLayer, int Theme)> ModifyThematicMap;
     IntCommand CreateLegend;
-    // 1 takes the selected region as the cut-in area, 0 releases it.
-    IntCommand SetCutObject;
-    // Map metres per screen centimetre.
-    std::function<void(TFormMainMap&, double MetresPerCm)> ZoomToScale;
-    // Selection and queries: 1 all, 2 none, 3 invert, 4 show; every layer.
-    IntCommand SelectionCommand;
+    // Queries.
     Command RunQuery, UpdateColumn, SelectByStyle, FindRecords, FindAndReplace, FindIntersections,
         CreatePointsFromColumns, CreateTextsFromColumn;
     // Styles of the selection (Kind 0 symbol, 1 line, 2 region, 3 text).

@@ -215,6 +215,7 @@ TFormMain::TFormMain(const QStringList& CommandLine_, QWidget* Parent)
     LoadToolbars();
     delete ObjectClipboard;
     ObjectClipboard = new TMapXFeatures;
+    TFormMainMap::ObjectClipboardCount = [] { return ObjectClipboard ? ObjectClipboard->Count() : 0; };
     LoadPresetLists();
     setAcceptDrops(true);
     FLastRunWorkspace = GlobalVar.Settings.AppDir + QStringLiteral("/default.gwp");

@@ -82,7 +82,6 @@ const TMapCommand MapCommands[] = {
     {"ACT_EXPORT_MIF", &Hooks::ExportMif},
     {"ACT_EXPORT_MAP_AS_PICT", &Hooks::ExportPictureDialog},
     {"ACT_MAP_ENTIRE_LAYER", &Hooks::ZoomToLayerDialog},
-    {"ACT_MAP_VIEW_LAST", &Hooks::RestorePreviousView},
     {"ACT_MAP_THEME_CREATE", &Hooks::CreateThematicMap},
     {"ACT_TOOL_ZOOM_TO", &Hooks::ZoomToDialog},
     {"ACT_EXCERPTS_FINDINTERSECT", &Hooks::FindIntersections},
@@ -326,23 +325,26 @@ void TFormMain::ConnectCommands()
                              "ACT_ZOOMTO_10000", "ACT_ZOOMTO_25000", "ACT_ZOOMTO_50000"})
         onCommand(name, [this, scale = Action(QString::fromLatin1(name))->data().toDouble()](bool) {
             if (TFormMainMap* w = ActiveMapForm())
-                CallHook(MapWindowHooks().ZoomToScale, *w, scale);
+                w->ZoomToScale(scale);
         });
     onCommand("ACT_SELECTSET", [this](bool) {
         if (TFormMainMap* w = ActiveMapForm())
-            CallHook(MapWindowHooks().SelectionCommand, *w,
-                     Action(QStringLiteral("ACT_SELECTSET"))->data().toInt());
+            w->SelectionCommand(Action(QStringLiteral("ACT_SELECTSET"))->data().toInt());
     });
     onCommand("ACT_MAP_CUTOBJ", [this](bool Checked) {
         QAction* action = Action(QStringLiteral("ACT_MAP_CUTOBJ"));
         // A checkable action has toggled already: its state before the click decides.
         const bool wasChecked = action->isCheckable() ? !Checked : false;
         if (TFormMainMap* w = ActiveMapForm())
-            CallHook(MapWindowHooks().SetCutObject, *w, wasChecked ? 0 : 1);
+            w->SetCutObject(wasChecked ? 0 : 1);
     });
     onCommand("ACT_ANALITIC_TARGET", [this](bool Checked) {
         if (TFormMainMap* w = ActiveMapForm())
             w->SetAnalysisTarget(Checked ? 1 : 0);
+    });
+    onCommand("ACT_MAP_VIEW_LAST", [this](bool) {
+        if (TFormMainMap* w = ActiveMapForm())
+            w->ShowPreviousView();
     });
     onCommand("ACT_MAP_SETTINGS", [this](bool) {
         if (TFormMainMap* w = ActiveMapForm())
@@ -368,7 +370,7 @@ void TFormMain::ConnectCommands()
     });
     onCommand("ACT_OBJ_NODE_SNAP_NOW", [this](bool) {
         if (TFormMainMap* w = ActiveMapForm())
-            CallHook(MapWindowHooks().SnapToNode, *w);
+            w->SnapToNode();
     });
 
     // ---- By the child's kind (F2, F4) ----
@@ -376,7 +378,7 @@ void TFormMain::ConnectCommands()
         onCommand(clip.Action, [this, command = clip.Command](bool) {
             QWidget* child = ActiveChild();
             if (auto* w = dynamic_cast<TFormMainMap*>(MapWindowOf(child)))
-                CallHook(MapWindowHooks().ClipboardCommand, *w, command, nullptr);
+                w->ClipboardCommand(command, nullptr);
             else if (TableWindowHost* table = TableWindowOf(child))
                 table->ClipboardCommand(command);
         });
@@ -384,7 +386,7 @@ void TFormMain::ConnectCommands()
         onCommand(name, [this, command = Action(QString::fromLatin1(name))->data().toInt()](bool) {
             QWidget* child = ActiveChild();
             if (auto* w = dynamic_cast<TFormMainMap*>(MapWindowOf(child)))
-                CallHook(MapWindowHooks().SelectionCommand, *w, command);
+                w->SelectionCommand(command);
             else if (TableWindowHost* table = TableWindowOf(child))
                 table->SelectionCommand(command);
         });

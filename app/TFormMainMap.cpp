@@ -71,6 +71,8 @@ TFormMainMap::TFormMainMap(QWidget* MainForm, QWidget* Parent) : QWidget(Parent)
     createComponents();
     // 2. The program's tools, default style, units and snapping on the view.
     SetupMapControl(*Map1);
+    // The status texts name the units from the start.
+    RefreshUnitNames();
     // 3. Start values.
     FIsNew = true;
     FBusy = FRulerActive = FDrawing = false;
@@ -345,6 +347,9 @@ void TFormMainMap::createActions()
     connect(nosel, &QAction::triggered, this, &TFormMainMap::ACT_NOSELExecute);
     connect(gotoFrame, &QAction::triggered, this, &TFormMainMap::ACT_GOTOFRAMEExecute);
     connect(cosmetic, &QAction::triggered, this, &TFormMainMap::ClearCosmeticLayer);
+    connect(copy, &QAction::triggered, this, [this]() { ClipboardCommandShown(1); });
+    connect(paste, &QAction::triggered, this, [this]() { ClipboardCommandShown(2); });
+    connect(del, &QAction::triggered, this, [this]() { ClipboardCommandShown(3); });
     connect(zoomIn, &QAction::triggered, this, &TFormMainMap::ZoomIn);
     connect(zoomOut, &QAction::triggered, this, &TFormMainMap::ZoomOut);
     connect(selEditable, &QAction::triggered, this,
@@ -394,36 +399,6 @@ void TFormMainMap::ACT_GOTOFRAMEExecute()
             names << layer->Name();
     MessageTextArg = names.join(QLatin1Char(';'));
     SendToMain(WM_SELECT_LAYER_NODES, 0);
-}
-
-void TFormMainMap::ZoomIn()
-{
-    engine::Map& map = Map();
-    map.ZoomTo(map.Zoom() / 2, map.CenterX(), map.CenterY());
-}
-
-void TFormMainMap::ZoomOut()
-{
-    engine::Map& map = Map();
-    map.ZoomTo(map.Zoom() * 2, map.CenterX(), map.CenterY());
-}
-
-void TFormMainMap::ZoomToScale(double Value)
-{
-    engine::Map& map = Map();
-    SavePreviousView();
-    const int unit = map.MapUnit();
-    try {
-        map.SetMapUnit(engine::unit::Meter);
-        map.SetZoom(Value * map.PaperWidth());
-        map.SetMapUnit(unit);
-    } catch (const std::exception& e) {
-        try {
-            map.SetMapUnit(unit);
-        } catch (const std::exception&) {
-        }
-        ShowError(QStringLiteral("MapX \"Масштабирование\""), QString::fromUtf8(e.what()));
-    }
 }
 
 qintptr TFormMainMap::SendToMain(unsigned Msg, qintptr LParam)

@@ -18,6 +18,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace engine {
 class Label;
@@ -51,6 +52,19 @@ enum TSelectionRequirement : unsigned {
     srAny = 0x20,
     srTwo = 0x40,
     srOne = 0x80,
+};
+
+// A view change: zoom in or out (about a centre when UseCenter), a rectangle to fit (UseRect), or a
+// zoom width with a centre (UseZoom and UseCenter).
+struct TViewChangeRequest {
+    bool ZoomIn = false;
+    bool ZoomOut = false;
+    bool UseZoom = false;
+    double Zoom = 0;
+    bool UseCenter = false;
+    double CenterX = 0, CenterY = 0;
+    bool UseRect = false;
+    double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
 };
 
 class TFormMainMap : public QWidget, public WindowMessageTarget, public MapWindowHost {
@@ -120,6 +134,9 @@ public:
     int FThemeLayerIndex = 0, FThemeIndex = 0;
     bool FCutActive = false;
     engine::Style FCutMaskStyle;
+    // The cut-in area (a region of a data layer) and the mask shown on "(ObjProcessCutLayer)".
+    engine::Feature FCutArea;
+    std::optional<engine::Feature> FCutMask;
     bool FAnalysisTargetSet = false;
     engine::Style FTargetStyle;
     // The analysis target: the marked object, its style before marking and its layer record.
@@ -191,12 +208,58 @@ public:
     // Adds a layer record for an engine layer of this window (the window owns it).
     TMapXLayer* AddLayerRecord(const std::shared_ptr<engine::Layer>& Layer);
 
-    // ---- View ----
+    // ---- View (TFormMainMapView.cpp) ----
+    // Every view change of the zoom commands, the zoom tools and the wheel. False, nothing
+    // changed, while the zoom lock holds or for a rectangle of width or height 0. The view is never
+    // narrower than 10 mm of ground; the view left is remembered for ShowPreviousView.
+    bool ChangeView(const TViewChangeRequest& Change);
+    // Half and double the view width about the centre, in the update bracket; an engine failure
+    // shows "MapX \"Масштабирование\"".
     void ZoomIn();
     void ZoomOut();
+    // "Показать как было": back to the view the last change left (pressed twice: here again).
+    void ShowPreviousView();
     // Remembers the view, then makes the view Value times the paper width wide in metres (the map
-    // unit is metres for the change); an engine failure shows "MapX \"Масштабирование\"".
+    // unit is metres for the change); works under the zoom lock, which then keeps the new scale.
     void ZoomToScale(double Value);
+    // The whole of Layer in view (a table by its objects, a raster by its bounds); false without a
+    // layer or under the zoom lock ("Масштаб зафиксирован.").
+    bool ShowWholeLayer(TMapXLayer* Layer);
+
+    // ---- Selection commands (TFormMainMapSelection.cpp) ----
+    // Command 1 select all, 2 clear, 3 invert, 4 show, any other only refreshes the selection
+    // state. On Layer, else on the listed layers, else on every layer of the map; layers that are
+    // not visible and selectable are skipped (except that clearing all layers clears every one).
+    void SelectionCommand(int Command, TMapXLayer* Layer = nullptr,
+                          const QList<TMapXLayer*>* Layers = nullptr);
+    // One layer's selection command (as above); nothing unless it is visible and selectable.
+    void LayerSelectionCommand(int Command, TMapXLayer* Layer);
+    // The layer panel's selection commands on the layers picked there (always true: the panel
+    // then shows the new state).
+    bool LayerFrameSelection(const QList<TMapXLayer*>& Layers, int Command);
+
+    // ---- Object clipboard (TFormMainMapClipboard.cpp) ----
+    // 0 cut, 1 copy, 2 paste, 3 delete between the program's ObjectClipboard and Layer, or every
+    // layer (paste: the editable layer) when Layer is nil. Only the editable layer loses objects.
+    void ClipboardCommand(int Command, TMapXLayer* Layer);
+    // The command on one layer; ClipboardCleared is shared by the layers of one command so that
+    // the clipboard is emptied once. The map's unit and zoom are back afterwards on every path.
+    void LayerClipboardCommand(int Command, TMapXLayer* Layer, bool& ClipboardCleared);
+    // ClipboardCommand on every layer for the window's own keys and popup items: a failure is
+    // shown as the failed operation.
+    void ClipboardCommandShown(int Command);
+
+    // ---- Snapping to a node and the cut-in area (TFormMainMapNodes.cpp) ----
+    // "Привязаться к узлу": the first vertex within SnapToNodeRadius millimetres of paper around
+    // the cursor becomes the next point of the object being drawn, or of the adjoiner waiting for
+    // a point. Says so by balloon when no object or no vertex is near.
+    void SnapToNode();
+    // 1 takes the selected region as the cut-in area, 0 removes the cut-in area.
+    void SetCutObject(int Mode);
+    // The mask: the numeric system's bounds less the cut-in area, on "(ObjProcessCutLayer)".
+    bool BuildCutMask();
+    // The snap radius in the map's distance unit: SnapToNodeRadius millimetres of paper.
+    double SnapRadius() const;
 
     // ---- Tables: opening, working copies, closing, saving, reverting, file-change watch ----
     // (TFormMainMapTables.cpp, TFormMainMapWatch.cpp)
@@ -400,10 +463,12 @@ public:
     bool HasAnalysisTarget() const { return FAnalysisTargetSet; }
     // 1 marks the first selected object, a region or line of the editable layer, as the analysis
     // target (a marked one is released first); 0 gives the target its own style back. A failing
-    // write is shown; after a failed release the target counts as released.
+    // write is shown; after a failed release the target stays marked, so the next release tries
+    // again. A target whose object is gone is simply forgotten.
     void SetAnalysisTarget(int Mode);
-    // Releases the target when it lies on Layer (nil: whatever its layer).
-    void ReleaseAnalysisTarget(TMapXLayer* Layer);
+    // Releases the target when it lies on Layer (nil: whatever its layer). False when a marked
+    // target of that layer could not be given its style back (it stays marked).
+    bool ReleaseAnalysisTarget(TMapXLayer* Layer);
     // While nodes are edited (DefaultFeatureEditMode 2) the coincident-node settings are put on
     // the view again; in the other modes nothing changes.
     void ReapplyNodeOptions();
@@ -593,6 +658,9 @@ private:
     // its dataset, marks the layer modified and tells the main window. True when it was read.
     bool reloadChangedWorkCopy(TMapXLayer& Rec, bool Force);
     void refreshChangedWorkCopies();
+    // Every window's analysis target on a layer of this working copy gets its own style back;
+    // false when one stays marked.
+    bool releaseTargetsOnWorkFile(const QString& WorkFile);
 
     std::unique_ptr<MainProgress> Progress_;
     bool CursorSet_ = false;

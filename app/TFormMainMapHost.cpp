@@ -125,10 +125,14 @@ void TFormMainMap::SetNodeAdding(int Mode)
 void TFormMainMap::SetZoomLock(int Mode)
 {
     engine::Map& map = Map();
-    if (Mode == 1)
+    // The wheel is the view's own zoom: off while the scale is locked.
+    if (Mode == 1) {
         FLockedScale = map.PaperWidth() > 0 ? map.Zoom() / map.PaperWidth() : -1;
-    else if (Mode == 0)
+        map.SetMouseWheelSupport(1);
+    } else if (Mode == 0) {
         FLockedScale = -1;
+        map.SetMouseWheelSupport(3);
+    }
 }
 
 void TFormMainMap::InstallFactory()
@@ -141,7 +145,6 @@ void TFormMainMap::InstallFactory()
     InstallChildWindowFactory(factory);
     // The window's own routines behind the main window's command entries.
     TMapWindowHooks& hooks = MapWindowHooks();
-    hooks.ZoomToScale = [](TFormMainMap& Window, double MetresPerCm) { Window.ZoomToScale(MetresPerCm); };
     // The table dialog of the command has asked before an existing table is chosen.
     hooks.CreateBlankLayer = [](TFormMainMap& Window, const QString& FileName, int Width, int Position) {
         return Window.CreateBlankLayer(FileName, Width, Position, true);

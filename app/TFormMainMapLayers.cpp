@@ -252,6 +252,9 @@ bool TFormMainMap::SetEditableLayer(QString Name, int Mode, bool Force)
         clearAllEditable();
     }
 
+    // The analysis target belongs to the editable layer: it goes back to its own style here too,
+    // not only where the main window hears of the change.
+    ReleaseAnalysisTarget(nullptr);
     SendToMain(WM_MAP_EDIT_LAYER_CHANGED, 0);
     SendToMain(WM_LAYER_TREE_REPAINT, 0);
     if (FEditLayerName != NoLayer) {

@@ -203,8 +203,9 @@ void TFormMainMap::Map1ToolUsed(int ToolNum, double X1, double Y1, double X2, do
     TMapWindowHooks& hooks = MapWindowHooks();
     if (tool == mtInfo && hooks.ShowFeatureData)
         hooks.ShowFeatureData(*this, nullptr, true, false);
-    if ((tool == mtZoomIn || tool == mtZoomOut) && hooks.ChangeView) {
-        // The window's own view change replaces the view's.
+    if (tool == mtZoomIn || tool == mtZoomOut) {
+        // The window's own view change replaces the view's (Ctrl swaps the direction, the zoom
+        // lock holds).
         EnableDefault = false;
         TViewChangeRequest change;
         change.ZoomIn = tool == mtZoomIn;
@@ -220,7 +221,7 @@ void TFormMainMap::Map1ToolUsed(int ToolNum, double X1, double Y1, double X2, do
             change.X2 = X2;
             change.Y2 = Y2;
         }
-        hooks.ChangeView(*this, change);
+        ChangeView(change);
     }
 
     if (IsObjectTool(CurrentMapTool) && FDrawing) {
@@ -272,16 +273,13 @@ void TFormMainMap::Map1MouseWheel(int /*Flags*/, int Delta, double /*X*/, double
 {
     if (FBusy)
         return;
-    TMapWindowHooks& hooks = MapWindowHooks();
-    if (!hooks.ChangeView)
-        return; // the view zooms by itself
     EnableDefault = false;
     if (Delta == 0)
         return;
     TViewChangeRequest change;
     change.ZoomIn = Delta > 0;
     change.ZoomOut = Delta < 0;
-    hooks.ChangeView(*this, change);
+    ChangeView(change);
 }
 
 void TFormMainMap::Map1KeyDown(int& Key, int Shift)
@@ -301,8 +299,7 @@ void TFormMainMap::Map1KeyDown(int& Key, int Shift)
             }
             ClearLabelSelection();
         } else if ((Shift & ssCtrl) && (Key == 'X' || Key == 'C' || Key == 'V')) {
-            if (hooks.ClipboardCommand)
-                hooks.ClipboardCommand(*this, Key == 'X' ? 0 : Key == 'C' ? 1 : 2, nullptr);
+            ClipboardCommandShown(Key == 'X' ? 0 : Key == 'C' ? 1 : 2);
         }
     } else {
         if (Key == vkEscape || Key == vkSpace || Key == vkReturn) {
@@ -320,8 +317,8 @@ void TFormMainMap::Map1KeyDown(int& Key, int Shift)
     if (const int hot = HotKeyTool(Key); hot != 0 && !FDrawing) {
         CurrentMapTool = hot;
         SendToMain(WM_MAIN_TOOL_CHANGED, 0);
-    } else if (Key == 'P' && hooks.SnapToNode) {
-        hooks.SnapToNode(*this);
+    } else if (Key == 'P') {
+        SnapToNode();
     }
 
     if (Shift & ssAlt) {

@@ -94,10 +94,16 @@ void TFormMainMap::SetAnalysisTarget(int Mode)
     } else if (Mode == 0) {
         if (!FAnalysisTargetSet)
             return;
-        FAnalysisTargetSet = false;
+        // An object deleted since it was marked has no style to give back.
+        engine::Layer* layer = FAnalysisTarget.Layer();
+        if (!layer || !layer->HasFeature(FAnalysisTarget.FeatureKey())) {
+            FAnalysisTargetSet = false;
+            return;
+        }
         try {
             FAnalysisTarget.SetStyle(FTargetSavedStyle);
             FAnalysisTarget.Update();
+            FAnalysisTargetSet = false;
         } catch (const std::exception& e) {
             ShowError(QStringLiteral("MapX \"Восстановить объект после редактирования\""),
                       QString::fromUtf8(e.what()));
@@ -105,15 +111,18 @@ void TFormMainMap::SetAnalysisTarget(int Mode)
     }
 }
 
-void TFormMainMap::ReleaseAnalysisTarget(TMapXLayer* Layer)
+bool TFormMainMap::ReleaseAnalysisTarget(TMapXLayer* Layer)
 {
     if (!FAnalysisTargetSet)
-        return;
+        return true;
     // The target's record may be gone with its table; its name is compared only while it is ours.
     const bool sameLayer = Layer && FTargetLayer && FLayers.contains(FTargetLayer) &&
                            Layer->Name.compare(FTargetLayer->Name, Qt::CaseInsensitive) == 0;
-    if (!Layer || sameLayer)
+    if (!Layer || sameLayer) {
         SetAnalysisTarget(0);
+        return !FAnalysisTargetSet;
+    }
+    return true;
 }
 
 bool TFormMainMap::HasCatalogue() const

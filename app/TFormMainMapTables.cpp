@@ -603,6 +603,8 @@ bool TFormMainMap::CloseLayer(TMapXLayer* Layer, bool& NoToAll, bool& YesToAll, 
 {
     if (!Layer)
         return true;
+    // A save below checks again and refuses while the highlight could not be taken off.
+    ReleaseAnalysisTarget(Layer);
     if (!Layer->WorkFile.isEmpty() && Layer->Modified) {
         LastMessage.clear();
         bool ok = true;
@@ -657,6 +659,11 @@ bool TFormMainMap::CloseLayer(TMapXLayer* Layer, bool& NoToAll, bool& YesToAll, 
     const QString name = Layer->Name;
     const QString workFile = Layer->WorkFile;
     const bool query = IsQueryLayer(Layer);
+    if (FTargetLayer == Layer) {
+        // The target goes with its layer (its working copy is not saved).
+        FAnalysisTargetSet = false;
+        FTargetLayer = nullptr;
+    }
     try {
         if (IsSelectableVisibleLayer(Layer) && Layer->Layer)
             Layer->Layer->Selection().ClearSelection();
@@ -771,6 +778,11 @@ bool TFormMainMap::SaveTableFiles(TMapXLayer* Layer, double* SourceAge)
         LastMessage = QStringLiteral("Таблица открыта без рабочей копии.");
         return false;
     }
+    if (!releaseTargetsOnWorkFile(Layer->WorkFile)) {
+        LastMessage = QStringLiteral("Объект, выбранный для изменения, не удалось вернуть к его оформлению; "
+                                     "таблица не сохранена.");
+        return false;
+    }
     return SharedTable(DecodeFileName(Layer->FileName)).ReplaceFrom(Layer->WorkFile, SourceAge);
 }
 
@@ -781,6 +793,12 @@ bool TFormMainMap::RevertTableFiles(TMapXLayer* Layer, double* SourceAge)
         LastMessage = QStringLiteral("Таблица открыта без рабочей копии.");
         return false;
     }
+    // The copy is replaced whole: a target that could not be given its style back is forgotten.
+    releaseTargetsOnWorkFile(Layer->WorkFile);
+    for (TFormMainMap* w : AllWindows())
+        if (w->FAnalysisTargetSet && w->FLayers.contains(w->FTargetLayer) &&
+            w->FTargetLayer->WorkFile == Layer->WorkFile)
+            w->FAnalysisTargetSet = false;
     const SharedTable table(DecodeFileName(Layer->FileName));
     double age = -1;
     if (!table.CopyInto(Layer->WorkFile, age))
@@ -800,6 +818,16 @@ bool TFormMainMap::RevertTableFiles(TMapXLayer* Layer, double* SourceAge)
         }
     }
     return true;
+}
+
+bool TFormMainMap::releaseTargetsOnWorkFile(const QString& WorkFile)
+{
+    bool released = true;
+    for (TFormMainMap* w : AllWindows())
+        for (TMapXLayer* rec : w->FLayers)
+            if (rec && rec->WorkFile == WorkFile)
+                released = w->ReleaseAnalysisTarget(rec) && released;
+    return released;
 }
 
 void TFormMainMap::SaveTables(TMapXLayer* Layer)

@@ -38,7 +38,6 @@ public:
             {"ExportMif", &Hooks::ExportMif},
             {"ExportPictureDialog", &Hooks::ExportPictureDialog},
             {"ZoomToLayerDialog", &Hooks::ZoomToLayerDialog},
-            {"RestorePreviousView", &Hooks::RestorePreviousView},
             {"CreateThematicMap", &Hooks::CreateThematicMap},
             {"ZoomToDialog", &Hooks::ZoomToDialog},
             {"RunQuery", &Hooks::RunQuery},
@@ -85,7 +84,6 @@ public:
             {"DesignPlotThroughNode", &Hooks::DesignPlotThroughNode},
             {"OpenSheetsByNumber", &Hooks::OpenSheetsByNumber},
             {"AutoRegisterSheets", &Hooks::AutoRegisterSheets},
-            {"SnapToNode", &Hooks::SnapToNode},
         };
         for (const auto& [name, member] : commands)
             h.*member = [this, name = QString::fromLatin1(name)](TFormMainMap& W) {
@@ -93,8 +91,6 @@ public:
             };
         const std::pair<const char*, std::function<void(TFormMainMap&, int)> Hooks::*> withInt[] = {
             {"CreateLegend", &Hooks::CreateLegend},
-            {"SetCutObject", &Hooks::SetCutObject},
-            {"SelectionCommand", &Hooks::SelectionCommand},
             {"TakeSelectionStyle", &Hooks::TakeSelectionStyle},
             {"DefineCatalogueObject", &Hooks::DefineCatalogueObject},
             {"SaveCurrentParent", &Hooks::SaveCurrentParent},
@@ -112,12 +108,6 @@ public:
         };
         h.ShowCatalogueLayers = [this](TFormMainMap& W, int A, int B) {
             Calls.push_back({QStringLiteral("ShowCatalogueLayers %1,%2").arg(A).arg(B), &W});
-        };
-        h.ZoomToScale = [this](TFormMainMap& W, double S) {
-            Calls.push_back({QStringLiteral("ZoomToScale %1").arg(S), &W});
-        };
-        h.ClipboardCommand = [this](TFormMainMap& W, int C, TMapXLayer* L) {
-            Calls.push_back({QStringLiteral("ClipboardCommand %1,%2").arg(C).arg(L ? "layer" : "nil"), &W});
         };
         auto feature = [this](const char* Name) {
             return
@@ -153,24 +143,11 @@ const TForward MapForwards[] = {
     {"ACT_EXPORT_MIF", "ExportMif"},
     {"ACT_EXPORT_MAP_AS_PICT", "ExportPictureDialog"},
     {"ACT_MAP_ENTIRE_LAYER", "ZoomToLayerDialog"},
-    {"ACT_MAP_VIEW_LAST", "RestorePreviousView"},
     {"ACT_MAP_THEME_CREATE", "CreateThematicMap"},
     {"ACT_MAP_THEME_MODIFY", "ModifyThematicMap -1,-1"},
     {"ACT_MAP_LEGEND_CREATE", "CreateLegend 0"},
     {"ACT_TOOL_ZOOM_TO", "ZoomToDialog"},
     {"ACT_MAPINFO_ZOOM", "ZoomToDialog"},
-    {"ACT_ZOOMTO_500", "ZoomToScale 5"},
-    {"ACT_ZOOMTO_1000", "ZoomToScale 10"},
-    {"ACT_ZOOMTO_2000", "ZoomToScale 20"},
-    {"ACT_ZOOMTO_5000", "ZoomToScale 50"},
-    {"ACT_ZOOMTO_10000", "ZoomToScale 100"},
-    {"ACT_ZOOMTO_25000", "ZoomToScale 250"},
-    {"ACT_ZOOMTO_50000", "ZoomToScale 500"},
-    {"ACT_SELECT_ALL", "SelectionCommand 1"},
-    {"ACT_SELECT_NONE", "SelectionCommand 2"},
-    {"ACT_SELECT_INVERT", "SelectionCommand 3"},
-    {"ACT_SELECT_SHOW", "SelectionCommand 4"},
-    {"ACT_SELECTSET", "SelectionCommand 0"},
     {"ACT_EXCERPTS_QUERY", "RunQuery"},
     {"ACT_EXCERPTS_UPDATE", "UpdateColumn"},
     {"ACT_EXCERPTS_BYSTYLE", "SelectByStyle"},
@@ -179,14 +156,9 @@ const TForward MapForwards[] = {
     {"ACT_EXCERPTS_FINDINTERSECT", "FindIntersections"},
     {"ACT_CREATE_POINTS", "CreatePointsFromColumns"},
     {"ACT_CREATE_TEXTS", "CreateTextsFromColumn"},
-    {"ACT_CUT", "ClipboardCommand 0,nil"},
-    {"ACT_COPY", "ClipboardCommand 1,nil"},
-    {"ACT_PASTE", "ClipboardCommand 2,nil"},
-    {"ACT_DELETE", "ClipboardCommand 3,nil"},
     {"ACT_OBJ_GEO", "ShowFeatureProperties nil,0,1"},
     {"ACT_MAPINFO_INFO", "ShowFeatureProperties nil,0,1"},
     {"ACT_OBJ_DB", "ShowFeatureData nil,0,1"},
-    {"ACT_OBJ_NODE_SNAP_NOW", "SnapToNode"},
     {"ACT_STYLE_EDIT", "EditSelectionStyle"},
     {"ACT_GEOBUILD_CANCEL_LASTPOINT", "CancelLastPoint"},
     {"ACT_GEOBUILD_DRAW_PREVPOINTS", "RestorePreviousPoints"},

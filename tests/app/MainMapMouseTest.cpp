@@ -18,7 +18,6 @@ namespace {
 
 struct HookLog {
     QStringList Calls;
-    QList<TViewChangeRequest> Views;
 };
 
 void RecordOperations(HookLog& Log)
@@ -34,10 +33,6 @@ void RecordOperations(HookLog& Log)
     h.DesignPlotByArea = [&Log](TFormMainMap&, int Code) {
         Log.Calls << QStringLiteral("design %1").arg(Code);
     };
-    h.ChangeView = [&Log](TFormMainMap&, const TViewChangeRequest& V) {
-        Log.Views << V;
-        return true;
-    };
     h.ShowFeatureData = [&Log](TFormMainMap&, const engine::Feature* F, bool AtCursor, bool FromSelection) {
         Log.Calls << QStringLiteral("data %1 %2 %3").arg(F != nullptr).arg(AtCursor).arg(FromSelection);
     };
@@ -45,10 +40,6 @@ void RecordOperations(HookLog& Log)
                                      bool FromSelection) {
         Log.Calls << QStringLiteral("properties %1 %2 %3").arg(F != nullptr).arg(AtCursor).arg(FromSelection);
     };
-    h.ClipboardCommand = [&Log](TFormMainMap&, int Command, TMapXLayer* Layer) {
-        Log.Calls << QStringLiteral("clipboard %1 %2").arg(Command).arg(Layer != nullptr);
-    };
-    h.SnapToNode = [&Log](TFormMainMap&) { Log.Calls << QStringLiteral("snap"); };
 }
 
 // Puts the one object of the table into its selection and lets the window read the selection.
@@ -174,49 +165,42 @@ TEST(MainMapMouse, SpaceAndEnterFinishOrCancelByTool)
     }
 }
 
-TEST(MainMapMouse, ZoomToolsPassTheirViewChange)
+TEST(MainMapMouse, ZoomToolsAndTheWheelChangeTheViewThroughTheWindow)
 {
     DrawWindow d;
-    HookLog log;
-    RecordOperations(log);
-    const double zoom = d.W->Map().Zoom();
+    engine::Map& map = d.W->Map();
+    const double zoom = map.Zoom();
     d.UseTool(mtZoomIn);
-    // A click with Ctrl zooms out around the click.
+    // A click with Ctrl held zooms out around the click.
     d.Click(120, 140, Qt::ControlModifier);
-    ASSERT_EQ(log.Views.size(), 1);
-    EXPECT_FALSE(log.Views[0].ZoomIn);
-    EXPECT_TRUE(log.Views[0].ZoomOut);
-    EXPECT_TRUE(log.Views[0].UseCenter);
-    EXPECT_FALSE(log.Views[0].UseRect);
-    EXPECT_NEAR(log.Views[0].CenterX, 120, 0.2);
-    EXPECT_NEAR(log.Views[0].CenterY, 140, 0.2);
-    // The window's change replaced the view's own zoom.
-    EXPECT_EQ(d.W->Map().Zoom(), zoom);
+    EXPECT_NEAR(map.Zoom(), zoom * 2, 1e-6);
+    EXPECT_NEAR(map.CenterX(), 120, 0.2);
+    EXPECT_NEAR(map.CenterY(), 140, 0.2);
+    // Without Ctrl it zooms in.
+    d.Click(130, 150);
+    EXPECT_NEAR(map.Zoom(), zoom, 1e-6);
+    EXPECT_NEAR(map.CenterX(), 130, 0.2);
+    EXPECT_NEAR(map.CenterY(), 150, 0.2);
 
-    // A drag with the zoom-out tool passes the rectangle.
+    // A drag with the zoom-out tool zooms out about the middle of the rectangle.
     d.UseTool(mtZoomOut);
     Press(d.W->Map1, d.Pixel(100, 100));
     MoveTo(d.W->Map1, d.Pixel(120, 120), Qt::LeftButton);
     Release(d.W->Map1, d.Pixel(140, 130));
-    ASSERT_EQ(log.Views.size(), 2);
-    EXPECT_TRUE(log.Views[1].ZoomOut);
-    EXPECT_TRUE(log.Views[1].UseRect);
-    EXPECT_NEAR(log.Views[1].X1, 100, 0.2);
-    EXPECT_NEAR(log.Views[1].Y1, 100, 0.2);
-    EXPECT_NEAR(log.Views[1].X2, 140, 0.2);
-    EXPECT_NEAR(log.Views[1].Y2, 130, 0.2);
+    EXPECT_NEAR(map.Zoom(), zoom * 2, 1e-6);
+    EXPECT_NEAR(map.CenterX(), 120, 0.3);
+    EXPECT_NEAR(map.CenterY(), 115, 0.3);
 
-    // The wheel zooms keeping the centre; no view change yet: the view zooms by itself.
+    // The wheel zooms keeping the centre; the view's own wheel zoom is not used.
     bool enable = true;
     d.W->Map1MouseWheel(0, 120, 10, 10, enable);
     EXPECT_FALSE(enable);
-    ASSERT_EQ(log.Views.size(), 3);
-    EXPECT_TRUE(log.Views[2].ZoomIn);
-    EXPECT_FALSE(log.Views[2].UseCenter);
-    MapWindowHooks().ChangeView = nullptr;
+    EXPECT_NEAR(map.Zoom(), zoom, 1e-6);
+    EXPECT_NEAR(map.CenterX(), 120, 0.3);
     enable = true;
-    d.W->Map1MouseWheel(0, -120, 10, 10, enable);
-    EXPECT_TRUE(enable);
+    d.W->Map1MouseWheel(0, 0, 10, 10, enable);
+    EXPECT_FALSE(enable);
+    EXPECT_NEAR(map.Zoom(), zoom, 1e-6);
 }
 
 TEST(MainMapMouse, InfoToolAltClickOpensTheChooserInsteadOfTheData)
@@ -266,15 +250,10 @@ TEST(MainMapMouse, KeysOutsideADrawing)
     HookLog log;
     RecordOperations(log);
     d.UseTool(mtSelectPoint);
-    // Ctrl+V pastes and, being the letter V, also chooses the select tool.
+    // Ctrl+V (the clipboard's own tests show what it pastes), being the letter V, also chooses the
+    // select tool.
     d.Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(log.Calls, QStringList{QStringLiteral("clipboard 2 0")});
     EXPECT_EQ(d.Main.Count(WM_MAIN_TOOL_CHANGED), 1);
-    log.Calls.clear();
-    d.Key(Qt::Key_X, Qt::ControlModifier);
-    d.Key(Qt::Key_C, Qt::ControlModifier);
-    d.Key(Qt::Key_P);
-    EXPECT_EQ(log.Calls, (QStringList{"clipboard 0 0", "clipboard 1 0", "snap"}));
 }
 
 TEST(MainMapMouse, DeleteRemovesTheSelectedObjectsOfTheEditableLayer)
