@@ -276,8 +276,8 @@ void TFormMainTable::RevertTable()
 void TFormMainTable::ClipboardCommand(int Command)
 {
     TMapXLayer* rec = Record();
-    if (rec && MapWindowHooks().ClipboardCommand)
-        MapWindowHooks().ClipboardCommand(*FMapWindow, Command, rec);
+    if (rec)
+        FMapWindow->ClipboardCommand(Command, rec);
 }
 
 void TFormMainTable::SelectionCommand(int Command)
