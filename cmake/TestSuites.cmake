@@ -86,7 +86,10 @@ function(vm_write_suites_file)
       if(VM_SUITES_XVFB_RUN)
         set(launcher "[==[${VM_SUITES_XVFB_RUN}]==] -a -s [==[-screen 0 1280x1024x24]==] ")
       endif()
-      set(gl " ENVIRONMENT \"QT_QPA_PLATFORM=xcb;VELDMARK_GL_SKIP=1\" SKIP_RETURN_CODE 77")
+      # The GL driver that Mesa loads for the virtual display is unloaded at exit with blocks it
+      # keeps for the process: LeakSanitizer sees them in an unknown module and cannot tell them
+      # apart by name. Leaks of the same code are checked by its offscreen suites.
+      set(gl " ENVIRONMENT \"QT_QPA_PLATFORM=xcb;VELDMARK_GL_SKIP=1;ASAN_OPTIONS=detect_leaks=0\" SKIP_RETURN_CODE 77")
     endif()
     # Keyring suites run in a D-Bus session of their own with a throwaway keyring.
     if(suite MATCHES "^Keyring")
