@@ -14,6 +14,7 @@
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
 #include "core/FeatureSnapshots.h"
+#include "core/LayerAccess.h"
 #include "core/LayerLookup.h"
 #include "core/MapGlobal.h"
 #include "core/MapXLayer.h"
@@ -61,44 +62,13 @@ private:
     double Zoom_;
 };
 
-// The layer's begin-access and end-access bracket when the setting asks for it; failures of the
-// two calls are ignored.
-class TAccess {
-public:
-    TAccess(engine::Layer& Layer, int Mode) : Layer_(Layer)
-    {
-        if (!CanBlock)
-            return;
-        try {
-            Layer_.BeginAccess(Mode);
-            Open_ = true;
-        } catch (const std::exception&) {
-        }
-    }
-    ~TAccess()
-    {
-        if (!Open_)
-            return;
-        try {
-            Layer_.EndAccess(0);
-        } catch (const std::exception&) {
-        }
-    }
-    TAccess(const TAccess&) = delete;
-    TAccess& operator=(const TAccess&) = delete;
-
-private:
-    engine::Layer& Layer_;
-    bool Open_ = false;
-};
-
 void ReadIntoClipboard(TMapXLayer& Layer, const engine::Features& Selected, bool& ClipboardCleared)
 {
     if (!ClipboardCleared) {
         ObjectClipboard->Clear();
         ClipboardCleared = true;
     }
-    TAccess access(*Layer.Layer, 0);
+    TLayerAccess access(*Layer.Layer, 0);
     ObjectClipboard->SetSourceFields(Layer.GetDataset());
     ObjectClipboard->ReadFeatures(Selected, Layer.GetDataset());
 }
@@ -165,7 +135,7 @@ void TFormMainMap::LayerClipboardCommand(int Command, TMapXLayer* Layer, bool& C
             return;
         SendToMain(WM_FEATURES_DELETED, static_cast<qintptr>(MessageParam(Layer)));
         layer.Selection().ClearSelection();
-        TAccess access(layer, 1);
+        TLayerAccess access(layer, 1);
         for (const engine::Feature& feature : selected) {
             if (Command == 3) {
                 layer.DeleteFeature(feature);
@@ -184,7 +154,7 @@ void TFormMainMap::LayerClipboardCommand(int Command, TMapXLayer* Layer, bool& C
             return;
         engine::Features target = layer.NoFeatures();
         {
-            TAccess access(layer, 1);
+            TLayerAccess access(layer, 1);
             ObjectClipboard->AddToLayer(*Layer, Map(), target);
         }
         if (target.Count() > 0) {

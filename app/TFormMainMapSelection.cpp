@@ -8,6 +8,7 @@
 //   lock the map is only centred on its middle. With nothing selected the view and the
 //   previous-view memory stay as they were.
 #include "app/TFormMainMap.h"
+#include "core/LayerAccess.h"
 #include "core/LayerLookup.h"
 #include "core/MapGlobal.h"
 #include "core/MapViewRoutines.h"
@@ -22,37 +23,6 @@
 #include <optional>
 
 namespace {
-
-// Read access to a layer for the time of one read, when the setting asks for it; failures of the
-// two calls do not matter.
-class TLayerAccess {
-public:
-    TLayerAccess(engine::Layer& Layer, int Mode) : Layer_(Layer)
-    {
-        if (!CanBlock)
-            return;
-        try {
-            Layer_.BeginAccess(Mode);
-            Open_ = true;
-        } catch (const std::exception&) {
-        }
-    }
-    ~TLayerAccess()
-    {
-        if (!Open_)
-            return;
-        try {
-            Layer_.EndAccess(0);
-        } catch (const std::exception&) {
-        }
-    }
-    TLayerAccess(const TLayerAccess&) = delete;
-    TLayerAccess& operator=(const TLayerAccess&) = delete;
-
-private:
-    engine::Layer& Layer_;
-    bool Open_ = false;
-};
 
 void Merge(std::optional<engine::Rectangle>& Union, const engine::Rectangle& Next)
 {
