@@ -76,7 +76,9 @@ function(vm_write_suites_file)
     set(office "")
     if(VM_SUITES_OFFICE AND suite MATCHES "^Office")
       set(labels "${VM_SUITES_LABEL};office")
-      set(office " FIXTURES_REQUIRED office")
+      # One suite at a time: a suite that stops its job or closes its documents must not pull the
+      # office from under another one.
+      set(office " FIXTURES_REQUIRED office RESOURCE_LOCK office")
     endif()
     # Suites that need OpenGL run on a virtual X display.
     set(launcher "")
