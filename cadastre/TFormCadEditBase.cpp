@@ -54,13 +54,6 @@ private:
     engine::CoordSys Saved_;
 };
 
-QString ErrorText(const std::exception& e)
-{
-    if (const auto* engineError = dynamic_cast<const engine::MapEngineError*>(&e))
-        return engineError->text();
-    return QString::fromUtf8(e.what());
-}
-
 QString AreaText(const engine::Feature& Feature, engine::Map& Map)
 {
     return FormatFloatMask(QStringLiteral("0.0000"), FeatureArea(Feature, Map, 21));
@@ -72,6 +65,13 @@ QString PerimeterText(const engine::Feature& Feature, engine::Map& Map)
 }
 
 } // namespace
+
+QString EditorErrorText(const std::exception& e)
+{
+    if (const auto* engineError = dynamic_cast<const engine::MapEngineError*>(&e))
+        return engineError->text();
+    return QString::fromUtf8(e.what());
+}
 
 void SetBoxReadOnly(QLineEdit* Box, bool ReadOnly)
 {
@@ -209,13 +209,18 @@ bool TFormCadEditBase::ReadFeature(const engine::Feature& Feature, const engine:
 {
     try {
         const engine::RowValues values = Dataset.RowValues(Feature);
-        for (const TEditorField& field : ReadFields())
+        for (const TEditorField& field : ReadFields()) {
+            if (field.Missing && !DatasetHasField(Dataset, field.Name)) {
+                field.Missing();
+                continue;
+            }
             field.SetText(values.Item(field.Name).Value());
+        }
         FFeature_ = std::make_unique<engine::Feature>(Feature);
         FMap = &Map;
         return true;
     } catch (const std::exception& e) {
-        ShowError(ReadCaption, ErrorText(e));
+        ShowError(ReadCaption, EditorErrorText(e));
         return false;
     }
 }
@@ -232,16 +237,28 @@ bool TFormCadEditBase::WriteFeature(engine::Feature& Feature, const engine::Data
             EditPerim->setText(PerimeterText(Feature, Map));
         }
         for (const TEditorField& field : WriteFields()) {
+            if (field.Missing && !DatasetHasField(Dataset, field.Name)) {
+                field.Missing();
+                continue;
+            }
             engine::RowValue& value = values.Item(field.Name);
             QString text = field.Text();
             if (text.isEmpty())
                 FieldTypeBlankValue(value.Field().TypeCode(), text);
             value.SetValue(text);
         }
-        Feature.Update(values);
+        const engine::Style style = Feature.Style();
+        try {
+            BeforeUpdate(Feature);
+            Feature.Update(values);
+        } catch (...) {
+            // The caller's object keeps the style the table still holds.
+            Feature.SetStyle(style);
+            throw;
+        }
         return true;
     } catch (const std::exception& e) {
-        ShowError(WriteCaption, ErrorText(e));
+        ShowError(WriteCaption, EditorErrorText(e));
         return false;
     }
 }
@@ -265,7 +282,7 @@ bool TFormCadEditBase::ReverseParts(engine::Feature& Feature, engine::Map& Map,
         }
         return true;
     } catch (const std::exception& e) {
-        ShowError(TraversalCaption(), ErrorText(e));
+        ShowError(TraversalCaption(), EditorErrorText(e));
         return false;
     }
 }
@@ -391,7 +408,7 @@ void TFormCadEditBase::ShowParentInfo(const QString& Id, TMapXLayer* Layer, TPar
         found = condition.IsEmpty() ? Layer->Layer->NoFeatures() : SearchIdCondition(*Layer, condition);
     } catch (const std::exception& e) {
         ShowBalloonHint(QStringLiteral("Ошибка"),
-                        QStringLiteral("MapX \"SQL запрос объекта\"\r") + ErrorText(e), 2, nullptr);
+                        QStringLiteral("MapX \"SQL запрос объекта\"\r") + EditorErrorText(e), 2, nullptr);
         return;
     }
     if (found.Count() == 0) {

@@ -13,6 +13,8 @@
 //   numeric system back before each write and after the run, also after an engine error.
 // - The parent lookup binds the typed id as a value of the search; a text that is not an integer
 //   finds nothing.
+// - A field the table lacks fails reading and writing, unless the editor marks it optional
+//   (TEditorField::Missing): such a field is skipped whether its box is empty or not.
 // - Result of the dialog: mrYes on "Сохранить", mrCancel on "Отменить", Esc or the close box.
 #pragma once
 
@@ -21,6 +23,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -37,11 +40,13 @@ class Feature;
 class Map;
 } // namespace engine
 
-// One field of an editor and the box text it goes to and comes from.
+// One field of an editor and the box text it goes to and comes from. A field with Missing may be
+// absent from the table: it is then skipped on reading and writing, and Missing is told instead.
 struct TEditorField {
     QString Name;
     std::function<QString()> Text;
     std::function<void(const QString&)> SetText;
+    std::function<void()> Missing = {};
 };
 
 // The parent an information button looks up.
@@ -62,7 +67,8 @@ public:
     QPushButton* BCancel = nullptr;
 
     // Fills the boxes from the object's row; False after the error box.
-    bool ReadFeature(const engine::Feature& Feature, const engine::Dataset& Dataset, engine::Map& Map);
+    virtual bool ReadFeature(const engine::Feature& Feature, const engine::Dataset& Dataset,
+                             engine::Map& Map);
     // Writes the boxes into the object's row; NewId -1 keeps the shown id, area and perimeter, any
     // other number is written as obj_id with area and perimeter from the geometry. False after the
     // error box, the row unchanged.
@@ -90,6 +96,9 @@ protected:
     virtual void RememberValues() = 0;
     // The caption of the traversal correction's error box.
     virtual QString TraversalCaption() const = 0;
+    // Last changes to the object itself (its style) before the object and its row are written
+    // together; may throw the engine's errors, which fail the write.
+    virtual void BeforeUpdate(engine::Feature& /*Feature*/) {}
 
     // The common part of PrepareNew: "<новое>" in id, area and perimeter, the two latter grey and
     // read-only, no refresh button.
@@ -137,5 +146,7 @@ private:
 
 // The text shown in id, area and perimeter boxes of a new object.
 extern const QString NewObjectText;
+// The message of an engine error (or any exception) as the editors' error boxes show it.
+QString EditorErrorText(const std::exception& e);
 // A box made read-only and grey (the button face colour), or back.
 void SetBoxReadOnly(QLineEdit* Box, bool ReadOnly);

@@ -35,13 +35,6 @@ const QString CodeCaption = QStringLiteral("код угодья (см. по 1051
 const QString ZemCaption = QStringLiteral("6-зем (см. по старому):");
 const QString InfoSep = QStringLiteral("|");
 
-QString ErrorText(const std::exception& e)
-{
-    if (const auto* engineError = dynamic_cast<const engine::MapEngineError*>(&e))
-        return engineError->text();
-    return QString::fromUtf8(e.what());
-}
-
 // The first edited label of the layer that belongs to the object.
 engine::Label* ObjectLabel(engine::Layer& Layer, const engine::Feature& Feature)
 {
@@ -166,7 +159,7 @@ bool TFormCadEditUgodie::ReadCodeLabel(const engine::Feature& Feature, engine::L
             CheckBoxShowCode->setChecked(label->Visible());
         return true;
     } catch (const std::exception& e) {
-        ShowError(QStringLiteral("MapX \"Чтение свойств подписи объекта\""), ErrorText(e));
+        ShowError(QStringLiteral("MapX \"Чтение свойств подписи объекта\""), EditorErrorText(e));
         return false;
     }
 }
@@ -195,7 +188,7 @@ bool TFormCadEditUgodie::WriteCodeLabel(const engine::Feature& Feature, engine::
         }
         return true;
     } catch (const std::exception& e) {
-        ShowError(QStringLiteral("MapX \"Изменение подписи объекта\""), ErrorText(e));
+        ShowError(QStringLiteral("MapX \"Изменение подписи объекта\""), EditorErrorText(e));
         return false;
     }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/MainWindowHooks.h"
+#include "app/ObjectProcessHooks.h"
 #include "app/RealMapWindowsTest.h"
 #include "cadastre/CadastreHooks.h"
 #include "cadastre/CatalogueCreation.h"
@@ -31,8 +32,8 @@ namespace cadastretest {
 class CadastreScope {
 public:
     CadastreScope()
-        : Hooks_(MainWindowHooks()), Remembered_(RememberedParams), Default_(DefaultProjection),
-          Catalogue_(ProjectionCatalogue), CoordDigits_(CoordDigits)
+        : Hooks_(MainWindowHooks()), MapHooks_(MapWindowHooks()), Remembered_(RememberedParams),
+          Default_(DefaultProjection), Catalogue_(ProjectionCatalogue), CoordDigits_(CoordDigits)
     {
         // The run's start values, as the program's start sets them.
         SetDefaultCadastreSettings();
@@ -44,6 +45,7 @@ public:
     {
         delete Dialog_;
         MainWindowHooks() = Hooks_;
+        MapWindowHooks() = MapHooks_;
         RememberedParams = Remembered_;
         DefaultProjection = Default_;
         ProjectionCatalogue = Catalogue_;
@@ -55,6 +57,7 @@ public:
 
 private:
     TMainWindowHooks Hooks_;
+    TMapWindowHooks MapHooks_;
     TRememberedParams Remembered_;
     mxProjection Default_;
     QList<mxCoordSys> Catalogue_;

@@ -8,6 +8,7 @@
 #include "cadastre/TFormCadEditDilanka.h"
 #include "cadastre/TFormCadEditDilankaUmovna.h"
 #include "cadastre/TFormCadEditKvartal.h"
+#include "cadastre/TFormCadEditOgranichenie.h"
 #include "cadastre/TFormCadEditUgodie.h"
 #include "cadastre/TFormDlgEditCode.h"
 #include "common/DialogScripts.h"
@@ -68,10 +69,11 @@ public:
 private:
     static QList<QString*> values()
     {
-        return {&TFormCadEditKvartal::RememberedInfo,  &TFormCadEditDilanka::RememberedShifr,
-                &TFormCadEditDilanka::RememberedCI,    &TFormCadEditDilankaUmovna::RememberedPF,
-                &TFormCadEditUgodie::RememberedCode,   &TFormCadEditUgodie::RememberedBudLit,
-                &TFormCadEditUgodie::RememberedBudTip, &TFormCadEditUgodie::Remembered6zem};
+        return {&TFormCadEditKvartal::RememberedInfo,     &TFormCadEditDilanka::RememberedShifr,
+                &TFormCadEditDilanka::RememberedCI,       &TFormCadEditDilankaUmovna::RememberedPF,
+                &TFormCadEditUgodie::RememberedCode,      &TFormCadEditUgodie::RememberedBudLit,
+                &TFormCadEditUgodie::RememberedBudTip,    &TFormCadEditUgodie::Remembered6zem,
+                &TFormCadEditOgranichenie::RememberedInfo};
     }
     QStringList Saved_;
 };

@@ -1,0 +1,143 @@
+#include "cadastre/TFormCadDeleteDilInfo.h"
+
+#include "app/TFormMain.h"
+#include "core/Messages.h"
+#include "engine/view/EngineDialog.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+QCheckBox* NewBox(QWidget* Owner, const char* Name, const QString& Caption, bool Checked)
+{
+    auto* box = new QCheckBox(Caption, Owner);
+    box->setObjectName(QString::fromLatin1(Name));
+    box->setChecked(Checked);
+    return box;
+}
+
+} // namespace
+
+TFormCadDeleteDilInfo::TFormCadDeleteDilInfo(QWidget* Owner) : QDialog(Owner ? Owner : FormMain)
+{
+    setObjectName(QStringLiteral("TFormCadDeleteDilInfo"));
+    setWindowTitle(QStringLiteral("Удаление информации об участке"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    auto* box = new QVBoxLayout(this);
+    box->setSizeConstraint(QLayout::SetFixedSize);
+    auto* grid = new QGridLayout();
+    grid->setColumnMinimumWidth(0, 16);
+    RBDeleteFull = new QRadioButton(QStringLiteral("Удалить участок полностью"), this);
+    RBDeleteFull->setObjectName(QStringLiteral("RBDeleteFull"));
+    LabelFullNote =
+        new QLabel(QStringLiteral("(Вместе с угодьями, узлами, смежниками, нумерацией и др.)"), this);
+    CBDeleteFullKv = NewBox(this, "CBDeleteFullKv", QStringLiteral("и данные о квартале"), true);
+    RBDeleteCustom = new QRadioButton(QStringLiteral("Удалить отдельную информацию:"), this);
+    RBDeleteCustom->setObjectName(QStringLiteral("RBDeleteCustom"));
+    RBDeleteCustom->setChecked(true);
+    CBDeleteNum = NewBox(this, "CBDeleteNum", QStringLiteral("Нумерация"), false);
+    CBDeleteAdj = NewBox(this, "CBDeleteAdj", QStringLiteral("Смежники"), false);
+    CBDeleteNode = NewBox(this, "CBDeleteNode", QStringLiteral("Узлы"), false);
+    CBDeleteLen = NewBox(this, "CBDeleteLen", QStringLiteral("Расстояния, площади"), false);
+    CBDeleteOgr = NewBox(this, "CBDeleteOgr", QStringLiteral("Ограничения/Серветуты"), false);
+    CBDeleteUg = NewBox(this, "CBDeleteUg", QStringLiteral("Угодья"), false);
+    CBDeleteKv = NewBox(this, "CBDeleteKv", QStringLiteral("Квартал"), false);
+
+    grid->addWidget(RBDeleteFull, 0, 0, 1, 2);
+    grid->addWidget(LabelFullNote, 1, 1);
+    grid->addWidget(CBDeleteFullKv, 2, 1);
+    grid->addWidget(RBDeleteCustom, 3, 0, 1, 2);
+    int row = 4;
+    for (QCheckBox* custom : CustomBoxes())
+        grid->addWidget(custom, row++, 1);
+    box->addLayout(grid);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    BOk = new QPushButton(QStringLiteral("Удалить"), this);
+    BOk->setObjectName(QStringLiteral("BOk"));
+    BOk->setDefault(true);
+    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
+    BCancel->setObjectName(QStringLiteral("BCancel"));
+    BCancel->setAutoDefault(false);
+    buttons->addWidget(BOk);
+    buttons->addWidget(BCancel);
+    box->addLayout(buttons);
+
+    connect(RBDeleteFull, &QRadioButton::clicked, this, &TFormCadDeleteDilInfo::RBDeleteFullClick);
+    connect(RBDeleteCustom, &QRadioButton::clicked, this, &TFormCadDeleteDilInfo::RBDeleteCustomClick);
+    connect(BOk, &QPushButton::clicked, this, &TFormCadDeleteDilInfo::BOkClick);
+    connect(BCancel, &QPushButton::clicked, this, &TFormCadDeleteDilInfo::BCancelClick);
+    ApplyEnabling();
+}
+
+QList<QCheckBox*> TFormCadDeleteDilInfo::CustomBoxes() const
+{
+    return {CBDeleteNum, CBDeleteAdj, CBDeleteNode, CBDeleteLen, CBDeleteOgr, CBDeleteUg, CBDeleteKv};
+}
+
+int TFormCadDeleteDilInfo::ShowModal()
+{
+    return engine::RunDialog(*this) == mrYes ? mrYes : mrCancel;
+}
+
+void TFormCadDeleteDilInfo::showEvent(QShowEvent* Event)
+{
+    QDialog::showEvent(Event);
+    FormShow();
+}
+
+void TFormCadDeleteDilInfo::ApplyEnabling()
+{
+    const bool full = RBDeleteFull->isChecked();
+    CBDeleteFullKv->setEnabled(full);
+    for (QCheckBox* custom : CustomBoxes())
+        custom->setEnabled(RBDeleteCustom->isChecked());
+}
+
+void TFormCadDeleteDilInfo::FormShow()
+{
+    ApplyEnabling();
+}
+
+void TFormCadDeleteDilInfo::RBDeleteFullClick()
+{
+    ApplyEnabling();
+}
+
+void TFormCadDeleteDilInfo::RBDeleteCustomClick()
+{
+    ApplyEnabling();
+}
+
+void TFormCadDeleteDilInfo::BOkClick()
+{
+    if (RBDeleteCustom->isChecked()) {
+        const QList<QCheckBox*> boxes = CustomBoxes();
+        if (std::none_of(boxes.begin(), boxes.end(), [](const QCheckBox* B) { return B->isChecked(); })) {
+            CBDeleteNum->setFocus();
+            ShowBalloonHint(QStringLiteral("Предупреждение"),
+                            QStringLiteral("Ничего не выбрано для удаления."), 2, CBDeleteNum);
+            return;
+        }
+    }
+    done(mrYes);
+}
+
+void TFormCadDeleteDilInfo::BCancelClick()
+{
+    done(mrCancel);
+}
+
+void TFormCadDeleteDilInfo::reject()
+{
+    BCancelClick();
+}
