@@ -2,6 +2,7 @@
 
 #include "app/MainProgress.h"
 #include "app/MapWindowHost.h"
+#include "app/ObjectProcessHooks.h"
 #include "core/Files.h"
 #include "core/GlobalVar.h"
 #include "core/LayerLists.h"
@@ -347,6 +348,10 @@ void TFormMainMap::createActions()
     connect(nosel, &QAction::triggered, this, &TFormMainMap::ACT_NOSELExecute);
     connect(gotoFrame, &QAction::triggered, this, &TFormMainMap::ACT_GOTOFRAMEExecute);
     connect(cosmetic, &QAction::triggered, this, &TFormMainMap::ClearCosmeticLayer);
+    connect(search, &QAction::triggered, this, [this]() {
+        if (MapWindowHooks().FindAndReplace)
+            MapWindowHooks().FindAndReplace(*this);
+    });
     connect(copy, &QAction::triggered, this, [this]() { ClipboardCommandShown(1); });
     connect(paste, &QAction::triggered, this, [this]() { ClipboardCommandShown(2); });
     connect(del, &QAction::triggered, this, [this]() { ClipboardCommandShown(3); });

@@ -4,8 +4,12 @@
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
 #include "documents/MapInfoWorkspaceReader.h"
+#include "documents/TFormFindRec.h"
+#include "documents/TFormFindReplaceTable.h"
 #include "documents/TFormMainTable.h"
 #include "documents/TFormQueryTable.h"
+#include "documents/TFormSelectByStyle.h"
+#include "documents/TFormUpdateTable.h"
 #include "documents/WorkspaceReader.h"
 #include "documents/WorkspaceWriter.h"
 
@@ -16,6 +20,10 @@ void InstallDocumentRoutines()
     hooks.OpenMapInfoWorkspace = &OpenMapInfoWorkspace;
     hooks.WriteWorkspace = &WriteWorkspace;
     hooks.RunQuery = &RunQuery;
+    hooks.UpdateColumn = &UpdateColumn;
+    hooks.SelectByStyle = &SelectByStyle;
+    hooks.FindAndReplace = &FindAndReplace;
+    hooks.FindRecords = &FindRecords;
     // The layer panel's "table" command: a table window on the layer in the window's main window.
     hooks.OpenLayerTable = [](TFormMainMap& Map, TMapXLayer* Layer) {
         auto* main = qobject_cast<TFormMain*>(Map.FMainForm);

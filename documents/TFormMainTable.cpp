@@ -14,6 +14,7 @@
 #include "core/TableSearchSettings.h"
 #include "core/WindowCaptions.h"
 #include "documents/TFormFindText.h"
+#include "documents/TextSearch.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -341,8 +342,7 @@ void TFormMainTable::FindText()
     if (engine::RunDialog(dialog) != QDialog::Accepted)
         return;
     dialog.StoreSettings();
-    const bool caseSensitive = SearchCaseSensitive;
-    const QString needle = caseSensitive ? SearchText : SearchText.toLower();
+    const TTextSearch search(SearchText, SearchWholeWord, SearchCaseSensitive);
     int first = 1, last = static_cast<int>(fields.size());
     if (const int k = dialog.ComboBoxFields->currentIndex(); k > 0)
         first = last = k;
@@ -367,19 +367,7 @@ void TFormMainTable::FindText()
                 continue;
             }
             for (int k = first; k <= last && k <= values.Count(); ++k) {
-                QString value = values.Item(k).Value();
-                if (!caseSensitive)
-                    value = value.toLower();
-                bool hit;
-                if (needle == QStringLiteral("*"))
-                    hit = !value.isEmpty();
-                else if (SearchWholeWord)
-                    hit = value == needle;
-                else if (!needle.isEmpty())
-                    hit = value.contains(needle);
-                else
-                    hit = value.isEmpty();
-                if (hit) {
+                if (search.Matches(values.Item(k).Value())) {
                     grid.GotoRow(row);
                     found = true;
                     break;

@@ -5,12 +5,12 @@
 #include "core/LayerLists.h"
 #include "core/LayerLookup.h"
 #include "core/MapGlobal.h"
-#include "core/MapViewRoutines.h"
 #include "core/MapXLayer.h"
 #include "core/Messages.h"
 #include "core/QueryFiles.h"
 #include "core/TFormQueryBuild.h"
 #include "core/TableSearchSettings.h"
+#include "documents/FoundSelection.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -278,20 +278,6 @@ void RunQuery(TFormMainMap& M)
     }
 
     ShowInfo(QStringLiteral("Найдено записей: ") + QString::number(found.Count()));
-    for (int i = 1; i <= map.Layers().Count(); ++i)
-        map.Layers().Item(i).Selection().ClearSelection();
-    layer.Selection().Replace(found);
-    if (found.Count() == 0 ||
-        AskConfirmation(QStringLiteral("Найти выделение на карте?"), mbOKCancel) != mrOk)
-        return;
-    M.SavePreviousView();
-    try {
-        if (M.FLockedScale != -1)
-            CenterMapOnRect(map, found.Bounds());
-        else
-            ZoomToRect(map, found.Bounds());
-    } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Ошибка"),
-                  OperationErrorText(QStringLiteral("Выполнение запроса"), exceptionText(e)));
-    }
+    ReplaceMapSelection(M, layer, found);
+    OfferToShowFound(M, found, QStringLiteral("Выполнение запроса"));
 }

@@ -1,0 +1,130 @@
+#include "documents/TFormFindRec.h"
+
+#include "app/TFormMainMap.h"
+#include "core/EditFilters.h"
+#include "core/LayerLists.h"
+#include "core/LayerLookup.h"
+#include "core/Messages.h"
+#include "core/TableSearchSettings.h"
+#include "documents/FoundSelection.h"
+#include "engine/Layer.h"
+#include "engine/view/EngineDialog.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+QLineEdit* digitsEdit(QWidget* Parent, const QString& Name)
+{
+    auto* edit = new QLineEdit(Parent);
+    edit->setObjectName(Name);
+    QObject::connect(edit, &QLineEdit::textChanged, edit,
+                     [edit] { FilterEditChars(edit, QStringLiteral("0123456789")); });
+    return edit;
+}
+
+} // namespace
+
+TFormFindRec::TFormFindRec(const QStringList& Tables, QWidget* Parent) : QDialog(Parent)
+{
+    setObjectName(QStringLiteral("FormFindRec"));
+    setWindowTitle(QStringLiteral("Поиск записей"));
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    ComboBoxTables = new QComboBox(this);
+    ComboBoxTables->setObjectName(QStringLiteral("ComboBoxTables"));
+    ComboBoxTables->addItems(Tables);
+    ComboBoxTables->setCurrentIndex(-1);
+    EditRecStart = digitsEdit(this, QStringLiteral("EditRecStart"));
+    EditRecEnd = digitsEdit(this, QStringLiteral("EditRecEnd"));
+    grid->addWidget(new QLabel(QStringLiteral("В таблице:"), this), 0, 0, 1, 1);
+    grid->addWidget(ComboBoxTables, 0, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("С:"), this), 1, 0);
+    grid->addWidget(EditRecStart, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("По:"), this), 1, 2);
+    grid->addWidget(EditRecEnd, 1, 3);
+    layout->addLayout(grid);
+    BOk = new QPushButton(QStringLiteral("Выделить"), this);
+    BOk->setObjectName(QStringLiteral("BOk"));
+    BOk->setDefault(true);
+    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
+    BCancel->setObjectName(QStringLiteral("BCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BOk);
+    buttons->addWidget(BCancel);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    connect(BOk, &QPushButton::clicked, this, &TFormFindRec::BOkClick);
+    connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool TFormFindRec::ValidateInput()
+{
+    for (QLineEdit* edit : {EditRecStart, EditRecEnd})
+        if (edit->text().isEmpty())
+            edit->setText(QStringLiteral("0"));
+    return true;
+}
+
+void TFormFindRec::BOkClick()
+{
+    if (ValidateInput())
+        accept();
+}
+
+void FindRecords(TFormMainMap& M)
+{
+    const QStringList tables = ListMapLayers(&M.Map(), M.FLayers, lfNormal);
+    TFormFindRec dialog(tables, &M);
+    int table = dialog.ComboBoxTables->findText(RecordRangeTable, Qt::MatchExactly);
+    // The first entry is the cosmetic layer as a rule: the second is the first table of data.
+    if (table < 0 && RecordRangeTable.isEmpty() && !tables.isEmpty())
+        table = tables.size() > 1 ? 1 : 0;
+    dialog.ComboBoxTables->setCurrentIndex(table);
+    dialog.EditRecStart->setText(QString::number(RecordRangeStart));
+    dialog.EditRecEnd->setText(QString::number(RecordRangeEnd));
+    if (engine::RunDialog(dialog) != QDialog::Accepted)
+        return;
+    RecordRangeTable = dialog.ComboBoxTables->currentText();
+    bool ok = false;
+    if (const int start = dialog.EditRecStart->text().toInt(&ok); ok)
+        RecordRangeStart = start;
+    if (const int end = dialog.EditRecEnd->text().toInt(&ok); ok)
+        RecordRangeEnd = end;
+    TMapXLayer* rec = FindLayerByName(M.FLayers, RecordRangeTable);
+    if (!rec || !rec->Layer)
+        return;
+    engine::Layer& layer = *rec->Layer;
+    {
+        TMapUpdateGuard bracket(M);
+        try {
+            const engine::Features all = layer.AllFeatures();
+            engine::Features found = layer.NoFeatures();
+            const int start = RecordRangeStart;
+            if (start > 0 && RecordRangeEnd > 0) {
+                if (all.Count() < RecordRangeEnd)
+                    RecordRangeEnd = all.Count();
+                for (int i = start; i <= RecordRangeEnd; ++i)
+                    found.Add(all.Item(i));
+            }
+            if (!found.IsEmpty())
+                ReplaceMapSelection(M, layer, found);
+            else
+                ShowWarning(QStringLiteral("Записей в заданном диапазоне нет."));
+        } catch (const std::exception& e) {
+            ShowError(QStringLiteral("Ошибка"),
+                      QStringLiteral("Операция: Выполнение поиска\r") + QString::fromUtf8(e.what()));
+        }
+        M.EndLongOperation();
+    }
+    M.UpdateSelectionInfo(false);
+}

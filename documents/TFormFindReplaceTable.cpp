@@ -1,0 +1,344 @@
+#include "documents/TFormFindReplaceTable.h"
+
+#include "app/TFormMainMap.h"
+#include "core/LayerAccess.h"
+#include "core/LayerLists.h"
+#include "core/LayerLookup.h"
+#include "core/Messages.h"
+#include "core/TableFiles.h"
+#include "core/TableSearchSettings.h"
+#include "documents/FoundSelection.h"
+#include "documents/TextSearch.h"
+#include "engine/Dataset.h"
+#include "engine/Layer.h"
+#include "engine/view/EngineDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+const QString AllFields = QStringLiteral("(все)");
+
+// What the command does with the values found.
+enum class TFindMode { Find, Replace, Delete };
+
+// The command's choices, read from the dialog.
+struct TFindRequest {
+    TFindMode Mode = TFindMode::Find;
+    QString Text;
+    bool WholeWord = false;
+    bool CaseSensitive = false;
+    QString Replacement;
+    int DeleteStart = 0;
+    int DeleteLength = 0;
+    QString Table;
+    int FirstField = 1;
+    int LastField = 0;
+};
+
+QString exceptionText(const std::exception& E)
+{
+    return QString::fromUtf8(E.what());
+}
+
+// How the search over the objects ended.
+enum class TRunEnd { Normal, Stopped, Failed };
+
+// Finds, replaces or deletes over the objects of Layer; Found gets the objects that matched (every
+// object when deleting).
+TRunEnd runOverObjects(TFormMainMap& M, engine::Layer& Layer, engine::Dataset& Dataset, const TFindRequest& R,
+                       engine::Features& Found)
+{
+    const TTextSearch search(R.Text, R.WholeWord, R.CaseSensitive);
+    const engine::Features objects = Layer.AllFeatures();
+    M.BeginLongOperation(objects.Count(), true);
+    bool asked = false;
+    for (engine::Feature f : objects) {
+        if (!M.StepLongOperation())
+            break;
+        engine::RowValues values = Dataset.RowValues(f);
+        bool written = false;
+        for (int k = R.FirstField; k <= R.LastField && k <= values.Count(); ++k) {
+            const QString value = values.Item(k).Value();
+            if (R.Mode != TFindMode::Delete && !search.Matches(value))
+                continue;
+            Found.Add(f);
+            if (R.Mode == TFindMode::Find) {
+                if (asked)
+                    continue;
+                asked = true;
+                if (AskConfirmation(QStringLiteral("Нашлось первое совпадение. Остановиться?"), mbYesNo) !=
+                    mrYes)
+                    continue;
+                ReplaceMapSelection(M, Layer, Found);
+                ShowFoundObjects(M, Found, false, QStringLiteral("Выполнение поиска"));
+                return TRunEnd::Stopped;
+            }
+            QString changed =
+                R.Mode == TFindMode::Replace
+                    ? (R.WholeWord ? R.Replacement : ReplaceIgnoringCase(value, R.Text, R.Replacement))
+                    : DeleteCharacters(value, R.DeleteStart, R.DeleteLength);
+            if (changed == value)
+                continue;
+            if (changed.isEmpty())
+                FieldTypeBlankValue(values.Item(k).Field().TypeCode(), changed);
+            try {
+                values.Item(k).SetValue(changed);
+            } catch (const std::exception& e) {
+                ShowError(QStringLiteral("Ошибка"),
+                          QStringLiteral("Операция: Выполнение замены\r") + exceptionText(e));
+                return TRunEnd::Failed;
+            }
+            written = true;
+        }
+        if (!written)
+            continue;
+        try {
+            Layer.UpdateFeature(f, nullptr, &values);
+        } catch (const std::exception& e) {
+            ShowError(QStringLiteral("Ошибка"),
+                      QStringLiteral("Операция: Выполнение замены\r") + exceptionText(e));
+            return TRunEnd::Failed;
+        }
+    }
+    return TRunEnd::Normal;
+}
+
+} // namespace
+
+TFormFindReplaceTable::TFormFindReplaceTable(const QStringList& Tables, const QList<QStringList>& FieldLists,
+                                             const QList<bool>& ReadOnlyTables, QWidget* Parent)
+    : QDialog(Parent), FReadOnlyTables(ReadOnlyTables)
+{
+    for (const QStringList& fields : FieldLists)
+        FFieldLists << (fields.isEmpty() ? fields : QStringList{AllFields} + fields);
+    setObjectName(QStringLiteral("FormFindReplaceTable"));
+    setWindowTitle(QStringLiteral("Поиск и замена"));
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    EditWhat = new QLineEdit(this);
+    EditWhat->setObjectName(QStringLiteral("EditWhat"));
+    ComboBoxTables = new QComboBox(this);
+    ComboBoxTables->setObjectName(QStringLiteral("ComboBoxTables"));
+    ComboBoxFields = new QComboBox(this);
+    ComboBoxFields->setObjectName(QStringLiteral("ComboBoxFields"));
+    grid->addWidget(new QLabel(QStringLiteral("Что:"), this), 0, 0);
+    grid->addWidget(EditWhat, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("В таблице:"), this), 1, 0);
+    grid->addWidget(ComboBoxTables, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("В поле:"), this), 2, 0);
+    grid->addWidget(ComboBoxFields, 2, 1);
+    grid->addWidget(new QLabel(QStringLiteral("* любое значение"), this), 3, 1);
+    layout->addLayout(grid);
+    CheckBoxHoleWord = new QCheckBox(QStringLiteral("Слово целиком"), this);
+    CheckBoxHoleWord->setObjectName(QStringLiteral("CheckBoxHoleWord"));
+    CheckBoxCaseSensitive = new QCheckBox(QStringLiteral("Учитывать регистр"), this);
+    CheckBoxCaseSensitive->setObjectName(QStringLiteral("CheckBoxCaseSensitive"));
+    layout->addWidget(CheckBoxHoleWord);
+    layout->addWidget(CheckBoxCaseSensitive);
+
+    auto* replace = new QHBoxLayout;
+    CheckBoxReplase = new QCheckBox(QStringLiteral("Заменить на:"), this);
+    CheckBoxReplase->setObjectName(QStringLiteral("CheckBoxReplase"));
+    EditReplaceTo = new QLineEdit(this);
+    EditReplaceTo->setObjectName(QStringLiteral("EditReplaceTo"));
+    replace->addWidget(CheckBoxReplase);
+    replace->addWidget(EditReplaceTo, 1);
+    layout->addLayout(replace);
+    auto* erase = new QHBoxLayout;
+    CheckBoxDelete = new QCheckBox(QStringLiteral("Удалить:"), this);
+    CheckBoxDelete->setObjectName(QStringLiteral("CheckBoxDelete"));
+    EditDeleteStart = new QLineEdit(this);
+    EditDeleteStart->setObjectName(QStringLiteral("EditDeleteStart"));
+    EditDeleteLen = new QLineEdit(this);
+    EditDeleteLen->setObjectName(QStringLiteral("EditDeleteLen"));
+    erase->addWidget(CheckBoxDelete);
+    erase->addWidget(new QLabel(QStringLiteral("с"), this));
+    erase->addWidget(EditDeleteStart);
+    erase->addWidget(new QLabel(QStringLiteral("по"), this));
+    erase->addWidget(EditDeleteLen);
+    layout->addLayout(erase);
+    LabelReadonly = new QLabel(QStringLiteral("Таблица - для чтения, замена запрещена"), this);
+    LabelReadonly->setObjectName(QStringLiteral("LabelReadonly"));
+    LabelReadonly->hide();
+    layout->addWidget(LabelReadonly);
+
+    BOk = new QPushButton(QStringLiteral("Найти"), this);
+    BOk->setObjectName(QStringLiteral("BOk"));
+    BOk->setDefault(true);
+    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
+    BCancel->setObjectName(QStringLiteral("BCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BOk);
+    buttons->addWidget(BCancel);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    ComboBoxTables->addItems(Tables);
+    ComboBoxTables->setCurrentIndex(-1);
+    connect(ComboBoxTables, &QComboBox::currentIndexChanged, this, &TFormFindReplaceTable::tableChosen);
+    connect(CheckBoxReplase, &QCheckBox::clicked, this, [this](bool On) {
+        if (On)
+            CheckBoxDelete->setChecked(false);
+        UpdateControls();
+    });
+    connect(CheckBoxDelete, &QCheckBox::clicked, this, [this](bool On) {
+        if (On)
+            CheckBoxReplase->setChecked(false);
+        UpdateControls();
+    });
+    connect(BOk, &QPushButton::clicked, this, &TFormFindReplaceTable::BOkClick);
+    connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormFindReplaceTable::tableChosen()
+{
+    const int table = ComboBoxTables->currentIndex();
+    ComboBoxFields->clear();
+    ComboBoxFields->addItems(FFieldLists.value(table));
+    ComboBoxFields->setCurrentIndex(ComboBoxFields->count() > 0 ? 0 : -1);
+    const bool readOnly = FReadOnlyTables.value(table, false);
+    CheckBoxReplase->setVisible(!readOnly);
+    EditReplaceTo->setVisible(!readOnly);
+    LabelReadonly->setVisible(readOnly);
+}
+
+void TFormFindReplaceTable::UpdateControls()
+{
+    const bool deleting = CheckBoxDelete->isChecked();
+    const bool replacing = CheckBoxReplase->isChecked();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{EditWhat, CheckBoxHoleWord, CheckBoxCaseSensitive, CheckBoxReplase})
+        w->setEnabled(!deleting);
+    EditReplaceTo->setEnabled(replacing && !deleting);
+    EditDeleteStart->setEnabled(deleting);
+    EditDeleteLen->setEnabled(deleting);
+    BOk->setText(replacing  ? QStringLiteral("Заменить")
+                 : deleting ? QStringLiteral("Удалить")
+                            : QStringLiteral("Найти"));
+}
+
+bool TFormFindReplaceTable::ValidateInput()
+{
+    if (ComboBoxTables->currentIndex() < 0) {
+        ShowWarning(QStringLiteral("Таблица не указана."));
+        ComboBoxTables->setFocus();
+        return false;
+    }
+    if (ComboBoxFields->currentIndex() < 0) {
+        ShowWarning(QStringLiteral("Поле не указано."));
+        ComboBoxFields->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TFormFindReplaceTable::BOkClick()
+{
+    if (ValidateInput())
+        accept();
+}
+
+void FindAndReplace(TFormMainMap& M)
+{
+    const QStringList tables = ListMapLayers(&M.Map(), M.FLayers, lfNoCosmetic | lfNormal);
+    QList<QStringList> fields;
+    QList<bool> readOnly;
+    for (const QString& name : tables) {
+        const TMapXLayer* rec = FindLayerByName(M.FLayers, name);
+        fields << ListLayerFields(rec, false, false);
+        readOnly << (rec && rec->IsReadOnly());
+    }
+    TFormFindReplaceTable dialog(tables, fields, readOnly, &M);
+    dialog.EditWhat->setText(SearchText);
+    dialog.CheckBoxReplase->setChecked(ReplaceEnabled);
+    dialog.EditReplaceTo->setText(ReplaceText);
+    dialog.CheckBoxHoleWord->setChecked(SearchWholeWord);
+    dialog.CheckBoxCaseSensitive->setChecked(SearchCaseSensitive);
+    int table = dialog.ComboBoxTables->findText(SearchTableName, Qt::MatchExactly);
+    if (table < 0 && SearchTableName.isEmpty() && !tables.isEmpty())
+        table = 0;
+    dialog.ComboBoxTables->setCurrentIndex(table);
+    int field = dialog.ComboBoxFields->findText(SearchFieldName, Qt::MatchExactly);
+    if (field < 0 && SearchFieldName.isEmpty() && dialog.ComboBoxFields->count() > 0)
+        field = 0;
+    dialog.ComboBoxFields->setCurrentIndex(field);
+    dialog.CheckBoxDelete->setChecked(DeleteEnabled && !ReplaceEnabled);
+    dialog.EditDeleteStart->setText(QString::number(DeleteStart));
+    dialog.EditDeleteLen->setText(QString::number(DeleteLength));
+    dialog.UpdateControls();
+    if (engine::RunDialog(dialog) != QDialog::Accepted)
+        return;
+
+    if (dialog.CheckBoxReplase->isHidden())
+        dialog.CheckBoxReplase->setChecked(false);
+    SearchText = dialog.EditWhat->text();
+    SearchWholeWord = dialog.CheckBoxHoleWord->isChecked();
+    SearchCaseSensitive = dialog.CheckBoxCaseSensitive->isChecked();
+    SearchTableName = dialog.ComboBoxTables->currentText();
+    SearchFieldName = dialog.ComboBoxFields->currentText();
+    ReplaceEnabled = dialog.CheckBoxReplase->isChecked();
+    ReplaceText = dialog.EditReplaceTo->text();
+    DeleteEnabled = dialog.CheckBoxDelete->isChecked();
+    bool ok = false;
+    if (const int start = dialog.EditDeleteStart->text().trimmed().toInt(&ok); ok)
+        DeleteStart = start;
+    if (const int length = dialog.EditDeleteLen->text().trimmed().toInt(&ok); ok)
+        DeleteLength = length;
+
+    TFindRequest request;
+    request.Mode = DeleteEnabled ? TFindMode::Delete : ReplaceEnabled ? TFindMode::Replace : TFindMode::Find;
+    request.Text = SearchText;
+    request.WholeWord = SearchWholeWord;
+    request.CaseSensitive = SearchCaseSensitive;
+    request.Replacement = ReplaceText;
+    request.DeleteStart = DeleteStart;
+    request.DeleteLength = DeleteLength;
+    const int chosen = dialog.ComboBoxFields->currentIndex();
+    const int listed = dialog.ComboBoxFields->count() - 1;
+    request.FirstField = chosen > 0 ? chosen : 1;
+    request.LastField = chosen > 0 ? chosen : listed;
+
+    TMapXLayer* rec = FindLayerByName(M.FLayers, SearchTableName);
+    if (!rec || !rec->Layer)
+        return;
+    engine::Layer& layer = *rec->Layer;
+    {
+        // The bracket ends (the edited table refreshed) before the selection is read again.
+        TMapUpdateGuard bracket(M);
+        engine::Features found = layer.NoFeatures();
+        TRunEnd end = TRunEnd::Failed;
+        {
+            TLayerAccess access(layer, request.Mode == TFindMode::Find ? 0 : 1);
+            try {
+                engine::Dataset* dataset = rec->GetDataset();
+                if (!dataset)
+                    throw std::runtime_error(
+                        QStringLiteral("Таблица \"%1\" не найдена.").arg(rec->Name).toStdString());
+                end = runOverObjects(M, layer, *dataset, request, found);
+            } catch (const std::exception& e) {
+                ShowError(QStringLiteral("Ошибка"),
+                          QStringLiteral("Операция: Выполнение поиска\r") + exceptionText(e));
+            }
+            M.EndLongOperation();
+        }
+        if (end == TRunEnd::Normal) {
+            ShowInfo(QStringLiteral("Найдено объектов: ") + QString::number(found.Count()));
+            if (request.Mode == TFindMode::Find) {
+                ReplaceMapSelection(M, layer, found);
+                OfferToShowFound(M, found, QStringLiteral("Выполнение поиска"));
+            }
+        }
+    }
+    M.UpdateSelectionInfo(false);
+}

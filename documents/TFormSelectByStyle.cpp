@@ -1,0 +1,330 @@
+#include "documents/TFormSelectByStyle.h"
+
+#include "app/TFormMainMap.h"
+#include "core/LayerAccess.h"
+#include "core/LayerLists.h"
+#include "core/LayerLookup.h"
+#include "core/MapGlobal.h"
+#include "core/Messages.h"
+#include "core/StyleText.h"
+#include "core/TFormSymbolPick.h"
+#include "core/TableSearchSettings.h"
+#include "documents/FoundSelection.h"
+#include "engine/Layer.h"
+#include "engine/Map.h"
+#include "engine/view/EngineDialog.h"
+#include "engine/view/StyleDialogs.h"
+#include "engine/view/StyleSamples.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+// Per kind of "Тип объекта:": the object type looked for and the style part compared.
+struct TStyleKind {
+    engine::FeatureType Type;
+    int Part;
+};
+constexpr TStyleKind StyleKinds[] = {
+    {engine::FeatureType::Region, 0},
+    {engine::FeatureType::Polyline, 1},
+    {engine::FeatureType::Symbol, 2},
+    {engine::FeatureType::Text, 3},
+};
+constexpr int KindCount = 4;
+constexpr int PreviewSize = 30;
+
+// The kind of an object's type; -1 for the types no kind stands for.
+int kindOfType(engine::FeatureType Type)
+{
+    for (int k = 0; k < KindCount; ++k)
+        if (StyleKinds[k].Type == Type)
+            return k;
+    return -1;
+}
+
+bool* kindSetting(int Kind)
+{
+    bool* settings[KindCount] = {&StyleSelectFill, &StyleSelectBorder, &StyleSelectSymbol, &StyleSelectFont};
+    return settings[Kind];
+}
+
+QString styleText(const engine::Style& Style, int Part)
+{
+    QString text;
+    StyleToText(Style, Part, text);
+    return text;
+}
+
+// The objects of Layer at least partly inside the map window's client area.
+engine::Features objectsInView(TFormMainMap& M, engine::Layer& Layer)
+{
+    engine::Map& map = M.Map();
+    const double w = map.Width(), h = map.Height();
+    engine::Points corners;
+    for (const QPointF& pixel : {QPointF(0, 0), QPointF(w, 0), QPointF(w, h), QPointF(0, h)})
+        corners.Add(map.ScreenToMap(pixel));
+    const engine::Feature window = map.FeatureFactory().CreateRegion(corners);
+    return Layer.SearchWithinFeature(window, 1);
+}
+
+} // namespace
+
+TFormSelectByStyle::TFormSelectByStyle(const QStringList& Tables, QWidget* Parent) : QDialog(Parent)
+{
+    setObjectName(QStringLiteral("FormSelectByStyle"));
+    setWindowTitle(QStringLiteral("Выделение по стилю"));
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    ComboBoxType = new QComboBox(this);
+    ComboBoxType->setObjectName(QStringLiteral("ComboBoxType"));
+    ComboBoxType->addItems({QStringLiteral("Многоугольник"), QStringLiteral("Ломаная"),
+                            QStringLiteral("Символ"), QStringLiteral("Текст")});
+    ComboBoxType->setCurrentIndex(-1);
+    ComboBoxTables = new QComboBox(this);
+    ComboBoxTables->setObjectName(QStringLiteral("ComboBoxTables"));
+    ComboBoxTables->addItems(Tables);
+    ComboBoxTables->setCurrentIndex(-1);
+    grid->addWidget(new QLabel(QStringLiteral("Тип объекта:"), this), 0, 0);
+    grid->addWidget(ComboBoxType, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("В таблице:"), this), 1, 0);
+    grid->addWidget(ComboBoxTables, 1, 1);
+    layout->addLayout(grid);
+
+    auto* styles = new QGroupBox(QStringLiteral("Использовать стили:"), this);
+    auto* stylesGrid = new QGridLayout(styles);
+    auto makeCheck = [styles](const QString& Name, const QString& Caption) {
+        auto* box = new QCheckBox(Caption, styles);
+        box->setObjectName(Name);
+        return box;
+    };
+    auto makePick = [styles](const QString& Name) {
+        auto* button = new QPushButton(styles);
+        button->setObjectName(Name);
+        button->setIconSize(QSize(PreviewSize, PreviewSize));
+        button->setFixedSize(PreviewSize + 10, PreviewSize + 10);
+        button->setAutoDefault(false);
+        return button;
+    };
+    CheckBoxRegion = makeCheck(QStringLiteral("CheckBoxRegion"), QStringLiteral("Штрифовка"));
+    CheckBoxBorder = makeCheck(QStringLiteral("CheckBoxBorder"), QStringLiteral("Граница"));
+    CheckBoxSymbol = makeCheck(QStringLiteral("CheckBoxSymbol"), QStringLiteral("Символ"));
+    CheckBoxFont = makeCheck(QStringLiteral("CheckBoxFont"), QStringLiteral("Шрифт"));
+    BPickStyleRegion = makePick(QStringLiteral("BPickStyleRegion"));
+    BPickStyleLine = makePick(QStringLiteral("BPickStyleLine"));
+    BPickStyleSymbol = makePick(QStringLiteral("BPickStyleSymbol"));
+    BPickStyleText = makePick(QStringLiteral("BPickStyleText"));
+    QCheckBox* boxes[KindCount] = {CheckBoxRegion, CheckBoxBorder, CheckBoxSymbol, CheckBoxFont};
+    QPushButton* picks[KindCount] = {BPickStyleRegion, BPickStyleLine, BPickStyleSymbol, BPickStyleText};
+    for (int k = 0; k < KindCount; ++k) {
+        stylesGrid->addWidget(boxes[k], k, 0);
+        stylesGrid->addWidget(picks[k], k, 1);
+        connect(boxes[k], &QCheckBox::toggled, this, [this] {
+            if (!FPresetting)
+                UpdateControls();
+        });
+        connect(picks[k], &QPushButton::clicked, this, [this, k] { pick(k); });
+    }
+    layout->addWidget(styles);
+    CheckBoxInMap = new QCheckBox(QStringLiteral("Только среди объектов, что в окне"), this);
+    CheckBoxInMap->setObjectName(QStringLiteral("CheckBoxInMap"));
+    layout->addWidget(CheckBoxInMap);
+
+    BOk = new QPushButton(QStringLiteral("Выделить"), this);
+    BOk->setObjectName(QStringLiteral("BOk"));
+    BOk->setDefault(true);
+    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
+    BCancel->setObjectName(QStringLiteral("BCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BOk);
+    buttons->addWidget(BCancel);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(ComboBoxType, &QComboBox::currentIndexChanged, this, [this] {
+        if (!FPresetting)
+            UpdateControls();
+    });
+    connect(BOk, &QPushButton::clicked, this, &TFormSelectByStyle::BOkClick);
+    connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QCheckBox* TFormSelectByStyle::KindCheckBox(int Kind) const
+{
+    QCheckBox* boxes[KindCount] = {CheckBoxRegion, CheckBoxBorder, CheckBoxSymbol, CheckBoxFont};
+    return Kind >= 0 && Kind < KindCount ? boxes[Kind] : nullptr;
+}
+
+void TFormSelectByStyle::UpdateControls()
+{
+    const int kind = ComboBoxType->currentIndex();
+    QPushButton* picks[KindCount] = {BPickStyleRegion, BPickStyleLine, BPickStyleSymbol, BPickStyleText};
+    const QColor face = palette().color(QPalette::Button);
+    for (int k = 0; k < KindCount; ++k) {
+        QCheckBox* box = KindCheckBox(k);
+        box->setEnabled(k == kind);
+        picks[k]->setEnabled(box->isEnabled() && box->isChecked());
+        QPixmap preview(PreviewSize, PreviewSize);
+        preview.fill(face);
+        QPainter painter(&preview);
+        const QRectF area(0, 0, PreviewSize, PreviewSize);
+        switch (k) {
+        case 0:
+            engine::DrawRegionSample(FStyle, painter, area);
+            break;
+        case 1:
+            engine::DrawLineSample(FStyle, painter, area);
+            break;
+        case 2:
+            engine::DrawSymbolSample(FStyle, painter, area);
+            break;
+        default:
+            engine::DrawTextSample(FStyle, painter, area, QStringLiteral("Aa"));
+            break;
+        }
+        painter.end();
+        picks[k]->setIcon(QIcon(preview));
+    }
+}
+
+void TFormSelectByStyle::pick(int Kind)
+{
+    bool picked = false;
+    try {
+        switch (Kind) {
+        case 0:
+            picked = engine::PickRegion(FStyle, this);
+            break;
+        case 1:
+            picked = engine::PickLine(FStyle, this);
+            break;
+        case 2:
+            picked = PickSymbolStyle(FStyle, this);
+            break;
+        default:
+            picked = engine::PickText(FStyle, this);
+            break;
+        }
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("Ошибка"), QString::fromUtf8(e.what()));
+    }
+    if (picked)
+        UpdateControls();
+}
+
+bool TFormSelectByStyle::ValidateInput()
+{
+    if (ComboBoxType->currentIndex() < 0) {
+        ComboBoxType->setFocus();
+        ShowBalloonHint(QStringLiteral("Предупреждение"), QStringLiteral("Тип объекта не указан."), 2,
+                        ComboBoxType);
+        return false;
+    }
+    if (ComboBoxTables->currentIndex() < 0) {
+        ComboBoxTables->setFocus();
+        ShowBalloonHint(QStringLiteral("Предупреждение"), QStringLiteral("Таблица не указана."), 2,
+                        ComboBoxTables);
+        return false;
+    }
+    return true;
+}
+
+void TFormSelectByStyle::BOkClick()
+{
+    if (ValidateInput())
+        accept();
+}
+
+void SelectByStyle(TFormMainMap& M)
+{
+    const QStringList tables = ListMapLayers(&M.Map(), M.FLayers, lfNormal);
+    M.UpdateSelectionInfo(true);
+    TFormSelectByStyle dialog(tables, &M);
+    dialog.FPresetting = true;
+    int table = dialog.ComboBoxTables->findText(StyleSelectTable, Qt::MatchExactly);
+    if (table < 0 && StyleSelectTable.isEmpty() && !tables.isEmpty())
+        table = 0;
+    int kind = StyleSelectKind;
+    dialog.FStyle = CurrentStyle;
+    if (M.GetSelectedLayerName() != QStringLiteral("(нет)")) {
+        table = dialog.ComboBoxTables->findText(M.GetSelectedLayerName(), Qt::MatchFixedString);
+        if (const int selectedKind = kindOfType(M.FSelFeature.Type()); selectedKind >= 0)
+            kind = selectedKind;
+        dialog.FStyle = M.FSelFeature.Style();
+    }
+    dialog.ComboBoxTables->setCurrentIndex(table);
+    dialog.ComboBoxType->setCurrentIndex(kind >= 0 && kind < KindCount ? kind : -1);
+    for (int k = 0; k < KindCount; ++k)
+        dialog.KindCheckBox(k)->setChecked(*kindSetting(k));
+    dialog.CheckBoxInMap->setChecked(StyleSelectInView);
+    dialog.FPresetting = false;
+    dialog.UpdateControls();
+    if (engine::RunDialog(dialog) != QDialog::Accepted)
+        return;
+
+    for (int k = 0; k < KindCount; ++k) {
+        QCheckBox* box = dialog.KindCheckBox(k);
+        if (!box->isEnabled())
+            box->setChecked(false);
+        *kindSetting(k) = box->isChecked();
+    }
+    StyleSelectTable = dialog.ComboBoxTables->currentText();
+    StyleSelectKind = dialog.ComboBoxType->currentIndex();
+    StyleSelectInView = dialog.CheckBoxInMap->isChecked();
+    const engine::Style style = dialog.FStyle;
+    kind = StyleSelectKind;
+    const bool compare = dialog.KindCheckBox(kind)->isChecked();
+
+    TMapXLayer* rec = FindLayerByName(M.FLayers, StyleSelectTable);
+    if (!rec || !rec->Layer)
+        return;
+    engine::Layer& layer = *rec->Layer;
+    engine::Features found = layer.NoFeatures();
+    bool failed = false;
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        TLayerAccess access(layer, 0);
+        try {
+            const engine::Features candidates =
+                StyleSelectInView ? objectsInView(M, layer) : layer.AllFeatures();
+            const QString sample = styleText(style, StyleKinds[kind].Part);
+            M.BeginLongOperation(candidates.Count(), true);
+            for (const engine::Feature& f : candidates) {
+                if (!M.StepLongOperation())
+                    break;
+                try {
+                    if (f.Type() != StyleKinds[kind].Type)
+                        continue;
+                    if (!compare || styleText(f.Style(), StyleKinds[kind].Part) == sample)
+                        found.Add(f);
+                } catch (const std::exception&) {
+                    // An object that cannot be read is passed over.
+                }
+            }
+        } catch (const std::exception& e) {
+            failed = true;
+            ShowError(QStringLiteral("Ошибка"),
+                      QStringLiteral("Операция: Выполнение выборки\r") + QString::fromUtf8(e.what()));
+        }
+        M.EndLongOperation();
+        QGuiApplication::restoreOverrideCursor();
+    }
+    if (failed)
+        return;
+    ShowInfo(QStringLiteral("Найдено объектов: ") + QString::number(found.Count()));
+    ReplaceMapSelection(M, layer, found);
+    OfferToShowFound(M, found, QStringLiteral("Выполнение выборки"));
+}
