@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -546,11 +547,14 @@ void TFormCadEditOgranichenie::Btext_piClick(QObject* Sender)
         if (FOwnLayer && FOwnLayer->Layer) {
             const engine::Features found = FOwnLayer->Layer->Search(field + QStringLiteral("<>\"\""));
             const engine::Dataset* dataset = FOwnLayer->GetDataset();
+            QSet<QString> seen;
             for (int i = 1; dataset && i <= found.Count(); ++i) {
                 const QString value = dataset->Value(found.Item(i), field);
                 // A blank is how an empty box is stored.
-                if (!value.trimmed().isEmpty() && !values.contains(value))
+                if (!value.trimmed().isEmpty() && !seen.contains(value)) {
+                    seen.insert(value);
                     values << value;
+                }
             }
         }
         std::sort(values.begin(), values.end(), [](const QString& A, const QString& B) {
@@ -558,8 +562,10 @@ void TFormCadEditOgranichenie::Btext_piClick(QObject* Sender)
             return c != 0 ? c < 0 : A < B;
         });
         const TListFile list(values);
-        chosen = ControlText(control);
-        if (!PickCodeFromList(list.FileName(), ValueCaption, false, chosen, this))
+        // Free texts are listed flat and taken whole: their dots are no levels of a code and an
+        // "=" in them no separator.
+        QString code = CodeOfNodeText(ControlText(control));
+        if (!PickCodeFromList(list.FileName(), ValueCaption, true, code, this, &chosen))
             return;
         SetControlText(control, chosen);
     } catch (const std::exception& e) {

@@ -12,8 +12,9 @@
 //   person lookup takes the first row whose name equals the chosen one exactly (case included), the
 //   copy by code the rows whose code equals the typed one (case and outer blanks aside) and then
 //   the chosen row by its id.
-// - Value lists leave out blank values; their lines reach the code chooser through a temporary
-//   file of the run's cache folder that is removed when the chooser closes.
+// - Value lists leave out blank values and list the others flat, each taken whole when chosen (a
+//   dot or "=" in a stored text is part of it); their lines reach the code chooser through a
+//   temporary file of the run's cache folder that is removed when the chooser closes.
 #pragma once
 
 #include "cadastre/TFormCadEditBase.h"

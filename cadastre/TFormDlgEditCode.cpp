@@ -108,7 +108,7 @@ QString ProgramFolderFile(const QString& FileName)
 }
 
 bool PickCodeFromList(const QString& FileName, const QString& Caption, bool Flat, QString& Code,
-                      QWidget* Owner)
+                      QWidget* Owner, QString* NodeText)
 {
     TFormDlgEditCode form(Owner);
     LoadCodebookTree(ProgramFolderFile(FileName), form.TreeView1, Flat);
@@ -140,5 +140,7 @@ bool PickCodeFromList(const QString& FileName, const QString& Caption, bool Flat
         return false;
     const QString code = CodeOfNodeText(selected->text(0));
     Code = code == NoCode ? QString() : code;
+    if (NodeText)
+        *NodeText = code == NoCode ? QString() : selected->text(0);
     return true;
 }

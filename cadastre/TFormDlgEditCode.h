@@ -36,9 +36,10 @@ private:
 };
 
 // True when the user confirmed a node: Code is then its code, empty for "(нет)". False on cancel,
-// Code unchanged. Owner (may be nullptr) is the form the chooser is centred on.
+// Code unchanged. Owner (may be nullptr) is the form the chooser is centred on. NodeText, when
+// given, receives the confirmed node's whole text (lists of free values, where "=" is no separator).
 bool PickCodeFromList(const QString& FileName, const QString& Caption, bool Flat, QString& Code,
-                      QWidget* Owner = nullptr);
+                      QWidget* Owner = nullptr, QString* NodeText = nullptr);
 // The code of a node's text: the text before the first "=", the whole text without one.
 QString CodeOfNodeText(const QString& Text);
 // FileName, or the file of that name in the program folder when it names no folder.

@@ -399,6 +399,110 @@ TEST_F(RestrictionEditorTest, AValueListOffersEveryDistinctStoredTextSortedThrou
     EXPECT_TRUE(Messages.Shown.isEmpty());
 }
 
+TEST_F(RestrictionEditorTest, StoredTextsWithDotsOrEqualSignsAreListedAndTakenWhole)
+{
+    for (const char* street : {"вул. Т. Г. Шевченка", "пров. Садовий", "Лінія=2", "*Центральна"})
+        AddRestriction(Ogranichenie, 0,
+                       {{QStringLiteral("pi_person_propyska_vul"), QString::fromUtf8(street)}});
+    auto dialog = Editor();
+    dialog->PrepareNew(QString());
+    QWidget* street = dialog->BoundControl(QStringLiteral("pi_person_propyska_vul"));
+    for (const char* pick : {"вул. Т. Г. Шевченка", "Лінія=2"}) {
+        SCOPED_TRACE(pick);
+        Dialogs.Then([&](QDialog& d) {
+            auto& chooser = dynamic_cast<TFormDlgEditCode&>(d);
+            EXPECT_EQ(TreeTexts(*chooser.TreeView1),
+                      (QStringList{QStringLiteral("(нет)"), QStringLiteral("Центральна"),
+                                   QStringLiteral("вул. Т. Г. Шевченка"), QStringLiteral("Лінія=2"),
+                                   QStringLiteral("пров. Садовий")}));
+            chooser.TreeView1->setCurrentItem(NodeOf(chooser.TreeView1, QString::fromUtf8(pick)));
+            chooser.BSave->click();
+        });
+        dialog->findChild<QPushButton*>(QStringLiteral("Bpi_person_propyska_vul"))->click();
+        EXPECT_EQ(TFormCadEditOgranichenie::ControlText(street), QString::fromUtf8(pick));
+    }
+    // "(нет)" empties the box.
+    Dialogs.Then([&](QDialog& d) {
+        auto& chooser = dynamic_cast<TFormDlgEditCode&>(d);
+        EXPECT_EQ(chooser.TreeView1->currentItem()->text(0), QStringLiteral("Лінія=2"));
+        chooser.TreeView1->setCurrentItem(chooser.TreeView1->topLevelItem(0));
+        chooser.BSave->click();
+    });
+    dialog->findChild<QPushButton*>(QStringLiteral("Bpi_person_propyska_vul"))->click();
+    EXPECT_EQ(TFormCadEditOgranichenie::ControlText(street), QString());
+    EXPECT_TRUE(Messages.Shown.isEmpty());
+}
+
+TEST_F(RestrictionEditorTest, TheCodeBoxesOpenTheirCodeListsAndTheTypeIsOfferedAgain)
+{
+    WriteProgramFile(QStringLiteral("code_ogranichenie.txt"),
+                     {QStringLiteral("01=Право проїзду"), QStringLiteral("01.02=На транспортному засобі")});
+    WriteProgramFile(QStringLiteral("code_ogranichenie_pi.txt"),
+                     {QStringLiteral("01=Договір"), QStringLiteral("02=Рішення")});
+    auto dialog = Editor();
+    dialog->PrepareNew(QString());
+    QStringList captions;
+    auto take = [&](const QString& Text) {
+        return [&, Text](QDialog& d) {
+            auto& chooser = dynamic_cast<TFormDlgEditCode&>(d);
+            captions << chooser.LabelCaption->text();
+            chooser.TreeView1->setCurrentItem(NodeOf(chooser.TreeView1, Text));
+            chooser.BSave->click();
+        };
+    };
+    Dialogs.Then(take(QStringLiteral("01.02=На транспортному засобі")));
+    dialog->BBrowseCode->click();
+    Dialogs.Then(take(QStringLiteral("02=Рішення")));
+    dialog->BBrowseCodePI->click();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Код ограничения:"), QStringLiteral("Код документа:")}));
+    EXPECT_EQ(TFormCadEditOgranichenie::ControlText(dialog->BoundControl(QStringLiteral("code_ogr"))),
+              QStringLiteral("01.02"));
+    EXPECT_EQ(TFormCadEditOgranichenie::ControlText(dialog->BoundControl(QStringLiteral("code_pi"))),
+              QStringLiteral("02"));
+    // No Insert key in these boxes.
+    KeyClick(dialog->BoundControl(QStringLiteral("code_ogr")), Qt::Key_Insert);
+    EXPECT_EQ(Dialogs.Pending(), 0);
+
+    // The type confirmed is offered to the next new restriction of the run, not a cancelled one.
+    Dialogs.Then([&](QDialog&) {
+        dialog->EditInfo->setEditText(QStringLiteral("Газопровод"));
+        dialog->BOk->click();
+    });
+    ASSERT_EQ(dialog->ShowModal(), mrYes);
+    auto next = Editor();
+    Dialogs.Then([&](QDialog&) {
+        next->EditInfo->setEditText(QStringLiteral("ЛЭП"));
+        next->BCancel->click();
+    });
+    next->PrepareNew(QString());
+    EXPECT_EQ(next->EditInfo->currentText(), QStringLiteral("Газопровод"));
+    EXPECT_EQ(next->ShowModal(), mrCancel);
+    auto third = Editor();
+    third->PrepareNew(QString());
+    EXPECT_EQ(third->EditInfo->currentText(), QStringLiteral("Газопровод"));
+    EXPECT_TRUE(Messages.Shown.isEmpty());
+}
+
+TEST_F(RestrictionEditorTest, TheParentButtonDescribesThePlot)
+{
+    Add(Dilanka, {ClockwiseRect(0, 0, 10, 10)},
+        {0, 12, 3, 0, QStringLiteral("Іваненко"), QStringLiteral("Садова 1"), QStringLiteral("01"),
+         QStringLiteral("02.01")});
+    auto dialog = Editor();
+    dialog->PrepareNew(QStringLiteral("12"));
+    dialog->BShowParentInfo->click();
+    dialog->EditParentID->setText(QStringLiteral("13"));
+    dialog->BShowParentInfo->click();
+    QStringList balloons;
+    for (const platform::ShownMessage& m : Messages.Shown)
+        balloons << m.Caption + QLatin1Char('|') + m.Text;
+    EXPECT_EQ(balloons,
+              (QStringList{
+                  QStringLiteral("Информация|Участок::\r\rЗаказчик: Іваненко\rАдрес участка: Садова 1\rШифр "
+                                 "рядка: 01\rЦел.исп.: 02.01"),
+                  QStringLiteral("Предупреждение|Участка с кодом \"13\" не найдено.")}));
+}
+
 TEST_F(RestrictionEditorTest, ThePersonLookupCopiesTheRowOfExactlyTheChosenName)
 {
     const QStringList details = {QStringLiteral("inn"),
