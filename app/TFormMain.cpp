@@ -7,6 +7,7 @@
 #include "app/MainActionStates.h"
 #include "app/MainLayout.h"
 #include "app/MainProgress.h"
+#include "app/TFormPresetSettings.h"
 #include "app/TFormProposeOpen.h"
 #include "app/TFormRemoteConnection.h"
 #include "app/TFrameLayers.h"
@@ -248,6 +249,11 @@ TFormMain::TFormMain(const QStringList& CommandLine_, QWidget* Parent)
     // The one remote-connection dialog lives as long as the main window.
     if (!FormRemoteConnection)
         FormRemoteConnection = new TFormRemoteConnection(this);
+    // Remote preset layers are chosen in the same dialog.
+    TFormMapPreLayersSettings::PickRemoteTables = [](QWidget*, bool Multiple, QStringList& FileNames,
+                                                     bool& ReadOnly) {
+        return FormRemoteConnection && FormRemoteConnection->PickTables(Multiple, FileNames, ReadOnly);
+    };
     // The commands start in the state of a frame without children.
     UpdateActionStates();
 }

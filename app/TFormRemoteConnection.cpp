@@ -395,6 +395,31 @@ void TFormRemoteConnection::UpdateButtons()
     }
 }
 
+bool TFormRemoteConnection::PickTables(bool Multiple, QStringList& FileNames, bool& ReadOnly)
+{
+    FileNames.clear();
+    const QAbstractItemView::SelectionMode mode = ListViewTables->selectionMode();
+    ListViewTables->setSelectionMode(Multiple ? QAbstractItemView::ExtendedSelection
+                                              : QAbstractItemView::SingleSelection);
+    if (!Multiple && ListViewTables->selectedItems().size() > 1)
+        ListViewTables->clearSelection();
+    ComboBoxOpenAs->setVisible(false);
+    CheckBoxReadOnly->setChecked(ReadOnly);
+    UpdateButtons();
+    const bool ok = engine::RunDialog(*this) == mrYes && CurrentConnection;
+    ComboBoxOpenAs->setVisible(true);
+    ListViewTables->setSelectionMode(mode);
+    if (!ok)
+        return false;
+    for (const QString& table : TableNames(true)) {
+        QString name;
+        RemoteConnectionToFileName(*CurrentConnection, table, false, name);
+        FileNames << name;
+    }
+    ReadOnly = CheckBoxReadOnly->isChecked();
+    return !FileNames.isEmpty();
+}
+
 bool TFormRemoteConnection::AskPassword(TRemoteConnection& Connection)
 {
     TFormConnectionLogin& login = *FormLogin;

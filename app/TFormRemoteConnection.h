@@ -87,6 +87,9 @@ public:
     // The names of the listed tables (all of them, or only the selected ones).
     QStringList TableNames(bool SelectedOnly) const;
     void UpdateButtons();
+    // The dialog as a table picker of another dialog (the preset layers): the open-as choice hidden,
+    // one table or several; true with the chosen tables' names without password and the read-only box.
+    bool PickTables(bool Multiple, QStringList& FileNames, bool& ReadOnly);
 
     void BNextClick();
     void BPrevClick();

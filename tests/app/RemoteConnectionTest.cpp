@@ -3,6 +3,9 @@
 // a MapInfo map catalogue and "nocat" without one), and the dialog's behaviour without a server.
 #include "MainMapDrawUtil.h"
 #include "RealMapWindowsTest.h"
+#include "app/PresetLayers.h"
+#include "app/TFormMain.h"
+#include "app/TFormPresetSettings.h"
 #include "app/TFormRemoteConnection.h"
 #include "core/GlobalVar.h"
 #include "core/IniFiles.h"
@@ -26,6 +29,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -365,6 +369,85 @@ TEST_F(RemoteTables, ConnectCommandOpensThePickedTablesReadOnlyInANewMap)
     form.Action(QStringLiteral("ACT_TABLE_CONNECT"))->trigger();
     EXPECT_EQ(ReadAll(ini), before);
     EXPECT_EQ(form.MapForms().size(), 1);
+}
+
+TEST_F(RemoteTables, APresetLayerPickedFromTheServerIsStoredWithoutPasswordAndOpensByItsButton)
+{
+    const QString ini = RemoteIniPath();
+    TRemoteConnection saved;
+    saved.Kind = QStringLiteral("POSTGIS");
+    saved.Server = Server;
+    saved.User = QStringLiteral("ivan");
+    saved.Database = QStringLiteral("cad");
+    ASSERT_TRUE(WriteRemoteIni(ini, {saved}));
+    mainmaptest::CacheScope cache;
+    {
+        TFormMain form;
+        int picked = 0;
+        DialogRunnerScope runner([&](QDialog& D) {
+            if (auto* login = dynamic_cast<TFormConnectionLogin*>(&D)) {
+                login->EPassword->setText(IvanPassword);
+                login->BOk->click();
+                return D.result();
+            }
+            if (auto* dialog = dynamic_cast<TFormRemoteConnection*>(&D)) {
+                ++picked;
+                EXPECT_FALSE(dialog->ComboBoxOpenAs->isVisible());
+                EXPECT_TRUE(dialog->CheckBoxReadOnly->isChecked()); // the item's flag comes in
+                dialog->ListViewConnections->topLevelItem(0)->setSelected(true);
+                dialog->BNext->click();
+                EXPECT_EQ(dialog->PageControl->currentIndex(), 1);
+                // One table only while an item's file is browsed.
+                EXPECT_EQ(dialog->ListViewTables->selectionMode(), QAbstractItemView::SingleSelection);
+                const auto found =
+                    dialog->ListViewTables->findItems(QStringLiteral("parcels"), Qt::MatchExactly);
+                EXPECT_EQ(found.size(), 1);
+                if (!found.isEmpty())
+                    found[0]->setSelected(true);
+                dialog->BNext->click();
+                return D.result();
+            }
+            auto* settings = dynamic_cast<TFormMapPreLayersSettings*>(&D);
+            if (!settings)
+                return int(mrCancel);
+            // Added as a local file first, then browsed to the server table.
+            settings->AddItem(NewPreLayer(QStringLiteral("/x/parcels.сервер"), true));
+            settings->TreeViewLayers->setCurrentItem(settings->TreeViewLayers->topLevelItem(0));
+            settings->BBrowseFile->click();
+            settings->BOk->click();
+            return D.result();
+        });
+        form.Action(QStringLiteral("ACT_PRELAYERS"))->trigger();
+        EXPECT_EQ(picked, 1);
+        ASSERT_EQ(form.FPreLayers.size(), 1);
+        EXPECT_EQ(form.FPreLayers[0].FileName,
+                  RemoteName(Server, QStringLiteral("cad"), QStringLiteral("parcels")));
+        EXPECT_EQ(form.FPreLayers[0].ReadOnly, "1");
+    }
+    // Nothing of the password reached the preset list or remote.ini.
+    const QString item =
+        IniReadString(GlobalVar.Settings.IniFile, QStringLiteral("PreLayers"), QStringLiteral("Item0"), {});
+    EXPECT_TRUE(item.contains(QStringLiteral("parcels")));
+    EXPECT_FALSE(item.contains(QStringLiteral("p'a")));
+    EXPECT_FALSE(ReadAll(ini).contains(QStringLiteral("p'a")));
+
+    // The next main window's button opens the server table read-only, the password known for the run.
+    TFormMain form;
+    form.resize(1000, 700);
+    form.show();
+    auto* button = form.findChild<QToolButton*>(QStringLiteral("TOOL_PRELAYERS_ITEM0"));
+    ASSERT_NE(button, nullptr);
+    DialogRunnerScope noQuestion([&](QDialog& D) {
+        ADD_FAILURE() << "unexpected dialog " << D.objectName().toStdString();
+        return int(mrCancel);
+    });
+    button->click();
+    ASSERT_EQ(form.MapForms().size(), 1);
+    TMapXLayer* rec = form.MapForms()[0]->FindRecord(QStringLiteral("parcels"));
+    ASSERT_NE(rec, nullptr);
+    EXPECT_TRUE(rec->IsServer);
+    EXPECT_TRUE(rec->IsReadOnly());
+    EXPECT_GT(rec->Layer->FeatureCount(), 0);
 }
 
 // Without a server.
