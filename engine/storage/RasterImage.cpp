@@ -41,8 +41,8 @@ GDALDataset* openDataset(const QString& path)
     RegisterGdalDrivers();
     QuietGdalErrors quiet;
     const QByteArray name = QFile::encodeName(path);
-    auto* ds = static_cast<GDALDataset*>(
-        GDALOpenEx(name.constData(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+    auto* ds = static_cast<GDALDataset*>(GDALOpenEx(name.constData(), GDAL_OF_RASTER | GDAL_OF_READONLY,
+                                                    ImageRasterDrivers(), nullptr, nullptr));
     if (!ds)
         throw MapEngineError(QStringLiteral("Не удается открыть растр \"%1\": %2").arg(path, gdalReason()));
     if (ds->GetRasterCount() < 1 || ds->GetRasterXSize() < 1 || ds->GetRasterYSize() < 1) {

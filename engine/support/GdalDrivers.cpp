@@ -18,4 +18,13 @@ GDALDriver* GdalDriver(const char* name)
     return GetGDALDriverManager()->GetDriverByName(name);
 }
 
+const char* const* ImageRasterDrivers()
+{
+    // Names this GDAL lacks are passed over by GDALOpenEx.
+    static const char* const drivers[] = {
+        "GTiff",    "PNG",      "JPEG", "BMP",    "GIF",  "MrSID", "ECW", "JP2ECW", "JP2OpenJPEG", "JP2KAK",
+        "JP2MrSID", "JPEG2000", "NITF", "RPFTOC", "ADRG", "SRP",   "HFA", "PCIDSK", "WEBP",        nullptr};
+    return drivers;
+}
+
 } // namespace engine

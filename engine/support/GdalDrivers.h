@@ -11,5 +11,9 @@ void RegisterGdalDrivers();
 // The driver of that name ("MapInfo File", "GTiff", "MEM"...), registering first; nullptr when
 // this GDAL lacks it.
 GDALDriver* GdalDriver(const char* name);
+// The drivers a raster layer's image may be read by (a null-terminated list for GDALOpenEx): the
+// picture and map-image formats, not GDAL's many data grids, which would take any bytes named
+// like an image for their own files.
+const char* const* ImageRasterDrivers();
 
 } // namespace engine

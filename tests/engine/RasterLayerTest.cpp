@@ -310,6 +310,28 @@ TEST(RasterLayer, ImagesPlacedByThemselvesOpenDirectly)
     EXPECT_NEAR(b.YMin, 5599900, 1e-6);
 }
 
+namespace {
+// A CTable2 grid-shift file written by GDAL as "shift.tif" with a world file beside it.
+QString gridShiftAsImage(ScratchDir& dir)
+{
+    const QString path = dir.file(QStringLiteral("shift.tif"));
+    GDALDriver* drv = engine::GdalDriver("CTable2");
+    if (!drv)
+        return dir.file(QStringLiteral("missing.tif"));
+    GDALDataset* ds = drv->Create(QFile::encodeName(path).constData(), 8, 6, 2, GDT_Float32, nullptr);
+    EXPECT_NE(ds, nullptr);
+    if (ds) {
+        double gt[6] = {0, 0.01, 0, 0.06, 0, -0.01};
+        ds->SetGeoTransform(gt);
+        GDALClose(ds);
+    }
+    QFile world(dir.file(QStringLiteral("shift.tfw")));
+    EXPECT_TRUE(world.open(QIODevice::WriteOnly));
+    world.write("1\n0\n0\n-1\n0.5\n5.5\n");
+    return path;
+}
+} // namespace
+
 TEST(RasterLayer, UnusableRastersAreRefusedWithTheReason)
 {
     ScratchDir dir;
@@ -337,6 +359,9 @@ TEST(RasterLayer, UnusableRastersAreRefusedWithTheReason)
                         QStringLiteral("Nonsense 12")),
          "cs.tab"},
         {"image without placement", dir.file(QStringLiteral("loose.png")), "не привязан"},
+        // A datum grid-shift file named like an image, with a world file: GDAL would read it as its
+        // own kind of grid, a raster layer reads pictures only.
+        {"grid named as image", gridShiftAsImage(dir), "Не удается открыть растр"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
