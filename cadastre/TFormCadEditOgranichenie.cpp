@@ -225,6 +225,7 @@ TFormCadEditOgranichenie::TFormCadEditOgranichenie(QWidget* Owner)
     AddPageNote(page1, QStringLiteral("\"Безоплатно\" или значение вида 0.00"));
     FGreyLabels = false;
     AddPageNote(page1, optionalNote);
+    page1->setRowStretch(page1->rowCount(), 1);
 
     // Page 2: the basis document and who issued it.
     auto* page2 = static_cast<QGridLayout*>(AddPage(QStringLiteral("Основание"))->layout());
@@ -239,12 +240,14 @@ TFormCadEditOgranichenie::TFormCadEditOgranichenie(QWidget* Owner)
     AddPageNote(page2, QStringLiteral("в формате 01.01.2000"));
     AddPersonBlock(page2, PersonPrefix, MarkerPi);
     AddPageNote(page2, optionalNote);
+    page2->setRowStretch(page2->rowCount(), 1);
 
     // Page 3: in whose favour.
     auto* page3 = static_cast<QGridLayout*>(AddPage(QStringLiteral("В пользу кого"))->layout());
     AddPersonBlock(page3, QString(), Marker);
     FGreyLabels = false;
     AddPageNote(page3, optionalNote);
+    page3->setRowStretch(page3->rowCount(), 1);
 
     connect(BShowParentInfo, &QPushButton::clicked, this, &TFormCadEditOgranichenie::BShowParentInfoClick);
     connect(BSearchDb, &QPushButton::clicked, this, &TFormCadEditOgranichenie::BSearchDbClick);

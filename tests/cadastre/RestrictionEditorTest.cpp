@@ -533,9 +533,10 @@ TEST_F(RestrictionEditorTest, ThePersonLookupCopiesTheRowOfExactlyTheChosenName)
         const QMap<QString, QString> alike = rowOf(QStringLiteral("ТОВ _Сад_"), QStringLiteral("юр"), 100);
         const QMap<QString, QString> wanted =
             rowOf(QStringLiteral("ТОВ \"Сад\""), QStringLiteral("физ"), 300);
+        // So is the same name in other case, which the engine's comparison would take.
         AddRestriction(Ogranichenie, 0, alike);
-        AddRestriction(Ogranichenie, 20, wanted);
         AddRestriction(Ogranichenie, 40, rowOf(QStringLiteral("тов \"сад\""), QStringLiteral("юр"), 500));
+        AddRestriction(Ogranichenie, 20, wanted);
 
         auto dialog = Editor();
         dialog->PrepareNew(QString());
