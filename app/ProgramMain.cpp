@@ -4,6 +4,7 @@
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
 #include "app/TFormMainMig.h"
+#include "app/TFormOpenDialog.h"
 #include "app/TFormSplash.h"
 #include "core/Files.h"
 #include "core/GlobalVar.h"
@@ -121,6 +122,7 @@ bool ProgramMain::Start(const QString& ProgramFile, const QStringList& Arguments
     FormMain->setAttribute(Qt::WA_DeleteOnClose, false);
     // The shared dialogs live as long as the main window that owns them.
     FormDialog = new TFormDialog(FormMain);
+    FormOpenDialog = new TFormOpenDialog(FormMain);
     CreateFormWait();
     status(QStringLiteral("Чтение шаблонов, стилей и компонент..."));
     status(QStringLiteral("Запуск программы..."));

@@ -7,6 +7,7 @@
 #include "app/MainActionStates.h"
 #include "app/MainLayout.h"
 #include "app/MainProgress.h"
+#include "app/TFormOpenDialog.h"
 #include "app/TFormPresetSettings.h"
 #include "app/TFormProposeOpen.h"
 #include "app/TFormRemoteConnection.h"
@@ -27,7 +28,9 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -679,16 +682,22 @@ void TFormMain::ExecuteMacro(const QString& Macro)
 
 void TFormMain::ACT_TABLE_OPENExecute()
 {
-    QStringList patterns;
-    for (const QString& ext : FileOpener::DropExtensions())
-        patterns << QLatin1Char('*') + ext;
-    const QStringList files = QFileDialog::getOpenFileNames(
-        this, QStringLiteral("Открыть таблицу/рабочий набор"), WorkspaceFolder,
-        QStringLiteral("Таблицы и рабочие наборы (%1);;Все файлы (*)").arg(patterns.join(QLatin1Char(' '))));
+    TFormOpenDialog* dialog = SharedOpenDialog(this);
+    // With no window open there is no active map to open into.
+    const bool anyChild = !ChildWindows().isEmpty();
+    dialog->ComboBoxOpenAs->setCurrentIndex(anyChild ? 0 : 1);
+    dialog->ComboBoxOpenAs->setEnabled(anyChild);
+    dialog->CheckBoxReadOnly->setChecked(false);
+    // A table window opens into its map window; a 3D window has no map to open into.
+    MapWindowHost* target = ActiveMapWindow();
+    if (TableWindowHost* table = TableWindowOf(ActiveChild()))
+        target = table->MapWindow();
+    if (OpenDialogExec(*dialog) != QDialog::Accepted)
+        return;
+    const QStringList files = dialog->SelectedFiles();
     if (files.isEmpty())
         return;
-    MapWindowHost* target = ActiveMapWindow();
-    OpenFiles(files, target, target ? 0 : 1, false);
+    OpenFiles(files, target, dialog->ComboBoxOpenAs->currentIndex(), dialog->CheckBoxReadOnly->isChecked());
 }
 
 void TFormMain::ACT_WORKSPACE_SAVEExecute()

@@ -5,7 +5,7 @@
 // Several instances of the program may work on the same shared folder; the files follow the
 // protocol of SharedTable, the window keeps the records, the questions and the messages.
 #include "app/LayerPickDialogs.h"
-#include "app/SelectFolder.h"
+#include "app/TFormOpenDir.h"
 #include "app/TFormMainMap.h"
 #include "app/TFormRemoteConnection.h"
 #include "core/Files.h"

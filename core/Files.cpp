@@ -283,19 +283,38 @@ QString NextFreeFileName(const QString& FileName, const QString& Sep)
 QStringList ListFolderFiles(const QString& Dir, const QString& Masks, bool WithPath)
 {
     QStringList out;
-    if (!DirectoryExistsQuiet(Dir))
-        return out;
-    const QFileInfoList entries = FolderEntries(Dir);
-    for (const QString& mask : SplitMasks(Masks)) {
-        const QRegularExpression rx = MaskExpression(mask);
-        for (const QFileInfo& fi : entries)
-            if (!fi.isDir() && rx.match(fi.fileName()).hasMatch())
-                out.append(WithPath ? JoinPath(Dir, fi.fileName()) : fi.fileName());
-    }
+    for (const QFileInfo& fi : MatchFolderFiles(FolderFileEntries(Dir), Masks))
+        out.append(WithPath ? JoinPath(Dir, fi.fileName()) : fi.fileName());
     std::stable_sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
     return out;
+}
+
+QFileInfoList FolderFileEntries(const QString& Dir)
+{
+    if (!DirectoryExistsQuiet(Dir))
+        return {};
+    return QDir(Dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+}
+
+QFileInfoList MatchFolderFiles(const QFileInfoList& Entries, const QString& Masks)
+{
+    QFileInfoList out;
+    for (const QString& mask : SplitMasks(Masks)) {
+        const QRegularExpression rx = MaskExpression(mask);
+        for (const QFileInfo& fi : Entries)
+            if (!fi.isDir() && rx.match(fi.fileName()).hasMatch())
+                out.append(fi);
+    }
+    return out;
+}
+
+bool MakeSubFolder(const QString& Dir, const QString& Name)
+{
+    if (Name.isEmpty() || Name.contains(QLatin1Char('/')) || IsDotEntry(Name) || !DirectoryExistsQuiet(Dir))
+        return false;
+    return QDir(Dir).mkdir(Name);
 }
 
 void DeleteFolderFiles(const QString& Dir)

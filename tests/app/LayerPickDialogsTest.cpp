@@ -1,7 +1,7 @@
 // The layer pick lists: captions, when OK may be pressed, which double click confirms, PickLayers;
 // and the folder chooser with its memory of the last chosen folder.
 #include "app/LayerPickDialogs.h"
-#include "app/SelectFolder.h"
+#include "app/TFormOpenDir.h"
 #include "core/Messages.h"
 
 #include "common/TestSupport.h"
@@ -280,17 +280,24 @@ TEST(PickLayers, MapPickConfirmedWithNothingSelected)
     EXPECT_TRUE(picked.isEmpty());
 }
 
-// Replaces SelectFolderExec for one test.
+// Replaces SelectFolderExec for one test; the folder chosen last is forgotten for it.
 class FolderExecScope {
 public:
-    explicit FolderExecScope(std::function<int(TFormSelectFolder&)> Exec) : Saved_(SelectFolderExec)
+    explicit FolderExecScope(std::function<int(TFormOpenDir&)> Exec)
+        : Saved_(SelectFolderExec), SavedLast_(LastChosenFolder)
     {
         SelectFolderExec = std::move(Exec);
+        LastChosenFolder.clear();
     }
-    ~FolderExecScope() { SelectFolderExec = Saved_; }
+    ~FolderExecScope()
+    {
+        SelectFolderExec = Saved_;
+        LastChosenFolder = SavedLast_;
+    }
 
 private:
-    std::function<int(TFormSelectFolder&)> Saved_;
+    std::function<int(TFormOpenDir&)> Saved_;
+    QString SavedLast_;
 };
 
 TEST(SelectFolder, StartsAtFolderThenAtTheLastChosen)
@@ -305,7 +312,7 @@ TEST(SelectFolder, StartsAtFolderThenAtTheLastChosen)
     bool infoShown = false;
     QString infoText;
     QString answer;
-    FolderExecScope scope([&](TFormSelectFolder& d) {
+    FolderExecScope scope([&](TFormOpenDir& d) {
         d.show();
         startedAt = d.Folder();
         caption = d.windowTitle();
@@ -342,25 +349,25 @@ TEST(SelectFolder, StartsAtFolderThenAtTheLastChosen)
     EXPECT_EQ(startedAt, target);
 }
 
-TEST(SelectFolder, MissingStartFolderFallsBackToItsParent)
+TEST(SelectFolder, MissingStartFolderAndNoEarlierChoiceStartAtTheFirstNode)
 {
     testsupport::ScratchDir scratch;
     QString startedAt;
-    FolderExecScope scope([&](TFormSelectFolder& d) {
+    FolderExecScope scope([&](TFormOpenDir& d) {
         startedAt = d.Folder();
-        EXPECT_EQ(d.BOk->isEnabled(), !startedAt.isEmpty());
+        EXPECT_TRUE(d.BOk->isEnabled());
         d.BCancel->click();
         return d.result();
     });
     QString folder = scratch.file("нет/и не было");
     EXPECT_FALSE(SelectFolder(folder, "x"));
-    EXPECT_EQ(startedAt, QDir::cleanPath(scratch.path()));
+    EXPECT_EQ(startedAt, QDir::cleanPath(QDir::homePath()));
     EXPECT_EQ(folder, scratch.file("нет/и не было"));
 }
 
 TEST(SelectFolder, OkNeedsACurrentFolder)
 {
-    TFormSelectFolder dialog{QString()};
+    TFormOpenDir dialog;
     EXPECT_TRUE(dialog.Folder().isEmpty());
     EXPECT_FALSE(dialog.BOk->isEnabled());
     EXPECT_FALSE(dialog.SetFolder(QString()));

@@ -2,6 +2,7 @@
 // start): missing and relative names get their message, damaged archives their own reason at
 // once, and no message names the private working copy in the cache folder.
 #include "MainMapTestUtil.h"
+#include "OpenDialogAnswer.h"
 #include "RealMapWindowsTest.h"
 #include "app/FileOpener.h"
 #include "app/TFormMainMap.h"
@@ -12,9 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -401,36 +400,6 @@ TEST_F(OutsideFiles, DroppedFilesKeepTheBytesOfTheirNames)
 }
 
 namespace {
-// Answers the next file dialog the program opens with File (within 20 s).
-void AnswerNextFileDialog(const QString& File)
-{
-    auto* poll = new QTimer;
-    auto* clock = new QElapsedTimer;
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, clock, File] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            if (!dialog || !dialog->isVisible())
-                continue;
-            // The whole path typed into the name box: a selection made while the dialog still
-            // loads its folder can be lost, and the dialog then stays open.
-            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                name->setText(File);
-            else
-                dialog->selectFile(File);
-            QMetaObject::invokeMethod(dialog, "accept");
-            if (!dialog->isVisible())
-                clock->invalidate();
-        }
-        if (!clock->isValid() || clock->elapsed() > 20000) {
-            poll->stop();
-            poll->deleteLater();
-            delete clock;
-        }
-    });
-    poll->start(20);
-}
-
 // A table whose .map header names projection 34, which neither GDAL nor the engine maps.
 void MakeTabInProjection34(const QString& Tab, const QString& Mif)
 {
@@ -469,7 +438,7 @@ TEST_F(OutsideFiles, TablesInASystemTheEngineCannotMapAreRefusedWhenOpened)
     ASSERT_NO_FATAL_FAILURE(MakeTabInProjection34(tab, known));
 
     // The program opens no .mif of its own accord (the engine refuses such a one where it reads one,
-    // see MapInfoTableKeep): the open command names its extension.
+    // see MapInfoTableKeep): opening one names its extension.
     const struct {
         QString File;
         MessageKind Kind;
@@ -490,8 +459,16 @@ TEST_F(OutsideFiles, TablesInASystemTheEngineCannotMapAreRefusedWhenOpened)
         QMap<QString, QByteArray> before;
         for (const QString& name : QDir(folder).entryList(QDir::Files))
             before[name] = testsupport::readBytes(QDir(folder).filePath(name));
-        AnswerNextFileDialog(c.File);
-        form.Action(QStringLiteral("ACT_TABLE_OPEN"))->trigger();
+        if (c.File.endsWith(QStringLiteral(".tab"))) {
+            OpenDialogAnswer answer;
+            answer.Files = {c.File};
+            form.Action(QStringLiteral("ACT_TABLE_OPEN"))->trigger();
+            EXPECT_EQ(answer.Shown, 1);
+        } else {
+            // The open dialog lists no .mif; the other ways in (drops, the "Open:" channel, the
+            // commands of other parts) reach the same routine.
+            form.OpenFiles({c.File}, form.ActiveMapWindow(), 0, false);
+        }
         ASSERT_EQ(Messages.Shown.size(), 1);
         const platform::ShownMessage shown = Messages.Shown.first();
         EXPECT_EQ(shown.Kind, c.Kind);

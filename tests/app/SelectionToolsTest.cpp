@@ -148,7 +148,8 @@ TEST_F(SelectionTools, TheSummaryCountsObjectsAndSquareMetresPerLayerAndInTotal)
     texts.clear();
     Trigger(form, "ACT_SELECT_INFO");
     ASSERT_EQ(texts.size(), 1);
-    EXPECT_EQ(texts[0], QString(expected).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    // The viewer shows the pieces between carriage returns: the last one ends the last line.
+    EXPECT_EQ(texts[0], QString(expected).replace(QLatin1Char('\r'), QLatin1Char('\n')).chopped(1));
 
     // Two layers: a block each, in map order, and the sums.
     Select(*w, "roads", {1});
