@@ -85,6 +85,20 @@ TEST_F(ColumnUpdate, MeasuresAreWrittenAtTheirPrecisionAndTheTargetTypeIsChecked
     EXPECT_EQ(Column(QStringLiteral("plots"), "txt", 2),
               (QStringList{QStringLiteral("1.23456"), QStringLiteral("0.01")}));
     EXPECT_TRUE(Texts(platform::MessageKind::Question).isEmpty());
+    const struct {
+        int Function, Precision;
+        const char* Expected;
+    } measures[] = {{2, 0, "50"}, {3, 3, "61.728"}, {4, 1, "12345.6"}, {6, 5, "446.912"}};
+    for (const auto& m : measures) {
+        SCOPED_TRACE(m.Function);
+        Update(*form, {QStringLiteral("plots"),
+                       QStringLiteral("txt"),
+                       m.Function,
+                       QStringLiteral("plots"),
+                       {},
+                       m.Precision});
+        EXPECT_EQ(GdalValue(Edited(QStringLiteral("plots")), 1, "txt"), QString::fromUtf8(m.Expected));
+    }
     EXPECT_TRUE(Record(QStringLiteral("plots")).Modified);
     EXPECT_EQ(GdalValue(plots, 1, "area"), sharedBefore) << "the shared file waits for saving";
     // The table window on the table shows the new values.
@@ -169,7 +183,14 @@ TEST_F(ColumnUpdate, CadastralNumberCodesGoToTheCodeFieldsTheTableHas)
     plain.AddStringField(QStringLiteral("kadnum"), 30);
     const QString other = Objects(QStringLiteral("shared/plain.tab"), plain, {Rect(0, 0, 5, 5)},
                                   {{QStringLiteral("1234567890:12:345:0001")}});
-    auto form = Open({plots, other});
+    engine::Fields captionFields;
+    captionFields.AddStringField(QStringLiteral("t"), 20);
+    const QString labels =
+        Objects(QStringLiteral("shared/labels.tab"), captionFields,
+                {Factory.FeatureFactory().CreateText(engine::Point(5, 5), QStringLiteral("Надпись")),
+                 Rect(0, 0, 5, 5)},
+                {{QStringLiteral("keep")}, {QStringLiteral("keep")}});
+    auto form = Open({plots, other, labels});
 
     // "Добавить значение" appends nothing here: the function leaves the chosen field as it was.
     Choice codes{QStringLiteral("kad"), QStringLiteral("kadnum"), 9};
@@ -184,6 +205,11 @@ TEST_F(ColumnUpdate, CadastralNumberCodesGoToTheCodeFieldsTheTableHas)
     EXPECT_FALSE(Record(QStringLiteral("plain")).Modified) << "a table without code fields is not changed";
     EXPECT_EQ(GdalValue(Edited(QStringLiteral("plain")), 1, "kadnum"),
               QStringLiteral("1234567890:12:345:0001"));
+
+    // "Отображаемый текст": a text object's text; other objects keep their value.
+    Update(*form, {QStringLiteral("labels"), QStringLiteral("t"), 10});
+    EXPECT_EQ(GdalValue(Edited(QStringLiteral("labels")), 1, "t"), QStringLiteral("Надпись"));
+    EXPECT_EQ(GdalValue(Edited(QStringLiteral("labels")), 2, "t"), QStringLiteral("keep"));
 }
 
 TEST_F(ColumnUpdate, NeighboursAreCountedAndOverlappingValuesCollected)
