@@ -1,6 +1,7 @@
 #include "documents/TFormFindReplaceTable.h"
 
 #include "app/TFormMainMap.h"
+#include "core/Files.h"
 #include "core/LayerAccess.h"
 #include "core/LayerLists.h"
 #include "core/LayerLookup.h"
@@ -43,6 +44,9 @@ struct TFindRequest {
     QString Table;
     int FirstField = 1;
     int LastField = 0;
+    // The table's file when the table is read-only: a read-only table opened in place is the
+    // shared file itself, so no value may be written to it.
+    QString ReadOnlyFile;
 };
 
 QString exceptionText(const std::exception& E)
@@ -103,6 +107,10 @@ TRunEnd runOverObjects(TFormMainMap& M, engine::Layer& Layer, engine::Dataset& D
         if (!written)
             continue;
         try {
+            if (!R.ReadOnlyFile.isEmpty())
+                throw std::runtime_error(QStringLiteral("Таблица \"%1\" открыта только для чтения")
+                                             .arg(R.ReadOnlyFile)
+                                             .toStdString());
             Layer.UpdateFeature(f, nullptr, &values);
         } catch (const std::exception& e) {
             ShowError(QStringLiteral("Ошибка"),
@@ -313,6 +321,8 @@ void FindAndReplace(TFormMainMap& M)
     if (!rec || !rec->Layer)
         return;
     engine::Layer& layer = *rec->Layer;
+    if (rec->IsReadOnly())
+        request.ReadOnlyFile = DecodeFileName(rec->FileName);
     {
         // The bracket ends (the edited table refreshed) before the selection is read again.
         TMapUpdateGuard bracket(M);

@@ -166,7 +166,7 @@ TEST_F(FindReplace, ReplacingAndDeletingWriteTheValuesAndLeaveTheSelection)
     EXPECT_TRUE(ErrorTexts().isEmpty()) << ErrorTexts().join(QStringLiteral(" | ")).toStdString();
 }
 
-TEST_F(FindReplace, AReadOnlyTableOffersNoReplace)
+TEST_F(FindReplace, AReadOnlyTableOffersNoReplaceAndRefusesEveryWrite)
 {
     const QString readOnly = Scratch.file(QStringLiteral("shared/ro.tab"));
     QFile::copy(NamesFile, readOnly);
@@ -196,6 +196,22 @@ TEST_F(FindReplace, AReadOnlyTableOffersNoReplace)
     EXPECT_FALSE(ReplaceEnabled) << "a hidden replace box is stored unchecked";
     EXPECT_EQ(SelectedKeys(LayerOf(QStringLiteral("ro"))), (QList<int>{1, 2, 3})) << "it found instead";
     EXPECT_EQ(GdalValue(EditedFile(Record(QStringLiteral("ro"))), 1, "name"), QStringLiteral("xAb-ab"));
+
+    // "Удалить:" stays, but the table refuses the write: the error box, the file untouched.
+    Messages.Clear();
+    Find cut;
+    cut.Table = QStringLiteral("ro");
+    cut.Field = QStringLiteral("name");
+    cut.Delete = true;
+    cut.Start = QStringLiteral("1");
+    cut.Length = QStringLiteral("2");
+    Run(*form, cut);
+    const QStringList errors = ErrorTexts();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Операция: Выполнение замены\r")))
+        << errors.first().toStdString();
+    EXPECT_TRUE(Texts(platform::MessageKind::Information).isEmpty());
+    EXPECT_EQ(GdalValue(readOnly, 1, "name"), QStringLiteral("xAb-ab"));
 }
 
 TEST_F(FindReplace, RecordRangesSelectByPositionAndAnEmptyRangeWarns)
