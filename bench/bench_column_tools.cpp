@@ -1,0 +1,208 @@
+// The table tools of the map window on the 100,000-parcel table: "Площадь объекта (га)" over every
+// object and a replace in one text field, each against a plain GDAL loop doing the same to a copy of
+// the table, and "Кол-во пересечений объектов" of 10,000 parcels against the 100,000 against a GEOS
+// STRtree query loop with the same predicate.
+#include "BenchParcels.h"
+#include "app/TFormMainMap.h"
+#include "core/GlobalVar.h"
+#include "core/MapXLayer.h"
+#include "core/Messages.h"
+#include "core/TableSearchSettings.h"
+#include "documents/ColumnUpdate.h"
+#include "documents/TFormFindReplaceTable.h"
+#include "engine/Dataset.h"
+#include "engine/Layer.h"
+#include "engine/MapEngine.h"
+#include "engine/view/EngineDialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <geos_c.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace bench;
+
+namespace {
+
+bool copyTable(const QString& From, const QString& To)
+{
+    for (const char* ext : {".tab", ".dat", ".map", ".id"}) {
+        QString from = From, to = To;
+        from.replace(QStringLiteral(".tab"), QString::fromLatin1(ext));
+        to.replace(QStringLiteral(".tab"), QString::fromLatin1(ext));
+        QFile::remove(to);
+        if (!QFile::copy(from, to))
+            return false;
+    }
+    return true;
+}
+
+// Opens a copy of the table for update and runs Body over every feature (writing it back when Body
+// says so); the time of the loop.
+template <typename Body> double gdalLoop(const QString& Path, Body&& Change)
+{
+    const auto t = Clock::now();
+    GDALDataset* ds = static_cast<GDALDataset*>(
+        GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr));
+    if (!ds)
+        return -1;
+    OGRLayer* layer = ds->GetLayer(0);
+    layer->ResetReading();
+    OGRFeature* f;
+    while ((f = layer->GetNextFeature()) != nullptr) {
+        if (Change(*f))
+            layer->SetFeature(f);
+        OGRFeature::DestroyFeature(f);
+    }
+    GDALClose(ds);
+    return msSince(t);
+}
+
+// The 10,000 parcels' intersections with the 100,000 through a GEOS STRtree, the tree built in the time.
+double geosCounts(const QString& Big, const QString& Small, long& Total)
+{
+    GEOSContextHandle_t ctx = GEOS_init_r();
+    auto read = [&](const QString& Path) {
+        std::vector<GEOSGeometry*> geoms;
+        GDALDataset* ds = static_cast<GDALDataset*>(
+            GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+        for (auto& f : *ds->GetLayer(0))
+            geoms.push_back(f->GetGeometryRef()->exportToGEOS(ctx));
+        GDALClose(ds);
+        return geoms;
+    };
+    const std::vector<GEOSGeometry*> big = read(Big), small = read(Small);
+    const auto t = Clock::now();
+    GEOSSTRtree* tree = GEOSSTRtree_create_r(ctx, 10);
+    for (GEOSGeometry* g : big)
+        GEOSSTRtree_insert_r(ctx, tree, g, g);
+    Total = 0;
+    for (GEOSGeometry* g : small) {
+        struct Query {
+            GEOSContextHandle_t Ctx;
+            const GEOSPreparedGeometry* Prepared;
+            long Count;
+        } q{ctx, GEOSPrepare_r(ctx, g), 0};
+        GEOSSTRtree_query_r(
+            ctx, tree, g,
+            [](void* Item, void* Data) {
+                auto* query = static_cast<Query*>(Data);
+                if (GEOSPreparedIntersects_r(query->Ctx, query->Prepared, static_cast<GEOSGeometry*>(Item)) ==
+                    1)
+                    ++query->Count;
+            },
+            &q);
+        GEOSPreparedGeom_destroy_r(ctx, q.Prepared);
+        Total += q.Count;
+    }
+    const double ms = msSince(t);
+    GEOSSTRtree_destroy_r(ctx, tree);
+    for (GEOSGeometry* g : big)
+        GEOSGeom_destroy_r(ctx, g);
+    for (GEOSGeometry* g : small)
+        GEOSGeom_destroy_r(ctx, g);
+    GEOS_finish_r(ctx);
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    engine::RegisterGdalDrivers();
+    SilentMode = true;
+    const Scale scale = scaleOf(argc, argv);
+    QTemporaryDir dir;
+    GlobalVar.Settings.CacheDir = QDir(dir.path()).filePath(QStringLiteral("Cashe/20260101000000"));
+    QDir().mkpath(GlobalVar.Settings.CacheDir);
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("parcels.tab"));
+    const QString peerFile = QDir(dir.path()).filePath(QStringLiteral("peer.tab"));
+    Scale smallScale = scale;
+    smallScale.Parcels = scale.Parcels / 10;
+    const QString smallFile = QDir(dir.path()).filePath(QStringLiteral("small.tab"));
+    if (!makeTable(file, scale, 7) || !makeTable(smallFile, smallScale, 11) || !copyTable(file, peerFile))
+        return 1;
+
+    QWidget main;
+    TFormMainMap window(&main);
+    TMapXLayer* parcels = nullptr;
+    TMapXLayer* small = nullptr;
+    if (!window.OpenTableLayer(file, false, parcels, true) || !parcels ||
+        !window.OpenTableLayer(smallFile, false, small, true) || !small)
+        return 1;
+
+    // "Площадь объекта (га)" at 2 decimals into "area".
+    TColumnUpdate area;
+    area.TableName = parcels->Name;
+    area.FieldName = QStringLiteral("area");
+    area.Function = TUpdateFunction::AreaHectare;
+    area.SourceTable = parcels->Name;
+    area.Precision = 2;
+    double peer = gdalLoop(peerFile, [](OGRFeature& F) {
+        const double ha = static_cast<OGRPolygon*>(F.GetGeometryRef())->get_Area() / 10000.0;
+        F.SetField("area", std::round(ha * 100.0) / 100.0);
+        return true;
+    });
+    auto t = Clock::now();
+    UpdateColumnValues(window, area);
+    double ours = msSince(t);
+    const QString written = parcels->GetDataset()->Value(1, QStringLiteral("area"));
+    if (written.isEmpty() || written.toDouble() > 1.0 || !LastMessage.isEmpty())
+        std::fprintf(stderr, "area not written: \"%s\" %s\n", qPrintable(written), qPrintable(LastMessage));
+    line("column update, area in hectares", ours, peer, 2.0);
+
+    // "parcel" replaced by "plot" in "name".
+    peer = gdalLoop(peerFile, [](OGRFeature& F) {
+        QString name = QString::fromUtf8(F.GetFieldAsString("name"));
+        if (!name.contains(QStringLiteral("parcel"), Qt::CaseInsensitive))
+            return false;
+        name.replace(QStringLiteral("parcel"), QStringLiteral("plot"), Qt::CaseInsensitive);
+        F.SetField("name", name.toUtf8().constData());
+        return true;
+    });
+    engine::SetDialogRunner([&](QDialog& D) {
+        auto& find = dynamic_cast<TFormFindReplaceTable&>(D);
+        find.ComboBoxTables->setCurrentIndex(find.ComboBoxTables->findText(parcels->Name));
+        find.ComboBoxFields->setCurrentIndex(find.ComboBoxFields->findText(QStringLiteral("name")));
+        find.EditWhat->setText(QStringLiteral("parcel"));
+        find.CheckBoxReplase->setChecked(true);
+        find.EditReplaceTo->setText(QStringLiteral("plot"));
+        return int(QDialog::Accepted);
+    });
+    t = Clock::now();
+    FindAndReplace(window);
+    ours = msSince(t);
+    engine::SetDialogRunner({});
+    if (parcels->GetDataset()->Value(scale.Parcels, QStringLiteral("name")) != QStringLiteral("plot"))
+        std::fprintf(stderr, "replace not written\n");
+    line("find and replace in a text field", ours, peer, 2.0);
+
+    // "Кол-во пересечений объектов" of the 10,000 against the 100,000 into "obj_id".
+    long total = 0;
+    peer = geosCounts(file, smallFile, total);
+    TColumnUpdate count;
+    count.TableName = small->Name;
+    count.FieldName = QStringLiteral("obj_id");
+    count.Function = TUpdateFunction::Intersections;
+    count.SourceTable = parcels->Name;
+    t = Clock::now();
+    UpdateColumnValues(window, count);
+    ours = msSince(t);
+    long ourTotal = 0;
+    for (const engine::Feature& f : small->Layer->AllFeatures())
+        ourTotal += small->GetDataset()->Value(f, QStringLiteral("obj_id")).toLong();
+    if (ourTotal != total)
+        std::fprintf(stderr, "intersection counts differ: %ld (GEOS: %ld)\n", ourTotal, total);
+    line("column update, intersections 10,000 x 100,000", ours, peer, 2.0);
+    return 0;
+}
