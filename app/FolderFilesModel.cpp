@@ -2,12 +2,13 @@
 
 #include "app/OpenDocumentTypes.h"
 #include "core/Files.h"
+#include "platform/NativeFileName.h"
 
 #include <QCollator>
 #include <QDateTime>
-#include <QFileInfo>
 #include <algorithm>
 #include <numeric>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -18,27 +19,42 @@ void AppendTwo(QString& S, int N)
     S += QLatin1Char(char('0' + N % 10));
 }
 
+QString DateText(int Year, int Month, int Day, int Hour, int Minute)
+{
+    QString s;
+    s.reserve(16);
+    s += QString::number(Year);
+    s += QLatin1Char('.');
+    AppendTwo(s, Month);
+    s += QLatin1Char('.');
+    AppendTwo(s, Day);
+    s += QLatin1Char(' ');
+    AppendTwo(s, Hour);
+    s += QLatin1Char(':');
+    AppendTwo(s, Minute);
+    return s;
+}
+
+// The date column from the file system's time: QDateTime's local time costs a time zone conversion
+// per file, several times the folder read in a folder of tens of thousands of sheets.
+QString ModificationText(qint64 Ms)
+{
+    if (Ms < 0) // a broken link has no time
+        return QString();
+    const time_t seconds = time_t(Ms / 1000);
+    struct tm local;
+    if (!::localtime_r(&seconds, &local))
+        return QString();
+    return DateText(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min);
+}
+
 } // namespace
 
 QString FileDateText(const QDateTime& Time)
 {
-    // Built by hand: QDateTime::toString for each of tens of thousands of files costs more than the
-    // folder read itself.
     const QDateTime local = Time.toLocalTime();
-    const QDate d = local.date();
-    const QTime t = local.time();
-    QString s;
-    s.reserve(16);
-    s += QString::number(d.year());
-    s += QLatin1Char('.');
-    AppendTwo(s, d.month());
-    s += QLatin1Char('.');
-    AppendTwo(s, d.day());
-    s += QLatin1Char(' ');
-    AppendTwo(s, t.hour());
-    s += QLatin1Char(':');
-    AppendTwo(s, t.minute());
-    return s;
+    return DateText(local.date().year(), local.date().month(), local.date().day(), local.time().hour(),
+                    local.time().minute());
 }
 
 FolderFilesModel::FolderFilesModel(QObject* Parent) : QAbstractTableModel(Parent)
@@ -57,14 +73,16 @@ void FolderFilesModel::Fill(const QString& Folder, const QString& ItemText, int 
     beginResetModel();
     Rows_.clear();
     if (!Folder.isEmpty()) {
-        const QFileInfoList entries = FolderFileEntries(Folder);
-        for (int block : OpenDocumentBlocks(ItemText)) {
-            const QString masks = OpenDocumentTypes().at(block).Masks;
-            for (const QFileInfo& fi : MatchFolderFiles(entries, masks)) {
-                const QString name = fi.fileName();
-                Rows_.append({name, OpenDocumentTypeText(block, name), FileDateText(fi.lastModified())});
-            }
-        }
+        // One read of the folder serves every block of the type.
+        const QList<NativeFileEntry> entries = NativeFileEntries(Folder);
+        QStringList names;
+        names.reserve(entries.size());
+        for (const NativeFileEntry& entry : entries)
+            names << entry.Name;
+        for (int block : OpenDocumentBlocks(ItemText))
+            for (int i : MatchFileNames(names, OpenDocumentTypes().at(block).Masks))
+                Rows_.append({names[i], OpenDocumentTypeText(block, names[i]),
+                              ModificationText(entries[i].ModifiedMs)});
     }
     endResetModel();
     SortBy(SortColumn);

@@ -1,7 +1,5 @@
 #include "app/OpenDocumentTypes.h"
 
-#include "core/Files.h"
-
 const QList<TOpenDocumentType>& OpenDocumentTypes()
 {
     static const QList<TOpenDocumentType> types = {
@@ -50,8 +48,11 @@ QList<int> OpenDocumentBlocks(const QString& ItemText)
 
 QString OpenDocumentTypeText(int Block, const QString& FileName)
 {
-    if (Block == 0)
-        return ExtractFileTitle(FileName, false) == QStringLiteral("cadastre") ? QStringLiteral("Кадастр")
-                                                                               : QString();
+    if (Block == 0) {
+        // The title is the name up to its last dot; listed names are real names, never stored ones.
+        const qsizetype dot = FileName.lastIndexOf(QLatin1Char('.'));
+        const QStringView title = QStringView(FileName).left(dot < 0 ? FileName.size() : dot);
+        return title.compare(u"cadastre", Qt::CaseInsensitive) == 0 ? QStringLiteral("Кадастр") : QString();
+    }
     return OpenDocumentTypes().value(Block).TypeText;
 }

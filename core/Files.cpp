@@ -283,29 +283,28 @@ QString NextFreeFileName(const QString& FileName, const QString& Sep)
 QStringList ListFolderFiles(const QString& Dir, const QString& Masks, bool WithPath)
 {
     QStringList out;
-    for (const QFileInfo& fi : MatchFolderFiles(FolderFileEntries(Dir), Masks))
-        out.append(WithPath ? JoinPath(Dir, fi.fileName()) : fi.fileName());
+    if (!DirectoryExistsQuiet(Dir))
+        return out;
+    QStringList names;
+    for (const QFileInfo& fi : FolderEntries(Dir))
+        if (!fi.isDir())
+            names << fi.fileName();
+    for (int i : MatchFileNames(names, Masks))
+        out.append(WithPath ? JoinPath(Dir, names[i]) : names[i]);
     std::stable_sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
     return out;
 }
 
-QFileInfoList FolderFileEntries(const QString& Dir)
+QList<int> MatchFileNames(const QStringList& Names, const QString& Masks)
 {
-    if (!DirectoryExistsQuiet(Dir))
-        return {};
-    return QDir(Dir).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
-}
-
-QFileInfoList MatchFolderFiles(const QFileInfoList& Entries, const QString& Masks)
-{
-    QFileInfoList out;
+    QList<int> out;
     for (const QString& mask : SplitMasks(Masks)) {
         const QRegularExpression rx = MaskExpression(mask);
-        for (const QFileInfo& fi : Entries)
-            if (!fi.isDir() && rx.match(fi.fileName()).hasMatch())
-                out.append(fi);
+        for (int i = 0; i < Names.size(); ++i)
+            if (rx.match(Names[i]).hasMatch())
+                out.append(i);
     }
     return out;
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFileInfo>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -61,12 +61,9 @@ QString NextFreeFileName(const QString& FileName, const QString& Sep);
 // every file), with Dir in front when WithPath; sorted without regard to case. Empty for a missing
 // folder. A file matching two masks appears twice.
 QStringList ListFolderFiles(const QString& Dir, const QString& Masks, bool WithPath);
-// The files and links to files of Dir, hidden ones too, in no order (one read of the folder for
-// several listings, as ListFolderFileInfos takes it). Empty for a missing folder.
-QFileInfoList FolderFileEntries(const QString& Dir);
-// Of Entries, the ones matching each ";"-separated mask in turn, as ListFolderFiles matches them
-// (in the order of Entries per mask; a file matching two masks appears twice).
-QFileInfoList MatchFolderFiles(const QFileInfoList& Entries, const QString& Masks);
+// The indexes of the Names matching each ";"-separated mask in turn, as ListFolderFiles matches
+// them (in the order of Names per mask; a name matching two masks appears twice).
+QList<int> MatchFileNames(const QStringList& Names, const QString& Masks);
 // Creates the folder Name inside Dir. Name must be one name: empty, "." , ".." or a name holding "/"
 // creates nothing. False when nothing was created (an existing folder of that name included).
 bool MakeSubFolder(const QString& Dir, const QString& Name);

@@ -153,21 +153,31 @@ qint64 NativeModifiedMs(const QString& Path)
 QStringList NativeFileList(const QString& Folder)
 {
     QStringList out;
+    for (const NativeFileEntry& entry : NativeFileEntries(Folder))
+        out << entry.Name;
+    out.sort();
+    return out;
+}
+
+QList<NativeFileEntry> NativeFileEntries(const QString& Folder)
+{
+    QList<NativeFileEntry> out;
     DIR* dir = ::opendir(native(Folder.isEmpty() ? QStringLiteral(".") : Folder).constData());
     if (!dir)
         return out;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (name == "." || name == "..")
+        if (name == "." || name == ".." || entry->d_type == DT_DIR)
             continue;
         // Anything but a folder or a link to one: a broken link is listed, and fails when read.
         struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+        const bool known = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0;
+        if (known && S_ISDIR(st.st_mode))
             continue;
-        out << FileNameFromNative(name);
+        out.append({FileNameFromNative(name),
+                    known ? qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000 : qint64(-1)});
     }
     ::closedir(dir);
-    out.sort();
     return out;
 }
 

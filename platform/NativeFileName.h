@@ -12,6 +12,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -38,6 +39,13 @@ qint64 NativeModifiedMs(const QString& Path);
 // The entries of Folder that are not folders (files, links other than to a folder, broken links
 // too), sorted by name; empty when the folder cannot be read.
 QStringList NativeFileList(const QString& Folder);
+// The same entries from one read of the folder, in the folder's own order, each with its time of
+// the last change in milliseconds since the epoch (-1 for a broken link).
+struct NativeFileEntry {
+    QString Name;
+    qint64 ModifiedMs = -1;
+};
+QList<NativeFileEntry> NativeFileEntries(const QString& Folder);
 // Opens File (whose own name is not used) on Path. ReadOnly, or WriteOnly (created or
 // truncated); false on failure.
 bool NativeOpen(QFile& File, const QString& Path, QIODevice::OpenMode Mode);
