@@ -9,6 +9,7 @@
 #include "app/FolderTreeModel.h"
 #include "app/TFormOpenDialog.h"
 #include "app/TFormOpenDir.h"
+#include "app/TFormProposeOpen.h"
 #include "engine/support/Cp1251.h"
 
 #include "common/WidgetInput.h"
@@ -297,6 +298,22 @@ TEST_F(OpenDialog, TheMainWindowOpensTheChosenFilesWithTheChosenModeAndReadOnly)
     EXPECT_EQ(cancel.Shown, 1);
     EXPECT_EQ(answer.Shown, 3);
     EXPECT_TRUE(Messages.Shown.isEmpty());
+}
+
+TEST_F(OpenDialog, TheStartProposalsOpenATableItemShowsTheOpenDialog)
+{
+    File(QStringLiteral("a.tab"));
+    TFormMain::ProposeOpenExec = [](TFormProposeOpen& Form) {
+        Form.SetItemIndex(1);
+        return int(QDialog::Accepted);
+    };
+    OpenDialogAnswer answer;
+    answer.Files = {Folder + "/a.tab"};
+    TFormMain form;
+    form.TimerProposeOpenTimer();
+    EXPECT_EQ(answer.Shown, 1);
+    EXPECT_EQ(FakeMapWindow::Calls, QStringList{"layers:a.tab"});
+    EXPECT_EQ(Created, 1);
 }
 
 TEST_F(OpenDialog, FavouritesAreKeptInTheFavFileBesideTheSettings)
