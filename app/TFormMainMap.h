@@ -124,6 +124,10 @@ public:
     TDinArrayOfPoints FRulerPoints;
     QString FBuildMessage;
     bool FDrawing = false;
+    // Set while the window applies a tool the main window chose: the cancel it sends then drops
+    // the object in progress without choosing another tool (a construction tool just made current
+    // would otherwise hand over to the select tool at once).
+    bool FToolChanging = false;
     engine::Style FDraftStyle;
     TDinArrayOfPoints FPoints;
     engine::Style FNumberStyles[5]; // "1", "2", "3", "4", "?"

@@ -152,7 +152,10 @@ void TFormMainMap::ApplyCurrentTool()
     // The view shows the new tool's cursor at once; no synthetic mouse move is needed for that.
     Map1->SetCurrentTool(CurrentMapTool);
     // The object under construction is dropped (object event 4, cancel).
+    const bool changing = FToolChanging;
+    FToolChanging = true;
     SendWindowMessage(this, WM_MAP_OBJECT_EVENT, MessageParam(this), 4);
+    FToolChanging = changing;
     SyncEditableWithTool();
 }
 

@@ -243,7 +243,8 @@ void TFormMainMap::ProcessObjectEvent(qintptr Event)
                 FPendingFeature.reset();
             }
             FPoints.clear();
-            if (InRange(tool, {ctExtendLine, ctParallelShift, ctParallelSide, ctCircleAtNode, ctRecalcShift,
+            if (!FToolChanging &&
+                InRange(tool, {ctExtendLine, ctParallelShift, ctParallelSide, ctCircleAtNode, ctRecalcShift,
                                ctRecalcRotate, ctPerpendicularToLine}))
                 SendToMain(WM_MAIN_SET_TOOL, mtSelectPoint);
             break;
