@@ -1,6 +1,7 @@
 #include "construction/ConstructionState.h"
 
 #include "app/TFormMainMap.h"
+#include "app/WindowMessages.h"
 #include "construction/OperationFrame.h"
 #include "core/CoordRounding.h"
 #include "core/FeatureGeometry.h"
@@ -12,6 +13,7 @@
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "engine/Selection.h"
+#include "engine/view/MapView.h"
 
 bool ReadReferencePoints(TFormMainMap& Window, int Needed, engine::Points& Points)
 {
@@ -80,4 +82,32 @@ bool TakeExactSelection(TFormMainMap& Window, const QString& LayerName, int Coun
         return false;
     Objects = record->Layer->Selection().Clone();
     return Objects.Count() == Count;
+}
+
+void StartMousePhase(TFormMainMap& Window, int Tool)
+{
+    Window.SendToMain(WM_MAIN_SET_TOOL, Tool);
+    Window.FPoints.clear();
+    Window.FDrawing = true;
+}
+
+void ShowLearnHint(TFormMainMap& Window, const QString& Text)
+{
+    if (LearnMode)
+        ShowBalloonHint(QStringLiteral("Подсказка"), Text, 1, Window.Map1);
+}
+
+TNumericSysScope::TNumericSysScope(TFormMainMap& Window)
+    : Window_(Window), Saved_(std::make_unique<engine::CoordSys>(Window.Map().NumericCoordSys()))
+{
+}
+
+TNumericSysScope::~TNumericSysScope()
+{
+    Restore();
+}
+
+void TNumericSysScope::Restore()
+{
+    Window_.Map().SetNumericCoordSys(*Saved_);
 }

@@ -7,6 +7,11 @@
 #include "engine/Points.h"
 
 #include <QString>
+#include <memory>
+
+namespace engine {
+class CoordSys;
+}
 
 class TFormMainMap;
 
@@ -26,3 +31,23 @@ bool MakePendingPoint(TFormMainMap& Window, double X, double Y);
 bool MakeExactPendingPoint(TFormMainMap& Window, double X, double Y);
 // A copy of the selection of the named layer when it holds exactly Count objects.
 bool TakeExactSelection(TFormMainMap& Window, const QString& LayerName, int Count, engine::Features& Objects);
+// The mouse phase of a construction: Tool (21 to 24, 51) made current through the main window,
+// then the window drawing, so that the next moves preview and the click finishes. The drawing is
+// set after the tool: the tool change cancels what was in progress.
+void StartMousePhase(TFormMainMap& Window, int Tool);
+// The hint balloon "Подсказка" at the map, shown only while LearnMode is on.
+void ShowLearnHint(TFormMainMap& Window, const QString& Text);
+// Keeps the map's numeric system and puts it back when it goes (writes after local rounding take
+// the window's own system).
+class TNumericSysScope {
+public:
+    explicit TNumericSysScope(TFormMainMap& Window);
+    ~TNumericSysScope();
+    void Restore();
+    TNumericSysScope(const TNumericSysScope&) = delete;
+    TNumericSysScope& operator=(const TNumericSysScope&) = delete;
+
+private:
+    TFormMainMap& Window_;
+    std::unique_ptr<engine::CoordSys> Saved_;
+};

@@ -3,8 +3,12 @@
 
 #include "app/ObjectProcessHooks.h"
 #include "app/TFormMainMap.h"
+#include "construction/CircleAtNode.h"
+#include "construction/LineExtensions.h"
+#include "construction/MouseConstruction.h"
 #include "construction/NotchConstructions.h"
 #include "construction/PointConstructions.h"
+#include "construction/SideConstructions.h"
 #include "construction/SurveyPointConstructions.h"
 #include "core/Messages.h"
 #include "engine/Map.h"
@@ -139,6 +143,10 @@ void InstallConstruction()
     RegisterPointConstructions();
     RegisterNotchConstructions();
     RegisterSurveyPointConstructions();
+    RegisterLineExtensions();
+    RegisterSideConstructions();
+    RegisterCircleAtNode();
     MapWindowHooks().RunGisOperation = RunGisOperationFrame;
     MapWindowHooks().RunConstruction = RunConstructionFrame;
+    MapWindowHooks().BuildMouseConstruction = BuildMouseConstruction;
 }

@@ -669,6 +669,8 @@ TRememberedParams rememberedParamsStart()
     r.OverlapAreaUnit = QStringLiteral("га");
     r.ListSeparator1 = blanks256();
     r.ListSeparator2 = blanks256();
+    r.ExtendToObjectTable = QStringLiteral("Косметический слой");
+    r.ExtendToObjectStyle = CurrentStyle;
     return r;
 }
 

@@ -209,6 +209,29 @@ struct TRememberedParams {
     QString OverlapAreaUnit;   // "га"
     QString ListSeparator1;    // 256 blanks: keeps data out of sight behind a list item's text
     QString ListSeparator2;
+    // Extending a line: mode 0 "Показать на карте" or 1 "Задать вручную", and the length (map
+    // distance unit; negative shortens).
+    int ExtendLineMode = 0;
+    double ExtendLineLength = 1.0;
+    // Extending a line to an object: whether a point marks the crossing, its table and style.
+    bool ExtendToObjectMakePoint = true;
+    QString ExtendToObjectTable;       // "Косметический слой"
+    engine::Style ExtendToObjectStyle; // CurrentStyle
+    // Parallel shift: mode, distance (negative: the other side) and "Сделать копию".
+    int ParallelShiftMode = 0;
+    double ParallelShiftDistance = 1.0;
+    bool ParallelShiftCopy = false;
+    // A side moved in parallel: mode, distance and the picked side (part, vertex, next vertex; 1-based).
+    int ParallelSideMode = 0;
+    double ParallelSideDistance = 1.0;
+    int ParallelSidePart = 0;
+    int ParallelSideVertex = 0;
+    int ParallelSideNextVertex = 0;
+    // The circle at a node: mode, radius (negative: cut out) and the picked node (part, vertex).
+    int CircleMode = 0;
+    double CircleRadius = 1.0;
+    int CirclePart = 0;
+    int CircleNode = 0;
 };
 extern TRememberedParams RememberedParams;
 

@@ -2,10 +2,12 @@
 // length fields while typing and while the caller fills them, and the checks of "Ок" with the
 // balloon and the field each refusal points at.
 #include "common/WidgetInput.h"
+#include "construction/TFormGeoBuildCircleBySide.h"
 #include "construction/TFormGeoBuildContLine.h"
 #include "construction/TFormGeoBuildNotchByAngle.h"
 #include "construction/TFormGeoBuildNotchByLine.h"
 #include "construction/TFormGeoBuildParallel.h"
+#include "construction/TFormGeoBuildParallelBySide.h"
 #include "construction/TFormGeoBuildPerpendicular.h"
 #include "construction/TFormGeoBuildPolar.h"
 #include "construction/TFormGeoBuildSurvey.h"
@@ -100,6 +102,14 @@ TEST(GeoBuildDialogs, CaptionsSizesButtonsAndFields)
          "Параллельность",
          191,
          {"ComboBoxSet", "EditLength1", "LabelLengthUnit", "Label2", "CheckBoxCopy"}},
+        {[] { return std::make_unique<TFormGeoBuildParallelBySide>(); },
+         "Сторону параллельно",
+         123,
+         {"ComboBoxSet", "EditLength1", "LabelLengthUnit"}},
+        {[] { return std::make_unique<TFormGeoBuildCircleBySide>(); },
+         "Окружность от угла",
+         123,
+         {"ComboBoxSet", "EditLength1", "LabelLength1Unit"}},
     };
     for (const auto& row : dialogs) {
         SCOPED_TRACE(row.Caption);
@@ -337,6 +347,52 @@ TEST(GeoBuildDialogs, OkChecksRefuseWithTheirBalloonsInOrder)
         {"cont line -3",
          [] { return std::make_unique<TFormGeoBuildContLine>(); },
          "-3",
+         "",
+         {},
+         {},
+         nullptr,
+         "",
+         true},
+        // The side and the circle refuse only 0; a negative value moves the other way.
+        {"side 0",
+         [] { return std::make_unique<TFormGeoBuildParallelBySide>(); },
+         "0",
+         "",
+         {},
+         {},
+         "Расстояние не может быть равным 0.",
+         "EditLength1",
+         true},
+        {"side empty",
+         [] { return std::make_unique<TFormGeoBuildParallelBySide>(); },
+         "",
+         "",
+         {},
+         {},
+         "Расстояние не может быть равным 0.",
+         "EditLength1",
+         true},
+        {"side -2",
+         [] { return std::make_unique<TFormGeoBuildParallelBySide>(); },
+         "-2",
+         "",
+         {},
+         {},
+         nullptr,
+         "",
+         true},
+        {"circle 0",
+         [] { return std::make_unique<TFormGeoBuildCircleBySide>(); },
+         "0.0000",
+         "",
+         {},
+         {},
+         "Расстояние не может быть равным 0.",
+         "EditLength1",
+         true},
+        {"circle -10",
+         [] { return std::make_unique<TFormGeoBuildCircleBySide>(); },
+         "-10",
          "",
          {},
          {},

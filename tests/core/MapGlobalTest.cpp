@@ -612,6 +612,12 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
     // The start day is read during the start: the test takes the day before and after it, so that a
     // start across midnight at the turn of a month or year still has one of the two.
     const QDate dayBefore = QDate::currentDate();
+    // Values a previous run of the constructions left behind go back to their start values.
+    RememberedParams.ExtendLineMode = 1;
+    RememberedParams.ExtendToObjectMakePoint = false;
+    RememberedParams.ParallelShiftCopy = true;
+    RememberedParams.CircleRadius = -7;
+    RememberedParams.CirclePart = 2;
     InitMapEngine();
     const QDate dayAfter = QDate::currentDate();
     const TRememberedParams& r = RememberedParams;
@@ -626,6 +632,7 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
     } texts[] = {
         {"TargetLayerName", r.TargetLayerName, QStringLiteral("Косметический слой")},
         {"PointsAtDistanceTable", r.PointsAtDistanceTable, QStringLiteral("Косметический слой")},
+        {"ExtendToObjectTable", r.ExtendToObjectTable, QStringLiteral("Косметический слой")},
         {"AreaLabelPrefix", r.AreaLabelPrefix, "P="},
         {"AreaLabelSuffix", r.AreaLabelSuffix, QStringLiteral("га.")},
         {"ReportFileName", r.ReportFileName, "Untitled.txt"},
@@ -669,6 +676,19 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
         {"SheetRegisterHeight", r.SheetRegisterHeight, 1000},
         {"LegendBlockWidth", r.LegendBlockWidth, 10},
         {"LegendBlockHeight", r.LegendBlockHeight, 5},
+        {"ExtendLineMode", double(r.ExtendLineMode), 0},
+        {"ExtendLineLength", r.ExtendLineLength, 1},
+        {"ParallelShiftMode", double(r.ParallelShiftMode), 0},
+        {"ParallelShiftDistance", r.ParallelShiftDistance, 1},
+        {"ParallelSideMode", double(r.ParallelSideMode), 0},
+        {"ParallelSideDistance", r.ParallelSideDistance, 1},
+        {"ParallelSidePart", double(r.ParallelSidePart), 0},
+        {"ParallelSideVertex", double(r.ParallelSideVertex), 0},
+        {"ParallelSideNextVertex", double(r.ParallelSideNextVertex), 0},
+        {"CircleMode", double(r.CircleMode), 0},
+        {"CircleRadius", r.CircleRadius, 1},
+        {"CirclePart", double(r.CirclePart), 0},
+        {"CircleNode", double(r.CircleNode), 0},
     };
     for (const auto& n : numbers)
         EXPECT_EQ(n.Value, n.Expected) << n.Name;
@@ -676,6 +696,9 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
         EXPECT_EQ(a, 45);
     EXPECT_EQ(r.PointsAtDistanceStep, 1.0);
     EXPECT_EQ(r.PointsAtDistanceStyle.SymbolCharacter(), CurrentStyle.SymbolCharacter());
+    EXPECT_TRUE(r.ExtendToObjectMakePoint);
+    EXPECT_FALSE(r.ParallelShiftCopy);
+    EXPECT_EQ(r.ExtendToObjectStyle.SymbolCharacter(), CurrentStyle.SymbolCharacter());
     for (double v : r.ConstructionValues)
         EXPECT_EQ(v, 1.0);
     EXPECT_EQ(r.LegendFont.family(), "Times New Roman");

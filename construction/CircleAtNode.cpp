@@ -1,0 +1,112 @@
+#include "construction/CircleAtNode.h"
+
+#include "app/TFormMainMap.h"
+#include "app/WindowMessages.h"
+#include "construction/ConstructionState.h"
+#include "construction/MouseConstruction.h"
+#include "construction/OperationConventions.h"
+#include "construction/OperationFrame.h"
+#include "construction/PendingSteps.h"
+#include "construction/SidePick.h"
+#include "construction/TFormGeoBuildCircleBySide.h"
+#include "core/MapGlobal.h"
+#include "core/MapTools.h"
+#include "core/Messages.h"
+#include "engine/Map.h"
+#include "engine/view/EngineDialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+void CircleAtNode(TOperationRun& Run)
+{
+    TFormMainMap& w = Run.Window;
+    if (w.FWaitClick) {
+        EndClickWait(w);
+        return;
+    }
+    TMapXLayer* layer = EditableLayerRecord(w);
+    engine::Features selected;
+    if (!layer || !TakeExactSelection(w, layer->Name, 1, selected))
+        return;
+    const engine::Feature object = selected.Item(1);
+    if (object.Type() != engine::FeatureType::Region) {
+        ShowWarning(QStringLiteral("Выделенный объект не является многоугольником."));
+        return;
+    }
+    if (object.Parts().Count() == 0) {
+        ShowWarning(QStringLiteral("Объект не имеет полигонов."));
+        return;
+    }
+    if (!LayerAdmitsTool(*layer, mtPolygon))
+        return;
+    ShowLearnHint(w, QStringLiteral("Щелкните мышкой возле узла,\rвозде которого нужно создать окружность."));
+    w.FOperationTarget = object;
+    BeginClickWait(w, moCircleAtNode);
+}
+
+void CircleAtNodeClick(TOperationRun& Run)
+{
+    TFormMainMap& w = Run.Window;
+    if (!w.FOperationTarget)
+        return;
+    TRememberedParams& r = RememberedParams;
+    bool accepted = false;
+    RunGuarded(QStringLiteral("Поиск узла фигуры"), [&] {
+        const engine::Feature circle = SnapCircle(w, engine::Point(w.FCursorX, w.FCursorY));
+        const QList<TPickedNode> nodes = NodesNear(w, *w.FOperationTarget, circle);
+        if (nodes.isEmpty()) {
+            ShowNothingNear(NodeNotFoundText());
+            return;
+        }
+        const int picked = OfferNodes(w, nodes);
+        if (picked < 0)
+            return;
+        EndClickWait(w);
+        accepted = true;
+        r.CirclePart = nodes.at(picked).Part;
+        r.CircleNode = nodes.at(picked).Vertex;
+    });
+    if (!LastMessage.isEmpty() || !accepted)
+        return;
+
+    {
+        TFormGeoBuildCircleBySide d(w.window());
+        d.FLoading = true;
+        d.LabelLength1Unit->setText(w.FLengthUnitText);
+        d.ComboBoxSet->setCurrentIndex(r.CircleMode);
+        d.SetLength(d.EditLength1, r.CircleRadius);
+        d.FLoading = false;
+        if (engine::RunDialog(d) != QDialog::Accepted)
+            return;
+        r.CircleMode = d.ComboBoxSet->currentIndex();
+        d.ReadLength(d.EditLength1, r.CircleRadius);
+    }
+    if (r.CircleMode == 1) {
+        w.RunConstruction(moCircleAtNodeApply);
+        return;
+    }
+    StartMousePhase(w, ctCircleAtNode);
+    w.FBuildMessage = QStringLiteral("Ожидание...");
+    w.SendToMain(WM_MAP_BUILD_MESSAGE, 1);
+}
+
+void CircleAtNodeApply(TOperationRun& Run)
+{
+    TFormMainMap& w = Run.Window;
+    if (!w.FOperationTarget)
+        return;
+    RunGuarded(QStringLiteral("Отстроить окружность от узла"), [&] {
+        engine::Feature result;
+        if (BuildMouseConstruction(w, ctCircleAtNode, false, result))
+            w.FOperationTarget->Update(result);
+    });
+}
+
+void RegisterCircleAtNode()
+{
+    RegisterConstruction(moCircleAtNode, CircleAtNode);
+    RegisterConstruction(moCircleAtNodeClick, CircleAtNodeClick);
+    RegisterConstruction(moCircleAtNodeApply, CircleAtNodeApply);
+}
