@@ -75,7 +75,7 @@ struct TMapWindowHooks {
     using Command = std::function<void(TFormMainMap&)>;
     using IntCommand = std::function<void(TFormMainMap&, int)>;
     // File, view and map commands.
-    Command ExportShape, ExportMif, ExportPictureDialog, ZoomToLayerDialog, CreateThematicMap, ZoomToDialog;
+    Command ExportShape, ExportMif, CreateThematicMap;
     // ThemeLayer and Theme: -1 for none preselected.
     std::function<void(TFormMainMap&, int ThemeLayer, int Theme)> ModifyThematicMap;
     IntCommand CreateLegend;

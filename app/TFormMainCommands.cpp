@@ -35,10 +35,10 @@
 #include "platform/Shell.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
@@ -80,10 +80,7 @@ struct TMapCommand {
 const TMapCommand MapCommands[] = {
     {"ACT_EXPORT_SHP", &Hooks::ExportShape},
     {"ACT_EXPORT_MIF", &Hooks::ExportMif},
-    {"ACT_EXPORT_MAP_AS_PICT", &Hooks::ExportPictureDialog},
-    {"ACT_MAP_ENTIRE_LAYER", &Hooks::ZoomToLayerDialog},
     {"ACT_MAP_THEME_CREATE", &Hooks::CreateThematicMap},
-    {"ACT_TOOL_ZOOM_TO", &Hooks::ZoomToDialog},
     {"ACT_EXCERPTS_FINDINTERSECT", &Hooks::FindIntersections},
     {"ACT_CREATE_POINTS", &Hooks::CreatePointsFromColumns},
     {"ACT_CREATE_TEXTS", &Hooks::CreateTextsFromColumn},
@@ -130,6 +127,9 @@ struct TMapMethod {
 };
 const TMapMethod MapMethods[] = {
     {"ACT_MAP_RELOAD", &TFormMainMap::RefreshAllLayers},
+    {"ACT_EXPORT_MAP_AS_PICT", &TFormMainMap::ExportWindowPicture},
+    {"ACT_MAP_ENTIRE_LAYER", &TFormMainMap::ShowEntireLayerDialog},
+    {"ACT_TOOL_ZOOM_TO", &TFormMainMap::ShowZoomToDialog},
     {"ACT_MAP_COSMETIC_CLEAR", &TFormMainMap::ClearCosmeticLayer},
     {"ACT_MAP_CUSTOMLABELS_CLEAR", &TFormMainMap::ClearCustomLabels},
     {"ACT_SELECT_INFO", &TFormMainMap::ShowSelectionSummary},

@@ -70,6 +70,8 @@ TFormMainMap::TFormMainMap(QWidget* MainForm, QWidget* Parent) : QWidget(Parent)
     FReportViewChange = false;
     FKeepOpen = false;
     createComponents();
+    // Paper sizes (the scale text, the picture export) are measured at the screen's resolution.
+    Map().SetDpi(Map1->logicalDpiX());
     // 2. The program's tools, default style, units and snapping on the view.
     SetupMapControl(*Map1);
     // The status texts name the units from the start.
@@ -345,6 +347,7 @@ void TFormMainMap::createActions()
         addAction(hidden);
     }
 
+    connect(entire, &QAction::triggered, this, &TFormMainMap::ShowEntireLayerDialog);
     connect(nosel, &QAction::triggered, this, &TFormMainMap::ACT_NOSELExecute);
     connect(gotoFrame, &QAction::triggered, this, &TFormMainMap::ACT_GOTOFRAMEExecute);
     connect(cosmetic, &QAction::triggered, this, &TFormMainMap::ClearCosmeticLayer);

@@ -229,6 +229,18 @@ public:
     // The whole of Layer in view (a table by its objects, a raster by its bounds); false without a
     // layer or under the zoom lock ("Масштаб зафиксирован.").
     bool ShowWholeLayer(TMapXLayer* Layer);
+    // "Задать масштаб и центр карты": the scale dialog filled from the view; its size and centre
+    // go through ChangeView (so the zoom lock keeps the view).
+    void ShowZoomToDialog();
+    // "Показать слой полностью": one layer with a record, or "(все)", shown whole; warns under
+    // the zoom lock after the choice.
+    void ShowEntireLayerDialog();
+    // "Экспорт окна как картинку": the export dialog filled from the window's paper size, then
+    // the engine's export in the format of the file's extension ("Ошибка" box on failure).
+    void ExportWindowPicture();
+    // The picture file of the last export, offered for the next one (for the whole run; empty:
+    // "Image00.jpg" in the program folder).
+    static QString LastExportFileName;
 
     // ---- Selection commands (TFormMainMapSelection.cpp) ----
     // Command 1 select all, 2 clear, 3 invert, 4 show, any other only refreshes the selection

@@ -5,10 +5,20 @@
 // - The 10 mm minimum is tested on the view width in millimetres rounded to a whole number, so a
 //   view of 10.4 mm is widened to exactly 10 mm.
 // - A view change remembers the view it leaves, so "Показать как было" pressed twice returns.
+// - The dialogs run through the engine's dialog runner. Under the zoom lock the scale dialog still
+//   opens and changes nothing (ChangeView refuses); the layer dialog warns after the choice.
+// - The picture's first name is "Image00.jpg" in the program folder; the name of the last export
+//   is offered for the rest of the run, even when that export failed, so the user can correct it.
+#include "app/TFormExportPict.h"
 #include "app/TFormMainMap.h"
+#include "app/TFormViewEntireLayer.h"
+#include "app/TFormZoomTo.h"
+#include "core/GlobalVar.h"
+#include "core/LayerLists.h"
 #include "core/MapViewRoutines.h"
 #include "core/MapXLayer.h"
 #include "core/Messages.h"
+#include "core/Strings.h"
 #include "engine/Feature.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
@@ -16,6 +26,14 @@
 #include "engine/MapEngineError.h"
 #include "engine/coords/Units.h"
 #include "engine/geometry/Rectangle.h"
+#include "engine/view/EngineDialog.h"
+#include "engine/view/MapExport.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScopeGuard>
 
 #include <cmath>
 #include <exception>
@@ -59,7 +77,22 @@ void ShowLayerExtent(engine::Map& Map, engine::Layer& Layer, bool ByObjects)
     ZoomToRect(Map, Layer.AllFeatures().Bounds());
 }
 
+const QString AllLayers = QStringLiteral("(все)");
+
+// A number read back from a dialog's edit (the edits take digits, one point and a sign); throws
+// with the user's text when it is none.
+double NumberOf(const QLineEdit* Edit)
+{
+    bool ok = false;
+    const double value = Edit->text().trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        throw engine::MapEngineError(QStringLiteral("\"%1\" не является числом.").arg(Edit->text()));
+    return value;
+}
+
 } // namespace
+
+QString TFormMainMap::LastExportFileName;
 
 bool TFormMainMap::ChangeView(const TViewChangeRequest& Change)
 {
@@ -170,4 +203,91 @@ bool TFormMainMap::ShowWholeLayer(TMapXLayer* Layer)
     ShowLayerExtent(Map(), *Layer->Layer, LayerFitsKind(Layer, 7));
     bracket.Finish();
     return true;
+}
+
+void TFormMainMap::ShowZoomToDialog()
+{
+    engine::Map& map = Map();
+    const double paper = map.PaperWidth();
+    TFormZoomTo dialog(this);
+    dialog.BeginFill();
+    dialog.EditWnd->setText(FloatToStrGeneral(map.Zoom()));
+    dialog.LabelWndUnit->setText(FLengthUnitText);
+    dialog.EditZoom->setText(FloatToStrGeneral(paper > 0 ? map.Zoom() / paper : 0));
+    dialog.LabelZoomUnit->setText(FLengthUnitText);
+    dialog.EditCenterX->setText(FloatToStrGeneral(map.CenterX()));
+    dialog.LabelCenterXUnit->setText(FCoordUnitText);
+    dialog.EditCenterY->setText(FloatToStrGeneral(map.CenterY()));
+    dialog.LabelCenterYUnit->setText(FCoordUnitText);
+    dialog.SetPaperWidth(paper);
+    dialog.EndFill();
+    if (engine::RunDialog(dialog) != mrYes)
+        return;
+    RunZoomCommand(*this, [&] {
+        // The scale edit only helps to type the size: size and centre are what is applied.
+        TViewChangeRequest change;
+        change.UseZoom = true;
+        change.Zoom = NumberOf(dialog.EditWnd);
+        change.UseCenter = true;
+        change.CenterX = NumberOf(dialog.EditCenterX);
+        change.CenterY = NumberOf(dialog.EditCenterY);
+        ChangeView(change);
+    });
+}
+
+void TFormMainMap::ShowEntireLayerDialog()
+{
+    engine::Map& map = Map();
+    TFormViewEntireLayer dialog(this);
+    dialog.ListBoxLayers->addItems(ListMapLayers(&map, FLayers, TLayerFilter(0)));
+    dialog.ListBoxLayers->addItem(AllLayers);
+    dialog.ListBoxLayers->setCurrentRow(dialog.ListBoxLayers->count() - 1);
+    if (engine::RunDialog(dialog) != mrYes)
+        return;
+    const QString picked = dialog.SelectedLayer();
+    if (picked.isEmpty())
+        return;
+    if (FLockedScale != -1) {
+        ShowWarning(QStringLiteral("Масштаб зафиксирован."));
+        return;
+    }
+    RunZoomCommand(*this, [&] {
+        if (picked == AllLayers) {
+            SavePreviousView();
+            ZoomToRect(map, map.Layers().Bounds());
+        } else if (TMapXLayer* rec = FindRecord(picked); rec && rec->Layer) {
+            SavePreviousView();
+            ShowLayerExtent(map, *rec->Layer, true);
+        }
+    });
+}
+
+void TFormMainMap::ExportWindowPicture()
+{
+    engine::Map& map = Map();
+    TFormExportPict dialog(this);
+    dialog.BeginFill();
+    dialog.EditFileName->setText(LastExportFileName.isEmpty()
+                                     ? GlobalVar.Settings.AppDir + QStringLiteral("/Image00.jpg")
+                                     : LastExportFileName);
+    dialog.EditWidth->setText(FloatToStrFixed(2, map.PaperWidth()));
+    dialog.EditHeight->setText(FloatToStrFixed(2, map.PaperHeight()));
+    dialog.SetPaperSize(map.PaperWidth(), map.PaperHeight());
+    dialog.EndFill();
+    if (engine::RunDialog(dialog) != mrYes)
+        return;
+    const QString file = dialog.EditFileName->text();
+    try {
+        const double width = NumberOf(dialog.EditWidth);
+        const double height = NumberOf(dialog.EditHeight);
+        LastExportFileName = file;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        engine::MapExport::ExportMap(map, file, engine::MapExport::FormatFromFileName(file), width, height,
+                                     [this](engine::Layer& Layer, QPainter& Painter, const QRectF& Rect) {
+                                         Map1DrawUserLayer(&Layer, &Painter, Rect);
+                                     });
+    } catch (const std::exception& e) {
+        ShowOperationError(QStringLiteral("Экспорт окна"), ErrorText(e), QStringLiteral("Ошибка"));
+    }
 }

@@ -5,6 +5,7 @@
 #include "RealMapWindowsTest.h"
 #include "app/MainWindowHooks.h"
 #include "app/TFormMainMap.h"
+#include "common/DialogScripts.h"
 #include "core/GlobalVar.h"
 #include "core/IniFiles.h"
 #include "platform/Shell.h"
@@ -200,8 +201,11 @@ TEST_F(MainCommandsGeneral, StatusBarButtonsOpenTheirMenusAndTheScaleButtonChoos
     int zoomTool = 0;
     QObject::connect(form.Action(QStringLiteral("ACT_TOOL_ZOOM_TO")), &QAction::triggered, &form,
                      [&] { ++zoomTool; });
+    testsupport::DialogScripts dialogs;
+    dialogs.Then([](QDialog& D) { D.reject(); });
     form.Action(QStringLiteral("ACT_MAPINFO_ZOOM"))->trigger();
     EXPECT_EQ(zoomTool, 1);
+    EXPECT_EQ(dialogs.Shown, QStringList{QStringLiteral("FormZoomTo")});
 }
 
 TEST_F(MainCommandsGeneral, ArrangeLinesTheMinimisedWindowsUpAlongTheBottom)

@@ -2,6 +2,7 @@
 // the main window's and the map window's actions and keys on real tables; tables are read back
 // through GDAL after saving.
 #include "MapCommandsFixture.h"
+#include "app/TFormToolWnd.h"
 #include "core/FeatureSnapshots.h"
 #include "core/StyleText.h"
 #include "engine/Dataset.h"
@@ -98,12 +99,20 @@ TEST_F(Clipboard, CutOverTwoLayersKeepsBothAndRemovesOnlyTheEditableLayersObject
     W->MakeLayerEditable(QStringLiteral("a"));
     Select(QStringLiteral("a"), {1});
     Select(QStringLiteral("b"), {1});
+    // The information window shows the object about to be cut: WM_FEATURES_DELETED clears it.
+    W->FInfoLayer = Record(QStringLiteral("a"));
+    W->FInfoFeature = Layer("a").GetFeatureByID(1);
+    W->SendToMain(WM_MAP_SHOW_INFO, 0);
+    TFormToolWnd* info = Form->InfoWindow();
+    ASSERT_NE(info, nullptr);
+    ASSERT_EQ(info->ShownLayer(), Record(QStringLiteral("a")));
     Trigger("ACT_CUT");
     ASSERT_NE(ObjectClipboard, nullptr);
     EXPECT_EQ(ObjectClipboard->Count(), 2);
     EXPECT_EQ(Layer("a").FeatureCount(), 1);
     EXPECT_EQ(Layer("b").FeatureCount(), 1);
     EXPECT_EQ(Layer("a").Selection().Count(), 0);
+    EXPECT_EQ(info->ShownLayer(), nullptr);
     // The map's unit and zoom are back.
     EXPECT_EQ(map.MapUnit(), engine::unit::Kilometer);
     EXPECT_NEAR(map.Zoom(), 0.5, 1e-12);
@@ -146,6 +155,14 @@ TEST_F(Clipboard, KeysOnTheMapDoWhatTheActionsDo)
     EXPECT_EQ(ObjectClipboard->GetItem(0)->FeatureType, 1);
     EXPECT_EQ(Layer("a").FeatureCount(), 2);
 
+    // Every command puts the map's unit and zoom back.
+    engine::Map& map = Map();
+    map.SetMapUnit(engine::unit::Kilometer);
+    map.ZoomTo(0.5, 0.1, 0.1);
+    KeyOnMap(Qt::Key_C);
+    EXPECT_EQ(map.MapUnit(), engine::unit::Kilometer);
+    EXPECT_NEAR(map.Zoom(), 0.5, 1e-12);
+
     KeyOnMap(Qt::Key_X);
     EXPECT_EQ(ObjectClipboard->Count(), 1);
     EXPECT_EQ(Layer("a").FeatureCount(), 1);
@@ -161,6 +178,8 @@ TEST_F(Clipboard, KeysOnTheMapDoWhatTheActionsDo)
     TriggerWindow("ACT_DELETE");
     EXPECT_EQ(Layer("c").FeatureCount(), 1);
     EXPECT_EQ(ObjectClipboard->Count(), 1);
+    EXPECT_EQ(map.MapUnit(), engine::unit::Kilometer);
+    EXPECT_NEAR(map.Zoom(), 0.5, 1e-12);
 }
 
 TEST_F(Clipboard, PasteNeedsAVisibleEditableLayer)

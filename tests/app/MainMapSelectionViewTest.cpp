@@ -90,7 +90,12 @@ TEST_F(SelectionView, SelectionSetOnlyRefreshesTheSelectionState)
     Layer("low").Selection().SelectAll();
     W->FBusy = false;
     EXPECT_EQ(W->FSelCount, 0);
+    QAction* selectable = Form->Action(QStringLiteral("ACT_MAPINFO_SELECTABLE"));
+    const QString before = selectable->text();
+    ASSERT_NE(before, QStringLiteral("low"));
     Trigger("ACT_SELECTSET");
+    // The main window heard of it (WM_MAP_SELECTION_CHANGED): its status item names the layer.
+    EXPECT_EQ(selectable->text(), QStringLiteral("low"));
     EXPECT_EQ(W->FSelectionLayerName, QStringLiteral("low"));
     EXPECT_EQ(W->FSelCount, 1);
     EXPECT_EQ(Selected("top"), 0);

@@ -147,10 +147,12 @@ TEST_F(Snap, AddingNodesOffGoesBackToNodeEditing)
 {
     struct Restore {
         bool Move = SnapNodeMoveDublicate, Delete = SnapNodeDelDublicate;
+        int Mode = DefaultFeatureEditMode;
         ~Restore()
         {
             SnapNodeMoveDublicate = Move;
             SnapNodeDelDublicate = Delete;
+            DefaultFeatureEditMode = Mode;
         }
     } restore;
     SnapNodeMoveDublicate = true;
@@ -163,10 +165,23 @@ TEST_F(Snap, AddingNodesOffGoesBackToNodeEditing)
     Trigger("ACT_OBJ_NODE_ADD");
     EXPECT_EQ(Map().FeatureEditMode(), 66);
     EXPECT_EQ(DefaultFeatureEditMode, 64);
-    // Re-applying the duplicate flags leaves the adding mode alone.
+    // Re-applying changed duplicate flags leaves the adding mode alone.
+    SnapNodeMoveDublicate = false;
     W->ReapplyNodeOptions();
     EXPECT_EQ(Map().FeatureEditMode(), 66);
+    SnapNodeMoveDublicate = true;
     Trigger("ACT_OBJ_NODE_ADD");
     EXPECT_EQ(Map().FeatureEditMode(), 2 + 4 + 8);
     EXPECT_EQ(DefaultFeatureEditMode, 2);
+    // While nodes are edited they are re-applied.
+    SnapNodeDelDublicate = false;
+    W->ReapplyNodeOptions();
+    EXPECT_EQ(Map().FeatureEditMode(), 2 + 4);
+    // With node editing off (mode 1) nothing changes either.
+    Trigger("ACT_OBJ_NODE_SHOW");
+    ASSERT_EQ(DefaultFeatureEditMode, 1);
+    const int off = Map().FeatureEditMode();
+    SnapNodeDelDublicate = true;
+    W->ReapplyNodeOptions();
+    EXPECT_EQ(Map().FeatureEditMode(), off);
 }
