@@ -10,6 +10,10 @@ cd "$(dirname "$0")"
 ./scripts/deps.sh bench
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELDMARK_TESTS=OFF -DVELDMARK_BENCH=ON
 cmake --build build-bench
+# The server-table bench reads a throwaway PostgreSQL/PostGIS server, as the tests do.
+PGSERVER="$(pwd)/scripts/postgis-test-server.sh"
+eval "$("$PGSERVER" start)"
+trap '"$PGSERVER" stop || true' EXIT
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 worst=0
 for b in build-bench/bench/bench_*; do

@@ -48,6 +48,22 @@ bool Features::Add(const Feature& f)
     return true;
 }
 
+bool Features::Add(Feature&& f)
+{
+    const Id id = idOf(f);
+    if (index_.contains(id))
+        return false;
+    index_.insert(id, static_cast<int>(items_.size()));
+    items_.append(std::move(f));
+    return true;
+}
+
+void Features::Reserve(int n)
+{
+    items_.reserve(n);
+    index_.reserve(n);
+}
+
 void Features::Add(const Features& other)
 {
     if (&other == this)

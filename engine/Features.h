@@ -24,6 +24,9 @@ public:
 
     // True when added (false when already present).
     bool Add(const Feature& f);
+    bool Add(Feature&& f);
+    // Room for n members in all, so that adding many does not move the ones already kept.
+    void Reserve(int n);
     void Add(const Features& other);
     // True when removed.
     bool Remove(const Feature& f);

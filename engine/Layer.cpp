@@ -404,6 +404,7 @@ Features Layer::AllFeatures() const
     if (!table_)
         return out;
     const std::shared_ptr<const CoordConverter> to = toNumeric();
+    out.Reserve(FeatureCount());
     table_->Storage->ForEachRow([&](int key, const Record& r) {
         out.Add(makeFeature(key, r, to.get()));
         return true;

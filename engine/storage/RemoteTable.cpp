@@ -313,6 +313,11 @@ RemoteTable::Content RemoteTable::read(OGRLayer* layer) const
 
     std::vector<GIntBig> fids;
     OGREnvelope extent;
+    // The count the driver knows without a scan (none with -1): room for the rows at once.
+    if (const GIntBig known = layer->GetFeatureCount(FALSE); known > 0 && known < (GIntBig(1) << 26)) {
+        fids.reserve(size_t(known));
+        c.Rows.reserve(size_t(known));
+    }
     layer->ResetReading();
     while (OGRFeature* raw = layer->GetNextFeature()) {
         std::unique_ptr<OGRFeature> f(raw);
