@@ -83,8 +83,8 @@ struct TMapWindowHooks {
     Command RunQuery, UpdateColumn, SelectByStyle, FindRecords, FindAndReplace, FindIntersections,
         CreatePointsFromColumns, CreateTextsFromColumn;
     // Styles of the selection (Kind 0 symbol, 1 line, 2 region, 3 text).
-    IntCommand TakeSelectionStyle;
-    std::function<void(TFormMainMap&, int Kind, const engine::Style& Style)> ApplyStyleToSelection;
+    IntCommand TakeStyleFromSelection;
+    std::function<bool(TFormMainMap&, int Kind, const engine::Style& Style)> ApplyStyleToSelection;
     Command EditSelectionStyle;
     // Construction control.
     Command CancelLastPoint, RestorePreviousPoints, SaveConstruction, CancelConstruction;

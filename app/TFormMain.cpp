@@ -308,6 +308,8 @@ void TFormMain::CreateActions()
             ToolActions_->addAction(action);
         Actions_.insert(name, action);
     }
+    // On no bar or menu: its key (Ctrl+0) reaches it through the window itself.
+    addAction(Actions_.value(QStringLiteral("ACT_OBJ_SET_TEXTROTATE")));
     // Every tool bar's buttons get a picture of their own group colour.
     for (const TToolBarLayout& bar : MainLayout::RibbonToolBars())
         for (const QString& name : bar.Buttons)

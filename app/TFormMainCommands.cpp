@@ -357,16 +357,20 @@ void TFormMain::ConnectCommands()
     onCommand("ACT_STYLE_EDIT", [this](bool) {
         if (TFormMainMap* w = ActiveMapForm()) {
             w->MakeLayerEditable(SelectedLayer);
-            CallHook(MapWindowHooks().EditSelectionStyle, *w);
+            w->EditSelectionStyle();
         }
     });
     onCommand("ACT_OBJ_DB", [this](bool) {
         if (TFormMainMap* w = ActiveMapForm())
-            CallHook(MapWindowHooks().ShowFeatureData, *w, nullptr, false, true);
+            w->ShowFeatureData(nullptr, false, true);
+    });
+    onCommand("ACT_OBJ_SET_TEXTROTATE", [this](bool) {
+        if (TFormMainMap* w = ActiveMapForm())
+            w->ResetTextRotation(0);
     });
     onCommand("ACT_MAPINFO_INFO", [this](bool) {
         if (TFormMainMap* w = ActiveMapForm())
-            CallHook(MapWindowHooks().ShowFeatureProperties, *w, nullptr, false, true);
+            w->ShowFeatureProperties(nullptr, false, true);
     });
     onCommand("ACT_OBJ_NODE_SNAP_NOW", [this](bool) {
         if (TFormMainMap* w = ActiveMapForm())
@@ -400,7 +404,7 @@ void TFormMain::ConnectCommands()
     onCommand("ACT_OBJ_GEO", [this](bool) {
         QWidget* child = ActiveChild();
         if (auto* w = dynamic_cast<TFormMainMap*>(MapWindowOf(child)))
-            CallHook(MapWindowHooks().ShowFeatureProperties, *w, nullptr, false, true);
+            w->ShowFeatureProperties(nullptr, false, true);
         else if (TableWindowHost* table = TableWindowOf(child))
             table->ShowCurrentFeature();
     });
@@ -690,13 +694,13 @@ void TFormMain::StylePick(int Kind)
 {
     TFormMainMap* w = ActiveMapForm();
     if (w)
-        CallHook(MapWindowHooks().TakeSelectionStyle, *w, Kind);
+        w->TakeStyleFromSelection(Kind);
     engine::Style style = CurrentStyle;
     if (!PickStyleExec(Kind, style, this))
         return;
     CurrentStyle = style;
     if (w)
-        CallHook(MapWindowHooks().ApplyStyleToSelection, *w, Kind, CurrentStyle);
+        w->ApplyStyleToSelection(Kind, CurrentStyle);
     BroadcastStyleChanged();
 }
 

@@ -347,6 +347,8 @@ void TFormMainMap::createActions()
         addAction(hidden);
     }
 
+    connect(objGeo, &QAction::triggered, this, [this]() { ShowFeatureProperties(nullptr, true, true); });
+    connect(objDb, &QAction::triggered, this, [this]() { ShowFeatureData(nullptr, true, true); });
     connect(entire, &QAction::triggered, this, &TFormMainMap::ShowEntireLayerDialog);
     connect(nosel, &QAction::triggered, this, &TFormMainMap::ACT_NOSELExecute);
     connect(gotoFrame, &QAction::triggered, this, &TFormMainMap::ACT_GOTOFRAMEExecute);

@@ -469,6 +469,36 @@ public:
     // Copies the selected objects of every layer into a new temporary layer "выделение".
     void SelectionToTable();
 
+    // ---- Styles of the selection (TFormMainMapStyles.cpp) ----
+    // Kind is the style part of StylePartOfFeatureType: 0 symbol, 1 line, 2 region, 3 text, 4 none.
+    // CurrentStyle takes the Kind part of the first selected object of that kind (visible selectable
+    // layers in map order); nothing matching leaves it as it was.
+    void TakeStyleFromSelection(int Kind);
+    // The Kind part of Style onto the selected objects of that kind in the editable layer (texts
+    // keep their angle); every selected object there is written back. True when one received it.
+    // A failure stops the walk with the error box "Операция: Применение стиля".
+    bool ApplyStyleToSelection(int Kind, const engine::Style& Style);
+    // "Изменить стиль": the whole style of the first selected object in its picker (none for other
+    // types than region, polyline, symbol and text), then onto every selected object of the same
+    // type in the editable layer, with the progress window and its "Стоп".
+    void EditSelectionStyle();
+    // The selected texts of the editable layer get the angle Angle.
+    void ResetTextRotation(int Angle);
+    // The part kind and style of the first selected object; 4 and CurrentStyle when none.
+    void GetSelectionStyle(int& Kind, engine::Style& Style);
+
+    // ---- One object: picking it, its geometry dialog and its information (TFormMainMapInfo.cpp) ----
+    // FromSelection: the first selected object (AtCursor is then not looked at). Else AtCursor: the
+    // objects at the cursor in the topmost visible selectable layer that has any, several offered
+    // in a choice. False when none was picked.
+    bool PickFeature(bool AtCursor, bool FromSelection, engine::Feature& Feature);
+    // The geometry dialog of Feature, or of the picked object when Feature is nil; types without a
+    // dialog get their warning. The map's numeric coordinate system is the same afterwards.
+    void ShowFeatureProperties(const engine::Feature* Feature, bool AtCursor, bool FromSelection);
+    // Feature, or the picked object, becomes the information object and the main window is told
+    // (WM_MAP_SHOW_INFO, also when nothing was picked).
+    void ShowFeatureData(const engine::Feature* Feature, bool AtCursor, bool FromSelection);
+
     // ---- The window's state as the main window's action rules read it ----
     // (TFormMainMapQueries.cpp; each answers from fields, never from the map's layers, except
     // IsFeatureSelected and UpdateModifiedLayerName.)

@@ -149,4 +149,20 @@ void TFormMainMap::InstallFactory()
     hooks.CreateBlankLayer = [](TFormMainMap& Window, const QString& FileName, int Width, int Position) {
         return Window.CreateBlankLayer(FileName, Width, Position, true);
     };
+    // The mouse handlers and the table window reach the object routines through these entries.
+    hooks.ShowFeatureProperties = [](TFormMainMap& Window, const engine::Feature* Feature, bool AtCursor,
+                                     bool FromSelection) {
+        Window.ShowFeatureProperties(Feature, AtCursor, FromSelection);
+    };
+    hooks.ShowFeatureData = [](TFormMainMap& Window, const engine::Feature* Feature, bool AtCursor,
+                               bool FromSelection) {
+        Window.ShowFeatureData(Feature, AtCursor, FromSelection);
+    };
+    hooks.TakeStyleFromSelection = [](TFormMainMap& Window, int Kind) {
+        Window.TakeStyleFromSelection(Kind);
+    };
+    hooks.ApplyStyleToSelection = [](TFormMainMap& Window, int Kind, const engine::Style& Style) {
+        return Window.ApplyStyleToSelection(Kind, Style);
+    };
+    hooks.EditSelectionStyle = [](TFormMainMap& Window) { Window.EditSelectionStyle(); };
 }

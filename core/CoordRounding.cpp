@@ -157,11 +157,16 @@ bool RoundXYByDigits(double& X, double& Y)
     return true;
 }
 
-void SetFeaturePoint(engine::Feature& Feature, engine::Map& Map, const engine::Point& Point)
+void UseLocalCoordSys(engine::Map& Map, const engine::Point& Point)
 {
     engine::CoordSys cs;
     MakeLocalCoordSys(cs, Point.X, Point.Y);
     Map.SetNumericCoordSys(cs);
+}
+
+void SetFeaturePoint(engine::Feature& Feature, engine::Map& Map, const engine::Point& Point)
+{
+    UseLocalCoordSys(Map, Point);
     Feature.SetPoint(engine::Point(RoundCoord(-1, Point.X), RoundCoord(-1, Point.Y)));
 }
 
@@ -170,9 +175,7 @@ void SetPartPoints(engine::Feature& Feature, engine::Map& Map, const engine::Poi
     engine::Points& part = Feature.Parts().Item(PartIndex);
     for (int i = 1; i <= Points.Count(); ++i) {
         const engine::Point p = Points.Item(i);
-        engine::CoordSys cs;
-        MakeLocalCoordSys(cs, p.X, p.Y);
-        Map.SetNumericCoordSys(cs);
+        UseLocalCoordSys(Map, p);
         if (part.Count() < i)
             break;
         part.Set(i, engine::Point(RoundCoord(-1, p.X), RoundCoord(-1, p.Y)));

@@ -29,6 +29,9 @@ bool RoundXYByDigits(double& X, double& Y);
 // The same rule for one value at given digits.
 bool RoundValueByDigits(double& Value, int Digits);
 
+// The map's numeric system := the local plan system around Point (MakeLocalCoordSys): the step taken
+// before each vertex is written, so that the value keeps its decimals whatever the map's system.
+void UseLocalCoordSys(engine::Map& Map, const engine::Point& Point);
 // The symbol's or text's point := (RoundCoord(-1, X), RoundCoord(-1, Y)); the map's numeric system
 // becomes the local plan system around the point. The feature is not written to its layer.
 void SetFeaturePoint(engine::Feature& Feature, engine::Map& Map, const engine::Point& Point);

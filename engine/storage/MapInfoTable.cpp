@@ -435,7 +435,32 @@ int MapInfoTable::writeRow(int key, const Record& r)
             key = int(f->GetFID());
         } else {
             f->SetFID(key);
+            // GDAL's MapInfo writer takes a row whose geometry and values are unchanged for an
+            // unmodified one and drops its new style (a text's caption and angle included): a
+            // row whose style text changes is deleted first and written anew.
+            std::unique_ptr<OGRFeature> was;
+            if (hadPrevious) {
+                was.reset(OGRFeature::CreateFeature(layer_->GetLayerDefn()));
+                GeometryData old = previous.Geometry;
+                MapInfoGeometry::CloseRegionParts(old);
+                MapInfoSideStore::Entry unused;
+                fillValues(*was, previous.Values, utf8_);
+                prepareObject(*was, old, previous.ObjectStyle, utf8_, unused);
+                was->SetFID(key);
+            }
+            const auto styleText = [](OGRFeature& F) { return QByteArray(F.GetStyleString()); };
+            const bool restyled = was && styleText(*was) != styleText(*f);
+            if (restyled && layer_->DeleteFeature(key) != OGRERR_NONE)
+                throw MapEngineError(describeFailure(action));
             err = layer_->SetFeature(f.get());
+            if (restyled && (err != OGRERR_NONE || errors.Failed())) {
+                // The row must not stay deleted: the old object goes back.
+                const QString failure = describeFailure(action);
+                const OGRErr undone = layer_->SetFeature(was.get());
+                Q_UNUSED(undone);
+                flush();
+                throw MapEngineError(failure);
+            }
         }
         if (err != OGRERR_NONE || errors.Failed() || key < 1)
             throw MapEngineError(describeFailure(action));

@@ -45,7 +45,6 @@ public:
             {"FindIntersections", &Hooks::FindIntersections},
             {"CreatePointsFromColumns", &Hooks::CreatePointsFromColumns},
             {"CreateTextsFromColumn", &Hooks::CreateTextsFromColumn},
-            {"EditSelectionStyle", &Hooks::EditSelectionStyle},
             {"CancelLastPoint", &Hooks::CancelLastPoint},
             {"RestorePreviousPoints", &Hooks::RestorePreviousPoints},
             {"SaveConstruction", &Hooks::SaveConstruction},
@@ -88,7 +87,6 @@ public:
             };
         const std::pair<const char*, std::function<void(TFormMainMap&, int)> Hooks::*> withInt[] = {
             {"CreateLegend", &Hooks::CreateLegend},
-            {"TakeSelectionStyle", &Hooks::TakeSelectionStyle},
             {"DefineCatalogueObject", &Hooks::DefineCatalogueObject},
             {"SaveCurrentParent", &Hooks::SaveCurrentParent},
             {"UpdatePlotFromObject", &Hooks::UpdatePlotFromObject},
@@ -106,17 +104,6 @@ public:
         h.ShowCatalogueLayers = [this](TFormMainMap& W, int A, int B) {
             Calls.push_back({QStringLiteral("ShowCatalogueLayers %1,%2").arg(A).arg(B), &W});
         };
-        auto feature = [this](const char* Name) {
-            return
-                [this, Name](TFormMainMap& W, const engine::Feature* F, bool AtCursor, bool FromSelection) {
-                    Calls.push_back({QStringLiteral("%1 %2,%3,%4")
-                                         .arg(QLatin1String(Name), F ? "f" : "nil", AtCursor ? "1" : "0",
-                                              FromSelection ? "1" : "0"),
-                                     &W});
-                };
-        };
-        h.ShowFeatureProperties = feature("ShowFeatureProperties");
-        h.ShowFeatureData = feature("ShowFeatureData");
     }
     QStringList Texts() const
     {
@@ -149,10 +136,6 @@ const TForward MapForwards[] = {
     {"ACT_EXCERPTS_FINDINTERSECT", "FindIntersections"},
     {"ACT_CREATE_POINTS", "CreatePointsFromColumns"},
     {"ACT_CREATE_TEXTS", "CreateTextsFromColumn"},
-    {"ACT_OBJ_GEO", "ShowFeatureProperties nil,0,1"},
-    {"ACT_MAPINFO_INFO", "ShowFeatureProperties nil,0,1"},
-    {"ACT_OBJ_DB", "ShowFeatureData nil,0,1"},
-    {"ACT_STYLE_EDIT", "EditSelectionStyle"},
     {"ACT_GEOBUILD_CANCEL_LASTPOINT", "CancelLastPoint"},
     {"ACT_GEOBUILD_DRAW_PREVPOINTS", "RestorePreviousPoints"},
     {"ACT_GEOBUILD_SAVE_OBJ", "SaveConstruction"},

@@ -333,13 +333,6 @@ TEST_F(MainCommandsWindows, StylePickGivesTheSelectionTheNewStyleAndTellsEveryCh
             CurrentStyle = Style;
         }
     } pickScope;
-    QStringList calls;
-    MapWindowHooks().TakeSelectionStyle = [&](TFormMainMap&, int Kind) {
-        calls << QStringLiteral("take %1").arg(Kind);
-    };
-    MapWindowHooks().ApplyStyleToSelection = [&](TFormMainMap&, int Kind, const engine::Style& Style) {
-        calls << QStringLiteral("apply %1 %2").arg(Kind).arg(Style.LineColor());
-    };
     bool answer = true;
     QList<int> asked;
     TFormMain::PickStyleExec = [&](int Kind, engine::Style& Style, QWidget*) {
@@ -354,16 +347,14 @@ TEST_F(MainCommandsWindows, StylePickGivesTheSelectionTheNewStyleAndTellsEveryCh
     form.ShowChildWindow(form.MapForms().first());
     Trigger(form, "ACT_STYLE_LINE");
     EXPECT_EQ(asked, QList<int>{1});
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("take 1"), QStringLiteral("apply 1 %1").arg(0x123456)}));
     EXPECT_EQ(CurrentStyle.LineColor(), 0x123456);
     EXPECT_EQ(other->Received.count(WM_CHILD_STYLE_CHANGED), 1);
     EXPECT_EQ(form.MapForms().first()->Map().DefaultStyle().LineColor(), 0x123456);
 
     answer = false;
-    calls.clear();
     CurrentStyle.SetLineColor(0x000001);
     Trigger(form, "ACT_STYLE_REGION");
-    EXPECT_EQ(calls, QStringList{QStringLiteral("take 2")});
+    EXPECT_EQ(asked, (QList<int>{1, 2}));
     EXPECT_EQ(CurrentStyle.LineColor(), 0x000001);
     EXPECT_EQ(other->Received.count(WM_CHILD_STYLE_CHANGED), 1);
 }

@@ -228,6 +228,45 @@ TEST(MapInfoTableWrite, UpdateRowIsVisibleAfterReopening)
     EXPECT_THROW(t->UpdateRow(99, r), MapEngineError);
 }
 
+// A change of style alone (fill, a text's angle and caption) reaches the file: GDAL's writer
+// would keep a row whose geometry and values did not change as it was. The other rows stay.
+TEST(MapInfoTableWrite, AStyleChangeAloneReachesTheFile)
+{
+    testsupport::ScratchDir dir;
+    const QString path = copyTable(QStringLiteral("mapinfo/кварталы.tab"), dir.path());
+    auto t = MapInfoTable::Open(path, true);
+    Record plot, label;
+    ASSERT_TRUE(t->ReadRow(1, plot));
+    ASSERT_EQ(plot.Geometry.Type, FeatureType::Region);
+    const QString before = ogrinfo({QStringLiteral("-al"), path});
+    plot.ObjectStyle.SetRegionPattern(2);
+    plot.ObjectStyle.SetRegionColor(0x0000FF);
+    t->UpdateRow(1, plot);
+    GeometryData text;
+    text.Type = FeatureType::Text;
+    text.Anchor = Point(5431000, 7123000);
+    text.Caption = QStringLiteral("Угол");
+    text.TextHeight = 10;
+    text.TextAngle = 30;
+    const int key = t->AddRow(record(text));
+    ASSERT_TRUE(t->ReadRow(key, label));
+    label.Geometry.TextAngle = 0;
+    label.Geometry.Caption = QStringLiteral("Прямо");
+    t->UpdateRow(key, label);
+
+    const QString after = ogrinfo({QStringLiteral("-al"), path});
+    EXPECT_TRUE(after.contains(QStringLiteral("BRUSH(fc:#ff0000"))) << after.toStdString();
+    EXPECT_TRUE(after.contains(QStringLiteral("LABEL(t:\"Прямо\",a:0.000000"))) << after.toStdString();
+    EXPECT_EQ(ogrFeatureCount(path), 6);
+    auto reader = MapInfoTable::Open(path, false);
+    ASSERT_TRUE(reader->ReadRow(1, plot));
+    EXPECT_EQ(plot.ObjectStyle.RegionColor(), 0x0000FF);
+    EXPECT_EQ(plot.Geometry.Type, FeatureType::Region);
+    ASSERT_TRUE(reader->ReadRow(2, label));
+    EXPECT_EQ(label.Geometry.Type, FeatureType::Polyline);
+    EXPECT_NE(before, after);
+}
+
 // Every object type goes through a table and comes back as one row with its points.
 TEST(MapInfoTableWrite, EveryObjectTypeRoundTripsAsOneRow)
 {
