@@ -68,6 +68,11 @@ struct TMapWindowHooks {
     // exchange formats; false with LastMessage).
     std::function<bool(TFormMainMap&, const QString& Params)> RestoreWorkSet;
     std::function<bool(TFormMainMap&, const QString& DmfFile)> LoadLinkedDmf;
+    // The exchange-format importers (installed by the exchange formats): a cadastral XML file read
+    // block by block as XmlImportZone ... XmlImportRestrictions say, and the "x,y" pairs of a JSON
+    // file, each into the exchange import table XmlImportTable; false when the import failed.
+    std::function<bool(TFormMainMap&, const QString& File, bool NoZoom)> ImportCadastralXml;
+    std::function<bool(TFormMainMap&, const QString& File)> ImportJsonCoordinates;
 
     // The map-window routines the main window's commands reach (one member per routine, named
     // after it); the issue that builds a routine installs it. Arguments are those the command

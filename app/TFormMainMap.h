@@ -8,6 +8,7 @@
 #include "core/FeatureSnapshots.h"
 #include "core/MapTools.h"
 #include "core/MapXLayer.h"
+#include "core/PicketFiles.h"
 #include "core/Types.h"
 #include "engine/Feature.h"
 #include "engine/Style.h"
@@ -331,6 +332,13 @@ public:
     // The catalogue table set whose main table is FileName (a ".tab" set in its folder, or the
     // catalogue tables of the remote-connection dialog's current connection).
     bool OpenCatalogue(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer);
+    // An image with a world file (".tif", ".tiff", ".sid") or the world file itself (".tfw", ".tifw",
+    // ".tfwx", ".sdw"): the raster table beside the image, written when missing, opened at the top;
+    // an image without table and world file goes to the engine as it is. Throws
+    // engine::MapEngineError with the reason.
+    bool OpenWorldFileRaster(const QString& FileName, TMapXLayer*& Layer);
+    // A ".kat" registration file: the raster table beside it, written when missing. Throws as above.
+    bool OpenKatRaster(const QString& FileName, TMapXLayer*& Layer);
     // Opens every file of the list ("1" in ReadOnlyFlags: read-only); a failing file is shown and
     // the others still open. False when the window was closed because it holds no layer.
     bool OpenLayerList(const QStringList& Files, const QStringList& ReadOnlyFlags);
@@ -340,6 +348,43 @@ public:
     // its layers when asked), an older one raises its service layers; the bracket ends and the
     // main window is told.
     void completeOpening(bool ZoomNewWindow);
+    // Survey pickets: the table "<file>.tab" beside the source (Name, X, Y, Z and for ".csv" COD),
+    // made in the file's plan projection or the one the user picks when the first point lies outside
+    // it, marked read-only in its sidecar and opened. An existing table is replaced only when the
+    // user agrees. False when nothing was opened (reason shown or cancelled); throws
+    // engine::MapEngineError for a missing file.
+    bool OpenPicketsCsvFile(const QString& FileName, TMapXLayer*& Layer);
+    bool OpenPicketsTxtFile(const QString& FileName, TMapXLayer*& Layer);
+    // Exchange files: the fifteen-field import table in the run's cache folder (named by the
+    // source's title, made unique among the tables open in this run), opened as a temporary layer
+    // and handed to the importer. False / throws as above.
+    bool OpenCadastralXmlFile(const QString& FileName, TMapXLayer*& Layer);
+    bool OpenJsonFile(const QString& FileName, TMapXLayer*& Layer);
+    // The importers of the exchange formats (installed in MapWindowHooks); without one the import
+    // table stays empty and the user is told.
+    bool ImportCadastralXml(const QString& FileName, bool NoZoom);
+    bool ImportJsonCoordinates(const QString& FileName);
+    // A query layer named by a workspace: "Тип" "впамять" (the found objects as a temporary layer),
+    // "вфайл" (an existing result table; a missing one gives False with LastMessage) or "инфо"
+    // (nothing, False). Any other type gives False with nothing made. Engine failures (no source
+    // layer, a bad condition, a damaged table) are thrown.
+    bool OpenQueryLayer(const QString& QueryText, TMapXLayer*& Layer);
+    // Before a table file is replaced: its unsaved edits in any window get the closing question
+    // (False on Cancel), then every window closes it so that it can be rewritten.
+    bool ReleaseTableForRewrite(const QString& Path);
+    // The closing question for every layer of any window that shows the table Path (absolute) with
+    // unsaved edits; False when the user cancelled or the save failed.
+    bool CloseUnsavedTable(const QString& Path);
+
+private:
+    bool openPicketList(const QStringList& Files, TPicketFileKind Kind);
+    bool openPicketsFile(const QString& FileName, TPicketFileKind Kind, TMapXLayer*& Layer);
+    bool openExchangeList(const QStringList& Files, bool Json);
+    bool openExchangeFile(const QString& FileName, bool Json, TMapXLayer*& Layer);
+
+public:
+    // The raster table or image found for a registered raster, opened at the top.
+    bool openRegisteredRaster(const QString& File, TMapXLayer*& Layer);
     // The catalogue set of the remote-connection dialog's current connection (False without one).
     bool openRemoteCatalogue(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer);
     // A new record for a layer of the working copy at Position (1 the top); a failed opening

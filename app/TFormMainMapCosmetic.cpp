@@ -25,6 +25,25 @@ bool SameTableFile(const QString& StoredName, const QString& Path)
 
 } // namespace
 
+bool TFormMainMap::CloseUnsavedTable(const QString& Path)
+{
+    QList<TFormMainMap*> windows = SiblingWindows();
+    windows.prepend(this);
+    for (TFormMainMap* w : windows) {
+        const TMapXLayerList records = w->FLayers;
+        for (TMapXLayer* rec : records) {
+            if (!w->FLayers.contains(rec) || !rec->Modified || !SameTableFile(rec->FileName, Path))
+                continue;
+            bool noToAll = false, yesToAll = false;
+            const bool closed = w->CloseLayer(rec, noToAll, yesToAll, true);
+            w->LayersChanged();
+            if (!closed)
+                return false;
+        }
+    }
+    return true;
+}
+
 bool TFormMainMap::CosmeticHasObjects() const
 {
     const engine::Layer* cosmetic = Map().Layers().Find(CosmeticLayerName, true);
@@ -37,20 +56,8 @@ bool TFormMainMap::SaveCosmeticLayer(const QString& FileName)
 
     // Unsaved edits of the target table in any window come first: its closing question is asked,
     // and Cancel stops before anything is written.
-    QList<TFormMainMap*> windows = SiblingWindows();
-    windows.prepend(this);
-    for (TFormMainMap* w : windows) {
-        const TMapXLayerList records = w->FLayers;
-        for (TMapXLayer* rec : records) {
-            if (!w->FLayers.contains(rec) || !rec->Modified || !SameTableFile(rec->FileName, path))
-                continue;
-            bool noToAll = false, yesToAll = false;
-            const bool closed = w->CloseLayer(rec, noToAll, yesToAll, true);
-            w->LayersChanged();
-            if (!closed)
-                return false;
-        }
-    }
+    if (!CloseUnsavedTable(path))
+        return false;
 
     QString name;
     if (!MakeUniqueLayerName(Map(), FileName, name))

@@ -47,26 +47,6 @@ bool TFormMainMap::OpenMapInfoWorkspace(const QString& File, int& WindowNumber)
     return NotYetReadable(File);
 }
 
-bool TFormMainMap::OpenPicketsCsv(const QStringList& Files)
-{
-    return NotYetReadable(Files.value(0));
-}
-
-bool TFormMainMap::OpenPicketsTxt(const QStringList& Files)
-{
-    return NotYetReadable(Files.value(0));
-}
-
-bool TFormMainMap::OpenCadastralXml(const QStringList& Files)
-{
-    return NotYetReadable(Files.value(0));
-}
-
-bool TFormMainMap::OpenJsonFiles(const QStringList& Files)
-{
-    return NotYetReadable(Files.value(0));
-}
-
 bool TFormMainMap::WriteWorkspace(const QString& FileName)
 {
     if (const auto& write = MapWindowHooks().WriteWorkspace)

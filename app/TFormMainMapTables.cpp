@@ -455,6 +455,7 @@ bool TFormMainMap::openRemoteCatalogue(const QString& FileName, bool ReadOnly, T
                 Layer = opened;
         }
     }
+    AdjoinerNames.reset();
     return true;
 }
 
@@ -510,6 +511,8 @@ bool TFormMainMap::OpenCatalogue(const QString& FileName, bool ReadOnly, TMapXLa
                 Layer = opened;
         }
     }
+    // The adjoining owners' names are built again from the catalogue now open.
+    AdjoinerNames.reset();
     return true;
 }
 
@@ -541,10 +544,10 @@ bool TFormMainMap::OpenLayerList(const QStringList& Files, const QStringList& Re
                 OpenRemoteLayer(file, readOnly, layer);
             else if (ext == QStringLiteral(".tif") || ext == QStringLiteral(".tiff") ||
                      ext == QStringLiteral(".tfw") || ext == QStringLiteral(".tifw") ||
-                     ext == QStringLiteral(".tfwx") || ext == QStringLiteral(".sdw") ||
-                     ext == QStringLiteral(".kat"))
-                throw engine::MapEngineError(QStringLiteral("Этот вид файлов пока не открывается: \"") + ext +
-                                             QStringLiteral("\"."));
+                     ext == QStringLiteral(".tfwx") || ext == QStringLiteral(".sdw"))
+                OpenWorldFileRaster(DecodeFileName(file), layer);
+            else if (ext == QStringLiteral(".kat"))
+                OpenKatRaster(DecodeFileName(file), layer);
         } catch (const std::exception& e) {
             ShowOperationError(QStringLiteral("Открыть таблицу \"") + file + QLatin1Char('"'),
                                QString::fromUtf8(e.what()));

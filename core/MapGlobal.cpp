@@ -104,6 +104,20 @@ QString AutoRasterizeRastreDir;
 QString TifwToTabSrcDir;
 QString TabToGridSrcDir;
 
+QString PicketsCsvSourceFile;
+QString PicketsCsvTableFile;
+mxProjection PicketsCsvProjection;
+QString PicketsTxtSourceFile;
+QString PicketsTxtTableFile;
+mxProjection PicketsTxtProjection;
+QString XmlImportTable;
+bool XmlImportZone = false;
+bool XmlImportPlots = true;
+bool XmlImportLandUses = true;
+bool XmlImportAdjoiners = false;
+bool XmlImportRestrictions = true;
+std::optional<QStringList> AdjoinerNames;
+
 TRememberedParams RememberedParams;
 
 // ---- Units ----

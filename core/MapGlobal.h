@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QComboBox;
 
 // ---- Engine state ----
@@ -140,6 +142,29 @@ extern QString GeoBuildChangeCoordSysDel5FileName;
 extern QString AutoRasterizeRastreDir;
 extern QString TifwToTabSrcDir;
 extern QString TabToGridSrcDir;
+
+// ---- Files handed from an opener to the importer that fills its table (never stored) ----
+
+// Survey pickets: the source file, the table made for it and the table's projection, one set for
+// ".csv" files (number, x, y, z) and one for ".txt" files (number y x z); the picket constructions
+// and the picket tools read them.
+extern QString PicketsCsvSourceFile;
+extern QString PicketsCsvTableFile;
+extern mxProjection PicketsCsvProjection;
+extern QString PicketsTxtSourceFile;
+extern QString PicketsTxtTableFile;
+extern mxProjection PicketsTxtProjection;
+// The exchange import table the cadastral XML and JSON importers write into, and the blocks the XML
+// importer reads (the import dialog's boxes "Зона", "Участок", "Угодья", "Смежников", "Ограничения").
+extern QString XmlImportTable;
+extern bool XmlImportZone;
+extern bool XmlImportPlots;
+extern bool XmlImportLandUses;
+extern bool XmlImportAdjoiners;
+extern bool XmlImportRestrictions;
+// The adjoining owners' names of the catalogue, built by the adjoiner dialog on first use; none
+// until then, and dropped whenever a catalogue opens so that it is built from that one.
+extern std::optional<QStringList> AdjoinerNames;
 
 // ---- Parameters that operation dialogs remember during a run (never stored) ----
 

@@ -56,7 +56,21 @@ bool MapWindowWorkspace::OpenLayerFile(const QString& File, const QString& Ext, 
         ok = W_.OpenShapeLayer(File, ReadOnly, Record);
     else if (Ext == QStringLiteral(".geo"))
         ok = W_.OpenArchivedTable(File, ReadOnly, Record);
-    // Rasters with world files, remote tables, cadastral XML and JSON come with their openers.
+    else if (Ext == QStringLiteral(".tif") || Ext == QStringLiteral(".tiff") || Ext == QStringLiteral(".sid"))
+        ok = W_.OpenWorldFileRaster(File, Record);
+    else if (Ext == QStringLiteral(".xml"))
+        ok = W_.OpenCadastralXmlFile(File, Record);
+    else if (Ext == QStringLiteral(".json"))
+        ok = W_.OpenJsonFile(File, Record);
+    // Remote tables come with their opener.
+    if (!ok)
+        Record = nullptr;
+    return ok && Record;
+}
+
+bool MapWindowWorkspace::OpenQueryLayer(const QString& QueryText, TMapXLayer*& Record)
+{
+    const bool ok = W_.OpenQueryLayer(QueryText, Record);
     if (!ok)
         Record = nullptr;
     return ok && Record;

@@ -14,6 +14,7 @@ public:
     const TMapXLayerList& Layers() const override;
     bool OpenLayerFile(const QString& File, const QString& Ext, bool ReadOnly, bool AtTop,
                        TMapXLayer*& Record) override;
+    bool OpenQueryLayer(const QString& QueryText, TMapXLayer*& Record) override;
     void AddCosmeticLayer() override;
     bool HasCatalogue() const override;
     void RestoreWorkSet(const QString& Params) override;

@@ -135,9 +135,11 @@ private:
             return openLayerFile(C.Value);
         }
         if (C.Key == QStringLiteral("Query")) {
-            // Query layers come with their opener; until then the layer and its keys are passed over.
             Current_ = nullptr;
             Label_ = nullptr;
+            TMapXLayer* rec = nullptr;
+            if (W_.OpenQueryLayer(C.Value, rec))
+                Current_ = rec;
             return true;
         }
         if (C.Key == QStringLiteral("Empty")) {

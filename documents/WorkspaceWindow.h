@@ -32,6 +32,9 @@ public:
     // record when it did not open or Ext has no opener. Throws as the openers do.
     virtual bool OpenLayerFile(const QString& File, const QString& Ext, bool ReadOnly, bool AtTop,
                                TMapXLayer*& Record) = 0;
+    // The query layer a "/LAYER Query=" line describes; false and no record when none was made.
+    // Throws as the openers do.
+    virtual bool OpenQueryLayer(const QString& QueryText, TMapXLayer*& Record) = 0;
     // The cosmetic layer made at the top and given a record.
     virtual void AddCosmeticLayer() = 0;
     // A layer named "cadastre" is in the window.

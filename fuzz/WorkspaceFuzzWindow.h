@@ -25,6 +25,14 @@ public:
 
     engine::Map& Map() override { return Map_; }
     const TMapXLayerList& Layers() const override { return Records_; }
+    // Query layers are not made here: the keys after one are passed over.
+    bool OpenQueryLayer(const QString& QueryText, TMapXLayer*& Record) override
+    {
+        Queries.append(QueryText);
+        Record = nullptr;
+        return false;
+    }
+    QStringList Queries;
     bool OpenLayerFile(const QString& File, const QString& Ext, bool ReadOnly, bool,
                        TMapXLayer*& Record) override
     {

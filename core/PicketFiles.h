@@ -1,0 +1,25 @@
+// Survey picket files and the tables made for them. A ".csv" line is "number,x,y,z"; a ".txt" line
+// is "number y x z" with blanks or tabs between the fields (runs count as one) and "," as decimal
+// separator. The opener reads only the first line, to check the projection; the picket
+// construction reads the rest.
+//
+// Decisions:
+// - a first line whose X and Y are no numbers holds no point, as an empty one: the table is made
+//   in the file's plan projection and the construction reports the line;
+// - only the first PicketLineMaxBytes of a file are read for its first line.
+#pragma once
+
+#include "engine/Fields.h"
+
+#include <QString>
+
+enum class TPicketFileKind { Csv, Txt };
+
+constexpr qint64 PicketLineMaxBytes = 64 * 1024;
+
+// X and Y of one picket line; false when the line holds no point.
+bool ParsePicketLine(const QString& Line, TPicketFileKind Kind, double& X, double& Y);
+// The first line of a file (CP1251, without its line end); empty when the file cannot be read.
+QString ReadPicketFirstLine(const QString& FileName);
+// The fields of a picket table: Name (50 characters), X, Y, Z (float) and for ".csv" COD (50).
+engine::Fields PicketTableFields(TPicketFileKind Kind);
