@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 QComboBox* listBox(QWidget* Parent, const char* Name)
 {
@@ -24,4 +26,18 @@ QCheckBox* checkBox(QWidget* Parent, const char* Name, const char* Caption)
     auto* c = new QCheckBox(QString::fromUtf8(Caption), Parent);
     c->setObjectName(QString::fromLatin1(Name));
     return c;
+}
+
+QHBoxLayout* okCancelRow(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel)
+{
+    Ok = new QPushButton(OkCaption, Parent);
+    Ok->setObjectName(QStringLiteral("BOk"));
+    Ok->setDefault(true);
+    Cancel = new QPushButton(QStringLiteral("Отменить"), Parent);
+    Cancel->setObjectName(QStringLiteral("BCancel"));
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(Ok);
+    row->addWidget(Cancel);
+    return row;
 }

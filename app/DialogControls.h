@@ -4,7 +4,10 @@
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
+class QString;
 class QWidget;
 
 // A list that takes no typed text.
@@ -12,3 +15,6 @@ QComboBox* listBox(QWidget* Parent, const char* Name);
 QLineEdit* lineEdit(QWidget* Parent, const char* Name);
 // Caption is UTF-8.
 QCheckBox* checkBox(QWidget* Parent, const char* Name, const char* Caption);
+// The closing buttons of a dialog, right-aligned in a row: the default one ("BOk", with OkCaption)
+// and "Отменить" ("BCancel"); the caller places the row and connects the buttons.
+QHBoxLayout* okCancelRow(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel);

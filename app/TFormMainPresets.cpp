@@ -297,7 +297,8 @@ void TFormMain::ACT_PRESETSLOADExecute(QToolButton* Sender)
     if (!Sender)
         return;
     const QString file = Sender->text();
-    Action(QStringLiteral("ACT_WND_CLOSE_ALL"))->trigger();
+    // Directly, not through the action: its enabled state may lag behind a window just opened.
+    ACT_WND_CLOSE_ALLExecute();
     // Closed windows go at once, so that a window that refused is all that is left.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // A closed frame is hidden until it goes; one that is still shown refused to close.

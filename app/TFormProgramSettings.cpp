@@ -207,15 +207,7 @@ TFormProgramSettings::TFormProgramSettings(QWidget* Parent) : QDialog(Parent)
     systemBox->addStretch();
     PageControl->addTab(system, QStringLiteral("Система"));
 
-    BOk = new QPushButton(QStringLiteral("OK"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
+    auto* buttons = okCancelRow(this, QStringLiteral("OK"), BOk, BCancel);
     auto* box = new QVBoxLayout(this);
     box->addWidget(PageControl);
     box->addLayout(buttons);

@@ -1,5 +1,7 @@
 #include "app/TFormSelectionTable.h"
 
+#include "app/DialogControls.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -18,15 +20,7 @@ TFormSelectionTable::TFormSelectionTable(const QStringList& Layers, const QStrin
     ListBoxFiles = new QListWidget(this);
     ListBoxFiles->setObjectName(QStringLiteral("ListBoxFiles"));
     ListBoxFiles->addItems(Layers);
-    BOk = new QPushButton(QStringLiteral("Выбрать"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
+    auto* buttons = okCancelRow(this, QStringLiteral("Выбрать"), BOk, BCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text);
     layout->addWidget(ListBoxFiles);

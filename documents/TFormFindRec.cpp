@@ -1,5 +1,6 @@
 #include "documents/TFormFindRec.h"
 
+#include "app/DialogControls.h"
 #include "app/TFormMainMap.h"
 #include "core/EditFilters.h"
 #include "core/LayerLists.h"
@@ -52,15 +53,7 @@ TFormFindRec::TFormFindRec(const QStringList& Tables, QWidget* Parent) : QDialog
     grid->addWidget(new QLabel(QStringLiteral("По:"), this), 1, 2);
     grid->addWidget(EditRecEnd, 1, 3);
     layout->addLayout(grid);
-    BOk = new QPushButton(QStringLiteral("Выделить"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
+    auto* buttons = okCancelRow(this, QStringLiteral("Выделить"), BOk, BCancel);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(BOk, &QPushButton::clicked, this, &TFormFindRec::BOkClick);

@@ -1,5 +1,6 @@
 #include "documents/TFormFindReplaceTable.h"
 
+#include "app/DialogControls.h"
 #include "app/TFormMainMap.h"
 #include "core/Files.h"
 #include "core/LayerAccess.h"
@@ -180,15 +181,7 @@ TFormFindReplaceTable::TFormFindReplaceTable(const QStringList& Tables, const QL
     LabelReadonly->hide();
     layout->addWidget(LabelReadonly);
 
-    BOk = new QPushButton(QStringLiteral("Найти"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
+    auto* buttons = okCancelRow(this, QStringLiteral("Найти"), BOk, BCancel);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 

@@ -1,5 +1,6 @@
 #include "documents/TFormSelectByStyle.h"
 
+#include "app/DialogControls.h"
 #include "app/TFormMainMap.h"
 #include "core/LayerAccess.h"
 #include "core/LayerLists.h"
@@ -142,15 +143,7 @@ TFormSelectByStyle::TFormSelectByStyle(const QStringList& Tables, QWidget* Paren
     CheckBoxInMap->setObjectName(QStringLiteral("CheckBoxInMap"));
     layout->addWidget(CheckBoxInMap);
 
-    BOk = new QPushButton(QStringLiteral("Выделить"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
+    auto* buttons = okCancelRow(this, QStringLiteral("Выделить"), BOk, BCancel);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 

@@ -1,5 +1,6 @@
 #include "documents/TFormUpdateTable.h"
 
+#include "app/DialogControls.h"
 #include "app/TFormMainMap.h"
 #include "core/LayerLists.h"
 #include "core/LayerLookup.h"
@@ -139,15 +140,7 @@ TFormUpdateTable::TFormUpdateTable(const QStringList& Tables, const QList<QStrin
     note->setWordWrap(true);
     layout->addWidget(note);
 
-    BOk = new QPushButton(QStringLiteral("Обновить"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
+    auto* buttons = okCancelRow(this, QStringLiteral("Обновить"), BOk, BCancel);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 

@@ -54,7 +54,14 @@ TEST_F(WorkspaceTest, TheCurrentViewBecomesAPresetSetThatReopensIt)
     QToolButton* button = form.findChild<QToolButton*>(QStringLiteral("TOOL_PRESETS_ITEM0"));
     ASSERT_NE(button, nullptr);
     button->click();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !before && Maps(form).size() == 1; }));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !before && Maps(form).size() == 1; }))
+        << "old window alive: " << bool(before) << ", windows: " << Maps(form).size()
+        << ", messages: " << [&] {
+               QStringList t;
+               for (const auto& m : Messages.Shown)
+                   t << m.Text;
+               return t.join(u'|').toStdString();
+           }();
     QStringList layers = DataLayerNames(Maps(form).first()->Map());
     layers.sort();
     EXPECT_EQ(layers, (QStringList{QStringLiteral("plots"), QStringLiteral("roads")}));
