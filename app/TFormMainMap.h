@@ -380,7 +380,12 @@ private:
     bool openPicketList(const QStringList& Files, TPicketFileKind Kind);
     bool openPicketsFile(const QString& FileName, TPicketFileKind Kind, TMapXLayer*& Layer);
     bool openExchangeList(const QStringList& Files, bool Json);
+    // Opens each file of an import list with OpenOne, then finishes the window's opening.
+    bool openImportList(const QStringList& Files, const QString& ErrorCaption,
+                        const std::function<void(const QString&, TMapXLayer*&)>& OpenOne);
     bool openExchangeFile(const QString& FileName, bool Json, TMapXLayer*& Layer);
+    // Each selected object of the editable layer, as the selection stood, in map order.
+    void forEachEditableSelected(const std::function<void(engine::Feature&)>& Visit);
 
 public:
     // The raster table or image found for a registered raster, opened at the top.

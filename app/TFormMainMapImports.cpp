@@ -128,15 +128,27 @@ bool TFormMainMap::OpenPicketsTxtFile(const QString& FileName, TMapXLayer*& Laye
 
 bool TFormMainMap::openPicketList(const QStringList& Files, TPicketFileKind Kind)
 {
+    const bool opened =
+        openImportList(Files, QStringLiteral("Открыть пикеты"),
+                       [&](const QString& File, TMapXLayer*& Layer) { openPicketsFile(File, Kind, Layer); });
+    if (opened)
+        RunConstruction(Kind == TPicketFileKind::Csv ? moPicketsCsv : moPicketsTxt);
+    return opened;
+}
+
+bool TFormMainMap::openImportList(const QStringList& Files, const QString& ErrorCaption,
+                                  const std::function<void(const QString&, TMapXLayer*&)>& OpenOne)
+{
+    // The first file that fails stops the list: the files after it are usually of the same kind.
     BeginUpdate();
     for (const QString& file : Files) {
         if (file.trimmed().isEmpty())
             continue;
         TMapXLayer* layer = nullptr;
         try {
-            openPicketsFile(file, Kind, layer);
+            OpenOne(file, layer);
         } catch (const std::exception& e) {
-            ShowOperationError(QStringLiteral("Открыть пикеты"), QString::fromUtf8(e.what()));
+            ShowOperationError(ErrorCaption, QString::fromUtf8(e.what()));
             EndUpdate();
             return false;
         }
@@ -147,7 +159,6 @@ bool TFormMainMap::openPicketList(const QStringList& Files, TPicketFileKind Kind
         return false;
     }
     completeOpening(false);
-    RunConstruction(Kind == TPicketFileKind::Csv ? moPicketsCsv : moPicketsTxt);
     return true;
 }
 
@@ -164,9 +175,10 @@ bool TFormMainMap::openPicketsFile(const QString& FileName, TPicketFileKind Kind
     globals.Projection = PlanProjectionOf(path);
 
     // A table beside the source may be somebody's work: it is replaced only when the user agrees.
-    if (QFileInfo(FindTableFile(table, QStringLiteral(".tab"))).isFile() && AskConfirmation(QStringLiteral("Файл существует: \"") + table +
-                                                               QStringLiteral("\"\rПерезаписать его?"),
-                                                           mbYesNoCancel) != mrYes)
+    if (QFileInfo(FindTableFile(table, QStringLiteral(".tab"))).isFile() &&
+        AskConfirmation(QStringLiteral("Файл существует: \"") + table +
+                            QStringLiteral("\"\rПерезаписать его?"),
+                        mbYesNoCancel) != mrYes)
         return false;
 
     engine::CoordSys coordSys;
@@ -246,28 +258,9 @@ bool TFormMainMap::OpenJsonFile(const QString& FileName, TMapXLayer*& Layer)
 
 bool TFormMainMap::openExchangeList(const QStringList& Files, bool Json)
 {
-    BeginUpdate();
-    for (const QString& file : Files) {
-        if (file.trimmed().isEmpty())
-            continue;
-        TMapXLayer* layer = nullptr;
-        try {
-            openExchangeFile(file, Json, layer);
-        } catch (const std::exception& e) {
-            ShowOperationError(Json ? QStringLiteral("Открыть файл JSON")
-                                    : QStringLiteral("Открыть обменный файл XML"),
-                               QString::fromUtf8(e.what()));
-            EndUpdate();
-            return false;
-        }
-    }
-    if (Map().Layers().Count() == 0) {
-        EndUpdate();
-        CloseForm();
-        return false;
-    }
-    completeOpening(false);
-    return true;
+    return openImportList(
+        Files, Json ? QStringLiteral("Открыть файл JSON") : QStringLiteral("Открыть обменный файл XML"),
+        [&](const QString& File, TMapXLayer*& Layer) { openExchangeFile(File, Json, Layer); });
 }
 
 bool TFormMainMap::openExchangeFile(const QString& FileName, bool Json, TMapXLayer*& Layer)

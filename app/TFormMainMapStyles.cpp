@@ -81,32 +81,39 @@ void TFormMainMap::TakeStyleFromSelection(int Kind)
     }
 }
 
+void TFormMainMap::forEachEditableSelected(const std::function<void(engine::Feature&)>& Visit)
+{
+    const QString editable = GetEditableLayerName();
+    for (const auto& layer : Map().Layers()) {
+        TMapXLayer* rec = FindRecord(layer->Name());
+        if (!IsSelectableVisibleLayer(rec) || rec->Name != editable)
+            continue;
+        const engine::Selection& selection = layer->Selection();
+        const int count = selection.Count();
+        for (int i = 1; i <= count; ++i) {
+            engine::Feature f = selection.Item(i);
+            Visit(f);
+        }
+    }
+}
+
 bool TFormMainMap::ApplyStyleToSelection(int Kind, const engine::Style& Style)
 {
     if (IsNone(GetSelectedLayerName()))
         return false;
     bool result = false;
-    const QString editable = GetEditableLayerName();
     TMapUpdateGuard update(*this);
     try {
-        for (const auto& layer : Map().Layers()) {
-            TMapXLayer* rec = FindRecord(layer->Name());
-            if (!IsSelectableVisibleLayer(rec) || rec->Name != editable)
-                continue;
-            const engine::Selection& selection = layer->Selection();
-            const int count = selection.Count();
-            for (int i = 1; i <= count; ++i) {
-                engine::Feature f = selection.Item(i);
-                if (StylePartOfFeatureType(f.TypeCode()) == Kind && Kind != NoStylePart) {
-                    engine::Style s = f.Style();
-                    // CopyStylePart keeps the text's angle.
-                    CopyStylePart(Style, s, Kind);
-                    f.SetStyle(s);
-                    result = true;
-                }
-                f.Update();
+        forEachEditableSelected([&](engine::Feature& f) {
+            if (StylePartOfFeatureType(f.TypeCode()) == Kind && Kind != NoStylePart) {
+                engine::Style s = f.Style();
+                // CopyStylePart keeps the text's angle.
+                CopyStylePart(Style, s, Kind);
+                f.SetStyle(s);
+                result = true;
             }
-        }
+            f.Update();
+        });
     } catch (const std::exception& e) {
         ShowStyleError(e);
     }
@@ -160,25 +167,16 @@ void TFormMainMap::ResetTextRotation(int Angle)
 {
     if (IsNone(GetSelectedLayerName()))
         return;
-    const QString editable = GetEditableLayerName();
     TMapUpdateGuard update(*this);
     try {
-        for (const auto& layer : Map().Layers()) {
-            TMapXLayer* rec = FindRecord(layer->Name());
-            if (!IsSelectableVisibleLayer(rec) || rec->Name != editable)
-                continue;
-            const engine::Selection& selection = layer->Selection();
-            const int count = selection.Count();
-            for (int i = 1; i <= count; ++i) {
-                engine::Feature f = selection.Item(i);
-                if (f.Type() != engine::FeatureType::Text)
-                    continue;
-                engine::Style s = f.Style();
-                s.SetTextRotation(static_cast<qint16>(Angle & 0xFFFF));
-                f.SetStyle(s);
-                f.Update();
-            }
-        }
+        forEachEditableSelected([&](engine::Feature& f) {
+            if (f.Type() != engine::FeatureType::Text)
+                return;
+            engine::Style s = f.Style();
+            s.SetTextRotation(static_cast<qint16>(Angle & 0xFFFF));
+            f.SetStyle(s);
+            f.Update();
+        });
     } catch (const std::exception& e) {
         ShowStyleError(e);
     }
