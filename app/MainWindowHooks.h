@@ -26,6 +26,13 @@ struct TMainWindowHooks {
     std::function<void(TFormMain& Main, QWidget* Child)> PreviewActiveMap;
     // The style palette window (made once; the main window places and shows it).
     std::function<QWidget*(TFormMain& Main)> CreateStylesWindow;
+    // Web maps: the sheet-set settings dialog "Настройка планшетов", the SK-63 parameters, the
+    // SK-63 <-> WGS84 recalculation (made once), and whether the WMS dialog exists and its engine
+    // has loaded a server's capabilities.
+    std::function<void(TFormMain& Main)> EditSheetSettings;
+    std::function<void(TFormMain& Main)> EditCk63Params;
+    std::function<void(TFormMain& Main)> RecalcCk63;
+    std::function<bool()> WmsCapabilitiesLoaded;
     // The cadastral settings dialog.
     std::function<void()> EditCadastreSettings;
     // The restriction-zone parameter dialog ":: Ограничение" (made once, owner the application).

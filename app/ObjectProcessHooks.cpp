@@ -2,6 +2,10 @@
 
 #include "app/TFormMainMap.h"
 
+#include <QWidget>
+
+QPointer<QWidget> FormSelectLayer;
+
 TMapWindowHooks& MapWindowHooks()
 {
     // The construction control and the layer panel's layer commands are the window's own: their

@@ -10,13 +10,20 @@
 #include "engine/Style.h"
 
 #include <QList>
+#include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
 
+class QWidget;
 class TFormMainMap;
 class TMapXLayer;
+
+namespace engine {
+class Label;
+}
 
 // The object-process branch of one map tool family (constructions, restriction zones, snapshot
 // moves). The window keeps the common frame: the entry guard, the vertex list FPoints, appending
@@ -104,6 +111,21 @@ struct TMapWindowHooks {
     std::function<void(TFormMainMap&, int Mode, int Base)> ShowCatalogueLayers;
     // A table with one character field "nnn" of Width characters; false when it was not made.
     std::function<bool(TFormMainMap&, const QString& FileName, int Width, int Mode)> CreateBlankLayer;
+    // The three dialogs the window's one-shot timers open: one edited label (changed only on
+    // "Сохранить"), and the chooser of one of the objects under the map point (X, Y) placed by
+    // the mouse position Mouse (global pixels); the chooser answers true when an object was
+    // accepted (the hovered object is then the selection).
+    std::function<void(TFormMainMap&, engine::Label& Label)> EditLabel;
+    std::function<bool(TFormMainMap&, const QPoint& Mouse, double X, double Y)> ChooseObjectAtPoint;
+    // Web maps and map sheets: a Google snapshot at a zoom level and scale factor, the public
+    // cadastral map (as WMS background, the selected plot in the browser, found and loaded), a WMS
+    // server and its refresh, the sheet set Index loaded within the view, and the sheets closed.
+    std::function<void(TFormMainMap&, int ZoomLevel, double Factor)> LoadGoogleSnapshot;
+    Command LoadPublicMapWms, OpenPlotInBrowser, LoadPublicMapSnapshot, OpenWmsServer, RefreshWmsLayer,
+        CloseSheets;
+    IntCommand LoadSheetsInView;
+    // Cadastral repairs: boundary marker numbering and the adjoiners' repair.
+    Command NumberBoundaryMarkers, RepairAdjoiners;
     // Cadastral tools, exchange, design and map sheets.
     Command StartAdjoinerCreation, SetAdjoinerLabelsVisibilityForSelection, ShowAdjoinerInfo,
         OverlayRestrictionZones, RunCadastreAutomation, ImportOldWorkspace, ExportPlotToIn4,
@@ -138,6 +160,10 @@ struct TMapWindowHooks {
 
 // The hooks of the run (one set for every map window).
 TMapWindowHooks& MapWindowHooks();
+
+// The object chooser while it is open (nullptr otherwise); the main window closes it, as a Cancel,
+// when the application loses the focus.
+extern QPointer<QWidget> FormSelectLayer;
 
 // Restores the hooks it found when it goes (tests install their own for one test).
 class TMapWindowHooksScope {

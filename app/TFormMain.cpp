@@ -226,6 +226,7 @@ TFormMain::TFormMain(const QStringList& CommandLine_, QWidget* Parent)
     FCurrentWorkspace.clear();
     FNewTableName = QStringLiteral("Untitled.tab");
     ConnectMenuCommands();
+    ConnectWebCommands();
     for (const char* hidden : {"MENU_REFS7", "MENU_REFS8"})
         if (QAction* item = menuBar()->findChild<QAction*>(QString::fromLatin1(hidden)))
             item->setVisible(false);

@@ -202,6 +202,22 @@ public:
     // active map window's selection.
     void StylePick(int Kind);
     void ACT_STYLES_WNDExecute();
+
+    // ---- Web maps, map sheets, WMS and settings (TFormMainWebCommands.cpp) ----
+    // A Google snapshot of the active child at ZoomLevel and Factor, of the kind the map-type
+    // checks ask for.
+    void GoogleSnapshot(int ZoomLevel, double Factor);
+    // The sheet menu, built afresh each time it opens; the WMS menus' refresh item.
+    void PopupMenuWndPlanshetPopup();
+    void PopupMenuWMSPopup();
+    // The precision switch: the action itself shows the information and its menu; a menu item
+    // (Digits 2 to 4) sets, shows and stores the precision.
+    void ACT_CAD_COORDPRE_VIEWExecute(int Digits);
+    void ACT_OO_PRIMARYExecute();
+    // The user tool bar's customisation dialog (actions added and removed, stored in actions.dat).
+    void CustomizeDlgMain();
+    // The menus of the web-map buttons and of the precision switch.
+    QMenu* WebMenu(const QString& Name) const;
     void ACT_OBJ_NODE_SHOWExecute(bool On);
     void ACT_SETTINGSExecute();
     void ACT_HELPExecute();
@@ -348,6 +364,7 @@ private:
     void ConnectCommands();
     // The items of the menu that are no actions (the code lists), once the menu is built.
     void ConnectMenuCommands();
+    void ConnectWebCommands();
     // Connects Name's trigger to Work, which runs under the commands' error handler.
     void onCommand(const char* Name, std::function<void(bool Checked)> Work);
     QMetaObject::Connection TimerConnections_[3];
@@ -386,6 +403,8 @@ extern TMapXFeatures* ObjectClipboard;
 
 // The coordinate precision of the catalogue (2 to 4), from CADASTRE CoordPre.
 extern int CoordPrecision;
+// The map kind of the next Google snapshot: 0 satellite, 2 hybrid.
+extern int GoogleMapType;
 // Lines of topofill.dat (7 fields or more at " ** ") and changecoordsys.dat (4 or more).
 extern QStringList TopoFillPresets;
 extern QStringList CoordSysChangePresets;

@@ -654,6 +654,12 @@ public:
     void Map1KeyDown(int& Key, int Shift);
     void TimerSelectionWaitingTimer();
     void TimerMouseDownWaitingTimer();
+    // The three dialog timers (TFormMainMapDialogTimers.cpp): the theme list with the theme whose
+    // legend was double-clicked, the dialog of the double-clicked label, and the object chooser at
+    // the cursor (after OK the selection is announced and, with the information tool, shown).
+    void TimerThemeDlgTimer();
+    void TimerLabelDlgTimer();
+    void TimerSelectLayerTimer();
     // The second step of a pending operation after a selection (select tool) or a click (tool 4).
     void ContinueAfterSelection();
     void ContinueAfterClick();

@@ -94,6 +94,9 @@ void TFormMainMap::ConnectMapEvents()
     connect(Map1, &engine::MapView::PolyToolUsed, this, &TFormMainMap::Map1PolyToolUsed);
     connect(TimerSelectionWaiting, &QTimer::timeout, this, &TFormMainMap::TimerSelectionWaitingTimer);
     connect(TimerMouseDownWaiting, &QTimer::timeout, this, &TFormMainMap::TimerMouseDownWaitingTimer);
+    connect(TimerThemeDlg, &QTimer::timeout, this, &TFormMainMap::TimerThemeDlgTimer);
+    connect(TimerLabelDlg, &QTimer::timeout, this, &TFormMainMap::TimerLabelDlgTimer);
+    connect(TimerSelectLayer, &QTimer::timeout, this, &TFormMainMap::TimerSelectLayerTimer);
 }
 
 void TFormMainMap::Map1MouseDown(int Button, int Shift, double X, double Y)

@@ -678,6 +678,9 @@ TRememberedParams rememberedParamsStart()
     r.LegendBlockHeight = 5;
     r.LegendFont = QFont(QStringLiteral("Times New Roman"));
     r.LegendFont.setPointSize(10);
+    r.AreaLabelTextStyle = CurrentStyle;
+    r.DistanceLabelTextStyle = CurrentStyle;
+    r.VertexNumberTextStyle = CurrentStyle;
     r.TopoFillSeparator = blanks256();
     r.FillPreset = QStringLiteral("-,0,500,1,1,0,-").replace(QLatin1Char(','), r.TopoFillSeparator);
     r.OverlapAreaUnit = QStringLiteral("га");

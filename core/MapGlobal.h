@@ -228,7 +228,16 @@ struct TRememberedParams {
     QString LegendCaption; // "УМОВНІ ПОЗНАЧЕННЯ"
     double LegendBlockWidth = 10;
     double LegendBlockHeight = 5;
-    QFont LegendFont;          // Times New Roman 10
+    QFont LegendFont; // Times New Roman 10
+    // The legend of the run: the target layer chosen last, one style key per row ("kind caption|style
+    // text") and the rows' captions (a single TAB for a row left out).
+    QString LegendDestTable;
+    QStringList LegendStyleKeys;
+    QStringList LegendCaptions;
+    // The text styles of the area labels, distance labels and vertex numbers (CurrentStyle).
+    engine::Style AreaLabelTextStyle;
+    engine::Style DistanceLabelTextStyle;
+    engine::Style VertexNumberTextStyle;
     QString TopoFillSeparator; // 256 blanks
     QString FillPreset;        // "-,0,500,1,1,0,-" with each "," replaced by the separator
     QString OverlapAreaUnit;   // "га"

@@ -3,6 +3,7 @@
 #include "app/ObjectProcessHooks.h"
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
+#include "documents/FinishingRoutines.h"
 #include "documents/MapInfoWorkspaceReader.h"
 #include "documents/TFormFindRec.h"
 #include "documents/TFormFindReplaceTable.h"
@@ -42,4 +43,5 @@ void InstallDocumentRoutines()
         return TFormMainTable::Create(Main, dynamic_cast<TFormMainMap*>(Map), Layer, false);
     };
     InstallChildWindowFactory(factory);
+    InstallFinishingRoutines();
 }

@@ -1,0 +1,211 @@
+#include "documents/LegendBuilder.h"
+
+#include "app/TFormMainMap.h"
+#include "core/CodeTables.h"
+#include "core/LayerAccess.h"
+#include "core/LayerLists.h"
+#include "core/LayerLookup.h"
+#include "core/MapGlobal.h"
+#include "core/Messages.h"
+#include "core/StyleText.h"
+#include "core/WorkLayers.h"
+#include "documents/TFormLegendCreate.h"
+#include "documents/TFormLegendTable.h"
+#include "engine/Dataset.h"
+#include "engine/FeatureFactory.h"
+#include "engine/Layer.h"
+#include "engine/Map.h"
+#include "engine/view/EngineDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QStringList SelectedTexts(const QListWidget& List)
+{
+    QStringList texts;
+    for (int i = 0; i < List.count(); ++i)
+        if (List.item(i)->isSelected())
+            texts << List.item(i)->text();
+    return texts;
+}
+
+// The rows of the chosen tables: one per distinct style key, captioned from the first object met.
+void CollectLegendRows(TFormMainMap& Map, const QStringList& Tables, const QStringList& Fields)
+{
+    WaitCursor wait;
+    RememberedParams.LegendStyleKeys.clear();
+    RememberedParams.LegendCaptions.clear();
+    for (const QString& name : Tables) {
+        TMapXLayer* rec = FindLayerByName(Map.FLayers, name);
+        if (!rec || !rec->Layer)
+            continue;
+        TLayerAccess access(*rec->Layer, 0);
+        const engine::Dataset* ds = rec->GetDataset();
+        for (const engine::Feature& f : rec->Layer->AllFeatures()) {
+            const QString key = LegendStyleKey(f);
+            if (key.isEmpty() || RememberedParams.LegendStyleKeys.contains(key))
+                continue;
+            QString caption;
+            for (const QString& field : Fields) {
+                if (!ds || !DatasetHasField(*ds, field))
+                    continue;
+                QString value;
+                GetFeatureFieldValue(*rec, f, field, false, value);
+                if (!caption.isEmpty())
+                    caption += QLatin1Char(' ');
+                caption += value;
+            }
+            RememberedParams.LegendStyleKeys << key;
+            RememberedParams.LegendCaptions << caption;
+        }
+    }
+}
+
+QString GeneralFloat(double V)
+{
+    return QString::number(V, 'g', 15);
+}
+
+} // namespace
+
+QString LegendStyleKey(const engine::Feature& Feature)
+{
+    QString kind;
+    FeatureTypeCaption(Feature.TypeCode(), kind);
+    QString text;
+    if (!StyleToText(Feature.Style(), StylePartAll, text))
+        return QString();
+    return kind + QLatin1Char('|') + text;
+}
+
+void CreateLegend(TFormMainMap& Map, int /*Tag*/)
+{
+    const QStringList tables = ListMapLayers(&Map.Map(), Map.FLayers, lfNoCosmetic | lfNormal);
+    QStringList fields;
+    for (const QString& name : tables)
+        if (TMapXLayer* rec = FindLayerByName(Map.FLayers, name))
+            for (const QString& field : rec->GetFieldNames())
+                if (!fields.contains(field))
+                    fields << field;
+    QStringList chosenTables, chosenFields;
+    {
+        TFormLegendTable pick(&Map);
+        pick.ListBoxFiles->addItems(tables);
+        pick.ListBoxFields->addItems(fields);
+        pick.UpdateOkButton();
+        if (engine::RunDialog(pick) != QDialog::Accepted)
+            return;
+        chosenTables = SelectedTexts(*pick.ListBoxFiles);
+        chosenFields = SelectedTexts(*pick.ListBoxFields);
+    }
+    CollectLegendRows(Map, chosenTables, chosenFields);
+
+    TFormLegendCreate dialog(&Map);
+    dialog.FLoading = true;
+    dialog.ComboBoxDstTables->addItems(ListMapLayers(&Map.Map(), Map.FLayers, lfNoCosmetic | lfEditable));
+    const int last = dialog.ComboBoxDstTables->findText(RememberedParams.LegendDestTable);
+    dialog.ComboBoxDstTables->setCurrentIndex(last >= 0 ? last
+                                                        : (dialog.ComboBoxDstTables->count() ? 0 : -1));
+    dialog.EditCaption->setText(RememberedParams.LegendCaption);
+    dialog.EditWidth->setText(GeneralFloat(RememberedParams.LegendBlockWidth));
+    dialog.EditHeight->setText(GeneralFloat(RememberedParams.LegendBlockHeight));
+    dialog.BFont->setFont(RememberedParams.LegendFont);
+    dialog.SetRows(RememberedParams.LegendStyleKeys, RememberedParams.LegendCaptions);
+    dialog.FLoading = false;
+    if (engine::RunDialog(dialog) != QDialog::Accepted)
+        return;
+    RememberedParams.LegendDestTable = dialog.ComboBoxDstTables->currentText();
+    RememberedParams.LegendCaption = dialog.EditCaption->text();
+    TryTextToFloat(dialog.EditWidth->text(), RememberedParams.LegendBlockWidth);
+    TryTextToFloat(dialog.EditHeight->text(), RememberedParams.LegendBlockHeight);
+    RememberedParams.LegendFont = dialog.BFont->font();
+    RememberedParams.LegendCaptions = dialog.RowCaptions();
+    BuildLegend(Map);
+}
+
+void BuildLegend(TFormMainMap& Map)
+{
+    TMapXLayer* target = FindLayerByName(Map.FLayers, RememberedParams.LegendDestTable);
+    if (!target || !target->Layer)
+        return;
+    try {
+        TMapUpdateGuard update(Map);
+        engine::Map& map = Map.Map();
+        engine::Layer& layer = *target->Layer;
+        const engine::FeatureFactory& factory = map.FeatureFactory();
+        const double mm = map.Zoom() / map.PaperWidth() / 10;
+        const double gap = 2 * mm, rowGap = 2 * mm;
+        const double w = RememberedParams.LegendBlockWidth * mm;
+        const double h = RememberedParams.LegendBlockHeight * mm;
+        engine::Style textStyle = CurrentStyle;
+        textStyle.SetTextFont(RememberedParams.LegendFont);
+        const engine::Point p10 = map.ScreenToMap(QPointF(10, 10));
+        const engine::Point p300 = map.ScreenToMap(QPointF(300, 10));
+        const engine::Point p50 = map.ScreenToMap(QPointF(50, 50));
+
+        layer.AddFeature(factory.CreateText(engine::Point((p10.X + p300.X) / 2, p10.Y),
+                                            RememberedParams.LegendCaption, 7, textStyle));
+        double y = p50.Y;
+        std::optional<engine::Style> lastStyle;
+        const QStringList& keys = RememberedParams.LegendStyleKeys;
+        for (int i = 0; i < keys.size(); ++i) {
+            QString caption = RememberedParams.LegendCaptions.value(i);
+            if (caption == QLatin1String("\t"))
+                continue;
+            if (caption.isEmpty())
+                caption = QStringLiteral("...");
+            const qsizetype bar = keys.at(i).indexOf(QLatin1Char('|'));
+            const QString kind = keys.at(i).left(bar);
+            const engine::Style style = TextToStyle(keys.at(i).mid(bar + 1), CurrentStyle);
+            const double xL = p50.X + gap, xR = xL + w, yT = y, yB = y - h;
+            const engine::Point centre((xL + xR) / 2, (yT + yB) / 2);
+            if (kind == QStringLiteral("Многоугольник")) {
+                engine::Points pts;
+                pts.AddXY(xL, yT);
+                pts.AddXY(xR, yT);
+                pts.AddXY(xR, yB);
+                pts.AddXY(xL, yB);
+                layer.AddFeature(factory.CreateRegion(pts, style));
+            } else if (kind == QStringLiteral("Ломаная")) {
+                engine::Points pts;
+                pts.AddXY(xL, centre.Y);
+                pts.AddXY(xR, centre.Y);
+                layer.AddFeature(factory.CreateLine(pts, style));
+            } else if (kind == QStringLiteral("Символ")) {
+                layer.AddFeature(factory.CreateSymbol(centre, style));
+            } else if (kind == QStringLiteral("Текст")) {
+                layer.AddFeature(factory.CreateText(centre, QStringLiteral("***"), 0, style));
+            }
+            layer.AddFeature(factory.CreateText(engine::Point(xR + gap, centre.Y), caption, 5, textStyle));
+            y = y - h - rowGap;
+            lastStyle = style;
+        }
+        engine::Style frameStyle = lastStyle.value_or(engine::Style());
+        frameStyle.SetLineColor(0);
+        frameStyle.SetLineStyle(1);
+        frameStyle.SetLineWidthUnit(0);
+        frameStyle.SetLineWidth(1);
+        engine::Points frame;
+        frame.AddXY(p50.X, p10.Y);
+        frame.AddXY(p300.X, p10.Y);
+        frame.AddXY(p300.X, y);
+        frame.AddXY(p50.X, y);
+        frame.AddXY(p50.X, p10.Y);
+        layer.AddFeature(factory.CreateLine(frame, frameStyle));
+        update.Finish();
+    } catch (const std::exception& e) {
+        ShowError(QString(),
+                  QStringLiteral("Операция: Создание легенды. Ошибка: ") + QString::fromUtf8(e.what()));
+    }
+}
