@@ -3,6 +3,7 @@
 // opened by a double click on a theme's legend.
 #include "FinishingTestSupport.h"
 
+#include "core/TFormQueryBuild.h"
 #include "documents/TFormThemeAdd.h"
 #include "documents/TFormThemeModify.h"
 #include "engine/Dataset.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <gdal_priv.h>
 
@@ -107,6 +109,42 @@ TEST_F(ThematicMaps, FieldsAreOfferedByTypeAndNamesStayUnique)
     ASSERT_EQ(themes.Count(), 3);
     EXPECT_EQ(themes.Item(3).Name(), QStringLiteral("parcels - Val(name)"));
     EXPECT_NE(Dataset().Fields().IndexOf(QStringLiteral("Val(name)")), 0);
+    EXPECT_TRUE(Texts(platform::MessageKind::Error).isEmpty());
+}
+
+TEST_F(ThematicMaps, ACompositeFieldIsOfferedAndTheSettingsOpenOnRequest)
+{
+    ASSERT_NE(Open({Parcels()}), nullptr);
+    QStringList columns, fieldsAfter;
+    QString settingsTitle;
+    CreateTheme([&](TFormThemeAdd& D) {
+        D.ListTypes->setCurrentRow(3);
+        D.ListTables->setCurrentIndex(0);
+        // "Составить...": the builder lists the fields and "obj"; its expression becomes a field.
+        Dialogs.Then([&columns](QDialog& B) {
+            auto& builder = dynamic_cast<TFormQueryBuild&>(B);
+            for (int i = 0; i < builder.ComboBoxColumns->count(); ++i)
+                columns << builder.ComboBoxColumns->itemText(i);
+            builder.SetLines({QStringLiteral("A * 2 +"), QStringLiteral("B")});
+            builder.findChild<QPushButton*>(QStringLiteral("BSave"))->click();
+        });
+        D.BBuildField->click();
+        fieldsAfter = Items(D.ListFields);
+        D.ListFields->setCurrentRow(int(fieldsAfter.size()) - 1);
+        D.CheckBoxShowSett->setChecked(true);
+        Dialogs.Then([&settingsTitle](QDialog& S) {
+            settingsTitle = S.windowTitle();
+            S.reject();
+        });
+        D.BOk->click();
+    });
+    EXPECT_TRUE(columns.contains(QStringLiteral("A")));
+    EXPECT_EQ(columns.last(), QStringLiteral("obj"));
+    ASSERT_FALSE(fieldsAfter.isEmpty());
+    EXPECT_EQ(fieldsAfter.last(), QStringLiteral("A * 2 + B"));
+    EXPECT_EQ(settingsTitle, QStringLiteral("Тематическая карта: parcels - A * 2 + B"));
+    ASSERT_EQ(Dataset().Themes().Count(), 1);
+    EXPECT_EQ(Dataset().Themes().Item(1).Kind(), engine::ThemeKind::GraduatedSymbols);
     EXPECT_TRUE(Texts(platform::MessageKind::Error).isEmpty());
 }
 
