@@ -4,10 +4,14 @@
 #include "app/ObjectProcessHooks.h"
 #include "app/TFormMainMap.h"
 #include "construction/CircleAtNode.h"
+#include "construction/CoordinateBuild.h"
+#include "construction/CoordinateRecalc.h"
+#include "construction/CrossingNodes.h"
 #include "construction/LineExtensions.h"
 #include "construction/MouseConstruction.h"
 #include "construction/NotchConstructions.h"
 #include "construction/PointConstructions.h"
+#include "construction/RoundCoordinates.h"
 #include "construction/SideConstructions.h"
 #include "construction/SurveyPointConstructions.h"
 #include "core/Messages.h"
@@ -146,6 +150,10 @@ void InstallConstruction()
     RegisterLineExtensions();
     RegisterSideConstructions();
     RegisterCircleAtNode();
+    RegisterCoordinateBuild();
+    RegisterCrossingNodes();
+    RegisterCoordinateRecalc();
+    RegisterRoundCoordinates();
     MapWindowHooks().RunGisOperation = RunGisOperationFrame;
     MapWindowHooks().RunConstruction = RunConstructionFrame;
     MapWindowHooks().BuildMouseConstruction = BuildMouseConstruction;

@@ -688,6 +688,12 @@ TRememberedParams rememberedParamsStart()
     r.ListSeparator2 = blanks256();
     r.ExtendToObjectTable = QStringLiteral("Косметический слой");
     r.ExtendToObjectStyle = CurrentStyle;
+    r.CrossingTable = QStringLiteral("Косметический слой");
+    r.CrossingStyle = CurrentStyle;
+    r.CrossingStyle.SetSymbolType(2);
+    r.CrossingStyle.SetSymbolCharacter(34);
+    r.CrossingStyle.SetSymbolVectorColor(engine::ColorFromRgb(255, 255, 255));
+    r.CrossingStyle.SetSymbolVectorSize(6);
     return r;
 }
 

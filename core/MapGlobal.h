@@ -266,6 +266,22 @@ struct TRememberedParams {
     double CircleRadius = 1.0;
     int CirclePart = 0;
     int CircleNode = 0;
+    // Building by coordinates: the object kind (0 point, 1 line, 2 polyline, 3 polygon) and the
+    // coordinate type (0 mathematical, 1 geodetic: X and Y exchanged).
+    int ManualBuildKind = 0;
+    int ManualBuildCoordType = 0;
+    // Coordinate recalculation: the action (0 shift, 1 rotation, 2 fit), the mode (0 on the map,
+    // 1 typed), the 22 coordinates in the order of the dialog's edits and the quick flag.
+    int RecalcAction = 0;
+    int RecalcMode = 0;
+    double RecalcCoords[22] = {};
+    bool RecalcQuick = false;
+    // Rounding of coordinates: "Округлять как ArcGIS" (the decimals are CoordDigits).
+    bool RoundLikeArcGis = false;
+    // Points at the crossings of objects: the table, the point style and whether nodes are inserted.
+    QString CrossingTable;       // "Косметический слой"
+    engine::Style CrossingStyle; // CurrentStyle with the white vector symbol 34 of size 6
+    bool CrossingNodes = false;
 };
 extern TRememberedParams RememberedParams;
 

@@ -20,9 +20,11 @@ inline engine::Points SquareCorners(double X, double Y, double Side)
 }
 
 // A table at Path (folders made) with the given columns and objects, in a plan system in metres
-// bounded by ±100 km. Values[i], when given, are the attribute values of object i in column order.
+// bounded by ±100 km (or Bounds). Values[i], when given, are the attribute values of object i in
+// column order.
 inline void WriteTable(const QString& Path, const engine::Fields& Fields, const engine::Features& Objects,
-                       const QList<QList<QVariant>>& Values = {})
+                       const QList<QList<QVariant>>& Values = {},
+                       const engine::Rectangle& Bounds = engine::Rectangle(-1e5, -1e5, 1e5, 1e5))
 {
     QDir().mkpath(QFileInfo(Path).absolutePath());
     {
@@ -32,9 +34,8 @@ inline void WriteTable(const QString& Path, const engine::Fields& Fields, const 
         info.AddParameter(QStringLiteral("Name"), QStringLiteral("t"));
         info.AddParameter(QStringLiteral("Fields"), Fields);
         info.AddParameter(QStringLiteral("Features"), Objects);
-        info.AddParameter(
-            QStringLiteral("CoordSys"),
-            engine::CoordSys::NonEarth(engine::unit::Meter, engine::Rectangle(-1e5, -1e5, 1e5, 1e5)));
+        info.AddParameter(QStringLiteral("CoordSys"),
+                          engine::CoordSys::NonEarth(engine::unit::Meter, Bounds));
         info.AddParameter(QStringLiteral("OverwriteFile"), QStringLiteral("1"));
         m.Layers().Add(info);
     }

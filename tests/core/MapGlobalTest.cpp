@@ -618,6 +618,12 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
     RememberedParams.ParallelShiftCopy = true;
     RememberedParams.CircleRadius = -7;
     RememberedParams.CirclePart = 2;
+    RememberedParams.ManualBuildKind = 3;
+    RememberedParams.RecalcCoords[21] = 5;
+    RememberedParams.RecalcQuick = true;
+    RememberedParams.RoundLikeArcGis = true;
+    RememberedParams.CrossingNodes = true;
+    CoordDigits = 4;
     InitMapEngine();
     const QDate dayAfter = QDate::currentDate();
     const TRememberedParams& r = RememberedParams;
@@ -633,6 +639,7 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
         {"TargetLayerName", r.TargetLayerName, QStringLiteral("Косметический слой")},
         {"PointsAtDistanceTable", r.PointsAtDistanceTable, QStringLiteral("Косметический слой")},
         {"ExtendToObjectTable", r.ExtendToObjectTable, QStringLiteral("Косметический слой")},
+        {"CrossingTable", r.CrossingTable, QStringLiteral("Косметический слой")},
         {"AreaLabelPrefix", r.AreaLabelPrefix, "P="},
         {"AreaLabelSuffix", r.AreaLabelSuffix, QStringLiteral("га.")},
         {"ReportFileName", r.ReportFileName, "Untitled.txt"},
@@ -689,6 +696,11 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
         {"CircleRadius", r.CircleRadius, 1},
         {"CirclePart", double(r.CirclePart), 0},
         {"CircleNode", double(r.CircleNode), 0},
+        {"ManualBuildKind", double(r.ManualBuildKind), 0},
+        {"ManualBuildCoordType", double(r.ManualBuildCoordType), 0},
+        {"RecalcAction", double(r.RecalcAction), 0},
+        {"RecalcMode", double(r.RecalcMode), 0},
+        {"CoordDigits", double(CoordDigits), 2},
     };
     for (const auto& n : numbers)
         EXPECT_EQ(n.Value, n.Expected) << n.Name;
@@ -701,6 +713,17 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
     EXPECT_EQ(r.ExtendToObjectStyle.SymbolCharacter(), CurrentStyle.SymbolCharacter());
     for (double v : r.ConstructionValues)
         EXPECT_EQ(v, 1.0);
+    for (double v : r.RecalcCoords)
+        EXPECT_EQ(v, 0.0);
+    EXPECT_FALSE(r.RecalcQuick);
+    EXPECT_FALSE(r.RoundLikeArcGis);
+    EXPECT_FALSE(r.CrossingNodes);
+    // The crossing points: a copy of the drawing style with the white vector symbol 34 of size 6.
+    EXPECT_EQ(r.CrossingStyle.SymbolType(), 2);
+    EXPECT_EQ(r.CrossingStyle.SymbolCharacter(), 34);
+    EXPECT_EQ(r.CrossingStyle.SymbolVectorSize(), 6);
+    EXPECT_EQ(r.CrossingStyle.SymbolVectorColor(), 0xFFFFFF);
+    EXPECT_EQ(r.CrossingStyle.LineColor(), CurrentStyle.LineColor());
     EXPECT_EQ(r.LegendFont.family(), "Times New Roman");
     EXPECT_EQ(r.LegendFont.pointSize(), 10);
 

@@ -1,0 +1,96 @@
+#include "construction/CrossingNodes.h"
+
+#include "app/TFormMainMap.h"
+#include "construction/OperationConventions.h"
+#include "construction/OperationFrame.h"
+#include "core/CoordRounding.h"
+#include "core/FeatureGeometry.h"
+#include "core/LayerLists.h"
+#include "core/LayerLookup.h"
+#include "core/MapGlobal.h"
+#include "core/MapTools.h"
+#include "core/Messages.h"
+#include "core/TFormDialog.h"
+#include "engine/FeatureFactory.h"
+#include "engine/Layer.h"
+#include "engine/Map.h"
+#include "engine/MapEngineError.h"
+
+namespace {
+
+const QString Caption = QStringLiteral("Точки в пересечениях объектов");
+
+// The dialog, filled from and read back into the remembered values; false when cancelled.
+bool AskCrossings(TFormMainMap& Window)
+{
+    if (!FormDialog)
+        throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
+    TRememberedParams& r = RememberedParams;
+    engine::Style style = r.CrossingStyle;
+    TFormDialog& d = *FormDialog;
+    d.Clear();
+    d.SetCaption(Caption);
+    d.AddField(dfCombo, QStringLiteral("В таблицу"), QStringLiteral("B0"), r.CrossingTable, true, true, 200);
+    const QStringList tables = ListMapLayers(&Window.Map(), Window.FLayers, lfEditable);
+    d.AddComboItems(QStringLiteral("B0"), tables);
+    if (const int at = int(tables.indexOf(r.CrossingTable)); at >= 0)
+        d.SetComboIndex(QStringLiteral("B0"), at);
+    d.AddField(dfSymbolStyle, QStringLiteral("Стиль точки"), QStringLiteral("B1"), style, true, true, 1);
+    d.AddField(dfCheck, QStringLiteral("Создавать узел на месте пересечения"), QStringLiteral("B2"),
+               r.CrossingNodes ? QStringLiteral("1") : QStringLiteral("0"), true, true, 200);
+    d.AlignFields();
+    if (d.ShowModal() != mrOk)
+        return false;
+    QString table;
+    d.GetFieldText(QStringLiteral("B0"), table);
+    r.CrossingTable = table;
+    r.CrossingStyle = style;
+    r.CrossingNodes = d.FieldChecked(QStringLiteral("B2"));
+    return true;
+}
+
+void CrossingNodes(TOperationRun& Run)
+{
+    TFormMainMap& w = Run.Window;
+    if (w.GetSelectedLayerName() == QStringLiteral("(нет)"))
+        return;
+    if (!AskCrossings(w))
+        return;
+    const TRememberedParams& r = RememberedParams;
+    TMapXLayer* target = FindLayerByName(w.FLayers, r.CrossingTable);
+    if (!target || !target->Layer) {
+        ShowWarning(QStringLiteral("Слой \"") + r.CrossingTable + QStringLiteral("\" не загружен."));
+        return;
+    }
+    if (!LayerAdmitsTool(*target, mtSymbol))
+        return;
+    engine::Map& map = w.Map();
+    const engine::Style style = r.CrossingStyle;
+    const bool nodes = r.CrossingNodes;
+    RunGuarded(QStringLiteral("Создание точек в пересечениях объектов"), [&] {
+        QList<TTakenObject> objects = TakeObjects(w, TObjectScope::AllLayers, otRegion | otPolyline);
+        for (qsizetype i = 0; i < objects.size(); ++i) {
+            for (qsizetype j = i + 1; j < objects.size(); ++j) {
+                const engine::Points crossings =
+                    map.FeatureFactory().IntersectionPoints(objects[i].Feature, objects[j].Feature);
+                for (const engine::Point& p : crossings.List()) {
+                    engine::Feature point =
+                        target->Layer->AddFeature(map.FeatureFactory().CreateSymbol(p, style));
+                    SetFeaturePoint(point, map, p);
+                    point.Update();
+                    if (nodes) {
+                        InsertFeatureNode(objects[i].Feature, p.X, p.Y);
+                        InsertFeatureNode(objects[j].Feature, p.X, p.Y);
+                    }
+                }
+            }
+        }
+    });
+}
+
+} // namespace
+
+void RegisterCrossingNodes()
+{
+    RegisterConstruction(moCrossingNodes, CrossingNodes);
+}
