@@ -47,6 +47,16 @@ public:
     virtual void DropVertex(TFormMainMap& /*Window*/) {}
 };
 
+// The attribute texts a new restriction-zone object receives (the zone tools' settings window).
+struct TZoneAttributes {
+    QString Code;     // code_ogr
+    QString CodePI;   // code_pi
+    QString TerminPI; // termin_pi
+    QString DatePI;   // date_pi
+    QString NomerPI;  // nomer_pi
+    QString INNPI;    // inn_pi
+};
+
 struct TMapWindowHooks {
     // Map operations and constructions (TMapOperation codes), the adjoiner creation and the plot
     // design by area.
@@ -147,6 +157,10 @@ struct TMapWindowHooks {
     std::function<bool(TFormMainMap&, TMapXLayer* Layer, TMapXLayer* Target)> MoveLayer;
     std::function<bool(TFormMainMap&, const QList<TMapXLayer*>& Layers, int Command)> LayerFrameSelection;
     std::function<bool(TFormMainMap&, TMapXLayer* Layer)> RemoveLayerStyleOverride;
+
+    // The texts of the zone tools' settings window for a new zone object; empty texts while the
+    // window is not installed.
+    std::function<TZoneAttributes()> ZoneAttributes;
 
     // The branches of the tool families that run outside the window.
     std::shared_ptr<TObjectProcessBranch> ConstructionBranch;

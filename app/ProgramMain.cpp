@@ -1,5 +1,4 @@
 #include "app/ProgramMain.h"
-#include "app/ConstructionToolBranch.h"
 
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
@@ -117,7 +116,6 @@ bool ProgramMain::Start(const QString& ProgramFile, const QStringList& Arguments
     TFormMainMap::InstallFactory();
     TFormMainMig::InstallFactory();
     RunStartRoutines();
-    InstallConstructionToolBranch();
     FormMain = new TFormMain(Arguments);
     FormMain->setAttribute(Qt::WA_DeleteOnClose, false);
     // The shared dialogs live as long as the main window that owns them.

@@ -1,8 +1,11 @@
 // The map window as the main window sees it: the document openers, the edit switches the main
 // window puts on every window, and the factory through which the main window makes map windows.
+#include "app/ConstructionToolBranch.h"
 #include "app/ObjectProcessHooks.h"
+#include "app/SnapshotMoveBranch.h"
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
+#include "app/ZoneToolBranch.h"
 #include "core/Files.h"
 #include "core/LayerLookup.h"
 #include "core/MapGlobal.h"
@@ -123,6 +126,10 @@ void TFormMainMap::InstallFactory()
         return window;
     };
     InstallChildWindowFactory(factory);
+    // The object-process branches of the constructions, the zone tools and the snapshot moves.
+    InstallConstructionToolBranch();
+    InstallZoneToolBranch();
+    InstallSnapshotMoveBranch();
     // The window's own routines behind the main window's command entries.
     TMapWindowHooks& hooks = MapWindowHooks();
     // The table dialog of the command has asked before an existing table is chosen.

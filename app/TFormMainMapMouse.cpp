@@ -290,7 +290,6 @@ void TFormMainMap::Map1KeyDown(int& Key, int Shift)
     if (FBusy)
         return;
     const int tool = CurrentMapTool;
-    TMapWindowHooks& hooks = MapWindowHooks();
 
     if (!FDrawing) {
         if (Key == vkDelete) {

@@ -322,10 +322,14 @@ bool TFormMainMap::finishObject(int Tool, TMapToolKind Kind, TObjectProcessBranc
     const QString layerName = GetEditableLayerName();
     TMapXLayer* record = FindLayerByName(FLayers, layerName);
     if (!record || !record->Layer) {
+        // A constructed object stays pending until a layer can take it.
+        if (Kind == TMapToolKind::Construction)
+            return true;
         SendObjectEvent(oeCancel);
         return true;
     }
-    if (!ToolFitsLayer(Tool, *record)) {
+    // A constructed object is a point: the layer is tested as for the point tool.
+    if (!ToolFitsLayer(Kind == TMapToolKind::Construction ? int(mtSymbol) : Tool, *record)) {
         SendObjectEvent(oeCancel);
         QString caption;
         ObjectKindCaption(record->PreferredKind, caption);

@@ -84,6 +84,16 @@ int AdjoinBorderDirectionType;
 bool AdjoinBorderWriteName;
 const char* const OgranichenieKindNames[OgranichenieKindCount] = {"LEP",  "LEP2", "KAN",     "TEL", "TEPLO",
                                                                   "VODA", "GAZ",  "VODOOHR", "KUL", "OTHER"};
+const QString ZoneLayerNames[OgranichenieKindCount] = {
+    QStringLiteral("ЛЕП_до1квт"),    QStringLiteral("ЛЕП_свыше1квт"), QStringLiteral("канализация"),
+    QStringLiteral("телефон"),       QStringLiteral("теплотрасса"),   QStringLiteral("вода"),
+    QStringLiteral("газ"),           QStringLiteral("водоохранка"),   QStringLiteral("культура"),
+    QStringLiteral("др_ограничения")};
+int ZoneKindOfTool(int Tool)
+{
+    return Tool >= 40 && Tool < 40 + OgranichenieKindCount ? Tool - 40 : -1;
+}
+const QString WebMapLayerNames[WebMapLayerCount] = {QStringLiteral("google"), QStringLiteral("публичная")};
 engine::Style OgranichenieStyles[OgranichenieKindCount];
 double OgranichenieBorderHeights[OgranichenieKindCount];
 QString ExportOrganizacia;

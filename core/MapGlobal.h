@@ -121,6 +121,15 @@ inline constexpr int OgranichenieKindCount = 10;
 extern const char* const OgranichenieKindNames[OgranichenieKindCount]; // "LEP", "LEP2", ...
 extern engine::Style OgranichenieStyles[OgranichenieKindCount];
 extern double OgranichenieBorderHeights[OgranichenieKindCount]; // zone widths, metres
+// The line layer of each zone kind ("ЛЕП_до1квт", ..., "культура", "др_ограничения"), indexed by the
+// zone tool's number - 40; the zone layer of a kind is "зона_" followed by it.
+extern const QString ZoneLayerNames[OgranichenieKindCount];
+// The zone kind of a zone tool (40-49), -1 for any other tool.
+int ZoneKindOfTool(int Tool);
+// The layers of the web-map snapshots the move tools shift ("google", "публичная"), indexed by the
+// tool's number - 52.
+inline constexpr int WebMapLayerCount = 2;
+extern const QString WebMapLayerNames[WebMapLayerCount];
 
 extern QString ExportOrganizacia;        // empty
 extern QString ExportPrecision;          // "00"
