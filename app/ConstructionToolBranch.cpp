@@ -139,15 +139,8 @@ void TConstructionToolBranch::ToolUsed(TFormMainMap& Window)
     if (n < 1 || n > row->Points)
         return;
     MarkPoints(Window, *row, n);
-    if (n == row->Points) {
-        // A full set runs anew (the previous points put back, too): an unsaved result of the last
-        // run is discarded as a new click discards it, not stored by this finish.
-        if (Window.FPendingObject) {
-            Window.RemovePreview(Window.FPendingObject);
-            Window.FPendingFeature.reset();
-        }
+    if (n == row->Points)
         Window.SendObjectEvent(TFormMainMap::oeFinish);
-    }
 }
 
 void TConstructionToolBranch::MouseMove(TFormMainMap& Window, engine::Points& /*Points*/)

@@ -142,8 +142,10 @@ TEST(ConstructionToolBranch, DeleteDropsThePointWithItsMarkerAndPreviousPointsRu
     ASSERT_EQ(d.Runs.size(), 1);
     EXPECT_EQ(d.Runs[0].Points, (QList<std::pair<double, double>>{{130, 150}, {170, 150}}));
 
-    // The previous points put back and the tool's use reported: the same construction on the same
-    // points, with its markers drawn again.
+    // Saved, then the previous points put back and the tool's use reported: the same construction
+    // on the same points, with its markers drawn again.
+    d.W->SendObjectEvent(TFormMainMap::oeFinish);
+    EXPECT_EQ(d.StoredObjects().size(), 1u);
     d.W->FPoints = d.W->FPrevPoints;
     d.W->FDrawing = true;
     d.W->SendObjectEvent(TFormMainMap::oeToolUsed);
@@ -152,9 +154,9 @@ TEST(ConstructionToolBranch, DeleteDropsThePointWithItsMarkerAndPreviousPointsRu
     EXPECT_EQ(d.Runs[1].Points, d.Runs[0].Points);
     EXPECT_EQ(d.Runs[1].Markers[0], '1');
     EXPECT_EQ(d.Runs[1].Markers[1], '2');
-    // The save command's event stores the pending point.
+    // The save command's event stores the new pending point.
     d.W->SendObjectEvent(TFormMainMap::oeFinish);
-    EXPECT_EQ(d.StoredObjects().size(), 1u);
+    EXPECT_EQ(d.StoredObjects().size(), 2u);
 }
 
 TEST(ConstructionToolBranch, ThreePointToolsAndTheDirectSurveyMarkTheirLastPointWithAQuery)
