@@ -117,6 +117,10 @@ struct TMapWindowHooks {
         ShowNumberingInfo, CreateNodeMarksForSelection, CreateLengthLabelsForSelection,
         CreateAreaLabelsForSelection, EditCatalogueObject;
     IntCommand DefineCatalogueObject, SaveCurrentParent, UpdatePlotFromObject, ExtractResidualLandUse;
+    // The attribute editor of one catalogue object: Feature, or the object picked as PickFeature
+    // picks it (the window's pop-up command "Информация про кадастровый объект").
+    std::function<void(TFormMainMap&, const engine::Feature* Feature, bool AtCursor, bool FromSelection)>
+        EditCatalogueFeature;
     // Mode -1 toggles against the visibility of "cadastre"; Base 1: the "_cdb" layers.
     std::function<void(TFormMainMap&, int Mode, int Base)> ShowCatalogueLayers;
     // A table with one character field "nnn" of Width characters; false when it was not made.

@@ -94,6 +94,8 @@ TFormMainMap::TFormMainMap(QWidget* MainForm, QWidget* Parent) : QWidget(Parent)
     FPrintPlots.clear();
     FParentKvartalId.clear();
     FParentDilankaId.clear();
+    FParentEraseId.clear();
+    FParentUgodieId.clear();
     // 8. Menu items and their shortcuts.
     createActions();
     // 9.
@@ -349,6 +351,10 @@ void TFormMainMap::createActions()
 
     connect(objGeo, &QAction::triggered, this, [this]() { ShowFeatureProperties(nullptr, true, true); });
     connect(objDb, &QAction::triggered, this, [this]() { ShowFeatureData(nullptr, true, true); });
+    connect(objCad, &QAction::triggered, this, [this]() {
+        if (MapWindowHooks().EditCatalogueFeature)
+            MapWindowHooks().EditCatalogueFeature(*this, nullptr, true, true);
+    });
     connect(entire, &QAction::triggered, this, &TFormMainMap::ShowEntireLayerDialog);
     connect(nosel, &QAction::triggered, this, &TFormMainMap::ACT_NOSELExecute);
     connect(gotoFrame, &QAction::triggered, this, &TFormMainMap::ACT_GOTOFRAMEExecute);

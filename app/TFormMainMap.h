@@ -160,7 +160,9 @@ public:
     bool FWaitSelection = false, FWaitClick = false;
     QString FTempDir;
     QStringList FPrintPlots;
-    QString FParentKvartalId, FParentDilankaId, FParentUgodieId;
+    // The current parents of catalogue entry (empty with each window): quarter, plot, the ordinary
+    // plot that owns later conditional plots, land use.
+    QString FParentKvartalId, FParentDilankaId, FParentEraseId, FParentUgodieId;
     QString FDmfCatalogue;
     QStringList FSheets;
 

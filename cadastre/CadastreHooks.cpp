@@ -3,10 +3,23 @@
 #include "app/MainWindowHooks.h"
 #include "app/ObjectProcessHooks.h"
 #include "cadastre/CatalogueCreation.h"
+#include "cadastre/CatalogueEntry.h"
 #include "cadastre/CatalogueLayerVisibility.h"
+#include "cadastre/CatalogueObjectInfo.h"
+#include "cadastre/PlotSummary.h"
 
 void InstallCadastreHooks()
 {
     MainWindowHooks().CreateCatalogue = [](TFormMain& Main) { ACT_CAD_CATALOG_CREATEExecute(Main); };
-    MapWindowHooks().ShowCatalogueLayers = &ShowCatalogueLayers;
+    TMapWindowHooks& map = MapWindowHooks();
+    map.ShowCatalogueLayers = &ShowCatalogueLayers;
+    map.AddObjectToCatalogue = &AddObjectToCatalogue;
+    map.DefineCatalogueObject = [](TFormMainMap& Window, int Kind) { DefineCatalogueObject(Window, Kind); };
+    map.SaveCurrentParent = &SaveCurrentParent;
+    map.SelectWorkPlot = &SelectWorkPlot;
+    // Both the main window's action and the map window's pop-up command take the selected object.
+    map.EditCatalogueObject = [](TFormMainMap& Window) { EditCatalogueObject(Window, nullptr, false, true); };
+    map.EditCatalogueFeature = &EditCatalogueObject;
+    map.ShowPlotSummary = &ShowPlotSummary;
+    map.ShowLandUseBalance = &ShowLandUseBalance;
 }

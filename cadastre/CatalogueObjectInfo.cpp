@@ -1,0 +1,92 @@
+#include "cadastre/CatalogueObjectInfo.h"
+
+#include "app/TFormMainMap.h"
+#include "cadastre/CatalogueQueries.h"
+#include "cadastre/TFormCadEditDilanka.h"
+#include "cadastre/TFormCadEditDilankaUmovna.h"
+#include "cadastre/TFormCadEditKvartal.h"
+#include "cadastre/TFormCadEditOgranichenie.h"
+#include "cadastre/TFormCadEditUgodie.h"
+#include "core/LayerLookup.h"
+#include "core/Messages.h"
+#include "engine/Dataset.h"
+#include "engine/Feature.h"
+#include "engine/Layer.h"
+
+#include <functional>
+#include <memory>
+
+void EditCatalogueObject(TFormMainMap& Window, const engine::Feature* Feature, bool AtCursor,
+                         bool FromSelection)
+{
+    // 1. The object.
+    engine::Feature object;
+    if (Feature)
+        object = *Feature;
+    else if (!Window.PickFeature(AtCursor, FromSelection, object))
+        return;
+    // 2. Its layer.
+    engine::Layer* engineLayer = object.Layer();
+    TMapXLayer* layer = engineLayer ? Window.FindRecord(engineLayer->Name()) : nullptr;
+    if (!layer || !layer->Layer || !(layer->IsCatalogue || layer->IsWorkSet)) {
+        ShowWarning(QStringLiteral("Выделите объект из кадастрового каталога."));
+        return;
+    }
+    // 3. Its number.
+    QString id, eraseId;
+    ReadFeatureIdField(Window, *layer, object, id, QStringLiteral("obj_id"));
+    if (id == QStringLiteral("0")) {
+        ShowWarning(QStringLiteral("Выделенный объект не содержит кадастровой информации."));
+        return;
+    }
+    ReadFeatureIdField(Window, *layer, object, eraseId, QStringLiteral("erase_id"));
+    const bool conditional = eraseId != QStringLiteral("0");
+    const bool viewOnly = layer->ReadOnly;
+    // 4. The linked layers.
+    const QString suffix = layer->IsCatalogue ? QStringLiteral("_cdb") : QString();
+    TMapXLayer* kvartal = FindLayerByName(Window.FLayers, QStringLiteral("kvartal") + suffix);
+    TMapXLayer* dilanka = FindLayerByName(Window.FLayers, QStringLiteral("dilanka") + suffix);
+    // 5. The editor of the table.
+    const QString table = layer->WorkTableName();
+    std::unique_ptr<TFormCadEditBase> editor;
+    std::function<bool()> prepare = [] { return true; };
+    TFormCadEditUgodie* landUse = nullptr;
+    if (table == QStringLiteral("kvartal")) {
+        editor = std::make_unique<TFormCadEditKvartal>(&Window);
+    } else if (table == QStringLiteral("dilanka") && !conditional) {
+        auto dialog = std::make_unique<TFormCadEditDilanka>(&Window);
+        dialog->FKvartalLayer = kvartal;
+        editor = std::move(dialog);
+    } else if (table == QStringLiteral("dilanka")) {
+        auto dialog = std::make_unique<TFormCadEditDilankaUmovna>(&Window);
+        dialog->FKvartalLayer = kvartal;
+        dialog->FDilankaLayer = dilanka;
+        editor = std::move(dialog);
+    } else if (table == QStringLiteral("ugodie")) {
+        auto dialog = std::make_unique<TFormCadEditUgodie>(&Window);
+        landUse = dialog.get();
+        dialog->FDilankaLayer = dilanka;
+        engine::Layer& own = *layer->Layer;
+        prepare = [landUse, &object, &own] { return landUse->ReadCodeLabel(object, own); };
+        editor = std::move(dialog);
+    } else if (table == QStringLiteral("ogranichenie")) {
+        auto dialog = std::make_unique<TFormCadEditOgranichenie>(&Window);
+        dialog->FDilankaLayer = dilanka;
+        dialog->FOwnLayer = layer;
+        editor = std::move(dialog);
+    } else {
+        ShowWarning(QStringLiteral("Объект не имеет диалоговых свойств."));
+        return;
+    }
+    engine::Dataset* dataset = layer->GetDataset();
+    if (!dataset || !editor->ReadFeature(object, *dataset, Window.Map()) || !prepare())
+        return;
+    editor->FViewOnly = viewOnly;
+    // A read-only table has nothing to write to.
+    if (editor->ShowModal() == mrCancel || viewOnly)
+        return;
+    TMapUpdateGuard bracket(Window);
+    if (editor->WriteFeature(object, *dataset, Window.Map(), -1) && landUse)
+        landUse->WriteCodeLabel(object, *layer->Layer);
+    bracket.Finish();
+}

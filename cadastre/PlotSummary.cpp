@@ -1,0 +1,271 @@
+#include "cadastre/PlotSummary.h"
+
+#include "app/TFormMainMap.h"
+#include "cadastre/CatalogueQueries.h"
+#include "cadastre/CatalogueSchema.h"
+#include "cadastre/TFormCadEditBase.h"
+#include "core/FeatureGeometry.h"
+#include "core/LayerLookup.h"
+#include "core/Messages.h"
+#include "core/Strings.h"
+#include "core/TFormDlgEditFile.h"
+#include "engine/Dataset.h"
+#include "engine/Feature.h"
+#include "engine/Features.h"
+#include "engine/Layer.h"
+
+#include <QSet>
+
+namespace {
+
+const QString Zero = QStringLiteral("0");
+const QString Cr = QStringLiteral("\r");
+const int Hectares = 29;
+
+// The common start of both reports: the selection layer when it is a plot table (catalogue or
+// working set), with CatalogueSuffix set from it; nullptr after the warning.
+TMapXLayer* PlotSelectionLayer(TFormMainMap& Window)
+{
+    const QString name = Window.GetSelectedLayerName();
+    if (name.isEmpty() || name == QStringLiteral("(нет)")) {
+        ShowWarning(QStringLiteral("Выделите участок из кадастрового каталога."));
+        return nullptr;
+    }
+    TMapXLayer* layer = Window.FindRecord(name);
+    if (!layer || !layer->Layer || layer->WorkTableName() != QStringLiteral("dilanka")) {
+        ShowWarning(QStringLiteral("Выделите участок на слое \"dilanka_cdb\" или \"dilanka\"."));
+        return nullptr;
+    }
+    CatalogueSuffix = layer->IsCatalogue ? QStringLiteral("_cdb") : QString();
+    return layer;
+}
+
+TMapXLayer* SuffixedLayer(TFormMainMap& Window, const QString& Base)
+{
+    TMapXLayer* layer = FindLayerByName(Window.FLayers, Base + CatalogueSuffix);
+    return layer && layer->Layer ? layer : nullptr;
+}
+
+// The objects of Layer whose Field is Id (bound as a value); none for an id that is not a number.
+engine::Features FindById(TMapXLayer& Layer, const QString& Field, const QString& Id)
+{
+    TIdCondition condition;
+    BuildOrCondition({Id}, Field, condition);
+    if (condition.IsEmpty())
+        return Layer.Layer->NoFeatures();
+    return SearchIdCondition(Layer, condition);
+}
+
+// A field's text, quoted, or "Нет" when it is empty.
+QString Quoted(const QString& Value)
+{
+    const QString text = Value.trimmed();
+    return text.isEmpty() ? QStringLiteral("Нет") : QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString FieldText(const TMapXLayer& Layer, const engine::Feature& Feature, const QString& Field)
+{
+    const engine::Dataset* dataset = Layer.GetDataset();
+    return dataset ? dataset->Value(Feature, Field) : QString();
+}
+
+QString Id(TFormMainMap& Window, const TMapXLayer& Layer, const engine::Feature& Feature,
+           const QString& Field)
+{
+    QString id;
+    ReadFeatureIdField(Window, Layer, Feature, id, Field);
+    return id;
+}
+
+QString NumberingText(TMapXLayer& Points, const QString& Id)
+{
+    return FindById(Points, QStringLiteral("parent_id"), Id).Count() > 0 ? QStringLiteral("Есть")
+                                                                         : QStringLiteral("Нет");
+}
+
+QString PlotLines(TMapXLayer& Plots, const engine::Feature& Plot, bool Conditional)
+{
+    struct TLine {
+        const char* Caption;
+        const char* Field;
+    };
+    static const TLine Ordinary[] = {
+        {"Адрес: ", "address"}, {"Шифр рядка: ", "code_shifr"}, {"Цел.исп.: ", "code_ci"}};
+    static const TLine Carved[] = {
+        {"Название: ", "fio"}, {"Земли...: ", "address"}, {"Форма собств.: ", "code_ci"}};
+    QString text = Cr + (Conditional ? QStringLiteral("Условный участок::") : QStringLiteral("Участок::")) +
+                   Cr + QStringLiteral("В наличие: Да");
+    for (const TLine& line : Conditional ? Carved : Ordinary)
+        text += Cr + QString::fromUtf8(line.Caption) +
+                Quoted(FieldText(Plots, Plot, QString::fromLatin1(line.Field)));
+    return text;
+}
+
+QString QuarterBlock(TFormMainMap& Window, TMapXLayer& Points, const QString& ParentId)
+{
+    QString text = Cr + Cr + QStringLiteral("Квартал::") + Cr;
+    if (ParentId == Zero)
+        return text + QStringLiteral("В наличие: Нет");
+    TMapXLayer* quarters = SuffixedLayer(Window, QStringLiteral("kvartal"));
+    if (!quarters)
+        return text + QStringLiteral("Слоя нет");
+    if (FindById(*quarters, QStringLiteral("obj_id"), ParentId).Count() == 0)
+        return text + QStringLiteral("В наличие: Указан, но нет на слое кадастра");
+    return text + QStringLiteral("В наличие: Да") + Cr + QStringLiteral("Нумерация: ") +
+           NumberingText(Points, ParentId);
+}
+
+QString LandUseBlock(TFormMainMap& Window, TMapXLayer& Points, const QString& PlotId)
+{
+    QString text = Cr + Cr + QStringLiteral("Угодья::") + Cr;
+    TMapXLayer* landUses = SuffixedLayer(Window, QStringLiteral("ugodie"));
+    if (!landUses)
+        return text + QStringLiteral("Слоя нет");
+    const engine::Features found = FindById(*landUses, QStringLiteral("parent_id"), PlotId);
+    if (found.Count() == 0)
+        return text + QStringLiteral("В наличие: Нет");
+    text += QStringLiteral("В наличие: Да");
+    int i = 0;
+    for (const engine::Feature& landUse : found)
+        text += Cr + QString::number(++i) + QStringLiteral(") код: ") +
+                Quoted(FieldText(*landUses, landUse, QStringLiteral("code_6zem"))) +
+                QStringLiteral("; Нумерация: ") +
+                NumberingText(Points, Id(Window, *landUses, landUse, QStringLiteral("obj_id")));
+    return text;
+}
+
+QString OwnerBlock(TFormMainMap& Window, const QString& PlotId)
+{
+    QString text = Cr + Cr + QStringLiteral("Смежники::") + Cr;
+    TMapXLayer* owners = SuffixedLayer(Window, QStringLiteral("smezhiniki"));
+    if (!owners)
+        return text + QStringLiteral("Слоя нет");
+    const engine::Features found = FindById(*owners, QStringLiteral("parent_id"), PlotId);
+    if (found.Count() == 0)
+        return text + QStringLiteral("В наличие: Нет");
+    text += QStringLiteral("В наличие: Да");
+    // An owner is drawn in several rows (border, leader, letters, name, points): listed once.
+    QSet<QString> listed;
+    for (const engine::Feature& owner : found) {
+        const QString id = Id(Window, *owners, owner, QStringLiteral("obj_id"));
+        if (listed.contains(id))
+            continue;
+        listed.insert(id);
+        text += Cr + QString::number(listed.size()) + QStringLiteral(") Название: ") +
+                Quoted(FieldText(*owners, owner, QStringLiteral("name"))) + QStringLiteral("; Буквы: ") +
+                Quoted(FieldText(*owners, owner, QStringLiteral("L_1")).trimmed() +
+                       FieldText(*owners, owner, QStringLiteral("L_2")).trimmed());
+    }
+    return text;
+}
+
+QString ConditionalBlock(TFormMainMap& Window, TMapXLayer& Plots, TMapXLayer& Points, const QString& PlotId)
+{
+    const engine::Features found = FindById(Plots, QStringLiteral("erase_id"), PlotId);
+    if (found.Count() == 0)
+        return {};
+    QString text = Cr + Cr + QStringLiteral("Условный участок::");
+    int i = 0;
+    for (const engine::Feature& carved : found)
+        text += Cr + QString::number(++i) + QStringLiteral(") Название: \"") +
+                FieldText(Plots, carved, QStringLiteral("fio")).trimmed() +
+                QStringLiteral("\"; Нумерация: ") +
+                NumberingText(Points, Id(Window, Plots, carved, QStringLiteral("obj_id")));
+    return text;
+}
+
+QString RestrictionLine(TFormMainMap& Window, const QString& PlotId)
+{
+    // Restrictions are counted only when their table can tell; nothing is said otherwise.
+    try {
+        TMapXLayer* restrictions = SuffixedLayer(Window, QStringLiteral("ogranichenie"));
+        if (!restrictions)
+            return {};
+        return Cr + Cr + QStringLiteral("Ограничения: ") +
+               QString::number(FindById(*restrictions, QStringLiteral("parent_id"), PlotId).Count());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+QString Hectare(double Value)
+{
+    return FormatFloatMask(QStringLiteral("0.0000"), Value);
+}
+
+} // namespace
+
+void ShowPlotSummary(TFormMainMap& Window)
+{
+    TMapXLayer* plots = PlotSelectionLayer(Window);
+    if (!plots)
+        return;
+    TMapXLayer* points = SuffixedLayer(Window, QStringLiteral("tohki"));
+    if (!points) {
+        ShowWarning(QStringLiteral("Не найден слой \"tohki") + CatalogueSuffix + QLatin1Char('"'));
+        return;
+    }
+    const engine::Feature plot = Window.FSelFeature;
+    const QString id = Id(Window, *plots, plot, QStringLiteral("obj_id"));
+    QString text;
+    if (id == Zero) {
+        text = QStringLiteral("Выделенный объект не определен как кадастровый.");
+    } else {
+        const bool conditional = Id(Window, *plots, plot, QStringLiteral("erase_id")) != Zero;
+        text = PlotLines(*plots, plot, conditional);
+        text += Cr + QStringLiteral("Нумерация: ") + NumberingText(*points, id);
+        text += QuarterBlock(Window, *points, Id(Window, *plots, plot, QStringLiteral("parent_id")));
+        text += LandUseBlock(Window, *points, id);
+        text += OwnerBlock(Window, id);
+        text += ConditionalBlock(Window, *plots, *points, id);
+        text += RestrictionLine(Window, id);
+    }
+    ShowInfo(QStringLiteral("Информация об участке:\r") + text);
+}
+
+void ShowLandUseBalance(TFormMainMap& Window)
+{
+    TMapXLayer* plots = PlotSelectionLayer(Window);
+    if (!plots)
+        return;
+    TMapXLayer* landUses = SuffixedLayer(Window, QStringLiteral("ugodie"));
+    if (!landUses) {
+        ShowWarning(QStringLiteral("Слой угодий не открыт."));
+        return;
+    }
+    bool mixed = false;
+    QList<QPair<QString, engine::Feature>> kept;
+    for (const engine::Feature& f : plots->Layer->Selection().Clone()) {
+        const QString id = Id(Window, *plots, f, QStringLiteral("obj_id"));
+        if (id == Zero)
+            mixed = true;
+        else
+            kept.append({id, f});
+    }
+    if (mixed)
+        ShowWarning(QStringLiteral("Некоторые объекты из выделенных не являются кадастровыми участками."));
+    if (kept.isEmpty()) {
+        ShowWarning(QStringLiteral("Среди выделенных нет правильных кадастровых участков."));
+        return;
+    }
+    QString text;
+    try {
+        for (const auto& [id, plot] : kept) {
+            const double plotArea = FeatureArea(plot, Window.Map(), Hectares);
+            double sum = 0;
+            int j = 0;
+            for (const engine::Feature& landUse : FindById(*landUses, QStringLiteral("parent_id"), id)) {
+                const double area = FeatureArea(landUse, Window.Map(), Hectares);
+                sum += area;
+                text += QStringLiteral("S угодья ") + QString::number(++j) + QStringLiteral(", га = ") +
+                        Hectare(area) + Cr;
+            }
+            text += QStringLiteral("S всех угодий, га = ") + Hectare(sum) + Cr;
+            text += QStringLiteral("S участка, га = ") + Hectare(plotArea) + Cr + Cr;
+        }
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("Ошибка"), QStringLiteral("Операция: Анализ угодий\r") + EditorErrorText(e));
+        return;
+    }
+    ShowTextViewer(QStringLiteral("Баланс площадей"), text, false);
+}
