@@ -445,6 +445,8 @@ public:
     // (TFormMainMapStatus.cpp)
     // "1см = " + distance units per paper centimetre (4 decimals) + " " + the distance unit.
     QString GetScaleText();
+    // The map distance per paper centimetre, the figure GetScaleText shows; 0 without a paper width.
+    double DistancePerCm() const;
     // The cursor's X and Y, each cut after its fourth decimal, with the coordinate unit.
     QString GetCursorText();
     // "P=" distance from the last vertex while drawing, "S=" area in hectares of the one selected

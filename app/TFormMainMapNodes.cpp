@@ -100,9 +100,7 @@ QList<engine::Point> Vertices(const engine::Feature& Feature)
 
 double TFormMainMap::SnapRadius() const
 {
-    const engine::Map& map = Map();
-    const double paper = map.PaperWidth();
-    return paper > 0 ? (map.Zoom() / paper) / 10 * SnapToNodeRadius : 0;
+    return DistancePerCm() / 10 * SnapToNodeRadius;
 }
 
 void TFormMainMap::SnapToNode()

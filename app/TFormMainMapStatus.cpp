@@ -46,12 +46,16 @@ double CutAfterFourthDecimal(double Value)
 }
 } // namespace
 
+double TFormMainMap::DistancePerCm() const
+{
+    const engine::Map& map = Map();
+    const double paper = map.PaperWidth();
+    return paper > 0 ? map.Zoom() / paper : 0.0;
+}
+
 QString TFormMainMap::GetScaleText()
 {
-    engine::Map& map = Map();
-    const double paper = map.PaperWidth();
-    const double perCm = paper > 0 ? map.Zoom() / paper : 0.0;
-    return QStringLiteral("1см = ") + Fixed4(perCm) + QLatin1Char(' ') + FLengthUnitText;
+    return QStringLiteral("1см = ") + Fixed4(DistancePerCm()) + QLatin1Char(' ') + FLengthUnitText;
 }
 
 QString TFormMainMap::GetCursorText()

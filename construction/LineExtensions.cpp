@@ -246,13 +246,7 @@ void ExtendToObject(TOperationRun& Run)
     engine::Feature line;
     if (!TakeLine(w, line) || !AskCrossingPoint(w))
         return;
-    const QString table = RememberedParams.ExtendToObjectTable;
-    TMapXLayer* target = FindLayerByName(w.FLayers, table);
-    if (!target || !target->Layer) {
-        ShowWarning(QStringLiteral("Слой \"") + table + QStringLiteral("\" не загружен."));
-        return;
-    }
-    if (!LayerAdmitsTool(*target, mtSymbol))
+    if (!TargetLayerRecord(w, RememberedParams.ExtendToObjectTable, mtSymbol))
         return;
     ShowLearnHint(
         w, QStringLiteral("Выделите объект (ломаная или многоугольник),\rк которому нужно продлить линию."));

@@ -74,6 +74,16 @@ bool LayerAdmitsTool(const TMapXLayer& Layer, int Tool)
     return false;
 }
 
+TMapXLayer* TargetLayerRecord(TFormMainMap& Window, const QString& Name, int Tool)
+{
+    TMapXLayer* record = FindLayerByName(Window.FLayers, Name);
+    if (!record || !record->Layer) {
+        ShowWarning(QStringLiteral("Слой \"") + Name + QStringLiteral("\" не загружен."));
+        return nullptr;
+    }
+    return LayerAdmitsTool(*record, Tool) ? record : nullptr;
+}
+
 QList<TTakenObject> TakeObjects(TFormMainMap& Window, TObjectScope Scope, unsigned Types)
 {
     QList<TTakenObject> result;

@@ -20,6 +20,9 @@ TMapXLayer* SelectionLayerRecord(TFormMainMap& Window);
 // 14 text); when it does not, the warning "Для слоя ... разрешено создавать только объекты ..." is
 // shown and the answer is false.
 bool LayerAdmitsTool(const TMapXLayer& Layer, int Tool);
+// The layer named in a dialog's "В таблицу" that is to receive the objects of Tool; nullptr after
+// the warning "Слой \"...\" не загружен." (no such layer in the window) or that of LayerAdmitsTool.
+TMapXLayer* TargetLayerRecord(TFormMainMap& Window, const QString& Name, int Tool);
 
 // The three ways an operation takes objects.
 enum class TObjectScope {

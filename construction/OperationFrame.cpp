@@ -3,17 +3,21 @@
 
 #include "app/ObjectProcessHooks.h"
 #include "app/TFormMainMap.h"
+#include "construction/AreaLabels.h"
 #include "construction/CircleAtNode.h"
 #include "construction/CoordinateBuild.h"
 #include "construction/CoordinateRecalc.h"
 #include "construction/CrossingNodes.h"
+#include "construction/ExportCoordinates.h"
 #include "construction/LineExtensions.h"
 #include "construction/MouseConstruction.h"
+#include "construction/NodeNumberLabels.h"
 #include "construction/NotchConstructions.h"
 #include "construction/PointConstructions.h"
 #include "construction/RoundCoordinates.h"
 #include "construction/SideConstructions.h"
 #include "construction/SurveyPointConstructions.h"
+#include "construction/TraversalDirection.h"
 #include "core/Messages.h"
 #include "engine/Map.h"
 
@@ -154,6 +158,10 @@ void InstallConstruction()
     RegisterCrossingNodes();
     RegisterCoordinateRecalc();
     RegisterRoundCoordinates();
+    RegisterExportCoordinates();
+    RegisterTraversalDirection();
+    RegisterNodeNumberLabels();
+    RegisterAreaLabels();
     MapWindowHooks().RunGisOperation = RunGisOperationFrame;
     MapWindowHooks().RunConstruction = RunConstructionFrame;
     MapWindowHooks().BuildMouseConstruction = BuildMouseConstruction;

@@ -76,12 +76,8 @@ void BuildPointsAtDistance(TOperationRun& Run)
     if (!AskPointsAtDistance(w))
         return;
     const TRememberedParams& r = RememberedParams;
-    TMapXLayer* target = FindLayerByName(w.FLayers, r.PointsAtDistanceTable);
-    if (!target || !target->Layer) {
-        ShowWarning(QStringLiteral("Слой \"") + r.PointsAtDistanceTable + QStringLiteral("\" не загружен."));
-        return;
-    }
-    if (!LayerAdmitsTool(*target, mtSymbol))
+    TMapXLayer* target = TargetLayerRecord(w, r.PointsAtDistanceTable, mtSymbol);
+    if (!target)
         return;
     const double step = r.PointsAtDistanceStep;
     if (step == 0) {

@@ -152,12 +152,22 @@ int OfferSides(TFormMainMap& Window, const QList<TPickedSide>& Sides)
 
 int OfferNodes(TFormMainMap& Window, const QList<TPickedNode>& Nodes)
 {
+    return OfferNodes(Window, Nodes, Window.FConstructionStyle, {});
+}
+
+int OfferNodes(TFormMainMap& Window, const QList<TPickedNode>& Nodes, const engine::Style& MarkerStyle,
+               const std::function<bool(const TPickedNode&)>& Takes)
+{
     int accepted = -1;
     for (int k = 0; k < Nodes.size(); ++k) {
         const TPickedNode& node = Nodes.at(k);
-        const TMarker marker(CosmeticLayer(Window),
-                             Window.Map().FeatureFactory().CreateSymbol(node.P, Window.FConstructionStyle));
-        if (Accepted(QStringLiteral("Использовать узел: ") + PointText(node.P) + QStringLiteral(" ?")))
+        bool yes = false;
+        {
+            const TMarker marker(CosmeticLayer(Window),
+                                 Window.Map().FeatureFactory().CreateSymbol(node.P, MarkerStyle));
+            yes = Accepted(QStringLiteral("Использовать узел: ") + PointText(node.P) + QStringLiteral(" ?"));
+        }
+        if (yes && (!Takes || Takes(node)))
             accepted = k;
     }
     return accepted;

@@ -16,6 +16,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 class TFormMainMap;
 
@@ -46,6 +47,10 @@ QList<TPickedNode> NodesNear(TFormMainMap& Window, const engine::Feature& Target
 int OfferSides(TFormMainMap& Window, const QList<TPickedSide>& Sides);
 // The same for nodes: "Использовать узел: X,Y ?" with a red symbol at the node.
 int OfferNodes(TFormMainMap& Window, const QList<TPickedNode>& Nodes);
+// OfferNodes with the marker in MarkerStyle; Takes is asked about each node accepted, and only a
+// node it takes can be the answer.
+int OfferNodes(TFormMainMap& Window, const QList<TPickedNode>& Nodes, const engine::Style& MarkerStyle,
+               const std::function<bool(const TPickedNode&)>& Takes);
 
 // The warning balloon "Предупреждение" at the mouse when nothing was near, with one of the texts
 // "Сторона не обнаружена. В пределах N мм." and "Узел не обнаружен. В пределах N мм.".

@@ -627,6 +627,15 @@ TRememberedParams rememberedParamsStart()
     r.AreaLabelSuffix = QStringLiteral("га.");
     r.AreaLabelDigits = 4;
     r.ReportFileName = QStringLiteral("Untitled.txt");
+    r.AreaLabelVertexDigits = -1;
+    r.AreaLabelStyle = CurrentStyle;
+    r.NodeNumberStyle = CurrentStyle;
+    r.NodeNumberDistance = 1.0;
+    r.CoordReportVariant = 0;
+    r.CoordReportAngleMode = 0;
+    r.CoordReportAngleSide = 0;
+    r.CoordReportDirSide = 0;
+    r.TraversalMode = 0;
     r.PointsAtDistanceTable = QStringLiteral("Косметический слой");
     r.PointsAtDistanceStyle = CurrentStyle;
     r.PointsAtDistanceStep = 1.0;

@@ -200,7 +200,18 @@ struct TRememberedParams {
     QString AreaLabelPrefix; // "P="
     QString AreaLabelSuffix; // "га."
     int AreaLabelDigits = 4;
-    QString ReportFileName; // "Untitled.txt"
+    QString ReportFileName;          // "Untitled.txt"
+    int AreaLabelVertexDigits = -1;  // vertices rounded before measuring; -1: as stored
+    engine::Style AreaLabelStyle;    // CurrentStyle
+    engine::Style NodeNumberStyle;   // CurrentStyle
+    double NodeNumberDistance = 1.0; // metres from the vertex
+    // The coordinate catalogue: variant, angle mode, angle side and directional-angle side.
+    int CoordReportVariant = 0;
+    int CoordReportAngleMode = 0;
+    int CoordReportAngleSide = 0;
+    int CoordReportDirSide = 0;
+    // Traversal direction: 0 "Инвертировать", 1 "По часовой", 2 "Против часовой".
+    int TraversalMode = 0;
     // Angles (decimal degrees) and lengths (map distance unit) of the surveying constructions, by
     // the slots named in TConstructionAngle and TConstructionValue.
     double ConstructionAngles[4] = {45, 45, 45, 45};

@@ -624,6 +624,10 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
     RememberedParams.RoundLikeArcGis = true;
     RememberedParams.CrossingNodes = true;
     CoordDigits = 4;
+    RememberedParams.CoordReportVariant = 2;
+    RememberedParams.TraversalMode = 1;
+    RememberedParams.AreaLabelVertexDigits = 3;
+    RememberedParams.NodeNumberDistance = 5;
     InitMapEngine();
     const QDate dayAfter = QDate::currentDate();
     const TRememberedParams& r = RememberedParams;
@@ -701,6 +705,13 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
         {"RecalcAction", double(r.RecalcAction), 0},
         {"RecalcMode", double(r.RecalcMode), 0},
         {"CoordDigits", double(CoordDigits), 2},
+        {"AreaLabelVertexDigits", double(r.AreaLabelVertexDigits), -1},
+        {"NodeNumberDistance", r.NodeNumberDistance, 1},
+        {"CoordReportVariant", double(r.CoordReportVariant), 0},
+        {"CoordReportAngleMode", double(r.CoordReportAngleMode), 0},
+        {"CoordReportAngleSide", double(r.CoordReportAngleSide), 0},
+        {"CoordReportDirSide", double(r.CoordReportDirSide), 0},
+        {"TraversalMode", double(r.TraversalMode), 0},
     };
     for (const auto& n : numbers)
         EXPECT_EQ(n.Value, n.Expected) << n.Name;
@@ -711,6 +722,8 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
     EXPECT_TRUE(r.ExtendToObjectMakePoint);
     EXPECT_FALSE(r.ParallelShiftCopy);
     EXPECT_EQ(r.ExtendToObjectStyle.SymbolCharacter(), CurrentStyle.SymbolCharacter());
+    EXPECT_EQ(r.AreaLabelStyle.TextFontName(), CurrentStyle.TextFontName());
+    EXPECT_EQ(r.NodeNumberStyle.TextFontName(), CurrentStyle.TextFontName());
     for (double v : r.ConstructionValues)
         EXPECT_EQ(v, 1.0);
     for (double v : r.RecalcCoords)

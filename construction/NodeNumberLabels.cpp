@@ -1,0 +1,101 @@
+#include "construction/NodeNumberLabels.h"
+
+#include "app/TFormMainMap.h"
+#include "construction/OperationConventions.h"
+#include "construction/OperationFrame.h"
+#include "core/FeatureGeometry.h"
+#include "core/LayerLists.h"
+#include "core/MapGlobal.h"
+#include "core/MapTools.h"
+#include "core/Strings.h"
+#include "core/TFormDialog.h"
+#include "core/VertexLabels.h"
+#include "engine/MapEngineError.h"
+
+#include <cmath>
+
+namespace {
+
+// The dialog; false when it was cancelled. The answers become the remembered parameters.
+bool AskLabels(TFormMainMap& Window)
+{
+    if (!FormDialog)
+        throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
+    TRememberedParams& r = RememberedParams;
+    engine::Style style = r.NodeNumberStyle;
+    TFormDialog& d = *FormDialog;
+    d.Clear();
+    d.SetCaption(QStringLiteral("Нумерация узлов объектов"));
+    d.AddField(dfCombo, QStringLiteral("В таблицу"), QStringLiteral("B0"), r.TargetLayerName, true, true,
+               200);
+    d.AddComboItems(QStringLiteral("B0"), ListMapLayers(&Window.Map(), Window.FLayers, lfEditable));
+    d.AddField(dfTextStyle, QStringLiteral("Стиль текста"), QStringLiteral("B1"), style, true, true, 1);
+    d.AddField(dfEdit, QStringLiteral("Расстояние до надписи (в м.)"), QStringLiteral("B2"),
+               FloatToStrGeneral(r.NodeNumberDistance), true, true, 50);
+    d.SetEditFilter(QStringLiteral("B2"), 1);
+    d.AlignFields();
+    if (d.ShowModal() != mrOk)
+        return false;
+    QString table;
+    d.GetFieldText(QStringLiteral("B0"), table);
+    r.TargetLayerName = table;
+    r.NodeNumberStyle = style;
+    QString distanceText;
+    d.GetFieldText(QStringLiteral("B2"), distanceText);
+    bool ok = false;
+    const double distance = distanceText.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(distance))
+        throw engine::MapEngineError(QStringLiteral("\"") + distanceText +
+                                     QStringLiteral("\" не является числом."));
+    r.NodeNumberDistance = distance;
+    return true;
+}
+
+} // namespace
+
+void NumberNodes(TOperationRun& Run)
+{
+    TFormMainMap& w = Run.Window;
+    if (!SelectionLayerRecord(w))
+        return;
+    if (!AskLabels(w))
+        return;
+    const TRememberedParams& r = RememberedParams;
+    TMapXLayer* target = TargetLayerRecord(w, r.TargetLayerName, mtText);
+    if (!target)
+        return;
+    const QList<TTakenObject> taken = TakeObjects(w, TObjectScope::AllLayers, otRegion | otPolyline);
+    engine::Map& map = w.Map();
+    // Layer by layer: a failure ends the run, the labels made before stay.
+    for (qsizetype i = 0; i < taken.size();) {
+        const TMapXLayer* layer = taken.at(i).Layer;
+        qsizetype end = i;
+        while (end < taken.size() && taken.at(end).Layer == layer)
+            ++end;
+        const bool done = RunGuarded(Run.Stage, [&] {
+            TBatchAccess batch(target, 1);
+            for (qsizetype k = i; k < end; ++k) {
+                const engine::Feature& f = taken.at(k).Feature;
+                for (int p = 1; p <= f.Parts().Count(); ++p) {
+                    const int side = PartOrientation(f, p);
+                    const int n = f.Parts().Item(p).Count();
+                    for (int j = 1; j <= n; ++j) {
+                        if (j == n && IsPartClosed(p, n, f))
+                            continue;
+                        engine::Feature label;
+                        AddVertexLabel(map, *target->Layer, f, p, j, r.NodeNumberDistance, QString::number(j),
+                                       r.NodeNumberStyle, side, label);
+                    }
+                }
+            }
+        });
+        if (!done && !LastMessage.isEmpty())
+            return;
+        i = end;
+    }
+}
+
+void RegisterNodeNumberLabels()
+{
+    RegisterGisOperation(moNumberNodes, NumberNodes);
+}
