@@ -26,11 +26,6 @@ constexpr int CentredText = 5;
 // A remembered vertex precision the list does not hold is shown as "as stored".
 constexpr int MaxVertexDigits = 4;
 
-int IntegerOf(const QString& Text, bool& Ok)
-{
-    return Text.trimmed().toInt(&Ok);
-}
-
 // The dialog; false when it was cancelled. The answers become the remembered parameters.
 bool AskLabels(TFormMainMap& Window)
 {
@@ -74,11 +69,11 @@ bool AskLabels(TFormMainMap& Window)
     d.GetFieldText(QStringLiteral("B4"), r.AreaLabelSuffix);
     bool ok = false;
     d.GetFieldText(QStringLiteral("B5"), text);
-    const int digits = IntegerOf(text, ok);
+    const int digits = text.trimmed().toInt(&ok);
     if (ok)
         r.AreaLabelDigits = digits;
     d.GetFieldText(QStringLiteral("B7"), text);
-    const int precision = IntegerOf(text, ok);
+    const int precision = text.trimmed().toInt(&ok);
     if (!ok)
         throw engine::MapEngineError(QStringLiteral("\"") + text +
                                      QStringLiteral("\" не является целым числом."));
