@@ -32,7 +32,7 @@ bool AskLabels(TFormMainMap& Window)
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
     TRememberedParams& r = RememberedParams;
-    engine::Style style = r.AreaLabelStyle;
+    engine::Style style = r.AreaLabelTextStyle;
     TFormDialog& d = *FormDialog;
     d.Clear();
     d.SetCaption(QStringLiteral("Проставить площади"));
@@ -62,7 +62,7 @@ bool AskLabels(TFormMainMap& Window)
     QString text;
     d.GetFieldText(QStringLiteral("B0"), text);
     r.TargetLayerName = text;
-    r.AreaLabelStyle = style;
+    r.AreaLabelTextStyle = style;
     r.AreaLabelUnit =
         ChosenUnitCode(2, qobject_cast<QComboBox*>(d.FieldControl(QStringLiteral("B2"))), r.AreaLabelUnit);
     d.GetFieldText(QStringLiteral("B3"), r.AreaLabelPrefix);
@@ -118,7 +118,7 @@ void LabelAreas(TOperationRun& Run)
     const QList<TTakenObject> taken = TakeObjects(w, TObjectScope::AllLayers, otRegion);
     engine::Map& map = w.Map();
     engine::Style style;
-    CopyStyleScaled(r.AreaLabelStyle, style, w.DistancePerCm());
+    CopyStyleScaled(r.AreaLabelTextStyle, style, w.DistancePerCm());
     // Layer by layer: a failure ends the run, the labels made before stay.
     for (qsizetype i = 0; i < taken.size();) {
         const TMapXLayer* layer = taken.at(i).Layer;

@@ -22,7 +22,7 @@ bool AskLabels(TFormMainMap& Window)
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
     TRememberedParams& r = RememberedParams;
-    engine::Style style = r.NodeNumberStyle;
+    engine::Style style = r.VertexNumberTextStyle;
     TFormDialog& d = *FormDialog;
     d.Clear();
     d.SetCaption(QStringLiteral("Нумерация узлов объектов"));
@@ -39,7 +39,7 @@ bool AskLabels(TFormMainMap& Window)
     QString table;
     d.GetFieldText(QStringLiteral("B0"), table);
     r.TargetLayerName = table;
-    r.NodeNumberStyle = style;
+    r.VertexNumberTextStyle = style;
     QString distanceText;
     d.GetFieldText(QStringLiteral("B2"), distanceText);
     bool ok = false;
@@ -84,7 +84,7 @@ void NumberNodes(TOperationRun& Run)
                             continue;
                         engine::Feature label;
                         AddVertexLabel(map, *target->Layer, f, p, j, r.NodeNumberDistance, QString::number(j),
-                                       r.NodeNumberStyle, side, label);
+                                       r.VertexNumberTextStyle, side, label);
                     }
                 }
             }
