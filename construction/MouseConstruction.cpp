@@ -1,4 +1,5 @@
 #include "construction/MouseConstruction.h"
+#include "construction/FeatureWriting.h"
 
 #include "app/TFormMainMap.h"
 #include "app/WindowMessages.h"
@@ -39,10 +40,7 @@ double Measure(double Value, double& Remembered)
 // The points of a part cut to four decimals.
 engine::Points CutPart(const engine::Feature& F, int Part)
 {
-    engine::Points cut;
-    for (const Point& p : F.Parts().Item(Part).List())
-        cut.AddXY(TruncCoord(p.X), TruncCoord(p.Y));
-    return cut;
+    return CutPoints(F.Parts().Item(Part));
 }
 
 // P moved by Distance square to A->B, on Side.

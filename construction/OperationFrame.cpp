@@ -13,10 +13,13 @@
 #include "construction/MouseConstruction.h"
 #include "construction/NodeNumberLabels.h"
 #include "construction/NotchConstructions.h"
+#include "construction/ObjectRestructuring.h"
 #include "construction/PointConstructions.h"
+#include "construction/PolygonCheck.h"
 #include "construction/RoundCoordinates.h"
 #include "construction/SideConstructions.h"
 #include "construction/SurveyPointConstructions.h"
+#include "construction/TargetOperations.h"
 #include "construction/TraversalDirection.h"
 #include "core/Messages.h"
 #include "engine/Map.h"
@@ -102,7 +105,7 @@ void RunGisOperationFrame(TFormMainMap& Window, int Code)
         LastMessage = reason;
     }
     // A clean run of an operation on the analysis target gives the target its own style back.
-    if (LastMessage.isEmpty() && Code >= moUnionObjects && Code <= moReplaceGeometry)
+    if (LastMessage.isEmpty() && !run.KeepTarget && Code >= moUnionObjects && Code <= moReplaceGeometry)
         Window.SetAnalysisTarget(0);
 }
 
@@ -162,6 +165,9 @@ void InstallConstruction()
     RegisterTraversalDirection();
     RegisterNodeNumberLabels();
     RegisterAreaLabels();
+    RegisterTargetOperations();
+    RegisterObjectRestructuring();
+    RegisterPolygonCheck();
     MapWindowHooks().RunGisOperation = RunGisOperationFrame;
     MapWindowHooks().RunConstruction = RunConstructionFrame;
     MapWindowHooks().BuildMouseConstruction = BuildMouseConstruction;

@@ -26,6 +26,8 @@ struct TOperationRun {
     QString Stage;
     // Constructions that change the map unit or the view set this to have both put back.
     bool RestoreView = false;
+    // An operation on the analysis target that ended at once: the frame keeps the target marked.
+    bool KeepTarget = false;
 };
 
 using TOperationRoutineFn = std::function<void(TOperationRun&)>;

@@ -129,6 +129,7 @@ bool XmlImportRestrictions = true;
 std::optional<QStringList> AdjoinerNames;
 
 TRememberedParams RememberedParams;
+TPolygonCheckSettings PolygonCheckSettings;
 
 // ---- Units ----
 
@@ -745,10 +746,35 @@ void SetDefaultMapSettings()
     DefaultLabelProperties = p;
 }
 
+namespace {
+
+TPolygonCheckSettings polygonCheckStart()
+{
+    TPolygonCheckSettings p;
+    p.SelfStyle = CurrentStyle;
+    p.SelfStyle.SetSymbolType(2);
+    p.SelfStyle.SetSymbolCharacter(35);
+    p.SelfStyle.SetSymbolVectorSize(10);
+    p.SelfStyle.SetSymbolVectorColor(255);
+    const auto solid = [](qint32 Colour) {
+        engine::Style style = CurrentStyle;
+        style.SetRegionColor(Colour);
+        style.SetRegionPattern(2);
+        return style;
+    };
+    p.OverlapStyle = solid(65535);
+    p.VoidStyle = solid(16711680);
+    p.Table = QStringLiteral("Косметический слой");
+    return p;
+}
+
+} // namespace
+
 void SetDefaultCadastreSettings()
 {
     applyStartValues(StartGroup::Cadastre);
     RememberedParams = rememberedParamsStart();
+    PolygonCheckSettings = polygonCheckStart();
     CoordDigits = 2; // the rounding of constructed points
 }
 

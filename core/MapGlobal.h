@@ -305,6 +305,20 @@ struct TRememberedParams {
 };
 extern TRememberedParams RememberedParams;
 
+// The options of the polygon check, remembered for the run in memory only.
+struct TPolygonCheckSettings {
+    bool SelfOn = false;
+    engine::Style SelfStyle; // CurrentStyle with vector symbol 35, size 10, red
+    bool OverlapOn = false;
+    engine::Style OverlapStyle; // CurrentStyle with a solid yellow fill
+    bool VoidOn = false;
+    engine::Style VoidStyle; // CurrentStyle with a solid blue fill
+    double VoidMaxArea = 1.0;
+    int VoidAreaUnit = 21; // square metres
+    QString Table;         // "Косметический слой"
+};
+extern TPolygonCheckSettings PolygonCheckSettings;
+
 // ---- Start and end ----
 
 // Creates the work map, sets every start value, builds the unit tables, loads the projection list

@@ -822,3 +822,28 @@ TEST_F(MapGlobalTest, ADashObjStyleKeepsTheWorkMapDefaultAndTheCurrentStyleEqual
     EXPECT_TRUE(ObjStyle == red);
     EXPECT_TRUE(CurrentStyle == red);
 }
+
+TEST_F(MapGlobalTest, PolygonCheckOptionsStartOffWithRedCrossingsAndYellowOverlaps)
+{
+    PolygonCheckSettings.SelfOn = true;
+    PolygonCheckSettings.Table = QStringLiteral("plots");
+    PolygonCheckSettings.VoidMaxArea = 7;
+    InitMapEngine();
+    const TPolygonCheckSettings& p = PolygonCheckSettings;
+    EXPECT_FALSE(p.SelfOn);
+    EXPECT_FALSE(p.OverlapOn);
+    EXPECT_FALSE(p.VoidOn);
+    EXPECT_EQ(p.SelfStyle.SymbolType(), 2);
+    EXPECT_EQ(p.SelfStyle.SymbolCharacter(), 35);
+    EXPECT_EQ(p.SelfStyle.SymbolVectorSize(), 10);
+    EXPECT_EQ(p.SelfStyle.SymbolVectorColor(), 255);
+    EXPECT_EQ(p.OverlapStyle.RegionColor(), 65535);
+    EXPECT_EQ(p.OverlapStyle.RegionPattern(), 2);
+    EXPECT_EQ(p.VoidStyle.RegionColor(), 16711680);
+    EXPECT_EQ(p.VoidStyle.RegionPattern(), 2);
+    // The rest of the styles is the current style's.
+    EXPECT_EQ(p.OverlapStyle.LineColor(), CurrentStyle.LineColor());
+    EXPECT_EQ(p.VoidMaxArea, 1.0);
+    EXPECT_EQ(p.VoidAreaUnit, 21);
+    EXPECT_EQ(p.Table, QStringLiteral("Косметический слой"));
+}
