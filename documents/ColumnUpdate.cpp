@@ -262,8 +262,11 @@ void UpdateColumnValues(TFormMainMap& M, const TColumnUpdate& Update)
         if (!run.Prepare())
             return;
         TLayerAccess access(run.Layer(), 1);
+        // The table's files are written once, after the last row, not after every row.
+        engine::LayerWriteBatch batch(run.Layer());
         M.BeginLongOperation(run.Count(), true);
         run.Loop();
+        batch.Commit();
     } catch (const std::exception& e) {
         M.EndLongOperation();
         ShowError(QStringLiteral("Ошибка"),

@@ -4,6 +4,7 @@
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
 #include "core/Messages.h"
+#include "core/RemoteNames.h"
 #include "documents/TFormWorkspaceLocateFile.h"
 #include "engine/Map.h"
 
@@ -62,7 +63,8 @@ bool MapWindowWorkspace::OpenLayerFile(const QString& File, const QString& Ext, 
         ok = W_.OpenCadastralXmlFile(File, Record);
     else if (Ext == QStringLiteral(".json"))
         ok = W_.OpenJsonFile(File, Record);
-    // Remote tables come with their opener.
+    else if (Ext == RemoteFileExt)
+        ok = W_.OpenRemoteLayer(File, ReadOnly, Record);
     if (!ok)
         Record = nullptr;
     return ok && Record;

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -328,7 +329,14 @@ void FindAndReplace(TFormMainMap& M)
                 if (!dataset)
                     throw std::runtime_error(
                         QStringLiteral("Таблица \"%1\" не найдена.").arg(rec->Name).toStdString());
-                end = runOverObjects(M, layer, *dataset, request, found);
+                // A replace writes the table's files once, after the last row.
+                std::optional<engine::LayerWriteBatch> batch;
+                if (request.Mode != TFindMode::Find)
+                    batch.emplace(layer);
+                const TRunEnd ran = runOverObjects(M, layer, *dataset, request, found);
+                if (batch)
+                    batch->Commit();
+                end = ran;
             } catch (const std::exception& e) {
                 ShowError(QStringLiteral("Ошибка"),
                           QStringLiteral("Операция: Выполнение поиска\r") + exceptionText(e));

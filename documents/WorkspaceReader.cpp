@@ -9,6 +9,7 @@
 #include "core/MapGlobal.h"
 #include "core/Messages.h"
 #include "core/Projections.h"
+#include "core/RemoteNames.h"
 #include "core/Strings.h"
 #include "core/StyleText.h"
 #include "core/WindowCaptions.h"
@@ -171,6 +172,17 @@ private:
     {
         const bool readOnly = Value.contains(QStringLiteral("[readonly]"));
         Value.remove(QStringLiteral(" [readonly]"));
+        if (IsRemoteFileName(Value)) {
+            // A server table's name is a connection, not a path: it is neither placed nor located.
+            if (TMapXLayer* open = findOpenLayer(Value)) {
+                Current_ = open;
+                return true;
+            }
+            TMapXLayer* rec = nullptr;
+            if (W_.OpenLayerFile(Value, RemoteFileExt, readOnly, true, rec))
+                Current_ = rec;
+            return true;
+        }
         QString name = WorkspacePathValue(Value);
         if (name.isEmpty())
             return true;

@@ -914,4 +914,31 @@ Features Layer::Search(const QString& condition, const Variables& callerVariable
     return out;
 }
 
+LayerWriteBatch::LayerWriteBatch(const Layer& layer)
+{
+    if (const auto table = layer.Table())
+        storage_ = table->Storage;
+    if (storage_)
+        storage_->BeginBatch();
+}
+
+LayerWriteBatch::~LayerWriteBatch()
+{
+    if (!storage_)
+        return;
+    try {
+        storage_->EndBatch();
+    } catch (const std::exception&) {
+        // Already failing: the caller reports its own error.
+    }
+}
+
+void LayerWriteBatch::Commit()
+{
+    if (!storage_)
+        return;
+    const std::shared_ptr<TableStorage> storage = std::move(storage_);
+    storage->EndBatch();
+}
+
 } // namespace engine

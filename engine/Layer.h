@@ -170,7 +170,7 @@ public:
     // Keys of the objects whose extent meets the window, ascending.
     std::vector<int> KeysInRectangle(const Rectangle& r);
 
-    // Batching hints; the table is written through anyway.
+    // Locking hints of the access bracket; the table is written through anyway (see LayerWriteBatch).
     void BeginAccess(int /*mode*/) {}
     void EndAccess(int /*mode*/ = 0) {}
     // Re-reads the table (edits made through another map or program become visible).
@@ -252,6 +252,22 @@ private:
     engine::Selection selection_;
     QPointer<engine::Map> map_;
     quint64 serial_;
+};
+
+// Many writes to one layer's table in a row, such as a column filled over every object: the
+// table's files are brought up to date once, by Commit, instead of after every row. Commit throws
+// MapEngineError when that write fails; a batch left without Commit (an exception on the way)
+// still writes what was changed, quietly, so that the files never lag behind the rows shown.
+class LayerWriteBatch {
+public:
+    explicit LayerWriteBatch(const Layer& layer);
+    ~LayerWriteBatch();
+    void Commit();
+    LayerWriteBatch(const LayerWriteBatch&) = delete;
+    LayerWriteBatch& operator=(const LayerWriteBatch&) = delete;
+
+private:
+    std::shared_ptr<TableStorage> storage_;
 };
 
 } // namespace engine

@@ -118,10 +118,10 @@ public:
     // outermost batch ends, instead of after every write. A table just made by Create and filled
     // inside a batch is written in one go at the end, as fast as a plain GDAL write. Batches
     // nest; the destructor ends any batch left open.
-    void BeginBatch() { ++batch_; }
+    void BeginBatch() override { ++batch_; }
     // Room for `rows` more rows, so that a table filled in one go does not grow step by step.
     void ReserveRows(int rows);
-    void EndBatch();
+    void EndBatch() override;
 
 private:
     enum class Kind { Tab, Mif, Shape };

@@ -73,6 +73,12 @@ public:
 
     // Re-reads the files (another view or program may have written them).
     virtual void Reload() = 0;
+
+    // Many writes in a row: a table that can brings its files up to date once, when the outermost
+    // batch ends (EndBatch throws MapEngineError when that write fails), instead of after every
+    // write. Tables that write through ignore the bracket.
+    virtual void BeginBatch() {}
+    virtual void EndBatch() {}
 };
 
 } // namespace engine

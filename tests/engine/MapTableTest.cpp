@@ -157,3 +157,59 @@ TEST(MapTable, RefreshShowsWritesOfAnotherProgram)
     EXPECT_EQ(l.Selection().Count(), 1); // the deleted row left the selection
     EXPECT_EQ(changes, 1);
 }
+
+namespace {
+// obj_id of every row as another program reads the files, in row order.
+std::vector<int> objIdsThroughGdal(const QString& Path)
+{
+    std::vector<int> ids;
+    GDALDataset* ds = static_cast<GDALDataset*>(
+        GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    if (!ds)
+        return ids;
+    OGRLayer* layer = ds->GetLayer(0);
+    layer->ResetReading();
+    while (OGRFeature* f = layer->GetNextFeature()) {
+        ids.push_back(f->GetFieldAsInteger(0));
+        OGRFeature::DestroyFeature(f);
+    }
+    GDALClose(ds);
+    return ids;
+}
+} // namespace
+
+TEST(MapTable, WriteBatchReachesTheFilesAtCommitAndWhenAbandoned)
+{
+    testsupport::ScratchDir dir;
+    const QString path = makeTable(dir);
+    Map m;
+    Layer& l = m.Layers().Add(path);
+    Dataset& ds = m.Datasets().Add(6, l);
+    auto setId = [&](int Key, int Id) {
+        Feature f = l.GetFeatureByID(Key);
+        RowValues v = ds.RowValues(f);
+        v.Item(QStringLiteral("obj_id")).SetValue(QString::number(Id));
+        f.Update(v);
+    };
+    {
+        LayerWriteBatch batch(l);
+        for (int key = 1; key <= 3; ++key)
+            setId(key, key * 10);
+        EXPECT_EQ(ds.Value(l.GetFeatureByID(2), QStringLiteral("obj_id")), QStringLiteral("20"));
+        batch.Commit();
+    }
+    EXPECT_EQ(objIdsThroughGdal(path), (std::vector<int>{10, 20, 30}));
+
+    // A batch left by an exception still writes what was changed before it.
+    try {
+        LayerWriteBatch batch(l);
+        setId(2, 77);
+        throw std::runtime_error("stopped");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(objIdsThroughGdal(path), (std::vector<int>{10, 77, 30}));
+
+    // After the batch every write goes straight to the files again.
+    setId(3, 5);
+    EXPECT_EQ(objIdsThroughGdal(path), (std::vector<int>{10, 77, 5}));
+}
