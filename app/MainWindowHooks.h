@@ -49,6 +49,12 @@ struct TMainWindowHooks {
     std::function<bool(QStringList& Files)> ImportDmf;
     std::function<void(TFormMainMap* Window)> EditDmfLibrary;
     std::function<void(TFormMainMap* Window)> ExportDmf;
+
+    // The table tools of "Файл", "Утилиты" and "Геопостроения" (installed by the documents): each
+    // works with or without a map window; the active map window, when there is one, is the target.
+    using MainCommand = std::function<void(TFormMain& Main)>;
+    MainCommand NewTable, MergeTables, ImportShape, ImportMif, CoordinateGrid, SheetGrid, GridFromSheets,
+        WorldFilesToTab, PicketsCsv, PicketsTxt;
 };
 
 // The hooks of the run.

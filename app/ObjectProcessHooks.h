@@ -145,6 +145,12 @@ struct TMapWindowHooks {
         OverlayRestrictionZones, RunCadastreAutomation, ImportOldWorkspace, ExportPlotToIn4,
         ConvertToPowerLine, FillWithSymbols, DesignPlotBySide, DesignPlotThroughNode, OpenSheetsByNumber,
         AutoRegisterSheets;
+    // The grid tables' drawing (installed by the web maps): the coordinate grid into the layer of
+    // CoordGridTableFile, the sheet grid into that of SheetGridTableFile, and one sheet's outline
+    // (the registered raster SheetFile under Root) into the grid layer Layer (false with LastMessage).
+    Command DrawCoordinateGrid, DrawSheetGrid;
+    std::function<bool(TFormMainMap&, TMapXLayer* Layer, const QString& Root, const QString& SheetFile)>
+        AddSheetOutline;
 
     // The layer commands of the layer panel, each on layer records of the window: the properties
     // dialog, visibility, editability, selectability, the whole layer in view, its table window,

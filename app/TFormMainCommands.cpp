@@ -539,6 +539,20 @@ void TFormMain::ConnectCommands()
     onCommand("ACT_DMF_SAVE", [this](bool) { ACT_DMF_SAVEExecute(); });
     onCommand("ACT_UTILS_PLANNING_BY_PAR", [this](bool) { ACT_UTILS_PLANNING_BY_PARExecute(); });
     onCommand("ACT_ADM_CONTROL", [this](bool) { ACT_ADM_CONTROLExecute(); });
+
+    // ---- Table tools ----
+    for (const auto& [name, routine] :
+         {std::pair{"ACT_TABLE_NEW", &TMainWindowHooks::NewTable},
+          std::pair{"ACT_TABLE_TOGETHER", &TMainWindowHooks::MergeTables},
+          std::pair{"ACT_IMPORT_SHP", &TMainWindowHooks::ImportShape},
+          std::pair{"ACT_IMPORT_MIF", &TMainWindowHooks::ImportMif},
+          std::pair{"ACT_UTILS_GRID", &TMainWindowHooks::CoordinateGrid},
+          std::pair{"ACT_UTILS_PLANSHETGRID", &TMainWindowHooks::SheetGrid},
+          std::pair{"ACT_UTILS_GRID_FROM_TAB", &TMainWindowHooks::GridFromSheets},
+          std::pair{"ACT_UTILS_TIFW_TO_TAB", &TMainWindowHooks::WorldFilesToTab},
+          std::pair{"ACT_GEOBUILD_PICKETS", &TMainWindowHooks::PicketsCsv},
+          std::pair{"ACT_GEOBUILD_PICKETS2", &TMainWindowHooks::PicketsTxt}})
+        onCommand(name, [this, routine = routine](bool) { CallHook(MainWindowHooks().*routine, *this); });
 }
 
 void TFormMain::ConnectMenuCommands()

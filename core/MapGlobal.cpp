@@ -693,6 +693,14 @@ TRememberedParams rememberedParamsStart()
     r.ZoneLayerList = zoneLayers.join(QLatin1Char(','));
     r.CoordGridTableFile = GlobalVar.Settings.AppDir + QStringLiteral("/сетка.tab");
     r.SheetGridTableFile = r.CoordGridTableFile;
+    r.CoordGridStyle = CurrentStyle;
+    r.CoordGridStyle.SetLineColor(0);
+    r.CoordGridStyle.SetLineStyle(2);
+    r.CoordGridStyle.SetLineWidth(1);
+    r.SheetGridStyle = r.CoordGridStyle;
+    r.SheetGridStyle.SetLineColor(16711680);
+    r.CoordGridProjection = DefaultProjection;
+    r.SheetGridProjection = DefaultProjection;
     r.LegendCaption = QStringLiteral("УМОВНІ ПОЗНАЧЕННЯ");
     r.LegendBlockWidth = 10;
     r.LegendBlockHeight = 5;

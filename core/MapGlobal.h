@@ -243,6 +243,36 @@ struct TRememberedParams {
     QString SheetGridTableFile;
     double SheetGridWidth = 1000;
     double SheetGridHeight = 1000;
+    // The grid commands: line styles (CurrentStyle with a black, for sheets a blue, line), the index
+    // in their scale lists, the tables' projections (DefaultProjection), the extent to cover with
+    // sheets and "Объединить объекты в один".
+    engine::Style CoordGridStyle;
+    int CoordGridScaleIndex = 0; // 500, 1000, 2000, 5000, 10000, 25000
+    mxProjection CoordGridProjection;
+    engine::Style SheetGridStyle;
+    int SheetGridScaleIndex = 0; // 500, 2000, 5000
+    mxProjection SheetGridProjection;
+    double SheetGridMinX = 0;
+    double SheetGridMinY = 0;
+    double SheetGridMaxX = 1000;
+    double SheetGridMaxY = 1000;
+    bool SheetGridMerge = false;
+    // "Собрать таблицы": the source tables joined by ";", the target, the name filter and the clearing.
+    QString MergeSourceFiles;
+    QString MergeTargetFile;
+    QString MergeNameFilter;
+    bool MergeClearTarget = false;
+    // The shapefile and MIF imports.
+    QString ShpImportFiles; // joined by ";"
+    bool ShpImportMerge = false;
+    bool ShpImportQuiet = false;
+    QString MifImportSource;
+    QString MifImportTarget;
+    // The picket commands: projection from the file and the table's read-only mark.
+    bool PicketsCsvProjectionFromFile = true;
+    bool PicketsCsvReadOnly = true;
+    bool PicketsTxtProjectionFromFile = true;
+    bool PicketsTxtReadOnly = true;
     double SheetRegisterWidth = 1000; // batch sheet registration
     double SheetRegisterHeight = 1000;
     QString LegendCaption; // "УМОВНІ ПОЗНАЧЕННЯ"

@@ -11,6 +11,7 @@
 #include "documents/TFormQueryTable.h"
 #include "documents/TFormSelectByStyle.h"
 #include "documents/TFormUpdateTable.h"
+#include "documents/TableTools.h"
 #include "documents/WorkspaceReader.h"
 #include "documents/WorkspaceWriter.h"
 
@@ -44,4 +45,5 @@ void InstallDocumentRoutines()
     };
     InstallChildWindowFactory(factory);
     InstallFinishingRoutines();
+    InstallTableTools();
 }

@@ -1,0 +1,23 @@
+#include "documents/TableTools.h"
+
+#include "app/MainWindowHooks.h"
+#include "app/ObjectProcessHooks.h"
+#include "core/PicketFiles.h"
+
+void InstallTableTools()
+{
+    TMainWindowHooks& main = MainWindowHooks();
+    main.NewTable = &NewTableExecute;
+    main.MergeTables = &MergeTablesExecute;
+    main.ImportShape = &ImportShapeExecute;
+    main.ImportMif = &ImportMifExecute;
+    main.CoordinateGrid = &CoordinateGridExecute;
+    main.SheetGrid = &SheetGridExecute;
+    main.GridFromSheets = &GridFromSheetsExecute;
+    main.WorldFilesToTab = &WorldFilesToTabExecute;
+    main.PicketsCsv = [](TFormMain& Main) { PicketsExecute(Main, TPicketFileKind::Csv); };
+    main.PicketsTxt = [](TFormMain& Main) { PicketsExecute(Main, TPicketFileKind::Txt); };
+    TMapWindowHooks& map = MapWindowHooks();
+    map.ExportShape = &ExportShape;
+    map.ExportMif = &ExportMif;
+}
