@@ -12,9 +12,13 @@
 #include <QProcess>
 #include <QSet>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 
 using namespace cadastretest;
 using namespace mainmaptest;
@@ -68,6 +72,44 @@ int IssuerRole(const QString& Arg)
     return messages.Shown.isEmpty() ? 0 : 5;
 }
 
+// An issuer that goes on taking numbers until a line "stop" comes on its standard input (or Arg's
+// count is reached), so that a reader gets to look while it writes, however fast either side is.
+// Prints "ready", then each number it took.
+int OpenEndedIssuerRole(const QString& Arg)
+{
+    const QStringList parts = Arg.split(QLatin1Char('|'));
+    if (parts.size() != 3)
+        return 2;
+    GlobalVar.Settings.CacheDir = parts[2];
+    QDir().mkpath(GlobalVar.Settings.CacheDir);
+    platform::RecordingMessageService messages;
+    CatalogueInstance instance(parts[0]);
+    if (!instance.Opened)
+        return 3;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::atomic<bool> stop{false};
+    std::thread listener([&stop] {
+        std::string line;
+        while (std::getline(std::cin, line) && line != "stop") {
+        }
+        stop = true;
+    });
+    listener.detach();
+    const int cap = parts[1].toInt();
+    for (int i = 0; i < cap && !stop; ++i) {
+        int number = 0;
+        if (!IssueObjectNumber(instance.Window, number)) {
+            std::fprintf(stderr, "issuer: no number (%s)\n", qPrintable(messages.Shown.value(0).Text));
+            std::_Exit(4);
+        }
+        std::printf("%d\n", number);
+        std::fflush(stdout);
+    }
+    // The listener may still wait on the input: leave without joining it.
+    std::_Exit(messages.Shown.isEmpty() ? 0 : 5);
+}
+
 // A lock holder: takes the catalogue's lock file "<path>", says "locked" and keeps it until its
 // standard input ends.
 int LockHolderRole(const QString& Arg)
@@ -84,6 +126,8 @@ int LockHolderRole(const QString& Arg)
 }
 
 const testsupport::RoleRegistration IssuerRegistration("counter-issuer", &IssuerRole);
+const testsupport::RoleRegistration OpenEndedIssuerRegistration("counter-issuer-until-stop",
+                                                                &OpenEndedIssuerRole);
 const testsupport::RoleRegistration LockHolderRegistration("counter-lock-holder", &LockHolderRole);
 
 void StartRole(QProcess& Process, const char* Role, const QString& Arg)
@@ -254,23 +298,23 @@ TEST_F(ObjectCounterTest, ALockHeldByAnotherInstanceEndsTheRequestWithAWarning)
 TEST_F(ObjectCounterTest, OpeningTheCatalogueWhileAnotherInstanceIssuesReadsAWholeCounter)
 {
     // Another instance takes numbers one by one while this one opens the catalogue again and
-    // again: every opening sees the catalogue and a counter that instance really wrote.
-    constexpr int Issued = 100;
+    // again: every opening sees the catalogue and a counter that instance really wrote. The
+    // other instance goes on until ten openings fell while it was writing.
+    constexpr int Cap = 100000;
+    constexpr int WantedWhileIssuing = 10;
     // The counter and one table make a catalogue: the openings come quickly.
     for (const char* title : {"dilanka_cdb", "ugodie_cdb", "ogranichenie_cdb", "smezhiniki_cdb", "tohki_cdb",
                               "uzly_cdb", "dliny_cdb"})
         ASSERT_TRUE(DeleteTableFiles(
             Folder + QLatin1Char('/') + QLatin1String(title) + QStringLiteral(".tab"), false));
     QProcess issuer;
-    StartRole(issuer, "counter-issuer",
-              Cadastre + QLatin1Char('|') + QString::number(Issued) + QLatin1Char('|') +
+    StartRole(issuer, "counter-issuer-until-stop",
+              Cadastre + QLatin1Char('|') + QString::number(Cap) + QLatin1Char('|') +
                   Cache.Dir.file(QStringLiteral("issuer")));
     ASSERT_TRUE(issuer.waitForStarted(30000));
     while (!issuer.canReadLine())
         ASSERT_TRUE(issuer.waitForReadyRead(60000)) << "the issuer did not open the catalogue";
     ASSERT_EQ(issuer.readLine().trimmed(), QByteArray("ready"));
-    issuer.write("go\n");
-    ASSERT_TRUE(issuer.waitForBytesWritten(30000));
 
     const int savedWait = ObjectCounterLockWaitMs;
     ObjectCounterLockWaitMs = 60000;
@@ -281,6 +325,9 @@ TEST_F(ObjectCounterTest, OpeningTheCatalogueWhileAnotherInstanceIssuesReadsAWho
     int openings = 0;
     int last = 0;
     int whileIssuing = 0;
+    int lastIssued = 0; // the highest number the issuer has printed so far
+    bool stopSent = false;
+    QByteArray output;
     const QDeadlineTimer deadline(120000);
     while (issuer.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         int seen = -1;
@@ -294,20 +341,35 @@ TEST_F(ObjectCounterTest, OpeningTheCatalogueWhileAnotherInstanceIssuesReadsAWho
             FAIL() << "opening " << openings << ": " << e.what();
         }
         ++openings;
-        // Never less than an earlier opening saw, never more than was issued.
+        issuer.waitForReadyRead(0);
+        output += issuer.readAllStandardOutput();
+        const QList<QByteArray> lines = output.trimmed().split('\n');
+        const int issuedNow = lines.isEmpty() ? 0 : lines.last().toInt();
+        // Never less than an earlier opening saw, never more than was issued by now.
         ASSERT_GE(seen, last) << "opening " << openings;
-        ASSERT_LE(seen, Issued) << "opening " << openings;
-        if (seen > 0 && seen < Issued)
+        if (issuedNow > 0)
+            ASSERT_LE(seen, std::max(issuedNow, lastIssued) + 1) << "opening " << openings;
+        if (seen > 0 && !stopSent)
             ++whileIssuing;
         last = seen;
-        issuer.waitForFinished(0);
+        lastIssued = std::max(lastIssued, issuedNow);
+        if (!stopSent && whileIssuing >= WantedWhileIssuing) {
+            issuer.write("stop\n");
+            issuer.waitForBytesWritten(30000);
+            stopSent = true;
+        }
     }
     ASSERT_TRUE(issuer.state() == QProcess::NotRunning || issuer.waitForFinished(120000));
     EXPECT_EQ(issuer.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(issuer.exitCode(), 0);
+    output += issuer.readAllStandardOutput();
+    const QList<QByteArray> lines = output.trimmed().split('\n');
+    const int issued = lines.last().toInt();
+    EXPECT_EQ(lines.size(), issued) << "every number once, in order";
     // The openings fell while the counter was being written, not only before or after.
-    EXPECT_GE(whileIssuing, 5) << openings << " openings";
+    EXPECT_GE(whileIssuing, WantedWhileIssuing) << openings << " openings";
+    EXPECT_LE(last, issued);
     EXPECT_TRUE(Messages.Shown.isEmpty());
     CatalogueInstance after(Cadastre, true);
-    EXPECT_EQ(ReadObjectCounter(after.Window), Issued);
+    EXPECT_EQ(ReadObjectCounter(after.Window), issued);
 }
