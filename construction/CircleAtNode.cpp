@@ -21,29 +21,9 @@
 
 void CircleAtNode(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
-    if (w.FWaitClick) {
-        EndClickWait(w);
-        return;
-    }
-    TMapXLayer* layer = EditableLayerRecord(w);
-    engine::Features selected;
-    if (!layer || !TakeExactSelection(w, layer->Name, 1, selected))
-        return;
-    const engine::Feature object = selected.Item(1);
-    if (object.Type() != engine::FeatureType::Region) {
-        ShowWarning(QStringLiteral("Выделенный объект не является многоугольником."));
-        return;
-    }
-    if (object.Parts().Count() == 0) {
-        ShowWarning(QStringLiteral("Объект не имеет полигонов."));
-        return;
-    }
-    if (!LayerAdmitsTool(*layer, mtPolygon))
-        return;
-    ShowLearnHint(w, QStringLiteral("Щелкните мышкой возле узла,\rвозде которого нужно создать окружность."));
-    w.FOperationTarget = object;
-    BeginClickWait(w, moCircleAtNode);
+    BeginPolygonNodeClick(
+        Run.Window, moCircleAtNode, QStringLiteral("Выделенный объект не является многоугольником."),
+        QStringLiteral("Щелкните мышкой возле узла,\rвозде которого нужно создать окружность."));
 }
 
 void CircleAtNodeClick(TOperationRun& Run)

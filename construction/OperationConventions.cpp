@@ -2,6 +2,8 @@
 
 #include "app/TFormMainMap.h"
 #include "app/WindowMessages.h"
+#include "construction/ConstructionState.h"
+#include "construction/PendingSteps.h"
 #include "core/LayerLookup.h"
 #include "core/MapGlobal.h"
 #include "core/MapTools.h"
@@ -143,4 +145,30 @@ bool RunSteps(TFormMainMap& Window, int Count, const std::function<void(int)>& S
 void NotifyFeaturesDeleted(TFormMainMap& Window, TMapXLayer* Layer)
 {
     Window.SendToMain(WM_FEATURES_DELETED, static_cast<qintptr>(MessageParam(Layer)));
+}
+
+void BeginPolygonNodeClick(TFormMainMap& Window, int Code, const QString& NotRegion, const QString& Hint)
+{
+    if (Window.FWaitClick) {
+        EndClickWait(Window);
+        return;
+    }
+    TMapXLayer* layer = EditableLayerRecord(Window);
+    engine::Features selected;
+    if (!layer || !TakeExactSelection(Window, layer->Name, 1, selected))
+        return;
+    const engine::Feature object = selected.Item(1);
+    if (object.Type() != engine::FeatureType::Region) {
+        ShowWarning(NotRegion);
+        return;
+    }
+    if (object.Parts().Count() == 0) {
+        ShowWarning(QStringLiteral("Объект не имеет полигонов."));
+        return;
+    }
+    if (!LayerAdmitsTool(*layer, mtPolygon))
+        return;
+    ShowLearnHint(Window, Hint);
+    Window.FOperationTarget = object;
+    BeginClickWait(Window, Code);
 }

@@ -20,6 +20,10 @@ TMapXLayer* SelectionLayerRecord(TFormMainMap& Window);
 // 14 text); when it does not, the warning "Для слоя ... разрешено создавать только объекты ..." is
 // shown and the answer is false.
 bool LayerAdmitsTool(const TMapXLayer& Layer, int Tool);
+// The first step of an operation on a node of the one selected polygon of the editable layer: the
+// checks with their warnings (NotRegion for an object of another kind), then Hint and the wait for
+// the click with Code. Given again while the click wait is on, it ends the wait.
+void BeginPolygonNodeClick(TFormMainMap& Window, int Code, const QString& NotRegion, const QString& Hint);
 // The layer named in a dialog's "В таблицу" that is to receive the objects of Tool; nullptr after
 // the warning "Слой \"...\" не загружен." (no such layer in the window) or that of LayerAdmitsTool.
 TMapXLayer* TargetLayerRecord(TFormMainMap& Window, const QString& Name, int Tool);

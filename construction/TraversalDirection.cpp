@@ -160,29 +160,9 @@ void ChangeDirection(TOperationRun& Run)
 
 void SetFirstNode(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
-    if (w.FWaitClick) {
-        EndClickWait(w);
-        return;
-    }
-    TMapXLayer* layer = EditableLayerRecord(w);
-    engine::Features selected;
-    if (!layer || !TakeExactSelection(w, layer->Name, 1, selected))
-        return;
-    const engine::Feature object = selected.Item(1);
-    if (object.Type() != engine::FeatureType::Region) {
-        ShowWarning(QStringLiteral("Выделенный объект не является ломаной или многоугольником."));
-        return;
-    }
-    if (object.Parts().Count() == 0) {
-        ShowWarning(QStringLiteral("Объект не имеет полигонов."));
-        return;
-    }
-    if (!LayerAdmitsTool(*layer, mtPolygon))
-        return;
-    ShowLearnHint(w, QStringLiteral("Щелкните мышкой возле узла,\rс которого надо начать отчет точек."));
-    w.FOperationTarget = object;
-    BeginClickWait(w, moSetFirstNode);
+    BeginPolygonNodeClick(Run.Window, moSetFirstNode,
+                          QStringLiteral("Выделенный объект не является ломаной или многоугольником."),
+                          QStringLiteral("Щелкните мышкой возле узла,\rс которого надо начать отчет точек."));
 }
 
 void SetFirstNodeClick(TOperationRun& Run)
