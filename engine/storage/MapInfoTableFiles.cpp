@@ -124,31 +124,7 @@ void createTable(const QString& path, const QList<FieldDef>& fields, const Coord
         const FieldDef& f = fields[i];
         const QByteArray name = utf8 ? "vm_" + QByteArray::number(i + 1) : f.Name.toUtf8();
         OGRFieldDefn d(name.constData(), OFTString);
-        switch (f.Type) {
-        case FieldType::String:
-            d.SetWidth(std::clamp(f.Width > 0 ? f.Width : 254, 1, 254));
-            break;
-        case FieldType::Numeric: {
-            const int w = std::clamp(f.Width > 0 ? f.Width : 20, 2, 20);
-            d.SetType(OFTReal);
-            d.SetWidth(w);
-            d.SetPrecision(std::clamp(f.Decimals, 0, std::min(16, w - 2)));
-            break;
-        }
-        case FieldType::Date:
-            d.SetType(OFTDate);
-            break;
-        case FieldType::Integer:
-        case FieldType::SmallInt: // patched to SmallInt below
-            d.SetType(OFTInteger);
-            break;
-        case FieldType::Float:
-            d.SetType(OFTReal);
-            break;
-        case FieldType::Logical: // created as Char (1), patched to Logical below
-            d.SetWidth(1);
-            break;
-        }
+        defineOgrField(d, f); // SmallInt and Logical are patched below
         ok = layer->CreateField(&d) == OGRERR_NONE;
     }
     if (ok && fill) {
@@ -201,6 +177,35 @@ void moveTableFiles(const QString& from, const QString& to)
         } else if (QFile::exists(dst)) {
             QFile::remove(dst);
         }
+    }
+}
+
+void defineOgrField(OGRFieldDefn& d, const FieldDef& f)
+{
+    switch (f.Type) {
+    case FieldType::String:
+        d.SetWidth(std::clamp(f.Width > 0 ? f.Width : 254, 1, 254));
+        break;
+    case FieldType::Numeric: {
+        const int w = std::clamp(f.Width > 0 ? f.Width : 20, 2, 20);
+        d.SetType(OFTReal);
+        d.SetWidth(w);
+        d.SetPrecision(std::clamp(f.Decimals, 0, std::min(16, w - 2)));
+        break;
+    }
+    case FieldType::Date:
+        d.SetType(OFTDate);
+        break;
+    case FieldType::Integer:
+    case FieldType::SmallInt:
+        d.SetType(OFTInteger);
+        break;
+    case FieldType::Float:
+        d.SetType(OFTReal);
+        break;
+    case FieldType::Logical:
+        d.SetWidth(1);
+        break;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 
 class OGRFeature;
+class OGRFieldDefn;
 class OGRLayer;
 
 namespace engine {
@@ -54,6 +55,9 @@ void createTable(const QString& path, const QList<FieldDef>& fields, const Coord
                  const std::function<void(OGRLayer*)>& fill = {},
                  const QByteArray& charset = kNewTableCharset);
 void moveTableFiles(const QString& from, const QString& to);
+// Type, width and precision of a new GDAL field for a column (a logical column as a one-character
+// text; a small integer as an integer).
+void defineOgrField(OGRFieldDefn& d, const FieldDef& f);
 
 } // namespace mapinfo
 } // namespace engine

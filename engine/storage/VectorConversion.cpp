@@ -226,35 +226,6 @@ std::unique_ptr<OGRGeometry> shapeGeometry(const GeometryData& G)
         OGRGeometryFactory::organizePolygons(rings.data(), int(rings.size()), &valid, nullptr));
 }
 
-void defineField(OGRFieldDefn& d, const FieldDef& F)
-{
-    switch (F.Type) {
-    case FieldType::String:
-        d.SetWidth(std::clamp(F.Width > 0 ? F.Width : 254, 1, 254));
-        break;
-    case FieldType::Numeric: {
-        const int w = std::clamp(F.Width > 0 ? F.Width : 20, 2, 20);
-        d.SetType(OFTReal);
-        d.SetWidth(w);
-        d.SetPrecision(std::clamp(F.Decimals, 0, std::min(16, w - 2)));
-        break;
-    }
-    case FieldType::Date:
-        d.SetType(OFTDate);
-        break;
-    case FieldType::Integer:
-    case FieldType::SmallInt:
-        d.SetType(OFTInteger);
-        break;
-    case FieldType::Float:
-        d.SetType(OFTReal);
-        break;
-    case FieldType::Logical: // "T" / "F"
-        d.SetWidth(1);
-        break;
-    }
-}
-
 void fromTable(const QString& Source, const QString& Target, bool Shape)
 {
     const int openCode = Shape ? vcShapeOpenSource : vcMifOpenSource;
@@ -309,7 +280,7 @@ void fromTable(const QString& Source, const QString& Target, bool Shape)
         const QList<FieldDef>& fields = src->Fields();
         for (const FieldDef& f : fields) {
             OGRFieldDefn d(f.Name.toUtf8().constData(), OFTString);
-            defineField(d, f);
+            mapinfo::defineOgrField(d, f);
             if (layer->CreateField(&d) != OGRERR_NONE)
                 throw Failure{convertCode, errors.Message()};
         }
