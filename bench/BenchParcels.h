@@ -8,6 +8,7 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <QFile>
 #include <QString>
 
 #include <chrono>
@@ -124,6 +125,20 @@ inline bool makeTable(const QString& path, const Scale& scale, unsigned seed)
         OGRFeature::DestroyFeature(f);
     }
     GDALClose(ds);
+    return true;
+}
+
+// The files of a MapInfo table copied beside it under another name (a peer's own copy).
+inline bool copyTable(const QString& From, const QString& To)
+{
+    for (const char* ext : {".tab", ".dat", ".map", ".id"}) {
+        QString from = From, to = To;
+        from.replace(QStringLiteral(".tab"), QString::fromLatin1(ext));
+        to.replace(QStringLiteral(".tab"), QString::fromLatin1(ext));
+        QFile::remove(to);
+        if (!QFile::copy(from, to))
+            return false;
+    }
     return true;
 }
 

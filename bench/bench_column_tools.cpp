@@ -32,19 +32,6 @@ using namespace bench;
 
 namespace {
 
-bool copyTable(const QString& From, const QString& To)
-{
-    for (const char* ext : {".tab", ".dat", ".map", ".id"}) {
-        QString from = From, to = To;
-        from.replace(QStringLiteral(".tab"), QString::fromLatin1(ext));
-        to.replace(QStringLiteral(".tab"), QString::fromLatin1(ext));
-        QFile::remove(to);
-        if (!QFile::copy(from, to))
-            return false;
-    }
-    return true;
-}
-
 // Opens a copy of the table for update and runs Body over every feature (writing it back when Body
 // says so); the time of the loop.
 template <typename Body> double gdalLoop(const QString& Path, Body&& Change)

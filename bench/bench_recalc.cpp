@@ -23,19 +23,6 @@ namespace {
 
 constexpr double ShiftX = 3, ShiftY = 4;
 
-bool copyTable(const QString& From, const QString& To)
-{
-    for (const char* ext : {".tab", ".dat", ".map", ".id"}) {
-        QString from = From, to = To;
-        from.replace(QStringLiteral(".tab"), QString::fromLatin1(ext));
-        to.replace(QStringLiteral(".tab"), QString::fromLatin1(ext));
-        QFile::remove(to);
-        if (!QFile::copy(from, to))
-            return false;
-    }
-    return true;
-}
-
 // Every geometry of the table shifted and written back.
 double gdalShift(const QString& Path)
 {
