@@ -501,6 +501,72 @@ void applyKeyValue(const Feature& f, const QString& keyField, const QList<FieldD
 }
 } // namespace
 
+namespace {
+// The index key of a column's value in a row, as Layer::columnIndex files it ("" = not indexable).
+QString columnIndexKey(const Record& r, int column)
+{
+    return ConditionValue::IndexKey(
+        LayerConditionContext::FromVariant(column < r.Values.size() ? r.Values[column] : QVariant()));
+}
+
+// Column indexes that showed the table before a write of one row are brought up to date with that
+// row (old: its values before, nullptr for a new row; now: as stored, nullptr once deleted), so
+// that a search after a write costs as much as before it instead of a rebuild over every row. An
+// index that was stale already, or that meets a value it cannot file, is left to be rebuilt.
+template <typename Indexes>
+void followColumnIndexes(Indexes& indexes, quint64 before, quint64 after, int key, const Record* old,
+                         const Record* now)
+{
+    for (auto& idx : indexes) {
+        if (idx.Revision != before || !idx.Usable)
+            continue;
+        const QString newKey = now ? columnIndexKey(*now, idx.Column) : QString();
+        if (now && newKey.isEmpty())
+            continue;
+        if (old) {
+            const auto bucket = idx.Keys.find(columnIndexKey(*old, idx.Column));
+            if (bucket != idx.Keys.end()) {
+                std::vector<int>& keys = *bucket;
+                const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+                if (at != keys.end() && *at == key)
+                    keys.erase(at);
+                if (keys.empty())
+                    idx.Keys.erase(bucket);
+            }
+        }
+        if (now) {
+            std::vector<int>& keys = idx.Keys[newKey];
+            const auto at = std::lower_bound(keys.begin(), keys.end(), key);
+            if (at == keys.end() || *at != key)
+                keys.insert(at, key);
+        }
+        idx.Revision = after;
+    }
+}
+
+// True when some column index showed the table at revision `before` (a write must then tell it).
+template <typename Indexes> bool anyFreshColumnIndex(const Indexes& indexes, quint64 before)
+{
+    return std::any_of(indexes.begin(), indexes.end(),
+                       [before](const auto& idx) { return idx.Revision == before && idx.Usable; });
+}
+
+// followColumnIndexes after a write of row `key`; `live` when the row still exists (it is then read
+// back as stored: a value may be stored otherwise than given, cut to the field's width).
+template <typename Indexes>
+void followWrite(Indexes& indexes, std::recursive_mutex& mutex, const TableStorage& storage, quint64 before,
+                 quint64 after, int key, const Record* old, bool live)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (!anyFreshColumnIndex(indexes, before))
+        return;
+    Record now;
+    if (live && !storage.ReadRow(key, now))
+        return;
+    followColumnIndexes(indexes, before, after, key, old, live ? &now : nullptr);
+}
+} // namespace
+
 void Layer::afterWrite(quint64 before)
 {
     const bool fresh = indexRevision_ == before;
@@ -526,6 +592,7 @@ Feature Layer::AddFeature(const Feature& f)
         bounds_ = index_.Count() == 1 ? b : bounds_.United(b);
     }
     afterWrite(before);
+    followWrite(columnIndexes_, lazyMutex_, storage(), before, table_->Revision, key, nullptr, true);
     return makeFeature(key, r);
 }
 
@@ -545,6 +612,7 @@ Feature Layer::AddFeature(const Feature& f, const RowValues& values)
         bounds_ = index_.Count() == 1 ? b : bounds_.United(b);
     }
     afterWrite(before);
+    followWrite(columnIndexes_, lazyMutex_, storage(), before, table_->Revision, key, nullptr, true);
     return makeFeature(key, r);
 }
 
@@ -598,6 +666,7 @@ void Layer::UpdateFeature(Feature& target, const Feature* source, const RowValue
         boundsValid_ = false; // the object may have left the old extent's edge
     }
     afterWrite(before);
+    followWrite(columnIndexes_, lazyMutex_, storage(), before, table_->Revision, key, &old, true);
     GeometryData stored = r.Geometry;
     if (const std::shared_ptr<const CoordConverter> to = toNumeric())
         to->Apply(stored);
@@ -617,10 +686,12 @@ void Layer::WriteRowData(int key, const QList<QVariant>& values)
     QList<QVariant> converted;
     for (int i = 0; i < cols.size(); ++i)
         converted.append(i < values.size() ? Field::Convert(values[i], cols[i]) : QVariant());
+    const Record old = r;
     r.Values = converted;
     const quint64 before = table_->Revision;
     storage().UpdateRow(key, r);
     afterWrite(before);
+    followWrite(columnIndexes_, lazyMutex_, storage(), before, table_->Revision, key, &old, true);
 }
 
 void Layer::DeleteFeature(const Feature& f)
@@ -635,12 +706,16 @@ void Layer::DeleteFeature(int key)
     requireTable();
     ensureIndex();
     const quint64 before = table_->Revision;
+    Record old;
+    const bool known = anyFreshColumnIndex(columnIndexes_, before) && storage().ReadRow(key, old);
     storage().DeleteRow(key);
     if (indexRevision_ == before) {
         index_.Remove(key);
         boundsValid_ = false;
     }
     afterWrite(before);
+    if (known)
+        followWrite(columnIndexes_, lazyMutex_, storage(), before, table_->Revision, key, &old, false);
     if (selection_.Forget(key))
         NotifySelectionChanged();
 }

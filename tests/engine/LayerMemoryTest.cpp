@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace engine;
 
 namespace {
@@ -225,6 +227,80 @@ TEST(LayerMemory, SearchReturnsRightRowsInStoredOrder)
     EXPECT_THROW(l.Search(QStringLiteral("obj_id = ")), MapEngineError);
     EXPECT_THROW(l.Search(QStringLiteral("nosuch = 1")), MapEngineError);
     EXPECT_THROW(l.Search(QStringLiteral("obj Intersects unbound")), MapEngineError);
+}
+
+// The column indexes follow single writes instead of being rebuilt: after every write of a seeded
+// run (new rows, changed values with and without a new object, values alone, deletions), each search
+// finds exactly the rows a scan of every row finds.
+TEST(LayerMemory, ColumnIndexFollowsEveryWriteLikeAScan)
+{
+    Map m;
+    Fields fields;
+    fields.AddIntegerField(QStringLiteral("obj_id"));
+    fields.AddStringField(QStringLiteral("parent_rel"), 3); // longer texts are cut when stored
+    Layer& l = addMemoryLayer(m, QStringLiteral("t"), fields);
+    Dataset& ds = m.Datasets().Item(QStringLiteral("t"));
+    const QStringList rels = {QStringLiteral("pts"), QStringLiteral("lin"), QStringLiteral("ptsx"),
+                              QStringLiteral("")};
+    std::mt19937 random(47);
+    auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+    auto rowValues = [&](int id, const QString& rel) {
+        RowValues v = ds.RowValues(Feature());
+        v.Item(QStringLiteral("obj_id")).SetValue(id);
+        v.Item(QStringLiteral("parent_rel")).SetValue(rel);
+        return v;
+    };
+    auto scan = [&](const QString& field, const QString& value) {
+        QList<int> keys;
+        for (const Feature& f : l.AllFeatures())
+            if (ds.Value(f, field).trimmed().compare(value, Qt::CaseInsensitive) == 0)
+                keys << f.FeatureKey();
+        return keys;
+    };
+    auto search = [&](const QString& field, const QString& value) {
+        Variables vars;
+        vars.AddValue(QStringLiteral("v"), value);
+        QList<int> keys;
+        for (const Feature& f : l.Search(field + QStringLiteral("=v"), vars))
+            keys << f.FeatureKey();
+        return keys;
+    };
+    for (int i = 0; i < 20; ++i)
+        l.AddFeature(squareAt(m, 20 * i, 0), rowValues(pick(5), rels[pick(rels.size())]));
+    for (int step = 0; step < 300; ++step) {
+        SCOPED_TRACE(step);
+        const QList<int> live = [&] {
+            QList<int> k;
+            for (const Feature& f : l.AllFeatures())
+                k << f.FeatureKey();
+            return k;
+        }();
+        const int action = live.isEmpty() ? 0 : pick(5);
+        const int key = live.isEmpty() ? 0 : live[pick(live.size())];
+        if (action == 0) {
+            l.AddFeature(squareAt(m, pick(500), 0), rowValues(pick(5), rels[pick(rels.size())]));
+        } else if (action == 1) {
+            Feature f = l.GetFeatureByID(key);
+            f.Update(rowValues(pick(5), rels[pick(rels.size())]));
+        } else if (action == 2) {
+            Feature f = l.GetFeatureByID(key);
+            f.Offset(1, 1);
+            f.Update();
+        } else if (action == 3) {
+            QList<QVariant> row = l.RowData(key);
+            row[0] = pick(5);
+            l.WriteRowData(key, row);
+        } else {
+            l.DeleteFeature(key);
+        }
+        for (int id = 0; id < 5; ++id)
+            ASSERT_EQ(search(QStringLiteral("obj_id"), QString::number(id)),
+                      scan(QStringLiteral("obj_id"), QString::number(id)))
+                << id;
+        for (const QString& rel : {QStringLiteral("pts"), QStringLiteral("lin")})
+            ASSERT_EQ(search(QStringLiteral("parent_rel"), rel), scan(QStringLiteral("parent_rel"), rel))
+                << rel.toStdString();
+    }
 }
 
 TEST(LayerMemory, SearchAtPointAndWithinFeature)
