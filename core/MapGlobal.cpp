@@ -722,6 +722,14 @@ TRememberedParams rememberedParamsStart()
     r.CrossingStyle.SetSymbolCharacter(34);
     r.CrossingStyle.SetSymbolVectorColor(engine::ColorFromRgb(255, 255, 255));
     r.CrossingStyle.SetSymbolVectorSize(6);
+    r.LengthLabelSettings.Table = QStringLiteral("Косметический слой");
+    r.LengthLabelSettings.Unit = engine::unit::Meter;
+    r.NodePointSettings.Table = QStringLiteral("Косметический слой");
+    r.NodePointSettings.Style = CurrentStyle;
+    r.NodePointSettings.Style.SetSymbolType(2);
+    r.NodePointSettings.Style.SetSymbolCharacter(34);
+    r.NodePointSettings.Style.SetSymbolVectorSize(6);
+    r.NodePointSettings.Style.SetSymbolVectorColor(engine::ColorFromRgb(255, 255, 255));
     return r;
 }
 

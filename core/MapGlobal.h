@@ -194,6 +194,23 @@ enum TConstructionValue : int {
     cvPolarDistance = 5,       // polar point, from the pole
 };
 
+// "Проставить расстояния": where the side-length labels go and how they read (the text style is
+// TRememberedParams::DistanceLabelTextStyle, which the style palette sets too).
+struct TLengthLabelSettings {
+    QString Table;         // "Косметический слой"
+    double Offset = 1.0;   // the text's distance from the side, never negative
+    int Unit = 7;          // a distance-unit code (metres)
+    QString Suffix;        // written right after the number
+    int Digits = 2;        // decimals of the length
+    int Placement = 0;     // 0 "На расстоянии" (level), 1 "Параллельно"
+    int VertexDigits = -1; // RoundCoord digits of each vertex before measuring; -2: as stored
+};
+// "Выделение узлов объектов": the table of the node points and their symbol.
+struct TNodePointSettings {
+    QString Table;       // "Косметический слой"
+    engine::Style Style; // CurrentStyle with the white vector symbol 34 of size 6
+};
+
 struct TRememberedParams {
     QString TargetLayerName; // every remembered target layer: "Косметический слой"
     int AreaLabelUnit = 29;  // area labels of the map operations
@@ -332,6 +349,8 @@ struct TRememberedParams {
     QString CrossingTable;       // "Косметический слой"
     engine::Style CrossingStyle; // CurrentStyle with the white vector symbol 34 of size 6
     bool CrossingNodes = false;
+    TLengthLabelSettings LengthLabelSettings;
+    TNodePointSettings NodePointSettings;
 };
 extern TRememberedParams RememberedParams;
 

@@ -644,6 +644,9 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
         {"PointsAtDistanceTable", r.PointsAtDistanceTable, QStringLiteral("Косметический слой")},
         {"ExtendToObjectTable", r.ExtendToObjectTable, QStringLiteral("Косметический слой")},
         {"CrossingTable", r.CrossingTable, QStringLiteral("Косметический слой")},
+        {"LengthLabelSettings.Table", r.LengthLabelSettings.Table, QStringLiteral("Косметический слой")},
+        {"LengthLabelSettings.Suffix", r.LengthLabelSettings.Suffix, ""},
+        {"NodePointSettings.Table", r.NodePointSettings.Table, QStringLiteral("Косметический слой")},
         {"AreaLabelPrefix", r.AreaLabelPrefix, "P="},
         {"AreaLabelSuffix", r.AreaLabelSuffix, QStringLiteral("га.")},
         {"ReportFileName", r.ReportFileName, "Untitled.txt"},
@@ -712,6 +715,11 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
         {"CoordReportAngleSide", double(r.CoordReportAngleSide), 0},
         {"CoordReportDirSide", double(r.CoordReportDirSide), 0},
         {"TraversalMode", double(r.TraversalMode), 0},
+        {"LengthLabelSettings.Offset", r.LengthLabelSettings.Offset, 1},
+        {"LengthLabelSettings.Unit", double(r.LengthLabelSettings.Unit), 7},
+        {"LengthLabelSettings.Digits", double(r.LengthLabelSettings.Digits), 2},
+        {"LengthLabelSettings.Placement", double(r.LengthLabelSettings.Placement), 0},
+        {"LengthLabelSettings.VertexDigits", double(r.LengthLabelSettings.VertexDigits), -1},
     };
     for (const auto& n : numbers)
         EXPECT_EQ(n.Value, n.Expected) << n.Name;
@@ -737,6 +745,12 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
     EXPECT_EQ(r.CrossingStyle.SymbolVectorSize(), 6);
     EXPECT_EQ(r.CrossingStyle.SymbolVectorColor(), 0xFFFFFF);
     EXPECT_EQ(r.CrossingStyle.LineColor(), CurrentStyle.LineColor());
+    // The node points: the same white vector symbol 34 of size 6.
+    EXPECT_EQ(r.NodePointSettings.Style.SymbolType(), 2);
+    EXPECT_EQ(r.NodePointSettings.Style.SymbolCharacter(), 34);
+    EXPECT_EQ(r.NodePointSettings.Style.SymbolVectorSize(), 6);
+    EXPECT_EQ(r.NodePointSettings.Style.SymbolVectorColor(), 0xFFFFFF);
+    EXPECT_EQ(r.NodePointSettings.Style.LineColor(), CurrentStyle.LineColor());
     EXPECT_EQ(r.LegendFont.family(), "Times New Roman");
     EXPECT_EQ(r.LegendFont.pointSize(), 10);
 
