@@ -21,7 +21,10 @@ void MainProgress::Begin(int Max, bool SkipSmall, const QString& Caption)
     wait.Prepare(wjCallback, false, QString());
     wait.SetInfo(Caption);
     wait.EnableStop(true);
-    wait.SetRange(std::max(0, Max), 0);
+    Max_ = std::max(0, Max);
+    Count_ = 0;
+    Shown_.invalidate();
+    wait.SetRange(Max_, 0);
     wait.ShowCounter(true);
     wait.ProgressOnly = true;
     if (MainWindow_)
@@ -34,9 +37,14 @@ bool MainProgress::Step()
 {
     if (!IsVisible())
         return true;
-    FormWait->StepIt();
-    QCoreApplication::processEvents();
-    return !FormWait->Stop;
+    if (++Count_ > Max_)
+        Count_ = 0;
+    if (!Shown_.isValid() || Count_ == Max_ || Shown_.hasExpired(40)) {
+        show();
+        QCoreApplication::processEvents();
+        Shown_.start();
+    }
+    return FormWait && !FormWait->Stop;
 }
 
 void MainProgress::End()
@@ -60,13 +68,21 @@ QDialog* MainProgress::Window() const
     return &CreateFormWait();
 }
 
+void MainProgress::show() const
+{
+    if (Showing_ && FormWait && FormWait->Position() != Count_)
+        FormWait->SetRange(Max_, Count_);
+}
+
 int MainProgress::Position() const
 {
+    show();
     return CreateFormWait().Position();
 }
 
 QString MainProgress::CounterText() const
 {
+    show();
     return CreateFormWait().CounterText();
 }
 

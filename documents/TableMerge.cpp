@@ -4,8 +4,8 @@
 // - the merge matches fields by name (without regard to case), not by position: a target field a
 //   source lacks gets its blank value in every added record;
 // - a record whose object or values cannot be read is skipped when the user goes on;
-// - each record is written whole as it is added, so "Стоп" leaves the records added so far; the
-//   wait marker stays beside the target while it is written.
+// - each record is added whole; the target's files are brought up to date once, at the end or on
+//   "Стоп" with the records added so far; the wait marker stays beside the target while it is written.
 #include "documents/TableTools.h"
 
 #include "app/TFormMain.h"
@@ -210,9 +210,25 @@ bool TableMerge::Run()
             return false;
         }
     }
-    for (int i = first; i < Sources_.size(); ++i) {
-        if (!mergeFile(*target, i))
+    // The target's files are brought up to date once, at the end or when the run stops, not after
+    // every record.
+    engine::LayerWriteBatch batch(*target);
+    const auto commit = [&] {
+        try {
+            batch.Commit();
+            return true;
+        } catch (const std::exception& e) {
+            ShowError(QStringLiteral("Ошибка"),
+                      QStringLiteral("Операция: Собрать таблицы\rОшибка: Запись таблицы \"") + Target_ +
+                          QStringLiteral("\".\rПодробности: ") + errorText(e));
             return false;
+        }
+    };
+    for (int i = first; i < Sources_.size(); ++i) {
+        if (!mergeFile(*target, i)) {
+            commit();
+            return false;
+        }
         // The source leaves the work map: it holds the target and the current source only.
         try {
             if (WorkMap && WorkMap->Layers().Count() > 1) {
@@ -222,7 +238,7 @@ bool TableMerge::Run()
         } catch (const std::exception&) {
         }
     }
-    return true;
+    return commit();
 }
 
 } // namespace

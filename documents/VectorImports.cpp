@@ -147,6 +147,8 @@ bool mergeImported(const QStringList& Tables, bool Quiet, QStringList& Failed)
         return false;
     }
     const engine::Fields targetFields(target->Columns());
+    // The main table's files are brought up to date once, when the merge ends.
+    engine::LayerWriteBatch batch(*target);
     for (int i = 1; i < Tables.size(); ++i) {
         const QString& table = Tables[i];
         engine::Layer* source = nullptr;
@@ -188,6 +190,14 @@ bool mergeImported(const QStringList& Tables, bool Quiet, QStringList& Failed)
             WorkMap->Layers().Remove(source->Name());
         } catch (const std::exception&) {
         }
+    }
+    try {
+        batch.Commit();
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("Ошибка"), QStringLiteral("Операция: Импорт ESRI Shape \"") + main +
+                                                QStringLiteral("\"\rОшибка: Запись таблицы.\rПодробности: ") +
+                                                errorText(e));
+        return false;
     }
     return true;
 }

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <limits>
 
 #include <utime.h>
 
@@ -400,6 +401,19 @@ int MapInfoTable::writeRow(int key, const Record& r)
     MapInfoSideStore::Entry entry;
     bool side = false;
 
+    if (key == 0 && batch_ > 0 && !bulk_ && ++batchAdds_ >= std::max(256, batchStartRows_ / 8) &&
+        kind_ == Kind::Tab) {
+        // Appending to GDAL's MapInfo files costs far more per row than writing them anew: the
+        // rest of the batch's rows stay in memory and the whole table is rewritten when it ends.
+        // A table holding deleted rows keeps them, so it is appended to as before.
+        bool anyDeleted = false;
+        for (size_t i = 0; i < rows_.size() && !anyDeleted; ++i)
+            anyDeleted = rows_[i].StyleIndex < 0;
+        if (anyDeleted)
+            batchAdds_ = std::numeric_limits<int>::min();
+        else
+            bulk_ = true;
+    }
     if (key == 0 && bulk_ && batch_ > 0) {
         // A new table being filled: the rows are written all at once when the batch ends.
         key = RowCount() + 1;
@@ -579,6 +593,14 @@ void MapInfoTable::ReserveRows(int rows)
     for (Column& c : columns_) {
         c.Data.reserve(n);
         c.Null.reserve(n);
+    }
+}
+
+void MapInfoTable::BeginBatch()
+{
+    if (batch_++ == 0) {
+        batchAdds_ = 0;
+        batchStartRows_ = RowCount();
     }
 }
 

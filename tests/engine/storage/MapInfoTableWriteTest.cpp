@@ -637,3 +637,98 @@ TEST(MapInfoTableWrite, ASideFileThatCannotBeWrittenLeavesNoHalfObject)
     ASSERT_TRUE(reopened->ReadRow(key, row));
     EXPECT_EQ(row.Values.value(0).toInt(), 1);
 }
+
+// A batch that adds many rows to a table (an eighth of what it held, at least 256) has the table
+// written anew beside the old files, which it then replaces: every object kind, its style and its
+// values come through, the rows before the batch included. A few rows, or a table holding deleted
+// rows, are appended to the files in place.
+TEST(MapInfoTableWrite, ManyRowsAddedInABatchRewriteTheTableWhole)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("дополнение.tab"));
+    const QString map = dir.file(QStringLiteral("дополнение.map"));
+    const QList<ObjectKind> kinds = objectKinds();
+    const QList<FieldDef> fields = {{QStringLiteral("Имя"), FieldType::String, 30, 0, false},
+                                    {QStringLiteral("Номер"), FieldType::Integer, 0, 0, false}};
+    Style red;
+    red.SetLineColor(0xff0000);
+    red.SetLineWidth(3);
+    // Row i: kind i % kinds, red every seventh row, its number as a value.
+    auto rowOf = [&](int i) {
+        Record r = record(kinds[i % kinds.size()].Geometry, {QStringLiteral("Запись %1").arg(i), i});
+        if (i % 7 == 0)
+            r.ObjectStyle = red;
+        return r;
+    };
+    {
+        // Bounds around the objects' coordinates.
+        auto t =
+            MapInfoTable::Create(path, fields, CoordSys::NonEarth(7, Rectangle(-1000, -1000, 1000, 1000)));
+        t->BeginBatch();
+        for (int i = 0; i < 40; ++i)
+            t->AddRow(rowOf(i));
+        t->EndBatch();
+    }
+    const auto inode = [](const QString& p) {
+        struct stat st {};
+        ::stat(QFile::encodeName(p).constData(), &st);
+        return st.st_ino;
+    };
+    const auto expectRows = [&](int count) {
+        auto reader = MapInfoTable::Open(path, false);
+        ASSERT_EQ(reader->RowCount(), count);
+        EXPECT_EQ(ogrFeatureCount(path), count);
+        Record r;
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(reader->ReadRow(i + 1, r));
+            EXPECT_EQ(r.Values[0].toString(), QStringLiteral("Запись %1").arg(i));
+            EXPECT_EQ(r.Values[1].toInt(), i);
+            const GeometryData expected = storedForm(kinds[i % kinds.size()].Geometry);
+            EXPECT_EQ(r.Geometry.Type, expected.Type);
+            expectSameCoordinates(r.Geometry, expected, 1e-4); // the table's integer grid
+            EXPECT_EQ(r.Geometry.Caption, expected.Caption);
+            if (i % 7 == 0 && expected.Type == FeatureType::Polyline) {
+                EXPECT_EQ(r.ObjectStyle.LineColor(), 0xff0000);
+                EXPECT_EQ(r.ObjectStyle.LineWidth(), 3);
+            }
+        }
+    };
+
+    auto t = MapInfoTable::Open(path, true);
+    // A few rows: appended in place.
+    qulonglong before = inode(map);
+    t->BeginBatch();
+    for (int i = 40; i < 50; ++i)
+        t->AddRow(rowOf(i));
+    t->EndBatch();
+    EXPECT_EQ(inode(map), before);
+    expectRows(50);
+
+    // Many rows: the table is written anew, and what the batch added before it knew is kept too.
+    t->BeginBatch();
+    for (int i = 50; i < 350; ++i)
+        t->AddRow(rowOf(i));
+    EXPECT_EQ(t->RowCount(), 350);
+    EXPECT_EQ(inode(map), before) << "nothing replaced before the batch ends";
+    t->EndBatch();
+    EXPECT_NE(inode(map), before);
+    expectRows(350);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("~vm*")}, QDir::Files).size(), 0);
+
+    // Writes after the batch go straight to the files again; a table with a deleted row keeps it,
+    // so many rows are appended in place.
+    t->DeleteRow(3);
+    before = inode(map);
+    t->BeginBatch();
+    for (int i = 350; i < 700; ++i)
+        t->AddRow(rowOf(i));
+    t->EndBatch();
+    EXPECT_EQ(inode(map), before);
+    auto reader = MapInfoTable::Open(path, false);
+    EXPECT_EQ(reader->RowCount(), 700);
+    EXPECT_FALSE(reader->IsLive(3));
+    Record r;
+    ASSERT_TRUE(reader->ReadRow(700, r));
+    EXPECT_EQ(r.Values[1].toInt(), 699);
+}
