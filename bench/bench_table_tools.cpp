@@ -1,0 +1,271 @@
+// The main window's table tools on the 100,000-parcel set: "Импорт ESRI Shape (*.shp)" of one
+// 100,000-polygon shapefile against GDAL's own vector translation into a MapInfo table, and
+// "Собрать таблицы" of 20 tables of 5,000 records each against a plain GDAL append loop. Both
+// commands run whole, as from the menu, up to the result table opened in a map window; the opening
+// is also timed apart (no goal) so that a miss shows where the time went.
+#include "BenchParcels.h"
+#include "app/TFormMain.h"
+#include "app/TFormMainMap.h"
+#include "app/TFormProposeOpen.h"
+#include "core/GlobalVar.h"
+#include "core/MapGlobal.h"
+#include "core/Messages.h"
+#include "core/Projections.h"
+#include "core/TFormDialog.h"
+#include "documents/TableTools.h"
+#include "engine/Layer.h"
+#include "engine/Map.h"
+#include "engine/MapEngine.h"
+#include "engine/view/EngineDialog.h"
+
+#include <gdal_utils.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace bench;
+
+namespace {
+
+constexpr int MergeTables = 20;
+constexpr int MergeRecords = 5000;
+
+// The parcel table of makeTable written as a shapefile: the same objects and fields, no style.
+bool makeShapefile(const QString& Path, int Parcels, int Grid, unsigned Seed)
+{
+    GDALDriver* driver = engine::GdalDriver("ESRI Shapefile");
+    GDALDataset* ds = driver->Create(Path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!ds)
+        return false;
+    OGRLayer* layer = ds->CreateLayer("parcels", nullptr, wkbPolygon, nullptr);
+    OGRFieldDefn id("obj_id", OFTInteger);
+    OGRFieldDefn name("name", OFTString);
+    name.SetWidth(30);
+    OGRFieldDefn area("area", OFTReal);
+    area.SetWidth(16);
+    area.SetPrecision(4);
+    layer->CreateField(&id);
+    layer->CreateField(&name);
+    layer->CreateField(&area);
+    std::mt19937 rng(Seed);
+    for (int i = 0; i < Parcels; ++i) {
+        OGRPolygon poly = parcel(i, Grid, rng);
+        OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
+        f->SetField(0, i + 1);
+        f->SetField(1, "parcel");
+        f->SetField(2, poly.get_Area());
+        f->SetGeometry(&poly);
+        const bool ok = layer->CreateFeature(f) == OGRERR_NONE;
+        OGRFeature::DestroyFeature(f);
+        if (!ok) {
+            GDALClose(ds);
+            return false;
+        }
+    }
+    GDALClose(ds);
+    return true;
+}
+
+long gdalCount(const QString& Path)
+{
+    GDALDataset* ds = static_cast<GDALDataset*>(
+        GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    if (!ds)
+        return -1;
+    const long n = long(ds->GetLayer(0)->GetFeatureCount(TRUE));
+    GDALClose(ds);
+    return n;
+}
+
+// GDAL's own translation of the shapefile into a MapInfo table, with the bounds and the charset
+// (Windows Cyrillic) of the tables our import makes.
+double gdalTranslate(const QString& Source, const QString& Target, long& Count)
+{
+    const auto t = Clock::now();
+    GDALDatasetH src = GDALOpenEx(Source.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr);
+    if (!src)
+        return -1;
+    const auto n = [](auto V) { return QString::number(double(V), 'f', 0); };
+    const QByteArray bounds = (QStringLiteral("BOUNDS=") + n(DefaultPlanBounds.XMin) + QLatin1Char(',') +
+                               n(DefaultPlanBounds.YMin) + QLatin1Char(',') + n(DefaultPlanBounds.XMax) +
+                               QLatin1Char(',') + n(DefaultPlanBounds.YMax))
+                                  .toUtf8();
+    const char* args[] = {"-f",    "MapInfo File",    "-lco", bounds.constData(), "-lco", "ENCODING=CP1251",
+                          "-dsco", "ENCODING=CP1251", nullptr};
+    GDALVectorTranslateOptions* options = GDALVectorTranslateOptionsNew(const_cast<char**>(args), nullptr);
+    int failed = 0;
+    GDALDatasetH out = GDALVectorTranslate(Target.toUtf8().constData(), nullptr, 1, &src, options, &failed);
+    GDALVectorTranslateOptionsFree(options);
+    if (out)
+        GDALClose(out);
+    GDALClose(src);
+    const double ms = msSince(t);
+    Count = out ? gdalCount(Target) : -1;
+    return ms;
+}
+
+// The plain append loop: the first table copied, every record of the others added to it.
+double gdalAppend(const QStringList& Sources, const QString& Target, long& Count)
+{
+    const auto t = Clock::now();
+    if (!copyTable(Sources.first(), Target))
+        return -1;
+    GDALDataset* out = static_cast<GDALDataset*>(
+        GDALOpenEx(Target.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr));
+    if (!out)
+        return -1;
+    OGRLayer* target = out->GetLayer(0);
+    for (int i = 1; i < Sources.size(); ++i) {
+        GDALDataset* in = static_cast<GDALDataset*>(
+            GDALOpenEx(Sources[i].toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+        if (!in)
+            return -1;
+        for (auto& f : *in->GetLayer(0)) {
+            OGRFeature* copy = OGRFeature::CreateFeature(target->GetLayerDefn());
+            copy->SetFrom(f.get());
+            copy->SetFID(OGRNullFID);
+            const bool ok = target->CreateFeature(copy) == OGRERR_NONE;
+            OGRFeature::DestroyFeature(copy);
+            if (!ok)
+                return -1;
+        }
+        GDALClose(in);
+    }
+    GDALClose(out);
+    const double ms = msSince(t);
+    Count = gdalCount(Target);
+    return ms;
+}
+
+// The next parameter dialog gets these texts and check marks, then OK.
+void fillParameters(const QList<std::pair<QString, QString>>& Texts,
+                    const QList<std::pair<QString, bool>>& Checks)
+{
+    engine::SetDialogRunner([Texts, Checks](QDialog&) {
+        for (const auto& [name, text] : Texts)
+            if (auto* edit = qobject_cast<QLineEdit*>(FormDialog->FieldControl(name)))
+                edit->setText(text);
+        for (const auto& [name, on] : Checks)
+            if (auto* box = qobject_cast<QCheckBox*>(FormDialog->FieldControl(name)))
+                box->setChecked(on);
+        FormDialog->BSave->click();
+        return FormDialog->result();
+    });
+}
+
+// Every map window of Main closed, without questions (nothing in them is edited).
+void closeMaps(TFormMain& Main)
+{
+    for (TFormMainMap* w : Main.MapForms())
+        delete w;
+    QCoreApplication::processEvents();
+}
+
+// The time of opening Path into a fresh map window.
+double openTime(const QString& Path)
+{
+    QWidget host;
+    TFormMainMap window(&host);
+    TMapXLayer* rec = nullptr;
+    const auto t = Clock::now();
+    window.OpenTableLayer(Path, false, rec, true);
+    return msSince(t);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    engine::RegisterGdalDrivers();
+    SilentMode = true;
+    InitMapEngine();
+    const Scale scale = scaleOf(argc, argv);
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    GlobalVar.Settings.CacheDir = d.filePath(QStringLiteral("Cashe/20260101000000"));
+    QDir().mkpath(GlobalVar.Settings.CacheDir);
+    FormDialog = new TFormDialog();
+    TFormMainMap::InstallFactory();
+
+    // The import: three runs each, alternating, the best of each side (each run into its own folder).
+    const QString shape = d.filePath(QStringLiteral("parcels.shp"));
+    if (!makeShapefile(shape, scale.Parcels, scale.Grid, 7))
+        return 1;
+    const auto copyShape = [&](const QString& Folder) {
+        QDir().mkpath(d.filePath(Folder));
+        for (const char* ext : {".shp", ".shx", ".dbf"})
+            QFile::copy(d.filePath(QStringLiteral("parcels")) + QLatin1String(ext),
+                        d.filePath(Folder + QStringLiteral("/parcels")) + QLatin1String(ext));
+        return d.filePath(Folder + QStringLiteral("/parcels.shp"));
+    };
+    // No question about the last session's workspace at start.
+    TFormMain::ProposeOpenExec = [](TFormProposeOpen&) { return int(QDialog::Rejected); };
+    auto main = std::make_unique<TFormMain>();
+    main->resize(1000, 700);
+    main->show();
+    double peer = 1e300, ours = 1e300;
+    QString imported;
+    for (int run = 1; run <= 3; ++run) {
+        long peerCount = 0;
+        const QString peerShape = copyShape(QStringLiteral("peer%1").arg(run));
+        peer = std::min(
+            peer, gdalTranslate(peerShape,
+                                QString(peerShape).replace(QStringLiteral(".shp"), QStringLiteral(".tab")),
+                                peerCount));
+        const QString source = copyShape(QStringLiteral("ours%1").arg(run));
+        fillParameters({{QStringLiteral("B0"), source}},
+                       {{QStringLiteral("B1"), false}, {QStringLiteral("B2"), true}});
+        const auto t = Clock::now();
+        ImportShapeExecute(*main);
+        ours = std::min(ours, msSince(t));
+        engine::SetDialogRunner({});
+        imported = QString(source).replace(QStringLiteral(".shp"), QStringLiteral(".tab"));
+        const long ourCount = gdalCount(imported);
+        if (ourCount != scale.Parcels || peerCount != scale.Parcels || main->MapForms().size() != 1)
+            std::fprintf(stderr, "import incomplete: %ld records (GDAL: %ld), %lld windows; %s\n", ourCount,
+                         peerCount, static_cast<long long>(main->MapForms().size()), qPrintable(LastMessage));
+        closeMaps(*main);
+    }
+    line("shapefile import, 100,000 polygons", ours, peer, 1.3);
+    line("  of which opening the table in a map window", openTime(imported), peer);
+
+    // The merge.
+    QStringList sources;
+    Scale part;
+    part.Parcels = MergeRecords;
+    part.Grid = 71;
+    for (int i = 0; i < MergeTables; ++i) {
+        const QString file = d.filePath(QStringLiteral("part%1.tab").arg(i + 1, 2, 10, QLatin1Char('0')));
+        if (!makeTable(file, part, 100 + i))
+            return 1;
+        sources << file;
+    }
+    long peerCount = 0;
+    peer = gdalAppend(sources, d.filePath(QStringLiteral("peer1/merged.tab")), peerCount);
+    const QString merged = d.filePath(QStringLiteral("ours1/merged.tab"));
+    fillParameters({{QStringLiteral("B0"), sources.join(QLatin1Char(';'))}, {QStringLiteral("B1"), merged}},
+                   {{QStringLiteral("B3"), false}});
+    const auto t = Clock::now();
+    MergeTablesExecute(*main);
+    ours = msSince(t);
+    engine::SetDialogRunner({});
+    const long mergedCount = gdalCount(merged);
+    if (mergedCount != MergeTables * MergeRecords || peerCount != mergedCount || main->MapForms().size() != 1)
+        std::fprintf(stderr, "merge incomplete: %ld records (GDAL: %ld), %lld windows; %s\n", mergedCount,
+                     peerCount, static_cast<long long>(main->MapForms().size()), qPrintable(LastMessage));
+    line("merging 20 tables of 5,000 records", ours, peer, 1.5);
+    line("  of which opening the table in a map window", openTime(merged), peer);
+    closeMaps(*main);
+    main.reset();
+    delete FormDialog;
+    DoneMapEngine();
+    return 0;
+}
