@@ -1,6 +1,7 @@
 #include "cadastre/TFormCadEditBase.h"
 
 #include "app/TFormMain.h"
+#include "cadastre/CatalogueMeasures.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/TFormDlgEditCode.h"
 #include "core/CoordRounding.h"
@@ -53,16 +54,6 @@ private:
     engine::Map& Map_;
     engine::CoordSys Saved_;
 };
-
-QString AreaText(const engine::Feature& Feature, engine::Map& Map)
-{
-    return FormatFloatMask(QStringLiteral("0.0000"), FeatureArea(Feature, Map, 21));
-}
-
-QString PerimeterText(const engine::Feature& Feature, engine::Map& Map)
-{
-    return FormatFloatMask(QStringLiteral("0.00"), FeatureLength(Feature, Map, 7));
-}
 
 } // namespace
 
@@ -233,8 +224,8 @@ bool TFormCadEditBase::WriteFeature(engine::Feature& Feature, const engine::Data
         if (NewId != -1) {
             // A new object takes its number, area and perimeter whatever the boxes showed.
             EditObjID->setText(QString::number(NewId));
-            EditSq->setText(AreaText(Feature, Map));
-            EditPerim->setText(PerimeterText(Feature, Map));
+            EditSq->setText(CatalogueAreaText(Feature, Map));
+            EditPerim->setText(CataloguePerimeterText(Feature, Map));
         }
         for (const TEditorField& field : WriteFields()) {
             if (field.Missing && !DatasetHasField(Dataset, field.Name)) {
@@ -301,8 +292,8 @@ void TFormCadEditBase::BRefreshSqClick()
     if (!FFeature_ || !FMap)
         return;
     try {
-        const QString area = AreaText(*FFeature_, *FMap);
-        const QString perimeter = PerimeterText(*FFeature_, *FMap);
+        const QString area = CatalogueAreaText(*FFeature_, *FMap);
+        const QString perimeter = CataloguePerimeterText(*FFeature_, *FMap);
         EditSq->setText(area);
         EditPerim->setText(perimeter);
     } catch (const std::exception&) {

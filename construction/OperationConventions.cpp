@@ -48,10 +48,14 @@ void TakeSelection(QList<TTakenObject>& Result, TMapXLayer* Record, unsigned Typ
 {
     if (!Record || !Record->Layer)
         return;
-    const engine::Features selected = Record->Layer->Selection().Clone();
-    for (int i = 1; i <= selected.Count(); ++i)
-        if (TypeFits(selected.Item(i).Type(), Types))
-            Result.append({Record, selected.Item(i)});
+    // Each object as its layer holds it now: the selection's own copies keep the geometry they had
+    // when they were selected, and an operation run twice would write that back.
+    const engine::Selection& selected = Record->Layer->Selection();
+    for (int i = 1; i <= selected.Count(); ++i) {
+        const engine::Feature f = selected.Item(i);
+        if (TypeFits(f.Type(), Types))
+            Result.append({Record, f});
+    }
 }
 } // namespace
 

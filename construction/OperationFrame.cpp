@@ -8,10 +8,15 @@
 #include "construction/CoordinateBuild.h"
 #include "construction/CoordinateRecalc.h"
 #include "construction/CrossingNodes.h"
+#include "construction/DuplicateNodes.h"
+#include "construction/DuplicateObjects.h"
 #include "construction/ExportCoordinates.h"
+#include "construction/LengthLabels.h"
 #include "construction/LineExtensions.h"
+#include "construction/LoopsToHoles.h"
 #include "construction/MouseConstruction.h"
 #include "construction/NodeNumberLabels.h"
+#include "construction/NodePoints.h"
 #include "construction/NotchConstructions.h"
 #include "construction/ObjectRestructuring.h"
 #include "construction/PointConstructions.h"
@@ -168,6 +173,11 @@ void InstallConstruction()
     RegisterTargetOperations();
     RegisterObjectRestructuring();
     RegisterPolygonCheck();
+    RegisterLengthLabels();
+    RegisterNodePoints();
+    RegisterDuplicateNodes();
+    RegisterLoopsToHoles();
+    RegisterDuplicateObjects();
     MapWindowHooks().RunGisOperation = RunGisOperationFrame;
     MapWindowHooks().RunConstruction = RunConstructionFrame;
     MapWindowHooks().BuildMouseConstruction = BuildMouseConstruction;

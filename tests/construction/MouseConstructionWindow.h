@@ -149,8 +149,10 @@ public:
     QuestionWatch Watch;
     platform::ScopedMessageService WatchScope;
 
+    // Fields: the table's columns (by default one integer column "obj_id").
     MouseWindow(platform::RecordingMessageService& Messages, const QString& Path,
-                const std::function<engine::Features(engine::Map&)>& Make, int PreferredKind = 0)
+                const std::function<engine::Features(engine::Map&)>& Make, int PreferredKind = 0,
+                const engine::Fields* Fields = nullptr)
         : Service(Messages), Watch(Messages), WatchScope(&Watch)
     {
         InstallConstruction();
@@ -164,7 +166,7 @@ public:
             engine::Map m;
             engine::Fields fields;
             fields.AddIntegerField(QStringLiteral("obj_id"));
-            testsupport::WriteTable(Path, fields, Make(m));
+            testsupport::WriteTable(Path, Fields ? *Fields : fields, Make(m));
         }
         Form = std::make_unique<TFormMain>(QStringList{Path});
         Form->resize(1000, 700);

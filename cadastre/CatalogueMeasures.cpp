@@ -1,0 +1,15 @@
+#include "cadastre/CatalogueMeasures.h"
+
+#include "core/FeatureGeometry.h"
+#include "core/Strings.h"
+#include "engine/coords/Units.h"
+
+QString CatalogueAreaText(const engine::Feature& Feature, engine::Map& Map)
+{
+    return FormatFloatMask(QStringLiteral("0.0000"), FeatureArea(Feature, Map, engine::unit::SquareMeter));
+}
+
+QString CataloguePerimeterText(const engine::Feature& Feature, engine::Map& Map)
+{
+    return FormatFloatMask(QStringLiteral("0.00"), FeatureLength(Feature, Map, engine::unit::Meter));
+}

@@ -1,0 +1,82 @@
+#include "construction/NodePoints.h"
+
+#include "app/TFormMainMap.h"
+#include "construction/OperationConventions.h"
+#include "construction/OperationFrame.h"
+#include "core/CoordRounding.h"
+#include "core/FeatureGeometry.h"
+#include "core/LayerLists.h"
+#include "core/MapGlobal.h"
+#include "core/MapTools.h"
+#include "core/TFormDialog.h"
+#include "engine/FeatureFactory.h"
+#include "engine/Layer.h"
+#include "engine/Map.h"
+#include "engine/MapEngineError.h"
+
+namespace {
+
+// The dialog, filled from and read back into the remembered values; false when cancelled.
+bool AskPoints(TFormMainMap& Window)
+{
+    if (!FormDialog)
+        throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
+    TNodePointSettings& s = RememberedParams.NodePointSettings;
+    engine::Style style = s.Style;
+    TFormDialog& d = *FormDialog;
+    d.Clear();
+    d.SetCaption(QStringLiteral("Выделение узлов объектов"));
+    d.AddField(dfCombo, QStringLiteral("В таблицу"), QStringLiteral("B0"), s.Table, true, true, 200);
+    const QStringList tables = ListMapLayers(&Window.Map(), Window.FLayers, lfEditable);
+    d.AddComboItems(QStringLiteral("B0"), tables);
+    if (const int at = int(tables.indexOf(s.Table)); at >= 0)
+        d.SetComboIndex(QStringLiteral("B0"), at);
+    d.AddField(dfSymbolStyle, QStringLiteral("Стиль точки"), QStringLiteral("B1"), style, true, true, 1);
+    d.AlignFields();
+    if (d.ShowModal() != mrOk)
+        return false;
+    QString table;
+    d.GetFieldText(QStringLiteral("B0"), table);
+    s.Table = table;
+    s.Style = style;
+    return true;
+}
+
+} // namespace
+
+void NodesToPoints(TOperationRun& Run)
+{
+    TFormMainMap& w = Run.Window;
+    if (!SelectionLayerRecord(w))
+        return;
+    if (!AskPoints(w))
+        return;
+    const TNodePointSettings& s = RememberedParams.NodePointSettings;
+    TMapXLayer* target = TargetLayerRecord(w, s.Table, mtSymbol);
+    if (!target)
+        return;
+    const QList<TTakenObject> taken = TakeObjects(w, TObjectScope::AllLayers, otRegion | otPolyline);
+    engine::Map& map = w.Map();
+    for (const TTakenObject& object : taken) {
+        const engine::Feature& f = object.Feature;
+        for (int p = 1; p <= f.Parts().Count(); ++p) {
+            const engine::Points& points = f.Parts().Item(p);
+            const int n = points.Count();
+            for (int j = 1; j <= n; ++j) {
+                // A region part's closing point is the node it closes on.
+                if (j == n && IsPartClosed(p, n, f))
+                    continue;
+                const engine::Point at(TruncCoord(points.X(j)), TruncCoord(points.Y(j)));
+                engine::Feature point =
+                    target->Layer->AddFeature(map.FeatureFactory().CreateSymbol(at, s.Style));
+                SetFeaturePoint(point, map, at);
+                point.Update();
+            }
+        }
+    }
+}
+
+void RegisterNodePoints()
+{
+    RegisterGisOperation(moNodesToPoints, NodesToPoints);
+}
