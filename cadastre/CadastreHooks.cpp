@@ -7,6 +7,7 @@
 #include "cadastre/CatalogueLayerVisibility.h"
 #include "cadastre/CatalogueObjectInfo.h"
 #include "cadastre/PlotSummary.h"
+#include "cadastre/ResidualLandUse.h"
 
 void InstallCadastreHooks()
 {
@@ -22,4 +23,5 @@ void InstallCadastreHooks()
     map.EditCatalogueFeature = &EditCatalogueObject;
     map.ShowPlotSummary = &ShowPlotSummary;
     map.ShowLandUseBalance = &ShowLandUseBalance;
+    map.ExtractResidualLandUse = &ExtractResidualLandUse;
 }

@@ -1,6 +1,9 @@
 #include "cadastre/CatalogueQueries.h"
 
+#include "app/TFormMainMap.h"
+#include "cadastre/CatalogueSchema.h"
 #include "core/MapXLayer.h"
+#include "core/Messages.h"
 #include "core/Strings.h"
 #include "core/WorkLayers.h"
 #include "engine/Dataset.h"
@@ -80,4 +83,29 @@ void FindChildObjects(TFormMainMap& Window, const engine::Feature& Feature, cons
     } catch (const std::exception&) {
         Found = ChildLayer.Layer ? ChildLayer.Layer->NoFeatures() : engine::Features();
     }
+}
+
+engine::Features FindObjectsById(TMapXLayer& Layer, const QString& Field, const QString& Id)
+{
+    TIdCondition condition;
+    BuildOrCondition({Id}, Field, condition);
+    if (condition.IsEmpty())
+        return Layer.Layer->NoFeatures();
+    return SearchIdCondition(Layer, condition);
+}
+
+TMapXLayer* PlotSelectionLayer(TFormMainMap& Window)
+{
+    const QString name = Window.GetSelectedLayerName();
+    if (name.isEmpty() || name == QStringLiteral("(нет)")) {
+        ShowWarning(QStringLiteral("Выделите участок из кадастрового каталога."));
+        return nullptr;
+    }
+    TMapXLayer* layer = Window.FindRecord(name);
+    if (!layer || !layer->Layer || layer->WorkTableName() != QStringLiteral("dilanka")) {
+        ShowWarning(QStringLiteral("Выделите участок на слое \"dilanka_cdb\" или \"dilanka\"."));
+        return nullptr;
+    }
+    CatalogueSuffix = layer->IsCatalogue ? QStringLiteral("_cdb") : QString();
+    return layer;
 }

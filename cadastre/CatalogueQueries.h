@@ -45,3 +45,9 @@ void FindChildObjects(TFormMainMap& Window, const engine::Feature& Feature, cons
                       engine::Features& Found, TMapXLayer& ChildLayer);
 // The objects of Layer meeting Condition, in stored order (the engine's errors pass on).
 engine::Features SearchIdCondition(TMapXLayer& Layer, const TIdCondition& Condition);
+// The objects of Layer whose Field is Id (bound as a value); none for an id that is not an integer
+// text. The engine's errors pass on.
+engine::Features FindObjectsById(TMapXLayer& Layer, const QString& Field, const QString& Id);
+// The selection layer when it is a plot table of the catalogue or of the working set, with
+// CatalogueSuffix set from it ("_cdb" or ""); nullptr after the warning "Выделите участок ...".
+TMapXLayer* PlotSelectionLayer(TFormMainMap& Window);

@@ -22,38 +22,10 @@ const QString Zero = QStringLiteral("0");
 const QString Cr = QStringLiteral("\r");
 const int Hectares = 29;
 
-// The common start of both reports: the selection layer when it is a plot table (catalogue or
-// working set), with CatalogueSuffix set from it; nullptr after the warning.
-TMapXLayer* PlotSelectionLayer(TFormMainMap& Window)
-{
-    const QString name = Window.GetSelectedLayerName();
-    if (name.isEmpty() || name == QStringLiteral("(нет)")) {
-        ShowWarning(QStringLiteral("Выделите участок из кадастрового каталога."));
-        return nullptr;
-    }
-    TMapXLayer* layer = Window.FindRecord(name);
-    if (!layer || !layer->Layer || layer->WorkTableName() != QStringLiteral("dilanka")) {
-        ShowWarning(QStringLiteral("Выделите участок на слое \"dilanka_cdb\" или \"dilanka\"."));
-        return nullptr;
-    }
-    CatalogueSuffix = layer->IsCatalogue ? QStringLiteral("_cdb") : QString();
-    return layer;
-}
-
 TMapXLayer* SuffixedLayer(TFormMainMap& Window, const QString& Base)
 {
     TMapXLayer* layer = FindLayerByName(Window.FLayers, Base + CatalogueSuffix);
     return layer && layer->Layer ? layer : nullptr;
-}
-
-// The objects of Layer whose Field is Id (bound as a value); none for an id that is not a number.
-engine::Features FindById(TMapXLayer& Layer, const QString& Field, const QString& Id)
-{
-    TIdCondition condition;
-    BuildOrCondition({Id}, Field, condition);
-    if (condition.IsEmpty())
-        return Layer.Layer->NoFeatures();
-    return SearchIdCondition(Layer, condition);
 }
 
 // A field's text, quoted, or "Нет" when it is empty.
@@ -79,8 +51,8 @@ QString Id(TFormMainMap& Window, const TMapXLayer& Layer, const engine::Feature&
 
 QString NumberingText(TMapXLayer& Points, const QString& Id)
 {
-    return FindById(Points, QStringLiteral("parent_id"), Id).Count() > 0 ? QStringLiteral("Есть")
-                                                                         : QStringLiteral("Нет");
+    return FindObjectsById(Points, QStringLiteral("parent_id"), Id).Count() > 0 ? QStringLiteral("Есть")
+                                                                                : QStringLiteral("Нет");
 }
 
 QString PlotLines(TMapXLayer& Plots, const engine::Feature& Plot, bool Conditional)
@@ -109,7 +81,7 @@ QString QuarterBlock(TFormMainMap& Window, TMapXLayer& Points, const QString& Pa
     TMapXLayer* quarters = SuffixedLayer(Window, QStringLiteral("kvartal"));
     if (!quarters)
         return text + QStringLiteral("Слоя нет");
-    if (FindById(*quarters, QStringLiteral("obj_id"), ParentId).Count() == 0)
+    if (FindObjectsById(*quarters, QStringLiteral("obj_id"), ParentId).Count() == 0)
         return text + QStringLiteral("В наличие: Указан, но нет на слое кадастра");
     return text + QStringLiteral("В наличие: Да") + Cr + QStringLiteral("Нумерация: ") +
            NumberingText(Points, ParentId);
@@ -121,7 +93,7 @@ QString LandUseBlock(TFormMainMap& Window, TMapXLayer& Points, const QString& Pl
     TMapXLayer* landUses = SuffixedLayer(Window, QStringLiteral("ugodie"));
     if (!landUses)
         return text + QStringLiteral("Слоя нет");
-    const engine::Features found = FindById(*landUses, QStringLiteral("parent_id"), PlotId);
+    const engine::Features found = FindObjectsById(*landUses, QStringLiteral("parent_id"), PlotId);
     if (found.Count() == 0)
         return text + QStringLiteral("В наличие: Нет");
     text += QStringLiteral("В наличие: Да");
@@ -140,7 +112,7 @@ QString OwnerBlock(TFormMainMap& Window, const QString& PlotId)
     TMapXLayer* owners = SuffixedLayer(Window, QStringLiteral("smezhiniki"));
     if (!owners)
         return text + QStringLiteral("Слоя нет");
-    const engine::Features found = FindById(*owners, QStringLiteral("parent_id"), PlotId);
+    const engine::Features found = FindObjectsById(*owners, QStringLiteral("parent_id"), PlotId);
     if (found.Count() == 0)
         return text + QStringLiteral("В наличие: Нет");
     text += QStringLiteral("В наличие: Да");
@@ -161,7 +133,7 @@ QString OwnerBlock(TFormMainMap& Window, const QString& PlotId)
 
 QString ConditionalBlock(TFormMainMap& Window, TMapXLayer& Plots, TMapXLayer& Points, const QString& PlotId)
 {
-    const engine::Features found = FindById(Plots, QStringLiteral("erase_id"), PlotId);
+    const engine::Features found = FindObjectsById(Plots, QStringLiteral("erase_id"), PlotId);
     if (found.Count() == 0)
         return {};
     QString text = Cr + Cr + QStringLiteral("Условный участок::");
@@ -182,7 +154,7 @@ QString RestrictionLine(TFormMainMap& Window, const QString& PlotId)
         if (!restrictions)
             return {};
         return Cr + Cr + QStringLiteral("Ограничения: ") +
-               QString::number(FindById(*restrictions, QStringLiteral("parent_id"), PlotId).Count());
+               QString::number(FindObjectsById(*restrictions, QStringLiteral("parent_id"), PlotId).Count());
     } catch (const std::exception&) {
         return {};
     }
@@ -254,7 +226,8 @@ void ShowLandUseBalance(TFormMainMap& Window)
             const double plotArea = FeatureArea(plot, Window.Map(), Hectares);
             double sum = 0;
             int j = 0;
-            for (const engine::Feature& landUse : FindById(*landUses, QStringLiteral("parent_id"), id)) {
+            for (const engine::Feature& landUse :
+                 FindObjectsById(*landUses, QStringLiteral("parent_id"), id)) {
                 const double area = FeatureArea(landUse, Window.Map(), Hectares);
                 sum += area;
                 text += QStringLiteral("S угодья ") + QString::number(++j) + QStringLiteral(", га = ") +
