@@ -7,6 +7,7 @@
 #include "cadastre/CatalogueLayerVisibility.h"
 #include "cadastre/CatalogueObjectInfo.h"
 #include "cadastre/PlotSummary.h"
+#include "cadastre/PlotUpdate.h"
 #include "cadastre/ResidualLandUse.h"
 
 void InstallCadastreHooks()
@@ -24,4 +25,7 @@ void InstallCadastreHooks()
     map.ShowPlotSummary = &ShowPlotSummary;
     map.ShowLandUseBalance = &ShowLandUseBalance;
     map.ExtractResidualLandUse = &ExtractResidualLandUse;
+    map.UpdatePlotFromObject = [](TFormMainMap& Window, int FromTable) {
+        UpdatePlotFromObject(Window, FromTable != 0);
+    };
 }

@@ -12,6 +12,7 @@
 #include "cadastre/TFormCadEditKvartal.h"
 #include "cadastre/TFormCadEditOgranichenie.h"
 #include "cadastre/TFormCadEditUgodie.h"
+#include "cadastre/VertexChecks.h"
 #include "core/CoordRounding.h"
 #include "core/FeatureGeometry.h"
 #include "core/FeatureSnapshots.h"
@@ -125,19 +126,14 @@ bool PassesSameObjectCheck(TMapXLayer& Target, const QList<engine::Feature>& Obj
     return true;
 }
 
-// Visits vertex k and its ring successor of every part of every object, k from 1 to n - 1, until
-// Visit answers true (a question was asked); then the answer decides.
+// The question is asked when some object fails Suspect; Abort ends the action (false), Ignore ends
+// the check.
 bool PassesVertexCheck(const QList<engine::Feature>& Objects, const QString& Question,
-                       const std::function<bool(const engine::Points&, int, int)>& Suspect)
+                       const std::function<bool(const engine::Feature&)>& Suspect)
 {
     for (const engine::Feature& object : Objects)
-        for (int p = 1; p <= object.Parts().Count(); ++p) {
-            const engine::Points& points = object.Parts().Item(p);
-            const int n = points.Count();
-            for (int k = 1; k <= n - 1; ++k)
-                if (Suspect(points, k, RingNextIndex1(k, n)))
-                    return AskConfirmation(Question, mbAbort | mbIgnore) != mrAbort;
-        }
+        if (Suspect(object))
+            return AskConfirmation(Question, mbAbort | mbIgnore) != mrAbort;
     return true;
 }
 
@@ -147,11 +143,8 @@ bool PassesDuplicateCheck(TFormMainMap& Window, const QList<engine::Feature>& Ob
         return true;
     engine::Map& map = Window.Map();
     return PassesVertexCheck(Objects, QStringLiteral("Один из объектов содержит дубликаты точек."),
-                             [&map](const engine::Points& Points, int K, int Next) {
-                                 const double distance =
-                                     MapDistance(map, 7, TruncCoord(Points.X(K)), TruncCoord(Points.Y(K)),
-                                                 TruncCoord(Points.X(Next)), TruncCoord(Points.Y(Next)));
-                                 return distance < CadastreFindDublicatesRadius;
+                             [&map](const engine::Feature& Object) {
+                                 return HasCloseVertices(Object, map, CadastreFindDublicatesRadius);
                              });
 }
 
@@ -159,17 +152,9 @@ bool PassesRoundingCheck(const QList<engine::Feature>& Objects)
 {
     if (!CadastreWarnOnNoRoundPts)
         return true;
-    const QString mask = CoordPrecision == 3   ? QStringLiteral("0.000")
-                         : CoordPrecision == 4 ? QStringLiteral("0.0000")
-                                               : QStringLiteral("0.00");
-    const QString longMask = mask + QStringLiteral("###");
-    auto unrounded = [&](double Value) {
-        return FormatFloatMask(longMask, Value) != FormatFloatMask(mask, Value);
-    };
-    return PassesVertexCheck(Objects, QStringLiteral("Участок имеет неокругленные точки."),
-                             [&](const engine::Points& Points, int K, int) {
-                                 return unrounded(Points.X(K)) || unrounded(Points.Y(K));
-                             });
+    return PassesVertexCheck(
+        Objects, QStringLiteral("Участок имеет неокругленные точки."),
+        [](const engine::Feature& Object) { return HasUnroundedVertices(Object, CoordPrecision); });
 }
 
 bool ConfirmQuarterArea(TFormMainMap& Window, const engine::Feature& First)

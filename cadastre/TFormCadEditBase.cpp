@@ -41,20 +41,6 @@ const QString AreaNote =
     QStringLiteral("Заполняются автоматически при внесении в базу. При изменении геометрии "
                    "обновить поля вручную. Используются в ХМЛ и отчетах.");
 
-// Puts the map's numeric system back however the scope is left.
-class NumericCoordSysScope {
-public:
-    explicit NumericCoordSysScope(engine::Map& Map) : Map_(Map), Saved_(Map.NumericCoordSys()) {}
-    ~NumericCoordSysScope() { Map_.SetNumericCoordSys(Saved_); }
-    NumericCoordSysScope(const NumericCoordSysScope&) = delete;
-    NumericCoordSysScope& operator=(const NumericCoordSysScope&) = delete;
-    const engine::CoordSys& Saved() const { return Saved_; }
-
-private:
-    engine::Map& Map_;
-    engine::CoordSys Saved_;
-};
-
 } // namespace
 
 QString EditorErrorText(const std::exception& e)

@@ -32,6 +32,20 @@ bool RoundValueByDigits(double& Value, int Digits);
 // The map's numeric system := the local plan system around Point (MakeLocalCoordSys): the step taken
 // before each vertex is written, so that the value keeps its decimals whatever the map's system.
 void UseLocalCoordSys(engine::Map& Map, const engine::Point& Point);
+// Puts the map's numeric system back however the scope is left (the routines below change it point
+// by point).
+class NumericCoordSysScope {
+public:
+    explicit NumericCoordSysScope(engine::Map& Map) : Map_(Map), Saved_(Map.NumericCoordSys()) {}
+    ~NumericCoordSysScope() { Map_.SetNumericCoordSys(Saved_); }
+    NumericCoordSysScope(const NumericCoordSysScope&) = delete;
+    NumericCoordSysScope& operator=(const NumericCoordSysScope&) = delete;
+    const engine::CoordSys& Saved() const { return Saved_; }
+
+private:
+    engine::Map& Map_;
+    engine::CoordSys Saved_;
+};
 // The symbol's or text's point := (RoundCoord(-1, X), RoundCoord(-1, Y)); the map's numeric system
 // becomes the local plan system around the point. The feature is not written to its layer.
 void SetFeaturePoint(engine::Feature& Feature, engine::Map& Map, const engine::Point& Point);
