@@ -40,6 +40,8 @@ struct TMainWindowHooks {
     // "Создать каталог" and "Создание таблиц зон ограничений".
     std::function<void(TFormMain& Main)> CreateCatalogue;
     std::function<void(TFormMain& Main)> CreateRestrictionTables;
+    // "База обращений (карта)": the requests base opened, made first when missing.
+    std::function<void(TFormMain& Main)> OpenRequestsBase;
 
     // DMF: the catalogue chosen or made and the import fill Files with what to open (false: nothing
     // to open); the library and the export work on Window's catalogue (nullptr: the global library,

@@ -523,6 +523,7 @@ void TFormMain::ConnectCommands()
     // ---- Catalogue, DMF, utilities ----
     onCommand("ACT_CAD_CATALOG_CREATE", [this](bool) { CallHook(MainWindowHooks().CreateCatalogue, *this); });
     onCommand("ACT_OGR_CREATE", [this](bool) { CallHook(MainWindowHooks().CreateRestrictionTables, *this); });
+    onCommand("ACT_GRAD_BAZA_PISMA", [this](bool) { CallHook(MainWindowHooks().OpenRequestsBase, *this); });
     onCommand("ACT_DMF_IMPORT", [this](bool) { ACT_DMF_IMPORTExecute(); });
     for (const auto& [name, routine] : {std::pair{"ACT_DMF_CATALOG", &TMainWindowHooks::SelectDmfCatalogue},
                                         std::pair{"ACT_DMF_NEW", &TMainWindowHooks::NewDmfCatalogue}})

@@ -6,13 +6,17 @@
 #include "cadastre/CatalogueEntry.h"
 #include "cadastre/CatalogueLayerVisibility.h"
 #include "cadastre/CatalogueObjectInfo.h"
+#include "cadastre/PlotStyles.h"
 #include "cadastre/PlotSummary.h"
 #include "cadastre/PlotUpdate.h"
 #include "cadastre/ResidualLandUse.h"
+#include "cadastre/RestrictionTables.h"
 
 void InstallCadastreHooks()
 {
     MainWindowHooks().CreateCatalogue = [](TFormMain& Main) { ACT_CAD_CATALOG_CREATEExecute(Main); };
+    MainWindowHooks().CreateRestrictionTables = [](TFormMain& Main) { ACT_OGR_CREATEExecute(Main); };
+    MainWindowHooks().OpenRequestsBase = [](TFormMain& Main) { ACT_GRAD_BAZA_PISMAExecute(Main); };
     TMapWindowHooks& map = MapWindowHooks();
     map.ShowCatalogueLayers = &ShowCatalogueLayers;
     map.AddObjectToCatalogue = &AddObjectToCatalogue;
@@ -23,6 +27,7 @@ void InstallCadastreHooks()
     map.EditCatalogueObject = [](TFormMainMap& Window) { EditCatalogueObject(Window, nullptr, false, true); };
     map.EditCatalogueFeature = &EditCatalogueObject;
     map.ShowPlotSummary = &ShowPlotSummary;
+    map.SetPlotStyles = &SetPlotStyles;
     map.ShowLandUseBalance = &ShowLandUseBalance;
     map.ExtractResidualLandUse = &ExtractResidualLandUse;
     map.UpdatePlotFromObject = [](TFormMainMap& Window, int FromTable) {

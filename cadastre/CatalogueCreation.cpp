@@ -27,12 +27,16 @@ namespace {
 
 const QString CreateOperation = QStringLiteral("Создание каталога, создание таблицы");
 
+} // namespace
+
 QString CanonicalOrAbsolute(const QString& Path)
 {
     const QFileInfo fi(Path);
     const QString canonical = fi.canonicalFilePath();
     return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
 }
+
+namespace {
 
 // Sends Msg about Table to the main window.
 void Announce(QWidget* Main, unsigned Msg, const QString& Table, int Stage)
@@ -139,49 +143,53 @@ public:
 
 } // namespace
 
-bool CreateCatalogueTables(QWidget* Main, const QString& Folder, const mxProjection& Projection)
+bool CreateTableSet(QWidget* Main, const QString& Folder, const mxProjection& Projection,
+                    const QList<TNewTableSpec>& Tables, const QString& Operation,
+                    const std::function<void(int)>& Staged)
 {
     LastMessage.clear();
     Announcements announcements(Main);
-    QTemporaryDir staging(Folder + QStringLiteral("/.catalogue-new-XXXXXX"));
+    QTemporaryDir staging(Folder + QStringLiteral("/.tables-new-XXXXXX"));
     if (!staging.isValid()) {
-        ShowOperationError(CreateOperation, staging.errorString());
+        ShowOperationError(Operation, staging.errorString());
         return false;
     }
-    const QList<TCatalogueTable>& tables = CatalogueTables();
-    for (int i = 0; i < tables.size(); ++i) {
-        const TCatalogueTable& table = tables[i];
-        announcements.Begin(table.FilePath(Folder));
+    const auto filePath = [](const QString& Dir, const TNewTableSpec& Table) {
+        return Dir + QLatin1Char('/') + Table.Name + QStringLiteral(".tab");
+    };
+    for (int i = 0; i < Tables.size(); ++i) {
+        const TNewTableSpec& table = Tables[i];
+        announcements.Begin(filePath(Folder, table));
         try {
-            if (!CreateTabFile(table.FilePath(staging.path()), Projection, CatalogueFields(table), false)) {
+            if (!CreateTabFile(filePath(staging.path(), table), Projection, table.Fields, false)) {
                 ShowError(QString(), LastMessage);
                 return false;
             }
-            if (CatalogueTableStagedHook)
-                CatalogueTableStagedHook(i);
+            if (Staged)
+                Staged(i);
         } catch (const std::exception& e) {
             LastMessage = QString::fromUtf8(e.what());
-            ShowOperationError(CreateOperation, LastMessage);
+            ShowOperationError(Operation, LastMessage);
             return false;
         }
     }
 
-    QTemporaryDir aside(Folder + QStringLiteral("/.catalogue-old-XXXXXX"));
+    QTemporaryDir aside(Folder + QStringLiteral("/.tables-old-XXXXXX"));
     if (!aside.isValid()) {
-        ShowOperationError(CreateOperation, aside.errorString());
+        ShowOperationError(Operation, aside.errorString());
         return false;
     }
     {
         FileMoves moves;
-        for (const TCatalogueTable& table : tables) {
+        for (const TNewTableSpec& table : Tables) {
             if (!moves.MoveSet(Folder, table.Name, aside.path())) {
-                ShowOperationError(CreateOperation, LastMessage);
+                ShowOperationError(Operation, LastMessage);
                 return false;
             }
         }
-        for (const TCatalogueTable& table : tables) {
+        for (const TNewTableSpec& table : Tables) {
             if (!moves.MoveSet(staging.path(), table.Name, Folder)) {
-                ShowOperationError(CreateOperation, LastMessage);
+                ShowOperationError(Operation, LastMessage);
                 return false;
             }
         }
@@ -189,9 +197,22 @@ bool CreateCatalogueTables(QWidget* Main, const QString& Folder, const mxProject
     }
     // The windows take the new tables once the markers are gone (a marker means a write in progress).
     announcements.ReleaseAll();
-    for (const TCatalogueTable& table : tables)
-        Announce(Main, WM_TABLE_FILE_REWRITTEN, table.FilePath(Folder), 0);
-    RereadCounterLayers(tables.first().FilePath(Folder));
+    for (const TNewTableSpec& table : Tables)
+        Announce(Main, WM_TABLE_FILE_REWRITTEN, filePath(Folder, table), 0);
+    return true;
+}
+
+bool CreateCatalogueTables(QWidget* Main, const QString& Folder, const mxProjection& Projection)
+{
+    QList<TNewTableSpec> tables;
+    for (const TCatalogueTable& table : CatalogueTables())
+        tables.append({table.Name, CatalogueFields(table)});
+    if (!CreateTableSet(Main, Folder, Projection, tables, CreateOperation, [](int Index) {
+            if (CatalogueTableStagedHook)
+                CatalogueTableStagedHook(Index);
+        }))
+        return false;
+    RereadCounterLayers(CatalogueTables().first().FilePath(Folder));
     return true;
 }
 

@@ -13,7 +13,11 @@
 //   every map window are read again.
 #pragma once
 
+#include "engine/Fields.h"
+
+#include <QList>
 #include <QString>
+#include <functional>
 
 class QWidget;
 class TFormMain;
@@ -25,6 +29,21 @@ void ACT_CAD_CATALOG_CREATEExecute(TFormMain& Main);
 // Makes the nine empty tables in Folder in Projection, replacing those there as a whole. Main (may
 // be nullptr) receives the table messages. False after the error box; Folder is then unchanged.
 bool CreateCatalogueTables(QWidget* Main, const QString& Folder, const mxProjection& Projection);
+
+// One table of a set made by CreateTableSet: its file title and its fields.
+struct TNewTableSpec {
+    QString Name;
+    engine::Fields Fields;
+};
+// Makes the tables in Folder in Projection as the catalogue's are made (all or nothing, existing
+// tables replaced as a whole, every watch announcement released). Operation names the failure box;
+// Staged (may be empty) runs after each table is made in the staging folder, with its index.
+bool CreateTableSet(QWidget* Main, const QString& Folder, const mxProjection& Projection,
+                    const QList<TNewTableSpec>& Tables, const QString& Operation,
+                    const std::function<void(int)>& Staged);
+
+// The canonical path of an existing file, else its absolute path.
+QString CanonicalOrAbsolute(const QString& Path);
 
 // Called after each table is made in the staging folder, with its index 0..8 (tests throw from it).
 extern void (*CatalogueTableStagedHook)(int Index);

@@ -21,6 +21,7 @@
 #include "construction/ObjectRestructuring.h"
 #include "construction/PointConstructions.h"
 #include "construction/PolygonCheck.h"
+#include "construction/RandomColours.h"
 #include "construction/RoundCoordinates.h"
 #include "construction/SideConstructions.h"
 #include "construction/SurveyPointConstructions.h"
@@ -178,6 +179,7 @@ void InstallConstruction()
     RegisterDuplicateNodes();
     RegisterLoopsToHoles();
     RegisterDuplicateObjects();
+    RegisterRandomColours();
     MapWindowHooks().RunGisOperation = RunGisOperationFrame;
     MapWindowHooks().RunConstruction = RunConstructionFrame;
     MapWindowHooks().BuildMouseConstruction = BuildMouseConstruction;

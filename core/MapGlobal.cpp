@@ -89,6 +89,16 @@ const QString ZoneLayerNames[OgranichenieKindCount] = {
     QStringLiteral("телефон"),       QStringLiteral("теплотрасса"),   QStringLiteral("вода"),
     QStringLiteral("газ"),           QStringLiteral("водоохранка"),   QStringLiteral("культура"),
     QStringLiteral("др_ограничения")};
+const QString ZoneKindCaptions[OgranichenieKindCount] = {QStringLiteral("ЛЭП (менее 1квт)"),
+                                                         QStringLiteral("ЛЭП (свыше 1квт)"),
+                                                         QStringLiteral("Канализация"),
+                                                         QStringLiteral("Телефон"),
+                                                         QStringLiteral("Теплотрасса"),
+                                                         QStringLiteral("Водопровод"),
+                                                         QStringLiteral("Газопровод"),
+                                                         QStringLiteral("Водоохранная зона"),
+                                                         QStringLiteral("Зона культурно-историч."),
+                                                         QStringLiteral("Др.ограничения")};
 int ZoneKindOfTool(int Tool)
 {
     return Tool >= 40 && Tool < 40 + OgranichenieKindCount ? Tool - 40 : -1;
@@ -686,11 +696,12 @@ TRememberedParams rememberedParamsStart()
     r.ZoneTablesFileName = QStringLiteral("ограничения.tab");
     r.ZoneTablesProjection = DefaultProjection;
     QStringList zoneLayers;
-    for (const char* name : {"ЛЕП_до1квт", "ЛЕП_свыше1квт", "канализация", "телефон", "теплотрасса", "вода",
-                             "газ", "водоохранка", "культура", "др_ограничения"}) {
-        zoneLayers << QString::fromUtf8(name) << QStringLiteral("зона_") + QString::fromUtf8(name);
-    }
+    for (const QString& name : ZoneLayerNames)
+        zoneLayers << name << QStringLiteral("зона_") + name;
     r.ZoneLayerList = zoneLayers.join(QLatin1Char(','));
+    r.RandomColoursKeepStyle = false;
+    r.RandomColoursVaryFill = true;
+    r.RandomColoursVaryLine = true;
     r.CoordGridTableFile = GlobalVar.Settings.AppDir + QStringLiteral("/сетка.tab");
     r.SheetGridTableFile = r.CoordGridTableFile;
     r.CoordGridStyle = CurrentStyle;

@@ -124,6 +124,9 @@ extern double OgranichenieBorderHeights[OgranichenieKindCount]; // zone widths, 
 // The line layer of each zone kind ("ЛЕП_до1квт", ..., "культура", "др_ограничения"), indexed by the
 // zone tool's number - 40; the zone layer of a kind is "зона_" followed by it.
 extern const QString ZoneLayerNames[OgranichenieKindCount];
+// The captions of the kinds' check boxes in "Создание таблиц ограничений" ("ЛЭП (менее 1квт)", ...),
+// in the order of ZoneLayerNames.
+extern const QString ZoneKindCaptions[OgranichenieKindCount];
 // The zone kind of a zone tool (40-49), -1 for any other tool.
 int ZoneKindOfTool(int Tool);
 // The layers of the web-map snapshots the move tools shift ("google", "публичная"), indexed by the
@@ -255,7 +258,11 @@ struct TRememberedParams {
     QStringList In4ExportFieldHeaders; // the seven "XX*...*" headers
     QString ZoneTablesFileName;        // "ограничения.tab"
     mxProjection ZoneTablesProjection;
-    QString ZoneLayerList;      // each kind's layer followed by its zone layer, joined by ","
+    QString ZoneLayerList; // each kind's layer followed by its zone layer, joined by ","
+    // "Раскрасить произвольными цветами": keep each object's style, vary the fill, vary the line.
+    bool RandomColoursKeepStyle = false;
+    bool RandomColoursVaryFill = true;
+    bool RandomColoursVaryLine = true;
     QString CoordGridTableFile; // program folder + "/сетка.tab"
     QString SheetGridTableFile;
     double SheetGridWidth = 1000;

@@ -7,13 +7,20 @@
 
 namespace {
 
+QRandomGenerator* Source = nullptr;
+
+QRandomGenerator& RandomSource()
+{
+    return Source ? *Source : *QRandomGenerator::global();
+}
+
 // A uniformly drawn palette colour; a second draw when the first equals Current.
 bool DrawPaletteColor(int Current, int& Color)
 {
     if (PaletteColours.isEmpty())
         return false;
     auto draw = [] {
-        const int i = static_cast<int>(QRandomGenerator::global()->bounded(PaletteColours.size()));
+        const int i = static_cast<int>(RandomSource().bounded(static_cast<int>(PaletteColours.size())));
         return PaletteColours.at(i).toInt();
     };
     Color = draw();
@@ -36,4 +43,14 @@ void SetRandomPaletteColor(engine::Style& Style)
     int drawn = 0;
     if (DrawPaletteColor(Style.RegionColor(), drawn))
         Style.SetRegionColor(drawn);
+}
+
+TPaletteRandomScope::TPaletteRandomScope(QRandomGenerator& Source_) : Previous_(Source)
+{
+    Source = &Source_;
+}
+
+TPaletteRandomScope::~TPaletteRandomScope()
+{
+    Source = Previous_;
 }

@@ -2,6 +2,8 @@
 // (PaletteColours, read at start by LoadPalette).
 #pragma once
 
+class QRandomGenerator;
+
 namespace engine {
 class Style;
 } // namespace engine
@@ -11,3 +13,15 @@ class Style;
 void RandomPaletteColor(int& Color);
 // The region colour of Style drawn in the same way.
 void SetRandomPaletteColor(engine::Style& Style);
+
+// Makes the draws take Source instead of the process-wide generator while it exists (tests seed it).
+class TPaletteRandomScope {
+public:
+    explicit TPaletteRandomScope(QRandomGenerator& Source);
+    ~TPaletteRandomScope();
+    TPaletteRandomScope(const TPaletteRandomScope&) = delete;
+    TPaletteRandomScope& operator=(const TPaletteRandomScope&) = delete;
+
+private:
+    QRandomGenerator* Previous_;
+};

@@ -4,6 +4,7 @@
 #include "core/MapGlobal.h"
 #include "engine/Style.h"
 
+#include <QRandomGenerator>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -63,4 +64,38 @@ TEST_F(PaletteColors, PaletteOfTheFourLineExampleAndRandomColours)
     c = 42;
     RandomPaletteColor(c);
     EXPECT_EQ(c, 42);
+}
+
+TEST_F(PaletteColors, ASeededSourceRepeatsItsDrawsAndGoesWithItsScope)
+{
+    for (int i = 1; i <= 16; ++i)
+        PaletteColours << QString::number(i * 1000);
+    // The draws under a source seeded alike are the same; an independent oracle of the index draws.
+    auto drawWith = [](quint32 Seed) {
+        QRandomGenerator source(Seed);
+        TPaletteRandomScope scope(source);
+        QList<int> drawn;
+        for (int i = 0; i < 50; ++i) {
+            int c = 0;
+            RandomPaletteColor(c);
+            drawn << c;
+        }
+        return drawn;
+    };
+    const QList<int> first = drawWith(7);
+    EXPECT_EQ(drawWith(7), first);
+    EXPECT_NE(drawWith(8), first);
+    QRandomGenerator oracle(7);
+    QList<int> expected;
+    for (int i = 0; i < 50; ++i)
+        expected << (static_cast<int>(oracle.bounded(16)) + 1) * 1000;
+    EXPECT_EQ(first, expected);
+    // Without the scope the process-wide generator draws again (a fixed sequence would be a fault).
+    QSet<int> seen;
+    for (int i = 0; i < 200; ++i) {
+        int c = 0;
+        RandomPaletteColor(c);
+        seen.insert(c);
+    }
+    EXPECT_GT(seen.size(), 8);
 }

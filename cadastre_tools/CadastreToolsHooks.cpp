@@ -1,0 +1,45 @@
+#include "cadastre_tools/CadastreToolsHooks.h"
+
+#include "cadastre/CadastreToolDialogs.h"
+#include "cadastre_tools/TFormCadNewOgranichenie.h"
+#include "cadastre_tools/TFormCadStyle.h"
+#include "core/Messages.h"
+#include "engine/view/EngineDialog.h"
+
+#include <QApplication>
+
+namespace {
+
+// "Отменить" or a closed window; any other result accepts.
+bool Cancelled(int Result)
+{
+    return Result == QDialog::Rejected || Result == mrCancel;
+}
+
+bool EditZoneTables(TZoneTablesChoice& Choice)
+{
+    TFormCadNewOgranichenie dialog(QApplication::activeWindow());
+    dialog.SetChoice(Choice);
+    if (Cancelled(engine::RunDialog(dialog)))
+        return false;
+    Choice = dialog.Choice();
+    return true;
+}
+
+bool EditPlotStyles(TPlotStyleSlots& Slots)
+{
+    TFormCadStyle dialog(QApplication::activeWindow());
+    dialog.SetSlots(Slots);
+    if (Cancelled(engine::RunDialog(dialog)))
+        return false;
+    Slots = dialog.Slots();
+    return true;
+}
+
+} // namespace
+
+void InstallCadastreToolsHooks()
+{
+    CadastreToolDialogs().EditZoneTables = &EditZoneTables;
+    CadastreToolDialogs().EditPlotStyles = &EditPlotStyles;
+}

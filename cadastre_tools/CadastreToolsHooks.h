@@ -1,0 +1,5 @@
+// Installs the cadastral tools' dialogs where the catalogue commands call them
+// (CadastreToolDialogs in cadastre/). The program calls it once at start; tests in their set-up.
+#pragma once
+
+void InstallCadastreToolsHooks();
