@@ -134,12 +134,15 @@ void RecalcCoordinatesApply(TOperationRun& Run)
     engine::Map& map = w.Map();
     const bool quick = r.RecalcQuick;
     RunGuarded(Operation, [&] {
-        TBatchAccess batch(layer, 1);
+        TBatchAccess access(layer, 1);
+        // The table's files are brought up to date once, after the last object (or at "Стоп").
+        engine::LayerWriteBatch batch(*layer->Layer);
         RunSteps(w, int(objects.size()), [&](int i) {
             engine::Feature& f = objects[i];
             RecalcFeature(f, map, transform, quick);
             f.Update();
         });
+        batch.Commit();
     });
 }
 

@@ -261,12 +261,18 @@ QString MapInfoTabHeader::Companion(const QString& tablePath, const QString& ext
     const QDir dir = fi.absoluteDir();
     const QString base = fi.completeBaseName();
     const QString wanted = base + u'.' + extension;
+    // A new companion follows the case of the table's own extension.
+    const bool upper = !fi.suffix().isEmpty() && fi.suffix() == fi.suffix().toUpper();
+    const QString usual = dir.filePath(base + u'.' + (upper ? extension.toUpper() : extension.toLower()));
+    // The usual spellings are looked at first: a table written row by row asks for its .map after
+    // every row, and a shared folder can hold thousands of files to list.
+    for (const QString& path : {dir.filePath(wanted), usual})
+        if (QFileInfo(path).isFile())
+            return path;
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
         if (name.compare(wanted, Qt::CaseInsensitive) == 0)
             return dir.filePath(name);
-    // A new companion follows the case of the table's own extension.
-    const bool upper = !fi.suffix().isEmpty() && fi.suffix() == fi.suffix().toUpper();
-    return dir.filePath(base + u'.' + (upper ? extension.toUpper() : extension.toLower()));
+    return usual;
 }
 
 void MapInfoTabHeader::PatchNewTable(const QString& tabPath, const QList<FieldDef>& fields)
