@@ -647,6 +647,19 @@ TRememberedParams rememberedParamsStart()
     r.CoordReportAngleSide = 0;
     r.CoordReportDirSide = 0;
     r.TraversalMode = 0;
+    r.BorderWidth = 1.0;
+    r.BorderSide = 0;
+    r.BorderStyle = CurrentStyle;
+    r.BorderStyle.SetRegionPattern(0);
+    r.BorderStyle.SetRegionBorderColor(255);
+    r.BorderStyle.SetRegionBorderStyle(1);
+    r.BorderStyle.SetRegionBorderWidth(1);
+    r.BorderStyle.SetRegionBorderWidthUnit(0);
+    r.BorderTable = QStringLiteral("Косметический слой");
+    r.BufferRadius = 1.0;
+    r.BufferUnit = MapUnit;
+    r.BufferSegments = ConversionResolution;
+    r.BufferMode = 0;
     r.PointsAtDistanceTable = QStringLiteral("Косметический слой");
     r.PointsAtDistanceStyle = CurrentStyle;
     r.PointsAtDistanceStep = 1.0;
@@ -674,6 +687,7 @@ TRememberedParams rememberedParamsStart()
     const QDate today = QDate::currentDate();
     r.MarkerYear = today.toString(QStringLiteral("yyyy"));
     r.MarkerMonth = today.toString(QStringLiteral("MM"));
+    r.MarkerKvartal.clear();
     r.In4ImportProjection = DefaultProjection;
     r.XmlImportProjection = DefaultProjection;
     mxProjection wide = DefaultProjection;

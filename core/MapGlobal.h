@@ -232,6 +232,18 @@ struct TRememberedParams {
     int CoordReportDirSide = 0;
     // Traversal direction: 0 "Инвертировать", 1 "По часовой", 2 "Против часовой".
     int TraversalMode = 0;
+    // The border strip: width in metres, side (0 "Слева", 1 "Справа", 2 "По обе стороны"), hatch
+    // style (CurrentStyle without fill, with a red border of width 1) and the target layer.
+    double BorderWidth = 1.0;
+    int BorderSide = 0;
+    engine::Style BorderStyle;
+    QString BorderTable; // "Косметический слой"
+    // Buffer zones: radius, its distance unit (MapUnit at start), segments per circle
+    // (ConversionResolution at start) and mode (0 each object, 1 all together).
+    double BufferRadius = 1.0;
+    int BufferUnit = 7;
+    int BufferSegments = 32;
+    int BufferMode = 0;
     // Angles (decimal degrees) and lengths (map distance unit) of the surveying constructions, by
     // the slots named in TConstructionAngle and TConstructionValue.
     double ConstructionAngles[4] = {45, 45, 45, 45};
@@ -245,8 +257,9 @@ struct TRememberedParams {
     engine::Style InvisibleStyle;  // "wingding" 1, character 1, no line, no fill, no border
     QString CatalogueTableName;    // "cadastre.tab"
     mxProjection CatalogueProjection;
-    QString MarkerYear;  // "yyyy" of the start day
-    QString MarkerMonth; // "mm" of the start day
+    QString MarkerYear;    // "yyyy" of the start day
+    QString MarkerMonth;   // "mm" of the start day
+    QString MarkerKvartal; // the cadastral quarter of the boundary markers, empty at start
     mxProjection In4ImportProjection;
     mxProjection XmlImportProjection;
     QString IndexMapTable;           // "kvartals.tab"

@@ -861,3 +861,31 @@ TEST_F(MapGlobalTest, PolygonCheckOptionsStartOffWithRedCrossingsAndYellowOverla
     EXPECT_EQ(p.VoidAreaUnit, 21);
     EXPECT_EQ(p.Table, QStringLiteral("Косметический слой"));
 }
+
+TEST_F(MapGlobalTest, TheBorderAndBufferValuesStartFromTheRunsSettings)
+{
+    // The buffer's unit is the map unit of the settings file; its segments the conversion resolution.
+    writeIni(QStringLiteral("[DEFAULTS]\r\nMapUnit=1\r\n"));
+    RememberedParams.BufferRadius = 5;
+    RememberedParams.BufferMode = 1;
+    RememberedParams.BorderWidth = 3;
+    RememberedParams.BorderSide = 2;
+    RememberedParams.MarkerKvartal = QStringLiteral("123");
+    InitMapEngine();
+    const TRememberedParams& r = RememberedParams;
+    EXPECT_EQ(MapUnit, 1);
+    EXPECT_EQ(r.BufferUnit, 1);
+    EXPECT_EQ(r.BufferSegments, 32);
+    EXPECT_EQ(r.BufferRadius, 1.0);
+    EXPECT_EQ(r.BufferMode, 0);
+    EXPECT_EQ(r.BorderWidth, 1.0);
+    EXPECT_EQ(r.BorderSide, 0);
+    EXPECT_EQ(r.BorderTable, QStringLiteral("Косметический слой"));
+    EXPECT_TRUE(r.MarkerKvartal.isEmpty());
+    // The hatch: no fill, a red solid border of width 1, otherwise the drawing style.
+    EXPECT_EQ(r.BorderStyle.RegionPattern(), 0);
+    EXPECT_EQ(r.BorderStyle.RegionBorderColor(), 255);
+    EXPECT_EQ(r.BorderStyle.RegionBorderStyle(), 1);
+    EXPECT_EQ(r.BorderStyle.RegionBorderWidth(), 1);
+    EXPECT_EQ(r.BorderStyle.SymbolCharacter(), CurrentStyle.SymbolCharacter());
+}
