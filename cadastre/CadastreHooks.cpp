@@ -2,6 +2,7 @@
 
 #include "app/MainWindowHooks.h"
 #include "app/ObjectProcessHooks.h"
+#include "cadastre/BoundaryMarkers.h"
 #include "cadastre/CatalogueCreation.h"
 #include "cadastre/CatalogueEntry.h"
 #include "cadastre/CatalogueLayerVisibility.h"
@@ -33,4 +34,5 @@ void InstallCadastreHooks()
     map.UpdatePlotFromObject = [](TFormMainMap& Window, int FromTable) {
         UpdatePlotFromObject(Window, FromTable != 0);
     };
+    map.NumberBoundaryMarkers = &NumberBoundaryMarkers;
 }

@@ -1,0 +1,187 @@
+#include "cadastre/BoundaryMarkers.h"
+
+#include "app/FileOpener.h"
+#include "app/TFormMainMap.h"
+#include "app/TFormOpenDir.h"
+#include "cadastre/CatalogueQueries.h"
+#include "cadastre/CatalogueSchema.h"
+#include "cadastre/TFormNumMezhevi.h"
+#include "core/FeatureGeometry.h"
+#include "core/Files.h"
+#include "core/LayerLookup.h"
+#include "core/MapGlobal.h"
+#include "core/MapXLayer.h"
+#include "core/Messages.h"
+#include "core/Strings.h"
+#include "core/TableFiles.h"
+#include "core/VertexLabels.h"
+#include "engine/Feature.h"
+#include "engine/Layer.h"
+#include "engine/Layers.h"
+#include "engine/Map.h"
+#include "engine/Selection.h"
+
+#include <QLineEdit>
+
+namespace {
+
+const QString MarkerPrefix = QStringLiteral("межевые-");
+// Any layer whose name holds it is taken for a marker of an earlier run.
+const QString MarkerWord = QStringLiteral("межевые");
+
+// One marker to make: its corner and its number.
+struct TMarker {
+    int Part = 0, Vertex = 0;
+    TTurnSide Orientation = tsNone;
+    QString Number;
+    QString File;
+};
+
+// Checks 1 to 5: the one plot of the catalogue to number; nullptr after the warning.
+TMapXLayer* PlotLayer(TFormMainMap& Window, engine::Feature& Plot)
+{
+    const QString name = Window.GetSelectedLayerName();
+    if (name.isEmpty() || name == QStringLiteral("(нет)")) {
+        ShowWarning(QStringLiteral("Выделите участок из кадастрового каталога."));
+        return nullptr;
+    }
+    TMapXLayer* layer = Window.FindRecord(name);
+    if (!layer || !layer->Layer || layer->WorkTableName() != QStringLiteral("dilanka")) {
+        ShowWarning(QStringLiteral("Выделите участок на слое \"dilanka_cdb\" или \"dilanka\"."));
+        return nullptr;
+    }
+    CatalogueSuffix = layer->IsCatalogue ? QStringLiteral("_cdb") : QString();
+    if (layer->ReadOnly) {
+        ShowWarning(QStringLiteral("Слой \"") + layer->Name + QStringLiteral("\" открыт для чтения."));
+        return nullptr;
+    }
+    if (Window.CountLayersWithSelection() != 1) {
+        ShowWarning(QStringLiteral("Выделите только один участок."));
+        return nullptr;
+    }
+    const engine::Features selected = layer->Layer->Selection().Clone();
+    if (selected.Count() < 1)
+        return nullptr;
+    Plot = selected.Item(1);
+    QString id;
+    ReadFeatureIdField(Window, *layer, Plot, id, QStringLiteral("obj_id"));
+    if (id == QStringLiteral("0")) {
+        ShowWarning(QStringLiteral(
+            "Выделенный участок неправильно занесен в кадастровый каталог и не может быть обработан."));
+        return nullptr;
+    }
+    return layer;
+}
+
+bool HasOldMarkerLayers(TFormMainMap& Window)
+{
+    engine::Layers& layers = Window.Map().Layers();
+    for (int i = 1; i <= layers.Count(); ++i)
+        if (layers.Item(i).Name().contains(MarkerWord))
+            return true;
+    return false;
+}
+
+// The year, month and quarter of the dialog, remembered for the run; false when cancelled.
+bool AskNumberParts()
+{
+    TFormNumMezhevi dialog;
+    dialog.EditYear->setText(RememberedParams.MarkerYear);
+    dialog.EditMonth->setText(RememberedParams.MarkerMonth);
+    dialog.EditKvartal->setText(RememberedParams.MarkerKvartal);
+    if (dialog.ShowModal() != mrOk)
+        return false;
+    RememberedParams.MarkerYear = dialog.EditYear->text();
+    RememberedParams.MarkerMonth = dialog.EditMonth->text();
+    RememberedParams.MarkerKvartal = dialog.EditKvartal->text();
+    return true;
+}
+
+// Every corner of the plot, parts in order, a ring's closing vertex left out.
+QList<TMarker> PlanMarkers(const engine::Feature& Plot, const QString& Folder)
+{
+    QList<TMarker> markers;
+    const QString stem = RememberedParams.MarkerYear + QLatin1Char('.') + RememberedParams.MarkerMonth +
+                         QLatin1Char('-') + RememberedParams.MarkerKvartal + QLatin1Char('-');
+    int n = 0;
+    for (int j = 1; j <= Plot.Parts().Count(); ++j) {
+        const TTurnSide orientation = PartOrientation(Plot, j);
+        const int count = Plot.Parts().Item(j).Count();
+        for (int k = 1; k <= count; ++k) {
+            if (IsPartClosed(j, k, Plot))
+                continue;
+            TMarker m;
+            m.Part = j;
+            m.Vertex = k;
+            m.Orientation = orientation;
+            m.Number = stem + PadInt(++n, 5, true, QLatin1Char('0'), false);
+            m.File = Folder + QLatin1Char('/') + MarkerPrefix + m.Number + QStringLiteral(".tab");
+            markers << m;
+        }
+    }
+    return markers;
+}
+
+// False when a marker file exists and the user does not want it replaced.
+bool MayReplace(const QList<TMarker>& Markers, bool& Replace)
+{
+    Replace = false;
+    for (const TMarker& m : Markers) {
+        if (TableSetFiles(m.File).isEmpty())
+            continue;
+        if (AskConfirmation(QStringLiteral("Файл: \"") + m.File +
+                                QStringLiteral("\" существует. Перезаписать?"),
+                            mbYes | mbCancel) != mrYes)
+            return false;
+        Replace = true;
+        return true;
+    }
+    return true;
+}
+
+} // namespace
+
+void NumberBoundaryMarkers(TFormMainMap& Window)
+{
+    engine::Feature plot;
+    if (!PlotLayer(Window, plot))
+        return;
+    if (HasOldMarkerLayers(Window)) {
+        ShowWarning(QStringLiteral("Удалите слои со старыми межевыми знаками с карты."));
+        return;
+    }
+    QString folder = WorkspaceFolder;
+    if (!SelectFolder(folder, QStringLiteral("Укажите путь для файлов межевых знаков:")))
+        return;
+    folder = RemoveTrailingBackslash(folder);
+    WorkspaceFolder = folder;
+    if (!AskNumberParts())
+        return;
+    const QList<TMarker> markers = PlanMarkers(plot, folder);
+    bool replace = false;
+    if (!MayReplace(markers, replace))
+        return;
+
+    engine::Map& map = Window.Map();
+    TMapUpdateGuard bracket(Window);
+    const engine::CoordSys numeric = map.NumericCoordSys();
+    engine::Style style = NumericFontStyle;
+    style.SetTextFontColor(255);
+    try {
+        for (const TMarker& m : markers) {
+            if (!Window.CreateBlankLayer(m.File, 250, 1, replace))
+                break;
+            TMapXLayer* layer = FindLayerByName(Window.FLayers, MarkerPrefix + m.Number);
+            if (!layer || !layer->Layer)
+                break;
+            engine::Feature label;
+            AddVertexLabel(map, *layer->Layer, plot, m.Part, m.Vertex, NumericLengthToLetter, m.Number, style,
+                           m.Orientation, label);
+            layer->ForceReload = true;
+        }
+    } catch (const std::exception& e) {
+        ShowOperationError(QStringLiteral("Нумерация межевых знаков"), QString::fromUtf8(e.what()));
+        LastMessage = QString::fromUtf8(e.what());
+    }
+    map.SetNumericCoordSys(numeric);
+}
