@@ -4,10 +4,13 @@
 #include "app/ObjectProcessHooks.h"
 #include "app/TFormMainMap.h"
 #include "construction/AreaLabels.h"
+#include "construction/BorderStrip.h"
+#include "construction/BufferZones.h"
 #include "construction/CircleAtNode.h"
 #include "construction/CoordinateBuild.h"
 #include "construction/CoordinateRecalc.h"
 #include "construction/CrossingNodes.h"
+#include "construction/DockSide.h"
 #include "construction/DuplicateNodes.h"
 #include "construction/DuplicateObjects.h"
 #include "construction/ExportCoordinates.h"
@@ -24,6 +27,7 @@
 #include "construction/RandomColours.h"
 #include "construction/RoundCoordinates.h"
 #include "construction/SideConstructions.h"
+#include "construction/SplitLineAtNode.h"
 #include "construction/SurveyPointConstructions.h"
 #include "construction/TargetOperations.h"
 #include "construction/TraversalDirection.h"
@@ -180,6 +184,10 @@ void InstallConstruction()
     RegisterLoopsToHoles();
     RegisterDuplicateObjects();
     RegisterRandomColours();
+    RegisterSplitLineAtNode();
+    RegisterDockSide();
+    RegisterBorderStrip();
+    RegisterBufferZones();
     MapWindowHooks().RunGisOperation = RunGisOperationFrame;
     MapWindowHooks().RunConstruction = RunConstructionFrame;
     MapWindowHooks().BuildMouseConstruction = BuildMouseConstruction;
