@@ -25,23 +25,6 @@ namespace {
 const QString Operation = QStringLiteral("Перерасчет координат");
 const unsigned MovableTypes = otRegion | otPolyline | otSymbol | otText;
 
-// The drawing tool whose objects a type is; 0 for the types that are not moved.
-int ToolOfType(engine::FeatureType Type)
-{
-    switch (Type) {
-    case engine::FeatureType::Region:
-        return mtPolygon;
-    case engine::FeatureType::Polyline:
-        return mtLine;
-    case engine::FeatureType::Symbol:
-        return mtSymbol;
-    case engine::FeatureType::Text:
-        return mtText;
-    default:
-        return 0;
-    }
-}
-
 // The dialog, filled from and read back into the remembered values; false when cancelled.
 bool AskRecalc(TFormMainMap& Window)
 {
@@ -75,11 +58,11 @@ void RecalcCoordinates(TOperationRun& Run)
     if (selected.Count() == 0)
         return;
     for (int i = 1; i <= selected.Count(); ++i) {
-        const int tool = ToolOfType(selected.Item(i).Type());
+        const int tool = DrawingToolOfType(selected.Item(i).Type());
         if (tool != 0 && !LayerAdmitsTool(*layer, tool))
             return;
     }
-    if (ToolOfType(selected.Item(1).Type()) == 0) {
+    if (DrawingToolOfType(selected.Item(1).Type()) == 0) {
         ShowWarning(
             QStringLiteral("Выделенный объект не является ломаной, многоугольником, символом, текстом."));
         return;
@@ -129,7 +112,7 @@ void RecalcCoordinatesApply(TOperationRun& Run)
     QList<engine::Feature> objects;
     const engine::Features selected = layer->Layer->Selection().Clone();
     for (int i = 1; i <= selected.Count(); ++i)
-        if (ToolOfType(selected.Item(i).Type()) != 0)
+        if (DrawingToolOfType(selected.Item(i).Type()) != 0)
             objects.append(selected.Item(i));
     engine::Map& map = w.Map();
     const bool quick = r.RecalcQuick;

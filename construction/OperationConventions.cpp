@@ -113,6 +113,22 @@ QList<TTakenObject> TakeObjects(TFormMainMap& Window, TObjectScope Scope, unsign
     return result;
 }
 
+int DrawingToolOfType(engine::FeatureType Type)
+{
+    switch (Type) {
+    case engine::FeatureType::Region:
+        return mtPolygon;
+    case engine::FeatureType::Polyline:
+        return mtLine;
+    case engine::FeatureType::Symbol:
+        return mtSymbol;
+    case engine::FeatureType::Text:
+        return mtText;
+    default:
+        return 0;
+    }
+}
+
 TBatchAccess::TBatchAccess(TMapXLayer* Layer, int Mode)
 {
     if (!CanBlock || !Layer || !Layer->Layer)

@@ -28,6 +28,9 @@ void BeginPolygonNodeClick(TFormMainMap& Window, int Code, const QString& NotReg
 // the warning "Слой \"...\" не загружен." (no such layer in the window) or that of LayerAdmitsTool.
 TMapXLayer* TargetLayerRecord(TFormMainMap& Window, const QString& Name, int Tool);
 
+// The drawing tool whose objects a type is (13 region, 6 polyline, 5 symbol, 14 text); 0 for others.
+int DrawingToolOfType(engine::FeatureType Type);
+
 // The three ways an operation takes objects.
 enum class TObjectScope {
     AllLayers,     // every selectable visible layer in map order, each its selection

@@ -8,6 +8,7 @@
 #include "construction/BufferZones.h"
 #include "construction/CircleAtNode.h"
 #include "construction/CoordinateBuild.h"
+#include "construction/CoordinateCopies.h"
 #include "construction/CoordinateRecalc.h"
 #include "construction/CrossingNodes.h"
 #include "construction/DockSide.h"
@@ -28,6 +29,7 @@
 #include "construction/RoundCoordinates.h"
 #include "construction/SideConstructions.h"
 #include "construction/SplitLineAtNode.h"
+#include "construction/SurveyPickets.h"
 #include "construction/SurveyPointConstructions.h"
 #include "construction/TargetOperations.h"
 #include "construction/TraversalDirection.h"
@@ -164,12 +166,14 @@ void InstallConstruction()
     RegisterPointConstructions();
     RegisterNotchConstructions();
     RegisterSurveyPointConstructions();
+    RegisterSurveyPickets();
     RegisterLineExtensions();
     RegisterSideConstructions();
     RegisterCircleAtNode();
     RegisterCoordinateBuild();
     RegisterCrossingNodes();
     RegisterCoordinateRecalc();
+    RegisterCoordinateCopies();
     RegisterRoundCoordinates();
     RegisterExportCoordinates();
     RegisterTraversalDirection();

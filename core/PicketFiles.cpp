@@ -18,18 +18,49 @@ bool number(QString Text, double& Value)
     return ok && std::isfinite(Value);
 }
 
+// The Index-th field (from 0), empty when the line has fewer.
+QString field(const QStringList& Fields, int Index)
+{
+    return Index < Fields.size() ? Fields[Index] : QString();
+}
+
 } // namespace
+
+bool ReadPicketLine(const QString& Line, TPicketFileKind Kind, TPicketRecord& Record)
+{
+    Record = TPicketRecord();
+    QStringList fields;
+    int xAt = 1, yAt = 2;
+    if (Kind == TPicketFileKind::Csv) {
+        fields = Line.split(QLatin1Char(','));
+    } else {
+        // Tabs and runs of blanks separate; a decimal comma is a point.
+        static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
+        QString normal = Line.trimmed();
+        normal.replace(QLatin1Char(','), QLatin1Char('.'));
+        fields = normal.split(blanks, Qt::SkipEmptyParts);
+        xAt = 2;
+        yAt = 1;
+    }
+    if (!number(field(fields, xAt), Record.X) || !number(field(fields, yAt), Record.Y)) {
+        Record = TPicketRecord();
+        return false;
+    }
+    if (!number(field(fields, 3), Record.Z))
+        Record.Z = 0;
+    Record.Name = field(fields, 0).trimmed();
+    if (Kind == TPicketFileKind::Csv)
+        Record.Remark = field(fields, 4).trimmed();
+    return true;
+}
 
 bool ParsePicketLine(const QString& Line, TPicketFileKind Kind, double& X, double& Y)
 {
-    X = Y = 0;
-    if (Kind == TPicketFileKind::Csv) {
-        const QStringList fields = Line.split(QLatin1Char(','));
-        return fields.size() >= 3 && number(fields[1], X) && number(fields[2], Y);
-    }
-    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
-    const QStringList fields = Line.trimmed().split(blanks, Qt::SkipEmptyParts);
-    return fields.size() >= 3 && number(fields[2], X) && number(fields[1], Y);
+    TPicketRecord record;
+    const bool ok = ReadPicketLine(Line, Kind, record);
+    X = record.X;
+    Y = record.Y;
+    return ok;
 }
 
 QString ReadPicketFirstLine(const QString& FileName)

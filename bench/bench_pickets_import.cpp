@@ -1,0 +1,127 @@
+// Survey pickets from a comma file of 100,000 points (code 50 on a map window's picket table),
+// against a plain GDAL loop that reads the same file and writes the same points with their five
+// fields into a MapInfo table.
+#include "BenchParcels.h"
+#include "app/TFormMainMap.h"
+#include "construction/InstallConstruction.h"
+#include "construction/MapOperation.h"
+#include "core/GlobalVar.h"
+#include "core/MapGlobal.h"
+#include "core/MapXLayer.h"
+#include "core/Messages.h"
+#include "core/PicketFiles.h"
+#include "core/Projections.h"
+#include "core/TableFiles.h"
+#include "engine/Layer.h"
+#include "engine/MapEngine.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace bench;
+
+namespace {
+
+constexpr int Points = 100000;
+const char* const Bounds = "-10000000,-10000000,10000000,10000000";
+
+bool writeSource(const QString& Path)
+{
+    QFile f(Path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray text;
+    text += "N,X,Y,Z,COD\r\n";
+    for (int i = 0; i < Points; ++i)
+        text += QByteArray::number(i + 1) + ',' + QByteArray::number(Origin + (i % 1000) * 1.25, 'f', 2) +
+                ',' + QByteArray::number(Origin + (i / 1000) * 2.5, 'f', 2) + ',' +
+                QByteArray::number(100 + i % 50, 'f', 1) + ",pk\r\n";
+    return f.write(text) == text.size();
+}
+
+// The file read line by line and every point written with its five fields.
+double gdalImport(const QString& Source, const QString& Path)
+{
+    const auto t = Clock::now();
+    GDALDataset* ds =
+        engine::GdalDriver("MapInfo File")->Create(Path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!ds)
+        return -1;
+    CPLStringList lco;
+    lco.SetNameValue("BOUNDS", Bounds);
+    OGRLayer* layer = ds->CreateLayer("peer", nullptr, wkbPoint, lco.List());
+    OGRFieldDefn name("Name", OFTString);
+    name.SetWidth(50);
+    OGRFieldDefn x("X", OFTReal), y("Y", OFTReal), z("Z", OFTReal);
+    OGRFieldDefn cod("COD", OFTString);
+    cod.SetWidth(50);
+    for (OGRFieldDefn* f : {&name, &x, &y, &z, &cod})
+        layer->CreateField(f);
+    QFile in(Source);
+    if (!in.open(QIODevice::ReadOnly))
+        return -1;
+    while (!in.atEnd()) {
+        const QList<QByteArray> fields = in.readLine().trimmed().split(',');
+        bool okX = false, okY = false;
+        const double px = fields.value(1).toDouble(&okX), py = fields.value(2).toDouble(&okY);
+        if (!okX || !okY)
+            continue;
+        OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
+        f->SetField(0, fields.value(0).constData());
+        f->SetField(1, px);
+        f->SetField(2, py);
+        f->SetField(3, fields.value(3).toDouble());
+        f->SetField(4, fields.value(4).constData());
+        OGRPoint p(px, py);
+        f->SetGeometry(&p);
+        layer->CreateFeature(f);
+        OGRFeature::DestroyFeature(f);
+    }
+    GDALClose(ds);
+    return msSince(t);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    engine::RegisterGdalDrivers();
+    SilentMode = true;
+    QTemporaryDir dir;
+    GlobalVar.Settings.CacheDir = QDir(dir.path()).filePath(QStringLiteral("Cashe/20260101000000"));
+    QDir().mkpath(GlobalVar.Settings.CacheDir);
+    const QString source = QDir(dir.path()).filePath(QStringLiteral("pickets.csv"));
+    const QString table = QDir(dir.path()).filePath(QStringLiteral("pickets.tab"));
+    const QString peerTable = QDir(dir.path()).filePath(QStringLiteral("peer.tab"));
+    if (!writeSource(source))
+        return 1;
+    mxProjection plan;
+    plan.Params = QStringLiteral("0,7,") + QString::fromLatin1(Bounds);
+    if (!ParseProjectionParams(plan.Params, plan.CoordSys) ||
+        !CreateTabFile(table, plan, PicketTableFields(TPicketFileKind::Csv), false))
+        return 1;
+    InstallConstruction();
+    PointCoordRoundToUse = false;
+
+    QWidget main;
+    TFormMainMap window(&main);
+    TMapXLayer* pickets = nullptr;
+    if (!window.OpenTableLayer(table, true, pickets, true) || !pickets)
+        return 1;
+    PicketsCsvSourceFile = source;
+    PicketsCsvTableFile = table;
+
+    const double peer = gdalImport(source, peerTable);
+    const auto t = Clock::now();
+    window.RunConstruction(moPicketsCsv);
+    const double ours = msSince(t);
+    if (pickets->Layer->FeatureCount() != Points || !LastMessage.isEmpty())
+        std::fprintf(stderr, "imported %d of %d points %s\n", pickets->Layer->FeatureCount(), Points,
+                     qPrintable(LastMessage));
+    line("pickets_import: a comma file of 100,000 points", ours, peer, 2.0);
+    return 0;
+}

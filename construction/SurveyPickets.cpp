@@ -1,0 +1,116 @@
+#include "construction/SurveyPickets.h"
+
+#include "app/TFormMainMap.h"
+#include "construction/ConstructionState.h"
+#include "construction/OperationFrame.h"
+#include "core/CoordRounding.h"
+#include "core/FeatureGeometry.h"
+#include "core/LayerLookup.h"
+#include "core/MapGlobal.h"
+#include "core/MapViewRoutines.h"
+#include "core/Messages.h"
+#include "core/PicketFiles.h"
+#include "core/Strings.h"
+#include "engine/FeatureFactory.h"
+#include "engine/Fields.h"
+#include "engine/Layer.h"
+#include "engine/Map.h"
+#include "engine/RowValues.h"
+#include "engine/support/Cp1251.h"
+
+#include <QFile>
+#include <optional>
+
+namespace {
+
+// "Точка: ... Продолжить импорт?" for a picket outside the table's bounds; true to go on with it.
+bool AcceptOutside(const engine::Rectangle& Bounds, double X, double Y)
+{
+    const QString text =
+        QStringLiteral("Точка: \r") + FloatToStrGeneral(X) + QStringLiteral(", ") + FloatToStrGeneral(Y) +
+        QStringLiteral("\rвыходит из координатной системы плана таблицы:\r") +
+        FloatToStrGeneral(Bounds.XMin) + QStringLiteral(", ") + FloatToStrGeneral(Bounds.YMin) +
+        QStringLiteral("; ") + FloatToStrGeneral(Bounds.XMax) + QStringLiteral(", ") +
+        FloatToStrGeneral(Bounds.YMax) + QStringLiteral("\rПродолжить импорт?");
+    return AskConfirmation(text, mbYes | mbCancel) == mrYes;
+}
+
+// The values of a picket by position: name, X, Y, height and, for comma files, the remark.
+engine::RowValues PicketValues(const engine::Fields& Fields, const TPicketRecord& P, TPicketFileKind Kind)
+{
+    engine::RowValues values(Fields);
+    const QVariant byPosition[] = {P.Name, P.X, P.Y, P.Z, P.Remark};
+    const int count = Kind == TPicketFileKind::Csv ? 5 : 4;
+    for (int i = 1; i <= count && i <= values.Count(); ++i)
+        values.Item(i).SetValue(byPosition[i - 1]);
+    return values;
+}
+
+void ImportPickets(TOperationRun& Run, TPicketFileKind Kind)
+{
+    TFormMainMap& w = Run.Window;
+    const bool csv = Kind == TPicketFileKind::Csv;
+    const QString source = csv ? PicketsCsvSourceFile : PicketsTxtSourceFile;
+    const QString table = csv ? PicketsCsvTableFile : PicketsTxtTableFile;
+    const engine::Style style = csv ? RememberedParams.PicketsCsvStyle : RememberedParams.PicketsTxtStyle;
+    TMapXLayer* rec = FindLayerByFile(w.FLayers, table);
+    if (!rec || !rec->Layer)
+        return;
+    engine::Layer& layer = *rec->Layer;
+    engine::Map& map = w.Map();
+    const engine::CoordSys tableSys = layer.CoordSys();
+    const engine::Rectangle bounds = tableSys.Bounds();
+
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ShowOperationError(QStringLiteral("Построение пикетов"),
+                           QStringLiteral("Ошибка чтения файла: \"") + source + QStringLiteral("\"."));
+        return;
+    }
+    map.SetNumericCoordSys(tableSys);
+    const engine::Fields fields(layer.Columns());
+    int added = 0;
+    RunGuarded(QStringLiteral("Создание объекта"), [&] {
+        std::optional<engine::LayerWriteBatch> batch;
+        if (CanBlock)
+            batch.emplace(layer);
+        while (!file.atEnd()) {
+            QByteArray bytes = file.readLine();
+            while (bytes.endsWith('\n') || bytes.endsWith('\r'))
+                bytes.chop(1);
+            if (bytes.isEmpty())
+                continue;
+            TPicketRecord picket;
+            if (!ReadPicketLine(engine::Cp1251Decode(bytes), Kind, picket))
+                continue;
+            if (!RectContainsPoint(bounds, picket.X, picket.Y) && !AcceptOutside(bounds, picket.X, picket.Y))
+                break;
+            engine::Feature symbol =
+                map.FeatureFactory().CreateSymbol(engine::Point(picket.X, picket.Y), style);
+            {
+                TNumericSysScope numeric(w);
+                SetFeaturePoint(symbol, map, engine::Point(picket.X, picket.Y));
+            }
+            layer.AddFeature(symbol, PicketValues(fields, picket, Kind));
+            ++added;
+        }
+        if (batch)
+            batch->Commit();
+    });
+    if (added == 0)
+        return;
+    rec->ForceReload = true;
+    w.SavePreviousView();
+    if (w.FLockedScale != -1)
+        CenterMapOnRect(map, layer.Bounds());
+    else
+        ZoomToRect(map, layer.Bounds());
+}
+
+} // namespace
+
+void RegisterSurveyPickets()
+{
+    RegisterConstruction(moPicketsCsv, [](TOperationRun& Run) { ImportPickets(Run, TPicketFileKind::Csv); });
+    RegisterConstruction(moPicketsTxt, [](TOperationRun& Run) { ImportPickets(Run, TPicketFileKind::Txt); });
+}

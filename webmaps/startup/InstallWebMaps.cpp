@@ -1,0 +1,9 @@
+// Registers the web-map routines with the program's start.
+#include "webmaps/InstallWebMaps.h"
+#include "app/ProgramMain.h"
+
+namespace {
+
+const bool Registered = (ProgramMain::AddStartRoutine(&InstallWebMaps), true);
+
+} // namespace
