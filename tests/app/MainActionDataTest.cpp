@@ -76,6 +76,8 @@ TEST_F(MainActionData, CaptionsHintsAndTagsOfTheCommandDescriptions)
         {"ACT_RECALC_63_84", "Перерасчет координат СК63 <-> WGS84", nullptr, "Google", 0},
         {"ACT_UTILS_TIFW_TO_TAB", "tifw to tab", "Пакетное конвертирование файлов tifw в TAB", "Утилиты", 0},
         {"ACT_TOOL_PICK", "ACT_TOOL_PICK", "Загрушка", "Инструменты", 0},
+        {"ACT_GEOBUILD_CHANGE_COORDSYS_DEL5", "Отсечение 7-й цифры координат",
+         "Отсечение 7-й цифры координат (для выделенных объектов в новую таблицу)", "Геопостроения", 69},
         {"ACT_RECENTFILELOAD", nullptr, "Открыть файл", "SERVICE", 0},
         {"ACT_SELECT_POINT", "Выделение", "Выделение (V)", "Инструменты", 1007},
         {"ACT_TOOL_RULER", "Линейка", "Линейка (L)", "Инструменты", 3},
