@@ -1,7 +1,6 @@
 #include "construction/SurveyPickets.h"
 
 #include "app/TFormMainMap.h"
-#include "construction/ConstructionState.h"
 #include "construction/OperationFrame.h"
 #include "core/CoordRounding.h"
 #include "core/FeatureGeometry.h"
@@ -85,12 +84,11 @@ void ImportPickets(TOperationRun& Run, TPicketFileKind Kind)
                 continue;
             if (!RectContainsPoint(bounds, picket.X, picket.Y) && !AcceptOutside(bounds, picket.X, picket.Y))
                 break;
-            engine::Feature symbol =
-                map.FeatureFactory().CreateSymbol(engine::Point(picket.X, picket.Y), style);
-            {
-                TNumericSysScope numeric(w);
-                SetFeaturePoint(symbol, map, engine::Point(picket.X, picket.Y));
-            }
+            // The point rounding of SetFeaturePoint without its switch to a local plan system: the
+            // numeric system is already the table's plan, and switching it for every picket of a
+            // large file rebuilds the layer's converters each time.
+            const engine::Point at(RoundCoord(-1, picket.X), RoundCoord(-1, picket.Y));
+            const engine::Feature symbol = map.FeatureFactory().CreateSymbol(at, style);
             layer.AddFeature(symbol, PicketValues(fields, picket, Kind));
             ++added;
         }
