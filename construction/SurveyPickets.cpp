@@ -35,14 +35,12 @@ bool AcceptOutside(const engine::Rectangle& Bounds, double X, double Y)
 }
 
 // The values of a picket by position: name, X, Y, height and, for comma files, the remark.
-engine::RowValues PicketValues(const engine::Fields& Fields, const TPicketRecord& P, TPicketFileKind Kind)
+void SetPicketValues(engine::RowValues& Values, const TPicketRecord& P, TPicketFileKind Kind)
 {
-    engine::RowValues values(Fields);
     const QVariant byPosition[] = {P.Name, P.X, P.Y, P.Z, P.Remark};
     const int count = Kind == TPicketFileKind::Csv ? 5 : 4;
-    for (int i = 1; i <= count && i <= values.Count(); ++i)
-        values.Item(i).SetValue(byPosition[i - 1]);
-    return values;
+    for (int i = 1; i <= count && i <= Values.Count(); ++i)
+        Values.Item(i).SetValue(byPosition[i - 1]);
 }
 
 void ImportPickets(TOperationRun& Run, TPicketFileKind Kind)
@@ -67,7 +65,9 @@ void ImportPickets(TOperationRun& Run, TPicketFileKind Kind)
         return;
     }
     map.SetNumericCoordSys(tableSys);
-    const engine::Fields fields(layer.Columns());
+    // One symbol and one row of values, set anew for every picket (the layer stores copies).
+    engine::Feature symbol = map.FeatureFactory().CreateSymbol(engine::Point(0, 0), style);
+    engine::RowValues values{engine::Fields(layer.Columns())};
     int added = 0;
     RunGuarded(QStringLiteral("Создание объекта"), [&] {
         std::optional<engine::LayerWriteBatch> batch;
@@ -87,9 +87,9 @@ void ImportPickets(TOperationRun& Run, TPicketFileKind Kind)
             // The point rounding of SetFeaturePoint without its switch to a local plan system: the
             // numeric system is already the table's plan, and switching it for every picket of a
             // large file rebuilds the layer's converters each time.
-            const engine::Point at(RoundCoord(-1, picket.X), RoundCoord(-1, picket.Y));
-            const engine::Feature symbol = map.FeatureFactory().CreateSymbol(at, style);
-            layer.AddFeature(symbol, PicketValues(fields, picket, Kind));
+            symbol.SetPoint(engine::Point(RoundCoord(-1, picket.X), RoundCoord(-1, picket.Y)));
+            SetPicketValues(values, picket, Kind);
+            layer.AddFeature(symbol, values);
             ++added;
         }
         if (batch)
