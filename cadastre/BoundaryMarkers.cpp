@@ -40,17 +40,9 @@ struct TMarker {
 // Checks 1 to 5: the one plot of the catalogue to number; nullptr after the warning.
 TMapXLayer* PlotLayer(TFormMainMap& Window, engine::Feature& Plot)
 {
-    const QString name = Window.GetSelectedLayerName();
-    if (name.isEmpty() || name == QStringLiteral("(нет)")) {
-        ShowWarning(QStringLiteral("Выделите участок из кадастрового каталога."));
+    TMapXLayer* layer = PlotSelectionLayer(Window);
+    if (!layer)
         return nullptr;
-    }
-    TMapXLayer* layer = Window.FindRecord(name);
-    if (!layer || !layer->Layer || layer->WorkTableName() != QStringLiteral("dilanka")) {
-        ShowWarning(QStringLiteral("Выделите участок на слое \"dilanka_cdb\" или \"dilanka\"."));
-        return nullptr;
-    }
-    CatalogueSuffix = layer->IsCatalogue ? QStringLiteral("_cdb") : QString();
     if (layer->ReadOnly) {
         ShowWarning(QStringLiteral("Слой \"") + layer->Name + QStringLiteral("\" открыт для чтения."));
         return nullptr;

@@ -202,13 +202,20 @@ bool AskRecalcCoordSys(TFormMainMap& Window, const TMapXLayer& Selection)
     return true;
 }
 
+// The layer of the selection the copies are made from; nullptr when nothing is selected.
+TMapXLayer* SelectedSourceLayer(TFormMainMap& Window)
+{
+    if (Window.GetSelectedLayerName() == NoLayer)
+        return nullptr;
+    TMapXLayer* selection = SelectionLayerRecord(Window);
+    return selection && selection->Layer ? selection : nullptr;
+}
+
 void RecalcCoordSys(TOperationRun& Run)
 {
     TFormMainMap& w = Run.Window;
-    if (w.GetSelectedLayerName() == NoLayer)
-        return;
-    TMapXLayer* selection = SelectionLayerRecord(w);
-    if (!selection || !selection->Layer)
+    TMapXLayer* selection = SelectedSourceLayer(w);
+    if (!selection)
         return;
     if (!AskRecalcCoordSys(w, *selection))
         return;
@@ -313,10 +320,8 @@ bool AskCutTable(const TMapXLayer& Selection, QString& File, mxProjection& Proje
 void CutSeventhDigit(TOperationRun& Run)
 {
     TFormMainMap& w = Run.Window;
-    if (w.GetSelectedLayerName() == NoLayer)
-        return;
-    TMapXLayer* selection = SelectionLayerRecord(w);
-    if (!selection || !selection->Layer)
+    TMapXLayer* selection = SelectedSourceLayer(w);
+    if (!selection)
         return;
     const QList<TTakenObject> objects =
         TakeObjects(w, TObjectScope::SelectionLayer, otRegion | otPolyline | otSymbol | otText);
