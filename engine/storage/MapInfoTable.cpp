@@ -401,24 +401,26 @@ int MapInfoTable::writeRow(int key, const Record& r)
     MapInfoSideStore::Entry entry;
     bool side = false;
 
-    if (key == 0 && batch_ > 0 && !bulk_ && ++batchAdds_ >= std::max(256, batchStartRows_ / 8) &&
-        kind_ == Kind::Tab) {
-        // Appending to GDAL's MapInfo files costs far more per row than writing them anew: the
-        // rest of the batch's rows stay in memory and the whole table is rewritten when it ends.
-        // A table holding deleted rows keeps them, so it is appended to as before.
+    if (batch_ > 0 && !bulk_ && ++batchWrites_ >= std::max(256, batchStartRows_ / 8) && kind_ == Kind::Tab) {
+        // Adding or rewriting rows in GDAL's MapInfo files costs far more per row than writing
+        // the files anew: the rest of the batch's rows stay in memory and the whole table is
+        // rewritten when it ends. A table holding deleted rows keeps them, so it is written row
+        // by row as before.
         bool anyDeleted = false;
         for (size_t i = 0; i < rows_.size() && !anyDeleted; ++i)
             anyDeleted = rows_[i].StyleIndex < 0;
         if (anyDeleted)
-            batchAdds_ = std::numeric_limits<int>::min();
+            batchWrites_ = std::numeric_limits<int>::min();
         else
             bulk_ = true;
     }
-    if (key == 0 && bulk_ && batch_ > 0) {
-        // A new table being filled: the rows are written all at once when the batch ends.
-        key = RowCount() + 1;
-        rows_.emplace_back();
-        Row& row = rows_.back();
+    if (bulk_ && batch_ > 0) {
+        // The rows are written all at once when the batch ends.
+        if (key == 0) {
+            key = RowCount() + 1;
+            rows_.emplace_back();
+        }
+        Row& row = rows_[size_t(key - 1)];
         // The corners go to pages made ready many at a time: a fault per page costs more than
         // the copy itself.
         size_t corners = g.Type == FeatureType::Symbol ? 1 : 0;
@@ -599,7 +601,7 @@ void MapInfoTable::ReserveRows(int rows)
 void MapInfoTable::BeginBatch()
 {
     if (batch_++ == 0) {
-        batchAdds_ = 0;
+        batchWrites_ = 0;
         batchStartRows_ = RowCount();
     }
 }

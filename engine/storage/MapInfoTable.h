@@ -117,9 +117,9 @@ public:
     // Many writes in a row: inside a batch the files are brought up to date once, when the
     // outermost batch ends, instead of after every write. A table just made by Create and filled
     // inside a batch is written in one go at the end, as fast as a plain GDAL write; so is a table
-    // to which a batch adds many rows (an eighth of what it held, at least 256), written anew
-    // beside the old files, which it then replaces. Batches nest; the destructor ends any batch
-    // left open.
+    // in which a batch adds or rewrites many rows (an eighth of what it held, at least 256),
+    // written anew beside the old files, which it then replaces. Batches nest; the destructor
+    // ends any batch left open.
     void BeginBatch() override;
     // Room for `rows` more rows, so that a table filled in one go does not grow step by step.
     void ReserveRows(int rows);
@@ -238,8 +238,8 @@ private:
     // A table made by Create whose rows, added inside a batch, are still only in memory: they
     // are written in one go (GDAL's fast write mode) when the batch ends.
     bool bulk_ = false;
-    // Rows the outermost batch has added through GDAL, and how many the table held when it began.
-    int batchAdds_ = 0;
+    // Rows the outermost batch has written through GDAL, and how many the table held when it began.
+    int batchWrites_ = 0;
     int batchStartRows_ = 0;
 };
 

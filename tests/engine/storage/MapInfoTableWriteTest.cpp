@@ -732,3 +732,77 @@ TEST(MapInfoTableWrite, ManyRowsAddedInABatchRewriteTheTableWhole)
     ASSERT_TRUE(reader->ReadRow(700, r));
     EXPECT_EQ(r.Values[1].toInt(), 699);
 }
+
+// So does a batch that rewrites many rows: the new objects, styles and values reach the files
+// with the table written anew.
+TEST(MapInfoTableWrite, ManyRowsRewrittenInABatchRewriteTheTableWhole)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("правка.tab"));
+    const QString map = dir.file(QStringLiteral("правка.map"));
+    // Kinds GDAL rewrites in place too (the first rows of a batch still go to it one by one).
+    QList<ObjectKind> kinds;
+    for (const ObjectKind& k : objectKinds())
+        if (QLatin1String(k.Name) == "region" || QLatin1String(k.Name) == "polyline of two sections" ||
+            QLatin1String(k.Name) == "symbol" || QLatin1String(k.Name) == "text, centre")
+            kinds << k;
+    ASSERT_EQ(kinds.size(), 4);
+    const QList<FieldDef> fields = {{QStringLiteral("Имя"), FieldType::String, 30, 0, false}};
+    // Row i after `round` rewrites: kind i % kinds moved by `round` in X, its name and round.
+    auto rowOf = [&](int i, int round) {
+        GeometryData g = kinds[i % kinds.size()].Geometry;
+        const auto move = [round](PointList& l) {
+            for (Point& p : l)
+                p.X += round;
+        };
+        for (PointList& part : g.Parts)
+            move(part);
+        for (GeometryData& m : g.Members)
+            for (PointList& part : m.Parts)
+                move(part);
+        g.Anchor.X += round;
+        Record r = record(g, {QStringLiteral("Запись %1.%2").arg(i).arg(round)});
+        if (round > 0 && i % 5 == 0)
+            r.ObjectStyle.SetLineColor(0x00ff00);
+        return r;
+    };
+    {
+        auto t =
+            MapInfoTable::Create(path, fields, CoordSys::NonEarth(7, Rectangle(-1000, -1000, 1000, 1000)));
+        t->BeginBatch();
+        for (int i = 0; i < 300; ++i)
+            t->AddRow(rowOf(i, 0));
+        t->EndBatch();
+    }
+    const auto inode = [](const QString& p) {
+        struct stat st {};
+        ::stat(QFile::encodeName(p).constData(), &st);
+        return st.st_ino;
+    };
+    const auto expectRows = [&](const QList<int>& Rounds) {
+        auto reader = MapInfoTable::Open(path, false);
+        ASSERT_EQ(reader->RowCount(), 300);
+        Record r;
+        for (int i = 0; i < 300; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(reader->ReadRow(i + 1, r));
+            const Record expected = rowOf(i, Rounds[i]);
+            EXPECT_EQ(r.Values[0].toString(), expected.Values[0].toString());
+            expectSameCoordinates(r.Geometry, storedForm(expected.Geometry), 1e-4);
+            if (expected.Geometry.Type == FeatureType::Polyline)
+                EXPECT_EQ(r.ObjectStyle.LineColor(), expected.ObjectStyle.LineColor());
+        }
+    };
+
+    auto t = MapInfoTable::Open(path, true);
+    QList<int> rounds(300, 0);
+    const qulonglong before = inode(map);
+    t->BeginBatch();
+    for (int i = 0; i < 300; ++i)
+        t->UpdateRow(i + 1, rowOf(i, rounds[i] = 2));
+    EXPECT_EQ(inode(map), before) << "nothing replaced before the batch ends";
+    t->EndBatch();
+    EXPECT_NE(inode(map), before);
+    expectRows(rounds);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("~vm*")}, QDir::Files).size(), 0);
+}
