@@ -97,7 +97,7 @@ struct TMapWindowHooks {
     using Command = std::function<void(TFormMainMap&)>;
     using IntCommand = std::function<void(TFormMainMap&, int)>;
     // File, view and map commands.
-    Command ExportShape, ExportMif, CreateThematicMap;
+    Command ExportShape, ExportMif, CreateThematicMap, SetRasterTransparency;
     // ThemeLayer and Theme: -1 for none preselected.
     std::function<void(TFormMainMap&, int ThemeLayer, int Theme)> ModifyThematicMap;
     IntCommand CreateLegend;

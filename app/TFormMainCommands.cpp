@@ -81,6 +81,7 @@ const TMapCommand MapCommands[] = {
     {"ACT_EXPORT_SHP", &Hooks::ExportShape},
     {"ACT_EXPORT_MIF", &Hooks::ExportMif},
     {"ACT_MAP_THEME_CREATE", &Hooks::CreateThematicMap},
+    {"ACT_RASTR_CORRECT", &Hooks::SetRasterTransparency},
     {"ACT_EXCERPTS_FINDINTERSECT", &Hooks::FindIntersections},
     {"ACT_CREATE_POINTS", &Hooks::CreatePointsFromColumns},
     {"ACT_CREATE_TEXTS", &Hooks::CreateTextsFromColumn},
