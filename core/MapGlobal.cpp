@@ -737,6 +737,8 @@ TRememberedParams rememberedParamsStart()
     r.TopoFillSeparator = blanks256();
     r.FillPreset = QStringLiteral("-,0,500,1,1,0,-").replace(QLatin1Char(','), r.TopoFillSeparator);
     r.OverlapAreaUnit = QStringLiteral("га");
+    r.PointsStyle = CurrentStyle;
+    r.TextsStyle = CurrentStyle;
     r.ListSeparator1 = blanks256();
     r.ListSeparator2 = blanks256();
     r.ExtendToObjectTable = QStringLiteral("Косметический слой");

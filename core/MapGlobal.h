@@ -328,7 +328,24 @@ struct TRememberedParams {
     QString TopoFillSeparator; // 256 blanks
     QString FillPreset;        // "-,0,500,1,1,0,-" with each "," replaced by the separator
     QString OverlapAreaUnit;   // "га"
-    QString ListSeparator1;    // 256 blanks: keeps data out of sight behind a list item's text
+    // The overlap search: 0 "Те, что внутри или накладываются", 1 "Все пересечения и соприкосновения".
+    int OverlapSearchMode = 0;
+    bool OverlapShowDetails = true;
+    QString FillTargetTable; // the target table of the symbol fill
+    // Points from X/Y columns (PointsCreateMode 0 adds new objects, 1 replaces each record's own).
+    QString PointsSourceTable;
+    QString PointsFieldX;
+    QString PointsFieldY;
+    engine::Style PointsStyle; // CurrentStyle
+    QString PointsTargetTable;
+    int PointsCreateMode = 0;
+    // Texts from a column.
+    QString TextsSourceTable;
+    QString TextsField;
+    engine::Style TextsStyle; // CurrentStyle
+    QString TextsTargetTable;
+    bool TextsSkipEmpty = true;
+    QString ListSeparator1; // 256 blanks: keeps data out of sight behind a list item's text
     QString ListSeparator2;
     // Extending a line: mode 0 "Показать на карте" or 1 "Задать вручную", and the length (map
     // distance unit; negative shortens).
