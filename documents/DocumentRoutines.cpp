@@ -5,11 +5,16 @@
 #include "app/TFormMainMap.h"
 #include "documents/FinishingRoutines.h"
 #include "documents/MapInfoWorkspaceReader.h"
+#include "documents/OverlapSearch.h"
+#include "documents/RasterTransparencyCommand.h"
+#include "documents/TFormCreatePointsViaXY.h"
+#include "documents/TFormCreateTextsViaCaption.h"
 #include "documents/TFormFindRec.h"
 #include "documents/TFormFindReplaceTable.h"
 #include "documents/TFormMainTable.h"
 #include "documents/TFormQueryTable.h"
 #include "documents/TFormSelectByStyle.h"
+#include "documents/TFormTopoFillBySymbols.h"
 #include "documents/TFormUpdateTable.h"
 #include "documents/TableTools.h"
 #include "documents/WorkspaceReader.h"
@@ -26,6 +31,11 @@ void InstallDocumentRoutines()
     hooks.SelectByStyle = &SelectByStyle;
     hooks.FindAndReplace = &FindAndReplace;
     hooks.FindRecords = &FindRecords;
+    hooks.CreatePointsFromColumns = &CreatePointsFromColumns;
+    hooks.CreateTextsFromColumn = &CreateTextsFromColumn;
+    hooks.FindIntersections = &FindIntersections;
+    hooks.FillWithSymbols = &FillWithSymbols;
+    hooks.SetRasterTransparency = &SetRasterTransparency;
     // The layer panel's "table" command: a table window on the layer in the window's main window.
     hooks.OpenLayerTable = [](TFormMainMap& Map, TMapXLayer* Layer) {
         auto* main = qobject_cast<TFormMain*>(Map.FMainForm);

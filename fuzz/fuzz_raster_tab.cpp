@@ -1,7 +1,9 @@
-// Raster table reader: arbitrary table text through the line parser and the registration.
+// Raster table reader: arbitrary table text through the line parser, the registration and the
+// rewrite of the transparency lines.
 #include "core/Projections.h"
 #include "core/RasterRegistration.h"
 #include "core/RasterTable.h"
+#include "core/RasterTransparency.h"
 #include "engine/support/Cp1251.h"
 
 #include <QRegularExpression>
@@ -25,6 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TRastrPoints points;
     mxProjection projection;
     ReadRasterTableLines(lines, QStringLiteral("/tmp/raster.tab"), image, points, projection);
+    // Rewriting with what was read keeps the state: the last lines decide, the rewrite has one each.
+    const TRasterTransparency read = ReadRasterTransparency(lines);
+    const TRasterTransparency again = ReadRasterTransparency(WriteRasterTransparency(lines, read));
+    if (again.On != read.On || (read.On && again.Color != read.Color))
+        __builtin_trap();
     TMapRect corners;
     const int w = size > 0 ? data[0] * 37 : 100, h = size > 1 ? data[1] * 29 : 100;
     if (RegisterRasterPoints(points, w, h, corners) == 0)

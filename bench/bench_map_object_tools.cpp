@@ -1,0 +1,209 @@
+// The map-object tools of the map window: "Создать точечные объекты" from the X and Y columns of
+// 100,000 records against a plain GDAL loop writing the same points into a copy of the target, and
+// the overlap search of one region (2 km a side) against the 100,000-parcel table against a GEOS
+// STRtree query with the intersection areas.
+#include "BenchParcels.h"
+#include "app/TFormMainMap.h"
+#include "core/FeatureGeometry.h"
+#include "core/GlobalVar.h"
+#include "core/MapGlobal.h"
+#include "core/MapXLayer.h"
+#include "core/Messages.h"
+#include "documents/OverlapSearch.h"
+#include "documents/TFormCreatePointsViaXY.h"
+#include "engine/Layer.h"
+#include "engine/Map.h"
+#include "engine/MapEngine.h"
+#include "engine/view/EngineDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <geos_c.h>
+
+#include <vector>
+
+using namespace bench;
+
+namespace {
+
+constexpr int Records = 100000;
+constexpr double Side = 2000.0;
+
+// A table of Records rows with the X and Y of a point as text (source), or an empty table of points
+// (target), in the plan system the parcels use.
+bool makeColumnTable(const QString& Path, bool WithRows)
+{
+    GDALDriver* driver = engine::GdalDriver("MapInfo File");
+    GDALDataset* ds = driver->Create(Path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!ds)
+        return false;
+    CPLStringList lco;
+    lco.SetNameValue("BOUNDS", "-10000000,-10000000,10000000,10000000");
+    OGRLayer* layer = ds->CreateLayer("t", nullptr, wkbPoint, lco.List());
+    OGRFieldDefn x("x", OFTString), y("y", OFTString);
+    x.SetWidth(20);
+    y.SetWidth(20);
+    layer->CreateField(&x);
+    layer->CreateField(&y);
+    for (int i = 0; WithRows && i < Records; ++i) {
+        OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
+        f->SetField(0, QByteArray::number(Origin + (i % 317) * 10.25, 'f', 2).constData());
+        f->SetField(1, QByteArray::number(Origin + (i / 317) * 10.5, 'f', 2).constData());
+        const bool ok = layer->CreateFeature(f) == OGRERR_NONE;
+        OGRFeature::DestroyFeature(f);
+        if (!ok) {
+            GDALClose(ds);
+            return false;
+        }
+    }
+    GDALClose(ds);
+    return true;
+}
+
+// The peer: the X and Y of every source row read and written as a point into the target copy.
+double gdalPoints(const QString& Source, const QString& Target, long& Written)
+{
+    const auto t = Clock::now();
+    GDALDataset* src = static_cast<GDALDataset*>(
+        GDALOpenEx(Source.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    GDALDataset* dst = static_cast<GDALDataset*>(
+        GDALOpenEx(Target.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr));
+    if (!src || !dst)
+        return -1;
+    OGRLayer* out = dst->GetLayer(0);
+    Written = 0;
+    for (auto& f : *src->GetLayer(0)) {
+        char* end = nullptr;
+        const double x = std::strtod(f->GetFieldAsString(0), &end);
+        const double y = std::strtod(f->GetFieldAsString(1), &end);
+        OGRFeature* n = OGRFeature::CreateFeature(out->GetLayerDefn());
+        OGRPoint p(x, y);
+        n->SetGeometry(&p);
+        if (out->CreateFeature(n) == OGRERR_NONE)
+            ++Written;
+        OGRFeature::DestroyFeature(n);
+    }
+    GDALClose(src);
+    GDALClose(dst);
+    return msSince(t);
+}
+
+// The peer of the overlap search: the tree built, queried with the region, and the area of every
+// candidate and its intersection.
+double geosOverlaps(const QString& Parcels, double X0, double Y0, long& Found)
+{
+    GEOSContextHandle_t ctx = GEOS_init_r();
+    std::vector<GEOSGeometry*> geoms;
+    GDALDataset* ds = static_cast<GDALDataset*>(
+        GDALOpenEx(Parcels.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    for (auto& f : *ds->GetLayer(0))
+        geoms.push_back(f->GetGeometryRef()->exportToGEOS(ctx));
+    GDALClose(ds);
+    GEOSGeometry* region = GEOSGeom_createRectangle_r(ctx, X0, Y0, X0 + Side, Y0 + Side);
+    const auto t = Clock::now();
+    GEOSSTRtree* tree = GEOSSTRtree_create_r(ctx, 10);
+    for (GEOSGeometry* g : geoms)
+        GEOSSTRtree_insert_r(ctx, tree, g, g);
+    struct Query {
+        GEOSContextHandle_t Ctx;
+        const GEOSGeometry* Region;
+        long Found;
+        double Area;
+    } q{ctx, region, 0, 0};
+    GEOSSTRtree_query_r(
+        ctx, tree, region,
+        [](void* Item, void* Data) {
+            auto* query = static_cast<Query*>(Data);
+            auto* g = static_cast<GEOSGeometry*>(Item);
+            if (GEOSIntersects_r(query->Ctx, g, query->Region) != 1)
+                return;
+            double area = 0, common = 0;
+            GEOSArea_r(query->Ctx, g, &area);
+            if (GEOSGeometry* i = GEOSIntersection_r(query->Ctx, g, query->Region)) {
+                GEOSArea_r(query->Ctx, i, &common);
+                GEOSGeom_destroy_r(query->Ctx, i);
+            }
+            query->Area += area + common;
+            ++query->Found;
+        },
+        &q);
+    const double ms = msSince(t);
+    Found = q.Found;
+    GEOSSTRtree_destroy_r(ctx, tree);
+    GEOSGeom_destroy_r(ctx, region);
+    for (GEOSGeometry* g : geoms)
+        GEOSGeom_destroy_r(ctx, g);
+    GEOS_finish_r(ctx);
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    engine::RegisterGdalDrivers();
+    SilentMode = true;
+    const Scale scale = scaleOf(argc, argv);
+    QTemporaryDir dir;
+    GlobalVar.Settings.CacheDir = QDir(dir.path()).filePath(QStringLiteral("Cashe/20260101000000"));
+    QDir().mkpath(GlobalVar.Settings.CacheDir);
+    const QString source = QDir(dir.path()).filePath(QStringLiteral("xy.tab"));
+    const QString target = QDir(dir.path()).filePath(QStringLiteral("points.tab"));
+    const QString peerTarget = QDir(dir.path()).filePath(QStringLiteral("peer_points.tab"));
+    const QString parcelsFile = QDir(dir.path()).filePath(QStringLiteral("parcels.tab"));
+    if (!makeColumnTable(source, true) || !makeColumnTable(target, false) || !copyTable(target, peerTarget) ||
+        !makeTable(parcelsFile, scale, 7))
+        return 1;
+
+    QWidget main;
+    TFormMainMap window(&main);
+    TMapXLayer* xy = nullptr;
+    TMapXLayer* points = nullptr;
+    TMapXLayer* parcels = nullptr;
+    if (!window.OpenTableLayer(source, false, xy, true) || !xy ||
+        !window.OpenTableLayer(target, false, points, true) || !points ||
+        !window.OpenTableLayer(parcelsFile, false, parcels, true) || !parcels)
+        return 1;
+    window.MakeLayerEditable(points->Name);
+
+    long written = 0;
+    double peer = gdalPoints(source, peerTarget, written);
+    engine::SetDialogRunner([&](QDialog& D) {
+        auto& d = dynamic_cast<TFormCreatePointsViaXY&>(D);
+        d.ComboBoxTables->setCurrentIndex(d.ComboBoxTables->findText(xy->Name));
+        d.ComboBoxX->setCurrentIndex(d.ComboBoxX->findText(QStringLiteral("x")));
+        d.ComboBoxY->setCurrentIndex(d.ComboBoxY->findText(QStringLiteral("y")));
+        d.ComboBoxDstTables->setCurrentIndex(d.ComboBoxDstTables->findText(points->Name));
+        return int(QDialog::Accepted);
+    });
+    auto t = Clock::now();
+    CreatePointsFromColumns(window);
+    double ours = msSince(t);
+    engine::SetDialogRunner({});
+    if (points->Layer->FeatureCount() != written || written != Records)
+        std::fprintf(stderr, "points differ: %d (GDAL: %ld)\n", points->Layer->FeatureCount(), written);
+    line("points from X/Y columns, 100,000 records", ours, peer, 2.0);
+
+    const double x0 = Origin + 50 * Cell + 30, y0 = Origin + 50 * Cell + 30;
+    long peerFound = 0;
+    peer = geosOverlaps(parcelsFile, x0, y0, peerFound);
+    engine::Points corners;
+    corners.AddXY(x0, y0);
+    corners.AddXY(x0 + Side, y0);
+    corners.AddXY(x0 + Side, y0 + Side);
+    corners.AddXY(x0, y0 + Side);
+    const engine::Feature region = window.Map().FeatureFactory().CreateRegion(corners);
+    t = Clock::now();
+    const engine::Features found = parcels->Layer->SearchWithinFeature(region, 1);
+    const TOverlapResult result = SearchLayerOverlaps(window.Map(), found, region, 0, 1, 21);
+    ours = msSince(t);
+    if (result.Kept.Count() != peerFound)
+        std::fprintf(stderr, "overlaps differ: %d (GEOS: %ld)\n", result.Kept.Count(), peerFound);
+    line("overlap search, one region x 100,000 parcels", ours, peer, 2.0);
+    return 0;
+}

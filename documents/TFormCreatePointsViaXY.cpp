@@ -1,0 +1,234 @@
+#include "documents/TFormCreatePointsViaXY.h"
+
+#include "app/DialogControls.h"
+#include "app/TFormMainMap.h"
+#include "core/CoordRounding.h"
+#include "core/LayerAccess.h"
+#include "core/LayerLists.h"
+#include "core/LayerLookup.h"
+#include "core/MapGlobal.h"
+#include "core/MapXLayer.h"
+#include "core/Messages.h"
+#include "core/TFormSymbolPick.h"
+#include "documents/StyleGlyph.h"
+#include "engine/Dataset.h"
+#include "engine/Layer.h"
+#include "engine/Map.h"
+#include "engine/view/EngineDialog.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <exception>
+#include <optional>
+
+namespace {
+
+// A coordinate as the table holds it: "." separates the decimals; anything else gives none.
+std::optional<double> coordinateOf(const QString& Text)
+{
+    bool ok = false;
+    const double value = Text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+void selectText(QComboBox* Combo, const QString& Text)
+{
+    const int i = Combo->findText(Text, Qt::MatchExactly);
+    if (i >= 0)
+        Combo->setCurrentIndex(i);
+}
+
+} // namespace
+
+TFormCreatePointsViaXY::TFormCreatePointsViaXY(const QStringList& Sources,
+                                               const QList<QStringList>& SourceFields,
+                                               const QStringList& Targets, QWidget* Parent)
+    : QDialog(Parent), FFields(SourceFields)
+{
+    setObjectName(QStringLiteral("FormCreatePointsViaXY"));
+    setWindowTitle(QStringLiteral("Построить точечные объекты"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    auto* layout = new QVBoxLayout(this);
+    GroupBoxStyle = new QGroupBox(this);
+    GroupBoxStyle->setObjectName(QStringLiteral("GroupBoxStyle"));
+    auto* grid = new QGridLayout(GroupBoxStyle);
+    ComboBoxTables = listBox(GroupBoxStyle, "ComboBoxTables");
+    ComboBoxTables->addItems(Sources);
+    ComboBoxTables->setCurrentIndex(-1);
+    ComboBoxX = listBox(GroupBoxStyle, "ComboBoxX");
+    ComboBoxY = listBox(GroupBoxStyle, "ComboBoxY");
+    BPickStylePoint = new QPushButton(GroupBoxStyle);
+    BPickStylePoint->setObjectName(QStringLiteral("BPickStylePoint"));
+    BPickStylePoint->setIconSize(QSize(20, 20));
+    BPickStylePoint->setAutoDefault(false);
+    ComboBoxDstTables = listBox(GroupBoxStyle, "ComboBoxDstTables");
+    ComboBoxDstTables->addItems(Targets);
+    ComboBoxDstTables->setCurrentIndex(-1);
+    ComboBoxTypeCreate = listBox(GroupBoxStyle, "ComboBoxTypeCreate");
+    ComboBoxTypeCreate->addItems(
+        {QStringLiteral("Добавить новые объекты"), QStringLiteral("Заменить объект текущей записи")});
+    ComboBoxTypeCreate->setCurrentIndex(0);
+    int row = 0;
+    for (const auto& [caption, control] :
+         std::initializer_list<std::pair<const char*, QWidget*>>{{"Из таблицы:", ComboBoxTables},
+                                                                 {"Поле с Х:", ComboBoxX},
+                                                                 {"Поле с Y:", ComboBoxY},
+                                                                 {"Стиль точки:", BPickStylePoint},
+                                                                 {"В таблицу:", ComboBoxDstTables}}) {
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), GroupBoxStyle), row, 0);
+        grid->addWidget(control, row++, 1);
+    }
+    grid->addWidget(ComboBoxTypeCreate, row, 0, 1, 2);
+    layout->addWidget(GroupBoxStyle);
+    layout->addLayout(okCancelRow(this, QStringLiteral("Построить"), BOk, BCancel));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(ComboBoxTables, &QComboBox::currentIndexChanged, this, [this] {
+        ComboBoxTablesChange();
+        UpdateControls();
+    });
+    connect(ComboBoxDstTables, &QComboBox::currentIndexChanged, this, [this] { UpdateControls(); });
+    connect(BPickStylePoint, &QPushButton::clicked, this, &TFormCreatePointsViaXY::BPickStylePointClick);
+    connect(BOk, &QPushButton::clicked, this, &TFormCreatePointsViaXY::BOkClick);
+    connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormCreatePointsViaXY::UpdateControls()
+{
+    FSample = StyleGlyph(FStyle, TStyleGlyphKind::Symbol, palette().color(QPalette::Button));
+    BPickStylePoint->setIcon(QIcon(QPixmap::fromImage(FSample)));
+    const bool same = ComboBoxTables->currentIndex() >= 0 &&
+                      ComboBoxTables->currentText() == ComboBoxDstTables->currentText();
+    if (!same)
+        ComboBoxTypeCreate->setCurrentIndex(0);
+    ComboBoxTypeCreate->setEnabled(same);
+}
+
+void TFormCreatePointsViaXY::ComboBoxTablesChange()
+{
+    const int i = ComboBoxTables->currentIndex();
+    const QStringList fields = i >= 0 && i < FFields.size() ? FFields[i] : QStringList();
+    ComboBoxX->clear();
+    ComboBoxY->clear();
+    ComboBoxX->addItems(fields);
+    ComboBoxY->addItems(fields);
+    ComboBoxX->setCurrentIndex(fields.isEmpty() ? -1 : 0);
+    ComboBoxY->setCurrentIndex(fields.size() > 1 ? 1 : -1);
+}
+
+void TFormCreatePointsViaXY::BPickStylePointClick()
+{
+    bool picked = false;
+    try {
+        picked = PickSymbolStyle(FStyle, this);
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("Ошибка"), QString::fromUtf8(e.what()));
+    }
+    if (picked)
+        UpdateControls();
+}
+
+bool TFormCreatePointsViaXY::Validate()
+{
+    const std::pair<QComboBox*, const char*> checks[] = {{ComboBoxTables, "Таблица не указана."},
+                                                         {ComboBoxX, "Поле не указано."},
+                                                         {ComboBoxY, "Поле не указано."},
+                                                         {ComboBoxDstTables, "Таблица не указана."}};
+    for (const auto& [combo, text] : checks) {
+        if (combo->currentIndex() >= 0)
+            continue;
+        combo->setFocus();
+        ShowBalloonHint(QStringLiteral("Предупреждение"), QString::fromUtf8(text), 2, combo);
+        return false;
+    }
+    return true;
+}
+
+void TFormCreatePointsViaXY::BOkClick()
+{
+    if (Validate())
+        accept();
+}
+
+void CreatePointsFromColumns(TFormMainMap& M)
+{
+    engine::Map& map = M.Map();
+    const QStringList sources = ListMapLayers(&map, M.FLayers, lfNoCosmetic | lfNormal);
+    const QStringList targets = ListMapLayers(&map, M.FLayers, lfNoCosmetic | lfEditable | lfNormal);
+    QList<QStringList> fields;
+    for (const QString& name : sources)
+        fields << ListLayerFields(FindLayerByName(M.FLayers, name), false, false);
+
+    TRememberedParams& r = RememberedParams;
+    TFormCreatePointsViaXY dialog(sources, fields, targets, &M);
+    dialog.FStyle = r.PointsStyle;
+    if (r.PointsSourceTable.isEmpty() && !sources.isEmpty())
+        dialog.ComboBoxTables->setCurrentIndex(0);
+    else
+        selectText(dialog.ComboBoxTables, r.PointsSourceTable);
+    selectText(dialog.ComboBoxX, r.PointsFieldX);
+    selectText(dialog.ComboBoxY, r.PointsFieldY);
+    if (r.PointsTargetTable.isEmpty() && !targets.isEmpty())
+        dialog.ComboBoxDstTables->setCurrentIndex(0);
+    else
+        selectText(dialog.ComboBoxDstTables, r.PointsTargetTable);
+    dialog.ComboBoxTypeCreate->setCurrentIndex(r.PointsCreateMode == 1 ? 1 : 0);
+    dialog.UpdateControls();
+    if (engine::RunDialog(dialog) != QDialog::Accepted)
+        return;
+    r.PointsSourceTable = dialog.ComboBoxTables->currentText();
+    r.PointsFieldX = dialog.ComboBoxX->currentText();
+    r.PointsFieldY = dialog.ComboBoxY->currentText();
+    r.PointsStyle = dialog.FStyle;
+    r.PointsTargetTable = dialog.ComboBoxDstTables->currentText();
+    r.PointsCreateMode = dialog.ComboBoxTypeCreate->currentIndex();
+
+    TMapXLayer* source = FindLayerByName(M.FLayers, r.PointsSourceTable);
+    TMapXLayer* target = FindLayerByName(M.FLayers, r.PointsTargetTable);
+    engine::Dataset* dataset = source ? source->GetDataset() : nullptr;
+    if (!source || !source->Layer || !target || !target->Layer || !dataset)
+        return;
+    engine::Layer& sourceLayer = *source->Layer;
+    engine::Layer& targetLayer = *target->Layer;
+    const bool replace = r.PointsCreateMode == 1;
+    const engine::Style style = r.PointsStyle;
+    const engine::CoordSys numeric = map.NumericCoordSys();
+
+    TMapUpdateGuard update(M);
+    TLayerAccess access(sourceLayer, 1);
+    try {
+        const engine::Features records = sourceLayer.AllFeatures();
+        M.BeginLongOperation(records.Count(), true);
+        for (engine::Feature record : records) {
+            if (!M.StepLongOperation())
+                break;
+            const std::optional<double> x = coordinateOf(dataset->Value(record, r.PointsFieldX));
+            const std::optional<double> y = coordinateOf(dataset->Value(record, r.PointsFieldY));
+            if (!x || !y)
+                continue;
+            map.SetNumericCoordSys(numeric);
+            const engine::Feature point = map.FeatureFactory().CreateSymbol(engine::Point(*x, *y), style);
+            if (replace) {
+                sourceLayer.UpdateFeature(record, &point);
+                continue;
+            }
+            engine::Feature added = targetLayer.AddFeature(point);
+            SetFeaturePoint(added, map, engine::Point(*x, *y));
+            added.Update();
+        }
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("Ошибка"),
+                  QStringLiteral("Операция: Создание точечных объектов\r") + QString::fromUtf8(e.what()));
+    }
+    map.SetNumericCoordSys(numeric);
+    M.EndLongOperation();
+}

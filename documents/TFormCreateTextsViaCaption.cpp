@@ -1,0 +1,240 @@
+#include "documents/TFormCreateTextsViaCaption.h"
+
+#include "app/DialogControls.h"
+#include "app/TFormMainMap.h"
+#include "core/CoordRounding.h"
+#include "core/LayerAccess.h"
+#include "core/LayerLists.h"
+#include "core/LayerLookup.h"
+#include "core/MapGlobal.h"
+#include "core/MapXLayer.h"
+#include "core/Messages.h"
+#include "core/Strings.h"
+#include "documents/StyleGlyph.h"
+#include "engine/Dataset.h"
+#include "engine/Layer.h"
+#include "engine/Map.h"
+#include "engine/RowValues.h"
+#include "engine/view/EngineDialog.h"
+#include "engine/view/StyleDialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+void selectText(QComboBox* Combo, const QString& Text)
+{
+    const int i = Combo->findText(Text, Qt::MatchExactly);
+    if (i >= 0)
+        Combo->setCurrentIndex(i);
+}
+
+// The text of a value that counts as empty for its type.
+bool isEmptyForm(engine::FieldType Type, const QString& Text)
+{
+    switch (Type) {
+    case engine::FieldType::Numeric:
+    case engine::FieldType::Integer:
+    case engine::FieldType::SmallInt:
+    case engine::FieldType::Float: {
+        // Zero in any of its written forms ("0", "0.00").
+        bool number = false;
+        const double value = Text.toDouble(&number);
+        return Text.isEmpty() || (number && value == 0);
+    }
+    case engine::FieldType::Date:
+        return Text.isEmpty() || Text == QStringLiteral("0:00:00");
+    case engine::FieldType::Logical:
+        return false;
+    default:
+        return Text.isEmpty();
+    }
+}
+
+} // namespace
+
+std::optional<QString> ColumnValueText(const engine::RowValue& Value, bool SkipEmpty)
+{
+    const engine::Field& field = Value.Field();
+    const QString text = Value.Value();
+    if (field.Type() == engine::FieldType::Logical)
+        return Value.Data().toBool() ? QStringLiteral("Да") : QStringLiteral("Нет");
+    if (SkipEmpty && isEmptyForm(field.Type(), text))
+        return std::nullopt;
+    if (field.Type() == engine::FieldType::Numeric && !text.isEmpty()) {
+        return FloatToStrFixed(field.Decimals(), Value.Data().toDouble());
+    }
+    return text;
+}
+
+TFormCreateTextsViaCaption::TFormCreateTextsViaCaption(const QStringList& Sources,
+                                                       const QList<QStringList>& SourceFields,
+                                                       const QStringList& Targets, QWidget* Parent)
+    : QDialog(Parent), FFields(SourceFields)
+{
+    setObjectName(QStringLiteral("FormCreateTextsViaCaption"));
+    setWindowTitle(QStringLiteral("Построить текстовые объекты"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    auto* layout = new QVBoxLayout(this);
+    GroupBoxStyle = new QGroupBox(this);
+    GroupBoxStyle->setObjectName(QStringLiteral("GroupBoxStyle"));
+    auto* grid = new QGridLayout(GroupBoxStyle);
+    ComboBoxTables = listBox(GroupBoxStyle, "ComboBoxTables");
+    ComboBoxTables->addItems(Sources);
+    ComboBoxTables->setCurrentIndex(-1);
+    ComboBoxField = listBox(GroupBoxStyle, "ComboBoxField");
+    BPickStyleText = new QPushButton(GroupBoxStyle);
+    BPickStyleText->setObjectName(QStringLiteral("BPickStyleText"));
+    BPickStyleText->setIconSize(QSize(20, 20));
+    BPickStyleText->setAutoDefault(false);
+    ComboBoxDstTables = listBox(GroupBoxStyle, "ComboBoxDstTables");
+    ComboBoxDstTables->addItems(Targets);
+    ComboBoxDstTables->setCurrentIndex(-1);
+    CheckBoxSkipNull = checkBox(GroupBoxStyle, "CheckBoxSkipNull", "Пропускать пустые значения");
+    int row = 0;
+    for (const auto& [caption, control] :
+         std::initializer_list<std::pair<const char*, QWidget*>>{{"Из таблицы:", ComboBoxTables},
+                                                                 {"Поле:", ComboBoxField},
+                                                                 {"Стиль текста:", BPickStyleText},
+                                                                 {"В таблицу:", ComboBoxDstTables}}) {
+        grid->addWidget(new QLabel(QString::fromUtf8(caption), GroupBoxStyle), row, 0);
+        grid->addWidget(control, row++, 1);
+    }
+    grid->addWidget(CheckBoxSkipNull, row, 0, 1, 2);
+    layout->addWidget(GroupBoxStyle);
+    layout->addLayout(okCancelRow(this, QStringLiteral("Построить"), BOk, BCancel));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(ComboBoxTables, &QComboBox::currentIndexChanged, this, [this] {
+        ComboBoxTablesChange();
+        UpdateControls();
+    });
+    connect(BPickStyleText, &QPushButton::clicked, this, &TFormCreateTextsViaCaption::BPickStyleTextClick);
+    connect(BOk, &QPushButton::clicked, this, &TFormCreateTextsViaCaption::BOkClick);
+    connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFormCreateTextsViaCaption::UpdateControls()
+{
+    FSample = StyleGlyph(FStyle, TStyleGlyphKind::Text, palette().color(QPalette::Button));
+    BPickStyleText->setIcon(QIcon(QPixmap::fromImage(FSample)));
+}
+
+void TFormCreateTextsViaCaption::ComboBoxTablesChange()
+{
+    const int i = ComboBoxTables->currentIndex();
+    const QStringList fields = i >= 0 && i < FFields.size() ? FFields[i] : QStringList();
+    ComboBoxField->clear();
+    ComboBoxField->addItems(fields);
+    ComboBoxField->setCurrentIndex(fields.isEmpty() ? -1 : 0);
+}
+
+void TFormCreateTextsViaCaption::BPickStyleTextClick()
+{
+    bool picked = false;
+    try {
+        picked = engine::PickText(FStyle, this);
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("Ошибка"), QString::fromUtf8(e.what()));
+    }
+    if (picked)
+        UpdateControls();
+}
+
+bool TFormCreateTextsViaCaption::Validate()
+{
+    const std::pair<QComboBox*, const char*> checks[] = {{ComboBoxTables, "Таблица не указана."},
+                                                         {ComboBoxField, "Поле не указано."},
+                                                         {ComboBoxDstTables, "Таблица не указана."}};
+    for (const auto& [combo, text] : checks) {
+        if (combo->currentIndex() >= 0)
+            continue;
+        combo->setFocus();
+        ShowBalloonHint(QStringLiteral("Предупреждение"), QString::fromUtf8(text), 2, combo);
+        return false;
+    }
+    return true;
+}
+
+void TFormCreateTextsViaCaption::BOkClick()
+{
+    if (Validate())
+        accept();
+}
+
+void CreateTextsFromColumn(TFormMainMap& M)
+{
+    engine::Map& map = M.Map();
+    const QStringList sources = ListMapLayers(&map, M.FLayers, lfNoCosmetic | lfNormal);
+    const QStringList targets = ListMapLayers(&map, M.FLayers, lfEditable | lfNormal);
+    QList<QStringList> fields;
+    for (const QString& name : sources)
+        fields << ListLayerFields(FindLayerByName(M.FLayers, name), false, false);
+
+    TRememberedParams& r = RememberedParams;
+    TFormCreateTextsViaCaption dialog(sources, fields, targets, &M);
+    dialog.FStyle = r.TextsStyle;
+    if (r.TextsSourceTable.isEmpty() && !sources.isEmpty())
+        dialog.ComboBoxTables->setCurrentIndex(0);
+    else
+        selectText(dialog.ComboBoxTables, r.TextsSourceTable);
+    selectText(dialog.ComboBoxField, r.TextsField);
+    if (r.TextsTargetTable.isEmpty() && !targets.isEmpty())
+        dialog.ComboBoxDstTables->setCurrentIndex(0);
+    else
+        selectText(dialog.ComboBoxDstTables, r.TextsTargetTable);
+    dialog.CheckBoxSkipNull->setChecked(r.TextsSkipEmpty);
+    dialog.UpdateControls();
+    if (engine::RunDialog(dialog) != QDialog::Accepted)
+        return;
+    r.TextsSourceTable = dialog.ComboBoxTables->currentText();
+    r.TextsField = dialog.ComboBoxField->currentText();
+    r.TextsStyle = dialog.FStyle;
+    r.TextsTargetTable = dialog.ComboBoxDstTables->currentText();
+    r.TextsSkipEmpty = dialog.CheckBoxSkipNull->isChecked();
+
+    TMapXLayer* source = FindLayerByName(M.FLayers, r.TextsSourceTable);
+    TMapXLayer* target = FindLayerByName(M.FLayers, r.TextsTargetTable);
+    engine::Dataset* dataset = source ? source->GetDataset() : nullptr;
+    if (!source || !source->Layer || !target || !target->Layer || !dataset)
+        return;
+    engine::Layer& sourceLayer = *source->Layer;
+    engine::Layer& targetLayer = *target->Layer;
+    const engine::Style style = r.TextsStyle;
+    const engine::CoordSys numeric = map.NumericCoordSys();
+
+    TMapUpdateGuard update(M);
+    TLayerAccess access(sourceLayer, 1);
+    try {
+        const engine::Features records = sourceLayer.AllFeatures();
+        M.BeginLongOperation(records.Count(), true);
+        for (const engine::Feature& record : records) {
+            if (!M.StepLongOperation())
+                break;
+            const engine::RowValues values = dataset->RowValues(record);
+            const std::optional<QString> text = ColumnValueText(values.Item(r.TextsField), r.TextsSkipEmpty);
+            if (!text)
+                continue;
+            map.SetNumericCoordSys(numeric);
+            const engine::Point centre(record.CenterX(), record.CenterY());
+            const engine::Feature made = map.FeatureFactory().CreateText(centre, *text, 5, style);
+            engine::Feature added = targetLayer.AddFeature(made);
+            SetFeaturePoint(added, map, centre);
+            added.Update();
+        }
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("Ошибка"),
+                  QStringLiteral("Операция: Создание тестовых объектов\r") + QString::fromUtf8(e.what()));
+    }
+    map.SetNumericCoordSys(numeric);
+    M.EndLongOperation();
+}

@@ -1,0 +1,61 @@
+// The dialog "Построить текстовые объекты" and CreateTextsFromColumn, which puts the value of one
+// column of each record of a table as a text object at the centre of the record's object, into a
+// chosen table of the map window.
+//
+// Decisions:
+// - The shown text follows the field type: a decimal field with exactly its number of decimals
+//   (12.5 in a field of 2 decimals reads "12.50"), a logical field "Да" or "Нет", the others as read.
+// - "Пропускать пустые значения" passes over an empty value and the empty forms of numbers ("0")
+//   and times ("0", "0.00", "0:00:00"); a logical field is never passed over.
+#pragma once
+
+#include "engine/Style.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QList>
+#include <QStringList>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+class TFormMainMap;
+namespace engine {
+class RowValue;
+}
+
+class TFormCreateTextsViaCaption : public QDialog {
+    Q_OBJECT
+public:
+    TFormCreateTextsViaCaption(const QStringList& Sources, const QList<QStringList>& SourceFields,
+                               const QStringList& Targets, QWidget* Parent = nullptr);
+
+    QGroupBox* GroupBoxStyle = nullptr;
+    QComboBox* ComboBoxTables = nullptr;
+    QComboBox* ComboBoxField = nullptr;
+    QPushButton* BPickStyleText = nullptr;
+    QComboBox* ComboBoxDstTables = nullptr;
+    QCheckBox* CheckBoxSkipNull = nullptr;
+    QPushButton* BOk = nullptr;
+    QPushButton* BCancel = nullptr;
+
+    engine::Style FStyle;
+    QImage FSample; // 20 x 20, "Aa" in the style
+
+    void UpdateControls();
+    bool Validate();
+    void BOkClick();
+    void ComboBoxTablesChange();
+    void BPickStyleTextClick();
+
+private:
+    QList<QStringList> FFields;
+};
+
+// The text a value gets (see Decisions); none when SkipEmpty passes it over.
+std::optional<QString> ColumnValueText(const engine::RowValue& Value, bool SkipEmpty);
+
+// "Создать текстовые объекты" on map window M.
+void CreateTextsFromColumn(TFormMainMap& M);

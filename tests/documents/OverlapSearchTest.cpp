@@ -1,0 +1,148 @@
+// "Найти пересечения с выделенным" as the surveyor runs it from the main window: the report of
+// overlaps in hectares and square metres, touching neighbours in either mode, lines and points,
+// the plot's own table, the count box and the selection of what was found.
+#include "MapObjectToolsSupport.h"
+
+#include "app/TFormMainMap.h"
+#include "core/TFormDlgEditFile.h"
+#include "documents/OverlapSearch.h"
+#include "documents/TFormGetTables.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+namespace {
+
+class OverlapSearch : public MapObjectTools {
+protected:
+    // plots: 1 the selected 100 m square at the origin, 2 a neighbour touching its right side;
+    // inner: 1 the lower half of the plot; misc: a crossing line, a line touching a corner, a point
+    // inside, a text inside.
+    std::unique_ptr<TFormMain> OpenPlots()
+    {
+        engine::Fields fields;
+        fields.AddIntegerField(QStringLiteral("id"));
+        const QString plots =
+            Objects(QStringLiteral("ov/plots.tab"), fields, {Rect(0, 0, 100, 100), Rect(100, 0, 100, 100)});
+        const QString inner = Objects(QStringLiteral("ov/inner.tab"), fields, {Rect(0, 0, 100, 50)});
+        engine::Points crossing, touching;
+        crossing.AddXY(-50, 20);
+        crossing.AddXY(150, 20);
+        touching.AddXY(100, 100);
+        touching.AddXY(150, 150);
+        const auto& f = Factory.FeatureFactory();
+        const QString misc =
+            Objects(QStringLiteral("ov/misc.tab"), fields,
+                    {f.CreateLine(crossing), f.CreateLine(touching), f.CreateSymbol(engine::Point(30, 30)),
+                     f.CreateText(engine::Point(60, 60), QStringLiteral("t"))});
+        auto form = Open({plots, inner, misc});
+        SelectPlot();
+        return form;
+    }
+    // Only the plot selected (the search selects what it found).
+    void SelectPlot()
+    {
+        for (const QString& name : {QStringLiteral("inner"), QStringLiteral("misc")})
+            LayerOf(name).Selection().ClearSelection();
+        LayerOf(QStringLiteral("plots"))
+            .Selection()
+            .Replace(LayerOf(QStringLiteral("plots")).GetFeatureByID(1));
+        EXPECT_TRUE(
+            testsupport::WaitUntil([&] { return Map->GetSelectedLayerName() == QStringLiteral("plots"); }));
+    }
+    // Picks Tables, sets the parameters and returns the report (empty when none was shown).
+    std::string Search(TFormMain& Form, const QStringList& Tables, int Mode, bool Details,
+                       const QString& Unit)
+    {
+        Dialogs.Then([Tables](QDialog& D) {
+            auto& pick = dynamic_cast<TFormGetTables&>(D);
+            for (int i = 0; i < pick.ListBoxFiles->count(); ++i)
+                pick.ListBoxFiles->item(i)->setSelected(Tables.contains(pick.ListBoxFiles->item(i)->text()));
+            pick.BOk->click();
+        });
+        Dialogs.Then([=](QDialog&) {
+            EXPECT_EQ(FormDialog->windowTitle(), QStringLiteral("Параметры"));
+            qobject_cast<QComboBox*>(FormDialog->FieldControl(QStringLiteral("B0")))->setCurrentIndex(Mode);
+            qobject_cast<QCheckBox*>(FormDialog->FieldControl(QStringLiteral("B1")))->setChecked(Details);
+            Choose(qobject_cast<QComboBox*>(FormDialog->FieldControl(QStringLiteral("B2"))), Unit);
+            FormDialog->BSave->click();
+        });
+        QString report;
+        if (Details)
+            Dialogs.Then([&](QDialog& D) {
+                auto& viewer = dynamic_cast<TFormDlgEditFile&>(D);
+                EXPECT_EQ(viewer.windowTitle(), QStringLiteral("Результат проверки наложений"));
+                EXPECT_EQ(viewer.FileName, QStringLiteral("Проверка.txt"));
+                report = viewer.Lines().join(QChar(13));
+                viewer.reject();
+            });
+        Trigger(Form, "ACT_EXCERPTS_FINDINTERSECT");
+        EXPECT_EQ(Dialogs.Pending(), 0);
+        return report.toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(OverlapSearch, ReportsOverlapsAndTouchingNeighboursByMode)
+{
+    auto form = OpenPlots();
+    // Mode 0 in hectares: the touching neighbour and the plot itself are not found.
+    EXPECT_EQ(
+        Search(*form, {QStringLiteral("plots"), QStringLiteral("inner")}, 0, true, QStringLiteral("га")),
+        QStringLiteral("Найдено объектов: 1\r\rПлощадь исходного объекта: 1.0000\r\r\r"
+                       "Объект № 1, S=0.5000, Sнакл.=0.5000")
+            .toStdString());
+    EXPECT_EQ(SelectedKeys(LayerOf(QStringLiteral("inner"))), QList<int>{1});
+    EXPECT_TRUE(SelectedKeys(LayerOf(QStringLiteral("plots"))).isEmpty())
+        << "the plot's selection was cleared";
+    EXPECT_EQ(RememberedParams.OverlapAreaUnit, QStringLiteral("га"));
+
+    // Mode 1 in square metres: table after table in the list's order (the map's, "inner" above
+    // "plots"), the neighbour as a touch.
+    SelectPlot();
+    EXPECT_EQ(
+        Search(*form, {QStringLiteral("plots"), QStringLiteral("inner")}, 1, true, QStringLiteral("кв.м")),
+        QStringLiteral("Найдено объектов: 2\r\rПлощадь исходного объекта: 10000.0000\r\r\r"
+                       "Объект № 1, S=5000.0000, Sнакл.=5000.0000\r"
+                       "Объект № 1, S=10000.0000, Sнакл.=касание")
+            .toStdString());
+    EXPECT_EQ(SelectedKeys(LayerOf(QStringLiteral("plots"))), QList<int>{2});
+    EXPECT_EQ(SelectedKeys(LayerOf(QStringLiteral("inner"))), QList<int>{1});
+    EXPECT_EQ(RememberedParams.OverlapSearchMode, 1);
+}
+
+TEST_F(OverlapSearch, LinesPointsTextsAndTheCountBox)
+{
+    auto form = OpenPlots();
+    EXPECT_EQ(Search(*form, {QStringLiteral("misc")}, 0, true, QStringLiteral("га")),
+              QStringLiteral("Найдено объектов: 4\r\rПлощадь исходного объекта: 1.0000\r\r\r"
+                             "Объект № 1, S=0 линия, Sнакл.=0 линия\r"
+                             "Объект № 2, S=0 линия, Sнакл.=0 точка\r"
+                             "Объект № 3, S=0 точка, Sнакл.=0 точка")
+                  .toStdString());
+    EXPECT_EQ(SelectedKeys(LayerOf(QStringLiteral("misc"))), (QList<int>{1, 2, 3, 4}));
+
+    // Details off: the count box only.
+    SelectPlot();
+    Messages.Clear();
+    EXPECT_EQ(Search(*form, {QStringLiteral("inner")}, 0, false, QStringLiteral("га")), std::string());
+    EXPECT_EQ(Texts(platform::MessageKind::Information), QStringList{QStringLiteral("Найдено объектов: 1")});
+    EXPECT_FALSE(RememberedParams.OverlapShowDetails);
+
+    // Without a selection nothing is asked.
+    for (const QString& name : {QStringLiteral("plots"), QStringLiteral("inner"), QStringLiteral("misc")})
+        LayerOf(name).Selection().ClearSelection();
+    ASSERT_TRUE(
+        testsupport::WaitUntil([&] { return Map->GetSelectedLayerName() == QStringLiteral("(нет)"); }));
+    const qsizetype shown = Dialogs.Shown.size();
+    FindIntersections(*Map);
+    EXPECT_EQ(Dialogs.Shown.size(), shown);
+}
+
+TEST(OverlapAreaUnits, SquareMetresOrHectares)
+{
+    EXPECT_EQ(OverlapAreaUnitCode(QStringLiteral("кв.м")), 21);
+    EXPECT_EQ(OverlapAreaUnitCode(QStringLiteral("га")), 29);
+    EXPECT_EQ(OverlapAreaUnitCode(QStringLiteral("акр")), 29);
+}
