@@ -360,7 +360,8 @@ void FillWithSymbols(TFormMainMap& M)
     const double gy = TopoFillNumber(settings.StepY) / 10 * scale / 100;
     const engine::Style style = dialog.FStyle;
     TMapXLayer* target = FindLayerByName(M.FLayers, r.FillTargetTable);
-    if (!target || !target->Layer)
+    // A preset's scale that the list does not offer leaves no scale: no grid can be laid.
+    if (!target || !target->Layer || !(gx > 0) || !(gy > 0))
         return;
 
     TViewRestore view(map);
