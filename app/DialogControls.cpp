@@ -41,3 +41,10 @@ QHBoxLayout* okCancelRow(QWidget* Parent, const QString& OkCaption, QPushButton*
     row->addWidget(Cancel);
     return row;
 }
+
+void selectComboText(QComboBox* Combo, const QString& Text)
+{
+    const int i = Combo->findText(Text, Qt::MatchExactly);
+    if (i >= 0)
+        Combo->setCurrentIndex(i);
+}

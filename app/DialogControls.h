@@ -18,3 +18,5 @@ QCheckBox* checkBox(QWidget* Parent, const char* Name, const char* Caption);
 // The closing buttons of a dialog, right-aligned in a row: the default one ("BOk", with OkCaption)
 // and "Отменить" ("BCancel"); the caller places the row and connects the buttons.
 QHBoxLayout* okCancelRow(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel);
+// Makes Text the current item of Combo when the list holds it exactly; otherwise nothing changes.
+void selectComboText(QComboBox* Combo, const QString& Text);

@@ -3,13 +3,13 @@
 #include "app/DialogControls.h"
 #include "app/TFormMainMap.h"
 #include "core/CoordRounding.h"
-#include "core/LayerAccess.h"
 #include "core/LayerLists.h"
 #include "core/LayerLookup.h"
 #include "core/MapGlobal.h"
 #include "core/MapXLayer.h"
 #include "core/Messages.h"
 #include "core/TFormSymbolPick.h"
+#include "documents/SourceRecordRun.h"
 #include "documents/StyleGlyph.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
@@ -37,13 +37,6 @@ std::optional<double> coordinateOf(const QString& Text)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
-}
-
-void selectText(QComboBox* Combo, const QString& Text)
-{
-    const int i = Combo->findText(Text, Qt::MatchExactly);
-    if (i >= 0)
-        Combo->setCurrentIndex(i);
 }
 
 } // namespace
@@ -174,13 +167,13 @@ void CreatePointsFromColumns(TFormMainMap& M)
     if (r.PointsSourceTable.isEmpty() && !sources.isEmpty())
         dialog.ComboBoxTables->setCurrentIndex(0);
     else
-        selectText(dialog.ComboBoxTables, r.PointsSourceTable);
-    selectText(dialog.ComboBoxX, r.PointsFieldX);
-    selectText(dialog.ComboBoxY, r.PointsFieldY);
+        selectComboText(dialog.ComboBoxTables, r.PointsSourceTable);
+    selectComboText(dialog.ComboBoxX, r.PointsFieldX);
+    selectComboText(dialog.ComboBoxY, r.PointsFieldY);
     if (r.PointsTargetTable.isEmpty() && !targets.isEmpty())
         dialog.ComboBoxDstTables->setCurrentIndex(0);
     else
-        selectText(dialog.ComboBoxDstTables, r.PointsTargetTable);
+        selectComboText(dialog.ComboBoxDstTables, r.PointsTargetTable);
     dialog.ComboBoxTypeCreate->setCurrentIndex(r.PointsCreateMode == 1 ? 1 : 0);
     dialog.UpdateControls();
     if (engine::RunDialog(dialog) != QDialog::Accepted)
@@ -201,34 +194,21 @@ void CreatePointsFromColumns(TFormMainMap& M)
     engine::Layer& targetLayer = *target->Layer;
     const bool replace = r.PointsCreateMode == 1;
     const engine::Style style = r.PointsStyle;
-    const engine::CoordSys numeric = map.NumericCoordSys();
-
-    TMapUpdateGuard update(M);
-    TLayerAccess access(sourceLayer, 1);
-    try {
-        const engine::Features records = sourceLayer.AllFeatures();
-        M.BeginLongOperation(records.Count(), true);
-        for (engine::Feature record : records) {
-            if (!M.StepLongOperation())
-                break;
-            const std::optional<double> x = coordinateOf(dataset->Value(record, r.PointsFieldX));
-            const std::optional<double> y = coordinateOf(dataset->Value(record, r.PointsFieldY));
-            if (!x || !y)
-                continue;
-            map.SetNumericCoordSys(numeric);
-            const engine::Feature point = map.FeatureFactory().CreateSymbol(engine::Point(*x, *y), style);
-            if (replace) {
-                sourceLayer.UpdateFeature(record, &point);
-                continue;
-            }
-            engine::Feature added = targetLayer.AddFeature(point);
-            SetFeaturePoint(added, map, engine::Point(*x, *y));
-            added.Update();
-        }
-    } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Ошибка"),
-                  QStringLiteral("Операция: Создание точечных объектов\r") + QString::fromUtf8(e.what()));
-    }
-    map.SetNumericCoordSys(numeric);
-    M.EndLongOperation();
+    const QString fieldX = r.PointsFieldX, fieldY = r.PointsFieldY;
+    RunOverSourceRecords(M, sourceLayer, {replace ? &sourceLayer : &targetLayer},
+                         QStringLiteral("Создание точечных объектов"), [&](engine::Feature& Record) {
+                             const std::optional<double> x = coordinateOf(dataset->Value(Record, fieldX));
+                             const std::optional<double> y = coordinateOf(dataset->Value(Record, fieldY));
+                             if (!x || !y)
+                                 return;
+                             const engine::Feature point =
+                                 map.FeatureFactory().CreateSymbol(engine::Point(*x, *y), style);
+                             if (replace) {
+                                 sourceLayer.UpdateFeature(Record, &point);
+                                 return;
+                             }
+                             engine::Feature added = targetLayer.AddFeature(point);
+                             SetFeaturePoint(added, map, engine::Point(*x, *y));
+                             added.Update();
+                         });
 }

@@ -3,13 +3,13 @@
 #include "app/DialogControls.h"
 #include "app/TFormMainMap.h"
 #include "core/CoordRounding.h"
-#include "core/LayerAccess.h"
 #include "core/LayerLists.h"
 #include "core/LayerLookup.h"
 #include "core/MapGlobal.h"
 #include "core/MapXLayer.h"
 #include "core/Messages.h"
 #include "core/Strings.h"
+#include "documents/SourceRecordRun.h"
 #include "documents/StyleGlyph.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
@@ -29,13 +29,6 @@
 #include <exception>
 
 namespace {
-
-void selectText(QComboBox* Combo, const QString& Text)
-{
-    const int i = Combo->findText(Text, Qt::MatchExactly);
-    if (i >= 0)
-        Combo->setCurrentIndex(i);
-}
 
 // The text of a value that counts as empty for its type.
 bool isEmptyForm(engine::FieldType Type, const QString& Text)
@@ -186,12 +179,12 @@ void CreateTextsFromColumn(TFormMainMap& M)
     if (r.TextsSourceTable.isEmpty() && !sources.isEmpty())
         dialog.ComboBoxTables->setCurrentIndex(0);
     else
-        selectText(dialog.ComboBoxTables, r.TextsSourceTable);
-    selectText(dialog.ComboBoxField, r.TextsField);
+        selectComboText(dialog.ComboBoxTables, r.TextsSourceTable);
+    selectComboText(dialog.ComboBoxField, r.TextsField);
     if (r.TextsTargetTable.isEmpty() && !targets.isEmpty())
         dialog.ComboBoxDstTables->setCurrentIndex(0);
     else
-        selectText(dialog.ComboBoxDstTables, r.TextsTargetTable);
+        selectComboText(dialog.ComboBoxDstTables, r.TextsTargetTable);
     dialog.CheckBoxSkipNull->setChecked(r.TextsSkipEmpty);
     dialog.UpdateControls();
     if (engine::RunDialog(dialog) != QDialog::Accepted)
@@ -207,34 +200,22 @@ void CreateTextsFromColumn(TFormMainMap& M)
     engine::Dataset* dataset = source ? source->GetDataset() : nullptr;
     if (!source || !source->Layer || !target || !target->Layer || !dataset)
         return;
-    engine::Layer& sourceLayer = *source->Layer;
     engine::Layer& targetLayer = *target->Layer;
     const engine::Style style = r.TextsStyle;
-    const engine::CoordSys numeric = map.NumericCoordSys();
-
-    TMapUpdateGuard update(M);
-    TLayerAccess access(sourceLayer, 1);
-    try {
-        const engine::Features records = sourceLayer.AllFeatures();
-        M.BeginLongOperation(records.Count(), true);
-        for (const engine::Feature& record : records) {
-            if (!M.StepLongOperation())
-                break;
-            const engine::RowValues values = dataset->RowValues(record);
-            const std::optional<QString> text = ColumnValueText(values.Item(r.TextsField), r.TextsSkipEmpty);
-            if (!text)
-                continue;
-            map.SetNumericCoordSys(numeric);
-            const engine::Point centre(record.CenterX(), record.CenterY());
-            const engine::Feature made = map.FeatureFactory().CreateText(centre, *text, 5, style);
-            engine::Feature added = targetLayer.AddFeature(made);
-            SetFeaturePoint(added, map, centre);
-            added.Update();
-        }
-    } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Ошибка"),
-                  QStringLiteral("Операция: Создание тестовых объектов\r") + QString::fromUtf8(e.what()));
-    }
-    map.SetNumericCoordSys(numeric);
-    M.EndLongOperation();
+    const QString field = r.TextsField;
+    const bool skipEmpty = r.TextsSkipEmpty;
+    RunOverSourceRecords(M, *source->Layer, {&targetLayer}, QStringLiteral("Создание тестовых объектов"),
+                         [&](engine::Feature& Record) {
+                             const engine::RowValues values = dataset->RowValues(Record);
+                             const std::optional<QString> text =
+                                 ColumnValueText(values.Item(field), skipEmpty);
+                             if (!text)
+                                 return;
+                             const engine::Point centre(Record.CenterX(), Record.CenterY());
+                             const engine::Feature made =
+                                 map.FeatureFactory().CreateText(centre, *text, 5, style);
+                             engine::Feature added = targetLayer.AddFeature(made);
+                             SetFeaturePoint(added, map, centre);
+                             added.Update();
+                         });
 }
