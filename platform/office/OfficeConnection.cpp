@@ -164,6 +164,9 @@ css::uno::Reference<css::uno::XComponentContext> LocalContext(QString* Error)
     static css::uno::Reference<css::uno::XComponentContext> context;
     static QString failure;
     std::call_once(once, [] {
+        // An office that goes away while a call is being written to its pipe must fail that call
+        // with an error, not end the program with SIGPIPE and its unsaved edits.
+        ::signal(SIGPIPE, SIG_IGN);
         try {
             // The office's own bootstrap files name its type libraries (with offapi), so values of
             // any office type can cross the bridge.
