@@ -1,0 +1,235 @@
+// A catalogue in a real main window for the label tests: rows of the catalogue tables and of
+// working-set tables (held in memory, made here as the working set makes them) written directly,
+// the catalogue read back through GDAL and the working set through its layers.
+#pragma once
+
+#include "CatalogueTestSupport.h"
+#include "app/TFormMain.h"
+#include "cadastre/CatalogueSchema.h"
+#include "core/MapXLayer.h"
+#include "engine/Dataset.h"
+#include "engine/FeatureFactory.h"
+#include "engine/Fields.h"
+#include "engine/Layer.h"
+#include "engine/LayerInfo.h"
+#include "engine/Layers.h"
+#include "engine/Map.h"
+#include "engine/Parts.h"
+#include "engine/Points.h"
+#include "engine/RowValues.h"
+#include "engine/Selection.h"
+#include "engine/Style.h"
+
+#include <QPointF>
+#include <QVariant>
+
+// One row as read back: values by field, the object's type, first point, caption and style.
+struct TLabelRow {
+    QMap<QString, QString> Fields;
+    QString Type; // "point", "text" or another geometry name
+    QPointF At;
+    QString Caption;
+    QString Style; // the OGR style string (rows read through GDAL)
+    int FontSize = 0;
+    QString operator[](const char* Field) const { return Fields.value(QString::fromLatin1(Field)); }
+};
+
+class LabelWindowTest : public CatalogueWindowTest {
+protected:
+    using Values = QMap<QString, QVariant>;
+    using Corners = QList<QPointF>;
+
+    void SetUp() override
+    {
+        CatalogueWindowTest::SetUp();
+        mxProjection plan;
+        plan.Params = QStringLiteral("0,7,-1000,-1000,9000,9000");
+        ASSERT_TRUE(ParseProjectionParams(plan.Params, plan.CoordSys));
+        DefaultProjection = plan;
+        CatalogueFolder = Folder(QStringLiteral("catalogue"));
+        ASSERT_TRUE(CreateCatalogueTables(nullptr, CatalogueFolder, plan)) << LastMessage.toStdString();
+        Form = std::make_unique<TFormMain>();
+        Form->OpenFiles({CatalogueFolder + QStringLiteral("/cadastre.tab")}, nullptr, 1, false);
+        Window = dynamic_cast<TFormMainMap*>(Form->ActiveMapWindow());
+        ASSERT_NE(Window, nullptr);
+        ASSERT_NE(Layer(QStringLiteral("tohki_cdb")), nullptr);
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        CatalogueWindowTest::TearDown();
+    }
+
+    TMapXLayer* Layer(const QString& Name) const { return Window->FindRecord(Name); }
+    engine::FeatureFactory& Factory() const { return Window->Map().FeatureFactory(); }
+
+    // A working-set table held in memory with the fields of its catalogue table.
+    TMapXLayer* WorkLayer(const QString& Name)
+    {
+        const TCatalogueTable* table = FindCatalogueTable(Name + QStringLiteral("_cdb"));
+        EXPECT_NE(table, nullptr);
+        engine::LayerInfo info(engine::LayerInfo::Temporary);
+        info.AddParameter(QStringLiteral("Name"), Name);
+        info.AddParameter(QStringLiteral("TableStorageType"), QStringLiteral("MemTable"));
+        info.AddParameter(QStringLiteral("Fields"), CatalogueFields(*table));
+        info.AddParameter(QStringLiteral("CoordSys"), Window->Map().NumericCoordSys());
+        info.AddParameter(QStringLiteral("AutoCreateDataset"), QStringLiteral("1"));
+        info.AddParameter(QStringLiteral("DatasetName"), Name);
+        Window->Map().Layers().Add(info, 1);
+        TMapXLayer* record = Window->AddLayerRecord(Window->Map().Layers().ItemPtr(1));
+        record->Name = Name;
+        record->IsWorkSet = true;
+        return record;
+    }
+
+    engine::Feature Symbol(const QPointF& P, const engine::Style* Style = nullptr) const
+    {
+        if (Style)
+            return Factory().CreateSymbol(engine::Point(P.x(), P.y()), *Style);
+        return Factory().CreateSymbol(engine::Point(P.x(), P.y()));
+    }
+    engine::Feature Text(const QPointF& P, const QString& Caption, int Size = 8) const
+    {
+        engine::Style style;
+        style.SetTextFontSize(Size);
+        return Factory().CreateText(engine::Point(P.x(), P.y()), Caption, 0, style);
+    }
+    engine::Feature Region(const Corners& C, const engine::Style* Style = nullptr) const
+    {
+        engine::Points ring;
+        for (const QPointF& p : C)
+            ring.AddXY(p.x(), p.y());
+        ring.AddXY(C.first().x(), C.first().y());
+        if (Style)
+            return Factory().CreateRegion(ring, *Style);
+        return Factory().CreateRegion(ring);
+    }
+    engine::Feature Line(const Corners& C, const engine::Style* Style = nullptr) const
+    {
+        engine::Points line;
+        for (const QPointF& p : C)
+            line.AddXY(p.x(), p.y());
+        if (Style)
+            return Factory().CreateLine(line, *Style);
+        return Factory().CreateLine(line);
+    }
+    // A row of Table with Object and the values given (the others blank).
+    engine::Feature Add(const QString& Table, const engine::Feature& Object, const Values& Given)
+    {
+        TMapXLayer* record = Layer(Table);
+        EXPECT_NE(record, nullptr) << Table.toStdString();
+        engine::RowValues values = record->GetDataset()->RowValues(engine::Feature());
+        for (auto it = Given.begin(); it != Given.end(); ++it)
+            values.Item(it.key()).SetValue(it.value());
+        Window->BeginUpdate();
+        const engine::Feature stored = record->Layer->AddFeature(Object, values);
+        Window->EndUpdate();
+        return stored;
+    }
+    // A numbered point as numbering writes it: shown, a text beside the vertex; hidden, an invisible
+    // point on it.
+    engine::Feature NumberPoint(const QString& Table, int ParentId, int Vertex, const QPointF& P,
+                                const QString& Name, bool Shown, int Part = 1)
+    {
+        const engine::Feature object =
+            Shown ? Text(P + QPointF(1, 1), Name) : Symbol(P, &RememberedParams.InvisibleStyle);
+        return Add(Table, object,
+                   {{"parent_id", ParentId},
+                    {"parent_node", QStringLiteral("%1_%2").arg(Part).arg(Vertex)},
+                    {"pt_vis", Shown ? "1" : "0"},
+                    {"pt_name", Name},
+                    {"pt_x", QString::number(P.x(), 'f', 2)},
+                    {"pt_y", QString::number(P.y(), 'f', 2)}});
+    }
+
+    // The rows of a layer as the engine holds them (working-set tables in memory).
+    QList<TLabelRow> Rows(const QString& Table) const
+    {
+        QList<TLabelRow> rows;
+        TMapXLayer* record = Layer(Table);
+        if (!record)
+            return rows;
+        const engine::Dataset* dataset = record->GetDataset();
+        const engine::Fields fields = dataset->Fields();
+        for (const engine::Feature& f : record->Layer->AllFeatures()) {
+            TLabelRow row;
+            for (int i = 1; i <= fields.Count(); ++i)
+                row.Fields.insert(fields.Item(i).Name(), dataset->Value(f, i).trimmed());
+            row.Type = f.Type() == engine::FeatureType::Symbol ? QStringLiteral("point")
+                       : f.Type() == engine::FeatureType::Text ? QStringLiteral("text")
+                                                               : QStringLiteral("other");
+            const engine::Point p = f.Point();
+            row.At = QPointF(p.X, p.Y);
+            row.Caption = f.Caption();
+            row.FontSize = f.Style().TextFontSize();
+            rows << row;
+        }
+        return rows;
+    }
+
+    // The rows of a catalogue table as GDAL reads them from its files.
+    QList<TLabelRow> FileRows(const QString& Table) const
+    {
+        QList<TLabelRow> rows;
+        const QString path = Layer(Table)->Layer->FileSpec();
+        auto* ds = static_cast<GDALDataset*>(GDALOpenEx(
+            path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+        if (!ds) {
+            ADD_FAILURE() << "cannot open " << path.toStdString();
+            return rows;
+        }
+        OGRLayer* layer = ds->GetLayer(0);
+        OGRFeatureDefn* defn = layer->GetLayerDefn();
+        layer->ResetReading();
+        while (OGRFeature* f = layer->GetNextFeature()) {
+            TLabelRow row;
+            for (int i = 0; i < defn->GetFieldCount(); ++i)
+                row.Fields.insert(QString::fromUtf8(defn->GetFieldDefn(i)->GetNameRef()),
+                                  QString::fromUtf8(f->GetFieldAsString(i)).trimmed());
+            row.Style = QString::fromUtf8(f->GetStyleString() ? f->GetStyleString() : "");
+            const OGRGeometry* g = f->GetGeometryRef();
+            if (g && wkbFlatten(g->getGeometryType()) == wkbPoint) {
+                row.At = QPointF(g->toPoint()->getX(), g->toPoint()->getY());
+                const QRegularExpressionMatch m =
+                    QRegularExpression(QStringLiteral("LABEL\\(t:\"([^\"]*)\"")).match(row.Style);
+                row.Type = m.hasMatch() ? QStringLiteral("text") : QStringLiteral("point");
+                row.Caption = m.captured(1);
+            } else {
+                row.Type = g ? QString::fromUtf8(g->getGeometryName()).toLower() : QString();
+            }
+            rows << row;
+            OGRFeature::DestroyFeature(f);
+        }
+        GDALClose(ds);
+        return rows;
+    }
+
+    void Select(const QList<QPair<TMapXLayer*, engine::Feature>>& Objects)
+    {
+        Window->BeginUpdate();
+        Window->Map().Layers().ClearSelection();
+        for (const auto& o : Objects)
+            o.first->Layer->Selection().Add(o.second);
+        Window->EndUpdate();
+        Window->UpdateSelectionInfo(false);
+        Form->UpdateActionStates();
+    }
+    QStringList Texts(platform::MessageKind Kind) const
+    {
+        QStringList texts;
+        for (const platform::ShownMessage& m : Messages.OfKind(Kind))
+            texts << m.Text;
+        return texts;
+    }
+
+    testsupport::DialogScripts Dialogs;
+    std::unique_ptr<TFormMain> Form;
+    TFormMainMap* Window = nullptr;
+    QString CatalogueFolder;
+    // The catalogue's coordinate precision of the tests, put back afterwards.
+    struct PrecisionScope {
+        int Saved = CoordPrecision;
+        PrecisionScope() { CoordPrecision = 2; }
+        ~PrecisionScope() { CoordPrecision = Saved; }
+    } Precision;
+};
