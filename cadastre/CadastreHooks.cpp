@@ -10,6 +10,7 @@
 #include "cadastre/PlotStyles.h"
 #include "cadastre/PlotSummary.h"
 #include "cadastre/PlotUpdate.h"
+#include "cadastre/PointNumbering.h"
 #include "cadastre/ResidualLandUse.h"
 #include "cadastre/RestrictionTables.h"
 
@@ -35,4 +36,6 @@ void InstallCadastreHooks()
         UpdatePlotFromObject(Window, FromTable != 0);
     };
     map.NumberBoundaryMarkers = &NumberBoundaryMarkers;
+    map.BeginNumberingForSelection = &BeginNumberingForSelection;
+    map.ContinueNumberingForSelection = &ContinueNumberingForSelection;
 }
