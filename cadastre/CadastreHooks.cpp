@@ -7,6 +7,7 @@
 #include "cadastre/CatalogueEntry.h"
 #include "cadastre/CatalogueLayerVisibility.h"
 #include "cadastre/CatalogueObjectInfo.h"
+#include "cadastre/PlotAnnotations.h"
 #include "cadastre/PlotStyles.h"
 #include "cadastre/PlotSummary.h"
 #include "cadastre/PlotUpdate.h"
@@ -38,4 +39,7 @@ void InstallCadastreHooks()
     map.NumberBoundaryMarkers = &NumberBoundaryMarkers;
     map.BeginNumberingForSelection = &BeginNumberingForSelection;
     map.ContinueNumberingForSelection = &ContinueNumberingForSelection;
+    map.CreateNodeMarksForSelection = &CreateNodeMarksForSelection;
+    map.CreateLengthLabelsForSelection = &CreateLengthLabelsForSelection;
+    map.CreateAreaLabelsForSelection = &CreateAreaLabelsForSelection;
 }

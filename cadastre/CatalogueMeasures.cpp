@@ -1,6 +1,7 @@
 #include "cadastre/CatalogueMeasures.h"
 
 #include "core/FeatureGeometry.h"
+#include "core/MapGlobal.h"
 #include "core/Strings.h"
 #include "engine/coords/Units.h"
 
@@ -12,4 +13,10 @@ QString CatalogueAreaText(const engine::Feature& Feature, engine::Map& Map)
 QString CataloguePerimeterText(const engine::Feature& Feature, engine::Map& Map)
 {
     return FormatFloatMask(QStringLiteral("0.00"), FeatureLength(Feature, Map, engine::unit::Meter));
+}
+
+QString PlotAreaCaption(const engine::Feature& Feature, engine::Map& Map)
+{
+    return GetSqStrBefore + FloatToStrFixed(GetSqDigital, FeatureArea(Feature, Map, engine::unit::Hectare)) +
+           GetSqStrAfter;
 }

@@ -94,11 +94,11 @@ engine::Features FindObjectsById(TMapXLayer& Layer, const QString& Field, const 
     return SearchIdCondition(Layer, condition);
 }
 
-TMapXLayer* PlotSelectionLayer(TFormMainMap& Window)
+TMapXLayer* PlotSelectionLayer(TFormMainMap& Window, const QString& NothingSelected)
 {
     const QString name = Window.GetSelectedLayerName();
     if (name.isEmpty() || name == QStringLiteral("(нет)")) {
-        ShowWarning(QStringLiteral("Выделите участок из кадастрового каталога."));
+        ShowWarning(NothingSelected);
         return nullptr;
     }
     TMapXLayer* layer = Window.FindRecord(name);

@@ -49,5 +49,7 @@ engine::Features SearchIdCondition(TMapXLayer& Layer, const TIdCondition& Condit
 // text. The engine's errors pass on.
 engine::Features FindObjectsById(TMapXLayer& Layer, const QString& Field, const QString& Id);
 // The selection layer when it is a plot table of the catalogue or of the working set, with
-// CatalogueSuffix set from it ("_cdb" or ""); nullptr after the warning "Выделите участок ...".
-TMapXLayer* PlotSelectionLayer(TFormMainMap& Window);
+// CatalogueSuffix set from it ("_cdb" or ""); nullptr after a warning: NothingSelected when no layer
+// holds a selection, "Выделите участок на слое ..." for another layer.
+TMapXLayer* PlotSelectionLayer(TFormMainMap& Window, const QString& NothingSelected = QStringLiteral(
+                                                         "Выделите участок из кадастрового каталога."));

@@ -2,8 +2,8 @@
 
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
-#include "cadastre/CatalogueRowKeeper.h"
 #include "cadastre/CatalogueMeasures.h"
+#include "cadastre/CatalogueRowKeeper.h"
 #include "core/CoordRounding.h"
 #include "core/FeatureGeometry.h"
 #include "core/LayerLookup.h"
@@ -252,9 +252,7 @@ void PlotUpdateCascade::planLengthLabels()
             label.SetCaption(FormatFloatMask(QStringLiteral("0.00"), PointDistance(a.X, a.Y, b.X, b.Y)));
             add(*labels, label, nullptr);
         } else if (IsRelation(dataset, label, QStringLiteral("sq"))) {
-            label.SetCaption(GetSqStrBefore +
-                             FloatToStrFixed(GetSqDigital, FeatureArea(updatedPlot_, window_.Map(), 29)) +
-                             GetSqStrAfter);
+            label.SetCaption(PlotAreaCaption(updatedPlot_, window_.Map()));
             add(*labels, label, nullptr);
         }
     }

@@ -10,6 +10,7 @@
 #include "core/MapTools.h"
 #include "core/MathOp.h"
 #include "core/Messages.h"
+#include "core/SideLabels.h"
 #include "core/Strings.h"
 #include "core/TFormDialog.h"
 #include "core/WorkLayers.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-// Text position code: the text starts at its point, centred on it vertically.
-constexpr int TextRightOfPoint = 5;
 // The dialog's "-1" of the vertex precision and the value kept for it: the vertex as stored.
 constexpr int VerticesAsStored = -2;
 constexpr int PlacementParallel = 1;
@@ -103,16 +102,6 @@ bool AskLabels(TFormMainMap& Window)
     return true;
 }
 
-// The rotation of a label along the side P1 -> P2: from the reverse direction folded below 180
-// degrees, so that every label reads from 270 to 450 degrees, never upside down.
-int ParallelRotation(const TMapPoint& P1, const TMapPoint& P2)
-{
-    double a = DirAngle(2, P1.X, P1.Y, P2.X, P2.Y);
-    if (a > 180)
-        a -= 180;
-    return int(std::lround(360 - (a - 90)));
-}
-
 TMapPoint Rounded(const TMapPoint& P, int Digits)
 {
     TMapPoint r;
@@ -150,23 +139,10 @@ void LabelPart(TFormMainMap& Window, engine::Layer& Target, const engine::Featur
         const double length = MapDistance(map, s.Unit, p1.X, p1.Y, p2.X, p2.Y);
         if (length == 0.0)
             continue;
-        const double mx = (p1.X + p2.X) / 2;
-        const double my = (p1.Y + p2.Y) / 2;
-        double lx = mx, ly = my;
-        OffsetPointSideways(side, lx, ly, p1.X, p1.Y, p2.X, p2.Y, mx, my, s.Offset);
         const QString text = FloatToStrFixed(s.Digits, length) + s.Suffix;
         engine::Style turned = r.DistanceLabelTextStyle;
-        turned.SetTextRotation(s.Placement == PlacementParallel ? ParallelRotation(p1, p2) : 0);
-        engine::Style style;
-        CopyStyleScaled(turned, style, Window.DistancePerCm());
-        engine::Feature label = Target.AddFeature(
-            map.FeatureFactory().CreateText(engine::Point(lx, ly), text, TextRightOfPoint, style));
-        // The text moved clear of the side: its box placed beyond the anchor, away from the middle.
-        const engine::Rectangle box = label.Bounds();
-        double ax = lx, ay = ly;
-        BoxPositionBeyondPoint(ax, ay, mx, my, lx, ly, box.XMin, box.YMin, box.XMax, box.YMax);
-        SetFeaturePoint(label, map, engine::Point(ax, ay));
-        label.Update();
+        turned.SetTextRotation(s.Placement == PlacementParallel ? SideLabelRotation(p1, p2) : 0);
+        AddSideLabel(map, Target, p1, p2, side, s.Offset, text, turned, Window.DistancePerCm());
     }
 }
 

@@ -6,6 +6,7 @@
 // everything is read back through GDAL.
 #include "CatalogueTestSupport.h"
 #include "EditorTestSupport.h"
+#include "GdalRows.h"
 #include "app/TFormMain.h"
 #include "cadastre/CatalogueRowKeeper.h"
 #include "documents/TFormGetTables.h"
@@ -41,77 +42,6 @@ private:
 
 using Corners = QList<QPointF>;
 using Values = QMap<QString, QVariant>;
-
-// One row as GDAL reads it: values by field, the object's points part by part, the style string and
-// the text of a text object.
-struct GRow {
-    QMap<QString, QString> Fields;
-    QList<QList<QPointF>> Parts;
-    QString Style;
-    QString Caption() const
-    {
-        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("t:\"([^\"]*)\"")).match(Style);
-        return m.hasMatch() ? m.captured(1) : QString();
-    }
-    QPointF At() const { return Parts.value(0).value(0); }
-    QString operator[](const char* Field) const { return Fields.value(QString::fromLatin1(Field)); }
-};
-
-void AddGeometry(const OGRGeometry* G, QList<QList<QPointF>>& Parts)
-{
-    if (!G)
-        return;
-    switch (wkbFlatten(G->getGeometryType())) {
-    case wkbPoint:
-        Parts << QList<QPointF>{QPointF(G->toPoint()->getX(), G->toPoint()->getY())};
-        break;
-    case wkbLineString: {
-        QList<QPointF> points;
-        for (const OGRPoint& p : *G->toLineString())
-            points << QPointF(p.getX(), p.getY());
-        Parts << points;
-        break;
-    }
-    case wkbPolygon:
-        for (const OGRLinearRing* ring : *G->toPolygon()) {
-            QList<QPointF> points;
-            for (const OGRPoint& p : *ring)
-                points << QPointF(p.getX(), p.getY());
-            Parts << points;
-        }
-        break;
-    default:
-        if (const OGRGeometryCollection* c = dynamic_cast<const OGRGeometryCollection*>(G))
-            for (const OGRGeometry* member : *c)
-                AddGeometry(member, Parts);
-    }
-}
-
-QList<GRow> ReadRows(const QString& Path)
-{
-    QList<GRow> rows;
-    auto* ds = static_cast<GDALDataset*>(
-        GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
-    if (!ds) {
-        ADD_FAILURE() << "cannot open " << Path.toStdString();
-        return rows;
-    }
-    OGRLayer* layer = ds->GetLayer(0);
-    OGRFeatureDefn* defn = layer->GetLayerDefn();
-    layer->ResetReading();
-    while (OGRFeature* f = layer->GetNextFeature()) {
-        GRow row;
-        for (int i = 0; i < defn->GetFieldCount(); ++i)
-            row.Fields.insert(QString::fromUtf8(defn->GetFieldDefn(i)->GetNameRef()),
-                              QString::fromUtf8(f->GetFieldAsString(i)));
-        AddGeometry(f->GetGeometryRef(), row.Parts);
-        row.Style = QString::fromUtf8(f->GetStyleString() ? f->GetStyleString() : "");
-        rows << row;
-        OGRFeature::DestroyFeature(f);
-    }
-    GDALClose(ds);
-    return rows;
-}
 
 // Every number of a text at the catalogue's four decimals: a text object written again through
 // the files may move its box and height by a few micrometres (one step of the file's integer

@@ -155,8 +155,8 @@ TEST_F(RealMapWindows, LengthLabelsStandOutsideEachSideAndReadUpright)
         SCOPED_TRACE(i);
         const engine::Rectangle box = texts[i].Bounds();
         // The table keeps coordinates to about a tenth of a millimetre.
-        EXPECT_NEAR(texts[i].Point().X, beyond[i].X + beyond[i].Dx * box.Width(), 1e-3);
-        EXPECT_NEAR(texts[i].Point().Y, beyond[i].Y + beyond[i].Dy * box.Height(), 1e-3);
+        EXPECT_NEAR(box.XMin, beyond[i].X + beyond[i].Dx * box.Width(), 1e-3);
+        EXPECT_NEAR(box.YMax, beyond[i].Y + beyond[i].Dy * box.Height(), 1e-3);
         // Nothing of the text over the square.
         EXPECT_TRUE(box.XMax <= 0 || box.XMin >= 10 || box.YMax <= 0 || box.YMin >= 10);
     }
