@@ -169,15 +169,14 @@ void TFormMainMap::LayersChanged()
 
 void TFormMainMap::CloseLayers(QStringList Names, bool Silent)
 {
-    bool hadWorkSet = false;
+    // The print list goes with the last working-set layer, whichever way it is closed.
+    const bool hadWorkSet =
+        std::any_of(FLayers.begin(), FLayers.end(), [](const TMapXLayer* Rec) { return Rec->IsWorkSet; });
     if (Names.contains(QStringLiteral("cadastre"), Qt::CaseInsensitive)) {
         for (const auto& layer : Map().Layers()) {
             TMapXLayer* rec = FindRecord(layer->Name());
-            if (!rec)
-                continue;
-            if (rec->IsCatalogue || rec->IsWorkSet)
+            if (rec && (rec->IsCatalogue || rec->IsWorkSet))
                 Names << rec->Name;
-            hadWorkSet = hadWorkSet || rec->IsWorkSet;
         }
     }
     {

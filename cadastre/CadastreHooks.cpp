@@ -14,6 +14,7 @@
 #include "cadastre/PointNumbering.h"
 #include "cadastre/ResidualLandUse.h"
 #include "cadastre/RestrictionTables.h"
+#include "cadastre/WorkSet.h"
 
 void InstallCadastreHooks()
 {
@@ -42,4 +43,8 @@ void InstallCadastreHooks()
     map.CreateNodeMarksForSelection = &CreateNodeMarksForSelection;
     map.CreateLengthLabelsForSelection = &CreateLengthLabelsForSelection;
     map.CreateAreaLabelsForSelection = &CreateAreaLabelsForSelection;
+    map.BuildWorkSet = [](TFormMainMap& Window) { BuildWorkSet(Window); };
+    map.SelectWorkSetPlot = &SelectWorkSetPlot;
+    map.CloseWorkSet = &CloseWorkSet;
+    map.RestoreWorkSet = &RestoreWorkSet;
 }
