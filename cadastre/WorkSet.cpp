@@ -2,8 +2,10 @@
 
 #include "app/TFormMainMap.h"
 #include "app/WindowMessages.h"
+#include "cadastre/AdjoinerLabels.h"
 #include "cadastre/CatalogueLayerVisibility.h"
 #include "cadastre/CatalogueQueries.h"
+#include "cadastre/NumberingVisibility.h"
 #include "cadastre/TFormCadEditBase.h"
 #include "cadastre/TFormCadSelect.h"
 #include "core/CoordRounding.h"
@@ -241,6 +243,10 @@ void BuildWorkSet(TFormMainMap& Window, const QStringList& PlotIds, const QStrin
         if (closed && !PlotIds.isEmpty()) {
             TMapUpdateGuard bracket(Window);
             if (CreateWorkSetLayers(Window, PlotIds, QuarterIds)) {
+                TMapXLayer* points = FindLayerByName(Window.FLayers, QStringLiteral("tohki"));
+                if (points && points->Layer && points->GetDataset())
+                    ApplyNumberingVisibility(Window, points->Layer->AllFeatures(), *points->GetDataset(),
+                                             true);
                 Window.RaiseServiceLayers();
                 Window.SendToMain(WM_MAP_LAYERS_CHANGED, 0);
                 Window.setWindowTitle(MapWindowCaption(Window.Map()));
@@ -301,6 +307,21 @@ bool RestoreWorkSet(TFormMainMap& Window, const QString& Params)
         TMapUpdateGuard bracket(Window);
         if (!CreateWorkSetLayers(Window, plotIds, IntegerIds(lists[0])))
             return false;
+        using TRestore = bool (*)(TFormMainMap&, const QStringList&, const QStringList&);
+        const TRestore restores[] = {&RestoreNumberingLabels, &RestoreAdjoinerLetterLabels,
+                                     &RestoreLengthLabels};
+        for (int field = 2; field <= 4 && result; ++field) {
+            if (lists[field].isEmpty())
+                continue;
+            QStringList keys, states;
+            for (const QString& item : std::as_const(lists[field])) {
+                QString key, state;
+                SplitPair(item, key, state, QStringLiteral("-"));
+                keys << key;
+                states << state;
+            }
+            result = restores[field - 2](Window, keys, states);
+        }
         bracket.Finish();
     } catch (const std::exception& e) {
         LastMessage = EditorErrorText(e);

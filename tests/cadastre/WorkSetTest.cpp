@@ -413,6 +413,17 @@ protected:
         return w;
     }
 
+    // The first row of the working layer Name whose parent_id is Parent.
+    engine::Feature FirstOf(const QString& Name, const QString& Parent) const
+    {
+        TMapXLayer* record = Layer(Name);
+        for (const engine::Feature& f : record->Layer->AllFeatures())
+            if (record->GetDataset()->Value(f, QStringLiteral("parent_id")).trimmed() == Parent)
+                return f;
+        ADD_FAILURE() << "no row of " << Parent.toStdString() << " in " << Name.toStdString();
+        return {};
+    }
+
     ValueScope<int> Precision{CoordPrecision, 2};
     ValueScope<QString> Suffix{CatalogueSuffix, CatalogueSuffix};
     ValueScope<bool> HideAtStart{CadastreHideDBAtStart, false};
@@ -620,4 +631,47 @@ TEST_F(WorkSetTest, WorkspaceValuesRebuildTheWorkingSet)
     EXPECT_TRUE(MapWindowHooks().RestoreWorkSet(*Window, QStringLiteral("1;2;;;")));
     EXPECT_EQ(Window->Map().NumericCoordSys().Clause(), before);
     Window->Map().SetNumericCoordSys(numeric);
+}
+
+// The label states the workspace writer keeps come back: a moved number and a moved length label of
+// plot 2 stand where they were left, in the working set of the window the workspace opens.
+TEST_F(WorkSetTest, SavedLabelStatesComeBackFromTheWorkspace)
+{
+    ValueScope<bool> saveWork(CadastreNoSaveWork, false);
+    Open();
+    TFormMainMap* first = Window;
+    ChoosePlots({QStringLiteral("2")});
+    ExpectWorkSetOfPlot2();
+    engine::Feature number = FirstOf(QStringLiteral("tohki"), QStringLiteral("2"));
+    engine::Feature length = FirstOf(QStringLiteral("dliny"), QStringLiteral("2"));
+    const engine::Point numberBefore = number.Point(), lengthBefore = length.Point();
+    Window->BeginUpdate();
+    number.Offset(3, 4);
+    number.Update();
+    length.Offset(-2, 5);
+    length.Update();
+    Window->EndUpdate();
+    const engine::Point numberMoved = FirstOf(QStringLiteral("tohki"), QStringLiteral("2")).Point();
+    const engine::Point lengthMoved = FirstOf(QStringLiteral("dliny"), QStringLiteral("2")).Point();
+    EXPECT_NEAR(numberMoved.X - numberBefore.X, 3, 1e-6);
+    EXPECT_NEAR(lengthMoved.Y - lengthBefore.Y, 5, 1e-6);
+
+    const QString file = Scratch.file(QStringLiteral("labels.gwp"));
+    testsupport::writeBytes(file, "!version 1\r\n");
+    ASSERT_TRUE(WriteWorkspace(*first, file)) << LastMessage.toStdString();
+    ASSERT_TRUE(testsupport::readBytes(file).contains("/CADASTRE Params=1;2;2-"));
+    Form->OpenFiles({file}, nullptr, 1, false);
+    Window = dynamic_cast<TFormMainMap*>(Form->ActiveMapWindow());
+    ASSERT_NE(Window, first);
+    ExpectWorkSetOfPlot2();
+    EXPECT_TRUE(Shown(MessageKind::Error).isEmpty()) << Shown(MessageKind::Error).join('|').toStdString();
+    const engine::Point numberAfter = FirstOf(QStringLiteral("tohki"), QStringLiteral("2")).Point();
+    const engine::Point lengthAfter = FirstOf(QStringLiteral("dliny"), QStringLiteral("2")).Point();
+    EXPECT_NEAR(numberAfter.X, numberMoved.X, 1e-3);
+    EXPECT_NEAR(numberAfter.Y, numberMoved.Y, 1e-3);
+    EXPECT_NEAR(lengthAfter.X, lengthMoved.X, 1e-3);
+    EXPECT_NEAR(lengthAfter.Y, lengthMoved.Y, 1e-3);
+    // The catalogue's own rows kept their places.
+    Window = first;
+    EXPECT_NEAR(FirstOf(QStringLiteral("tohki_cdb"), QStringLiteral("2")).Point().X, numberBefore.X, 1e-3);
 }
