@@ -28,9 +28,28 @@ CatalogueRowKeeper::~CatalogueRowKeeper() = default;
 CatalogueRowKeeper::Kept* CatalogueRowKeeper::find(const engine::Layer* Layer, int Key)
 {
     for (Kept& k : kept_)
-        if (k.Layer.get() == Layer && k.Key == Key)
+        if (k.Kind != Change::Deleted && k.Layer.get() == Layer && k.Key == Key)
             return &k;
     return nullptr;
+}
+
+CatalogueRowKeeper::Kept CatalogueRowKeeper::keep(const std::shared_ptr<engine::Layer>& Layer, int Key,
+                                                  Change Kind) const
+{
+    Kept k;
+    k.Kind = Kind;
+    k.Layer = Layer;
+    k.Key = Key;
+    k.Object = Layer->GetFeatureByID(Key);
+    k.Numeric = map_.NumericCoordSys();
+    k.Values = Layer->RowData(Key);
+    return k;
+}
+
+void CatalogueRowKeeper::probe(const engine::Feature& Changed)
+{
+    if (Probe())
+        Probe()(Changed);
 }
 
 void CatalogueRowKeeper::holdBatch(const engine::Layer& Layer)
@@ -49,13 +68,7 @@ void CatalogueRowKeeper::Write(engine::Feature& Object, const engine::RowValues*
     const int key = Object.FeatureKey();
     Kept* kept = find(layer.get(), key);
     if (!kept) {
-        Kept k;
-        k.Layer = layer;
-        k.Key = key;
-        k.Object = layer->GetFeatureByID(key);
-        k.Numeric = map_.NumericCoordSys();
-        k.Values = layer->RowData(key);
-        kept_.push_back(std::move(k));
+        kept_.push_back(keep(layer, key, Change::Written));
         kept = &kept_.back();
     }
     kept->ValuesWritten = kept->ValuesWritten || Values;
@@ -65,8 +78,76 @@ void CatalogueRowKeeper::Write(engine::Feature& Object, const engine::RowValues*
         Object.Update(*Values);
     else
         Object.Update();
-    if (Probe())
-        Probe()(Object);
+    probe(Object);
+}
+
+void CatalogueRowKeeper::Delete(const engine::Feature& Object)
+{
+    const std::shared_ptr<engine::Layer> layer = Object.LayerPtr();
+    if (!layer || !Object.IsStored())
+        throw engine::MapEngineError(QStringLiteral("Объект не принадлежит слою"));
+    const int key = Object.FeatureKey();
+    Kept* kept = find(layer.get(), key);
+    // A row this keeper added needs nothing added again; one it wrote comes back as before that write.
+    const bool ownRow = kept && kept->Kind == Change::Added;
+    Kept row = kept ? *kept : keep(layer, key, Change::Deleted);
+    row.Kind = Change::Deleted;
+    holdBatch(*layer);
+    ++writes_;
+    std::exception_ptr failure;
+    try {
+        layer->DeleteFeature(key);
+    } catch (...) {
+        if (layer->HasFeature(key))
+            throw;
+        failure = std::current_exception(); // the row went all the same
+    }
+    if (kept)
+        kept_.erase(kept_.begin() + (kept - kept_.data()));
+    if (!ownRow)
+        kept_.push_back(std::move(row));
+    if (failure)
+        std::rethrow_exception(failure);
+    probe(Object);
+}
+
+engine::Feature CatalogueRowKeeper::Add(engine::Layer& Layer, const engine::Feature& Object,
+                                        const engine::RowValues* Values)
+{
+    const std::shared_ptr<engine::Layer> layer = Layer.shared_from_this();
+    holdBatch(Layer);
+    ++writes_;
+    const engine::Feature stored = Values ? Layer.AddFeature(Object, *Values) : Layer.AddFeature(Object);
+    Kept k;
+    k.Kind = Change::Added;
+    k.Layer = layer;
+    k.Key = stored.FeatureKey();
+    k.Numeric = map_.NumericCoordSys();
+    kept_.push_back(std::move(k));
+    probe(stored);
+    return stored;
+}
+
+void CatalogueRowKeeper::putBack(Kept& Row)
+{
+    map_.SetNumericCoordSys(Row.Numeric);
+    switch (Row.Kind) {
+    case Change::Written: {
+        engine::Feature target = Row.Layer->GetFeatureByID(Row.Key);
+        Row.Layer->UpdateFeature(target, &Row.Object);
+        if (Row.ValuesWritten)
+            Row.Layer->WriteRowData(Row.Key, Row.Values);
+        break;
+    }
+    case Change::Deleted: {
+        const engine::Feature added = Row.Layer->AddFeature(Row.Object);
+        Row.Layer->WriteRowData(added.FeatureKey(), Row.Values);
+        break;
+    }
+    case Change::Added:
+        Row.Layer->DeleteFeature(Row.Key);
+        break;
+    }
 }
 
 bool CatalogueRowKeeper::PutBack(QString& Message)
@@ -75,11 +156,7 @@ bool CatalogueRowKeeper::PutBack(QString& Message)
     NumericCoordSysScope numeric(map_);
     for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
         try {
-            map_.SetNumericCoordSys(it->Numeric);
-            engine::Feature target = it->Layer->GetFeatureByID(it->Key);
-            it->Layer->UpdateFeature(target, &it->Object);
-            if (it->ValuesWritten)
-                it->Layer->WriteRowData(it->Key, it->Values);
+            putBack(*it);
         } catch (const std::exception& e) {
             Message += (Message.isEmpty() ? QString() : QStringLiteral("\r")) + it->Layer->Name() +
                        QStringLiteral(", запись ") + QString::number(it->Key) + QStringLiteral(": ") +

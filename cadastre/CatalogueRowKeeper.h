@@ -1,15 +1,21 @@
-// Writes objects and row values to catalogue tables and keeps the state every row had before its
-// first write, so that a run of writes over several tables is either finished or put back whole.
+// Writes, deletes and adds rows of catalogue tables and keeps what every row was before this
+// keeper first changed it, so that a run of changes over several tables is finished or put back whole.
 //
 //   CatalogueRowKeeper keeper(Window.Map());
-//   keeper.Write(plot, &values); keeper.Write(quarter); ...   // an engine error throws
-//   on failure: keeper.PutBack(message); on success: keeper.Finish();
+//   keeper.Write(plot, &values); keeper.Delete(mark); keeper.Add(layer, label, &values); ...
+//   // an engine error throws; on failure: keeper.PutBack(message); on success: keeper.Finish();
 //
 // Decisions:
 // - The state kept is the row's object as stored (geometry, style, caption) in the map's numeric
-//   system of that moment, and its values; PutBack writes them again, newest row first, in the
-//   numeric system they were read in, and puts the map's system back afterwards.
-// - A row is kept once, at its first write; later writes of it change nothing kept.
+//   system of that moment, and its values. PutBack undoes the changes newest first, in the numeric
+//   system they were kept in, and puts the map's system back afterwards: a written row gets its
+//   object and values again, a deleted row is added again with its object, style and values (as a
+//   new row at the table's end: keys are not reused), an added row is deleted.
+// - A row is kept once, at its first change; later writes of it change nothing kept. Deleting a
+//   row written before keeps its state from before that write; writing or deleting a row this
+//   keeper added keeps nothing more (PutBack removes it, or it is already gone).
+// - A change is kept only once it reached the table (an add or delete refused by the engine keeps
+//   nothing); a change the probe fails is kept.
 // - Each table written is held in one write batch from its first write to Finish or PutBack: its
 //   files are brought up to date once (a batch left by an exception still writes them).
 // - A test may install a probe (CatalogueWriteProbeScope) that is called after every write; an
@@ -44,16 +50,25 @@ public:
     // Writes Object (a stored object: its geometry, style and caption) and, when given, Values to
     // its row. Throws the engine's error; the row is kept before the write is tried.
     void Write(engine::Feature& Object, const engine::RowValues* Values = nullptr);
-    // Writes every kept row back as it was, newest first. False when some row could not be put
+    // Deletes the row of Object (a stored object); PutBack adds it again. Throws the engine's error.
+    void Delete(const engine::Feature& Object);
+    // Adds Object with Values (blank values without) to Layer and returns the stored object;
+    // PutBack deletes it again. Throws the engine's error.
+    engine::Feature Add(engine::Layer& Layer, const engine::Feature& Object,
+                        const engine::RowValues* Values = nullptr);
+    // Puts every changed row back as it was, newest change first. False when some row could not be put
     // back: Message then names the failures (the other rows are still put back).
     bool PutBack(QString& Message);
     // Brings the files of every table written up to date and forgets what was kept. Throws the
     // engine's error when the files cannot be written.
     void Finish();
+    // Changes made: writes, deletes and adds.
     int WriteCount() const { return writes_; }
 
 private:
+    enum class Change { Written, Deleted, Added };
     struct Kept {
+        Change Kind = Change::Written;
         std::shared_ptr<engine::Layer> Layer;
         int Key = 0;
         engine::Feature Object;
@@ -61,8 +76,12 @@ private:
         QList<QVariant> Values;
         bool ValuesWritten = false;
     };
+    // The live entry of a row (written or added by this keeper); nullptr for none.
     Kept* find(const engine::Layer* Layer, int Key);
+    Kept keep(const std::shared_ptr<engine::Layer>& Layer, int Key, Change Kind) const;
     void holdBatch(const engine::Layer& Layer);
+    void probe(const engine::Feature& Changed);
+    void putBack(Kept& Row);
 
     engine::Map& map_;
     std::vector<Kept> kept_;
@@ -70,7 +89,8 @@ private:
     int writes_ = 0;
 };
 
-// The probe called after every write of every keeper while the scope lives (tests only).
+// The probe called after every write, delete and add of every keeper while the scope lives (tests
+// only); it gets the object written, deleted or added.
 using CatalogueWriteProbe = std::function<void(const engine::Feature& Written)>;
 class CatalogueWriteProbeScope {
 public:

@@ -43,52 +43,6 @@ private:
 using Corners = QList<QPointF>;
 using Values = QMap<QString, QVariant>;
 
-// Every number of a text at the catalogue's four decimals: a text object written again through
-// the files may move its box and height by a few micrometres (one step of the file's integer
-// coordinates), which is no change of the catalogue.
-QString FourDecimals(const QString& Text)
-{
-    static const QRegularExpression number(QStringLiteral("-?\\d+\\.\\d+"));
-    QString out;
-    qsizetype last = 0;
-    for (QRegularExpressionMatchIterator it = number.globalMatch(Text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += Text.mid(last, m.capturedStart() - last);
-        const double v = std::round(m.captured().toDouble() * 1e4) / 1e4;
-        out += QString::number(v + 0.0, 'f', 4);
-        last = m.capturedEnd();
-    }
-    return out + Text.mid(last);
-}
-
-// Everything GDAL reads of a table, one text a row: values, geometry and style (FourDecimals).
-QStringList Snapshot(const QString& Path)
-{
-    QStringList rows;
-    auto* ds = static_cast<GDALDataset*>(
-        GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
-    if (!ds)
-        return {QStringLiteral("cannot open")};
-    OGRLayer* layer = ds->GetLayer(0);
-    layer->ResetReading();
-    while (OGRFeature* f = layer->GetNextFeature()) {
-        QStringList parts;
-        for (int i = 0; i < f->GetFieldCount(); ++i)
-            parts << QString::fromUtf8(f->GetFieldAsString(i));
-        if (const OGRGeometry* g = f->GetGeometryRef()) {
-            char* wkt = nullptr;
-            g->exportToWkt(&wkt);
-            parts << QString::fromUtf8(wkt);
-            CPLFree(wkt);
-        }
-        parts << QString::fromUtf8(f->GetStyleString() ? f->GetStyleString() : "");
-        rows << FourDecimals(parts.join(QLatin1Char('|')));
-        OGRFeature::DestroyFeature(f);
-    }
-    GDALClose(ds);
-    return rows;
-}
-
 // A move read through the files, at the catalogue's four decimals (the files keep coordinates in
 // steps of a few micrometres).
 QPointF Delta(const QPointF& After, const QPointF& Before)
