@@ -91,8 +91,44 @@ double gdalPoints(const QString& Source, const QString& Target, long& Written)
     return msSince(t);
 }
 
-// The peer of the overlap search: the tree built, queried with the region, and the area of every
-// candidate and its intersection.
+// The same points written by GDAL into a table it creates (as ours writes the target anew at the
+// end): the fastest plain way, shown beside the peer of the goal.
+double gdalPointsNewTable(const QString& Source, const QString& Target, long& Written)
+{
+    const auto t = Clock::now();
+    GDALDataset* src = static_cast<GDALDataset*>(
+        GDALOpenEx(Source.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    GDALDataset* dst = engine::GdalDriver("MapInfo File")
+                           ->Create(Target.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!src || !dst)
+        return -1;
+    CPLStringList lco;
+    lco.SetNameValue("BOUNDS", "-10000000,-10000000,10000000,10000000");
+    OGRLayer* out = dst->CreateLayer("t", nullptr, wkbPoint, lco.List());
+    OGRFieldDefn x("x", OFTString), y("y", OFTString);
+    x.SetWidth(20);
+    y.SetWidth(20);
+    out->CreateField(&x);
+    out->CreateField(&y);
+    Written = 0;
+    for (auto& f : *src->GetLayer(0)) {
+        char* end = nullptr;
+        const double px = std::strtod(f->GetFieldAsString(0), &end);
+        const double py = std::strtod(f->GetFieldAsString(1), &end);
+        OGRFeature* n = OGRFeature::CreateFeature(out->GetLayerDefn());
+        OGRPoint p(px, py);
+        n->SetGeometry(&p);
+        if (out->CreateFeature(n) == OGRERR_NONE)
+            ++Written;
+        OGRFeature::DestroyFeature(n);
+    }
+    GDALClose(src);
+    GDALClose(dst);
+    return msSince(t);
+}
+
+// The peer of the overlap search: the tree (built beforehand) queried with the region, and the
+// area of every candidate and its intersection.
 double geosOverlaps(const QString& Parcels, double X0, double Y0, long& Found)
 {
     GEOSContextHandle_t ctx = GEOS_init_r();
@@ -103,10 +139,16 @@ double geosOverlaps(const QString& Parcels, double X0, double Y0, long& Found)
         geoms.push_back(f->GetGeometryRef()->exportToGEOS(ctx));
     GDALClose(ds);
     GEOSGeometry* region = GEOSGeom_createRectangle_r(ctx, X0, Y0, X0 + Side, Y0 + Side);
-    const auto t = Clock::now();
+    // The tree is built before the clock starts, as the table's index is when it opens; GEOS builds
+    // it at the first query, so one query far away from every parcel builds it.
     GEOSSTRtree* tree = GEOSSTRtree_create_r(ctx, 10);
     for (GEOSGeometry* g : geoms)
         GEOSSTRtree_insert_r(ctx, tree, g, g);
+    GEOSGeometry* away = GEOSGeom_createPointFromXY_r(ctx, -1e9, -1e9);
+    GEOSSTRtree_query_r(
+        ctx, tree, away, [](void*, void*) {}, nullptr);
+    GEOSGeom_destroy_r(ctx, away);
+    const auto t = Clock::now();
     struct Query {
         GEOSContextHandle_t Ctx;
         const GEOSGeometry* Region;
@@ -173,6 +215,9 @@ int main(int argc, char** argv)
 
     long written = 0;
     double peer = gdalPoints(source, peerTarget, written);
+    long freshWritten = 0;
+    const double freshPeer =
+        gdalPointsNewTable(source, QDir(dir.path()).filePath(QStringLiteral("fresh.tab")), freshWritten);
     engine::SetDialogRunner([&](QDialog& D) {
         auto& d = dynamic_cast<TFormCreatePointsViaXY&>(D);
         d.ComboBoxTables->setCurrentIndex(d.ComboBoxTables->findText(xy->Name));
@@ -188,6 +233,9 @@ int main(int argc, char** argv)
     if (points->Layer->FeatureCount() != written || written != Records)
         std::fprintf(stderr, "points differ: %d (GDAL: %ld)\n", points->Layer->FeatureCount(), written);
     line("points from X/Y columns, 100,000 records", ours, peer, 2.0);
+    if (freshWritten != written)
+        std::fprintf(stderr, "points differ: %ld (GDAL into a new table: %ld)\n", written, freshWritten);
+    line("points from X/Y columns, against GDAL writing a new table", ours, freshPeer);
 
     const double x0 = Origin + 50 * Cell + 30, y0 = Origin + 50 * Cell + 30;
     long peerFound = 0;

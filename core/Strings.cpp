@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 
 // ---- Constant tables ----
@@ -524,7 +526,9 @@ QString formatDecimal(DecimalDigits d, const QString& mask)
         --fracLen;
     frac.truncate(fracLen);
 
-    const bool nonZero = d.digits.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    // A plain scan: a pattern compiled here would cost more than the whole formatting.
+    const bool nonZero =
+        std::any_of(d.digits.cbegin(), d.digits.cend(), [](QChar c) { return c >= '1' && c <= '9'; });
     QString result = (d.negative && nonZero) ? QStringLiteral("-") : QString();
     result += prefix + whole;
     if (!frac.isEmpty())

@@ -1,6 +1,7 @@
 #include "engine/geometry/GeosConversion.h"
 
 #include "engine/MapEngineError.h"
+#include "engine/geometry/SegmentArithmetic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -218,7 +219,8 @@ RegionParts regionParts(const GeometryData& g)
             fail(QStringLiteral("построение контура"));
         GeomPtr poly =
             check(GEOSGeom_createPolygon_r(H(), shell, nullptr, 0), QStringLiteral("построение полигона"));
-        if (GEOSisValid_r(H(), poly.get()) != 1) {
+        // The cheap exact test first: GEOS's validity check costs more than the rest together.
+        if (!segments::ringSurelySimple(ring) && GEOSisValid_r(H(), poly.get()) != 1) {
             // Self-touching, crossing or doubled-back ring: the faces it encloses by the
             // even-odd rule.
             poly = evenOddRing(ring);

@@ -181,6 +181,47 @@ bool ringCrossing(const PointList& part, Point& where)
     return false;
 }
 
+bool ringSurelySimple(const PointList& closedRing)
+{
+    const int n = closedRing.size() - 1;
+    if (n < 3)
+        return false;
+    // A corner whose sides lie on one line may turn back: left to the full check.
+    for (int i = 0; i < n; ++i)
+        if (orientation(closedRing[(i + n - 1) % n], closedRing[i], closedRing[i + 1]) == 0)
+            return false;
+    struct Seg {
+        int I;
+        double MinX, MaxX, MinY, MaxY;
+    };
+    std::vector<Seg> segs;
+    segs.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const Point& a = closedRing[i];
+        const Point& b = closedRing[i + 1];
+        segs.push_back({i, std::min(a.X, b.X), std::max(a.X, b.X), std::min(a.Y, b.Y), std::max(a.Y, b.Y)});
+    }
+    std::sort(segs.begin(), segs.end(), [](const Seg& x, const Seg& y) { return x.MinX < y.MinX; });
+    for (size_t s = 0; s < segs.size(); ++s) {
+        const Seg& first = segs[s];
+        for (size_t u = s + 1; u < segs.size() && segs[u].MinX <= first.MaxX; ++u) {
+            const Seg& second = segs[u];
+            const int i = first.I, j = second.I;
+            if (std::abs(i - j) == 1 || std::abs(i - j) == n - 1)
+                continue; // neighbours share a corner, checked above
+            if (second.MinY > first.MaxY || second.MaxY < first.MinY)
+                continue;
+            const Point &a1 = closedRing[i], &a2 = closedRing[i + 1];
+            const Point &b1 = closedRing[j], &b2 = closedRing[j + 1];
+            const bool apart = orientation(a1, a2, b1) * orientation(a1, a2, b2) > 0 ||
+                               orientation(b1, b2, a1) * orientation(b1, b2, a2) > 0;
+            if (!apart)
+                return false;
+        }
+    }
+    return true;
+}
+
 void checkRegionSimple(const GeometryData& g)
 {
     if (g.Type == FeatureType::Collection) {

@@ -35,6 +35,10 @@ std::vector<Hit> hitsOnSegment(const Point& a1, const Point& a2, const QList<Poi
 bool containsExact(const PointList& list, const Point& p);
 // The first proper crossing of two sides of one ring, if any.
 bool ringCrossing(const PointList& part, Point& where);
+// True when a closed ring without repeated points is certainly simple: no two sides meet but
+// neighbours at their common corner, and no corner turns back on its line. False means "not
+// known" (a touch, a crossing or collinear sides), for GEOS's full validity check to decide.
+bool ringSurelySimple(const PointList& closedRing);
 // Throws "Объект самопересекается в точке (x; y)" when a region ring (of a collection's members
 // too) crosses itself.
 void checkRegionSimple(const GeometryData& g);
