@@ -8,6 +8,7 @@
 #include "cadastre/CatalogueLayerVisibility.h"
 #include "cadastre/CatalogueObjectInfo.h"
 #include "cadastre/PlotAnnotations.h"
+#include "cadastre/PlotDeletion.h"
 #include "cadastre/PlotStyles.h"
 #include "cadastre/PlotSummary.h"
 #include "cadastre/PlotUpdate.h"
@@ -47,4 +48,5 @@ void InstallCadastreHooks()
     map.SelectWorkSetPlot = &SelectWorkSetPlot;
     map.CloseWorkSet = &CloseWorkSet;
     map.RestoreWorkSet = &RestoreWorkSet;
+    map.DeletePlotInfo = &DeletePlotInfo;
 }

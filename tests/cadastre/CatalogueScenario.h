@@ -8,6 +8,7 @@
 #include "CatalogueTestSupport.h"
 #include "GdalRows.h"
 #include "app/TFormMain.h"
+#include "cadastre/NumberedPoints.h"
 #include "core/MapXLayer.h"
 #include "engine/Dataset.h"
 #include "engine/FeatureFactory.h"
@@ -134,21 +135,25 @@ protected:
         return stored;
     }
 
-    // Numbered points of every corner of object Id as the numbering writes them (shown: a text
-    // beside the vertex; hidden: a point at it).
-    void NumberCorners(int Id, const Corners& C, int FirstName, bool Shown)
+    // Numbered points of every corner of the stored object Object (obj_id Id) as the numbering
+    // writes them: shown as a text beside the vertex, hidden as a point at it.
+    void NumberCorners(int Id, const engine::Feature& Object, int FirstName, bool Shown)
     {
-        for (int i = 0; i < C.size(); ++i) {
-            const QPointF p = C[i];
-            const QString name = QString::number(FirstName + i);
-            Add(QStringLiteral("tohki_cdb"), Shown ? Text(p + QPointF(1, 1), name) : Symbol(p),
-                {{"parent_id", Id},
-                 {"parent_node", QStringLiteral("1_%1").arg(i + 1)},
-                 {"pt_vis", Shown ? "1" : "0"},
-                 {"pt_name", name},
-                 {"pt_x", QString::number(p.x(), 'f', 2)},
-                 {"pt_y", QString::number(p.y(), 'f', 2)}});
+        TMapXLayer* points = Layer(QStringLiteral("tohki_cdb"));
+        const engine::Points& ring = Object.Parts().Item(1);
+        Window->BeginUpdate();
+        for (int k = 1; k < ring.Count(); ++k) {
+            TNumberedPointRow row;
+            row.ParentId = QString::number(Id);
+            row.ParentNode = NumberedPointNode(1, k);
+            row.Visible = Shown;
+            row.Name = QString::number(FirstName + k - 1);
+            row.X = NumberedPointCoordText(ring.X(k));
+            row.Y = NumberedPointCoordText(ring.Y(k));
+            WriteNumberedPoint(Window->Map(), *points->Layer, *points->GetDataset(), Object, 1, k, tsRight,
+                               row);
         }
+        Window->EndUpdate();
     }
     // A plot's node marks, side-length labels and area label.
     void Annotate(int PlotId, const Corners& C)
@@ -190,38 +195,43 @@ protected:
     void Scenario()
     {
         const Corners quarter = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
-        Add(QStringLiteral("kvartal_cdb"), Region(quarter), {{"obj_id", 1}, {"cadnum", "Q1"}});
-        NumberCorners(1, quarter, 101, false);
+        const engine::Feature quarterRow =
+            Add(QStringLiteral("kvartal_cdb"), Region(quarter), {{"obj_id", 1}, {"cadnum", "Q1"}});
+        NumberCorners(1, quarterRow, 101, false);
         struct PlotRows {
             int Id, LandUseA, LandUseB, Restriction, Owner;
             double X;
         };
+        QList<QPair<int, engine::Feature>> shown;
         for (const PlotRows& p : {PlotRows{2, 3, 4, 7, 8, 10}, PlotRows{5, 6, 0, 9, 10, 50}}) {
             const Corners plot = {{p.X, 10}, {p.X, 30}, {p.X + 30, 30}, {p.X + 30, 10}};
-            Add(QStringLiteral("dilanka_cdb"), Region(plot),
-                {{"obj_id", p.Id},
-                 {"parent_id", 1},
-                 {"fio", QStringLiteral("Владелец %1").arg(p.Id)},
-                 {"obj_sq", "600.0000"}});
+            const engine::Feature plotRow = Add(QStringLiteral("dilanka_cdb"), Region(plot),
+                                                {{"obj_id", p.Id},
+                                                 {"parent_id", 1},
+                                                 {"fio", QStringLiteral("Владелец %1").arg(p.Id)},
+                                                 {"obj_sq", "600.0000"}});
             const Corners a = {{p.X, 10}, {p.X, 30}, {p.X + 15, 30}, {p.X + 15, 10}};
             const Corners b = {{p.X + 15, 10}, {p.X + 15, 30}, {p.X + 30, 30}, {p.X + 30, 10}};
-            Add(QStringLiteral("ugodie_cdb"), Region(p.LandUseB ? a : plot),
-                {{"obj_id", p.LandUseA}, {"parent_id", p.Id}, {"code_6zem", "001.01"}});
+            const engine::Feature landUse =
+                Add(QStringLiteral("ugodie_cdb"), Region(p.LandUseB ? a : plot),
+                    {{"obj_id", p.LandUseA}, {"parent_id", p.Id}, {"code_6zem", "001.01"}});
             if (p.LandUseB)
                 Add(QStringLiteral("ugodie_cdb"), Region(b),
                     {{"obj_id", p.LandUseB}, {"parent_id", p.Id}, {"code_6zem", "002.01"}});
             const Corners zone = {{p.X, 10}, {p.X, 14}, {p.X + 30, 14}, {p.X + 30, 10}};
-            Add(QStringLiteral("ogranichenie_cdb"), Region(zone),
-                {{"obj_id", p.Restriction}, {"parent_id", p.Id}, {"code_ogr", "01.01"}});
+            const engine::Feature restriction =
+                Add(QStringLiteral("ogranichenie_cdb"), Region(zone),
+                    {{"obj_id", p.Restriction}, {"parent_id", p.Id}, {"code_ogr", "01.01"}});
             Adjoiner(p.Owner, p.Id, plot[0], plot[1], QStringLiteral("Сосед %1").arg(p.Owner));
             Annotate(p.Id, plot);
-            NumberCorners(p.LandUseA, p.LandUseB ? a : plot, 1, false);
-            NumberCorners(p.Restriction, zone, 11, false);
+            NumberCorners(p.LandUseA, landUse, 1, false);
+            NumberCorners(p.Restriction, restriction, 11, false);
+            shown << qMakePair(p.Id, plotRow);
         }
         // The shown points after the hidden ones: GDAL's MapInfo writer fails to append some
         // runs of texts and points mixed in small groups to a table opened for update.
-        for (const PlotRows& p : {PlotRows{2, 3, 4, 7, 8, 10}, PlotRows{5, 6, 0, 9, 10, 50}})
-            NumberCorners(p.Id, {{p.X, 10}, {p.X, 30}, {p.X + 30, 30}, {p.X + 30, 10}}, 1, true);
+        for (const auto& s : shown)
+            NumberCorners(s.first, s.second, 1, true);
         // A plot drawn but not numbered yet.
         Unnumbered = Add(QStringLiteral("dilanka_cdb"), Region({{85, 60}, {85, 70}, {95, 70}, {95, 60}}),
                          {{"parent_id", 1}});
