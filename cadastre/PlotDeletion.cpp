@@ -171,10 +171,12 @@ std::vector<TableRows> PlanDeletion(TFormMainMap& Window, const TPlotDeletionFla
     return plan;
 }
 
-// Deletes the planned rows through Keeper, telling the main window of each table's deletion.
+// Deletes the planned rows through Keeper. The main window hears of each table's deletion while
+// its rows are still selected: it clears the information window only of a selected object.
 void DeleteRows(TFormMainMap& Window, std::vector<TableRows>& Plan, CatalogueRowKeeper& Keeper)
 {
     for (TableRows& t : Plan) {
+        Window.SendToMain(WM_FEATURES_DELETED, static_cast<qintptr>(MessageParam(t.Layer)));
         try {
             t.Layer->Layer->Selection().ClearSelection();
             for (const engine::Feature& row : t.Rows)
@@ -182,7 +184,6 @@ void DeleteRows(TFormMainMap& Window, std::vector<TableRows>& Plan, CatalogueRow
         } catch (const std::exception& e) {
             throw DeletionError(t.Table, t.Table == PointTable, e);
         }
-        Window.SendToMain(WM_FEATURES_DELETED, static_cast<qintptr>(MessageParam(t.Layer)));
     }
 }
 

@@ -3,6 +3,8 @@
 // before, the rest must read back unchanged), several plots of one quarter, the selection checks
 // and their warnings, and an engine error at every deletion leaving every table as before.
 #include "CatalogueScenario.h"
+#include "app/TFormToolWnd.h"
+#include "app/WindowMessages.h"
 #include "cadastre/CatalogueRowKeeper.h"
 #include "cadastre/TFormCadDeleteDilInfo.h"
 #include "engine/MapEngineError.h"
@@ -188,6 +190,13 @@ TEST_F(PlotDeletionTest, EachChoiceDeletesExactlyItsRows)
         EXPECT_GT(gone, 0);
         Messages.Clear();
         SelectPlots({2});
+        // The information window shows plot 2.
+        Window->FInfoLayer = Layer(QStringLiteral("dilanka_cdb"));
+        Window->FInfoFeature = Plot(2);
+        Window->SendToMain(WM_MAP_SHOW_INFO, 0);
+        TFormToolWnd* info = Form->InfoWindow();
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->ShownLayer(), Layer(QStringLiteral("dilanka_cdb")));
         Delete(c.Choose);
         EXPECT_TRUE(Messages.Shown.isEmpty()) << Messages.Shown.value(0).Text.toStdString();
         ExpectTables(expected);
@@ -195,6 +204,8 @@ TEST_F(PlotDeletionTest, EachChoiceDeletesExactlyItsRows)
         const bool plotGone = QByteArray(c.Name).startsWith("full");
         EXPECT_EQ(Window->GetSelectedLayerName(),
                   plotGone ? QStringLiteral("(нет)") : QStringLiteral("dilanka_cdb"));
+        // The information window forgets a deleted plot only.
+        EXPECT_EQ(info->ShownLayer(), plotGone ? nullptr : Layer(QStringLiteral("dilanka_cdb")));
     }
 }
 
