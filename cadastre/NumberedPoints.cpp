@@ -84,16 +84,8 @@ engine::Feature WriteNumberedPoint(engine::Map& Map, engine::Layer& Layer, const
             NumberedPointHiddenObject(Map, engine::Point(TruncCoord(v.X), TruncCoord(v.Y)));
         return Layer.AddFeature(point, values);
     }
-    engine::Feature label = AddNumberedPointLabel(Map, Layer, Object, Part, Vertex, Orientation, Row.Name);
-    try {
-        Layer.UpdateFeature(label, nullptr, &values);
-    } catch (...) {
-        // No text without its row values stays behind.
-        try {
-            Layer.DeleteFeature(label);
-        } catch (...) {
-        }
-        throw;
-    }
+    engine::Feature label;
+    AddVertexLabel(Map, Layer, Object, Part, Vertex, NumericLengthToLetter, Row.Name, NumericFontStyle,
+                   Orientation, label, &values);
     return label;
 }

@@ -10,8 +10,8 @@
 //   vertex is never numbered.
 // - pt_vis is the catalogue's logical value ("1" shown, "0" hidden); pt_name is kept as stored
 //   (a name taken over from another row is copied unchanged, whatever its text).
-// - A row is written with one add of its object and values: a hidden row's point is made directly
-//   (no label first), a shown row's text by AddVertexLabel, then its values.
+// - A row's object is added with its values (a row is never blank on the way, so the table's id
+//   index stays fresh): a hidden row's point is made directly, a shown row's text by AddVertexLabel.
 #pragma once
 
 #include "core/MathOp.h"

@@ -8,11 +8,12 @@
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
+#include "engine/RowValues.h"
 #include "engine/Style.h"
 
 void AddVertexLabel(engine::Map& Map, engine::Layer& Layer, const engine::Feature& Feature, int Part,
                     int Vertex, double Distance, const QString& Text, const engine::Style& Style, int Kind,
-                    engine::Feature& Label)
+                    engine::Feature& Label, const engine::RowValues* Values)
 {
     Label = engine::Feature();
     const engine::Points& source = Feature.Parts().Item(Part);
@@ -34,19 +35,20 @@ void AddVertexLabel(engine::Map& Map, engine::Layer& Layer, const engine::Featur
     const double paperWidth = Map.PaperWidth();
     engine::Style style;
     CopyStyleScaled(Style, style, paperWidth > 0 ? Map.Zoom() / paperWidth : 0.0);
-    const engine::Feature text = Map.FeatureFactory().CreateText(engine::Point(lx, ly), Text, 5, style);
-    Label = Layer.AddFeature(text);
+    engine::Feature text = Map.FeatureFactory().CreateText(engine::Point(lx, ly), Text, 5, style);
 
-    const engine::Rectangle r = Label.Bounds();
+    // The text's box depends only on its caption, height and position, so the text is placed before
+    // it is stored: one write of the row.
+    const engine::Rectangle r = text.Bounds();
     double px = 0.0, py = 0.0;
     BoxPositionBeyondPoint(px, py, v.X, v.Y, lx, ly, r.XMin, r.YMin, r.XMax, r.YMax);
     const engine::CoordSys saved = Map.NumericCoordSys();
     try {
-        SetFeaturePoint(Label, Map, engine::Point(px, py));
+        SetFeaturePoint(text, Map, engine::Point(px, py));
         Map.SetNumericCoordSys(saved);
     } catch (...) {
         Map.SetNumericCoordSys(saved);
         throw;
     }
-    Label.Update();
+    Label = Values ? Layer.AddFeature(text, *Values) : Layer.AddFeature(text);
 }

@@ -1,0 +1,222 @@
+// Point numbering of catalogue plots in a map window, as the batch entry calls it (automatic):
+// - numbering_auto: 2,000 plots of six corners with two land uses each, in quarters of 20, against a
+//   plain GDAL loop writing as many numbered-point rows (text objects with the same six values)
+//   into a MapInfo table;
+// - numbering_scaling: 500 such plots numbered while tohki_cdb already holds 100,000 rows, against
+//   the same 500 plots with an empty tohki_cdb.
+#include "BenchParcels.h"
+#include "app/TFormMainMap.h"
+#include "cadastre/CatalogueCreation.h"
+#include "cadastre/CatalogueSchema.h"
+#include "cadastre/PointNumbering.h"
+#include "core/GlobalVar.h"
+#include "core/LayerLookup.h"
+#include "core/MapGlobal.h"
+#include "core/MapXLayer.h"
+#include "core/Messages.h"
+#include "core/Projections.h"
+#include "engine/Dataset.h"
+#include "engine/FeatureFactory.h"
+#include "engine/Layer.h"
+#include "engine/Map.h"
+#include "engine/MapEngine.h"
+#include "engine/Parts.h"
+#include "engine/RowValues.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace bench;
+
+namespace {
+
+constexpr int PlotsPerQuarter = 20;
+const char* const Bounds = "-1000,-1000,20000,60000";
+
+engine::Feature Ring(engine::Map& Map, const QList<QPointF>& C)
+{
+    engine::Points ring;
+    for (const QPointF& p : C)
+        ring.AddXY(p.x(), p.y());
+    ring.AddXY(C.first().x(), C.first().y());
+    engine::Parts parts;
+    parts.Add(ring);
+    return Map.FeatureFactory().CreateRegion(parts);
+}
+
+// The catalogue of a run: a window with the nine tables open, the plots' ids and objects.
+struct Catalogue {
+    std::unique_ptr<TFormMainMap> Window;
+    QStringList Ids;
+    QList<engine::Feature> Plots;
+};
+
+TMapXLayer* Table(TFormMainMap& Window, const char* Name)
+{
+    return FindLayerByName(Window.FLayers, QString::fromLatin1(Name));
+}
+
+void Add(TMapXLayer& Layer, const engine::Feature& Object, const QMap<QString, QVariant>& Given)
+{
+    engine::RowValues values = Layer.GetDataset()->RowValues(engine::Feature());
+    for (auto it = Given.begin(); it != Given.end(); ++it)
+        values.Item(it.key()).SetValue(it.value());
+    Layer.Layer->AddFeature(Object, values);
+}
+
+// Plots of six corners (two land uses each) in quarters of 20 plots; PointRows rows of other
+// objects in tohki_cdb before.
+bool MakeCatalogue(QWidget& Main, const QString& Folder, int Plots, int PointRows, Catalogue& C)
+{
+    mxProjection plan;
+    plan.Params = QStringLiteral("0,7,") + QString::fromLatin1(Bounds);
+    if (!ParseProjectionParams(plan.Params, plan.CoordSys) || !QDir().mkpath(Folder) ||
+        !CreateCatalogueTables(nullptr, Folder, plan))
+        return false;
+    C.Window = std::make_unique<TFormMainMap>(&Main);
+    for (const TCatalogueTable& t : CatalogueTables()) {
+        TMapXLayer* layer = nullptr;
+        if (!C.Window->OpenTableLayer(t.FilePath(Folder), false, layer, false) || !layer)
+            return false;
+        layer->IsCatalogue = true;
+    }
+    engine::Map& map = C.Window->Map();
+    TMapXLayer* quarters = Table(*C.Window, "kvartal_cdb");
+    TMapXLayer* plots = Table(*C.Window, "dilanka_cdb");
+    TMapXLayer* landUses = Table(*C.Window, "ugodie_cdb");
+    TMapXLayer* points = Table(*C.Window, "tohki_cdb");
+    if (!quarters || !plots || !landUses || !points)
+        return false;
+    {
+        engine::LayerWriteBatch a(*quarters->Layer), b(*plots->Layer), c(*landUses->Layer), d(*points->Layer);
+        const int quarterCount = (Plots + PlotsPerQuarter - 1) / PlotsPerQuarter;
+        for (int q = 0; q < quarterCount; ++q) {
+            const double y = q * 100.0;
+            Add(*quarters, Ring(map, {{0, y}, {0, y + 100}, {400, y + 100}, {400, y}}), {{"obj_id", q + 1}});
+        }
+        for (int i = 0; i < Plots; ++i) {
+            const int q = i / PlotsPerQuarter, j = i % PlotsPerQuarter;
+            const double x = j * 20.0, y = q * 100.0 + 10;
+            const int id = 10000 + i;
+            Add(*plots,
+                Ring(map,
+                     {{x, y}, {x, y + 10}, {x + 10, y + 10}, {x + 20, y + 10}, {x + 20, y}, {x + 10, y}}),
+                {{"obj_id", id}, {"parent_id", q + 1}});
+            Add(*landUses, Ring(map, {{x, y}, {x, y + 10}, {x + 10, y + 10}, {x + 10, y}}),
+                {{"obj_id", 100000 + 2 * i}, {"parent_id", id}});
+            Add(*landUses, Ring(map, {{x + 10, y}, {x + 10, y + 10}, {x + 20, y + 10}, {x + 20, y}}),
+                {{"obj_id", 100001 + 2 * i}, {"parent_id", id}});
+        }
+        // Rows of objects outside the run, far from its plots.
+        for (int r = 0; r < PointRows; ++r) {
+            const double px = 5000 + (r % 300) * 10.0, py = (r / 300) * 10.0;
+            Add(*points,
+                map.FeatureFactory().CreateSymbol(engine::Point(px, py), RememberedParams.InvisibleStyle),
+                {{"parent_id", 1000000 + r / 6},
+                 {"parent_node", QStringLiteral("1_%1").arg(r % 6 + 1)},
+                 {"pt_vis", "0"},
+                 {"pt_name", QString::number(r % 6 + 1)},
+                 {"pt_x", QString::number(px, 'f', 2)},
+                 {"pt_y", QString::number(py, 'f', 2)}});
+        }
+        a.Commit();
+        b.Commit();
+        c.Commit();
+        d.Commit();
+    }
+    for (const engine::Feature& plot : plots->Layer->AllFeatures()) {
+        C.Ids << plots->GetDataset()->Value(plot, QStringLiteral("obj_id")).trimmed();
+        C.Plots << plot;
+    }
+    return true;
+}
+
+double Number(Catalogue& C)
+{
+    CatalogueSuffix = QStringLiteral("_cdb");
+    const auto t = Clock::now();
+    if (!BeginPointNumbering(*C.Window, C.Ids, C.Plots, true))
+        std::fprintf(stderr, "numbering failed: %s\n", qPrintable(LastMessage));
+    return msSince(t);
+}
+
+// Rows text objects with the six values written into a new MapInfo table by GDAL.
+double GdalRows(const QString& Path, int Rows)
+{
+    const auto t = Clock::now();
+    GDALDataset* ds =
+        engine::GdalDriver("MapInfo File")->Create(Path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!ds)
+        return -1;
+    CPLStringList lco;
+    lco.SetNameValue("BOUNDS", Bounds);
+    OGRLayer* layer = ds->CreateLayer("peer", nullptr, wkbPoint, lco.List());
+    OGRFieldDefn nnn("nnn", OFTInteger), parent("parent_id", OFTInteger), node("parent_node", OFTString);
+    node.SetWidth(10);
+    OGRFieldDefn vis("pt_vis", OFTString), name("pt_name", OFTString), x("pt_x", OFTString),
+        y("pt_y", OFTString);
+    vis.SetWidth(1);
+    name.SetWidth(20);
+    x.SetWidth(20);
+    y.SetWidth(20);
+    for (OGRFieldDefn* f : {&nnn, &parent, &node, &vis, &name, &x, &y})
+        layer->CreateField(f);
+    for (int r = 0; r < Rows; ++r) {
+        const double px = (r % 400) * 1.0, py = (r / 400) * 1.0;
+        const QByteArray text = QByteArray::number(r % 6 + 1);
+        OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
+        f->SetField(1, 10000 + r / 14);
+        f->SetField(2, QByteArray("1_" + QByteArray::number(r % 6 + 1)).constData());
+        f->SetField(3, "T");
+        f->SetField(4, text.constData());
+        f->SetField(5, QByteArray::number(px, 'f', 2).constData());
+        f->SetField(6, QByteArray::number(py, 'f', 2).constData());
+        OGRPoint p(px, py);
+        f->SetGeometry(&p);
+        f->SetStyleString(("LABEL(t:\"" + text + "\",a:0,s:2.5g,c:#000000,f:\"Arial\")").constData());
+        const OGRErr err = layer->CreateFeature(f);
+        OGRFeature::DestroyFeature(f);
+        if (err != OGRERR_NONE)
+            return -1;
+    }
+    GDALClose(ds);
+    return msSince(t);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    engine::RegisterGdalDrivers();
+    SilentMode = true;
+    QTemporaryDir dir;
+    GlobalVar.Settings.CacheDir = QDir(dir.path()).filePath(QStringLiteral("Cashe/20260101000000"));
+    QDir().mkpath(GlobalVar.Settings.CacheDir);
+    QWidget main;
+
+    {
+        Catalogue c;
+        if (!MakeCatalogue(main, QDir(dir.path()).filePath(QStringLiteral("auto")), 2000, 0, c))
+            return 1;
+        const double ours = Number(c);
+        const int rows = Table(*c.Window, "tohki_cdb")->Layer->FeatureCount();
+        if (rows != 2000 * 14 + 100 * 4)
+            std::fprintf(stderr, "numbered %d rows\n", rows);
+        const double peer = GdalRows(QDir(dir.path()).filePath(QStringLiteral("peer.tab")), rows);
+        line("numbering_auto: 2,000 plots of six corners with two land uses each", ours, peer, 3.0);
+    }
+    {
+        Catalogue empty, full;
+        if (!MakeCatalogue(main, QDir(dir.path()).filePath(QStringLiteral("empty")), 500, 0, empty) ||
+            !MakeCatalogue(main, QDir(dir.path()).filePath(QStringLiteral("full")), 500, 100000, full))
+            return 1;
+        const double peer = Number(empty);
+        const double ours = Number(full);
+        line("numbering_scaling: 500 plots beside 100,000 numbered points", ours, peer, 1.5);
+    }
+    return 0;
+}
