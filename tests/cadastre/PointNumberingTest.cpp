@@ -326,6 +326,19 @@ TEST_F(PointNumberingTest, MatchAtCatalogueDigitsExistingRowsAndConditionalPlots
           "6,1_1,0,1,10.00,10.00", "6,1_2,0,2,10.00,30.00", "6,1_3,1,5,25.00,30.00", "6,1_4,1,6,25.00,10.00",
           "7,1_1,0,6,25.00,10.00", "7,1_2,0,5,25.00,30.00", "7,1_3,0,3,40.00,30.00",
           "7,1_4,0,4,40.00,10.00"}},
+        {"restrictions after land uses, sharing their names",
+         [](PointNumberingTest& t) {
+             t.Plot = t.AddPlot(2, 0, t.PlotCorners);
+             t.Add(QStringLiteral("ugodie_cdb"), t.Region({{10, 10}, {25, 10}, {25, 30}, {10, 30}}),
+                   {{"obj_id", 3}, {"parent_id", 2}});
+             t.Add(QStringLiteral("ogranichenie_cdb"), t.Region({{25, 10}, {25, 30}, {40, 30}, {40, 10}}),
+                   {{"obj_id", 4}, {"parent_id", 2}});
+         },
+         {{QStringLiteral("1")}},
+         {"2,1_1,1,1,10.00,10.00", "2,1_2,1,2,10.00,30.00", "2,1_3,1,3,40.00,30.00", "2,1_4,1,4,40.00,10.00",
+          "3,1_1,0,1,10.00,10.00", "3,1_2,0,5,25.00,10.00", "3,1_3,0,6,25.00,30.00", "3,1_4,0,2,10.00,30.00",
+          "4,1_1,0,5,25.00,10.00", "4,1_2,0,6,25.00,30.00", "4,1_3,0,3,40.00,30.00",
+          "4,1_4,0,4,40.00,10.00"}},
         {"dependants left out when unticked",
          [](PointNumberingTest& t) { t.WorkedCase(); },
          {{QStringLiteral("1"), QStringLiteral("3"), false, false, false}},
@@ -384,6 +397,14 @@ TEST_F(PointNumberingTest, NoShowAgainCancelAndRefusedStartNumber)
     // A start number that is no integer keeps the dialog open with the balloon.
     Dialogs.Then([this](QDialog& d) {
         auto& dialog = dynamic_cast<TFormNumBegin&>(d);
+        EXPECT_EQ(dialog.EditObjID->text(), QStringLiteral("4"));
+        EXPECT_TRUE(dialog.EditObjID->isReadOnly());
+        dialog.BShowParentInfo->click();
+        const QList<platform::ShownMessage> info = Messages.OfKind(MessageKind::Balloon);
+        ASSERT_EQ(info.size(), 1);
+        EXPECT_EQ(info[0].Caption, QStringLiteral("Информация"));
+        EXPECT_FALSE(info[0].Text.isEmpty());
+        Messages.Clear();
         dialog.EditFrom->setText(QStringLiteral("12ab"));
         EXPECT_EQ(dialog.EditFrom->text(), QStringLiteral("12"));
         dialog.EditFrom->setText(QStringLiteral("99999999999"));
@@ -411,6 +432,14 @@ TEST_F(PointNumberingTest, WarningsOfTheCommands)
     Run("ACT_NUM_BEGIN", {unnumbered});
     EXPECT_EQ(Texts(MessageKind::Warning).value(1),
               QStringLiteral("Слой: \"dilanka_cdb\"\rОбъекты для нумерации не найдены."));
+
+    Messages.Clear();
+    Layer(QStringLiteral("tohki_cdb"))->ReadOnly = true;
+    Run("ACT_NUM_BEGIN", {Plot});
+    EXPECT_EQ(Texts(MessageKind::Warning),
+              QStringList{QStringLiteral("Слой \"tohki_cdb\" открыт для чтения.")});
+    EXPECT_EQ(Points().size(), 4);
+    Layer(QStringLiteral("tohki_cdb"))->ReadOnly = false;
 
     Messages.Clear();
     ASSERT_TRUE(Window->RemoveLayer(QStringLiteral("tohki_cdb")));
@@ -490,4 +519,15 @@ TEST_F(PointNumberingTest, AutomaticRunNeedsNoDialogAndPutsTheNumericSystemBack)
         names << r.ParentId + QLatin1Char(':') + r.Name + QLatin1Char(':') + r.Vis;
     EXPECT_EQ(names, QStringList({"2:1:1", "2:2:1", "2:3:1", "2:4:1", "1:5:0", "1:6:0", "1:7:0", "1:8:0",
                                   "3:1:0", "3:9:0", "3:10:0", "3:2:0", "4:1:1", "4:2:1", "4:3:1", "4:4:1"}));
+
+    // Without the batch access of CanBlock every row is written singly: the same table.
+    const QStringList batched = Keys(Points());
+    TearDown();
+    SetUp();
+    ValueScope<bool> noBlock(CanBlock, false);
+    WorkedCase();
+    const engine::Feature again = AddPlot(4, 1, {{40, 10}, {40, 30}, {60, 30}, {60, 10}});
+    ASSERT_TRUE(
+        BeginPointNumbering(*Window, {QStringLiteral("2"), QStringLiteral("4")}, {Plot, again}, true));
+    EXPECT_EQ(Keys(Points()), batched);
 }
