@@ -401,6 +401,29 @@ int MapInfoTable::writeRow(int key, const Record& r)
     MapInfoSideStore::Entry entry;
     bool side = false;
 
+    // GDAL's MapInfo writer does not reliably rewrite a row in place as an object of another kind
+    // (a point turned into a text): rows after it may no longer be read from the files. Such a row
+    // makes the table be written anew, at the end of the batch it belongs to, unless deleted rows
+    // would be lost by that.
+    if (key != 0 && !bulk_ && kind_ == Kind::Tab && size_t(key) <= rows_.size() &&
+        rows_[size_t(key - 1)].StyleIndex >= 0 && rows_[size_t(key - 1)].Type != g.Type) {
+        bool anyDeleted = false;
+        for (size_t i = 0; i < rows_.size() && !anyDeleted; ++i)
+            anyDeleted = rows_[i].StyleIndex < 0;
+        if (!anyDeleted) {
+            BeginBatch();
+            bulk_ = true;
+            int written = 0;
+            try {
+                written = writeRow(key, r);
+            } catch (...) {
+                EndBatch();
+                throw;
+            }
+            EndBatch();
+            return written;
+        }
+    }
     if (batch_ > 0 && !bulk_ && ++batchWrites_ >= std::max(256, batchStartRows_ / 8) && kind_ == Kind::Tab) {
         // Adding or rewriting rows in GDAL's MapInfo files costs far more per row than writing
         // the files anew: the rest of the batch's rows stay in memory and the whole table is
