@@ -9,6 +9,7 @@
 #include "cadastre/CatalogueObjectInfo.h"
 #include "cadastre/PlotAnnotations.h"
 #include "cadastre/PlotDeletion.h"
+#include "cadastre/NumberingVisibility.h"
 #include "cadastre/PlotStyles.h"
 #include "cadastre/PlotSummary.h"
 #include "cadastre/PlotUpdate.h"
@@ -49,4 +50,6 @@ void InstallCadastreHooks()
     map.CloseWorkSet = &CloseWorkSet;
     map.RestoreWorkSet = &RestoreWorkSet;
     map.DeletePlotInfo = &DeletePlotInfo;
+    map.SetNumberingVisibilityForSelection = &SetNumberingVisibilityForSelection;
+    map.ShowNumberingInfo = [](TFormMainMap& Window) { ShowNumberingInfo(Window, nullptr, false, true); };
 }

@@ -4,6 +4,7 @@
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueSchema.h"
 #include "cadastre/LabelStates.h"
+#include "cadastre/TFormCadEditNum.h"
 #include "core/CoordRounding.h"
 #include "core/FeatureSnapshots.h"
 #include "core/LayerAccess.h"
@@ -13,6 +14,7 @@
 #include "core/Messages.h"
 #include "core/StyleText.h"
 #include "core/TFormDialog.h"
+#include "core/TableKinds.h"
 #include "core/WorkLayers.h"
 #include "engine/Dataset.h"
 #include "engine/Feature.h"
@@ -27,6 +29,8 @@
 #include <QHash>
 #include <QPair>
 #include <QSet>
+
+#include <memory>
 
 namespace {
 
@@ -204,4 +208,294 @@ bool RestoreNumberingLabels(TFormMainMap& Window, const QStringList& PlotIds, co
         }
     }
     return true;
+}
+
+namespace {
+
+// The modes of the dialog "Видимость нумерации", in the order of its items.
+enum class TVisibilityMode { ShowSelected, HideSelected, ShowSelectedHideOthers, ShowAll, HideNested };
+
+// What a mode wants of a row: +1 shown, -1 hidden, 0 as it is.
+int WantedState(TVisibilityMode Mode, bool Selected, bool Nested)
+{
+    switch (Mode) {
+    case TVisibilityMode::ShowSelected:
+        return Selected ? 1 : 0;
+    case TVisibilityMode::HideSelected:
+        return Selected ? -1 : 0;
+    case TVisibilityMode::ShowSelectedHideOthers:
+        return Selected ? 1 : -1;
+    case TVisibilityMode::ShowAll:
+        return 1;
+    case TVisibilityMode::HideNested:
+        return Nested ? -1 : 0;
+    }
+    return 0;
+}
+
+QString JoinedIds(TFormMainMap& Window, const QStringList& Ids)
+{
+    QString text;
+    JoinIds(Window, Ids, text);
+    return text;
+}
+
+// The obj_id of each object of Found that is not "0".
+void AddObjectIds(TFormMainMap& Window, TMapXLayer& Layer, const engine::Features& Found, QStringList& Ids)
+{
+    for (const engine::Feature& f : Found) {
+        QString id;
+        ReadFeatureIdField(Window, Layer, f, id, ObjId);
+        if (id != Zero)
+            Ids << id;
+    }
+}
+
+// The objects of Layer whose parent is one of Parents (none for an empty list).
+engine::Features ChildrenOf(TMapXLayer& Layer, const QStringList& Parents)
+{
+    TIdCondition condition;
+    BuildOrCondition(Parents, ParentId, condition);
+    if (condition.IsEmpty())
+        return Layer.Layer->NoFeatures();
+    return SearchIdCondition(Layer, condition);
+}
+
+// The nested objects of mode 4: the plots of selected quarters with their land uses, or the land
+// uses of selected plots. False after a warning or the error box.
+bool CollectNested(TFormMainMap& Window, const QString& Kind, const QString& Suffix, const QStringList& Ids,
+                   QSet<QString>& Nested)
+{
+    auto open = [&](const QString& Name) -> TMapXLayer* {
+        TMapXLayer* layer = FindLayerByName(Window.FLayers, Name + Suffix);
+        return layer && layer->Layer ? layer : nullptr;
+    };
+    auto missing = [&](const QString& Name) {
+        ShowWarning(QStringLiteral("Слой вложений: \"") + Name + Suffix + QStringLiteral("\" не загружен."));
+        return false;
+    };
+    try {
+        QStringList found;
+        if (Kind == QStringLiteral("kvartal")) {
+            TMapXLayer* plots = open(QStringLiteral("dilanka"));
+            if (!plots)
+                return missing(QStringLiteral("dilanka"));
+            AddObjectIds(Window, *plots, ChildrenOf(*plots, Ids), found);
+            if (found.isEmpty()) {
+                ShowWarning(QStringLiteral("Вложенных участков не найдено."));
+                return false;
+            }
+            if (TMapXLayer* landUses = open(QStringLiteral("ugodie")))
+                AddObjectIds(Window, *landUses, ChildrenOf(*landUses, found), found);
+        } else if (Kind == QStringLiteral("dilanka")) {
+            TMapXLayer* landUses = open(QStringLiteral("ugodie"));
+            if (!landUses)
+                return missing(QStringLiteral("ugodie"));
+            AddObjectIds(Window, *landUses, ChildrenOf(*landUses, Ids), found);
+            if (found.isEmpty()) {
+                ShowWarning(QStringLiteral("Вложенных угодий не найдено."));
+                return false;
+            }
+        }
+        for (const QString& id : std::as_const(found))
+            Nested.insert(id);
+    } catch (const std::exception& e) {
+        ShowOperationFailure(QStringLiteral("Запрос вложенных для объекта(ов) с ID: ") +
+                             JoinedIds(Window, Ids) + QStringLiteral(".\r") + ErrorText(e));
+        return false;
+    }
+    return true;
+}
+
+// The mode the user chose in "Видимость нумерации"; false on Cancel.
+bool AskVisibilityMode(TVisibilityMode& Mode)
+{
+    static const char* const items[] = {"Показывать для выделенного", "Скрывать для выделенного",
+                                        "Показывать для выделенного и скрывать для других",
+                                        "Показывать для всех", "Скрывать для вложенных (угодий)"};
+    TFormDialog& d = *FormDialog;
+    d.Clear();
+    d.SetCaption(QStringLiteral("Видимость нумерации"));
+    d.AddField(dfCombo, QStringLiteral("Нумерацию точек:"), QStringLiteral("B0"), QString(), true, true, 300);
+    for (const char* item : items)
+        d.AddComboItem(QStringLiteral("B0"), QString::fromUtf8(item));
+    d.SetComboIndex(QStringLiteral("B0"), 0);
+    if (d.ShowModal() != mrOk)
+        return false;
+    const int index = d.FieldItemIndex(QStringLiteral("B0"));
+    if (index < 0 || index > int(TVisibilityMode::HideNested))
+        return false;
+    Mode = TVisibilityMode(index);
+    return true;
+}
+
+} // namespace
+
+bool SetNumberingVisibility(TFormMainMap& Window, const QStringList& Ids, const TMapXFeaturesList& Objects)
+{
+    QString source;
+    if (Objects.Count() > 0)
+        if (const engine::Layer* layer = Objects.Items.first().Layer())
+            source = layer->Name();
+    const QString suffix =
+        source.toLower().contains(QStringLiteral("_cdb")) ? QStringLiteral("_cdb") : QString();
+    const QString name = QStringLiteral("tohki") + suffix;
+    TMapXLayer* layer = FindLayerByName(Window.FLayers, name);
+    if (!layer || !layer->Layer) {
+        ShowWarning(QStringLiteral("Слой: \"") + name + QStringLiteral("\" не загружен."));
+        return false;
+    }
+    TVisibilityMode mode = TVisibilityMode::ShowSelected;
+    if (!AskVisibilityMode(mode))
+        return false;
+    QSet<QString> nested;
+    if (mode == TVisibilityMode::HideNested) {
+        const TMapXLayer* first = FindLayerByName(Window.FLayers, source);
+        const QString kind = first ? first->WorkTableName() : QString();
+        if (!CollectNested(Window, kind, suffix, Ids, nested))
+            return false;
+    }
+    const QSet<QString> selected(Ids.begin(), Ids.end());
+
+    TMapUpdateGuard update(Window);
+    TLayerAccess access(*layer->Layer, 1);
+    engine::Features changed(layer->Layer);
+    try {
+        const engine::Dataset* dataset = layer->GetDataset();
+        if (!dataset)
+            throw engine::MapEngineError(QStringLiteral("Слой \"") + name +
+                                         QStringLiteral("\" не имеет данных."));
+        // The table's files are written once, after the last row.
+        // The table's files are written once, after the last row and object.
+        engine::LayerWriteBatch batch(*layer->Layer);
+        const int count = layer->RecordCount();
+        for (int k = 1; k <= count; ++k) {
+            if (IsFeatureKeyMissing(*layer->Layer, QString::number(k)))
+                continue;
+            engine::Feature row = layer->Layer->GetFeatureByID(k);
+            const QString parent = Trimmed(*dataset, row, ParentId);
+            const int wanted = WantedState(mode, selected.contains(parent), nested.contains(parent));
+            const bool shown = IsShown(*dataset, row);
+            if ((wanted > 0 && shown) || (wanted < 0 && !shown) || wanted == 0)
+                continue;
+            WriteFlag(*dataset, row, wanted > 0);
+            changed.Add(row);
+        }
+        const bool applied = changed.IsEmpty() || ApplyNumberingVisibility(Window, changed, *dataset, false);
+        batch.Commit();
+        return applied;
+    } catch (const std::exception& e) {
+        ShowOperationFailure(QStringLiteral("Изменение видимости нумерации для объекта(ов) с ID: ") +
+                             JoinedIds(Window, Ids) + QStringLiteral(".\r") + ErrorText(e));
+        return false;
+    }
+}
+
+void SetNumberingVisibilityForSelection(TFormMainMap& Window)
+{
+    const QString selection = Window.GetSelectedLayerName();
+    if (selection.isEmpty() || selection == QStringLiteral("(нет)")) {
+        ShowWarning(QStringLiteral("Выделите объект(ы) из кадастрового каталога."));
+        return;
+    }
+    QStringList ids;
+    TMapXFeaturesList objects;
+    bool fromCatalogue = false, fromWorkSet = false;
+    {
+        TMapUpdateGuard update(Window);
+        for (const auto& mapLayer : Window.Map().Layers()) {
+            TMapXLayer* layer = Window.FindRecord(mapLayer->Name());
+            if (!LayerFitsKind(layer, 3) || layer->Layer->Selection().Count() == 0)
+                continue;
+            const QString prefix = QStringLiteral("Слой: \"") + layer->Name + QStringLiteral("\"\r");
+            if (!layer->IsCatalogue && !layer->IsWorkSet) {
+                ShowWarning(prefix + QStringLiteral("Слой не кадастровый."));
+                continue;
+            }
+            const engine::Dataset* dataset = layer->GetDataset();
+            if (!dataset || !DatasetHasField(*dataset, ObjId)) {
+                ShowWarning(prefix +
+                            QStringLiteral("Слой не содержит поля \"obj_id\" и не имеет нумерации."));
+                continue;
+            }
+            bool someZero = false;
+            for (const engine::Feature& f : layer->Layer->Selection().Clone()) {
+                QString id;
+                ReadFeatureIdField(Window, *layer, f, id, ObjId);
+                if (id == Zero) {
+                    someZero = true;
+                    continue;
+                }
+                ids << id;
+                objects.Add(f);
+                (layer->IsCatalogue ? fromCatalogue : fromWorkSet) = true;
+            }
+            if (someZero)
+                ShowWarning(prefix +
+                            QStringLiteral("Некоторые объекты из выделенных не являются кадастровыми и не "
+                                           "имеют нумерацию."));
+        }
+    }
+    if (ids.isEmpty()) {
+        ShowWarning(QStringLiteral("Объекты для изменения видимости нумерации не найдены."));
+        return;
+    }
+    if (fromCatalogue && fromWorkSet) {
+        ShowWarning(QStringLiteral("Объекты выделены на базовом и рабочем кадастровых слоях одновременно.\r"
+                                   "Необходимо использовать что-то одно."));
+        return;
+    }
+    SetNumberingVisibility(Window, ids, objects);
+}
+
+void ShowNumberingInfo(TFormMainMap& Window, const engine::Feature* Feature, bool AtCursor,
+                       bool FromSelection)
+{
+    engine::Feature object;
+    if (Feature)
+        object = *Feature;
+    else if (!Window.PickFeature(AtCursor, FromSelection, object))
+        return;
+    TMapXLayer* layer = object.Layer() ? Window.FindRecord(object.Layer()->Name()) : nullptr;
+    if (!layer || (!layer->IsCatalogue && !layer->IsWorkSet)) {
+        ShowWarning(QStringLiteral("Выделите объект из кадастрового каталога."));
+        return;
+    }
+    QString id;
+    ReadFeatureIdField(Window, *layer, object, id, ObjId);
+    if (id == Zero) {
+        ShowWarning(QStringLiteral("Выделенный объект не содержит кадастровой информации."));
+        return;
+    }
+    TMapXLayer* points = FindLayerByName(Window.FLayers, layer->IsCatalogue ? QStringLiteral("tohki_cdb")
+                                                                            : QStringLiteral("tohki"));
+    const engine::Dataset* dataset = points && points->Layer ? points->GetDataset() : nullptr;
+    if (!dataset) {
+        ShowWarning(QStringLiteral("Слой нумерации не загружен."));
+        return;
+    }
+    engine::Features rows;
+    try {
+        rows = FindObjectsById(*points, ParentId, id);
+    } catch (const std::exception& e) {
+        ShowOperationFailure(QStringLiteral("Запрос нумерации на слое: \"") + points->Name +
+                             QStringLiteral("\" для объекта с ID: ") + id + QStringLiteral(".\r") +
+                             ErrorText(e));
+        return;
+    }
+    if (rows.IsEmpty()) {
+        ShowWarning(QStringLiteral("Нумерация не создана."));
+        return;
+    }
+    auto* form = new TFormCadEditNum();
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    const std::unique_ptr<TFormCadEditNum> owner(form);
+    form->LoadPoints(object, id, rows, *dataset);
+    const bool readOnly = points->IsReadOnly();
+    form->SetReadOnlyLook(readOnly);
+    if (form->ShowModal() != mrOk || readOnly)
+        return;
+    TMapUpdateGuard update(Window);
+    if (form->SavePoints(id, *dataset, rows))
+        ApplyNumberingVisibility(Window, rows, *dataset, false);
 }

@@ -30,6 +30,15 @@ class Features;
 // error box; rows changed before stay changed.
 bool ApplyNumberingVisibility(TFormMainMap& Window, const engine::Features& Rows,
                               const engine::Dataset& Dataset, bool Recompute);
+// The dialog "Видимость нумерации" for the objects Objects (their obj_id texts in Ids, all from the
+// catalogue or all from the working set) and the change of the flags it asks for.
+bool SetNumberingVisibility(TFormMainMap& Window, const QStringList& Ids, const TMapXFeaturesList& Objects);
+// "Показать\скрыть нумерацию": the selected catalogue objects to SetNumberingVisibility.
+void SetNumberingVisibilityForSelection(TFormMainMap& Window);
+// "Информация о нумерации": the numbered points of Feature, or of the object PickFeature picks, in
+// TFormCadEditNum; what is saved there is written and shown.
+void ShowNumberingInfo(TFormMainMap& Window, const engine::Feature* Feature, bool AtCursor,
+                       bool FromSelection);
 // The numbers of the working-set plots PlotIds put back from their saved states (parallel to
 // PlotIds, see LabelStates.h): the first rows of each plot, as many as its state has items, are
 // shown and take the item's point and font size. False only when the layer "tohki" is not open.

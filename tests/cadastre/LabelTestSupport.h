@@ -22,6 +22,7 @@
 
 #include <QPointF>
 #include <QVariant>
+#include <cmath>
 
 // One row as read back: values by field, the object's type, first point, caption and style.
 struct TLabelRow {
@@ -189,7 +190,10 @@ protected:
             row.Style = QString::fromUtf8(f->GetStyleString() ? f->GetStyleString() : "");
             const OGRGeometry* g = f->GetGeometryRef();
             if (g && wkbFlatten(g->getGeometryType()) == wkbPoint) {
-                row.At = QPointF(g->toPoint()->getX(), g->toPoint()->getY());
+                // The files keep coordinates in steps of a few micrometres: the catalogue's four
+                // decimals are what counts.
+                auto cut = [](double V) { return std::round(V * 1e4) / 1e4 + 0.0; };
+                row.At = QPointF(cut(g->toPoint()->getX()), cut(g->toPoint()->getY()));
                 const QRegularExpressionMatch m =
                     QRegularExpression(QStringLiteral("LABEL\\(t:\"([^\"]*)\"")).match(row.Style);
                 row.Type = m.hasMatch() ? QStringLiteral("text") : QStringLiteral("point");

@@ -4,6 +4,7 @@
 #include "cadastre/NumberingVisibility.h"
 #include "LabelTestSupport.h"
 
+#include <QComboBox>
 #include <QMessageBox>
 
 using platform::MessageKind;
@@ -104,5 +105,201 @@ TEST_F(NumberingVisibilityTest, RestoreMovesAndShowsTheFirstRowsOfEachState)
         EXPECT_EQ(rows[i].Type, before[i].Type);
         EXPECT_EQ(rows[i].At, before[i].At);
         EXPECT_EQ(rows[i].FontSize, before[i].FontSize);
+    }
+}
+
+namespace {
+
+// The flag of a row read through GDAL as the catalogue compares it.
+QString Vis(const TLabelRow& Row)
+{
+    return CatalogueLogicalText(Row["pt_vis"]);
+}
+
+QPointF Vertex(const TLabelRow& Row)
+{
+    return QPointF(Row["pt_x"].toDouble(), Row["pt_y"].toDouble());
+}
+
+} // namespace
+
+// The catalogue of the numbering: quarter 1 with plot 2 (land use 3) and plot 5 beside it, quarter 6
+// without plots; plot 2 numbered 1 to 4 shown, the quarter's and land use's points hidden (the land
+// use takes the plot's names at the shared corners), plot 5 numbered in a run of its own.
+class NumberingCommandsTest : public LabelWindowTest {
+protected:
+    void SetUp() override
+    {
+        LabelWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const QString quarters = QStringLiteral("kvartal_cdb"), plots = QStringLiteral("dilanka_cdb");
+        Quarter = Add(quarters, Region({{0, 0}, {0, 100}, {100, 100}, {100, 0}}), {{"obj_id", 1}});
+        EmptyQuarter = Add(quarters, Region({{200, 0}, {200, 100}, {300, 100}, {300, 0}}), {{"obj_id", 6}});
+        Plot = Add(plots, Region(PlotCorners), {{"obj_id", 2}, {"parent_id", 1}});
+        Neighbour = Add(plots, Region(NeighbourCorners), {{"obj_id", 5}, {"parent_id", 1}});
+        LandUse = Add(QStringLiteral("ugodie_cdb"), Region({{10, 10}, {25, 10}, {25, 30}, {10, 30}}),
+                      {{"obj_id", 3}, {"parent_id", 2}});
+        const QString points = QStringLiteral("tohki_cdb");
+        for (int i = 0; i < 4; ++i)
+            NumberPoint(points, 2, i + 1, PlotCorners[i], QString::number(i + 1), true);
+        const Corners quarter = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
+        for (int i = 0; i < 4; ++i)
+            NumberPoint(points, 1, i + 1, quarter[i], QString::number(5 + i), false);
+        const QStringList landUseNames = {"1", "9", "10", "2"};
+        const Corners landUse = {{10, 10}, {25, 10}, {25, 30}, {10, 30}};
+        for (int i = 0; i < 4; ++i)
+            NumberPoint(points, 3, i + 1, landUse[i], landUseNames[i], false);
+        for (int i = 0; i < 4; ++i)
+            NumberPoint(points, 5, i + 1, NeighbourCorners[i], QString::number(i + 1), true);
+    }
+
+    // "Показать\скрыть нумерацию" on the selection with Mode chosen in the dialog.
+    void SetVisibility(int Mode)
+    {
+        Dialogs.Then([Mode](QDialog& d) {
+            auto* combo = qobject_cast<QComboBox*>(FormDialog->FieldControl(QStringLiteral("B0")));
+            ASSERT_NE(combo, nullptr);
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Видимость нумерации"));
+            EXPECT_EQ(combo->count(), 5);
+            EXPECT_EQ(combo->currentIndex(), 0);
+            combo->setCurrentIndex(Mode);
+            FormDialog->BSave->click();
+            if (d.isVisible())
+                d.reject();
+        });
+        QAction* action = Form->Action(QStringLiteral("ACT_NUM_VIS"));
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        EXPECT_EQ(Dialogs.Pending(), 0);
+    }
+    void SelectPlot() { Select({{Layer(QStringLiteral("dilanka_cdb")), Plot}}); }
+    QList<TLabelRow> Points() const { return FileRows(QStringLiteral("tohki_cdb")); }
+
+    const Corners PlotCorners = {{10, 10}, {10, 30}, {40, 30}, {40, 10}};
+    const Corners NeighbourCorners = {{40, 10}, {40, 30}, {60, 30}, {60, 10}};
+    engine::Feature Quarter, EmptyQuarter, Plot, Neighbour, LandUse;
+};
+
+// Mode 2 with plot 2 selected: its rows shown as texts of their names, every other row of the layer
+// hidden as a point (the quarter's, the land use's and the neighbour's too); no row is lost. A text
+// hidden keeps its anchor; a point shown stands on the vertex itself, a text shown again at its
+// former anchor (mode 3 then shows every row, duplicates too).
+TEST_F(NumberingCommandsTest, ShowForSelectedHidesTheOthersAndShowAllShowsEveryRow)
+{
+    const QList<TLabelRow> before = Points();
+    ASSERT_EQ(before.size(), 16);
+    SelectPlot();
+    SetVisibility(2);
+    EXPECT_TRUE(Texts(MessageKind::Warning).isEmpty()) << Texts(MessageKind::Warning).join('|').toStdString();
+    EXPECT_TRUE(Texts(MessageKind::Error).isEmpty()) << Texts(MessageKind::Error).join('|').toStdString();
+    QList<TLabelRow> rows = Points();
+    ASSERT_EQ(rows.size(), 16);
+    for (int i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i]["parent_node"], before[i]["parent_node"]);
+        EXPECT_EQ(rows[i]["pt_name"], before[i]["pt_name"]);
+        const bool plot2 = rows[i]["parent_id"] == QStringLiteral("2");
+        EXPECT_EQ(Vis(rows[i]), plot2 ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(rows[i].Type, plot2 ? QStringLiteral("text") : QStringLiteral("point"));
+        if (plot2)
+            EXPECT_EQ(rows[i].Caption, rows[i]["pt_name"]);
+        EXPECT_EQ(rows[i].At, before[i].At);
+    }
+
+    SetVisibility(3);
+    rows = Points();
+    ASSERT_EQ(rows.size(), 16);
+    for (int i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Vis(rows[i]), QStringLiteral("1"));
+        EXPECT_EQ(rows[i].Type, QStringLiteral("text"));
+        EXPECT_EQ(rows[i].Caption, rows[i]["pt_name"]);
+        // Stored hidden by numbering: on the vertex; a text hidden and shown again: where it was.
+        const bool numberedHidden = before[i].Type == QStringLiteral("point");
+        EXPECT_EQ(rows[i].At, numberedHidden ? Vertex(rows[i]) : Vertex(rows[i]) + QPointF(1, 1));
+    }
+}
+
+// Mode 4: a quarter without plots and a plot without land uses warn and change nothing; quarter 1
+// hides the numbers of its plots and their land uses, not its own.
+TEST_F(NumberingCommandsTest, HideNestedWarnsWithoutNestedObjects)
+{
+    const QList<TLabelRow> before = Points();
+    const struct {
+        const char* Table;
+        engine::Feature* Object;
+        const char* Warning;
+    } refusals[] = {
+        {"kvartal_cdb", &EmptyQuarter, "Вложенных участков не найдено."},
+        {"dilanka_cdb", &Neighbour, "Вложенных угодий не найдено."},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.Warning);
+        Messages.Clear();
+        Select({{Layer(QLatin1String(c.Table)), *c.Object}});
+        SetVisibility(4);
+        EXPECT_EQ(Texts(MessageKind::Warning), QStringList{QString::fromUtf8(c.Warning)});
+        const QList<TLabelRow> rows = Points();
+        ASSERT_EQ(rows.size(), before.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].Fields, before[i].Fields) << i;
+            EXPECT_EQ(rows[i].Style, before[i].Style) << i;
+        }
+    }
+
+    Messages.Clear();
+    Select({{Layer(QStringLiteral("kvartal_cdb")), Quarter}});
+    SetVisibility(4);
+    EXPECT_TRUE(Texts(MessageKind::Warning).isEmpty()) << Texts(MessageKind::Warning).join('|').toStdString();
+    const QList<TLabelRow> rows = Points();
+    for (int i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool quarter = rows[i]["parent_id"] == QStringLiteral("1");
+        EXPECT_EQ(Vis(rows[i]), quarter ? Vis(before[i]) : QStringLiteral("0"));
+        EXPECT_EQ(rows[i].Type, QStringLiteral("point"));
+    }
+}
+
+// The selection's refusals: objects on the catalogue and on the working set together, and a layer
+// that is not a catalogue table; nothing is written and no dialog opens.
+TEST_F(NumberingCommandsTest, SelectionRefusalsWarnAndWriteNothing)
+{
+    const QList<TLabelRow> before = Points();
+    WorkLayer(QStringLiteral("tohki"));
+    WorkLayer(QStringLiteral("ugodie"));
+    const engine::Feature workLandUse =
+        Add(QStringLiteral("ugodie"), Region({{10, 10}, {25, 10}, {25, 30}, {10, 30}}),
+            {{"obj_id", 3}, {"parent_id", 2}});
+    ASSERT_TRUE(
+        Window->CreateBlankLayer(Folder(QStringLiteral("draft")) + QStringLiteral("/черновик.tab"), 32, 1));
+    const engine::Feature draft = Add(QStringLiteral("черновик"), Region(PlotCorners), {});
+    const struct {
+        const char* Name;
+        QList<QPair<TMapXLayer*, engine::Feature>> Selection;
+        QStringList Warnings;
+    } cases[] = {
+        {"base and working layers",
+         {{Layer(QStringLiteral("dilanka_cdb")), Plot}, {Layer(QStringLiteral("ugodie")), workLandUse}},
+         {QStringLiteral("Объекты выделены на базовом и рабочем кадастровых слоях одновременно.\r"
+                         "Необходимо использовать что-то одно.")}},
+        {"not a catalogue layer",
+         {{Layer(QStringLiteral("черновик")), draft}},
+         {QStringLiteral("Слой: \"черновик\"\rСлой не кадастровый."),
+          QStringLiteral("Объекты для изменения видимости нумерации не найдены.")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Messages.Clear();
+        Select(c.Selection);
+        QAction* action = Form->Action(QStringLiteral("ACT_NUM_VIS"));
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+        EXPECT_TRUE(Dialogs.Shown.isEmpty());
+        EXPECT_EQ(Texts(MessageKind::Warning), c.Warnings);
+        const QList<TLabelRow> rows = Points();
+        ASSERT_EQ(rows.size(), before.size());
+        for (int i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i].Style, before[i].Style) << i;
     }
 }
