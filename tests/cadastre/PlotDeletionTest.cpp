@@ -7,11 +7,11 @@
 #include "app/WindowMessages.h"
 #include "cadastre/CatalogueRowKeeper.h"
 #include "cadastre/TFormCadDeleteDilInfo.h"
+#include "cadastre/WorkSet.h"
 #include "engine/MapEngineError.h"
 #include "engine/Selection.h"
 
 #include <QCheckBox>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -280,27 +280,27 @@ TEST_F(PlotDeletionTest, SelectionChecksWarn)
               QStringList{QStringLiteral("Выделите участок из кадастрового каталога.")});
     ExpectTables(before);
 
-    // A plot of a layer "dilanka" is refused as not on "dilanka_cdb"; while such a layer is open, a
-    // plot of "dilanka_cdb" is refused too.
+    // The working set of plot 2 open: its plot on "dilanka" is refused as not on "dilanka_cdb", and
+    // plot 2 on "dilanka_cdb" while the working set is open.
     Messages.Clear();
-    ASSERT_TRUE(
-        Window->CreateBlankLayer(Folder(QStringLiteral("set")) + QStringLiteral("/dilanka.tab"), 32, 1));
+    BuildWorkSet(*Window, {QStringLiteral("2")}, {QStringLiteral("1")});
     TMapXLayer* set = Layer(QStringLiteral("dilanka"));
     ASSERT_NE(set, nullptr);
-    Window->BeginUpdate();
-    const engine::Feature copy = set->Layer->AddFeature(Region({{10, 10}, {10, 30}, {40, 30}, {40, 10}}));
-    Window->EndUpdate();
-    Select(set, {copy});
+    ASSERT_TRUE(set->IsWorkSet);
+    ASSERT_EQ(set->Layer->FeatureCount(), 1);
+    Select(set, {set->Layer->AllFeatures().Item(1)});
     Delete(nullptr);
+    // The catalogue shown again ("Показать\Скрыть каталог") to select on it.
+    MapWindowHooks().ShowCatalogueLayers(*Window, 1, 1);
     SelectPlots({2});
     Delete(nullptr);
     EXPECT_EQ(Texts(MessageKind::Warning), (QStringList{WrongLayer, Refused}));
     ExpectTables(before);
+    BuildWorkSet(*Window, {}, {});
+    ASSERT_EQ(Layer(QStringLiteral("dilanka")), nullptr);
+    ASSERT_TRUE(Window->FPrintPlots.isEmpty());
 
     // Plot 2 with the unnumbered plot: the warning, then the numbering of plot 2 goes.
-    Messages.Answer(QMessageBox::No); // the drawn copy is not saved
-    Window->CloseLayers({QStringLiteral("dilanka")}, true);
-    ASSERT_EQ(Layer(QStringLiteral("dilanka")), nullptr);
     Messages.Clear();
     const QMap<QString, QStringList> expected = Expected(
         [](const QString& t, const Fields& r) { return t == "tohki_cdb" && In(r["parent_id"], Numbered2); });
