@@ -17,6 +17,7 @@
 #include "cadastre/ResidualLandUse.h"
 #include "cadastre/RestrictionTables.h"
 #include "cadastre/WorkSet.h"
+#include "cadastre/WorkSetSave.h"
 
 void InstallCadastreHooks()
 {
@@ -52,4 +53,5 @@ void InstallCadastreHooks()
     map.DeletePlotInfo = &DeletePlotInfo;
     map.SetNumberingVisibilityForSelection = &SetNumberingVisibilityForSelection;
     map.ShowNumberingInfo = [](TFormMainMap& Window) { ShowNumberingInfo(Window, nullptr, false, true); };
+    map.SaveWorkSetToCatalogue = &SaveWorkSetToCatalogue;
 }

@@ -103,6 +103,24 @@ QList<GRow> ReadRows(const QString& Path)
     return rows;
 }
 
+// Snapshots compared table by table, readable.
+void ExpectSame(const QMap<QString, QStringList>& A, const QMap<QString, QStringList>& B)
+{
+    EXPECT_EQ(A.keys(), B.keys());
+    for (auto it = A.begin(); it != A.end(); ++it)
+        EXPECT_EQ(it.value().join(QLatin1Char('\n')).toStdString(),
+                  B.value(it.key()).join(QLatin1Char('\n')).toStdString())
+            << it.key().toStdString();
+}
+
+// A snapshot with each table's rows sorted: rows put back after a delete stand at the table's end.
+QMap<QString, QStringList> Sorted(QMap<QString, QStringList> All)
+{
+    for (QStringList& rows : All)
+        rows.sort();
+    return All;
+}
+
 QStringList Texts(const QList<GRow>& Rows)
 {
     QStringList texts;
@@ -674,4 +692,184 @@ TEST_F(WorkSetTest, SavedLabelStatesComeBackFromTheWorkspace)
     // The catalogue's own rows kept their places.
     Window = first;
     EXPECT_NEAR(FirstOf(QStringLiteral("tohki_cdb"), QStringLiteral("2")).Point().X, numberBefore.X, 1e-3);
+}
+
+class WorkSetSaveTest : public WorkSetTest {
+protected:
+    // "Сохранить редактирование в каталоге" with the question answered Answer.
+    void Save(QMessageBox::StandardButton Answer)
+    {
+        Messages.Clear();
+        Messages.Answer(Answer);
+        Trigger("ACT_CAD_WORKDIL_SAVE");
+        EXPECT_EQ(Shown(MessageKind::Question),
+                  QStringList{"Вы уверены, что хотите сохранить изменения в кадастровом каталоге?"});
+    }
+    // A snapshot without the tables Left.
+    static QMap<QString, QStringList> Without(QMap<QString, QStringList> All, const QStringList& Left)
+    {
+        for (const QString& t : Left)
+            All.remove(t);
+        return All;
+    }
+    // "obj_id/parent_id" of the catalogue table's rows, in stored order.
+    QStringList Ids(const QString& Table) const
+    {
+        QStringList ids;
+        for (const GRow& r : Rows(Table))
+            ids << r["obj_id"] + QLatin1Char('/') + r["parent_id"];
+        return ids;
+    }
+    // The row of the catalogue table whose obj_id is Id, as GDAL reads it.
+    QString RowText(const QString& Table, const QString& Id) const
+    {
+        for (const GRow& r : Rows(Table))
+            if (r["obj_id"] == Id)
+                return r.Text;
+        return {};
+    }
+    void Move(const QString& Table, const QString& Id, double Dx, double Dy)
+    {
+        engine::Feature f = ById(Table, Id);
+        Window->BeginUpdate();
+        f.Offset(Dx, Dy);
+        f.Update();
+        Window->EndUpdate();
+    }
+    void Delete(const QString& Table, const QString& Id)
+    {
+        const engine::Feature f = ById(Table, Id);
+        Window->BeginUpdate();
+        Layer(Table)->Layer->DeleteFeature(f);
+        Window->EndUpdate();
+    }
+    QStringList Errors() const { return Shown(MessageKind::Error); }
+};
+
+TEST_F(WorkSetSaveTest, LandUsesAreDeletedAndAddedOrUpdatedInPlace)
+{
+    Open();
+    ChoosePlots({QStringLiteral("2")});
+    const QMap<QString, QStringList> before = All();
+
+    // Cancel writes nothing.
+    Add(QStringLiteral("ugodie"), Region({{40, 10}, {40, 30}, {45, 30}, {45, 10}}),
+        {{"obj_id", 11}, {"parent_id", 2}});
+    Save(QMessageBox::Cancel);
+    ExpectSame(All(), before);
+
+    // A third land use: the two of the catalogue deleted, the three of the working set added.
+    Save(QMessageBox::Yes);
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('|').toStdString();
+    EXPECT_EQ(Ids(QStringLiteral("ugodie_cdb")), (QStringList{"6/5", "3/2", "4/2", "11/2"}));
+    EXPECT_EQ(RowText(QStringLiteral("ugodie_cdb"), QStringLiteral("3")),
+              before[QStringLiteral("ugodie_cdb")].value(0));
+    EXPECT_TRUE(
+        RowText(QStringLiteral("ugodie_cdb"), QStringLiteral("11")).contains(QStringLiteral("45 30")));
+    // The tables whose working rows are as they were read back as before (numbers may be shown or
+    // hidden afresh in the working set, so tohki_cdb keeps its rows but not their objects).
+    const QStringList changed = {"ugodie_cdb", "tohki_cdb"};
+    ExpectSame(Without(All(), changed), Without(before, changed));
+    QStringList pointsBefore, pointsAfter;
+    for (const GRow& r : ReadRows(Path(QStringLiteral("tohki_cdb"))))
+        pointsAfter << r["parent_id"] + QLatin1Char('/') + r["parent_node"];
+    for (const QString& t : before[QStringLiteral("tohki_cdb")])
+        pointsBefore << t.section(QLatin1Char('|'), 1, 1) + QLatin1Char('/') +
+                            t.section(QLatin1Char('|'), 2, 2);
+    pointsBefore.sort();
+    pointsAfter.sort();
+    EXPECT_EQ(pointsAfter.join(' ').toStdString(), pointsBefore.join(' ').toStdString());
+
+    // A land use moved: the counts match, the catalogue's land use takes the new outline in place.
+    const QMap<QString, QStringList> saved = All();
+    Move(QStringLiteral("ugodie"), QStringLiteral("4"), 0, 2);
+    Save(QMessageBox::Yes);
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('|').toStdString();
+    EXPECT_EQ(Ids(QStringLiteral("ugodie_cdb")), (QStringList{"6/5", "3/2", "4/2", "11/2"}));
+    EXPECT_TRUE(RowText(QStringLiteral("ugodie_cdb"), QStringLiteral("4")).contains(QStringLiteral("40 32")))
+        << RowText(QStringLiteral("ugodie_cdb"), QStringLiteral("4")).toStdString();
+    ExpectSame(Without(All(), {"ugodie_cdb"}), Without(saved, {"ugodie_cdb"}));
+
+    // Every land use deleted in the working set: the catalogue keeps them.
+    const QStringList usesBefore = Texts(Rows(QStringLiteral("ugodie_cdb")));
+    for (const char* id : {"3", "4", "11"})
+        Delete(QStringLiteral("ugodie"), QLatin1String(id));
+    Save(QMessageBox::Yes);
+    EXPECT_EQ(Texts(Rows(QStringLiteral("ugodie_cdb"))), usesBefore);
+
+    // Without the working layer "ugodie" there are no land-use keys and the copy ends there: the
+    // plot is saved, the land uses stay.
+    Window->CloseLayers({QStringLiteral("ugodie")}, false);
+    ASSERT_EQ(Layer(QStringLiteral("ugodie")), nullptr);
+    ASSERT_FALSE(Window->FPrintPlots.isEmpty());
+    Move(QStringLiteral("dilanka"), QStringLiteral("2"), 1, 0);
+    Save(QMessageBox::Yes);
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('|').toStdString();
+    EXPECT_TRUE(RowText(QStringLiteral("dilanka_cdb"), QStringLiteral("2")).contains(QStringLiteral("11 10")))
+        << RowText(QStringLiteral("dilanka_cdb"), QStringLiteral("2")).toStdString();
+    EXPECT_EQ(Texts(Rows(QStringLiteral("ugodie_cdb"))), usesBefore);
+}
+
+TEST_F(WorkSetSaveTest, QuarterOfTwoPlotsAndRestrictionPoints)
+{
+    Open();
+    ChoosePlots({QStringLiteral("2"), QStringLiteral("5")});
+    const QMap<QString, QStringList> before = All();
+    Move(QStringLiteral("kvartal"), QStringLiteral("1"), 0, 5);
+    // A numbered point of restriction 7 in the working set: restriction numbers are no keys.
+    Add(QStringLiteral("tohki"), Text(14, 14, QStringLiteral("99")),
+        {{"parent_id", 7}, {"parent_node", "1_9"}, {"pt_vis", "1"}, {"pt_name", "99"}});
+    Save(QMessageBox::Yes);
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('|').toStdString();
+    EXPECT_EQ(Ids(QStringLiteral("kvartal_cdb")), QStringList{"1/0"});
+    EXPECT_TRUE(RowText(QStringLiteral("kvartal_cdb"), QStringLiteral("1")).contains(QStringLiteral("0 105")))
+        << RowText(QStringLiteral("kvartal_cdb"), QStringLiteral("1")).toStdString();
+    EXPECT_EQ(CatalogueRows(QStringLiteral("tohki_cdb"), {"7"}), (QStringList{"-/7", "-/7", "-/7", "-/7"}));
+    QStringList restrictionPoints;
+    for (const GRow& r : Rows(QStringLiteral("tohki_cdb")))
+        if (r["parent_id"] == QLatin1String("7"))
+            restrictionPoints << r.Text;
+    QStringList restrictionPointsBefore;
+    for (const QString& t : before[QStringLiteral("tohki_cdb")])
+        if (t.section(QLatin1Char('|'), 1, 1) == QLatin1String("7"))
+            restrictionPointsBefore << t;
+    EXPECT_EQ(restrictionPoints.join('\n').toStdString(), restrictionPointsBefore.join('\n').toStdString());
+    for (const char* t :
+         {"dilanka_cdb", "ugodie_cdb", "ogranichenie_cdb", "smezhiniki_cdb", "uzly_cdb", "dliny_cdb"})
+        EXPECT_EQ(Texts(Rows(QLatin1String(t))), before[QLatin1String(t)]) << t;
+}
+
+// An engine error at the fifth table (smezhiniki_cdb) after deletions, additions and updates in the
+// tables before it: every catalogue table reads back as before, and the error names the table.
+TEST_F(WorkSetSaveTest, AnEngineErrorPutsEveryTableBack)
+{
+    Open();
+    ChoosePlots({QStringLiteral("2")});
+    Add(QStringLiteral("ugodie"), Region({{40, 10}, {40, 30}, {45, 30}, {45, 10}}),
+        {{"obj_id", 11}, {"parent_id", 2}});
+    Move(QStringLiteral("kvartal"), QStringLiteral("1"), 0, 5);
+    Move(QStringLiteral("dilanka"), QStringLiteral("2"), 1, 0);
+    Move(QStringLiteral("smezhiniki"), QStringLiteral("8"), 1, 0);
+    const QMap<QString, QStringList> before = All();
+    int writes = 0;
+    {
+        CatalogueWriteProbeScope probe([&writes](const engine::Feature& Written) {
+            ++writes;
+            if (Written.Layer() && Written.Layer()->Name() == QLatin1String("smezhiniki_cdb"))
+                throw engine::MapEngineError(QStringLiteral("Запись отклонена"));
+        });
+        Save(QMessageBox::Yes);
+    }
+    EXPECT_GT(writes, 5);
+    const QStringList errors = Errors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral("Ошибка: Обновление объектов (таблица smezhiniki). Подробности: "
+                                        "Запись отклонена"));
+    ExpectSame(Sorted(All()), Sorted(before));
+
+    // Without the failure the same save goes through.
+    Save(QMessageBox::Yes);
+    EXPECT_TRUE(Errors().isEmpty()) << Errors().join('|').toStdString();
+    EXPECT_EQ(Ids(QStringLiteral("ugodie_cdb")), (QStringList{"6/5", "3/2", "4/2", "11/2"}));
+    EXPECT_NE(Texts(Rows(QStringLiteral("smezhiniki_cdb"))), before[QStringLiteral("smezhiniki_cdb")]);
 }
