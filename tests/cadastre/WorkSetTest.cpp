@@ -546,6 +546,33 @@ TEST_F(WorkSetTest, OneSelectedPlotAndClosing)
     ExpectWorkSetOfPlot2();
     EXPECT_TRUE(Messages.Shown.isEmpty());
 
+    // While it is open, deleting plots is refused, on dilanka_cdb and on the working plots alike.
+    const QMap<QString, QStringList> before = [this] {
+        QMap<QString, QStringList> all;
+        for (const QString& t : TableNames)
+            all.insert(t, Texts(Rows(t)));
+        return all;
+    }();
+    struct {
+        const char* Table;
+        const char* Warning;
+    } const deletions[] = {
+        {"dilanka_cdb", "Открыты участки для печати. Перед удалением этот режим необходимо закрыть."},
+        {"dilanka", "Выделите участок(и) на слое \"dilanka_cdb\"."},
+    };
+    Trigger("ACT_CAD_CATALOG_VISIBLE"); // a hidden layer's objects are no selection
+    for (const auto& d : deletions) {
+        SCOPED_TRACE(d.Table);
+        Messages.Clear();
+        Select(Layer(QLatin1String(d.Table)), ById(QLatin1String(d.Table), QStringLiteral("2")));
+        Trigger("ACT_CAD_DELETE");
+        EXPECT_EQ(Shown(MessageKind::Warning), QStringList{QString::fromUtf8(d.Warning)});
+        EXPECT_EQ(All(), before);
+        ExpectWorkSetOfPlot2();
+    }
+    Trigger("ACT_CAD_CATALOG_VISIBLE");
+    Messages.Clear();
+
     // "Очистить участок для печати": Cancel keeps it, Yes closes it.
     Messages.Answer(QMessageBox::Cancel);
     Trigger("ACT_CAD_WORKDIL_CLEAR");
