@@ -64,11 +64,12 @@ engine::Feature NumberedPointHiddenObject(engine::Map& Map, const engine::Point&
 }
 
 engine::Feature AddNumberedPointLabel(engine::Map& Map, engine::Layer& Layer, const engine::Feature& Object,
-                                      int Part, int Vertex, TTurnSide Orientation, const QString& Name)
+                                      int Part, int Vertex, TTurnSide Orientation, const QString& Name,
+                                      const engine::RowValues* Values)
 {
     engine::Feature label;
     AddVertexLabel(Map, Layer, Object, Part, Vertex, NumericLengthToLetter, Name, NumericFontStyle,
-                   Orientation, label);
+                   Orientation, label, Values);
     return label;
 }
 
@@ -84,8 +85,5 @@ engine::Feature WriteNumberedPoint(engine::Map& Map, engine::Layer& Layer, const
             NumberedPointHiddenObject(Map, engine::Point(TruncCoord(v.X), TruncCoord(v.Y)));
         return Layer.AddFeature(point, values);
     }
-    engine::Feature label;
-    AddVertexLabel(Map, Layer, Object, Part, Vertex, NumericLengthToLetter, Row.Name, NumericFontStyle,
-                   Orientation, label, &values);
-    return label;
+    return AddNumberedPointLabel(Map, Layer, Object, Part, Vertex, Orientation, Row.Name, &values);
 }

@@ -62,9 +62,11 @@ void SetNumberedPointValues(engine::RowValues& Values, const TNumberedPointRow& 
 engine::Feature NumberedPointHiddenObject(engine::Map& Map, const engine::Point& At);
 // Adds the object of a shown row to Layer: the text Name beside vertex Vertex of part Part of
 // Object, NumericLengthToLetter from it on the side Orientation gives (PartOrientation), in
-// NumericFontStyle scaled to the map. The stored text comes back; its values are still blank.
+// NumericFontStyle scaled to the map, with Values when given (blank values otherwise). The stored
+// text comes back.
 engine::Feature AddNumberedPointLabel(engine::Map& Map, engine::Layer& Layer, const engine::Feature& Object,
-                                      int Part, int Vertex, TTurnSide Orientation, const QString& Name);
+                                      int Part, int Vertex, TTurnSide Orientation, const QString& Name,
+                                      const engine::RowValues* Values = nullptr);
 
 // Writes the row of vertex (Part, Vertex) of Object to Layer (read through Dataset): a shown row as
 // AddNumberedPointLabel's text, a hidden one as the point at the cut vertex; then its values. The
