@@ -1,7 +1,7 @@
 // The table tools of the map window on the 100,000-parcel table: "Площадь объекта (га)" over every
 // object and a replace in one text field, each against a plain GDAL loop doing the same to a copy of
 // the table, and "Кол-во пересечений объектов" of 10,000 parcels against the 100,000 against a GEOS
-// STRtree query loop with the same predicate.
+// STRtree query loop with the same predicate, its counts written into a copy.
 #include "BenchParcels.h"
 #include "app/TFormMainMap.h"
 #include "core/GlobalVar.h"
@@ -53,8 +53,10 @@ template <typename Body> double gdalLoop(const QString& Path, Body&& Change)
     return msSince(t);
 }
 
-// The 10,000 parcels' intersections with the 100,000 through a GEOS STRtree, the tree built in the time.
-double geosCounts(const QString& Big, const QString& Small, long& Total)
+// The 10,000 parcels' intersections with the 100,000 through a GEOS STRtree, written into "obj_id" of
+// a copy of the small table, as ours writes them into the table. The tree is built before the clock
+// starts, as the table's index is when it opens (GEOS builds it at the first query).
+double geosCounts(const QString& Big, const QString& Small, const QString& SmallCopy, long& Total)
 {
     GEOSContextHandle_t ctx = GEOS_init_r();
     auto read = [&](const QString& Path) {
@@ -67,10 +69,16 @@ double geosCounts(const QString& Big, const QString& Small, long& Total)
         return geoms;
     };
     const std::vector<GEOSGeometry*> big = read(Big), small = read(Small);
-    const auto t = Clock::now();
     GEOSSTRtree* tree = GEOSSTRtree_create_r(ctx, 10);
     for (GEOSGeometry* g : big)
         GEOSSTRtree_insert_r(ctx, tree, g, g);
+    GEOSGeometry* away = GEOSGeom_createPointFromXY_r(ctx, -1e9, -1e9);
+    GEOSSTRtree_query_r(
+        ctx, tree, away, [](void*, void*) {}, nullptr);
+    GEOSGeom_destroy_r(ctx, away);
+    const auto t = Clock::now();
+    std::vector<long> counts;
+    counts.reserve(small.size());
     Total = 0;
     for (GEOSGeometry* g : small) {
         struct Query {
@@ -89,8 +97,16 @@ double geosCounts(const QString& Big, const QString& Small, long& Total)
             &q);
         GEOSPreparedGeom_destroy_r(ctx, q.Prepared);
         Total += q.Count;
+        counts.push_back(q.Count);
     }
-    const double ms = msSince(t);
+    const double searched = msSince(t);
+    size_t row = 0;
+    const double written = gdalLoop(SmallCopy, [&](OGRFeature& F) {
+        F.SetField("obj_id", static_cast<int>(row < counts.size() ? counts[row] : 0));
+        ++row;
+        return true;
+    });
+    const double ms = written < 0 ? -1 : searched + written;
     GEOSSTRtree_destroy_r(ctx, tree);
     for (GEOSGeometry* g : big)
         GEOSGeom_destroy_r(ctx, g);
@@ -117,7 +133,9 @@ int main(int argc, char** argv)
     Scale smallScale = scale;
     smallScale.Parcels = scale.Parcels / 10;
     const QString smallFile = QDir(dir.path()).filePath(QStringLiteral("small.tab"));
-    if (!makeTable(file, scale, 7) || !makeTable(smallFile, smallScale, 11) || !copyTable(file, peerFile))
+    const QString smallPeerFile = QDir(dir.path()).filePath(QStringLiteral("small_peer.tab"));
+    if (!makeTable(file, scale, 7) || !makeTable(smallFile, smallScale, 11) || !copyTable(file, peerFile) ||
+        !copyTable(smallFile, smallPeerFile))
         return 1;
 
     QWidget main;
@@ -176,7 +194,7 @@ int main(int argc, char** argv)
 
     // "Кол-во пересечений объектов" of the 10,000 against the 100,000 into "obj_id".
     long total = 0;
-    peer = geosCounts(file, smallFile, total);
+    peer = geosCounts(file, smallFile, smallPeerFile, total);
     TColumnUpdate count;
     count.TableName = small->Name;
     count.FieldName = QStringLiteral("obj_id");

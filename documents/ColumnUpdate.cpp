@@ -11,6 +11,7 @@
 #include "core/TableFiles.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
+#include "engine/LayerWriteHint.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "engine/condition/Variables.h"
@@ -264,6 +265,8 @@ void UpdateColumnValues(TFormMainMap& M, const TColumnUpdate& Update)
         TLayerAccess access(run.Layer(), 1);
         // The table's files are written once, after the last row, not after every row.
         engine::LayerWriteBatch batch(run.Layer());
+        // Every object is likely to get a new value: a large table is written anew from the start.
+        engine::ExpectLayerWrites(run.Layer(), run.Count());
         M.BeginLongOperation(run.Count(), true);
         run.Loop();
         batch.Commit();

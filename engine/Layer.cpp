@@ -656,7 +656,10 @@ void Layer::UpdateFeature(Feature& target, const Feature* source, const RowValue
     ensureIndex();
     const quint64 before = table_->Revision;
     storage().UpdateRow(key, r);
-    if (indexRevision_ == before) {
+    // A row whose box stays as it was (new values, a new style) keeps its entry in the index.
+    const bool sameBox = !old.Geometry.IsEmpty() && !r.Geometry.IsEmpty() &&
+                         GeometryBounds(old.Geometry) == GeometryBounds(r.Geometry);
+    if (indexRevision_ == before && !sameBox) {
         index_.Remove(key);
         if (!r.Geometry.IsEmpty()) {
             const Rectangle b = GeometryBounds(r.Geometry);

@@ -629,6 +629,13 @@ void MapInfoTable::BeginBatch()
     }
 }
 
+void MapInfoTable::ExpectWrites(int rows)
+{
+    // Counted as if written already; a batch that must write row by row (deleted rows) stays so.
+    if (batch_ > 0 && !bulk_ && batchWrites_ >= 0)
+        batchWrites_ = std::max(batchWrites_, rows - 1);
+}
+
 void MapInfoTable::EndBatch()
 {
     if (batch_ > 0)

@@ -121,6 +121,8 @@ public:
     // written anew beside the old files, which it then replaces. Batches nest; the destructor
     // ends any batch left open.
     void BeginBatch() override;
+    // As many writes expected as take the batch to a whole rewrite: it starts with the first one.
+    void ExpectWrites(int rows);
     // Room for `rows` more rows, so that a table filled in one go does not grow step by step.
     void ReserveRows(int rows);
     void EndBatch() override;

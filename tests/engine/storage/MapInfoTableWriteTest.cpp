@@ -806,3 +806,66 @@ TEST(MapInfoTableWrite, ManyRowsRewrittenInABatchRewriteTheTableWhole)
     expectRows(rounds);
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("~vm*")}, QDir::Files).size(), 0);
 }
+
+// A batch told that it will write about as many rows as the table holds writes the table anew from
+// its first row (the files are replaced at its end, the rows come through); told of a few, or told
+// nothing, it rewrites those rows in place.
+TEST(MapInfoTableWrite, ABatchExpectingManyWritesRewritesTheTableFromItsFirstRow)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("ожидание.tab"));
+    const QString map = dir.file(QStringLiteral("ожидание.map"));
+    const QList<FieldDef> fields = {{QStringLiteral("Имя"), FieldType::String, 30, 0, false}};
+    auto rowOf = [](int i, int round) {
+        const double x = i * 10 + round;
+        return record(region({{{x, 0}, {x + 5, 0}, {x + 5, 5}, {x, 5}}}),
+                      {QStringLiteral("Запись %1.%2").arg(i).arg(round)});
+    };
+    {
+        auto t = MapInfoTable::Create(path, fields,
+                                      CoordSys::NonEarth(7, Rectangle(-10000, -10000, 10000, 10000)));
+        t->BeginBatch();
+        for (int i = 0; i < 300; ++i)
+            t->AddRow(rowOf(i, 0));
+        t->EndBatch();
+    }
+    const auto inode = [](const QString& p) {
+        struct stat st {};
+        ::stat(QFile::encodeName(p).constData(), &st);
+        return st.st_ino;
+    };
+    QList<int> rounds(300, 0);
+    struct Case {
+        const char* Name;
+        int Expected; // 0: no hint
+        bool Replaced;
+    };
+    const Case cases[] = {{"no hint", 0, false}, {"a few", 10, false}, {"every row", 300, true}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ++round;
+        auto t = MapInfoTable::Open(path, true);
+        const qulonglong before = inode(map);
+        t->BeginBatch();
+        if (c.Expected > 0)
+            t->ExpectWrites(c.Expected);
+        for (int i = 0; i < 10; ++i)
+            t->UpdateRow(i + 1, rowOf(i, rounds[i] = round));
+        t->EndBatch();
+        t.reset();
+        EXPECT_EQ(inode(map) != before, c.Replaced);
+        auto reader = MapInfoTable::Open(path, false);
+        ASSERT_EQ(reader->RowCount(), 300);
+        EXPECT_EQ(ogrFeatureCount(path), 300);
+        Record r;
+        for (int i = 0; i < 300; i += 7) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(reader->ReadRow(i + 1, r));
+            const Record expected = rowOf(i, rounds[i]);
+            EXPECT_EQ(r.Values[0].toString(), expected.Values[0].toString());
+            expectSameCoordinates(r.Geometry, storedForm(expected.Geometry), 1e-4);
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("~vm*")}, QDir::Files).size(), 0);
+}

@@ -1,0 +1,17 @@
+#include "engine/LayerWriteHint.h"
+
+#include "engine/Layer.h"
+#include "engine/storage/MapInfoTable.h"
+
+namespace engine {
+
+void ExpectLayerWrites(const Layer& Layer, int Rows)
+{
+    const std::shared_ptr<SharedTable> table = Layer.Table();
+    if (!table || Rows <= 0)
+        return;
+    if (auto* mapInfo = dynamic_cast<MapInfoTable*>(table->Storage.get()))
+        mapInfo->ExpectWrites(Rows);
+}
+
+} // namespace engine
