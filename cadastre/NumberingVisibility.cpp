@@ -4,6 +4,7 @@
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueSchema.h"
 #include "cadastre/LabelStates.h"
+#include "cadastre/NumberedPoints.h"
 #include "cadastre/TFormCadEditNum.h"
 #include "core/CoordRounding.h"
 #include "core/FeatureSnapshots.h"
@@ -34,12 +35,9 @@
 
 namespace {
 
+namespace np = numbered_points;
+
 const QString ObjId = QStringLiteral("obj_id");
-const QString ParentId = QStringLiteral("parent_id");
-const QString PtVis = QStringLiteral("pt_vis");
-const QString PtName = QStringLiteral("pt_name");
-const QString PtX = QStringLiteral("pt_x");
-const QString PtY = QStringLiteral("pt_y");
 const QString Zero = QStringLiteral("0");
 
 QString ErrorText(const std::exception& e)
@@ -59,14 +57,14 @@ QString Trimmed(const engine::Dataset& Dataset, const engine::Feature& Row, cons
 
 bool IsShown(const engine::Dataset& Dataset, const engine::Feature& Row)
 {
-    return CatalogueLogicalText(Dataset.Value(Row, PtVis)) != Zero;
+    return ReadNumberedPointRow(Dataset, Row).Visible;
 }
 
 // Writes the row's flag, its object as it is.
 void WriteFlag(const engine::Dataset& Dataset, engine::Feature& Row, bool Shown)
 {
     engine::RowValues values = Dataset.RowValues(Row);
-    values.Item(PtVis).SetValue(CatalogueLogicalValue(Shown));
+    values.Item(np::Vis).SetValue(CatalogueLogicalValue(Shown));
     Row.Update(values);
 }
 
@@ -102,20 +100,20 @@ void RecomputeWorkSetFlags(TFormMainMap& Window, const engine::Features& Rows, c
     CollectWorkSetIds(Window, QStringLiteral("kvartal"), owners);
     CollectWorkSetIds(Window, QStringLiteral("dilanka"), owners);
     const QString condition =
-        PtX + QStringLiteral("=vm_bound_pt_x and ") + PtY + QStringLiteral("=vm_bound_pt_y");
+        np::X + QStringLiteral("=vm_bound_pt_x and ") + np::Y + QStringLiteral("=vm_bound_pt_y");
     for (engine::Feature row : Rows) {
-        if (!owners.contains(Trimmed(Dataset, row, ParentId)) || IsShown(Dataset, row))
+        if (!owners.contains(Trimmed(Dataset, row, np::ParentId)) || IsShown(Dataset, row))
             continue;
         engine::Variables bound;
-        bound.AddValue(QStringLiteral("vm_bound_pt_x"), Trimmed(Dataset, row, PtX));
-        bound.AddValue(QStringLiteral("vm_bound_pt_y"), Trimmed(Dataset, row, PtY));
+        bound.AddValue(QStringLiteral("vm_bound_pt_x"), Trimmed(Dataset, row, np::X));
+        bound.AddValue(QStringLiteral("vm_bound_pt_y"), Trimmed(Dataset, row, np::Y));
         if (catalogue->Layer->Search(condition, bound).Count() >= 2)
             WriteFlag(Dataset, row, true);
     }
     // A point shown by an earlier row is hidden in every later row.
     QSet<QPair<QString, QString>> shownPoints;
     for (engine::Feature row : Rows) {
-        const QPair<QString, QString> point(Trimmed(Dataset, row, PtX), Trimmed(Dataset, row, PtY));
+        const QPair<QString, QString> point(Trimmed(Dataset, row, np::X), Trimmed(Dataset, row, np::Y));
         if (!IsShown(Dataset, row))
             continue;
         if (shownPoints.contains(point))
@@ -136,7 +134,7 @@ void MatchObject(TFormMainMap& Window, engine::Layer& Layer, const engine::Datas
 {
     engine::Feature row = Layer.GetFeatureByID(Key);
     const bool shown = IsShown(Dataset, row);
-    const QString name = Trimmed(Dataset, row, PtName);
+    const QString name = Trimmed(Dataset, row, np::Name);
     engine::FeatureFactory& factory = Window.Map().FeatureFactory();
     if (shown && row.Type() == engine::FeatureType::Symbol) {
         engine::Style style;
@@ -147,7 +145,7 @@ void MatchObject(TFormMainMap& Window, engine::Layer& Layer, const engine::Datas
         row.SetCaption(name);
         Layer.UpdateFeature(row);
     } else if (!shown && row.Type() == engine::FeatureType::Text) {
-        const engine::Feature point = factory.CreateSymbol(CutPoint(row), RememberedParams.InvisibleStyle);
+        const engine::Feature point = NumberedPointHiddenObject(Window.Map(), CutPoint(row));
         Layer.UpdateFeature(row, &point);
     }
 }
@@ -187,7 +185,7 @@ bool RestoreNumberingLabels(TFormMainMap& Window, const QStringList& PlotIds, co
         // A plot that fails is left as far as it came; the next plot follows.
         try {
             const QList<TLabelState> items = ParseLabelStates(States.value(i));
-            const engine::Features rows = FindObjectsById(*layer, ParentId, PlotIds.at(i));
+            const engine::Features rows = FindObjectsById(*layer, np::ParentId, PlotIds.at(i));
             const int m = std::min(rows.Count(), int(items.size()));
             engine::Features shown(layer->Layer);
             for (int k = 1; k <= m; ++k) {
@@ -255,7 +253,7 @@ void AddObjectIds(TFormMainMap& Window, TMapXLayer& Layer, const engine::Feature
 engine::Features ChildrenOf(TMapXLayer& Layer, const QStringList& Parents)
 {
     TIdCondition condition;
-    BuildOrCondition(Parents, ParentId, condition);
+    BuildOrCondition(Parents, np::ParentId, condition);
     if (condition.IsEmpty())
         return Layer.Layer->NoFeatures();
     return SearchIdCondition(Layer, condition);
@@ -373,7 +371,7 @@ bool SetNumberingVisibility(TFormMainMap& Window, const QStringList& Ids, const 
             if (IsFeatureKeyMissing(*layer->Layer, QString::number(k)))
                 continue;
             engine::Feature row = layer->Layer->GetFeatureByID(k);
-            const QString parent = Trimmed(*dataset, row, ParentId);
+            const QString parent = Trimmed(*dataset, row, np::ParentId);
             const int wanted = WantedState(mode, selected.contains(parent), nested.contains(parent));
             const bool shown = IsShown(*dataset, row);
             if ((wanted > 0 && shown) || (wanted < 0 && !shown) || wanted == 0)
@@ -476,7 +474,7 @@ void ShowNumberingInfo(TFormMainMap& Window, const engine::Feature* Feature, boo
     }
     engine::Features rows;
     try {
-        rows = FindObjectsById(*points, ParentId, id);
+        rows = FindObjectsById(*points, np::ParentId, id);
     } catch (const std::exception& e) {
         ShowOperationFailure(QStringLiteral("Запрос нумерации на слое: \"") + points->Name +
                              QStringLiteral("\" для объекта с ID: ") + id + QStringLiteral(".\r") +

@@ -1,7 +1,7 @@
 #include "cadastre/TFormCadEditNum.h"
 
 #include "app/TFormMain.h"
-#include "cadastre/CatalogueSchema.h"
+#include "cadastre/NumberedPoints.h"
 #include "core/LayerAccess.h"
 #include "core/Messages.h"
 #include "core/Strings.h"
@@ -27,8 +27,10 @@
 
 namespace {
 
+namespace np = numbered_points;
+
 // The fields behind the editable columns, in column order from "Вид:".
-const char* const RowFields[] = {"pt_vis", "pt_name", "pt_x", "pt_y"};
+const QString* const RowFields[] = {&np::Vis, &np::Name, &np::X, &np::Y};
 
 QTableWidgetItem* Cell(const QString& Text, bool Editable)
 {
@@ -108,15 +110,12 @@ void TFormCadEditNum::LoadPoints(const engine::Feature& Feature, const QString& 
         access.emplace(*layer, 0);
     ListXY->setRowCount(Rows.Count());
     for (int i = 0; i < Rows.Count(); ++i) {
-        const engine::Feature& row = Rows.Item(i + 1);
-        auto value = [&](const char* Field) {
-            return Dataset.Value(row, QString::fromLatin1(Field)).trimmed();
-        };
-        ListXY->setItem(i, ColNode, Cell(value("parent_node"), false));
-        ListXY->setItem(i, ColVis, Cell(CatalogueLogicalText(value("pt_vis")), true));
-        ListXY->setItem(i, ColName, Cell(value("pt_name"), true));
-        ListXY->setItem(i, ColX, Cell(value("pt_x"), true));
-        ListXY->setItem(i, ColY, Cell(value("pt_y"), true));
+        const TNumberedPointRow row = ReadNumberedPointRow(Dataset, Rows.Item(i + 1));
+        ListXY->setItem(i, ColNode, Cell(row.ParentNode, false));
+        ListXY->setItem(i, ColVis, Cell(row.Visible ? QStringLiteral("1") : QStringLiteral("0"), true));
+        ListXY->setItem(i, ColName, Cell(row.Name, true));
+        ListXY->setItem(i, ColX, Cell(row.X, true));
+        ListXY->setItem(i, ColY, Cell(row.Y, true));
     }
 }
 
@@ -130,7 +129,7 @@ bool TFormCadEditNum::SavePoints(const QString& /*ObjId*/, const engine::Dataset
             engine::Feature row = Rows.Item(i + 1);
             engine::RowValues values = Dataset.RowValues(row);
             for (int c = ColVis; c < ColumnCount; ++c) {
-                const QString field = QString::fromLatin1(RowFields[c - ColVis]);
+                const QString& field = *RowFields[c - ColVis];
                 const QTableWidgetItem* item = ListXY->item(i, c);
                 QString text = item ? item->text() : QString();
                 if (text.isEmpty())

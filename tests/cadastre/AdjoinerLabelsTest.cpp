@@ -44,7 +44,7 @@ TEST_F(AdjoinerLabelsTest, RestoreLettersMovesShownLettersOnly)
         engine::Feature second = layer->Layer->GetFeatureByID(6);
         ASSERT_EQ(layer->GetDataset()->Value(second, QStringLiteral("parent_rel")).trimmed(),
                   QStringLiteral("le2"));
-        const engine::Feature point = Symbol({210, 100}, &RememberedParams.InvisibleStyle);
+        const engine::Feature point = HiddenPoint({210, 100});
         layer->Layer->UpdateFeature(second, &point);
     }
     const QList<TLabelRow> before = Rows(QStringLiteral("smezhiniki"));

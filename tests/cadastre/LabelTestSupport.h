@@ -3,9 +3,9 @@
 // the catalogue read back through GDAL and the working set through its layers.
 #pragma once
 
-#include "CatalogueTestSupport.h"
-#include "app/TFormMain.h"
+#include "CatalogueScenario.h"
 #include "cadastre/CatalogueSchema.h"
+#include "cadastre/NumberedPoints.h"
 #include "core/MapXLayer.h"
 #include "engine/Dataset.h"
 #include "engine/FeatureFactory.h"
@@ -35,35 +35,8 @@ struct TLabelRow {
     QString operator[](const char* Field) const { return Fields.value(QString::fromLatin1(Field)); }
 };
 
-class LabelWindowTest : public CatalogueWindowTest {
+class LabelWindowTest : public CatalogueScenarioTest {
 protected:
-    using Values = QMap<QString, QVariant>;
-    using Corners = QList<QPointF>;
-
-    void SetUp() override
-    {
-        CatalogueWindowTest::SetUp();
-        mxProjection plan;
-        plan.Params = QStringLiteral("0,7,-1000,-1000,9000,9000");
-        ASSERT_TRUE(ParseProjectionParams(plan.Params, plan.CoordSys));
-        DefaultProjection = plan;
-        CatalogueFolder = Folder(QStringLiteral("catalogue"));
-        ASSERT_TRUE(CreateCatalogueTables(nullptr, CatalogueFolder, plan)) << LastMessage.toStdString();
-        Form = std::make_unique<TFormMain>();
-        Form->OpenFiles({CatalogueFolder + QStringLiteral("/cadastre.tab")}, nullptr, 1, false);
-        Window = dynamic_cast<TFormMainMap*>(Form->ActiveMapWindow());
-        ASSERT_NE(Window, nullptr);
-        ASSERT_NE(Layer(QStringLiteral("tohki_cdb")), nullptr);
-    }
-    void TearDown() override
-    {
-        Form.reset();
-        CatalogueWindowTest::TearDown();
-    }
-
-    TMapXLayer* Layer(const QString& Name) const { return Window->FindRecord(Name); }
-    engine::FeatureFactory& Factory() const { return Window->Map().FeatureFactory(); }
-
     // A working-set table held in memory with the fields of its catalogue table.
     TMapXLayer* WorkLayer(const QString& Name)
     {
@@ -83,64 +56,35 @@ protected:
         return record;
     }
 
-    engine::Feature Symbol(const QPointF& P, const engine::Style* Style = nullptr) const
+    engine::Feature HiddenPoint(const QPointF& P) const
     {
-        if (Style)
-            return Factory().CreateSymbol(engine::Point(P.x(), P.y()), *Style);
-        return Factory().CreateSymbol(engine::Point(P.x(), P.y()));
+        return NumberedPointHiddenObject(Window->Map(), engine::Point(P.x(), P.y()));
     }
-    engine::Feature Text(const QPointF& P, const QString& Caption, int Size = 8) const
+    engine::Feature SizedText(const QPointF& P, const QString& Caption, int Size) const
     {
         engine::Style style;
         style.SetTextFontSize(Size);
         return Factory().CreateText(engine::Point(P.x(), P.y()), Caption, 0, style);
     }
-    engine::Feature Region(const Corners& C, const engine::Style* Style = nullptr) const
-    {
-        engine::Points ring;
-        for (const QPointF& p : C)
-            ring.AddXY(p.x(), p.y());
-        ring.AddXY(C.first().x(), C.first().y());
-        if (Style)
-            return Factory().CreateRegion(ring, *Style);
-        return Factory().CreateRegion(ring);
-    }
-    engine::Feature Line(const Corners& C, const engine::Style* Style = nullptr) const
-    {
-        engine::Points line;
-        for (const QPointF& p : C)
-            line.AddXY(p.x(), p.y());
-        if (Style)
-            return Factory().CreateLine(line, *Style);
-        return Factory().CreateLine(line);
-    }
-    // A row of Table with Object and the values given (the others blank).
-    engine::Feature Add(const QString& Table, const engine::Feature& Object, const Values& Given)
-    {
-        TMapXLayer* record = Layer(Table);
-        EXPECT_NE(record, nullptr) << Table.toStdString();
-        engine::RowValues values = record->GetDataset()->RowValues(engine::Feature());
-        for (auto it = Given.begin(); it != Given.end(); ++it)
-            values.Item(it.key()).SetValue(it.value());
-        Window->BeginUpdate();
-        const engine::Feature stored = record->Layer->AddFeature(Object, values);
-        Window->EndUpdate();
-        return stored;
-    }
-    // A numbered point as numbering writes it: shown, a text beside the vertex; hidden, an invisible
-    // point on it.
+    // A numbered point in the numbering's row format: shown, a text one metre beside the vertex;
+    // hidden, an invisible point on it.
     engine::Feature NumberPoint(const QString& Table, int ParentId, int Vertex, const QPointF& P,
                                 const QString& Name, bool Shown, int Part = 1)
     {
-        const engine::Feature object =
-            Shown ? Text(P + QPointF(1, 1), Name) : Symbol(P, &RememberedParams.InvisibleStyle);
-        return Add(Table, object,
-                   {{"parent_id", ParentId},
-                    {"parent_node", QStringLiteral("%1_%2").arg(Part).arg(Vertex)},
-                    {"pt_vis", Shown ? "1" : "0"},
-                    {"pt_name", Name},
-                    {"pt_x", QString::number(P.x(), 'f', 2)},
-                    {"pt_y", QString::number(P.y(), 'f', 2)}});
+        TNumberedPointRow row;
+        row.ParentId = QString::number(ParentId);
+        row.ParentNode = NumberedPointNode(Part, Vertex);
+        row.Visible = Shown;
+        row.Name = Name;
+        row.X = NumberedPointCoordText(P.x());
+        row.Y = NumberedPointCoordText(P.y());
+        engine::RowValues values = RowOf(Table, {});
+        SetNumberedPointValues(values, row);
+        const engine::Feature object = Shown ? SizedText(P + QPointF(1, 1), Name, 8) : HiddenPoint(P);
+        Window->BeginUpdate();
+        const engine::Feature stored = Layer(Table)->Layer->AddFeature(object, values);
+        Window->EndUpdate();
+        return stored;
     }
 
     // The rows of a layer as the engine holds them (working-set tables in memory).
@@ -226,10 +170,6 @@ protected:
         return texts;
     }
 
-    testsupport::DialogScripts Dialogs;
-    std::unique_ptr<TFormMain> Form;
-    TFormMainMap* Window = nullptr;
-    QString CatalogueFolder;
     // The catalogue's coordinate precision of the tests, put back afterwards.
     struct PrecisionScope {
         int Saved = CoordPrecision;
