@@ -3,9 +3,15 @@
 // and the numbers put back from a workspace's saved states.
 #include "cadastre/NumberingVisibility.h"
 #include "LabelTestSupport.h"
+#include "cadastre/TFormCadEditNum.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
 
 using platform::MessageKind;
 
@@ -302,4 +308,155 @@ TEST_F(NumberingCommandsTest, SelectionRefusalsWarnAndWriteNothing)
         for (int i = 0; i < rows.size(); ++i)
             EXPECT_EQ(rows[i].Style, before[i].Style) << i;
     }
+}
+
+namespace {
+
+QString CellText(const TFormCadEditNum& Form, int Row, int Column)
+{
+    const QTableWidgetItem* item = Form.ListXY->item(Row, Column);
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+class NumberingInfoTest : public NumberingCommandsTest {
+protected:
+    // "Информация о нумерации" on the selected plot 2; Script works the dialog.
+    void Info(std::function<void(TFormCadEditNum&)> Script)
+    {
+        Dialogs.Then([Script](QDialog& d) {
+            auto* form = dynamic_cast<TFormCadEditNum*>(&d);
+            ASSERT_NE(form, nullptr);
+            Script(*form);
+            if (d.isVisible())
+                d.reject();
+        });
+        QAction* action = Form->Action(QStringLiteral("ACT_NUM_INFO"));
+        ASSERT_TRUE(action->isEnabled());
+        action->trigger();
+    }
+    static void SetCell(TFormCadEditNum& F, int Row, int Column, const QString& Text)
+    {
+        F.ListXY->item(Row, Column)->setText(Text);
+    }
+};
+
+// The grid lists plot 2's points; a new name reaches pt_name and the text's caption, a new X only
+// the stored text (the label stays where it was).
+TEST_F(NumberingInfoTest, ListsThePointsAndSavesNamesAndTexts)
+{
+    SelectPlot();
+    const QList<TLabelRow> before = Points();
+    QStringList listed;
+    Info([&](TFormCadEditNum& f) {
+        EXPECT_EQ(f.windowTitle(), QStringLiteral(":: Нумерация"));
+        EXPECT_EQ(f.size(), QSize(450, 400));
+        EXPECT_EQ(f.EditParentID->text(), QStringLiteral("2"));
+        EXPECT_TRUE(f.BOk->isVisible());
+        for (int r = 0; r < f.ListXY->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < TFormCadEditNum::ColumnCount; ++c)
+                cells << CellText(f, r, c);
+            listed << cells.join('|');
+        }
+        SetCell(f, 3, TFormCadEditNum::ColName, QStringLiteral("4a"));
+        SetCell(f, 0, TFormCadEditNum::ColX, QStringLiteral("11.50"));
+        f.BOk->click();
+    });
+    EXPECT_EQ(listed, (QStringList{"1_1|1|1|10.00|10.00", "1_2|1|2|10.00|30.00", "1_3|1|3|40.00|30.00",
+                                   "1_4|1|4|40.00|10.00"}));
+    EXPECT_TRUE(Texts(MessageKind::Error).isEmpty()) << Texts(MessageKind::Error).join('|').toStdString();
+    const QList<TLabelRow> rows = Points();
+    ASSERT_EQ(rows.size(), before.size());
+    EXPECT_EQ(rows[3]["pt_name"], QStringLiteral("4a"));
+    EXPECT_EQ(rows[3].Caption, QStringLiteral("4a"));
+    EXPECT_EQ(rows[0]["pt_x"], QStringLiteral("11.50"));
+    EXPECT_EQ(rows[0].At, before[0].At);
+    for (int i = 4; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].Fields, before[i].Fields) << i;
+}
+
+// "Сохранить" refuses a faulty cell with its balloon and keeps the dialog open; Escape in the grid
+// closes it as "Отменить"; nothing is written in either case.
+TEST_F(NumberingInfoTest, FaultyCellsAreRefusedAndEscapeCancels)
+{
+    SelectPlot();
+    const QList<TLabelRow> before = Points();
+    const struct {
+        int Column;
+        const char* Text;
+        const char* Balloon;
+    } cases[] = {
+        {TFormCadEditNum::ColName, "", "Значение \"Имя\" не должно быть пустым."},
+        {TFormCadEditNum::ColVis, "2", "Значение \"Видимости\" должно быть 0 или 1."},
+        {TFormCadEditNum::ColX, "abc", "Значение \"Координаты X\" должно быть вещественным числом."},
+        {TFormCadEditNum::ColY, "", "Значение \"Координаты Y\" должно быть вещественным числом."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Balloon);
+        Messages.Clear();
+        bool open = false;
+        int column = -1;
+        Info([&](TFormCadEditNum& f) {
+            SetCell(f, 2, c.Column, QString::fromUtf8(c.Text));
+            f.BOk->click();
+            open = f.isVisible();
+            column = f.ListXY->currentColumn();
+            EXPECT_EQ(f.ListXY->currentRow(), 2);
+        });
+        EXPECT_TRUE(open);
+        EXPECT_EQ(column, c.Column);
+        const QList<platform::ShownMessage> balloons = Messages.OfKind(MessageKind::Balloon);
+        ASSERT_EQ(balloons.size(), 1);
+        EXPECT_EQ(balloons[0].Text, QString::fromUtf8(c.Balloon));
+    }
+    Info([&](TFormCadEditNum& f) {
+        SetCell(f, 0, TFormCadEditNum::ColName, QStringLiteral("99"));
+        f.ListXY->setFocus();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.ListXY, &escape);
+        EXPECT_FALSE(f.isVisible());
+    });
+    const QList<TLabelRow> rows = Points();
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].Fields, before[i].Fields) << i;
+        EXPECT_EQ(rows[i].Style, before[i].Style) << i;
+    }
+}
+
+// A read-only numbering layer shows the grid without "Сохранить" and with "Закрыть"; an object
+// without rows and a window without the numbering layer warn.
+TEST_F(NumberingInfoTest, ReadOnlyLookAndMissingNumbering)
+{
+    SelectPlot();
+    {
+        TMapXLayer* points = Layer(QStringLiteral("tohki_cdb"));
+        const bool saved = points->ReadOnly;
+        points->ReadOnly = true;
+        Info([](TFormCadEditNum& f) {
+            EXPECT_FALSE(f.BOk->isVisible());
+            EXPECT_EQ(f.BCancel->text(), QStringLiteral("Закрыть"));
+            EXPECT_EQ(f.ListXY->editTriggers(), QAbstractItemView::NoEditTriggers);
+        });
+        points->ReadOnly = saved;
+    }
+    EXPECT_EQ(Dialogs.Shown.size(), 1);
+
+    const engine::Feature bare = Add(QStringLiteral("dilanka_cdb"), Region({{70, 70}, {70, 80}, {80, 80}}),
+                                     {{"obj_id", 7}, {"parent_id", 1}});
+    Messages.Clear();
+    Select({{Layer(QStringLiteral("dilanka_cdb")), bare}});
+    Form->Action(QStringLiteral("ACT_NUM_INFO"))->trigger();
+    EXPECT_EQ(Texts(MessageKind::Warning), QStringList{QStringLiteral("Нумерация не создана.")});
+
+    // The question whether to save the changed table is answered No.
+    Messages.Answer(QMessageBox::No);
+    Window->CloseLayers({QStringLiteral("tohki_cdb")}, true);
+    ASSERT_EQ(Layer(QStringLiteral("tohki_cdb")), nullptr);
+    Messages.Clear();
+    SelectPlot();
+    Form->Action(QStringLiteral("ACT_NUM_INFO"))->trigger();
+    EXPECT_EQ(Texts(MessageKind::Warning), QStringList{QStringLiteral("Слой нумерации не загружен.")});
+    EXPECT_EQ(Dialogs.Shown.size(), 1);
 }
