@@ -2,7 +2,13 @@
 // the parts shown and hidden without losing a row, and the letters and length labels of the
 // working set put back from a workspace's saved states.
 #include "cadastre/AdjoinerLabels.h"
+#include "core/FeatureSnapshots.h"
+#include "core/WorkLayers.h"
+
 #include "LabelTestSupport.h"
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
 
 using platform::MessageKind;
 
@@ -101,4 +107,156 @@ TEST_F(AdjoinerLabelsTest, RestoreLengthsTakesAsManyEntriesAsTheStateHas)
         EXPECT_EQ(rows[i].At, before[i].At);
         EXPECT_EQ(rows[i].FontSize, before[i].FontSize);
     }
+}
+
+namespace {
+
+const QStringList ChoiceTexts = {QStringLiteral("Не изменять"), QStringLiteral("Нет"),
+                                 QStringLiteral("Показывать")};
+
+} // namespace
+
+class AdjoinerDialogTest : public AdjoinerLabelsTest {
+protected:
+    // EditAdjoinerLabelsVisibility for Owners selected on smezhiniki_cdb: the dialog's starting items
+    // come back in Opened; Chosen (item indexes of B0 to B4) is accepted, or the dialog cancelled
+    // when empty.
+    bool Edit(const QStringList& Owners, QStringList& Opened, const QList<int>& Chosen)
+    {
+        Dialogs.Then([&](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Подписи смежника(ов)"));
+            for (int i = 0; i < 5; ++i) {
+                auto* combo =
+                    qobject_cast<QComboBox*>(FormDialog->FieldControl(QStringLiteral("B%1").arg(i)));
+                ASSERT_NE(combo, nullptr);
+                QStringList items;
+                for (int k = 0; k < combo->count(); ++k)
+                    items << combo->itemText(k);
+                EXPECT_EQ(items, ChoiceTexts);
+                Opened << combo->currentText();
+                if (!Chosen.isEmpty())
+                    combo->setCurrentIndex(Chosen[i]);
+            }
+            if (Chosen.isEmpty())
+                d.reject();
+            else
+                FormDialog->BSave->click();
+            if (d.isVisible())
+                d.reject();
+        });
+        TMapXLayer* layer = Layer(QStringLiteral("smezhiniki_cdb"));
+        TMapXFeaturesList features;
+        if (layer)
+            features.Add(layer->Layer->GetFeatureByID(1));
+        return EditAdjoinerLabelsVisibility(*Window, Owners, features);
+    }
+    QList<TLabelRow> Adjoiners() const { return FileRows(QStringLiteral("smezhiniki_cdb")); }
+    // The border of owner Id's rows hidden as the dialog hides it.
+    void HideBorder(int Row)
+    {
+        TMapXLayer* layer = Layer(QStringLiteral("smezhiniki_cdb"));
+        engine::Feature border = layer->Layer->GetFeatureByID(Row);
+        engine::Style style = border.Style();
+        style.SetRegionPattern(0);
+        style.SetRegionBorderStyle(0);
+        border.SetStyle(style);
+        Window->BeginUpdate();
+        layer->Layer->UpdateFeature(border);
+        Window->EndUpdate();
+    }
+};
+
+// One owner: the dialog opens on the owner's state; a letter hidden and shown again is a text of
+// L_1 at the same point in the adjoiner style scaled to the map, and the hidden border shows again.
+TEST_F(AdjoinerDialogTest, OneOwnerOpensOnItsStateAndHidesAndShowsParts)
+{
+    Owner(QStringLiteral("smezhiniki_cdb"), 8, 2, {100.123456, 100});
+    HideBorder(4);
+    const QList<TLabelRow> before = Adjoiners();
+    QStringList opened;
+    ASSERT_TRUE(Edit({QStringLiteral("8")}, opened, {1, 0, 0, 2, 0}));
+    EXPECT_EQ(opened, (QStringList{"Показывать", "Показывать", "Показывать", "Нет", "Не изменять"}));
+    QList<TLabelRow> rows = Adjoiners();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].Type, QStringLiteral("point"));
+    EXPECT_EQ(rows[0].At, QPointF(100.1234, 100));
+    EXPECT_EQ(rows[0]["L_1"], QStringLiteral("А"));
+    EXPECT_TRUE(rows[3].Style.contains(QStringLiteral("mapinfo-brush-2"))) << rows[3].Style.toStdString();
+    for (int i : {1, 2}) {
+        EXPECT_EQ(rows[i].Type, before[i].Type) << i;
+        EXPECT_EQ(rows[i].At, before[i].At) << i;
+    }
+
+    opened.clear();
+    ASSERT_TRUE(Edit({QStringLiteral("8")}, opened, {2, 0, 0, 0, 0}));
+    EXPECT_EQ(opened, (QStringList{"Нет", "Показывать", "Показывать", "Показывать", "Не изменять"}));
+    rows = Adjoiners();
+    EXPECT_EQ(rows[0].Type, QStringLiteral("text"));
+    EXPECT_EQ(rows[0].Caption, QStringLiteral("А"));
+    EXPECT_EQ(rows[0].At, QPointF(100.1234, 100));
+    const engine::Feature letter = Layer(QStringLiteral("smezhiniki_cdb"))->Layer->GetFeatureByID(1);
+    engine::Style scaled;
+    CopyStyleScaled(AdjoinBorderStyle, scaled, Window->DistancePerCm());
+    // The files keep a text's height, not its point size: the height is that of the scaled style.
+    const engine::Feature expected =
+        Factory().CreateText(engine::Point(100.1234, 100), QStringLiteral("А"), 5, scaled);
+    EXPECT_EQ(letter.Style().TextFontName(), scaled.TextFontName());
+    EXPECT_NEAR(letter.TextHeight(), expected.TextHeight(), expected.TextHeight() * 1e-3);
+    EXPECT_EQ(letter.TextPosition(), 5);
+}
+
+// Several owners open every field on "Не изменять"; "Нет" for the name hides only their names.
+// Showing what is shown writes nothing; Cancel changes nothing either.
+TEST_F(AdjoinerDialogTest, SeveralOwnersAndNothingToChange)
+{
+    Owner(QStringLiteral("smezhiniki_cdb"), 8, 2, {100, 100});
+    Owner(QStringLiteral("smezhiniki_cdb"), 9, 2, {200, 100});
+    const QList<TLabelRow> before = Adjoiners();
+    const QString map =
+        Layer(QStringLiteral("smezhiniki_cdb"))->Layer->FileSpec().chopped(3) + QStringLiteral("map");
+    QFile file(map);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+
+    QStringList opened;
+    EXPECT_FALSE(Edit({QStringLiteral("8")}, opened, {}));
+    opened.clear();
+    ASSERT_TRUE(Edit({QStringLiteral("8")}, opened, {2, 2, 2, 2, 2}));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+    file.close();
+
+    opened.clear();
+    ASSERT_TRUE(Edit({QStringLiteral("8"), QStringLiteral("9")}, opened, {0, 0, 1, 0, 0}));
+    EXPECT_EQ(opened, QStringList(5, QStringLiteral("Не изменять")));
+    const QList<TLabelRow> rows = Adjoiners();
+    ASSERT_EQ(rows.size(), before.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool name = rows[i]["parent_rel"] == QStringLiteral("nam");
+        EXPECT_EQ(rows[i].Type, name ? QStringLiteral("point") : before[i].Type);
+        EXPECT_EQ(rows[i].At, before[i].At);
+        EXPECT_EQ(rows[i]["name"], before[i]["name"]);
+    }
+}
+
+// Without the owners' layer the warning names the table of the selection's kind; no dialog opens.
+TEST_F(AdjoinerDialogTest, MissingLayerWarns)
+{
+    const engine::Feature plot =
+        Add(QStringLiteral("dilanka_cdb"), Region({{0, 0}, {0, 10}, {10, 10}}), {{"obj_id", 2}});
+    Messages.Answer(QMessageBox::No);
+    Window->CloseLayers({QStringLiteral("smezhiniki_cdb")}, true);
+    ASSERT_EQ(Layer(QStringLiteral("smezhiniki_cdb")), nullptr);
+    Messages.Clear();
+    TMapXFeaturesList features;
+    features.Add(plot);
+    EXPECT_FALSE(EditAdjoinerLabelsVisibility(*Window, {QStringLiteral("8")}, features));
+    EXPECT_EQ(Texts(MessageKind::Warning),
+              QStringList{QStringLiteral("Слой: \"smezhiniki_cdb\" не загружен.")});
+    Messages.Clear();
+    EXPECT_FALSE(EditAdjoinerLabelsVisibility(*Window, {QStringLiteral("8")}, TMapXFeaturesList()));
+    EXPECT_EQ(Texts(MessageKind::Warning), QStringList{QStringLiteral("Слой: \"smezhiniki\" не загружен.")});
+    EXPECT_TRUE(Dialogs.Shown.isEmpty());
 }
