@@ -485,9 +485,7 @@ void ShowNumberingInfo(TFormMainMap& Window, const engine::Feature* Feature, boo
         ShowWarning(QStringLiteral("Нумерация не создана."));
         return;
     }
-    auto* form = new TFormCadEditNum();
-    form->setAttribute(Qt::WA_DeleteOnClose, false);
-    const std::unique_ptr<TFormCadEditNum> owner(form);
+    const auto form = std::make_unique<TFormCadEditNum>();
     form->LoadPoints(object, id, rows, *dataset);
     const bool readOnly = points->IsReadOnly();
     form->SetReadOnlyLook(readOnly);
