@@ -1,0 +1,414 @@
+// The plot update cascade over a generated catalogue (plots of six corners in quarters of 50, two
+// land uses and a restriction per plot, numbered points, six node marks, six "len" labels and an
+// "sq" label, one adjoining owner of nine rows per plot): the batch update of 500 plots
+// ("Обновить кад.участки новыми данными") in a catalogue of 20,000 plots,
+// - cascade_scaling: against the same 500 updates in a catalogue of 2,000 plots (the cost of an
+//   update must not grow with the catalogue);
+// - cascade_writes: against a plain GDAL loop rewriting the same rows with the same new geometries
+//   and values, their row numbers given.
+#include "BenchParcels.h"
+#include "app/TFormMainMap.h"
+#include "cadastre/CatalogueCreation.h"
+#include "cadastre/CatalogueRowKeeper.h"
+#include "cadastre/PlotUpdate.h"
+#include "core/GlobalVar.h"
+#include "core/MapGlobal.h"
+#include "core/MapXLayer.h"
+#include "core/Messages.h"
+#include "core/Projections.h"
+#include "documents/TFormGetTables.h"
+#include "engine/Feature.h"
+#include "engine/Layer.h"
+#include "engine/MapEngine.h"
+#include "engine/storage/MapInfoTableParts.h"
+#include "engine/storage/SharedTable.h"
+#include "engine/storage/TableStorage.h"
+#include "engine/view/EngineDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+using namespace bench;
+
+namespace {
+
+constexpr double PlotCell = 40.0;
+constexpr int Updates = 500;
+const char* const PenStyle = "PEN(w:1px,c:#000000,id:\"mapinfo-pen-2,ogr-pen-0\")";
+const char* const RegionStyle = "BRUSH(fc:#ffffff,bc:#ffffff,id:\"mapinfo-brush-1,ogr-brush-1\");PEN(w:1px,c:"
+                                "#000000,id:\"mapinfo-pen-2,ogr-pen-0\")";
+const char* const SymbolStyle = "SYMBOL(id:\"mapinfo-sym-35,ogr-sym-10\",c:#ff0000,s:12pt)";
+
+struct Pt {
+    double X, Y;
+};
+
+// The six corners of plot i (clockwise from the south-west), vertex 4 moved by Move.
+std::vector<Pt> PlotCorners(int i, double Move = 0)
+{
+    const int q = i / 50, j = i % 50;
+    const int quarters = 100; // quarters a row
+    const double qx = Origin + (q % quarters) * 10 * PlotCell, qy = Origin + (q / quarters) * 5 * PlotCell;
+    const double x = qx + (j % 10) * PlotCell, y = qy + (j / 10) * PlotCell;
+    return {{x + 5, y + 5},          {x + 5, y + 35}, {x + 20, y + 38},
+            {x + 35 + Move, y + 35}, {x + 35, y + 5}, {x + 20, y + 2}};
+}
+
+std::vector<Pt> QuarterCorners(int q)
+{
+    const double qx = Origin + (q % 100) * 10 * PlotCell, qy = Origin + (q / 100) * 5 * PlotCell;
+    return {
+        {qx, qy}, {qx, qy + 5 * PlotCell}, {qx + 10 * PlotCell, qy + 5 * PlotCell}, {qx + 10 * PlotCell, qy}};
+}
+
+OGRPolygon* Polygon(const std::vector<Pt>& C)
+{
+    auto* ring = new OGRLinearRing;
+    for (const Pt& p : C)
+        ring->addPoint(p.X, p.Y);
+    ring->addPoint(C.front().X, C.front().Y);
+    auto* poly = new OGRPolygon;
+    poly->addRingDirectly(ring);
+    return poly;
+}
+
+OGRLineString* Line(const std::vector<Pt>& C)
+{
+    auto* line = new OGRLineString;
+    for (const Pt& p : C)
+        line->addPoint(p.X, p.Y);
+    return line;
+}
+
+QString Fixed(double V)
+{
+    return QString::number(V, 'f', 2);
+}
+
+// Writes the rows of one table through GDAL.
+class Writer {
+public:
+    explicit Writer(const QString& Path)
+    {
+        ds_ = static_cast<GDALDataset*>(GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE,
+                                                   nullptr, nullptr, nullptr));
+        layer_ = ds_ ? ds_->GetLayer(0) : nullptr;
+    }
+    ~Writer()
+    {
+        if (ds_)
+            GDALClose(ds_);
+    }
+    bool Ok() const { return layer_ != nullptr && ok_; }
+    void Add(OGRGeometry* G, const char* Style, const std::map<std::string, QString>& Values)
+    {
+        OGRFeature* f = OGRFeature::CreateFeature(layer_->GetLayerDefn());
+        for (const auto& [name, value] : Values)
+            f->SetField(name.c_str(), value.toUtf8().constData());
+        f->SetGeometryDirectly(G);
+        f->SetStyleString(Style);
+        ok_ = ok_ && layer_->CreateFeature(f) == OGRERR_NONE;
+        OGRFeature::DestroyFeature(f);
+    }
+    void Text(double X, double Y, const QString& Caption, const std::map<std::string, QString>& Values)
+    {
+        const QByteArray style =
+            QStringLiteral("LABEL(t:\"%1\",a:0,s:2g,c:#000000,p:1,f:\"Arial\")").arg(Caption).toUtf8();
+        Add(new OGRPoint(X, Y), style.constData(), Values);
+    }
+    void Symbol(double X, double Y, const std::map<std::string, QString>& Values)
+    {
+        Add(new OGRPoint(X, Y), SymbolStyle, Values);
+    }
+
+private:
+    GDALDataset* ds_ = nullptr;
+    OGRLayer* layer_ = nullptr;
+    bool ok_ = true;
+};
+
+// A catalogue of Plots plots in Folder.
+bool MakeCatalogue(const QString& Folder, int Plots, const mxProjection& Projection)
+{
+    if (!CreateCatalogueTables(nullptr, Folder, Projection))
+        return false;
+    auto path = [&](const char* Table) {
+        return Folder + QLatin1Char('/') + QLatin1String(Table) + QStringLiteral(".tab");
+    };
+    Writer quarters(path("kvartal_cdb")), plots(path("dilanka_cdb")), uses(path("ugodie_cdb")),
+        restrictions(path("ogranichenie_cdb")), adjoiners(path("smezhiniki_cdb")), points(path("tohki_cdb")),
+        marks(path("uzly_cdb")), labels(path("dliny_cdb"));
+    int name = 0;
+    auto number = [&](int Parent, int Vertex, const Pt& P, bool Shown) {
+        const std::map<std::string, QString> v = {
+            {"parent_id", QString::number(Parent)},
+            {"parent_node", QStringLiteral("1_%1").arg(Vertex)},
+            {"pt_vis", Shown ? QStringLiteral("T") : QStringLiteral("F")},
+            {"pt_name", QString::number(++name)},
+            {"pt_x", Fixed(P.X)},
+            {"pt_y", Fixed(P.Y)}};
+        if (Shown)
+            points.Text(P.X + 1, P.Y + 1, QString::number(name), v);
+        else
+            points.Symbol(P.X, P.Y, v);
+    };
+    for (int q = 0; q * 50 < Plots; ++q) {
+        const std::vector<Pt> c = QuarterCorners(q);
+        quarters.Add(
+            Polygon(c), RegionStyle,
+            {{"obj_id", QString::number(q + 1)}, {"obj_sq", "80000.0000"}, {"obj_perim", "1200.00"}});
+        for (int k = 0; k < 4; ++k)
+            number(q + 1, k + 1, c[size_t(k)], false);
+    }
+    for (int i = 0; i < Plots; ++i) {
+        const int id = 100000 + i * 10;
+        const QString plot = QString::number(id);
+        const std::vector<Pt> c = PlotCorners(i);
+        plots.Add(Polygon(c), RegionStyle, {{"obj_id", plot}, {"parent_id", QString::number(i / 50 + 1)}});
+        const std::vector<Pt> use1 = {c[0], c[1], c[2], c[5]}, use2 = {c[5], c[2], c[3], c[4]};
+        const std::vector<Pt> restriction = {
+            {c[3].X - 5, c[3].Y - 5}, {c[3].X - 5, c[3].Y}, c[3], {c[3].X, c[3].Y - 5}};
+        uses.Add(Polygon(use1), RegionStyle, {{"obj_id", QString::number(id + 1)}, {"parent_id", plot}});
+        uses.Add(Polygon(use2), RegionStyle, {{"obj_id", QString::number(id + 2)}, {"parent_id", plot}});
+        restrictions.Add(Polygon(restriction), RegionStyle,
+                         {{"obj_id", QString::number(id + 3)}, {"parent_id", plot}});
+        for (int k = 0; k < 6; ++k) {
+            number(id, k + 1, c[size_t(k)], true);
+            marks.Symbol(c[size_t(k)].X, c[size_t(k)].Y, {{"parent_id", plot}});
+            const Pt& a = c[size_t(k)];
+            const Pt& b = c[size_t((k + 1) % 6)];
+            labels.Text((a.X + b.X) / 2, (a.Y + b.Y) / 2, Fixed(std::hypot(b.X - a.X, b.Y - a.Y)),
+                        {{"parent_id", plot}, {"parent_rel", "len"}});
+        }
+        labels.Text(c[0].X + 15, c[0].Y + 15, QStringLiteral("P=0.0900га."),
+                    {{"parent_id", plot}, {"parent_rel", "sq"}});
+        for (int k = 0; k < 4; ++k)
+            number(id + 1, k + 1, use1[size_t(k)], false);
+        for (int k = 0; k < 4; ++k)
+            number(id + 2, k + 1, use2[size_t(k)], false);
+        for (int k = 0; k < 4; ++k)
+            number(id + 3, k + 1, restriction[size_t(k)], false);
+        // The owner along vertices 3 to 5.
+        const QString owner = QString::number(id + 4);
+        auto row = [&](const char* Relation, const QString& Node = QString()) {
+            return std::map<std::string, QString>{
+                {"obj_id", owner}, {"parent_id", plot}, {"parent_rel", Relation}, {"parent_node", Node}};
+        };
+        for (int v = 3; v <= 5; ++v) {
+            auto values = row("pts", QStringLiteral("1_%1").arg(v));
+            values["pt_x"] = Fixed(c[size_t(v - 1)].X);
+            values["pt_y"] = Fixed(c[size_t(v - 1)].Y);
+            adjoiners.Symbol(c[size_t(v - 1)].X, c[size_t(v - 1)].Y, values);
+        }
+        adjoiners.Add(Line({c[2], {c[2].X - 1, c[2].Y + 2}}), PenStyle, row("lin"));
+        adjoiners.Add(Line({c[4], {c[4].X + 2, c[4].Y - 1}}), PenStyle, row("lin"));
+        adjoiners.Text(c[2].X - 2, c[2].Y + 2, QStringLiteral("А"), row("le1"));
+        adjoiners.Text(c[4].X + 2, c[4].Y - 2, QStringLiteral("Б"), row("le2"));
+        adjoiners.Text(c[2].X - 3, c[2].Y + 3, QStringLiteral("Сусід"), row("nam"));
+        adjoiners.Add(Polygon({{c[2].X - 0.5, c[2].Y + 0.5},
+                               c[2],
+                               c[3],
+                               c[4],
+                               {c[4].X + 0.5, c[4].Y + 0.2},
+                               {c[4].X + 1, c[4].Y + 0.5},
+                               {c[3].X + 0.5, c[3].Y + 1},
+                               {c[2].X - 0.5, c[2].Y + 1}}),
+                      RegionStyle, row("brd"));
+    }
+    for (const Writer* w : {&quarters, &plots, &uses, &restrictions, &adjoiners, &points, &marks, &labels})
+        if (!w->Ok())
+            return false;
+    return true;
+}
+
+// The table of new outlines: plots 0, Step, 2 Step ... with vertex 4 moved 1 m east.
+bool MakeOutlines(const QString& Path, int Step)
+{
+    GDALDriver* driver = engine::GdalDriver("MapInfo File");
+    GDALDataset* ds = driver->Create(Path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!ds)
+        return false;
+    CPLStringList lco;
+    lco.SetNameValue("BOUNDS", "-10000000,-10000000,10000000,10000000");
+    OGRLayer* layer = ds->CreateLayer("outlines", nullptr, wkbPolygon, lco.List());
+    OGRFieldDefn id("n", OFTInteger);
+    layer->CreateField(&id);
+    bool ok = true;
+    for (int k = 0; k < Updates; ++k) {
+        OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
+        f->SetField(0, k + 1);
+        f->SetGeometryDirectly(Polygon(PlotCorners(k * Step, 1)));
+        f->SetStyleString(RegionStyle);
+        ok = ok && layer->CreateFeature(f) == OGRERR_NONE;
+        OGRFeature::DestroyFeature(f);
+    }
+    GDALClose(ds);
+    return ok;
+}
+
+// One catalogue opened in a map window with the outlines; Run updates every plot under them.
+struct Run {
+    double Ms = -1;
+    // Every row written, by table file name and row number, as the engine stored it last.
+    std::map<QString, std::map<int, engine::Record>> Rows;
+    std::map<QString, QList<engine::FieldDef>> Fields;
+};
+
+Run UpdateCatalogue(const QString& Folder, int Plots, const mxProjection& Projection)
+{
+    Run run;
+    const QString outlines = Folder + QStringLiteral("/outlines.tab");
+    if (!MakeCatalogue(Folder, Plots, Projection) || !MakeOutlines(outlines, Plots / Updates)) {
+        std::fprintf(stderr, "cannot make the catalogue of %d plots\n", Plots);
+        return run;
+    }
+    QWidget main;
+    TFormMainMap window(&main);
+    TMapXLayer* record = nullptr;
+    if (!window.OpenCatalogue(Folder + QStringLiteral("/cadastre.tab"), false, record) ||
+        !window.OpenTableLayer(outlines, false, record, true)) {
+        std::fprintf(stderr, "cannot open the catalogue: %s\n", qPrintable(LastMessage));
+        return run;
+    }
+    engine::SetDialogRunner([](QDialog& d) {
+        auto& pick = dynamic_cast<TFormGetTables&>(d);
+        pick.ListBoxFiles->setCurrentItem(
+            pick.ListBoxFiles->findItems(QStringLiteral("outlines"), Qt::MatchExactly).value(0));
+        return int(QDialog::Accepted);
+    });
+    // The state every written row was left in, taken from the engine's table as it is written (the
+    // table's files go with the window).
+    CatalogueWriteProbeScope probe([&run](const engine::Feature& Written) {
+        const std::shared_ptr<engine::SharedTable> table = Written.Layer()->Table();
+        const QString name = QFileInfo(Written.Layer()->FileSpec()).fileName();
+        table->Storage->ReadRow(Written.FeatureKey(), run.Rows[name][Written.FeatureKey()]);
+        run.Fields.emplace(name, table->Storage->Fields());
+    });
+    LastMessage.clear();
+    const auto t = Clock::now();
+    UpdatePlotFromObject(window, true);
+    run.Ms = msSince(t);
+    engine::SetDialogRunner({});
+    if (LastMessage != QStringLiteral("Завершено.")) {
+        std::fprintf(stderr, "the batch did not complete: %s\n", qPrintable(LastMessage));
+        run.Ms = -1;
+    }
+    return run;
+}
+
+// GDAL's errors kept from stderr for a scope.
+struct QuietErrors {
+    QuietErrors() { CPLPushErrorHandler(CPLQuietErrorHandler); }
+    ~QuietErrors() { CPLPopErrorHandler(); }
+};
+
+struct FeatureFree {
+    void operator()(OGRFeature* F) const { OGRFeature::DestroyFeature(F); }
+};
+using FeaturePtr = std::unique_ptr<OGRFeature, FeatureFree>;
+
+// The rows the run wrote, rewritten into Peer (a copy of the catalogue as it was before the run) by
+// their row numbers with the geometry, style and values the run gave them: a plain GDAL loop. The
+// rows are made ready before the clock starts. -1 when a row is refused.
+double GdalRewrite(const Run& Written, const QString& Peer)
+{
+    struct Table {
+        GDALDataset* Ds = nullptr;
+        std::vector<FeaturePtr> Rows;
+    };
+    std::map<QString, Table> tables;
+    for (const auto& [name, rows] : Written.Rows) {
+        const QString path = Peer + QLatin1Char('/') + name;
+        Table& t = tables[name];
+        t.Ds = static_cast<GDALDataset*>(GDALOpenEx(
+            path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr));
+        if (!t.Ds)
+            return -1;
+        OGRFeatureDefn* defn = t.Ds->GetLayer(0)->GetLayerDefn();
+        const QList<engine::FieldDef>& fields = Written.Fields.at(name);
+        for (const auto& [key, record] : rows) {
+            FeaturePtr f(OGRFeature::CreateFeature(defn));
+            f->SetFID(key);
+            for (int i = 0; i < int(fields.size()) && i < int(record.Values.size()); ++i) {
+                const QVariant& v = record.Values[i];
+                const QString text = v.typeId() == QMetaType::Bool ? (v.toBool() ? "T" : "F") : v.toString();
+                f->SetField(fields[i].Name.toUtf8().constData(), text.toUtf8().constData());
+            }
+            engine::MapInfoSideStore::Entry entry;
+            engine::mapinfo::prepareObject(*f, record.Geometry, record.ObjectStyle, false, entry);
+            t.Rows.push_back(std::move(f));
+        }
+    }
+    // GDAL's MapInfo writer refuses some rewrites of rows in place (a coordinate block it cannot
+    // reload): those are counted and the loop goes on, as the time of the others still counts.
+    size_t rows = 0, refused = 0;
+    const auto start = Clock::now();
+    {
+        QuietErrors quiet;
+        for (auto& [name, t] : tables) {
+            OGRLayer* layer = t.Ds->GetLayer(0);
+            for (const FeaturePtr& f : t.Rows) {
+                if (layer->SetFeature(f.get()) != OGRERR_NONE)
+                    ++refused;
+                ++rows;
+            }
+            GDALClose(t.Ds);
+            t.Ds = nullptr;
+        }
+    }
+    const double ms = msSince(start);
+    if (refused)
+        std::fprintf(stderr, "cascade_writes: GDAL refused %zu of %zu rewrites\n", refused, rows);
+    return rows == 0 ? -1 : ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    engine::RegisterGdalDrivers();
+    SilentMode = true;
+    PointCoordRoundToUse = false;
+    QTemporaryDir dir;
+    GlobalVar.Settings.CacheDir = QDir(dir.path()).filePath(QStringLiteral("Cashe/20260101000000"));
+    QDir().mkpath(GlobalVar.Settings.CacheDir);
+    mxProjection plan;
+    plan.Params = QStringLiteral("0,7,400000,400000,2000000,2000000");
+    if (!ParseProjectionParams(plan.Params, plan.CoordSys))
+        return 1;
+
+    const QString large = QDir(dir.path()).filePath(QStringLiteral("large"));
+    const QString small = QDir(dir.path()).filePath(QStringLiteral("small"));
+    QDir().mkpath(large);
+    QDir().mkpath(small);
+    // --quick: catalogues of 2,000 and 1,000 plots, for trying a change out (not the figure).
+    const bool quick = hasArg(argc, argv, "--quick");
+    const int largePlots = quick ? 2000 : 20000;
+    const Run ours = UpdateCatalogue(large, largePlots, plan);
+    const Run peer = UpdateCatalogue(small, quick ? 1000 : 2000, plan);
+    if (ours.Ms < 0 || peer.Ms < 0)
+        return 1;
+    line("cascade_scaling: 500 plot updates in 20,000 plots against 2,000", ours.Ms, peer.Ms, 1.5);
+
+    // The plain loop rewrites what the large run wrote into a fresh copy of its catalogue.
+    const QString fresh = QDir(dir.path()).filePath(QStringLiteral("fresh"));
+    QDir().mkpath(fresh);
+    if (!MakeCatalogue(fresh, largePlots, plan))
+        return 1;
+    const double gdal = GdalRewrite(ours, fresh);
+    if (gdal < 0)
+        return 1;
+    line("cascade_writes: 500 plot updates against a GDAL loop over the same rows", ours.Ms, gdal, 3.0);
+    return 0;
+}
