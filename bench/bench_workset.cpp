@@ -1,0 +1,281 @@
+// The working set of 200 plots (every 250th) built from a generated catalogue of 50,000 plots
+// (plots of six corners in quarters of 50, two land uses, a restriction and an adjoining owner per
+// plot, numbered points of plots, land uses and quarters, node marks and length labels):
+// - workset_build: the map window's build of the working set against a plain GDAL loop that copies
+//   the same rows into memory layers, with one attribute filter per table.
+#include "BenchParcels.h"
+#include "app/TFormMainMap.h"
+#include "cadastre/CatalogueCreation.h"
+#include "cadastre/WorkSet.h"
+#include "core/GlobalVar.h"
+#include "core/MapGlobal.h"
+#include "core/MapXLayer.h"
+#include "core/Messages.h"
+#include "core/Projections.h"
+#include "engine/Layer.h"
+#include "engine/MapEngine.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace bench;
+
+namespace {
+
+constexpr int Plots = 50000;
+constexpr int Step = 250; // 200 plots
+constexpr double PlotCell = 40.0;
+const char* const RegionStyle = "BRUSH(fc:#ffffff,bc:#ffffff,id:\"mapinfo-brush-1,ogr-brush-1\");PEN(w:1px,c:"
+                                "#000000,id:\"mapinfo-pen-2,ogr-pen-0\")";
+const char* const SymbolStyle = "SYMBOL(id:\"mapinfo-sym-35,ogr-sym-10\",c:#ff0000,s:12pt)";
+
+struct Pt {
+    double X, Y;
+};
+
+std::vector<Pt> PlotCorners(int i)
+{
+    const int q = i / 50, j = i % 50;
+    const double qx = Origin + (q % 100) * 10 * PlotCell, qy = Origin + (q / 100) * 5 * PlotCell;
+    const double x = qx + (j % 10) * PlotCell, y = qy + (j / 10) * PlotCell;
+    return {{x + 5, y + 5},   {x + 5, y + 35}, {x + 20, y + 38},
+            {x + 35, y + 35}, {x + 35, y + 5}, {x + 20, y + 2}};
+}
+
+std::vector<Pt> QuarterCorners(int q)
+{
+    const double qx = Origin + (q % 100) * 10 * PlotCell, qy = Origin + (q / 100) * 5 * PlotCell;
+    return {
+        {qx, qy}, {qx, qy + 5 * PlotCell}, {qx + 10 * PlotCell, qy + 5 * PlotCell}, {qx + 10 * PlotCell, qy}};
+}
+
+OGRPolygon* Polygon(const std::vector<Pt>& C)
+{
+    auto* ring = new OGRLinearRing;
+    for (const Pt& p : C)
+        ring->addPoint(p.X, p.Y);
+    ring->addPoint(C.front().X, C.front().Y);
+    auto* poly = new OGRPolygon;
+    poly->addRingDirectly(ring);
+    return poly;
+}
+
+using Values = std::map<std::string, QString>;
+
+class Writer {
+public:
+    explicit Writer(const QString& Path)
+    {
+        ds_ = static_cast<GDALDataset*>(GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE,
+                                                   nullptr, nullptr, nullptr));
+        layer_ = ds_ ? ds_->GetLayer(0) : nullptr;
+    }
+    ~Writer()
+    {
+        if (ds_)
+            GDALClose(ds_);
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    bool Ok() const { return layer_ != nullptr && ok_; }
+    void Add(OGRGeometry* G, const char* Style, const Values& V)
+    {
+        OGRFeature* f = OGRFeature::CreateFeature(layer_->GetLayerDefn());
+        for (const auto& [name, value] : V)
+            f->SetField(name.c_str(), value.toUtf8().constData());
+        f->SetGeometryDirectly(G);
+        f->SetStyleString(Style);
+        ok_ = ok_ && layer_->CreateFeature(f) == OGRERR_NONE;
+        OGRFeature::DestroyFeature(f);
+    }
+    void Text(double X, double Y, const QString& Caption, const Values& V)
+    {
+        const QByteArray style =
+            QStringLiteral("LABEL(t:\"%1\",a:0,s:2g,c:#000000,p:1,f:\"Arial\")").arg(Caption).toUtf8();
+        Add(new OGRPoint(X, Y), style.constData(), V);
+    }
+
+private:
+    GDALDataset* ds_ = nullptr;
+    OGRLayer* layer_ = nullptr;
+    bool ok_ = true;
+};
+
+QString TablePath(const QString& Folder, const char* Table)
+{
+    return Folder + QLatin1Char('/') + QLatin1String(Table) + QStringLiteral(".tab");
+}
+
+bool MakeCatalogue(const QString& Folder, const mxProjection& Projection)
+{
+    if (!CreateCatalogueTables(nullptr, Folder, Projection))
+        return false;
+    Writer quarters(TablePath(Folder, "kvartal_cdb")), plots(TablePath(Folder, "dilanka_cdb")),
+        uses(TablePath(Folder, "ugodie_cdb")), restrictions(TablePath(Folder, "ogranichenie_cdb")),
+        adjoiners(TablePath(Folder, "smezhiniki_cdb")), points(TablePath(Folder, "tohki_cdb")),
+        marks(TablePath(Folder, "uzly_cdb")), labels(TablePath(Folder, "dliny_cdb"));
+    auto number = [&](int Parent, int Vertex, const Pt& P) {
+        points.Text(P.X + 1, P.Y + 1, QString::number(Vertex),
+                    {{"parent_id", QString::number(Parent)},
+                     {"parent_node", QStringLiteral("1_%1").arg(Vertex)},
+                     {"pt_vis", QStringLiteral("T")},
+                     {"pt_name", QString::number(Vertex)},
+                     {"pt_x", QString::number(P.X, 'f', 2)},
+                     {"pt_y", QString::number(P.Y, 'f', 2)}});
+    };
+    for (int q = 0; q * 50 < Plots; ++q) {
+        const std::vector<Pt> c = QuarterCorners(q);
+        quarters.Add(Polygon(c), RegionStyle, {{"obj_id", QString::number(q + 1)}});
+        for (int k = 0; k < 4; ++k)
+            number(q + 1, k + 1, c[size_t(k)]);
+    }
+    for (int i = 0; i < Plots; ++i) {
+        const int id = 100000 + i * 10;
+        const QString plot = QString::number(id);
+        const std::vector<Pt> c = PlotCorners(i);
+        plots.Add(Polygon(c), RegionStyle, {{"obj_id", plot}, {"parent_id", QString::number(i / 50 + 1)}});
+        const std::vector<Pt> use1 = {c[0], c[1], c[2], c[5]}, use2 = {c[5], c[2], c[3], c[4]};
+        uses.Add(Polygon(use1), RegionStyle, {{"obj_id", QString::number(id + 1)}, {"parent_id", plot}});
+        uses.Add(Polygon(use2), RegionStyle, {{"obj_id", QString::number(id + 2)}, {"parent_id", plot}});
+        restrictions.Add(
+            Polygon({{c[3].X - 5, c[3].Y - 5}, {c[3].X - 5, c[3].Y}, c[3], {c[3].X, c[3].Y - 5}}),
+            RegionStyle, {{"obj_id", QString::number(id + 3)}, {"parent_id", plot}});
+        adjoiners.Text(c[2].X - 2, c[2].Y + 2, QStringLiteral("А"),
+                       {{"obj_id", QString::number(id + 4)}, {"parent_id", plot}, {"parent_rel", "le1"}});
+        for (int k = 0; k < 6; ++k) {
+            const Pt& a = c[size_t(k)];
+            const Pt& b = c[size_t((k + 1) % 6)];
+            number(id, k + 1, a);
+            marks.Add(new OGRPoint(a.X, a.Y), SymbolStyle, {{"parent_id", plot}});
+            labels.Text((a.X + b.X) / 2, (a.Y + b.Y) / 2,
+                        QString::number(std::hypot(b.X - a.X, b.Y - a.Y), 'f', 2),
+                        {{"parent_id", plot}, {"parent_rel", "len"}});
+        }
+        for (int k = 0; k < 4; ++k) {
+            number(id + 1, k + 1, use1[size_t(k)]);
+            number(id + 2, k + 1, use2[size_t(k)]);
+        }
+    }
+    for (const Writer* w : {&quarters, &plots, &uses, &restrictions, &adjoiners, &points, &marks, &labels})
+        if (!w->Ok())
+            return false;
+    return true;
+}
+
+// The peer: each table in the copy order read with one attribute filter and its rows copied into a
+// memory layer of the same fields; the owner ids gathered as the working set gathers them.
+double GdalCopy(const QString& Folder, const QStringList& PlotIds, const QStringList& QuarterIds, int& Rows)
+{
+    GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("Memory");
+    if (!memory)
+        return -1;
+    const auto t = Clock::now();
+    GDALDataset* out = memory->Create("", 0, 0, 0, GDT_Unknown, nullptr);
+    QStringList owners;
+    Rows = 0;
+    for (const QString& table : WorkSetCopyOrder) {
+        const QString path = Folder + QLatin1Char('/') + table + QStringLiteral(".tab");
+        auto* ds = static_cast<GDALDataset*>(GDALOpenEx(
+            path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+        if (!ds)
+            return -1;
+        OGRLayer* source = ds->GetLayer(0);
+        const bool byId = table == QLatin1String("kvartal_cdb") || table == QLatin1String("dilanka_cdb");
+        const QStringList& ids =
+            table == QLatin1String("kvartal_cdb") ? QuarterIds
+            : (byId || table == QLatin1String("ugodie_cdb") || table == QLatin1String("ogranichenie_cdb") ||
+               table == QLatin1String("smezhiniki_cdb"))
+                ? PlotIds
+                : owners;
+        const QString filter =
+            (byId ? QStringLiteral("obj_id IN (") : QStringLiteral("parent_id IN (")) + ids.join(',') + ')';
+        source->SetAttributeFilter(filter.toUtf8().constData());
+        OGRLayer* target = out->CreateLayer(table.toUtf8().constData(), nullptr, wkbUnknown, nullptr);
+        OGRFeatureDefn* defn = source->GetLayerDefn();
+        for (int i = 0; i < defn->GetFieldCount(); ++i)
+            target->CreateField(defn->GetFieldDefn(i));
+        const bool gather = byId || table == QLatin1String("ugodie_cdb");
+        const int idField = defn->GetFieldIndex("obj_id");
+        source->ResetReading();
+        while (OGRFeature* f = source->GetNextFeature()) {
+            if (gather && idField >= 0)
+                owners << QString::number(f->GetFieldAsInteger(idField));
+            OGRFeature* copy = OGRFeature::CreateFeature(target->GetLayerDefn());
+            copy->SetFrom(f);
+            copy->SetStyleString(f->GetStyleString());
+            const bool copied = target->CreateFeature(copy) == OGRERR_NONE;
+            OGRFeature::DestroyFeature(copy);
+            OGRFeature::DestroyFeature(f);
+            Rows += copied ? 1 : 0;
+        }
+        GDALClose(ds);
+    }
+    GDALClose(out);
+    return msSince(t);
+}
+
+int WorkSetRows(const TFormMainMap& Window)
+{
+    int rows = 0;
+    for (const TMapXLayer* record : Window.FLayers)
+        if (record->IsWorkSet && record->Layer)
+            rows += record->Layer->FeatureCount();
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    engine::RegisterGdalDrivers();
+    SilentMode = true;
+    QTemporaryDir dir;
+    GlobalVar.Settings.CacheDir = QDir(dir.path()).filePath(QStringLiteral("Cashe/20260101000000"));
+    QDir().mkpath(GlobalVar.Settings.CacheDir);
+    mxProjection plan;
+    plan.Params = QStringLiteral("0,7,400000,400000,2000000,2000000");
+    if (!ParseProjectionParams(plan.Params, plan.CoordSys))
+        return 1;
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("catalogue"));
+    QDir().mkpath(folder);
+    if (!MakeCatalogue(folder, plan)) {
+        std::fprintf(stderr, "cannot make the catalogue\n");
+        return 1;
+    }
+    QStringList plotIds, quarterIds;
+    for (int i = 0; i < Plots; i += Step) {
+        plotIds << QString::number(100000 + i * 10);
+        const QString quarter = QString::number(i / 50 + 1);
+        if (!quarterIds.contains(quarter))
+            quarterIds << quarter;
+    }
+
+    QWidget main;
+    TFormMainMap window(&main);
+    TMapXLayer* record = nullptr;
+    if (!window.OpenCatalogue(folder + QStringLiteral("/cadastre.tab"), false, record)) {
+        std::fprintf(stderr, "cannot open the catalogue: %s\n", qPrintable(LastMessage));
+        return 1;
+    }
+    const auto t = Clock::now();
+    BuildWorkSet(window, plotIds, quarterIds);
+    const double ours = msSince(t);
+    const int ourRows = WorkSetRows(window);
+    int peerRows = 0;
+    const double peer = GdalCopy(folder, plotIds, quarterIds, peerRows);
+    if (peer < 0 || window.FPrintPlots.size() != plotIds.size() || ourRows != peerRows) {
+        std::fprintf(stderr, "the working set differs: %d rows against %d (%s)\n", ourRows, peerRows,
+                     qPrintable(LastMessage));
+        return 1;
+    }
+    line("workset_build: working set of 200 plots from 50,000 against a GDAL loop with attribute filters",
+         ours, peer, 1.0);
+    return 0;
+}
