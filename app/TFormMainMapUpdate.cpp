@@ -45,7 +45,8 @@ bool TFormMainMap::reloadChangedWorkCopy(TMapXLayer& Rec, bool Force)
     Rec.WorkMapAge = work.Map;
     Rec.Modified = true;
     if (datChanged || Force) {
-        if (engine::Dataset* dataset = Rec.GetDataset())
+        // The dataset of the layer's own table was read again with the layer just above.
+        if (engine::Dataset* dataset = Rec.GetDataset(); dataset && dataset->Layer() != Rec.Layer.get())
             dataset->Refresh();
         Rec.WorkDatAge = work.Dat;
         SendToMain(WM_TABLE_DATA_CHANGED, static_cast<qintptr>(MessageParam(&Rec)));

@@ -227,8 +227,16 @@ void MapInfoTable::load()
         loadShares(threads, known, keyLimit, recordCount, tolerance);
     else
         loadInOrder(errors, keyLimit, tolerance, recordCount);
-    if (readOnly_)
+    if (readOnly_) {
         closeDataset(); // reopened by Reload
+    } else if (threads <= 1 && kind_ == Kind::Tab) {
+        // On a handle that has read the table through, GDAL's MapInfo writer can break the chain
+        // of coordinate blocks of the object block it adds to: a later text (whose caption lives
+        // in such a block) then fails with "LoadObjAndCoordBlocks() failed". Rows are written
+        // through a handle that has read nothing.
+        closeDataset();
+        openDataset();
+    }
 }
 
 void MapInfoTable::startShare(OGRLayer* layer, qint64 first) const

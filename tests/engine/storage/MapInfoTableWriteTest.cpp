@@ -869,3 +869,35 @@ TEST(MapInfoTableWrite, ABatchExpectingManyWritesRewritesTheTableFromItsFirstRow
     }
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("~vm*")}, QDir::Files).size(), 0);
 }
+
+// Texts and points added in small groups to a table that is read again between the writes (as a
+// window does after each change) all reach the files: GDAL's writer must not add rows through a
+// handle that has read the table through.
+TEST(MapInfoTableWrite, TextsAndPointsAddedBetweenReloadsAllReachTheFiles)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("точки.tab"));
+    MapInfoTable::Create(path, {{QStringLiteral("n"), FieldType::Integer, 0, 0, false}},
+                         CoordSys::NonEarth(7, Rectangle(-1000, -1000, 9000, 9000)));
+    auto t = MapInfoTable::Open(path, true);
+    const int rows = 60;
+    for (int i = 0; i < rows; ++i) {
+        GeometryData g = symbolAt(i * 1.5, i * 0.7);
+        if ((i / 4) % 2 == 1) {
+            g.Type = FeatureType::Text;
+            g.Caption = QString::number(i);
+            g.TextHeight = 44;
+        }
+        ASSERT_NO_THROW(t->AddRow(record(g, {i}))) << "row " << i;
+        t->Reload();
+    }
+    EXPECT_EQ(ogrFeatureCount(path), rows);
+    auto reader = MapInfoTable::Open(path, false);
+    ASSERT_EQ(reader->RowCount(), rows);
+    Record r;
+    ASSERT_TRUE(reader->ReadRow(rows, r));
+    EXPECT_EQ(r.Values[0].toInt(), rows - 1);
+    ASSERT_TRUE(reader->ReadRow(48, r));
+    EXPECT_EQ(r.Geometry.Type, FeatureType::Text);
+    EXPECT_EQ(r.Geometry.Caption, QStringLiteral("47"));
+}
