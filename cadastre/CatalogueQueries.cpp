@@ -10,6 +10,7 @@
 #include "engine/Feature.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
+#include "engine/Selection.h"
 
 #include <stdexcept>
 
@@ -108,4 +109,23 @@ TMapXLayer* PlotSelectionLayer(TFormMainMap& Window, const QString& NothingSelec
     }
     CatalogueSuffix = layer->IsCatalogue ? QStringLiteral("_cdb") : QString();
     return layer;
+}
+
+bool SelectedPlotIds(TFormMainMap& Window, TMapXLayer& Plots, QStringList& Ids,
+                     QList<engine::Feature>& Features)
+{
+    bool all = true;
+    const engine::Selection& selection = Plots.Layer->Selection();
+    for (int i = 1; i <= selection.Count(); ++i) {
+        const engine::Feature f = selection.Item(i);
+        QString id;
+        ReadFeatureIdField(Window, Plots, f, id, QStringLiteral("obj_id"));
+        if (id == QStringLiteral("0")) {
+            all = false;
+            continue;
+        }
+        Ids << id;
+        Features << f;
+    }
+    return all;
 }

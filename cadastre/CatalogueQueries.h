@@ -53,3 +53,8 @@ engine::Features FindObjectsById(TMapXLayer& Layer, const QString& Field, const 
 // holds a selection, "Выделите участок на слое ..." for another layer.
 TMapXLayer* PlotSelectionLayer(TFormMainMap& Window, const QString& NothingSelected = QStringLiteral(
                                                          "Выделите участок из кадастрового каталога."));
+// The obj_id texts of the objects selected on Plots and the objects themselves, in selection order;
+// an object whose obj_id is "0" (drawn, not entered into the catalogue) is left out. False when one
+// was left out.
+bool SelectedPlotIds(TFormMainMap& Window, TMapXLayer& Plots, QStringList& Ids,
+                     QList<engine::Feature>& Features);

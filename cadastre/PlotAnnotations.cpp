@@ -203,19 +203,7 @@ void RunForSelection(TFormMainMap& Window, const TAnnotationKind& Kind)
     }
     QStringList ids;
     QList<engine::Feature> features;
-    bool leftOut = false;
-    const engine::Selection& selection = plots->Layer->Selection();
-    for (int i = 1; i <= selection.Count(); ++i) {
-        const engine::Feature f = selection.Item(i);
-        QString id;
-        ReadFeatureIdField(Window, *plots, f, id, QStringLiteral("obj_id"));
-        if (id == QStringLiteral("0")) {
-            leftOut = true;
-            continue;
-        }
-        ids << id;
-        features << f;
-    }
+    const bool leftOut = !SelectedPlotIds(Window, *plots, ids, features);
     if (leftOut)
         ShowWarning(QStringLiteral(
             "Некоторые объекты из выделенных не являются кадастровыми и не будут обработаны."));

@@ -306,19 +306,7 @@ void ExtractResidualLandUse(TFormMainMap& Window, int Variant)
     }
     QStringList ids;
     QList<engine::Feature> features;
-    bool notPlots = false;
-    const engine::Selection& selection = plots->Layer->Selection();
-    for (int i = 1; i <= selection.Count(); ++i) {
-        const engine::Feature f = selection.Item(i);
-        QString id;
-        ReadFeatureIdField(Window, *plots, f, id, QStringLiteral("obj_id"));
-        if (id == QStringLiteral("0")) {
-            notPlots = true;
-            continue;
-        }
-        ids << id;
-        features << f;
-    }
+    const bool notPlots = !SelectedPlotIds(Window, *plots, ids, features);
     if (notPlots)
         ShowWarning(QStringLiteral("Некоторые объекты из выделенных не являются кадастровыми участками."));
     if (ids.isEmpty()) {

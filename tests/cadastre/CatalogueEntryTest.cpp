@@ -6,6 +6,7 @@
 #include "EditorTestSupport.h"
 #include "app/TFormMain.h"
 #include "cadastre/TFormCadEditGetType.h"
+#include "common/ValueScope.h"
 #include "core/TFormDlgEditFile.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Parts.h"
@@ -20,18 +21,6 @@ using platform::MessageKind;
 namespace {
 
 // A value put back when the scope ends.
-template <typename T> class ValueScope {
-public:
-    ValueScope(T& Value, T NewValue) : Value_(Value), Saved_(Value) { Value = NewValue; }
-    ~ValueScope() { Value_ = Saved_; }
-    ValueScope(const ValueScope&) = delete;
-    ValueScope& operator=(const ValueScope&) = delete;
-
-private:
-    T& Value_;
-    T Saved_;
-};
-
 using Corners = QList<QPointF>;
 using Row = QMap<QString, QString>;
 

@@ -9,6 +9,7 @@
 #include "GdalRows.h"
 #include "app/TFormMain.h"
 #include "cadastre/CatalogueRowKeeper.h"
+#include "common/ValueScope.h"
 #include "documents/TFormGetTables.h"
 #include "engine/Dataset.h"
 #include "engine/FeatureFactory.h"
@@ -27,18 +28,6 @@ using namespace cadastretest;
 using platform::MessageKind;
 
 namespace {
-
-template <typename T> class ValueScope {
-public:
-    ValueScope(T& Value, T NewValue) : Value_(Value), Saved_(Value) { Value = NewValue; }
-    ~ValueScope() { Value_ = Saved_; }
-    ValueScope(const ValueScope&) = delete;
-    ValueScope& operator=(const ValueScope&) = delete;
-
-private:
-    T& Value_;
-    T Saved_;
-};
 
 using Corners = QList<QPointF>;
 using Values = QMap<QString, QVariant>;

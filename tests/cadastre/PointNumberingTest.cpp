@@ -7,6 +7,7 @@
 #include "app/TFormMain.h"
 #include "cadastre/NumberedPoints.h"
 #include "cadastre/TFormNumBegin.h"
+#include "common/ValueScope.h"
 #include "engine/Dataset.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layers.h"
@@ -24,18 +25,6 @@ using namespace cadastretest;
 using platform::MessageKind;
 
 namespace {
-
-template <typename T> class ValueScope {
-public:
-    ValueScope(T& Value, T NewValue) : Value_(Value), Saved_(Value) { Value = NewValue; }
-    ~ValueScope() { Value_ = Saved_; }
-    ValueScope(const ValueScope&) = delete;
-    ValueScope& operator=(const ValueScope&) = delete;
-
-private:
-    T& Value_;
-    T Saved_;
-};
 
 using Corners = QList<QPointF>;
 using Values = QMap<QString, QVariant>;

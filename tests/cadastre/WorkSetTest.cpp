@@ -8,6 +8,7 @@
 #include "app/TFormMain.h"
 #include "cadastre/CatalogueRowKeeper.h"
 #include "cadastre/TFormCadSelect.h"
+#include "common/ValueScope.h"
 #include "core/CoordRounding.h"
 #include "documents/DocumentRoutines.h"
 #include "documents/WorkspaceWriter.h"
@@ -29,18 +30,6 @@ using namespace cadastretest;
 using platform::MessageKind;
 
 namespace {
-
-template <typename T> class ValueScope {
-public:
-    ValueScope(T& Value, T NewValue) : Value_(Value), Saved_(Value) { Value = NewValue; }
-    ~ValueScope() { Value_ = Saved_; }
-    ValueScope(const ValueScope&) = delete;
-    ValueScope& operator=(const ValueScope&) = delete;
-
-private:
-    T& Value_;
-    T Saved_;
-};
 
 using Corners = QList<QPointF>;
 using Values = QMap<QString, QVariant>;

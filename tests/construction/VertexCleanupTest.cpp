@@ -5,24 +5,13 @@
 #include "GdalShapes.h"
 #include "MouseConstructionWindow.h"
 #include "cadastre/CatalogueSchema.h"
+#include "common/ValueScope.h"
 
 using namespace mousetest;
 
 namespace {
 
 // A global put back when the scope ends.
-template <typename T> class ValueScope {
-public:
-    ValueScope(T& Value, T NewValue) : Value_(Value), Saved_(Value) { Value = NewValue; }
-    ~ValueScope() { Value_ = Saved_; }
-    ValueScope(const ValueScope&) = delete;
-    ValueScope& operator=(const ValueScope&) = delete;
-
-private:
-    T& Value_;
-    T Saved_;
-};
-
 // A square with a triangular loop from (5,0) inside it: 100 m² less the 6 m² triangle.
 const Ring Looped = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {5, 0}, {3, 3}, {7, 3}, {5, 0}, {0, 0}};
 const Ring Plain = {{20, 0}, {20, 10}, {30, 10}, {30, 0}, {20, 0}};
