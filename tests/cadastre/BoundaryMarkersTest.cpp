@@ -83,12 +83,7 @@ protected:
     void SetUp() override
     {
         CatalogueWindowTest::SetUp();
-        mxProjection plan;
-        plan.Params = QStringLiteral("0,7,-1000,-1000,9000,9000");
-        ASSERT_TRUE(ParseProjectionParams(plan.Params, plan.CoordSys));
-        DefaultProjection = plan;
-        CatalogueFolder = Folder(QStringLiteral("catalogue"));
-        ASSERT_TRUE(CreateCatalogueTables(nullptr, CatalogueFolder, plan)) << LastMessage.toStdString();
+        ASSERT_NO_FATAL_FAILURE(MakeEmptyCatalogue(QStringLiteral("catalogue"), CatalogueFolder));
         MarkerFolder = Folder(QStringLiteral("markers"));
         SavedExec = SelectFolderExec;
         SavedWorkspaceFolder = WorkspaceFolder;

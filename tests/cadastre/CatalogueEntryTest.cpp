@@ -33,12 +33,7 @@ protected:
         CatalogueWindowTest::SetUp();
         // A plan system in metres whose bounds keep a tenth of a millimetre, for the catalogue and
         // for the blank layer.
-        mxProjection plan;
-        plan.Params = QStringLiteral("0,7,-1000,-1000,9000,9000");
-        ASSERT_TRUE(ParseProjectionParams(plan.Params, plan.CoordSys));
-        DefaultProjection = plan;
-        CatalogueFolder = Folder(QStringLiteral("catalogue"));
-        ASSERT_TRUE(CreateCatalogueTables(nullptr, CatalogueFolder, plan)) << LastMessage.toStdString();
+        ASSERT_NO_FATAL_FAILURE(MakeEmptyCatalogue(QStringLiteral("catalogue"), CatalogueFolder));
         Form = std::make_unique<TFormMain>();
         ASSERT_EQ(CoordPrecision, 2);
         Window = OpenWindow();

@@ -6,6 +6,7 @@
 #include "app/MainWindowHooks.h"
 #include "app/ObjectProcessHooks.h"
 #include "app/RealMapWindowsTest.h"
+#include "app/TFormMain.h"
 #include "cadastre/CadastreHooks.h"
 #include "cadastre/CatalogueCreation.h"
 #include "cadastre/CatalogueSchema.h"
@@ -29,6 +30,15 @@ namespace cadastretest {
 
 // The catalogue routines installed, the remembered catalogue parameters and the default projection
 // put back afterwards, and the parameter dialog of the run made for the test.
+// The plan system of the catalogue tests: metres, with bounds that keep a tenth of a millimetre.
+inline mxProjection PlanProjection()
+{
+    mxProjection plan;
+    plan.Params = QStringLiteral("0,7,-1000,-1000,9000,9000");
+    EXPECT_TRUE(ParseProjectionParams(plan.Params, plan.CoordSys));
+    return plan;
+}
+
 class CadastreScope {
 public:
     CadastreScope()
@@ -226,6 +236,24 @@ protected:
         const QString path = Scratch.file(Name);
         QDir().mkpath(path);
         return path;
+    }
+    // A new empty catalogue in the scratch folder Name, in the plan system, which becomes the
+    // default projection as well; Folder := its folder.
+    void MakeEmptyCatalogue(const QString& Name, QString& CatalogueFolder)
+    {
+        const mxProjection plan = cadastretest::PlanProjection();
+        DefaultProjection = plan;
+        CatalogueFolder = Folder(Name);
+        ASSERT_TRUE(CreateCatalogueTables(nullptr, CatalogueFolder, plan)) << LastMessage.toStdString();
+    }
+    // The catalogue of CatalogueFolder opened in a new main window; Window := its map window.
+    void OpenInNewMainWindow(const QString& CatalogueFolder, std::unique_ptr<TFormMain>& Form,
+                             TFormMainMap*& Window)
+    {
+        Form = std::make_unique<TFormMain>();
+        Form->OpenFiles({CatalogueFolder + QStringLiteral("/cadastre.tab")}, nullptr, 1, false);
+        Window = dynamic_cast<TFormMainMap*>(Form->ActiveMapWindow());
+        ASSERT_NE(Window, nullptr);
     }
     std::unique_ptr<cadastretest::CadastreScope> Scope;
 };

@@ -194,10 +194,7 @@ protected:
         ASSERT_TRUE(Program.Made) << LastMessage.toStdString();
         Folder = Scratch.file(QStringLiteral("catalogue"));
         QDir().mkpath(Folder);
-        // A plan system in metres whose bounds keep a tenth of a millimetre.
-        mxProjection plan;
-        plan.Params = QStringLiteral("0,7,-1000,-1000,9000,9000");
-        ASSERT_TRUE(ParseProjectionParams(plan.Params, plan.CoordSys));
+        const mxProjection plan = cadastretest::PlanProjection();
         ASSERT_TRUE(CreateCatalogueTables(nullptr, Folder, plan)) << LastMessage.toStdString();
         TMapXLayer* cadastre = nullptr;
         ASSERT_TRUE(Window.OpenCatalogue(Folder + QStringLiteral("/cadastre.tab"), false, cadastre));

@@ -104,16 +104,8 @@ public:
     void SetUp() override
     {
         CatalogueWindowTest::SetUp();
-        mxProjection plan;
-        plan.Params = QStringLiteral("0,7,-1000,-1000,9000,9000");
-        ASSERT_TRUE(ParseProjectionParams(plan.Params, plan.CoordSys));
-        DefaultProjection = plan;
-        CatalogueFolder = Folder(QStringLiteral("catalogue"));
-        ASSERT_TRUE(CreateCatalogueTables(nullptr, CatalogueFolder, plan)) << LastMessage.toStdString();
-        Form = std::make_unique<TFormMain>();
-        Form->OpenFiles({CatalogueFolder + QStringLiteral("/cadastre.tab")}, nullptr, 1, false);
-        Window = dynamic_cast<TFormMainMap*>(Form->ActiveMapWindow());
-        ASSERT_NE(Window, nullptr);
+        ASSERT_NO_FATAL_FAILURE(MakeEmptyCatalogue(QStringLiteral("catalogue"), CatalogueFolder));
+        ASSERT_NO_FATAL_FAILURE(OpenInNewMainWindow(CatalogueFolder, Form, Window));
         ASSERT_NE(Layer(QStringLiteral("tohki_cdb")), nullptr);
     }
     void TearDown() override

@@ -87,12 +87,7 @@ protected:
     {
         CatalogueWindowTest::SetUp();
         Style.emplace(ExtractUgodieStyle, ResidualStyle());
-        mxProjection plan;
-        plan.Params = QStringLiteral("0,7,-1000,-1000,9000,9000");
-        ASSERT_TRUE(ParseProjectionParams(plan.Params, plan.CoordSys));
-        DefaultProjection = plan;
-        CatalogueFolder = Folder(QStringLiteral("catalogue"));
-        ASSERT_TRUE(CreateCatalogueTables(nullptr, CatalogueFolder, plan)) << LastMessage.toStdString();
+        ASSERT_NO_FATAL_FAILURE(MakeEmptyCatalogue(QStringLiteral("catalogue"), CatalogueFolder));
         if (DropLandUsePerimeter) {
             // An older land-use table without obj_perim.
             const TCatalogueTable& table = *FindCatalogueTable(QStringLiteral("ugodie_cdb"));

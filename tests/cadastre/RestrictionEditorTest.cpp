@@ -311,9 +311,7 @@ TEST_F(RestrictionEditorTest, ATableLackingAFieldShowsItsBoxDisabledAndWritesThe
         table.Fields.end());
     const QString file = Scratch.file(QStringLiteral("other/ogranichenie_old.tab"));
     QDir().mkpath(QFileInfo(file).path());
-    mxProjection plan;
-    plan.Params = QStringLiteral("0,7,-1000,-1000,9000,9000");
-    ASSERT_TRUE(ParseProjectionParams(plan.Params, plan.CoordSys));
+    const mxProjection plan = cadastretest::PlanProjection();
     ASSERT_TRUE(CreateTabFile(file, plan, CatalogueFields(table), false)) << LastMessage.toStdString();
     TMapXLayer* old = nullptr;
     ASSERT_TRUE(Window.OpenTableLayer(file, false, old, true));

@@ -133,12 +133,7 @@ protected:
         CatalogueWindowTest::SetUp();
         // Workspaces are read and written by the document routines (the scope puts the hooks back).
         InstallDocumentRoutines();
-        mxProjection plan;
-        plan.Params = QStringLiteral("0,7,-1000,-1000,9000,9000");
-        ASSERT_TRUE(ParseProjectionParams(plan.Params, plan.CoordSys));
-        DefaultProjection = plan;
-        CatalogueFolder = Folder(QStringLiteral("catalogue"));
-        ASSERT_TRUE(CreateCatalogueTables(nullptr, CatalogueFolder, plan)) << LastMessage.toStdString();
+        ASSERT_NO_FATAL_FAILURE(MakeEmptyCatalogue(QStringLiteral("catalogue"), CatalogueFolder));
     }
     void TearDown() override
     {
