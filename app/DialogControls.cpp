@@ -1,5 +1,7 @@
 #include "app/DialogControls.h"
 
+#include "core/Messages.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -47,4 +49,16 @@ void selectComboText(QComboBox* Combo, const QString& Text)
     const int i = Combo->findText(Text, Qt::MatchExactly);
     if (i >= 0)
         Combo->setCurrentIndex(i);
+}
+
+bool combosChosen(std::initializer_list<std::pair<QComboBox*, const char*>> Checks)
+{
+    for (const auto& [combo, text] : Checks) {
+        if (combo->currentIndex() >= 0)
+            continue;
+        combo->setFocus();
+        ShowBalloonHint(QStringLiteral("Предупреждение"), QString::fromUtf8(text), 2, combo);
+        return false;
+    }
+    return true;
 }

@@ -2,6 +2,9 @@
 // by the names the dialogs have always used.
 #pragma once
 
+#include <initializer_list>
+#include <utility>
+
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
@@ -20,3 +23,6 @@ QCheckBox* checkBox(QWidget* Parent, const char* Name, const char* Caption);
 QHBoxLayout* okCancelRow(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel);
 // Makes Text the current item of Combo when the list holds it exactly; otherwise nothing changes.
 void selectComboText(QComboBox* Combo, const QString& Text);
+// True when every list has a current item; otherwise the first without one gets the focus and a
+// warning balloon with its text (UTF-8), and the result is false.
+bool combosChosen(std::initializer_list<std::pair<QComboBox*, const char*>> Checks);

@@ -132,18 +132,10 @@ void TFormCreatePointsViaXY::BPickStylePointClick()
 
 bool TFormCreatePointsViaXY::Validate()
 {
-    const std::pair<QComboBox*, const char*> checks[] = {{ComboBoxTables, "Таблица не указана."},
-                                                         {ComboBoxX, "Поле не указано."},
-                                                         {ComboBoxY, "Поле не указано."},
-                                                         {ComboBoxDstTables, "Таблица не указана."}};
-    for (const auto& [combo, text] : checks) {
-        if (combo->currentIndex() >= 0)
-            continue;
-        combo->setFocus();
-        ShowBalloonHint(QStringLiteral("Предупреждение"), QString::fromUtf8(text), 2, combo);
-        return false;
-    }
-    return true;
+    return combosChosen({{ComboBoxTables, "Таблица не указана."},
+                         {ComboBoxX, "Поле не указано."},
+                         {ComboBoxY, "Поле не указано."},
+                         {ComboBoxDstTables, "Таблица не указана."}});
 }
 
 void TFormCreatePointsViaXY::BOkClick()

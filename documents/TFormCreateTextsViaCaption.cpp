@@ -145,17 +145,9 @@ void TFormCreateTextsViaCaption::BPickStyleTextClick()
 
 bool TFormCreateTextsViaCaption::Validate()
 {
-    const std::pair<QComboBox*, const char*> checks[] = {{ComboBoxTables, "Таблица не указана."},
-                                                         {ComboBoxField, "Поле не указано."},
-                                                         {ComboBoxDstTables, "Таблица не указана."}};
-    for (const auto& [combo, text] : checks) {
-        if (combo->currentIndex() >= 0)
-            continue;
-        combo->setFocus();
-        ShowBalloonHint(QStringLiteral("Предупреждение"), QString::fromUtf8(text), 2, combo);
-        return false;
-    }
-    return true;
+    return combosChosen({{ComboBoxTables, "Таблица не указана."},
+                         {ComboBoxField, "Поле не указано."},
+                         {ComboBoxDstTables, "Таблица не указана."}});
 }
 
 void TFormCreateTextsViaCaption::BOkClick()
