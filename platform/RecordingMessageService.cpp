@@ -74,6 +74,15 @@ QList<ShownMessage> RecordingMessageService::OfKind(MessageKind Kind) const
     return out;
 }
 
+QStringList RecordingMessageService::TextsOfKind(MessageKind Kind) const
+{
+    QStringList out;
+    for (const ShownMessage& m : Shown)
+        if (m.Kind == Kind)
+            out << m.Text;
+    return out;
+}
+
 void RecordingMessageService::Clear()
 {
     Shown.clear();

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QQueue>
+#include <QStringList>
 
 namespace platform {
 
@@ -42,6 +43,8 @@ public:
     void AnswerTextCancel() { TextAnswers.enqueue(std::nullopt); }
     // Messages of one kind, in the order shown.
     QList<ShownMessage> OfKind(MessageKind Kind) const;
+    // The texts of the messages of one kind, in the order shown.
+    QStringList TextsOfKind(MessageKind Kind) const;
     void Clear();
 
     QList<ShownMessage> Shown;

@@ -21,13 +21,7 @@ protected:
         ZoneTableStagedHook = nullptr;
         CatalogueWindowTest::TearDown();
     }
-    QStringList Texts(platform::MessageKind Kind) const
-    {
-        QStringList texts;
-        for (const auto& m : Messages.OfKind(Kind))
-            texts << m.Text;
-        return texts;
-    }
+    QStringList Texts(platform::MessageKind Kind) const { return Messages.TextsOfKind(Kind); }
     TCadastreToolDialogs SavedDialogs;
     testsupport::DialogScripts Dialogs;
 };

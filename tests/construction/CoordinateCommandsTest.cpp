@@ -152,13 +152,7 @@ protected:
         Rec = W->FindRecord(QStringLiteral("plots"));
         return InFile(Path, Type);
     }
-    QStringList Texts(platform::MessageKind Kind) const
-    {
-        QStringList texts;
-        for (const auto& m : Messages.OfKind(Kind))
-            texts << m.Text;
-        return texts;
-    }
+    QStringList Texts(platform::MessageKind Kind) const { return Messages.TextsOfKind(Kind); }
 
     drawtest::SettingsScope Settings;
     constructiontest::GlobalsScope Globals;

@@ -65,13 +65,7 @@ protected:
         EXPECT_TRUE(W->SaveTableFiles(Record(QStringLiteral("plots"))));
         return gdalshapes::Read(Path);
     }
-    QStringList Texts(platform::MessageKind Kind) const
-    {
-        QStringList texts;
-        for (const auto& m : Messages.OfKind(Kind))
-            texts << m.Text;
-        return texts;
-    }
+    QStringList Texts(platform::MessageKind Kind) const { return Messages.TextsOfKind(Kind); }
 
     engine::Map Factory;
     constructiontest::GlobalsScope Globals;

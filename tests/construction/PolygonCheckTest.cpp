@@ -53,13 +53,7 @@ protected:
         });
     }
     engine::Layer& Cosmetic() { return Layer(QStringLiteral("Косметический слой")); }
-    QStringList Texts(platform::MessageKind Kind) const
-    {
-        QStringList texts;
-        for (const auto& m : Messages.OfKind(Kind))
-            texts << m.Text;
-        return texts;
-    }
+    QStringList Texts(platform::MessageKind Kind) const { return Messages.TextsOfKind(Kind); }
 
     CheckSettingsScope SettingsKept;
     constructiontest::GlobalsScope Globals;

@@ -132,13 +132,7 @@ protected:
         action->trigger();
         EXPECT_EQ(Dialogs.Pending(), 0);
     }
-    QStringList Texts(platform::MessageKind Kind) const
-    {
-        QStringList texts;
-        for (const auto& m : Messages.OfKind(Kind))
-            texts << m.Text;
-        return texts;
-    }
+    QStringList Texts(platform::MessageKind Kind) const { return Messages.TextsOfKind(Kind); }
 
     drawtest::SettingsScope Settings;
     constructiontest::GlobalsScope Globals;

@@ -31,13 +31,7 @@ protected:
     }
 
     // The texts shown in boxes of Kind, in order.
-    QStringList Texts(platform::MessageKind Kind) const
-    {
-        QStringList texts;
-        for (const auto& m : Messages.OfKind(Kind))
-            texts << m.Text;
-        return texts;
-    }
+    QStringList Texts(platform::MessageKind Kind) const { return Messages.TextsOfKind(Kind); }
     QStringList Balloons() const { return Texts(platform::MessageKind::Balloon); }
     static QList<int> SelectedKeys(const engine::Layer& Layer)
     {

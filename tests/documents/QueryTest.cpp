@@ -53,13 +53,7 @@ protected:
         std::sort(keys.begin(), keys.end());
         return keys;
     }
-    QStringList Texts(platform::MessageKind Kind) const
-    {
-        QStringList texts;
-        for (const auto& m : Messages.OfKind(Kind))
-            texts << m.Text;
-        return texts;
-    }
+    QStringList Texts(platform::MessageKind Kind) const { return Messages.TextsOfKind(Kind); }
 
     testsupport::DialogScripts Dialogs;
     QString ParcelsFile, ZonesFile;

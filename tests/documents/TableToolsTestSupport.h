@@ -55,13 +55,7 @@ protected:
         std::sort(keys.begin(), keys.end());
         return keys;
     }
-    QStringList Texts(platform::MessageKind Kind) const
-    {
-        QStringList texts;
-        for (const auto& m : Messages.OfKind(Kind))
-            texts << m.Text;
-        return texts;
-    }
+    QStringList Texts(platform::MessageKind Kind) const { return Messages.TextsOfKind(Kind); }
     static void Choose(QComboBox* List, const QString& Text)
     {
         const int i = List->findText(Text, Qt::MatchExactly);

@@ -126,13 +126,7 @@ protected:
             return QString();
         return rec->WorkFile.isEmpty() ? File : rec->WorkFile;
     }
-    QStringList Texts(platform::MessageKind Kind) const
-    {
-        QStringList texts;
-        for (const auto& m : Messages.OfKind(Kind))
-            texts << m.Text;
-        return texts;
-    }
+    QStringList Texts(platform::MessageKind Kind) const { return Messages.TextsOfKind(Kind); }
 
     drawtest::SettingsScope Settings;
     constructiontest::GlobalsScope Globals;
