@@ -7,6 +7,7 @@
 // - cascade_writes: against a plain GDAL loop rewriting the same rows with the same new geometries
 //   and values, their row numbers given.
 #include "BenchParcels.h"
+#include "BenchProgram.h"
 #include "app/TFormMainMap.h"
 #include "cadastre/CatalogueCreation.h"
 #include "cadastre/CatalogueRowKeeper.h"
@@ -375,14 +376,9 @@ double GdalRewrite(const Run& Written, const QString& Peer)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    engine::RegisterGdalDrivers();
-    SilentMode = true;
+    bench::BenchProgram program(argc, argv);
+    const QTemporaryDir& dir = program.Dir();
     PointCoordRoundToUse = false;
-    QTemporaryDir dir;
-    GlobalVar.Settings.CacheDir = QDir(dir.path()).filePath(QStringLiteral("Cashe/20260101000000"));
-    QDir().mkpath(GlobalVar.Settings.CacheDir);
     mxProjection plan;
     plan.Params = QStringLiteral("0,7,400000,400000,2000000,2000000");
     if (!ParseProjectionParams(plan.Params, plan.CoordSys))

@@ -3,6 +3,7 @@
 // the table, and "Кол-во пересечений объектов" of 10,000 parcels against the 100,000 against a GEOS
 // STRtree query loop with the same predicate, its counts written into a copy.
 #include "BenchParcels.h"
+#include "BenchProgram.h"
 #include "app/TFormMainMap.h"
 #include "core/GlobalVar.h"
 #include "core/MapXLayer.h"
@@ -120,14 +121,9 @@ double geosCounts(const QString& Big, const QString& Small, const QString& Small
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    engine::RegisterGdalDrivers();
-    SilentMode = true;
+    bench::BenchProgram program(argc, argv);
+    const QTemporaryDir& dir = program.Dir();
     const Scale scale = scaleOf(argc, argv);
-    QTemporaryDir dir;
-    GlobalVar.Settings.CacheDir = QDir(dir.path()).filePath(QStringLiteral("Cashe/20260101000000"));
-    QDir().mkpath(GlobalVar.Settings.CacheDir);
     const QString file = QDir(dir.path()).filePath(QStringLiteral("parcels.tab"));
     const QString peerFile = QDir(dir.path()).filePath(QStringLiteral("peer.tab"));
     Scale smallScale = scale;

@@ -3,6 +3,7 @@
 // the overlap search of one region (2 km a side) against the 100,000-parcel table against a GEOS
 // STRtree query with the intersection areas.
 #include "BenchParcels.h"
+#include "BenchProgram.h"
 #include "app/TFormMainMap.h"
 #include "core/FeatureGeometry.h"
 #include "core/GlobalVar.h"
@@ -186,14 +187,9 @@ double geosOverlaps(const QString& Parcels, double X0, double Y0, long& Found)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    engine::RegisterGdalDrivers();
-    SilentMode = true;
+    bench::BenchProgram program(argc, argv);
+    const QTemporaryDir& dir = program.Dir();
     const Scale scale = scaleOf(argc, argv);
-    QTemporaryDir dir;
-    GlobalVar.Settings.CacheDir = QDir(dir.path()).filePath(QStringLiteral("Cashe/20260101000000"));
-    QDir().mkpath(GlobalVar.Settings.CacheDir);
     const QString source = QDir(dir.path()).filePath(QStringLiteral("xy.tab"));
     const QString target = QDir(dir.path()).filePath(QStringLiteral("points.tab"));
     const QString peerTarget = QDir(dir.path()).filePath(QStringLiteral("peer_points.tab"));

@@ -5,6 +5,7 @@
 // - numbering_scaling: 500 such plots numbered while tohki_cdb already holds 100,000 rows, against
 //   the same 500 plots with an empty tohki_cdb.
 #include "BenchParcels.h"
+#include "BenchProgram.h"
 #include "app/TFormMainMap.h"
 #include "cadastre/CatalogueCreation.h"
 #include "cadastre/CatalogueSchema.h"
@@ -189,13 +190,8 @@ double GdalRows(const QString& Path, int Rows)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    engine::RegisterGdalDrivers();
-    SilentMode = true;
-    QTemporaryDir dir;
-    GlobalVar.Settings.CacheDir = QDir(dir.path()).filePath(QStringLiteral("Cashe/20260101000000"));
-    QDir().mkpath(GlobalVar.Settings.CacheDir);
+    bench::BenchProgram program(argc, argv);
+    const QTemporaryDir& dir = program.Dir();
     QWidget main;
 
     {

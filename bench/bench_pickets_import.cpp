@@ -2,6 +2,7 @@
 // against a plain GDAL loop that reads the same file and writes the same points with their five
 // fields into a MapInfo table.
 #include "BenchParcels.h"
+#include "BenchProgram.h"
 #include "app/TFormMainMap.h"
 #include "construction/InstallConstruction.h"
 #include "construction/MapOperation.h"
@@ -87,13 +88,8 @@ double gdalImport(const QString& Source, const QString& Path)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    engine::RegisterGdalDrivers();
-    SilentMode = true;
-    QTemporaryDir dir;
-    GlobalVar.Settings.CacheDir = QDir(dir.path()).filePath(QStringLiteral("Cashe/20260101000000"));
-    QDir().mkpath(GlobalVar.Settings.CacheDir);
+    bench::BenchProgram program(argc, argv);
+    const QTemporaryDir& dir = program.Dir();
     const QString source = QDir(dir.path()).filePath(QStringLiteral("pickets.csv"));
     const QString table = QDir(dir.path()).filePath(QStringLiteral("pickets.tab"));
     const QString peerTable = QDir(dir.path()).filePath(QStringLiteral("peer.tab"));

@@ -2,6 +2,7 @@
 // table shifted by typed points (quick flag off), against a plain GDAL loop that rewrites the same
 // shifted geometries into a copy of the table.
 #include "BenchParcels.h"
+#include "BenchProgram.h"
 #include "app/TFormMainMap.h"
 #include "construction/InstallConstruction.h"
 #include "construction/MapOperation.h"
@@ -50,16 +51,11 @@ double gdalShift(const QString& Path)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    engine::RegisterGdalDrivers();
-    SilentMode = true;
+    bench::BenchProgram program(argc, argv);
+    const QTemporaryDir& dir = program.Dir();
     Scale scale = scaleOf(argc, argv);
     scale.Parcels /= 10;
     scale.Grid = int(std::ceil(std::sqrt(double(scale.Parcels))));
-    QTemporaryDir dir;
-    GlobalVar.Settings.CacheDir = QDir(dir.path()).filePath(QStringLiteral("Cashe/20260101000000"));
-    QDir().mkpath(GlobalVar.Settings.CacheDir);
     const QString file = QDir(dir.path()).filePath(QStringLiteral("parcels.tab"));
     const QString peerFile = QDir(dir.path()).filePath(QStringLiteral("peer.tab"));
     if (!makeTable(file, scale, 7) || !copyTable(file, peerFile))

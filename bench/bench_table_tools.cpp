@@ -4,6 +4,7 @@
 // commands run whole, as from the menu, up to the result table opened in a map window; the opening
 // is also timed apart (no goal) so that a miss shows where the time went.
 #include "BenchParcels.h"
+#include "BenchProgram.h"
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
 #include "app/TFormProposeOpen.h"
@@ -182,16 +183,11 @@ double openTime(const QString& Path)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    engine::RegisterGdalDrivers();
-    SilentMode = true;
+    bench::BenchProgram program(argc, argv);
+    const QTemporaryDir& dir = program.Dir();
     InitMapEngine();
     const Scale scale = scaleOf(argc, argv);
-    QTemporaryDir dir;
     const QDir d(dir.path());
-    GlobalVar.Settings.CacheDir = d.filePath(QStringLiteral("Cashe/20260101000000"));
-    QDir().mkpath(GlobalVar.Settings.CacheDir);
     FormDialog = new TFormDialog();
     TFormMainMap::InstallFactory();
 

@@ -4,6 +4,7 @@
 // - workset_build: the map window's build of the working set against a plain GDAL loop that copies
 //   the same rows into memory layers, with one attribute filter per table.
 #include "BenchParcels.h"
+#include "BenchProgram.h"
 #include "app/TFormMainMap.h"
 #include "cadastre/CatalogueCreation.h"
 #include "cadastre/WorkSet.h"
@@ -232,13 +233,8 @@ int WorkSetRows(const TFormMainMap& Window)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    engine::RegisterGdalDrivers();
-    SilentMode = true;
-    QTemporaryDir dir;
-    GlobalVar.Settings.CacheDir = QDir(dir.path()).filePath(QStringLiteral("Cashe/20260101000000"));
-    QDir().mkpath(GlobalVar.Settings.CacheDir);
+    bench::BenchProgram program(argc, argv);
+    const QTemporaryDir& dir = program.Dir();
     mxProjection plan;
     plan.Params = QStringLiteral("0,7,400000,400000,2000000,2000000");
     if (!ParseProjectionParams(plan.Params, plan.CoordSys))
