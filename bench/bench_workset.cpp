@@ -3,6 +3,7 @@
 // plot, numbered points of plots, land uses and quarters, node marks and length labels):
 // - workset_build: the map window's build of the working set against a plain GDAL loop that copies
 //   the same rows into memory layers, with one attribute filter per table.
+#include "BenchCatalogue.h"
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/TFormMainMap.h"
@@ -20,8 +21,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <map>
-#include <string>
 #include <vector>
 
 using namespace bench;
@@ -31,13 +30,6 @@ namespace {
 constexpr int Plots = 50000;
 constexpr int Step = 250; // 200 plots
 constexpr double PlotCell = 40.0;
-const char* const RegionStyle = "BRUSH(fc:#ffffff,bc:#ffffff,id:\"mapinfo-brush-1,ogr-brush-1\");PEN(w:1px,c:"
-                                "#000000,id:\"mapinfo-pen-2,ogr-pen-0\")";
-const char* const SymbolStyle = "SYMBOL(id:\"mapinfo-sym-35,ogr-sym-10\",c:#ff0000,s:12pt)";
-
-struct Pt {
-    double X, Y;
-};
 
 std::vector<Pt> PlotCorners(int i)
 {
@@ -53,63 +45,6 @@ std::vector<Pt> QuarterCorners(int q)
     const double qx = Origin + (q % 100) * 10 * PlotCell, qy = Origin + (q / 100) * 5 * PlotCell;
     return {
         {qx, qy}, {qx, qy + 5 * PlotCell}, {qx + 10 * PlotCell, qy + 5 * PlotCell}, {qx + 10 * PlotCell, qy}};
-}
-
-OGRPolygon* Polygon(const std::vector<Pt>& C)
-{
-    auto* ring = new OGRLinearRing;
-    for (const Pt& p : C)
-        ring->addPoint(p.X, p.Y);
-    ring->addPoint(C.front().X, C.front().Y);
-    auto* poly = new OGRPolygon;
-    poly->addRingDirectly(ring);
-    return poly;
-}
-
-using Values = std::map<std::string, QString>;
-
-class Writer {
-public:
-    explicit Writer(const QString& Path)
-    {
-        ds_ = static_cast<GDALDataset*>(GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE,
-                                                   nullptr, nullptr, nullptr));
-        layer_ = ds_ ? ds_->GetLayer(0) : nullptr;
-    }
-    ~Writer()
-    {
-        if (ds_)
-            GDALClose(ds_);
-    }
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
-    bool Ok() const { return layer_ != nullptr && ok_; }
-    void Add(OGRGeometry* G, const char* Style, const Values& V)
-    {
-        OGRFeature* f = OGRFeature::CreateFeature(layer_->GetLayerDefn());
-        for (const auto& [name, value] : V)
-            f->SetField(name.c_str(), value.toUtf8().constData());
-        f->SetGeometryDirectly(G);
-        f->SetStyleString(Style);
-        ok_ = ok_ && layer_->CreateFeature(f) == OGRERR_NONE;
-        OGRFeature::DestroyFeature(f);
-    }
-    void Text(double X, double Y, const QString& Caption, const Values& V)
-    {
-        const QByteArray style =
-            QStringLiteral("LABEL(t:\"%1\",a:0,s:2g,c:#000000,p:1,f:\"Arial\")").arg(Caption).toUtf8();
-        Add(new OGRPoint(X, Y), style.constData(), V);
-    }
-
-private:
-    GDALDataset* ds_ = nullptr;
-    OGRLayer* layer_ = nullptr;
-    bool ok_ = true;
-};
-
-QString TablePath(const QString& Folder, const char* Table)
-{
-    return Folder + QLatin1Char('/') + QLatin1String(Table) + QStringLiteral(".tab");
 }
 
 bool MakeCatalogue(const QString& Folder, const mxProjection& Projection)

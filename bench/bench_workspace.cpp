@@ -1,19 +1,24 @@
-// Writing a map window's workspace part whose working set holds 2,000 plots and 40,000 point
-// labels (20 per plot) against a plain GDAL loop that reads the same obj_id, parent_id and
-// coordinates once.
+// Writing the workspace part of a catalogue's map window whose working set holds 2,000 plots and
+// their 40,000 numbered points (20 per plot): the catalogue is generated (40 quarters of 50 plots,
+// each plot a 20-corner polygon with a numbered point at every corner), opened into the window, and
+// its working set built from every plot as "База участков" builds it; the timed part is the
+// window's part of the workspace appended to a file. The peer is a plain GDAL loop that reads the
+// same obj_id, parent_id and coordinates of the plots and points once.
+#include "BenchCatalogue.h"
 #include "BenchParcels.h"
+#include "BenchProgram.h"
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
+#include "cadastre/CatalogueCreation.h"
+#include "cadastre/WorkSet.h"
 #include "core/MapGlobal.h"
+#include "core/MapXLayer.h"
+#include "core/Messages.h"
+#include "core/Projections.h"
 #include "documents/WorkspaceWriter.h"
-#include "engine/MapEngine.h"
-#include "engine/support/GdalDrivers.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
-#include <gdal_priv.h>
-#include <ogrsf_frmts.h>
+#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,46 +28,98 @@ using namespace bench;
 namespace {
 
 constexpr int Plots = 2000;
+constexpr int PlotsPerQuarter = 50;
 constexpr int PointsPerPlot = 20;
+constexpr double PlotCell = 40.0;
 
-void writeTable(const QString& Path, const engine::Features& Objects, const QList<QList<QVariant>>& Values)
+int PlotId(int I)
 {
-    engine::Fields fields;
-    fields.AddIntegerField(QStringLiteral("obj_id"));
-    fields.AddIntegerField(QStringLiteral("parent_id"));
-    engine::Map m;
-    {
-        engine::LayerInfo info(engine::LayerInfo::NewTable);
-        info.AddParameter(QStringLiteral("FileSpec"), Path);
-        info.AddParameter(QStringLiteral("Name"), QStringLiteral("t"));
-        info.AddParameter(QStringLiteral("Fields"), fields);
-        info.AddParameter(QStringLiteral("Features"), Objects);
-        info.AddParameter(QStringLiteral("CoordSys"),
-                          engine::CoordSys::NonEarth(engine::unit::Meter, engine::Rectangle(0, 0, 1e6, 1e6)));
-        info.AddParameter(QStringLiteral("OverwriteFile"), QStringLiteral("1"));
-        m.Layers().Add(info);
-    }
-    engine::Map m2;
-    engine::Layer& layer = m2.Layers().Add(Path);
-    for (int i = 0; i < Values.size(); ++i)
-        layer.WriteRowData(i + 1, Values[i]);
+    return 100000 + I * 10;
 }
 
-// The peer: every object's obj_id, parent_id and point read once with GDAL.
-double readWithGdal(const QStringList& Paths, long& Sum)
+// Plot I: a square of 30 m inside its cell with five corners on each side, set off by a few
+// millimetres so that the coordinates have decimals to round.
+std::vector<Pt> PlotCorners(int I)
+{
+    const int q = I / PlotsPerQuarter, j = I % PlotsPerQuarter;
+    const double x = Origin + (q % 10) * 10 * PlotCell + (j % 10) * PlotCell + 5;
+    const double y = Origin + (q / 10) * 5 * PlotCell + (j / 10) * PlotCell + 5;
+    std::vector<Pt> c;
+    for (int side = 0; side < 4; ++side)
+        for (int k = 0; k < PointsPerPlot / 4; ++k) {
+            const double t = k * 6.0 + 0.001234 * (k + 1);
+            switch (side) {
+            case 0:
+                c.push_back({x, y + t});
+                break;
+            case 1:
+                c.push_back({x + t, y + 30});
+                break;
+            case 2:
+                c.push_back({x + 30, y + 30 - t});
+                break;
+            default:
+                c.push_back({x + 30 - t, y});
+                break;
+            }
+        }
+    return c;
+}
+
+std::vector<Pt> QuarterCorners(int Q)
+{
+    const double x = Origin + (Q % 10) * 10 * PlotCell, y = Origin + (Q / 10) * 5 * PlotCell;
+    return {{x, y}, {x, y + 5 * PlotCell}, {x + 10 * PlotCell, y + 5 * PlotCell}, {x + 10 * PlotCell, y}};
+}
+
+bool MakeCatalogue(const QString& Folder, const mxProjection& Projection)
+{
+    if (!CreateCatalogueTables(nullptr, Folder, Projection))
+        return false;
+    Writer quarters(TablePath(Folder, "kvartal_cdb")), plots(TablePath(Folder, "dilanka_cdb")),
+        points(TablePath(Folder, "tohki_cdb"));
+    for (int q = 0; q * PlotsPerQuarter < Plots; ++q)
+        quarters.Add(Polygon(QuarterCorners(q)), RegionStyle, {{"obj_id", QString::number(q + 1)}});
+    for (int i = 0; i < Plots; ++i) {
+        const QString plot = QString::number(PlotId(i));
+        const std::vector<Pt> c = PlotCorners(i);
+        plots.Add(Polygon(c), RegionStyle,
+                  {{"obj_id", plot}, {"parent_id", QString::number(i / PlotsPerQuarter + 1)}});
+        for (int k = 0; k < PointsPerPlot; ++k) {
+            const Pt& p = c[size_t(k)];
+            points.Text(p.X, p.Y, QString::number(k + 1),
+                        {{"parent_id", plot},
+                         {"parent_node", QStringLiteral("1_%1").arg(k + 1)},
+                         {"pt_vis", QStringLiteral("T")},
+                         {"pt_name", QString::number(k + 1)},
+                         {"pt_x", QString::number(p.X, 'f', 2)},
+                         {"pt_y", QString::number(p.Y, 'f', 2)}});
+        }
+    }
+    return quarters.Ok() && plots.Ok() && points.Ok();
+}
+
+// The peer: obj_id and parent_id of every plot with its object's extent, and parent_id and the
+// point of every numbered point, read once with GDAL.
+double ReadWithGdal(const QString& Folder, long long& Sum)
 {
     const auto t = Clock::now();
     Sum = 0;
-    for (const QString& path : Paths) {
-        GDALDataset* ds = static_cast<GDALDataset*>(
-            GDALOpenEx(path.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    for (const char* table : {"dilanka_cdb", "tohki_cdb"}) {
+        auto* ds = static_cast<GDALDataset*>(GDALOpenEx(TablePath(Folder, table).toUtf8().constData(),
+                                                        GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr,
+                                                        nullptr));
+        if (!ds)
+            return -1;
         OGRLayer* layer = ds->GetLayer(0);
+        const int id = layer->GetLayerDefn()->GetFieldIndex("obj_id");
+        const int parent = layer->GetLayerDefn()->GetFieldIndex("parent_id");
         for (auto& f : *layer) {
-            Sum += f->GetFieldAsInteger(0) + f->GetFieldAsInteger(1);
+            Sum += (id >= 0 ? f->GetFieldAsInteger(id) : 0) + f->GetFieldAsInteger(parent);
             if (const OGRGeometry* g = f->GetGeometryRef()) {
                 OGREnvelope e;
                 g->getEnvelope(&e);
-                Sum += long(e.MinX) + long(e.MinY);
+                Sum += static_cast<long long>(e.MinX) + static_cast<long long>(e.MinY);
             }
         }
         GDALClose(ds);
@@ -74,59 +131,65 @@ double readWithGdal(const QStringList& Paths, long& Sum)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    engine::RegisterGdalDrivers();
-    QTemporaryDir dir;
-    const QDir d(dir.path());
-    engine::Map m;
-    engine::Features plots, points;
-    QList<QList<QVariant>> plotValues, pointValues;
-    engine::Style text;
-    text.SetTextFontSize(8);
-    for (int p = 0; p < Plots; ++p) {
-        const double x = 1000 + (p % 50) * 100.0, y = 1000 + (p / 50) * 100.0;
-        engine::Points ring;
-        ring.AddXY(x, y);
-        ring.AddXY(x + 90, y);
-        ring.AddXY(x + 90, y + 90);
-        ring.AddXY(x, y + 90);
-        plots.Add(m.FeatureFactory().CreateRegion(ring));
-        plotValues.append({p + 1, 0});
-        for (int k = 0; k < PointsPerPlot; ++k) {
-            points.Add(m.FeatureFactory().CreateText(engine::Point(x + k * 4.123456, y + k * 3.5),
-                                                     QString::number(k + 1), 0, text));
-            pointValues.append({p * PointsPerPlot + k + 1, p + 1});
-        }
+    BenchProgram program(argc, argv);
+    const QDir dir(program.Dir().path());
+    mxProjection plan;
+    plan.Params = QStringLiteral("0,7,400000,400000,2000000,2000000");
+    if (!ParseProjectionParams(plan.Params, plan.CoordSys))
+        return 1;
+    const QString folder = dir.filePath(QStringLiteral("catalogue"));
+    QDir().mkpath(folder);
+    if (!MakeCatalogue(folder, plan)) {
+        std::fprintf(stderr, "cannot make the catalogue\n");
+        return 1;
     }
-    const QString plotFile = d.filePath(QStringLiteral("dilanka.tab"));
-    const QString pointFile = d.filePath(QStringLiteral("tohki.tab"));
-    writeTable(plotFile, plots, plotValues);
-    writeTable(pointFile, points, pointValues);
 
     QWidget main;
     TFormMainMap window(&main);
-    for (const QString& file : {plotFile, pointFile}) {
-        TMapXLayer* rec = nullptr;
-        window.OpenTableLayer(file, true, rec, true);
-        rec->IsWorkSet = true;
+    TMapXLayer* record = nullptr;
+    if (!window.OpenCatalogue(folder + QStringLiteral("/cadastre.tab"), false, record)) {
+        std::fprintf(stderr, "cannot open the catalogue: %s\n", qPrintable(LastMessage));
+        return 1;
     }
+    QStringList plotIds, quarterIds;
+    for (int i = 0; i < Plots; ++i)
+        plotIds << QString::number(PlotId(i));
+    for (int q = 0; q * PlotsPerQuarter < Plots; ++q)
+        quarterIds << QString::number(q + 1);
+    BuildWorkSet(window, plotIds, quarterIds);
+    if (window.FPrintPlots.size() != Plots) {
+        std::fprintf(stderr, "the working set holds %lld plots (%s)\n",
+                     static_cast<long long>(window.FPrintPlots.size()), qPrintable(LastMessage));
+        return 1;
+    }
+    SaveGWPCompact = false;
     CadastreNoSaveWork = false;
     CoordPrecision = 2;
 
-    long sum = 0;
-    readWithGdal({plotFile, pointFile}, sum); // warm the file cache
+    const QString file = dir.filePath(QStringLiteral("bench.gwp"));
+    long long sum = 0;
+    ReadWithGdal(folder, sum); // the file cache warmed for both sides
     double peer = 1e300, ours = 1e300;
-    QString params;
     for (int run = 0; run < 3; ++run) {
-        peer = std::min(peer, readWithGdal({plotFile, pointFile}, sum));
+        peer = std::min(peer, ReadWithGdal(folder, sum));
+        QFile header(file);
+        if (!header.open(QIODevice::WriteOnly | QIODevice::Truncate) || header.write("!version 1\r\n") < 0)
+            return 1;
+        header.close();
         const auto t = Clock::now();
-        params = WorkSetParams(window);
+        if (!WriteWorkspace(window, file)) {
+            std::fprintf(stderr, "the workspace was not written: %s\n", qPrintable(LastMessage));
+            return 1;
+        }
         ours = std::min(ours, msSince(t));
     }
-    if (params.count(QLatin1Char('*')) != 2 * Plots * PointsPerPlot)
+    QFile written(file);
+    const QByteArray bytes = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    const qsizetype at = bytes.indexOf("/CADASTRE Params=");
+    const QByteArray params = at < 0 ? QByteArray() : bytes.mid(at, bytes.indexOf('\r', at) - at);
+    if (params.count('*') != 2 * Plots * PointsPerPlot)
         std::fprintf(stderr, "working set written incompletely: %lld point values\n",
-                     static_cast<long long>(params.count(QLatin1Char('*'))));
-    line("workspace working set", ours, peer, "ms");
+                     static_cast<long long>(params.count('*')));
+    line("workspace with a working set of 2,000 plots and 40,000 points", ours, peer, 3.0);
     return 0;
 }

@@ -1,0 +1,89 @@
+// What the catalogue benchmarks share: rows written into the empty tables of a catalogue (made by
+// CreateCatalogueTables) with plain GDAL, one writer per table, and the styles they give them.
+#pragma once
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <QString>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+const char* const RegionStyle = "BRUSH(fc:#ffffff,bc:#ffffff,id:\"mapinfo-brush-1,ogr-brush-1\");PEN(w:1px,c:"
+                                "#000000,id:\"mapinfo-pen-2,ogr-pen-0\")";
+const char* const SymbolStyle = "SYMBOL(id:\"mapinfo-sym-35,ogr-sym-10\",c:#ff0000,s:12pt)";
+
+struct Pt {
+    double X, Y;
+};
+
+// A polygon of the corners C (closed here).
+inline OGRPolygon* Polygon(const std::vector<Pt>& C)
+{
+    auto* ring = new OGRLinearRing;
+    for (const Pt& p : C)
+        ring->addPoint(p.X, p.Y);
+    ring->addPoint(C.front().X, C.front().Y);
+    auto* poly = new OGRPolygon;
+    poly->addRingDirectly(ring);
+    return poly;
+}
+
+inline QString TablePath(const QString& Folder, const char* Table)
+{
+    return Folder + QLatin1Char('/') + QLatin1String(Table) + QStringLiteral(".tab");
+}
+
+using Values = std::map<std::string, QString>;
+
+// Appends rows to the table at Path; Ok() is false once a row was refused.
+class Writer {
+public:
+    explicit Writer(const QString& Path)
+    {
+        ds_ = static_cast<GDALDataset*>(GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE,
+                                                   nullptr, nullptr, nullptr));
+        layer_ = ds_ ? ds_->GetLayer(0) : nullptr;
+    }
+    ~Writer()
+    {
+        if (ds_)
+            GDALClose(ds_);
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    bool Ok() const { return layer_ != nullptr && ok_; }
+    void Add(OGRGeometry* G, const char* Style, const Values& V)
+    {
+        if (!layer_) {
+            delete G;
+            ok_ = false;
+            return;
+        }
+        OGRFeature* f = OGRFeature::CreateFeature(layer_->GetLayerDefn());
+        for (const auto& [name, value] : V)
+            f->SetField(name.c_str(), value.toUtf8().constData());
+        f->SetGeometryDirectly(G);
+        f->SetStyleString(Style);
+        ok_ = ok_ && layer_->CreateFeature(f) == OGRERR_NONE;
+        OGRFeature::DestroyFeature(f);
+    }
+    // A text object of Caption anchored at (X, Y).
+    void Text(double X, double Y, const QString& Caption, const Values& V)
+    {
+        const QByteArray style =
+            QStringLiteral("LABEL(t:\"%1\",a:0,s:2g,c:#000000,p:1,f:\"Arial\")").arg(Caption).toUtf8();
+        Add(new OGRPoint(X, Y), style.constData(), V);
+    }
+
+private:
+    GDALDataset* ds_ = nullptr;
+    OGRLayer* layer_ = nullptr;
+    bool ok_ = true;
+};
+
+} // namespace bench
