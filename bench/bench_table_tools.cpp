@@ -85,7 +85,8 @@ long gdalCount(const QString& Path)
 }
 
 // GDAL's own translation of the shapefile into a MapInfo table, with the bounds and the charset
-// (Windows Cyrillic) of the tables our import makes.
+// (Windows Cyrillic) of the tables our import makes: the same fields, values and objects, and no
+// style text on either side (a shapefile has none).
 double gdalTranslate(const QString& Source, const QString& Target, long& Count)
 {
     const auto t = Clock::now();

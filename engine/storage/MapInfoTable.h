@@ -127,6 +127,15 @@ public:
     void ReserveRows(int rows);
     void EndBatch() override;
 
+    // For a conversion: the live rows written as a new table at `path`, where nothing may be
+    // yet (the caller renames it into place), in the charset of new tables, with the side file
+    // its objects need. Failures throw MapEngineError and leave no files. Rows read from a
+    // shapefile carry no style of their own and are written without one, as GDAL's own
+    // translation writes them: they read back in the MapInfo writer's default style, which
+    // differs from the engine's default only in a hollow brush's fore colour, never drawn.
+    // Created, when given, tells whether the table and its fields were made before a failure.
+    void WriteNewTable(const QString& path, bool* created = nullptr) const;
+
 private:
     enum class Kind { Tab, Mif, Shape };
     struct Row {
@@ -209,9 +218,15 @@ private:
     void checkLive(int key, const QString& action) const;
     int writeRow(int key, const Record& r); // key 0: a new row; returns the key
     void fillValues(OGRFeature& f, const QList<QVariant>& values, bool utf8) const;
+    void fillValues(OGRFeature& f, const QList<QVariant>& values, bool utf8,
+                    const QList<FieldDef>& fields) const;
     void flush();
     void materialize();
-    void writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSideStore& side) const;
+    // Rows go out in `fields` (as the new table defines them) and `charset`; without rowStyles
+    // plain rows get no style text.
+    void writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSideStore& side,
+                         const QList<FieldDef>& fields, const QByteArray& charset, bool rowStyles,
+                         bool* created = nullptr) const;
     void replaceFiles(bool liveOnly);
     void touchMap() const;
     QString describeFailure(const QString& action) const;

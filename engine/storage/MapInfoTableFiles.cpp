@@ -9,6 +9,7 @@
 #include "engine/support/QuietGdalErrors.h"
 
 #include <cpl_string.h>
+#include <cpl_vsi.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
@@ -18,8 +19,10 @@
 #include <QHash>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace engine {
 
@@ -84,11 +87,55 @@ void removeTableFiles(const QString& tabPath)
     QFile::remove(MapInfoSideStore::PathFor(tabPath));
 }
 
+namespace {
+
+// A folder in GDAL's memory file system of its own for one table being built.
+class MemoryFolder {
+public:
+    MemoryFolder()
+    {
+        static std::atomic<quint64> serial{0};
+        path_ = QStringLiteral("/vsimem/vm_table_%1_%2/")
+                    .arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0'))
+                    .arg(++serial);
+    }
+    ~MemoryFolder() { VSIRmdirRecursive(path_.toUtf8().constData()); }
+    MemoryFolder(const MemoryFolder&) = delete;
+    MemoryFolder& operator=(const MemoryFolder&) = delete;
+    QString Path(const QString& name) const { return path_ + name; }
+
+    // Each file of the folder written to Dir under its name; throws with the failing file.
+    void WriteTo(const QDir& dir) const
+    {
+        const CPLStringList names(VSIReadDir(path_.toUtf8().constData()));
+        for (int i = 0; i < names.size(); ++i) {
+            const QString name = QString::fromUtf8(names[i]);
+            vsi_l_offset length = 0;
+            const GByte* data = VSIGetMemFileBuffer(Path(name).toUtf8().constData(), &length, FALSE);
+            QFile out(dir.filePath(name));
+            // An empty file may have no buffer.
+            if ((data == nullptr && length != 0) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                (length != 0 &&
+                 out.write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length)) ||
+                !out.flush())
+                throw MapEngineError(QStringLiteral("Не удается записать файл \"%1\": %2")
+                                         .arg(out.fileName(), out.errorString()));
+        }
+    }
+
+private:
+    QString path_;
+};
+
+} // namespace
+
 // Builds a .tab set at `path` (which must not exist) through GDAL in its fast write mode;
 // `fill` writes the rows (none when empty). The field types GDAL cannot create are patched in
-// afterwards.
+// afterwards. GDAL's MapInfo writer moves through its files half a kilobyte at a time, with a
+// system call each time: a set of moderate size is built in memory and each file then written
+// to disk in one go.
 void createTable(const QString& path, const QList<FieldDef>& fields, const CoordSys& coordSys,
-                 const std::function<void(OGRLayer*)>& fill, const QByteArray& charset)
+                 const std::function<void(OGRLayer*)>& fill, const QByteArray& charset, bool inMemory)
 {
     // UTF-8 tables are written without recoding (the values come as UTF-8) under stand-in field
     // names, since GDAL cannot name fields in a charset it does not know; the header is mended after.
@@ -102,10 +149,14 @@ void createTable(const QString& path, const QList<FieldDef>& fields, const Coord
     std::unique_ptr<OGRSpatialReference> srs = coordSys.ToSpatialReference();
     const Rectangle b = coordSys.Bounds();
 
+    std::optional<MemoryFolder> memory;
+    if (inMemory)
+        memory.emplace();
+    const QString built = memory ? memory->Path(QFileInfo(path).fileName()) : path;
     CPLStringList dso;
     dso.SetNameValue("FORMAT", "TAB");
     dso.SetNameValue("ENCODING", encoding.constData());
-    GDALDataset* ds = driver->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, dso.List());
+    GDALDataset* ds = driver->Create(built.toUtf8().constData(), 0, 0, 0, GDT_Unknown, dso.List());
     if (ds == nullptr)
         throw MapEngineError(fail + QStringLiteral(": ") + errors.Message());
     CPLStringList lco;
@@ -143,6 +194,8 @@ void createTable(const QString& path, const QList<FieldDef>& fields, const Coord
         throw MapEngineError(why.isEmpty() ? fail : fail + QStringLiteral(": ") + why);
     }
     try {
+        if (memory)
+            memory->WriteTo(QFileInfo(path).absoluteDir());
         MapInfoTabHeader::PatchNewTable(path, fields);
         if (charset != kNewTableCharset) {
             QList<QByteArray> names;
@@ -180,19 +233,34 @@ void moveTableFiles(const QString& from, const QString& to)
     }
 }
 
-void defineOgrField(OGRFieldDefn& d, const FieldDef& f)
+FieldDef writtenField(FieldDef f)
 {
     switch (f.Type) {
     case FieldType::String:
-        d.SetWidth(std::clamp(f.Width > 0 ? f.Width : 254, 1, 254));
+        f.Width = std::clamp(f.Width > 0 ? f.Width : 254, 1, 254);
         break;
-    case FieldType::Numeric: {
-        const int w = std::clamp(f.Width > 0 ? f.Width : 20, 2, 20);
-        d.SetType(OFTReal);
-        d.SetWidth(w);
-        d.SetPrecision(std::clamp(f.Decimals, 0, std::min(16, w - 2)));
+    case FieldType::Numeric:
+        f.Width = std::clamp(f.Width > 0 ? f.Width : 20, 2, 20);
+        f.Decimals = std::clamp(f.Decimals, 0, std::min(16, f.Width - 2));
+        break;
+    default:
         break;
     }
+    return f;
+}
+
+void defineOgrField(OGRFieldDefn& d, const FieldDef& field)
+{
+    const FieldDef f = writtenField(field);
+    switch (f.Type) {
+    case FieldType::String:
+        d.SetWidth(f.Width);
+        break;
+    case FieldType::Numeric:
+        d.SetType(OFTReal);
+        d.SetWidth(f.Width);
+        d.SetPrecision(f.Decimals);
+        break;
     case FieldType::Date:
         d.SetType(OFTDate);
         break;
@@ -213,12 +281,16 @@ void defineOgrField(OGRFieldDefn& d, const FieldDef& f)
 
 using namespace mapinfo;
 
-void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSideStore& side) const
+void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSideStore& side,
+                                   const QList<FieldDef>& fields, const QByteArray& charset, bool rowStyles,
+                                   bool* created) const
 {
     side.Clear();
     createTable(
-        tmp, fields_, coordSys_,
+        tmp, fields, coordSys_,
         [&](OGRLayer* layer) {
+            if (created)
+                *created = true;
             QuietGdalErrors errors;
             QHash<quint64, QByteArray> styleTexts;
             int newKey = 0;
@@ -234,13 +306,14 @@ void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSid
                 for (const Column& c : columns_)
                     anyValue = anyValue || (i < c.Null.size() && !c.Null[i]);
                 if (anyValue)
-                    fillValues(f, valuesOf(i), true); // GDAL recodes from UTF-8 (UTF-8 tables: as given)
+                    // GDAL recodes from UTF-8 (UTF-8 tables: as given).
+                    fillValues(f, valuesOf(i), true, fields);
                 MapInfoSideStore::Entry entry;
                 bool needSide = false;
                 std::unique_ptr<OGRGeometry> flat = row.Whole ? nullptr : flatToOgr(row);
                 if (flat || (!row.Whole && row.Type == FeatureType::Null)) {
                     // Most rows: the object as it is, with a style text made once per style and type.
-                    if (std::unique_ptr<OGRGeometry> g = std::move(flat)) {
+                    if (std::unique_ptr<OGRGeometry> g = std::move(flat); g && rowStyles) {
                         f.SetGeometryDirectly(g.release());
                         const quint64 id = quint64(row.StyleIndex) << 8 | quint64(row.Type);
                         auto it = styleTexts.find(id);
@@ -253,6 +326,8 @@ void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSid
                         }
                         if (!it->isEmpty())
                             f.SetStyleString(it->constData());
+                    } else if (g) {
+                        f.SetGeometryDirectly(g.release());
                     }
                 } else {
                     needSide = prepareObject(f, geometryOf(row), styles_[row.StyleIndex], true, entry);
@@ -264,8 +339,27 @@ void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSid
                     side.Set(newKey, entry);
             }
         },
-        charset_.isEmpty() ? QByteArray(kNewTableCharset) : charset_);
+        charset, coords_.Size() < kMemoryBuildCorners);
     side.Save(MapInfoSideStore::PathFor(tmp));
+}
+
+void MapInfoTable::WriteNewTable(const QString& path, bool* created) const
+{
+    if (created)
+        *created = false;
+    // As Create: a table holds at least one column.
+    QList<FieldDef> fields;
+    for (const FieldDef& f : fields_)
+        fields << writtenField(f);
+    if (fields.isEmpty())
+        fields << FieldDef{QStringLiteral("FID"), FieldType::Integer, 0, 0, false};
+    MapInfoSideStore side;
+    try {
+        writeTableFiles(path, true, side, fields, kNewTableCharset, kind_ != Kind::Shape, created);
+    } catch (...) {
+        removeTableFiles(path);
+        throw;
+    }
 }
 
 void MapInfoTable::replaceFiles(bool liveOnly)
@@ -274,7 +368,8 @@ void MapInfoTable::replaceFiles(bool liveOnly)
     const QString tmp = tempTablePath(path_);
     MapInfoSideStore side;
     try {
-        writeTableFiles(tmp, liveOnly, side);
+        writeTableFiles(tmp, liveOnly, side, fields_,
+                        charset_.isEmpty() ? QByteArray(kNewTableCharset) : charset_, true);
     } catch (...) {
         removeTableFiles(tmp);
         throw;

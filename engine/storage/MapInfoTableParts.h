@@ -51,13 +51,17 @@ void removeTableFiles(const QString& tabPath);
 // New tables are WindowsCyrillic; a table written anew keeps the charset it declared.
 inline constexpr char kNewTableCharset[] = "WindowsCyrillic";
 bool isUtf8Charset(const QByteArray& charset);
+// Tables of up to this many corners are built in memory and then written out file by file.
+inline constexpr size_t kMemoryBuildCorners = size_t(1) << 25;
 void createTable(const QString& path, const QList<FieldDef>& fields, const CoordSys& coordSys,
                  const std::function<void(OGRLayer*)>& fill = {},
-                 const QByteArray& charset = kNewTableCharset);
+                 const QByteArray& charset = kNewTableCharset, bool inMemory = true);
 void moveTableFiles(const QString& from, const QString& to);
 // Type, width and precision of a new GDAL field for a column (a logical column as a one-character
 // text; a small integer as an integer).
 void defineOgrField(OGRFieldDefn& d, const FieldDef& f);
+// The column as a new table defines it: widths and decimals within MapInfo's limits.
+FieldDef writtenField(FieldDef f);
 
 } // namespace mapinfo
 } // namespace engine

@@ -153,12 +153,18 @@ QList<QVariant> MapInfoTable::valuesOf(size_t row) const
 
 void MapInfoTable::fillValues(OGRFeature& f, const QList<QVariant>& values, bool utf8) const
 {
-    if (values.size() > fields_.size())
+    fillValues(f, values, utf8, fields_);
+}
+
+void MapInfoTable::fillValues(OGRFeature& f, const QList<QVariant>& values, bool utf8,
+                              const QList<FieldDef>& fields) const
+{
+    if (values.size() > fields.size())
         throw MapEngineError(QStringLiteral("Значений в строке (%1) больше, чем полей в таблице (%2)")
                                  .arg(values.size())
-                                 .arg(fields_.size()));
+                                 .arg(fields.size()));
     for (int i = 0; i < values.size(); ++i) {
-        const FieldDef& fd = fields_[i];
+        const FieldDef& fd = fields[i];
         const QVariant v = Field::Convert(values[i], fd);
         if (v.isNull())
             continue;

@@ -123,26 +123,16 @@ void toTable(const QString& Source, const QString& Target, bool Shape, const Coo
     } catch (const MapEngineError& e) {
         throw Failure{openCode, e.text()};
     }
+    if (!QFileInfo(Target).absoluteDir().exists())
+        throw Failure{createCode, QStringLiteral("Не удается создать таблицу \"%1\": нет папки").arg(Target)};
     const QString tmp = mapinfo::tempTablePath(Target);
     try {
-        std::unique_ptr<MapInfoTable> dst;
+        bool created = false;
         try {
-            dst = MapInfoTable::Create(tmp, src->Fields(), src->TableCoordSys());
+            src->WriteNewTable(tmp, &created);
         } catch (const MapEngineError& e) {
-            throw Failure{createCode, e.text()};
+            throw Failure{created ? convertCode : createCode, e.text()};
         }
-        try {
-            dst->BeginBatch();
-            dst->ReserveRows(src->LiveRowCount());
-            src->ForEachRow([&](int, const Record& r) {
-                dst->AddRow(r);
-                return true;
-            });
-            dst->EndBatch();
-        } catch (const MapEngineError& e) {
-            throw Failure{convertCode, e.text()};
-        }
-        dst.reset();
         src.reset();
         try {
             mapinfo::moveTableFiles(tmp, Target);

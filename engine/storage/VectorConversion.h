@@ -6,6 +6,9 @@
 // - tables are written by the engine's MapInfo writer (CP1251, BOUNDS from the coordinate system,
 //   multipoints and collections whole); a shapefile's ".prj" becomes the table's CoordSys, one
 //   without gets PlanSystem (the caller's plan bounds) or, without that, a plan system round the data;
+//   a shapefile holds no styles: its rows are written without one, as GDAL's own translation
+//   writes them, and read back in the MapInfo writer's default style (the engine's default but
+//   for the fore colour of the hollow brush, which is never drawn);
 // - shapefiles are written in CP1251 with a ".cpg" of "1251", so that Cyrillic values survive; a
 //   shapefile holds one kind of object, so a table mixing regions, lines and points is refused
 //   (code 4) rather than written in part; texts become points;

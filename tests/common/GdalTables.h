@@ -16,6 +16,17 @@
 
 namespace testsupport {
 
+// The value of GDAL's BOUNDS option for Bounds, at full precision.
+inline QByteArray GdalBoundsText(const engine::Rectangle& Bounds)
+{
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(Bounds.XMin, 0, 'g', 17)
+        .arg(Bounds.YMin, 0, 'g', 17)
+        .arg(Bounds.XMax, 0, 'g', 17)
+        .arg(Bounds.YMax, 0, 'g', 17)
+        .toUtf8();
+}
+
 // A table at Path in the system Srs with the given BOUNDS, one integer column "ID" and one point at
 // (X, Y). A table without objects keeps no projection in its ".map" file, hence the point.
 inline ::testing::AssertionResult WriteGdalPointTable(const QByteArray& Path, OGRSpatialReference* Srs,
@@ -27,12 +38,7 @@ inline ::testing::AssertionResult WriteGdalPointTable(const QByteArray& Path, OG
     std::unique_ptr<GDALDataset> ds(driver->Create(Path.constData(), 0, 0, 0, GDT_Unknown, nullptr));
     if (!ds)
         return ::testing::AssertionFailure() << "cannot create " << Path.constData();
-    const QByteArray bounds = QStringLiteral("%1,%2,%3,%4")
-                                  .arg(Bounds.XMin, 0, 'g', 17)
-                                  .arg(Bounds.YMin, 0, 'g', 17)
-                                  .arg(Bounds.XMax, 0, 'g', 17)
-                                  .arg(Bounds.YMax, 0, 'g', 17)
-                                  .toUtf8();
+    const QByteArray bounds = GdalBoundsText(Bounds);
     char** options = CSLSetNameValue(nullptr, "BOUNDS", bounds.constData());
     OGRLayer* layer = ds->CreateLayer("t", Srs, wkbPoint, options);
     CSLDestroy(options);

@@ -5,6 +5,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/storage/MapInfoSideStore.h"
 #include "engine/storage/MapInfoTable.h"
+#include "engine/storage/MapInfoTableParts.h"
 
 #include "engine/support/GdalDrivers.h"
 #include "engine/support/QuietGdalErrors.h"
@@ -900,4 +901,50 @@ TEST(MapInfoTableWrite, TextsAndPointsAddedBetweenReloadsAllReachTheFiles)
     ASSERT_TRUE(reader->ReadRow(48, r));
     EXPECT_EQ(r.Geometry.Type, FeatureType::Text);
     EXPECT_EQ(r.Geometry.Caption, QStringLiteral("47"));
+}
+
+// Whole tables are built in memory and then written out file by file: the files are those GDAL
+// writes straight to disk, byte for byte.
+TEST(MapInfoTableWrite, ATableBuiltInMemoryIsTheTableBuiltOnDisk)
+{
+    testsupport::ScratchDir dir;
+    QDir().mkpath(dir.file("memory"));
+    QDir().mkpath(dir.file("disk"));
+    const QList<FieldDef> fields = everyFieldType();
+    const auto fill = [](OGRLayer* layer) {
+        const char* objects[][2] = {
+            {"POLYGON ((5400100 7100100,5400100 7100200,5400200 7100200,5400100 7100100))",
+             "PEN(w:2px,c:#ff0000,id:\"mapinfo-pen-2,ogr-pen-0\");BRUSH(fc:#00ff00,bc:#ffffff,id:\"mapinfo-"
+             "brush-5\")"},
+            {"LINESTRING (5400000 7100000,5400300 7100300,5400350 7100100)", nullptr},
+            {"POINT (5400500 7100500)", "SYMBOL(c:#0000ff,s:12pt,id:\"mapinfo-sym-35,ogr-sym-10\")"},
+            {"POINT (5400600 7100600)", "LABEL(f:\"Arial\",s:20g,t:\"Надпись\",a:30,c:#000000)"},
+        };
+        for (int i = 0; i < 400; ++i) {
+            OGRFeature f(layer->GetLayerDefn());
+            f.SetField(0, QStringLiteral("Запись %1").arg(i).toUtf8().constData());
+            f.SetField(1, i * 1.5);
+            f.SetField(3, i);
+            OGRGeometry* g = nullptr;
+            OGRGeometryFactory::createFromWkt(objects[i % 4][0], nullptr, &g);
+            f.SetGeometryDirectly(g);
+            if (objects[i % 4][1])
+                f.SetStyleString(objects[i % 4][1]);
+            ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+        }
+    };
+    mapinfo::createTable(dir.file("memory/t.tab"), fields, planSystem(), fill, mapinfo::kNewTableCharset,
+                         true);
+    mapinfo::createTable(dir.file("disk/t.tab"), fields, planSystem(), fill, mapinfo::kNewTableCharset,
+                         false);
+    const QStringList files = QDir(dir.file("disk")).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, QDir(dir.file("memory")).entryList(QDir::Files, QDir::Name));
+    EXPECT_TRUE(files.contains(QStringLiteral("t.map")));
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        QFile memory(dir.file("memory/" + name)), disk(dir.file("disk/" + name));
+        ASSERT_TRUE(memory.open(QIODevice::ReadOnly) && disk.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(memory.readAll() == disk.readAll());
+    }
+    EXPECT_EQ(ogrFeatureCount(dir.file("memory/t.tab")), 400);
 }
