@@ -320,6 +320,16 @@ bool MapInfoTable::ReadRow(int key, Record& out) const
     return true;
 }
 
+bool MapInfoTable::ReadObject(int key, GeometryData& geometry, Style& style) const
+{
+    if (!IsLive(key))
+        return false;
+    const Row& row = rows_[size_t(key - 1)];
+    geometry = geometryOf(row);
+    style = styles_[row.StyleIndex];
+    return true;
+}
+
 const GeometryData* MapInfoTable::RowGeometry(int key) const
 {
     if (!IsLive(key))

@@ -95,6 +95,8 @@ public:
 
     int RowCount() const override { return static_cast<int>(rows_.size()); }
     bool ReadRow(int key, Record& out) const override;
+    bool ReadObject(int key, GeometryData& geometry, Style& style) const override;
+    bool ReadsInParallel() const override { return true; }
 
     int AddRow(const Record& r) override;
     void UpdateRow(int key, const Record& r) override;

@@ -20,6 +20,7 @@ public:
 
     int RowCount() const override { return static_cast<int>(rows_.size()); }
     bool ReadRow(int key, Record& out) const override;
+    bool ReadsInParallel() const override { return true; }
 
     // Values are checked against the fields: the list may be shorter (the rest stay null) but not longer.
     int AddRow(const Record& r) override;

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <utility>
 
 namespace engine {
 
@@ -55,6 +56,19 @@ public:
     virtual int RowCount() const = 0;
     // False for a deleted or missing row.
     virtual bool ReadRow(int key, Record& out) const = 0;
+    // A row's object and style without its values (drawing needs no more); false as ReadRow.
+    virtual bool ReadObject(int key, GeometryData& geometry, Style& style) const
+    {
+        Record r;
+        if (!ReadRow(key, r))
+            return false;
+        geometry = std::move(r.Geometry);
+        style = std::move(r.ObjectStyle);
+        return true;
+    }
+    // Whether ReadRow and ReadObject may be called from several threads at once (while nothing
+    // writes).
+    virtual bool ReadsInParallel() const { return false; }
     // Reads every live row in key order; the callback returns false to stop.
     template <class F> void ForEachRow(F&& f) const
     {

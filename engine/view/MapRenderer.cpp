@@ -1,5 +1,6 @@
 #include "engine/view/MapRenderer.h"
 #include "engine/coords/CoordConverter.h"
+#include "engine/view/MapRendererParts.h"
 
 #include "engine/Feature.h"
 #include "engine/MapEngineError.h"
@@ -16,6 +17,7 @@
 #include <QPainterPath>
 #include <ogr_spatialref.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -36,6 +38,7 @@ QColor highlightColour()
 {
     return QColor(0, 64, 255);
 }
+
 } // namespace
 
 // ---------------------------------------------------------------- ViewTransform
@@ -155,23 +158,6 @@ Rectangle LayerProjection::WindowToLayer(const Rectangle& d) const
 
 // ---------------------------------------------------------------- MapRenderer
 
-struct MapRenderer::Job {
-    std::shared_ptr<Layer> L;
-    std::unique_ptr<LayerProjection> Proj;
-    std::vector<int> Keys;
-    size_t Pos = 0;
-    bool Labels = false;
-    int LabelField = -1;
-    bool Override = false;
-    Style LayerStyle;
-    engine::Labels* Custom = nullptr;
-    // A label text computed by an expression of the condition language (when the label field
-    // names no column); declared in the order the evaluator needs them to live.
-    std::unique_ptr<ConditionExpression> Expr;
-    std::unique_ptr<LayerConditionContext> Ctx;
-    std::unique_ptr<ConditionEvaluator> Eval;
-};
-
 MapRenderer::MapRenderer(Map& map) : map_(map), guard_(&map), style_(map.Dpi())
 {
 }
@@ -192,8 +178,10 @@ void MapRenderer::Begin(QPainter* painter, const QRectF& target)
     ink_.Valid = false;
     view_ = ViewTransform::Of(map_);
     job_.reset();
+    canvases_.clear();
+    keysPerMs_ = 0;
     labels_.Clear();
-    drawn_ = 0;
+    drawn_ = helperDrawn_ = 0;
     done_ = false;
     layerIndex_ = 0;
 
@@ -262,6 +250,10 @@ void MapRenderer::startLayer()
     job_->Keys = layer.KeysInRectangle(job_->Proj->WindowToLayer(window));
     job_->Override = layer.OverrideStyle();
     job_->LayerStyle = layer.Style();
+    // Centres of regions go through the geometry library, which helpers leave alone.
+    if (job_->Proj->IsLinear() && !layer.ShowCentroids() && layer.Table()->Storage->ReadsInParallel() &&
+        canDrawInRuns())
+        job_->Threads = DrawThreads::For(job_->Keys.size());
     const LabelProperties& lp = layer.LabelProperties();
     const double zoom = map_.Zoom();
     if (drawLabels_ && layer.AutoLabel() && lp.Visible() && !lp.DataField().isEmpty() &&
@@ -354,15 +346,32 @@ bool MapRenderer::Step(int budgetMs)
             startLayer();
         Job& job = *job_;
         if (job.Proj) {
-            TableStorage& storage = *job.L->Table()->Storage;
             while (job.Pos < job.Keys.size()) {
-                const int key = job.Keys[job.Pos++];
-                if (!storage.ReadRow(key, r))
+                // Helpers that kept stopping at objects they cannot take leave the rest to this thread.
+                if (job.Threads > 1 && job.Stops < 3) {
+                    const size_t left = job.Keys.size() - job.Pos;
+                    size_t batch = left;
+                    if (budgetMs < (1 << 30)) {
+                        // As many keys as the rest of the step's time takes at the pace so far.
+                        const double ms = std::max(1.0, double(budgetMs - clock.elapsed()));
+                        batch = keysPerMs_ > 0 ? size_t(keysPerMs_ * ms) : size_t(job.Threads) * 256;
+                        batch = std::clamp(batch, std::min(left, size_t(job.Threads) * 256), left);
+                    }
+                    // Batches of a bounded size keep the rows waiting for their labels few.
+                    batch = std::min(batch, size_t(job.Threads) * (job.Labels ? 512 : 4096));
+                    QElapsedTimer pace;
+                    pace.start();
+                    const size_t from = job.Pos;
+                    drawInRuns(job, job.Pos + batch);
+                    keysPerMs_ = double(job.Pos - from) / std::max(0.05, double(pace.nsecsElapsed()) / 1e6);
+                    if (clock.elapsed() >= budgetMs)
+                        return false;
                     continue;
-                const Style& s = job.Override ? job.LayerStyle : r.ObjectStyle;
-                DrawGeometry(*painter_, r.Geometry, s, *job.Proj);
-                if (job.L->ShowNodes() || job.L->ShowCentroids() || job.L->ShowLineDirection())
-                    drawDecorations(*painter_, r.Geometry, *job.L, *job.Proj);
+                }
+                const int key = job.Keys[job.Pos++];
+                if (!readRow(job, key, r, job.Labels))
+                    continue;
+                drawRow(job, *painter_, r);
                 if (job.Labels)
                     collectLabel(*job.L, key, r, *job.Proj);
                 ++drawn_;
@@ -374,6 +383,9 @@ bool MapRenderer::Step(int budgetMs)
         if (clock.elapsed() >= budgetMs && layerIndex_ < order_.size())
             return false;
     }
+    // Helpers end with the render; so do their pictures.
+    crew_.reset();
+    canvases_.clear();
     labels_.Draw(*painter_, style_);
     ThemePainter::DrawLegends(*painter_, map_);
     painter_->restore();

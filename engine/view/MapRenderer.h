@@ -8,6 +8,18 @@
 // the view widget keeps the window responsive on large layers; Render does it in one go. Only the
 // objects the layers' spatial indexes give for the visible window are read.
 //
+// On a picture in memory (a QImage drawn through a painter that neither scales nor moves), the
+// objects of a large layer are drawn on several threads: each batch of keys is cut into short
+// runs in drawing order; the calling thread draws the first run straight into the picture, then
+// every thread takes the next run not yet taken and draws it into a transparent band of rows of
+// its own, and the bands are laid over the picture in run order. The result is the same, pixel
+// for pixel, as drawing on one thread: runs take only objects drawn in opaque pixels (regions,
+// polylines, vector symbols; a run stops at any other object and the next batch starts there),
+// bands are moved by whole rows only, and labels are collected on the calling thread in key
+// order. Helpers only read the table, and every batch ends before a step returns, so nothing
+// changes a table while they draw. Tables that cannot be read from several threads at once,
+// and layers whose points go through a datum transformation to be shown, are drawn on one.
+//
 // Selection highlight (the engine's own style): selected regions get a blue diagonal hatch and a
 // 2-pixel blue outline, lines a 3-pixel blue line under their own, symbols and texts a blue frame.
 #pragma once
@@ -53,6 +65,20 @@ public:
     explicit MapRenderer(Map& map);
     ~MapRenderer();
 
+    // How many threads draw a layer: one a core, and none for fewer than MinKeys keys of the
+    // layer each (by default). Tests set other figures for a scope.
+    class DrawThreads {
+    public:
+        DrawThreads(int threads, int minKeys);
+        ~DrawThreads();
+        DrawThreads(const DrawThreads&) = delete;
+        DrawThreads& operator=(const DrawThreads&) = delete;
+        static int For(size_t keys);
+
+    private:
+        int threads_, minKeys_;
+    };
+
     void SetUserDraw(UserDrawFn fn) { userDraw_ = std::move(fn); }
     void SetDrawSelection(bool v) { drawSelection_ = v; }
     void SetDrawLabels(bool v) { drawLabels_ = v; }
@@ -64,8 +90,10 @@ public:
     void Begin(QPainter* painter, const QRectF& target);
     bool Step(int budgetMs);
     bool Done() const { return done_; }
-    // Objects drawn by the last render (all layers).
+    // Objects drawn by the last render (all layers), and how many of them in runs that were laid
+    // over the picture (see above).
     int DrawnCount() const { return drawn_; }
+    int HelperDrawnCount() const { return helperDrawn_; }
     // Labels shown by the last completed render, in drawing order.
     const QList<ShownLabel>& Labels() const { return labels_.Shown(); }
 
@@ -75,8 +103,21 @@ public:
 
 private:
     struct Job;
+    struct Run;
+    class Canvas;
+    class Crew;
     void startLayer();
     void finishLayer();
+    // Whether the painter's picture can take runs drawn by helpers.
+    bool canDrawInRuns() const;
+    // Draws keys [Pos, end) of the job in runs on several threads (see the class comment).
+    void drawInRuns(Job& job, size_t end);
+    bool prepareRuns(Job& job);
+    void drawRun(Job& job, Run& run, const QSize& picture,
+                 const std::function<std::unique_ptr<Canvas>()>& take,
+                 const std::function<void(QPainter&)>& setUp, bool collect);
+    static bool readRow(const Job& job, int key, Record& r, bool withValues);
+    void drawRow(Job& job, QPainter& p, const Record& r);
     void drawSelectionOf(Layer& layer, const LayerProjection& proj);
     void drawHighlight(QPainter& p, const GeometryData& g, const LayerProjection& proj);
     void drawDecorations(QPainter& p, const GeometryData& g, const Layer& layer, const LayerProjection& proj);
@@ -108,8 +149,14 @@ private:
     std::vector<std::shared_ptr<Layer>> order_;
     size_t layerIndex_ = 0;
     std::unique_ptr<Job> job_;
+    // Helpers' drawing state (their own pens, brushes and buffers), the runs' pictures not in
+    // use and the helper threads.
+    std::vector<std::unique_ptr<MapRenderer>> helpers_;
+    std::vector<std::unique_ptr<Canvas>> canvases_;
+    std::unique_ptr<Crew> crew_;
+    double keysPerMs_ = 0; // how fast runs went so far (sizes the batches of a stepwise render)
     bool done_ = true;
-    int drawn_ = 0;
+    int drawn_ = 0, helperDrawn_ = 0;
     LabelLayout labels_;
 };
 
@@ -123,6 +170,8 @@ public:
     static const LayerProjection& Identity();
 
     bool IsIdentity() const { return kind_ == 0; }
+    // Identity or a unit scale: no transformation object, so any thread can use it at once.
+    bool IsLinear() const { return kind_ != 2; }
     Point ToDisplay(const Point& p) const;
     Point ToLayer(const Point& p) const;
     // Display units per layer unit (for text heights).

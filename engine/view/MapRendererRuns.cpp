@@ -1,0 +1,564 @@
+// Drawing a layer's objects on several threads, the picture staying the same pixel for pixel as
+// drawn on one: a batch of keys is cut into runs in drawing order; this thread draws the first
+// run straight into the picture, then every thread takes the next run not yet taken and draws it
+// into a transparent picture of the run's own; once all are done the runs' pictures are laid
+// over the picture in run order. Helpers take only objects drawn in opaque pixels, so laying a
+// run's picture over the target gives what drawing it there would have given.
+#include "engine/view/MapRendererParts.h"
+
+#include "engine/Feature.h"
+
+#include <QPaintEngine>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <sys/mman.h>
+
+namespace engine {
+
+namespace {
+std::atomic<int> gDrawThreads{0}; // 0: one a core
+std::atomic<int> gMinKeysPerThread{2048};
+
+// Keys of a run: at least a few threads' worth of runs in a batch, so that a thread slowed by
+// other work holds up little, and few rows waiting to be drawn at any time.
+constexpr size_t kMinRunKeys = 32;
+constexpr size_t kMaxRunKeys = 256;
+constexpr size_t kRunsPerThread = 4;
+
+// Whether an object is drawn in opaque pixels only (no antialiased glyphs, no pictures with
+// partly transparent pixels): such objects drawn into a transparent picture and laid over the
+// target give the same pixels as drawn straight into it.
+bool opaqueInk(const GeometryData& g, const Style& s)
+{
+    switch (g.Type) {
+    case FeatureType::Region:
+    case FeatureType::Polyline:
+    case FeatureType::Null:
+        return true;
+    case FeatureType::Symbol:
+    case FeatureType::MultiPoint:
+        return s.SymbolType() != 0 && s.SymbolType() != 1; // vector symbols: plain paths
+    case FeatureType::Collection:
+        return std::all_of(g.Members.begin(), g.Members.end(),
+                           [&](const GeometryData& m) { return opaqueInk(m, s); });
+    default:
+        return false;
+    }
+}
+
+// How far past its points an object's ink may reach, in pixels: pens with their mitres and the
+// companion lines of double patterns, vector symbols with their shadows.
+double inkReach(const GeometryData& g, const Style& s, const StylePainter& style)
+{
+    auto pen = [&](int width, int unit) {
+        const double px = unit == 1 ? style.PointsToPixels(width / 10.0) : double(width);
+        return 3.0 * std::max(1.0, px) + 3.0;
+    };
+    switch (g.Type) {
+    case FeatureType::Region:
+        return pen(s.RegionBorderWidth(), s.RegionBorderWidthUnit());
+    case FeatureType::Polyline:
+        return pen(s.LineWidth(), s.LineWidthUnit());
+    case FeatureType::Symbol:
+    case FeatureType::MultiPoint:
+        return style.PointsToPixels(s.SymbolVectorSize()) + 3.0;
+    case FeatureType::Collection: {
+        double most = 0;
+        for (const GeometryData& m : g.Members)
+            most = std::max(most, inkReach(m, s, style));
+        return most;
+    }
+    default:
+        return 3.0;
+    }
+}
+
+// The extent of an object's points; false for an object without any.
+bool pointExtent(const GeometryData& g, Rectangle& r, bool any = false)
+{
+    auto take = [&](const Point& p) {
+        if (!any) {
+            r = Rectangle(p.X, p.Y, p.X, p.Y);
+            any = true;
+            return;
+        }
+        r.XMin = std::min(r.XMin, p.X);
+        r.XMax = std::max(r.XMax, p.X);
+        r.YMin = std::min(r.YMin, p.Y);
+        r.YMax = std::max(r.YMax, p.Y);
+    };
+    if (g.Type == FeatureType::Symbol)
+        take(g.Anchor);
+    for (const PointList& part : g.Parts)
+        for (const Point& p : part)
+            take(p);
+    for (const GeometryData& m : g.Members)
+        any = pointExtent(m, r, any);
+    return any;
+}
+
+// Lays the rows [y0, y1) of a run's picture over the target and clears them behind it.
+void layOver(uchar* target, qsizetype targetLine, uchar* canvas, qsizetype canvasLine, int width, int y0,
+             int y1)
+{
+    for (int y = y0; y < y1; ++y) {
+        quint32* d = reinterpret_cast<quint32*>(target + y * targetLine);
+        quint32* c = reinterpret_cast<quint32*>(canvas + y * canvasLine);
+        for (int x = 0; x < width; ++x) {
+            const quint32 v = c[x];
+            if (v == 0)
+                continue;
+            if ((v >> 24) == 255) {
+                d[x] = v;
+            } else {
+                // Premultiplied source over: not met (runs draw opaque pixels), kept for safety.
+                const quint32 k = 255 - (v >> 24), o = d[x];
+                quint32 out = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const quint32 ch = ((o >> shift) & 0xFF) * k + 128;
+                    out |= (((v >> shift) & 0xFF) + ((ch + (ch >> 8)) >> 8)) << shift;
+                }
+                d[x] = out;
+            }
+            c[x] = 0;
+        }
+    }
+}
+
+void clearRows(uchar* canvas, qsizetype canvasLine, int width, int y0, int y1)
+{
+    for (int y = y0; y < y1; ++y) {
+        quint32* c = reinterpret_cast<quint32*>(canvas + y * canvasLine);
+        for (int x = 0; x < width; ++x)
+            if (c[x] != 0)
+                c[x] = 0;
+    }
+}
+} // namespace
+
+// ---------------------------------------------------------------- DrawThreads
+
+MapRenderer::DrawThreads::DrawThreads(int threads, int minKeys)
+    : threads_(gDrawThreads.exchange(threads)), minKeys_(gMinKeysPerThread.exchange(minKeys))
+{
+}
+
+MapRenderer::DrawThreads::~DrawThreads()
+{
+    gDrawThreads.store(threads_);
+    gMinKeysPerThread.store(minKeys_);
+}
+
+int MapRenderer::DrawThreads::For(size_t keys)
+{
+    int most = gDrawThreads.load();
+    if (most <= 0)
+        most = int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    const size_t minKeys = size_t(std::max(1, gMinKeysPerThread.load()));
+    return int(std::clamp<size_t>(keys / minKeys, 1, size_t(most)));
+}
+
+// ---------------------------------------------------------------- Canvas
+
+MapRenderer::Canvas::~Canvas()
+{
+    image_ = QImage();
+    std::free(mem_);
+}
+
+bool MapRenderer::Canvas::Take(int width, int rows)
+{
+    const size_t pixels = size_t(width) * size_t(rows);
+    if (pixels > capacity_) {
+        // Fresh memory comes cleared; what a run draws is cleared again when laid over.
+        image_ = QImage();
+        std::free(mem_);
+        capacity_ = 0;
+        mem_ = static_cast<quint32*>(std::calloc(std::max<size_t>(pixels, 1), sizeof(quint32)));
+        if (mem_ == nullptr)
+            return false;
+        capacity_ = pixels;
+    }
+    image_ = QImage(reinterpret_cast<uchar*>(mem_), width, rows, qsizetype(width) * 4,
+                    QImage::Format_ARGB32_Premultiplied);
+    return true;
+}
+
+// ---------------------------------------------------------------- Crew
+
+MapRenderer::Crew::Crew(int helpers)
+{
+    threads_.reserve(size_t(helpers));
+    try {
+        for (int i = 1; i <= helpers; ++i)
+            threads_.emplace_back([this, i] { loop(i); });
+    } catch (...) {
+        stop();
+        throw;
+    }
+}
+
+MapRenderer::Crew::~Crew()
+{
+    stop();
+}
+
+void MapRenderer::Crew::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_)
+        if (t.joinable())
+            t.join();
+    threads_.clear();
+}
+
+void MapRenderer::Crew::Run(const std::function<void(int)>& work)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        work_ = &work;
+        busy_ = int(threads_.size());
+        ++generation_;
+    }
+    wake_.notify_all();
+    work(0);
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return busy_ == 0; });
+    work_ = nullptr;
+}
+
+void MapRenderer::Crew::loop(int index)
+{
+    unsigned long seen = 0;
+    for (;;) {
+        const std::function<void(int)>* work = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] { return quit_ || generation_ != seen; });
+            if (quit_)
+                return;
+            seen = generation_;
+            work = work_;
+        }
+        (*work)(index);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--busy_ == 0)
+            done_.notify_one();
+    }
+}
+
+// ---------------------------------------------------------------- runs
+
+bool MapRenderer::canDrawInRuns() const
+{
+    // A picture in memory, drawn through a plain painter: runs' pictures are laid over it pixel
+    // by pixel.
+    if (painter_ == nullptr || painter_->device() == nullptr ||
+        painter_->device()->devType() != QInternal::Image || painter_->paintEngine() == nullptr ||
+        painter_->paintEngine()->type() != QPaintEngine::Raster ||
+        painter_->compositionMode() != QPainter::CompositionMode_SourceOver || painter_->opacity() != 1.0)
+        return false;
+    // Runs' pictures are bands of the picture's rows, drawn moved up by whole rows: with no other
+    // transformation, every point moves exactly.
+    if (!painter_->deviceTransform().isIdentity())
+        return false;
+    const auto* picture = static_cast<const QImage*>(painter_->device());
+    if (picture->devicePixelRatio() != 1.0 || picture->isNull() || map_.Width() < 1 || map_.Height() < 1)
+        return false;
+    const QImage::Format f = picture->format();
+    return f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_RGB32 ||
+           f == QImage::Format_ARGB32;
+}
+
+void MapRenderer::drawRow(Job& job, QPainter& p, const Record& r)
+{
+    const Style& s = job.Override ? job.LayerStyle : r.ObjectStyle;
+    DrawGeometry(p, r.Geometry, s, *job.Proj);
+    if (job.L->ShowNodes() || job.L->ShowCentroids() || job.L->ShowLineDirection())
+        drawDecorations(p, r.Geometry, *job.L, *job.Proj);
+}
+
+bool MapRenderer::prepareRuns(Job& job)
+{
+    // Made here, before any helper starts: the helpers' own pens, brushes and buffers, and
+    // their threads.
+    const int helpers = job.Threads - 1;
+    try {
+        if (!crew_ || crew_->Helpers() != helpers)
+            crew_ = std::make_unique<Crew>(helpers);
+    } catch (const std::system_error&) {
+        crew_.reset();
+        return false;
+    }
+    while (helpers_.size() < size_t(helpers))
+        helpers_.push_back(std::make_unique<MapRenderer>(map_));
+    for (auto& h : helpers_) {
+        h->view_ = view_;
+        h->style_ = style_;
+        h->ink_.Valid = false;
+    }
+    return true;
+}
+
+// Reads the row's object and style, and its values too when its label is to be collected.
+bool MapRenderer::readRow(const Job& job, int key, Record& r, bool withValues)
+{
+    const TableStorage& storage = *job.L->Table()->Storage;
+    return withValues ? storage.ReadRow(key, r) : storage.ReadObject(key, r.Geometry, r.ObjectStyle);
+}
+
+void MapRenderer::drawRun(Job& job, Run& run, const QSize& picture,
+                          const std::function<std::unique_ptr<Canvas>()>& take,
+                          const std::function<void(QPainter&)>& setUp, bool collect)
+{
+    // First how far the rows' ink reaches (and where the run stops), then the band of the
+    // picture that holds it; the rows are read again to be drawn, so that few are held at once.
+    // Node marks and direction arrows reach a few pixels past the points.
+    const double marks = job.L->ShowNodes() || job.L->ShowLineDirection() ? 8.0 : 0.0;
+    double top = 1e300, extentBottom = -1e300;
+    bool unknown = false, any = false;
+    Record r;
+    for (size_t pos = run.Begin; pos < run.End; ++pos) {
+        if (!readRow(job, job.Keys[pos], r, false))
+            continue;
+        const Style& s = job.Override ? job.LayerStyle : r.ObjectStyle;
+        if (!opaqueInk(r.Geometry, s)) {
+            run.Stop = pos;
+            break;
+        }
+        any = true;
+        Rectangle b;
+        if (pointExtent(r.Geometry, b)) {
+            double y0 = 1e300, y1 = -1e300;
+            for (const Point& corner : {Point(b.XMin, b.YMin), Point(b.XMax, b.YMin), Point(b.XMin, b.YMax),
+                                        Point(b.XMax, b.YMax)}) {
+                const Point d = job.Proj->ToDisplay(corner);
+                const double y = view_.Map(d.X, d.Y).y();
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+            // A smoothed line bends out past its points, by at most half its extent.
+            const double bend = r.Geometry.Smooth ? (y1 - y0) / 2 + 1 : 0.0;
+            const double reach = inkReach(r.Geometry, s, style_) + marks + bend;
+            top = std::min(top, y0 - reach);
+            extentBottom = std::max(extentBottom, y1 + reach);
+        } else if (r.Geometry.Type != FeatureType::Null) {
+            unknown = true;
+        }
+    }
+    if (!any)
+        return;
+    run.Band = take();
+    // The band: the rows the ink reaches, moved up by whole rows (every point moves exactly by
+    // the same whole number). Points far past the picture take other ways through the
+    // rasterizer, so a run reaching far below it keeps the picture's own rows.
+    const int width = picture.width(), height = std::min(map_.Height(), picture.height());
+    constexpr double kFar = 30000;
+    run.Top = 0;
+    int bottom = height;
+    if (!unknown && std::isfinite(top) && std::isfinite(extentBottom) && extentBottom <= kFar) {
+        bottom = int(std::clamp(std::ceil(extentBottom) + 2, 0.0, double(height)));
+        if (top >= 0)
+            run.Top = int(std::clamp(std::floor(top) - 1, 0.0, double(bottom)));
+    }
+    // Objects wholly off the picture still take a row of it (they draw nothing on it).
+    bottom = std::max(bottom, 1);
+    run.Top = std::min(run.Top, bottom - 1);
+    if (!run.Band->Take(width, bottom - run.Top))
+        throw std::bad_alloc();
+    QPainter p(&run.Band->Image());
+    setUp(p);
+    p.setWorldTransform(QTransform::fromTranslate(0, -run.Top));
+    p.setClipRect(QRectF(0, 0, map_.Width(), map_.Height()));
+    for (size_t pos = run.Begin; pos < run.Stop; ++pos) {
+        const int key = job.Keys[pos];
+        if (!readRow(job, key, r, collect))
+            continue;
+        drawRow(job, p, r);
+        ++run.Drawn;
+        if (collect) {
+            run.Rows.emplace_back(key, std::move(r));
+            r = Record();
+        }
+    }
+}
+
+void MapRenderer::drawInRuns(Job& job, size_t end)
+{
+    const size_t n = end - job.Pos;
+    const size_t length = std::clamp(n / (size_t(job.Threads) * kRunsPerThread), kMinRunKeys, kMaxRunKeys);
+    const size_t count = (n + length - 1) / length;
+    if (count < 2 || !prepareRuns(job)) {
+        job.Threads = 1; // this thread draws the layer alone
+        return;
+    }
+    std::vector<Run> runs(count);
+    for (size_t i = 0; i < count; ++i) {
+        runs[i].Begin = job.Pos + i * length;
+        runs[i].End = runs[i].Stop = std::min(end, runs[i].Begin + length);
+    }
+    const bool collect = job.Labels && !labels_.Full();
+    // The painter's state as Begin set it, read before the helpers start.
+    auto& picture = *static_cast<QImage*>(painter_->device());
+    const QSize size = picture.size();
+    uchar* const target = picture.bits();
+    const qsizetype targetLine = picture.bytesPerLine();
+    const QPainter::RenderHints hints = painter_->renderHints();
+    const QPointF brushOrigin = painter_->brushOrigin();
+    const Qt::BGMode backgroundMode = painter_->backgroundMode();
+    const QBrush background = painter_->background();
+    const std::function<void(QPainter&)> setUp = [&](QPainter& p) {
+        p.setRenderHints(hints);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setBrushOrigin(brushOrigin);
+        p.setBackgroundMode(backgroundMode);
+        p.setBackground(background);
+    };
+
+    // Runs' pictures come from the pool and go back to it once laid over (or cleared).
+    std::mutex lock;
+    std::condition_variable drawn;
+    const std::function<std::unique_ptr<Canvas>()> take = [&] {
+        std::lock_guard<std::mutex> hold(lock);
+        if (canvases_.empty())
+            return std::make_unique<Canvas>();
+        std::unique_ptr<Canvas> c = std::move(canvases_.back());
+        canvases_.pop_back();
+        return c;
+    };
+    auto giveBack = [&](Run& run, bool layIt) {
+        if (!run.Band)
+            return;
+        Canvas& c = *run.Band;
+        const int rows = c.Image().height();
+        if (layIt)
+            layOver(target + run.Top * targetLine, targetLine, c.Bits(), c.Line(), size.width(), 0, rows);
+        else
+            clearRows(c.Bits(), c.Line(), size.width(), 0, rows);
+        std::lock_guard<std::mutex> hold(lock);
+        canvases_.push_back(std::move(run.Band));
+    };
+
+    std::atomic<size_t> next{1};
+    std::atomic<size_t> firstShort{count}; // the first run that stopped early
+    // Runs laid over the picture (or cleared), in order; a run is taken only while few runs
+    // before it wait, so that few pictures are held at once.
+    std::atomic<size_t> laid{0};
+    std::mutex laying;
+    const size_t window = size_t(job.Threads) * 4;
+    auto isDone = [&](size_t i) {
+        std::lock_guard<std::mutex> hold(lock);
+        return runs[i].Done;
+    };
+    // Lays every run that is done and whose predecessors are laid; runs after the first that
+    // stopped short are cleared instead (they are drawn again in the next batch).
+    auto layDone = [&] {
+        for (;;) {
+            if (!laying.try_lock())
+                return; // the thread laying runs meets this one too
+            size_t i = laid.load();
+            bool moved = false;
+            while (i < count && isDone(i)) {
+                Run& run = runs[i];
+                const size_t shortRun = firstShort.load();
+                giveBack(run, i > 0 && (i < shortRun || (i == shortRun && !run.Failure)));
+                laid.store(++i);
+                moved = true;
+            }
+            laying.unlock();
+            if (moved) {
+                std::lock_guard<std::mutex> hold(lock);
+                drawn.notify_all();
+            }
+            if (i >= count || !isDone(i))
+                return;
+        }
+    };
+    auto markDone = [&](Run& run) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            run.Done = true;
+        }
+        drawn.notify_all();
+        layDone();
+    };
+    auto drawOne = [&](MapRenderer& self, size_t i) {
+        Run& run = runs[i];
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            drawn.wait(hold, [&] { return i < laid.load() + window; });
+        }
+        if (i > firstShort.load()) {
+            run.Stop = run.Begin; // drawn again in the next batch
+        } else {
+            try {
+                self.drawRun(job, run, size, take, setUp, collect);
+            } catch (...) {
+                run.Failure = std::current_exception();
+            }
+            if (run.Failure || run.Stop < run.End) {
+                size_t seen = firstShort.load();
+                while (i < seen && !firstShort.compare_exchange_weak(seen, i)) {
+                }
+            }
+        }
+        markDone(run);
+    };
+
+    const std::function<void(int)> work = [&](int thread) {
+        if (thread == 0) {
+            // The first run straight into the picture, labels collected as it goes; no run is
+            // laid over the picture before it is done.
+            Run& first = runs[0];
+            try {
+                Record r;
+                for (size_t pos = first.Begin; pos < first.End; ++pos) {
+                    const int key = job.Keys[pos];
+                    if (!readRow(job, key, r, job.Labels))
+                        continue;
+                    drawRow(job, *painter_, r);
+                    if (job.Labels)
+                        collectLabel(*job.L, key, r, *job.Proj);
+                    ++first.Drawn;
+                }
+            } catch (...) {
+                first.Failure = std::current_exception();
+                firstShort.store(0);
+            }
+            markDone(first);
+        }
+        MapRenderer& self = thread == 0 ? *this : *helpers_[size_t(thread - 1)];
+        for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1))
+            drawOne(self, i);
+    };
+    crew_->Run(work);
+    layDone(); // every run is done: none is left waiting
+
+    const size_t shortRun = firstShort.load();
+    for (size_t i = 0; i <= shortRun && i < count; ++i) {
+        Run& run = runs[i];
+        if (run.Failure)
+            std::rethrow_exception(run.Failure);
+        drawn_ += run.Drawn;
+        if (i > 0) {
+            helperDrawn_ += run.Drawn;
+            for (const auto& [key, r] : run.Rows)
+                collectLabel(*job.L, key, r, *job.Proj);
+        }
+    }
+    if (shortRun < count) {
+        job.Pos = runs[shortRun].Stop;
+        ++job.Stops;
+    } else {
+        job.Pos = end;
+    }
+}
+
+} // namespace engine

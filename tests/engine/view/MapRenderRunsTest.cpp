@@ -1,0 +1,209 @@
+// Large layers drawn on several threads give the very picture one thread draws: every pixel, the
+// labels shown and the count of objects drawn.
+#include "MapRenderTestUtil.h"
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <random>
+
+using namespace engine;
+using namespace rendertest;
+
+namespace {
+
+const qint32 Red = ColorFromRgb(255, 0, 0), Green = ColorFromRgb(0, 160, 0), Blue = ColorFromRgb(0, 0, 255);
+const qint32 Yellow = ColorFromRgb(255, 255, 0);
+
+Style regionStyle(int pattern, qint32 fore, qint32 back, bool transparent, int border, int width)
+{
+    Style s;
+    s.SetRegionPattern(pattern);
+    s.SetRegionColor(fore);
+    s.SetRegionBackColor(back);
+    s.SetRegionTransparent(transparent);
+    s.SetRegionBorderStyle(border);
+    s.SetRegionBorderColor(fore ^ 0x404040);
+    s.SetRegionBorderWidth(width);
+    return s;
+}
+
+Style lineStyle(int pattern, qint32 colour, int width)
+{
+    Style s;
+    s.SetLineStyle(pattern);
+    s.SetLineColor(colour);
+    s.SetLineWidth(width);
+    return s;
+}
+
+// Overlapping objects of many styles over (0,0)-(100,100) and a little past it: regions solid,
+// hatched, transparent and with wide or double borders, lines plain, dashed, wide, double and
+// smoothed, vector symbols, a text now and then (which only one thread draws) and a name for a
+// label on most.
+std::vector<std::pair<Feature, QString>> objects(int count)
+{
+    std::mt19937 rng(20);
+    std::uniform_real_distribution<double> at(-8, 104), size(1, 14);
+    const Style regions[] = {
+        regionStyle(2, Red, 0xFFFFFF, false, 1, 1),  regionStyle(5, Blue, Yellow, false, 2, 1),
+        regionStyle(8, Green, 0xFFFFFF, true, 1, 3), regionStyle(0, 0, 0xFFFFFF, false, 5, 2),
+        regionStyle(14, Yellow, Blue, false, 70, 3), regionStyle(2, Green, 0, false, 1, 6)};
+    const Style lines[] = {lineStyle(1, 0, 1), lineStyle(5, Red, 3), lineStyle(70, Green, 2),
+                           lineStyle(2, Blue, 7)};
+    Style vector;
+    vector.SetSymbolType(2);
+    vector.SetSymbolVectorColor(Blue);
+    vector.SetSymbolVectorSize(10);
+    Style words;
+    words.SetTextFontName(QStringLiteral("Liberation Sans"));
+    words.SetTextFontColor(Red);
+    // In rows from the bottom up, as tables of plots mostly are: a run of keys covers a band.
+    std::vector<double> ys(size_t(count), 0.0);
+    for (double& y : ys)
+        y = at(rng);
+    std::sort(ys.begin(), ys.end());
+    std::vector<std::pair<Feature, QString>> out;
+    for (int i = 0; i < count; ++i) {
+        const double x = at(rng), y = ys[size_t(i)], s = size(rng);
+        const QString name = i % 5 == 0 ? QString() : QStringLiteral("N%1").arg(i);
+        if (i % 997 == 500) {
+            out.emplace_back(text(x, y, QStringLiteral("Участок %1").arg(i), 3, i % 90, i % 9, words), name);
+        } else if (i % 7 == 3) {
+            Feature f =
+                line({{x, y}, {x + s, y + s / 2}, {x + s / 3, y + s}, {x - s / 2, y + s / 3}}, lines[i % 4]);
+            f.SetSmooth(i % 3 == 0);
+            out.emplace_back(f, name);
+        } else if (i % 11 == 5) {
+            vector.SetSymbolCharacter(31 + i % 37);
+            out.emplace_back(symbol(x, y, vector), name);
+        } else {
+            out.emplace_back(square(x, y, s, regions[i % 6]), name);
+        }
+    }
+    return out;
+}
+
+Layer& labelledLayer(Map& m, int count)
+{
+    Layer& l = memoryLayer(m, QStringLiteral("plots"), true);
+    for (const auto& [f, name] : objects(count)) {
+        const Feature added = l.AddFeature(f);
+        QList<QVariant> row = l.RowData(added.FeatureKey());
+        row[1] = name.isEmpty() ? QVariant() : QVariant(name);
+        l.WriteRowData(added.FeatureKey(), row);
+    }
+    LabelProperties& lp = l.LabelProperties();
+    lp.SetDataField(QStringLiteral("name"));
+    Style ls;
+    ls.SetTextFontName(QStringLiteral("Liberation Sans"));
+    ls.SetTextFontSize(7);
+    lp.SetStyle(ls);
+    l.SetAutoLabel(true);
+    return l;
+}
+
+struct Picture {
+    QImage Image;
+    QStringList Labels;
+    int Drawn = 0, ByHelpers = 0;
+};
+
+// Draws the map in one go, or in steps of `stepMs` (as the view does).
+Picture draw(Map& m, int threads, int stepMs = 0)
+{
+    MapRenderer::DrawThreads scope(threads, 1);
+    Picture out;
+    out.Image = QImage(m.Width(), m.Height(), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&out.Image);
+    MapRenderer r(m);
+    if (stepMs > 0) {
+        r.Begin(&p, QRectF(0, 0, m.Width(), m.Height()));
+        while (!r.Step(stepMs)) {
+        }
+    } else {
+        r.Render(p, QRectF(0, 0, m.Width(), m.Height()));
+    }
+    p.end();
+    for (const ShownLabel& l : r.Labels())
+        out.Labels << QStringLiteral("%1@%2,%3").arg(l.Text).arg(l.Anchor.x()).arg(l.Anchor.y());
+    out.Drawn = r.DrawnCount();
+    out.ByHelpers = r.HelperDrawnCount();
+    return out;
+}
+
+void expectSamePicture(Map& m, int threads, int stepMs)
+{
+    const Picture one = draw(m, 1, stepMs), many = draw(m, threads, stepMs);
+    EXPECT_EQ(one.ByHelpers, 0);
+    EXPECT_GT(many.ByHelpers, many.Drawn / 4) << "helpers drew too little to show anything";
+    EXPECT_EQ(many.Drawn, one.Drawn);
+    EXPECT_EQ(many.Labels, one.Labels);
+    EXPECT_GT(one.Labels.size(), 10);
+    ASSERT_EQ(many.Image.size(), one.Image.size());
+    int differ = 0;
+    for (int y = 0; y < one.Image.height(); ++y)
+        for (int x = 0; x < one.Image.width(); ++x)
+            differ += one.Image.pixel(x, y) != many.Image.pixel(x, y);
+    EXPECT_EQ(differ, 0) << threads << " threads, steps of " << stepMs << " ms";
+}
+
+} // namespace
+
+TEST(MapRenderRuns, SeveralThreadsDrawTheSamePictureAsOne)
+{
+    struct Case {
+        int Threads;
+        double Rotation;
+        int StepMs; // 0: in one go
+    };
+    const Case cases[] = {{4, 0, 0}, {8, 0, 0}, {3, 30, 0}, {5, 0, 1}};
+    Map m;
+    standardView(m, 420, 380);
+    labelledLayer(m, 3000);
+    for (const Case& c : cases) {
+        m.SetRotation(c.Rotation);
+        expectSamePicture(m, c.Threads, c.StepMs);
+    }
+}
+
+TEST(MapRenderRuns, MapInfoTableDrawnOnSeveralThreads)
+{
+    // The rows as a MapInfo table keeps them (read through its own compact arrays).
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Map m;
+    standardView(m, 400, 300);
+    Layer& source = labelledLayer(m, 2500);
+    LayerInfo info(LayerInfo::NewTable);
+    info.AddParameter(QStringLiteral("FileSpec"), dir.filePath(QStringLiteral("plots.tab")));
+    info.AddParameter(QStringLiteral("Name"), QStringLiteral("copy"));
+    Fields fields;
+    fields.AddIntegerField(QStringLiteral("id"));
+    fields.AddStringField(QStringLiteral("name"), 40);
+    info.AddParameter(QStringLiteral("Fields"), fields);
+    info.AddParameter(QStringLiteral("Features"), source.AllFeatures());
+    info.AddParameter(QStringLiteral("CoordSys"), source.CoordSys());
+    m.Layers().Remove(QStringLiteral("plots"));
+    Layer& copy = m.Layers().Add(info);
+    ASSERT_EQ(copy.FeatureCount(), 2500);
+    // The copy has no names: its labels come from an expression of the object.
+    copy.LabelProperties().SetDataField(QStringLiteral("\"X\" + Str$(Int(CentroidX(obj)))"));
+    copy.SetAutoLabel(true);
+    expectSamePicture(m, 6, 0);
+}
+
+TEST(MapRenderRuns, PicturesOtherThanPlainImagesAreDrawnOnOneThread)
+{
+    // A scaled target: the layout is scaled into it, so the picture is drawn on this thread.
+    Map m;
+    standardView(m, 200, 200);
+    labelledLayer(m, 600);
+    MapRenderer::DrawThreads scope(4, 1);
+    QImage img(400, 400, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    MapRenderer r(m);
+    r.Render(p, QRectF(0, 0, 400, 400));
+    p.end();
+    EXPECT_GT(r.DrawnCount(), 500);
+    EXPECT_EQ(r.HelperDrawnCount(), 0);
+}
