@@ -1,6 +1,7 @@
 #include "engine/Features.h"
 
 #include "engine/MapEngineError.h"
+#include "engine/support/HugePages.h"
 
 namespace engine {
 
@@ -60,7 +61,11 @@ bool Features::Add(Feature&& f)
 
 void Features::Reserve(int n)
 {
+    const bool fresh = items_.capacity() == 0;
     items_.reserve(n);
+    // A large fresh buffer is filled at once: huge pages keep its page faults few.
+    if (fresh && n > 0)
+        large::AdviseHugePages(items_.data(), size_t(items_.capacity()) * sizeof(Feature));
     index_.reserve(n);
 }
 

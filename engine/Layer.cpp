@@ -10,7 +10,9 @@
 #include "engine/coords/CoordConverter.h"
 #include "engine/geometry/GeometryOps.h"
 #include "engine/storage/MapInfoTable.h"
+#include "engine/storage/MemoryTable.h"
 #include "engine/storage/RasterImage.h"
+#include "engine/storage/RemoteTable.h"
 
 #include <algorithm>
 #include <atomic>
@@ -39,6 +41,34 @@ void closeRings(GeometryData& g)
         closeRings(g.Members[i]);
 }
 
+// Server and memory tables keep their rows as records: these are read in place, not copied.
+// The row of key, nullptr for a deleted or missing row; another table's row is copied into copy.
+const Record* rowOf(const TableStorage& storage, int key, Record& copy)
+{
+    if (const auto* remote = dynamic_cast<const RemoteTable*>(&storage))
+        return remote->KeptRow(key);
+    if (const auto* memory = dynamic_cast<const MemoryTable*>(&storage))
+        return memory->KeptRow(key);
+    return storage.ReadRow(key, copy) ? &copy : nullptr;
+}
+
+// TableStorage::ForEachRow, reading the rows of server and memory tables in place.
+template <class F> void forEachRow(const TableStorage& storage, F&& f)
+{
+    auto inPlace = [&](const auto& table) {
+        const int n = table.RowCount();
+        for (int key = 1; key <= n; ++key)
+            if (const Record* r = table.KeptRow(key); r != nullptr && !f(key, *r))
+                return;
+    };
+    if (const auto* remote = dynamic_cast<const RemoteTable*>(&storage))
+        inPlace(*remote);
+    else if (const auto* memory = dynamic_cast<const MemoryTable*>(&storage))
+        inPlace(*memory);
+    else
+        storage.ForEachRow(f);
+}
+
 // Tables on disk keep their rows compact and give extents and counts without building records.
 const MapInfoTable* compactTable(const std::shared_ptr<SharedTable>& t)
 {
@@ -56,7 +86,7 @@ template <class F> void forEachBox(const TableStorage& storage, F&& f)
                 f(key, b);
         return;
     }
-    storage.ForEachRow([&](int key, const Record& r) {
+    forEachRow(storage, [&](int key, const Record& r) {
         if (!r.Geometry.IsEmpty())
             f(key, GeometryBounds(r.Geometry));
         return true;
@@ -362,7 +392,7 @@ int Layer::FeatureCount() const
     if (const MapInfoTable* mi = compactTable(table_))
         return mi->LiveRowCount();
     int n = 0;
-    table_->Storage->ForEachRow([&](int, const Record&) {
+    forEachRow(*table_->Storage, [&](int, const Record&) {
         ++n;
         return true;
     });
@@ -374,7 +404,7 @@ bool Layer::HasFeature(int key) const
     if (const MapInfoTable* mi = compactTable(table_))
         return mi->IsLive(key);
     Record r;
-    return table_ && key > 0 && table_->Storage->ReadRow(key, r);
+    return table_ && key > 0 && rowOf(*table_->Storage, key, r) != nullptr;
 }
 
 Feature Layer::makeFeature(int key, const Record& r) const
@@ -405,7 +435,7 @@ Features Layer::AllFeatures() const
         return out;
     const std::shared_ptr<const CoordConverter> to = toNumeric();
     out.Reserve(FeatureCount());
-    table_->Storage->ForEachRow([&](int key, const Record& r) {
+    forEachRow(*table_->Storage, [&](int key, const Record& r) {
         out.Add(makeFeature(key, r, to.get()));
         return true;
     });
@@ -419,11 +449,12 @@ Features Layer::NoFeatures()
 
 Feature Layer::GetFeatureByID(int key) const
 {
-    Record r;
-    if (!table_ || key < 1 || !table_->Storage->ReadRow(key, r))
+    Record copy;
+    const Record* r = table_ && key > 0 ? rowOf(*table_->Storage, key, copy) : nullptr;
+    if (r == nullptr)
         throw MapEngineError(
             QStringLiteral("Объект с ключом %1 в слое «%2» удалён или не существует").arg(key).arg(name_));
-    return makeFeature(key, r);
+    return makeFeature(key, *r);
 }
 
 Feature Layer::GetFeatureByKey(const QString& key) const
@@ -437,11 +468,12 @@ Feature Layer::GetFeatureByKey(const QString& key) const
 
 QList<QVariant> Layer::RowData(int key) const
 {
-    Record r;
-    if (!table_ || key < 1 || !table_->Storage->ReadRow(key, r))
+    Record copy;
+    const Record* r = table_ && key > 0 ? rowOf(*table_->Storage, key, copy) : nullptr;
+    if (r == nullptr)
         throw MapEngineError(
             QStringLiteral("Объект с ключом %1 в слое «%2» удалён или не существует").arg(key).arg(name_));
-    return r.Values;
+    return r->Values;
 }
 
 Record Layer::recordOf(const Feature& f) const
@@ -850,7 +882,7 @@ const QHash<QString, std::vector<int>>* Layer::columnIndex(int column)
     if (idx->Revision != table_->Revision) {
         idx->Keys.clear();
         idx->Usable = true;
-        table_->Storage->ForEachRow([&](int key, const Record& r) {
+        forEachRow(*table_->Storage, [&](int key, const Record& r) {
             const QString k = ConditionValue::IndexKey(
                 LayerConditionContext::FromVariant(column < r.Values.size() ? r.Values[column] : QVariant()));
             if (k.isEmpty()) {

@@ -9,11 +9,19 @@ MemoryTable::MemoryTable(const QList<FieldDef>& fields, const engine::CoordSys& 
 {
 }
 
-bool MemoryTable::ReadRow(int key, Record& out) const
+const Record* MemoryTable::KeptRow(int key) const
 {
     if (key < 1 || key > RowCount() || !live_[static_cast<size_t>(key - 1)])
+        return nullptr;
+    return &rows_[static_cast<size_t>(key - 1)];
+}
+
+bool MemoryTable::ReadRow(int key, Record& out) const
+{
+    const Record* kept = KeptRow(key);
+    if (kept == nullptr)
         return false;
-    out = rows_[static_cast<size_t>(key - 1)];
+    out = *kept;
     return true;
 }
 

@@ -13,7 +13,6 @@
 #include <ogrsf_frmts.h>
 
 #include <QCryptographicHash>
-#include <QSet>
 
 #include <algorithm>
 #include <climits>
@@ -83,19 +82,25 @@ QString lastGdalMessage()
 }
 
 // Keys are the database's only while they stay dense enough to number the rows by them.
-bool fidsUsable(const std::vector<GIntBig>& fids, GIntBig& highest)
+bool fidsUsable(const LargeVector<GIntBig>& fids, GIntBig& highest)
 {
     highest = 0;
-    QSet<GIntBig> seen;
-    seen.reserve(qsizetype(fids.size()));
     for (GIntBig fid : fids) {
-        if (fid < 1 || fid > INT_MAX || seen.contains(fid))
+        if (fid < 1 || fid > INT_MAX)
             return false;
-        seen.insert(fid);
         highest = std::max(highest, fid);
     }
     const GIntBig limit = std::max<GIntBig>(GIntBig(1) << 20, GIntBig(fids.size()) * 16);
-    return highest <= limit;
+    if (highest > limit)
+        return false;
+    // Dense enough for a flag per key, which finds a repeated key.
+    std::vector<bool> seen(size_t(highest) + 1, false);
+    for (GIntBig fid : fids) {
+        if (seen[size_t(fid)])
+            return false;
+        seen[size_t(fid)] = true;
+    }
+    return true;
 }
 
 bool sameGeometry(const GeometryData& a, const GeometryData& b)
@@ -311,8 +316,10 @@ RemoteTable::Content RemoteTable::read(OGRLayer* layer) const
     for (int i = 0; i < defn->GetFieldCount(); ++i)
         c.Fields.append(OgrFields::DefOf(*defn->GetFieldDefn(i), c.Utf8));
 
-    std::vector<GIntBig> fids;
+    LargeVector<GIntBig> fids;
     OGREnvelope extent;
+    // The extent only serves a table without a system.
+    const bool needExtent = layer->GetSpatialRef() == nullptr;
     // The count the driver knows without a scan (none with -1): room for the rows at once.
     if (const GIntBig known = layer->GetFeatureCount(FALSE); known > 0 && known < (GIntBig(1) << 26)) {
         fids.reserve(size_t(known));
@@ -322,7 +329,7 @@ RemoteTable::Content RemoteTable::read(OGRLayer* layer) const
     while (OGRFeature* raw = layer->GetNextFeature()) {
         std::unique_ptr<OGRFeature> f(raw);
         fids.push_back(f->GetFID());
-        if (const OGRGeometry* g = f->GetGeometryRef(); g != nullptr && !g->IsEmpty()) {
+        if (const OGRGeometry* g = f->GetGeometryRef(); needExtent && g != nullptr && !g->IsEmpty()) {
             OGREnvelope e;
             g->getEnvelope(&e);
             extent.Merge(e);
@@ -398,14 +405,20 @@ void RemoteTable::Reload()
     }
 }
 
-bool RemoteTable::ReadRow(int key, Record& out) const
+const Record* RemoteTable::KeptRow(int key) const
 {
     if (key < 1 || key > RowCount())
-        return false;
+        return nullptr;
     const int slot = slots_[size_t(key - 1)];
-    if (slot < 0)
+    return slot < 0 ? nullptr : &rows_[size_t(slot)];
+}
+
+bool RemoteTable::ReadRow(int key, Record& out) const
+{
+    const Record* kept = KeptRow(key);
+    if (kept == nullptr)
         return false;
-    out = rows_[size_t(slot)];
+    out = *kept;
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/storage/RemoteSource.h"
 #include "engine/storage/TableStorage.h"
+#include "engine/support/LargeAllocator.h"
 
 #include <QStringList>
 #include <memory>
@@ -75,6 +76,9 @@ public:
 
     int RowCount() const override { return static_cast<int>(slots_.size()); }
     bool ReadRow(int key, Record& out) const override;
+    // The row as kept in memory, without a copy: nullptr for a deleted or missing row. Valid until
+    // the table's next write, Pack or Reload.
+    const Record* KeptRow(int key) const;
 
     int AddRow(const Record& r) override;
     void UpdateRow(int key, const Record& r) override;
@@ -97,8 +101,9 @@ private:
     };
     struct Content {
         QList<FieldDef> Fields;
-        std::vector<Record> Rows;
-        std::vector<int> Slots; // key - 1 -> index into Rows, -1 for a missing row
+        // The big arrays fill fresh memory: huge pages keep the faults few.
+        LargeVector<Record> Rows;
+        LargeVector<int> Slots; // key - 1 -> index into Rows, -1 for a missing row
         bool DatabaseKeys = false;
         bool Utf8 = true;
         std::optional<CoordSys> Cs;
@@ -136,8 +141,8 @@ private:
     bool readOnly_ = true;
     bool databaseKeys_ = false;
     bool utf8_ = true;
-    std::vector<Record> rows_;
-    std::vector<int> slots_;
+    LargeVector<Record> rows_;
+    LargeVector<int> slots_;
 };
 
 } // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/support/LargeAllocator.h"
+#include "engine/support/HugePages.h"
 
 #include <cstdint>
 #include <new>
@@ -71,6 +72,22 @@ void Free(void* p, std::size_t bytes, std::size_t alignment) noexcept
         ::operator delete(p, std::align_val_t(alignment));
     else
         ::operator delete(p);
+}
+
+void AdviseHugePages(void* p, std::size_t bytes) noexcept
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (p == nullptr || bytes < HugePage)
+        return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t first = (begin + HugePage - 1) & ~(std::uintptr_t(HugePage) - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(std::uintptr_t(HugePage) - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
 }
 
 } // namespace engine::large

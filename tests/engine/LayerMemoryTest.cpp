@@ -83,6 +83,12 @@ TEST(LayerMemory, KeysStableAcrossDeletionUntilPack)
     EXPECT_THROW(l.GetFeatureByKey(QStringLiteral("2")), MapEngineError);
     EXPECT_THROW(l.GetFeatureByKey(QStringLiteral("abc")), MapEngineError);
     EXPECT_EQ(l.GetFeatureByKey(QStringLiteral("3")).FeatureKey(), 3);
+    EXPECT_FALSE(l.HasFeature(2));
+    EXPECT_TRUE(l.HasFeature(3));
+    EXPECT_FALSE(l.HasFeature(9));
+    EXPECT_THROW(l.RowData(2), MapEngineError);
+    EXPECT_THROW(l.RowData(9), MapEngineError);
+    EXPECT_EQ(l.RowData(3).value(0).toInt(), 3);
     Dataset& ds = m.Datasets().Item(QStringLiteral("t"));
     EXPECT_EQ(ds.RowCount(), 4); // the highest row, deleted rows included
     EXPECT_THROW(ds.Value(2, 1), MapEngineError);
