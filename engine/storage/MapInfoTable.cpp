@@ -138,6 +138,7 @@ MapInfoTable::~MapInfoTable()
         }
     }
     closeDataset();
+    dropStage();
 }
 
 GDALDataset* MapInfoTable::openHandle(bool readOnly) const
@@ -402,6 +403,8 @@ QString MapInfoTable::describeFailure(const QString& action) const
 int MapInfoTable::writeRow(int key, const Record& r)
 {
     checkWritable();
+    if (batch_ > 0 && !bulk_)
+        stageIfDue(); // before the row is made: it takes the field definitions of the handle
     GeometryData g = r.Geometry;
     MapInfoGeometry::CloseRegionParts(g); // copies nothing when the parts are closed already
 
@@ -517,9 +520,9 @@ int MapInfoTable::writeRow(int key, const Record& r)
         try {
             if (side) {
                 side_.Set(key, entry);
-                side_.Save(MapInfoSideStore::PathFor(path_));
+                saveSide();
             } else if (side_.Remove(key)) {
-                side_.Save(MapInfoSideStore::PathFor(path_));
+                saveSide();
             }
         } catch (const MapEngineError&) {
             // All or nothing: the row goes back to what it was (a new row is deleted), so the
@@ -580,11 +583,13 @@ void MapInfoTable::DeleteRow(int key)
     checkLive(key, QStringLiteral("Удалить запись"));
     if (bulk_)
         materialize();
+    if (batch_ > 0)
+        stageIfDue();
     QuietGdalErrors errors;
     if (layer_->DeleteFeature(key) != OGRERR_NONE || errors.Failed())
         throw MapEngineError(describeFailure(QStringLiteral("Удалить запись")));
     if (side_.Remove(key))
-        side_.Save(MapInfoSideStore::PathFor(path_));
+        saveSide();
     rows_[size_t(key - 1)] = Row();
     for (Column& c : columns_)
         if (size_t(key - 1) < c.Null.size())
@@ -636,14 +641,19 @@ void MapInfoTable::BeginBatch()
     if (batch_++ == 0) {
         batchWrites_ = 0;
         batchStartRows_ = RowCount();
+        stageWrites_ = 0;
+        stageAt_ = 0;
     }
 }
 
 void MapInfoTable::ExpectWrites(int rows)
 {
-    // Counted as if written already; a batch that must write row by row (deleted rows) stays so.
+    // Counted as if written already; a batch that cannot write the table anew (deleted rows) goes
+    // on in a copy of the files in memory.
     if (batch_ > 0 && !bulk_ && batchWrites_ >= 0)
         batchWrites_ = std::max(batchWrites_, rows - 1);
+    if (batch_ > 0 && !bulk_)
+        stageWrites_ = std::max(stageWrites_, rows - 1);
 }
 
 void MapInfoTable::EndBatch()
@@ -668,7 +678,10 @@ void MapInfoTable::flush()
     QuietGdalErrors errors;
     if (layer_->SyncToDisk() != OGRERR_NONE || errors.Failed())
         throw MapEngineError(describeFailure(QStringLiteral("Записать изменения")));
-    touchMap();
+    if (stage_)
+        commitStage(); // touches the .map itself
+    else
+        touchMap();
 }
 
 void MapInfoTable::touchMap() const

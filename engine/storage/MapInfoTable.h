@@ -23,6 +23,10 @@
 // - field types 0-6; widths and decimals as GDAL reports them; Indexed from the .tab header (new
 //   and packed tables are written without indexes: the engine searches in memory);
 // - Pack writes the table anew (beside it, then renamed into place), in the charset it declared.
+// - a batch that writes many rows to a table not written anew (too large for that, or holding
+//   deleted rows) works on a copy of the files in GDAL's memory files: GDAL's MapInfo writer costs
+//   a few dozen system calls a row on disk. The copy is written beside the files when the batch
+//   ends and replaces them; until then the files hold what they held when the copy was taken.
 // - in memory the rows are kept compact: the corners of plain regions, polylines and symbols in
 //   one flat coordinate array, values in typed columns (strings as the file's bytes); ReadRow
 //   builds the Record. Objects of other kinds are kept whole. Space of rows overwritten by later
@@ -51,6 +55,9 @@ class OGRGeometry;
 namespace engine {
 
 class QuietGdalErrors;
+namespace mapinfo {
+class MemoryFolder;
+}
 
 class MapInfoTable final : public TableStorage {
 public:
@@ -120,8 +127,10 @@ public:
     // outermost batch ends, instead of after every write. A table just made by Create and filled
     // inside a batch is written in one go at the end, as fast as a plain GDAL write; so is a table
     // in which a batch adds or rewrites many rows (an eighth of what it held, at least 256),
-    // written anew beside the old files, which it then replaces. Batches nest; the destructor
-    // ends any batch left open.
+    // written anew beside the old files, which it then replaces. Other batches of many writes (at
+    // least 256, and one for every 64 KB of the files) go on in a copy of the files in memory,
+    // which replaces them when the batch ends (tables of more than 512 MB are written in place).
+    // Batches nest; the destructor ends any batch left open.
     void BeginBatch() override;
     // As many writes expected as take the batch to a whole rewrite: it starts with the first one.
     void ExpectWrites(int rows);
@@ -189,6 +198,12 @@ private:
     GDALDataset* openHandle(bool readOnly) const;
     void openDataset();
     void closeDataset();
+    // The files in memory for the rest of a batch of many writes (MapInfoTableFiles.cpp).
+    void stageIfDue();
+    void stageFiles();
+    void commitStage();
+    void dropStage();
+    void saveSide();
     void load();
     void loadInOrder(const QuietGdalErrors& errors, qint64 keyLimit, double tolerance, qint64 recordCount);
     void loadShares(int threads, qint64 lastKey, qint64 keyLimit, qint64 recordCount, double tolerance);
@@ -260,6 +275,12 @@ private:
     // Rows the outermost batch has written through GDAL, and how many the table held when it began.
     int batchWrites_ = 0;
     int batchStartRows_ = 0;
+    // The batch's writes so far and the count at which its files go to memory; the copy in memory
+    // and its .tab path (none while the files are written in place).
+    int stageWrites_ = 0;
+    int stageAt_ = 0;
+    std::unique_ptr<mapinfo::MemoryFolder> stage_;
+    QString stagedTab_;
 };
 
 } // namespace engine

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace engine {
@@ -87,47 +88,60 @@ void removeTableFiles(const QString& tabPath)
     QFile::remove(MapInfoSideStore::PathFor(tabPath));
 }
 
-namespace {
+MemoryFolder::MemoryFolder()
+{
+    static std::atomic<quint64> serial{0};
+    path_ = QStringLiteral("/vsimem/vm_table_%1_%2/")
+                .arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0'))
+                .arg(++serial);
+}
 
-// A folder in GDAL's memory file system of its own for one table being built.
-class MemoryFolder {
-public:
-    MemoryFolder()
-    {
-        static std::atomic<quint64> serial{0};
-        path_ = QStringLiteral("/vsimem/vm_table_%1_%2/")
-                    .arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0'))
-                    .arg(++serial);
+MemoryFolder::~MemoryFolder()
+{
+    VSIRmdirRecursive(path_.toUtf8().constData());
+}
+
+void MemoryFolder::WriteTo(const QDir& dir) const
+{
+    const CPLStringList names(VSIReadDir(path_.toUtf8().constData()));
+    for (int i = 0; i < names.size(); ++i) {
+        const QString name = QString::fromUtf8(names[i]);
+        vsi_l_offset length = 0;
+        const GByte* data = VSIGetMemFileBuffer(Path(name).toUtf8().constData(), &length, FALSE);
+        QFile out(dir.filePath(name));
+        // An empty file may have no buffer.
+        if ((data == nullptr && length != 0) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            (length != 0 &&
+             out.write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length)) ||
+            !out.flush())
+            throw MapEngineError(
+                QStringLiteral("Не удается записать файл \"%1\": %2").arg(out.fileName(), out.errorString()));
     }
-    ~MemoryFolder() { VSIRmdirRecursive(path_.toUtf8().constData()); }
-    MemoryFolder(const MemoryFolder&) = delete;
-    MemoryFolder& operator=(const MemoryFolder&) = delete;
-    QString Path(const QString& name) const { return path_ + name; }
+}
 
-    // Each file of the folder written to Dir under its name; throws with the failing file.
-    void WriteTo(const QDir& dir) const
-    {
-        const CPLStringList names(VSIReadDir(path_.toUtf8().constData()));
-        for (int i = 0; i < names.size(); ++i) {
-            const QString name = QString::fromUtf8(names[i]);
-            vsi_l_offset length = 0;
-            const GByte* data = VSIGetMemFileBuffer(Path(name).toUtf8().constData(), &length, FALSE);
-            QFile out(dir.filePath(name));
-            // An empty file may have no buffer.
-            if ((data == nullptr && length != 0) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                (length != 0 &&
-                 out.write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length)) ||
-                !out.flush())
-                throw MapEngineError(QStringLiteral("Не удается записать файл \"%1\": %2")
-                                         .arg(out.fileName(), out.errorString()));
-        }
+bool MemoryFolder::CopyIn(const QString& file, const QString& name) const
+{
+    // The buffer has room to grow: GDAL grows a memory file by a tenth at a time, which stays in
+    // place within the room instead of copying the whole file each time.
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = in.size();
+    auto* buffer = static_cast<char*>(VSIMalloc(size_t(size + size / 2 + (1 << 20))));
+    if (buffer == nullptr)
+        return false;
+    if (in.read(buffer, size) != size) {
+        VSIFree(buffer);
+        return false;
     }
-
-private:
-    QString path_;
-};
-
-} // namespace
+    VSILFILE* f = VSIFileFromMemBuffer(Path(name).toUtf8().constData(), reinterpret_cast<GByte*>(buffer),
+                                       vsi_l_offset(size), TRUE);
+    if (f == nullptr) {
+        VSIFree(buffer);
+        return false;
+    }
+    return VSIFCloseL(f) == 0;
+}
 
 // Builds a .tab set at `path` (which must not exist) through GDAL in its fast write mode;
 // `fill` writes the rows (none when empty). The field types GDAL cannot create are patched in
@@ -281,6 +295,114 @@ void defineOgrField(OGRFieldDefn& d, const FieldDef& field)
 
 using namespace mapinfo;
 
+namespace {
+
+// A batch goes to memory after this many writes, and one more for every kStageBytesPerWrite
+// bytes of the files (the copy in and out must cost less than what the writes so far would
+// have cost on disk); never for files larger than kStageMaxBytes.
+constexpr int kStageWrites = 256;
+constexpr qint64 kStageBytesPerWrite = 64 * 1024;
+constexpr qint64 kStageMaxBytes = qint64(512) * 1024 * 1024;
+
+QString stageCompanion(const QString& stagedTab, const QString& ext)
+{
+    return stagedTab.left(stagedTab.size() - 3) + ext;
+}
+
+} // namespace
+
+void MapInfoTable::stageIfDue()
+{
+    if (kind_ != Kind::Tab || stage_ || ++stageWrites_ < std::max(stageAt_, kStageWrites))
+        return;
+    // A batch about to be written anew as a whole needs no copy.
+    if (batchWrites_ >= 0 && batchWrites_ + 1 >= std::max(256, batchStartRows_ / 8))
+        return;
+    if (stageAt_ == 0) {
+        qint64 bytes = 0;
+        for (const QString& ext : tableExtensions())
+            bytes += QFileInfo(MapInfoTabHeader::Companion(path_, ext)).size();
+        stageAt_ = bytes > kStageMaxBytes ? std::numeric_limits<int>::max()
+                                          : int(std::max<qint64>(kStageWrites, bytes / kStageBytesPerWrite));
+        if (stageWrites_ < stageAt_)
+            return;
+    }
+    stageFiles();
+}
+
+void MapInfoTable::stageFiles()
+{
+    // The files take what GDAL still holds of the batch so far; the copy starts from them.
+    QuietGdalErrors errors;
+    if (layer_->SyncToDisk() != OGRERR_NONE || errors.Failed())
+        throw MapEngineError(describeFailure(QStringLiteral("Записать изменения")));
+    pending_ = true; // the .map is touched when the copy comes back
+    // The copy is named as the files it is written out to beside the table.
+    auto folder = std::make_unique<MemoryFolder>();
+    const QString staged = folder->Path(QFileInfo(tempTablePath(path_)).fileName());
+    bool copied = true;
+    for (const QString& ext : tableExtensions()) {
+        const QString file = MapInfoTabHeader::Companion(path_, ext);
+        if (QFileInfo(file).isFile() && copied)
+            copied = folder->CopyIn(file, QFileInfo(stageCompanion(staged, ext)).fileName());
+    }
+    GDALDataset* ds = nullptr;
+    if (copied) {
+        RegisterGdalDrivers();
+        const char* drivers[] = {"MapInfo File", nullptr};
+        ds = GDALDataset::Open(staged.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, drivers, nullptr,
+                               nullptr);
+    }
+    if (ds == nullptr || ds->GetLayerCount() < 1) {
+        // The batch goes on in the files themselves.
+        if (ds != nullptr)
+            GDALClose(ds);
+        stageAt_ = std::numeric_limits<int>::max();
+        return;
+    }
+    closeDataset();
+    ds_ = ds;
+    layer_ = ds->GetLayer(0);
+    stage_ = std::move(folder);
+    stagedTab_ = staged;
+}
+
+void MapInfoTable::commitStage()
+{
+    // The copy is written beside the table and takes its place, side file included.
+    closeDataset();
+    const QDir dir = QFileInfo(path_).absoluteDir();
+    const QString tmp = dir.filePath(QFileInfo(stagedTab_).fileName());
+    try {
+        stage_->WriteTo(dir);
+        side_.Save(MapInfoSideStore::PathFor(tmp));
+        moveTableFiles(tmp, path_);
+    } catch (...) {
+        // The files hold what they held when the copy was taken; so do the rows.
+        removeTableFiles(tmp);
+        dropStage();
+        openDataset();
+        load();
+        throw;
+    }
+    dropStage();
+    openDataset();
+    touchMap();
+}
+
+void MapInfoTable::dropStage()
+{
+    stage_.reset();
+    stagedTab_.clear();
+}
+
+void MapInfoTable::saveSide()
+{
+    // A batch in memory writes the side file with the table's files when it ends.
+    if (!stage_)
+        side_.Save(MapInfoSideStore::PathFor(path_));
+}
+
 void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSideStore& side,
                                    const QList<FieldDef>& fields, const QByteArray& charset, bool rowStyles,
                                    bool* created) const
@@ -375,6 +497,7 @@ void MapInfoTable::replaceFiles(bool liveOnly)
         throw;
     }
     closeDataset();
+    dropStage(); // the rows in memory hold what the copy of the files held
     try {
         moveTableFiles(tmp, path_);
     } catch (...) {

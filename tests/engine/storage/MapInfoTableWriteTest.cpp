@@ -13,10 +13,16 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <string>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -89,6 +95,44 @@ int ogrFeatureCount(const QString& path)
     const qsizetype at = out.indexOf(QStringLiteral("Feature Count: "));
     return at < 0 ? -1 : out.mid(at + 15).section(u'\n', 0, 0).toInt();
 }
+
+const QList<FieldDef>& nameAndNumber()
+{
+    static const QList<FieldDef> fields = {{QStringLiteral("Имя"), FieldType::String, 30, 0, false},
+                                           {QStringLiteral("Номер"), FieldType::Integer, 0, 0, false}};
+    return fields;
+}
+
+// A table of Rows symbols whose values are "Запись i" and i.
+void makeSymbolTable(const QString& path, int rows)
+{
+    auto t = MapInfoTable::Create(path, nameAndNumber(),
+                                  CoordSys::NonEarth(7, Rectangle(-1000, -1000, 1000, 1000)));
+    t->BeginBatch();
+    for (int i = 0; i < rows; ++i)
+        t->AddRow(record(symbolAt(i % 100, i / 100), {QStringLiteral("Запись %1").arg(i), i}));
+    t->EndBatch();
+}
+
+// Another program instance that adds Rows rows to the table in one batch, says "ready" and waits
+// inside the batch until it is killed.
+int BatchWriterRole(const QString& Arg)
+{
+    const QString path = Arg.section(u'|', 0, 0);
+    const int rows = Arg.section(u'|', 1, 1).toInt();
+    auto t = MapInfoTable::Open(path, true);
+    const int before = t->RowCount();
+    t->BeginBatch();
+    for (int i = before; i < before + rows; ++i)
+        t->AddRow(record(symbolAt(-(i % 100), -(i / 100)), {QStringLiteral("Запись %1").arg(i), i}));
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    return 1;
+}
+
+const testsupport::RoleRegistration BatchWriterRegistration("batch-writer", &BatchWriterRole);
 
 } // namespace
 
@@ -718,20 +762,136 @@ TEST(MapInfoTableWrite, ManyRowsAddedInABatchRewriteTheTableWhole)
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("~vm*")}, QDir::Files).size(), 0);
 
     // Writes after the batch go straight to the files again; a table with a deleted row keeps it,
-    // so many rows are appended in place.
+    // so its many rows are added in a copy of the files that replaces them when the batch ends.
     t->DeleteRow(3);
     before = inode(map);
     t->BeginBatch();
     for (int i = 350; i < 700; ++i)
         t->AddRow(rowOf(i));
+    EXPECT_EQ(inode(map), before) << "nothing replaced before the batch ends";
     t->EndBatch();
-    EXPECT_EQ(inode(map), before);
+    EXPECT_NE(inode(map), before);
     auto reader = MapInfoTable::Open(path, false);
     EXPECT_EQ(reader->RowCount(), 700);
     EXPECT_FALSE(reader->IsLive(3));
     Record r;
     ASSERT_TRUE(reader->ReadRow(700, r));
     EXPECT_EQ(r.Values[1].toInt(), 699);
+}
+
+// A batch of many writes to a table too large to be written anew for them goes on in a copy of
+// the files in memory: until the batch ends the files hold a whole table (the rows written before
+// the copy was taken), then the copy replaces them. Every object kind, side entries, a rewritten
+// and a deleted row, the rows' keys and the deleted rows before the batch come through; the next
+// write goes to the files in place again.
+TEST(MapInfoTableWrite, ManyWritesToALargeTableGoOnInACopyThatReplacesTheFiles)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("большая.tab"));
+    const QString map = dir.file(QStringLiteral("большая.map"));
+    const QList<ObjectKind> kinds = objectKinds();
+    auto rowOf = [&](int i) {
+        return record(kinds[i % kinds.size()].Geometry, {QStringLiteral("Запись %1").arg(i), i});
+    };
+    const int before = 3000, added = 300; // 300 writes stay below an eighth of 3,000 rows
+    makeSymbolTable(path, before);
+    const auto inode = [](const QString& p) {
+        struct stat st {};
+        ::stat(QFile::encodeName(p).constData(), &st);
+        return st.st_ino;
+    };
+    auto t = MapInfoTable::Open(path, true);
+    t->DeleteRow(7);
+    const qulonglong old = inode(map);
+    ageFile(map);
+    t->BeginBatch();
+    for (int i = before; i < before + added; ++i)
+        ASSERT_EQ(t->AddRow(rowOf(i)), i + 1);
+    t->UpdateRow(10, record(symbolAt(-5, -5), {QStringLiteral("Правка"), -1}));
+    t->DeleteRow(20);
+    EXPECT_EQ(inode(map), old) << "nothing replaced before the batch ends";
+    {
+        // The files hold a whole table meanwhile: the rows up to the copy.
+        auto reader = MapInfoTable::Open(path, false);
+        EXPECT_GE(reader->RowCount(), before);
+        EXPECT_LT(reader->RowCount(), before + added);
+        EXPECT_FALSE(reader->IsLive(7));
+        EXPECT_TRUE(reader->IsLive(20));
+    }
+    t->EndBatch();
+    EXPECT_NE(inode(map), old);
+    EXPECT_GT(mtime(map), 1000000000) << "other views notice the change";
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("~vm*")}, QDir::Files).size(), 0);
+
+    const auto expectRows = [&](int count) {
+        auto reader = MapInfoTable::Open(path, false);
+        ASSERT_EQ(reader->RowCount(), count);
+        EXPECT_EQ(ogrFeatureCount(path), count - 2);
+        EXPECT_FALSE(reader->IsLive(7));
+        EXPECT_FALSE(reader->IsLive(20));
+        Record r;
+        ASSERT_TRUE(reader->ReadRow(10, r));
+        EXPECT_EQ(r.Values[0].toString(), QStringLiteral("Правка"));
+        expectSameCoordinates(r.Geometry, symbolAt(-5, -5), 1e-4);
+        ASSERT_TRUE(reader->ReadRow(11, r));
+        EXPECT_EQ(r.Values[1].toInt(), 10);
+        for (int i = before; i < before + added; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(reader->ReadRow(i + 1, r));
+            EXPECT_EQ(r.Values[0].toString(), QStringLiteral("Запись %1").arg(i));
+            EXPECT_EQ(r.Values[1].toInt(), i);
+            const GeometryData expected = storedForm(kinds[i % kinds.size()].Geometry);
+            EXPECT_EQ(r.Geometry.Type, expected.Type);
+            EXPECT_EQ(r.Geometry.Members.size(), expected.Members.size());
+            expectSameCoordinates(r.Geometry, expected, 1e-4);
+            EXPECT_EQ(r.Geometry.Caption, expected.Caption);
+            EXPECT_EQ(r.Geometry.TextPosition, expected.TextPosition);
+        }
+    };
+    expectRows(before + added);
+
+    // The next write goes to the files in place.
+    const qulonglong replaced = inode(map);
+    t->AddRow(rowOf(before + added));
+    EXPECT_EQ(inode(map), replaced);
+    expectRows(before + added + 1);
+}
+
+// A program killed in the middle of such a batch leaves a whole table behind: the rows it held,
+// and those the batch wrote before the copy was taken, each readable through GDAL.
+TEST(MapInfoTableWrite, AKillInsideABatchOfManyWritesLeavesAWholeTable)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("прерванная.tab"));
+    const int before = 3000, added = 300;
+    makeSymbolTable(path, before);
+    QProcess writer;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELDMARK_TEST_ROLE"), QStringLiteral("batch-writer"));
+    env.insert(QStringLiteral("VELDMARK_TEST_ROLE_ARG"), path + u'|' + QString::number(added));
+    writer.setProcessEnvironment(env);
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(QCoreApplication::applicationFilePath(), {});
+    ASSERT_TRUE(writer.waitForStarted(30000));
+    const QDeadlineTimer deadline(120000); // only decides how long a failing test takes
+    while (!writer.canReadLine() && writer.state() == QProcess::Running && !deadline.hasExpired())
+        writer.waitForReadyRead(100);
+    ASSERT_EQ(writer.readLine().trimmed(), QByteArray("ready"));
+    writer.kill();
+    ASSERT_TRUE(writer.waitForFinished(30000));
+
+    auto reader = MapInfoTable::Open(path, false);
+    const int rows = reader->RowCount();
+    EXPECT_GE(rows, before);
+    EXPECT_LT(rows, before + added);
+    EXPECT_EQ(ogrFeatureCount(path), rows);
+    Record r;
+    for (int i = 0; i < rows; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(reader->ReadRow(i + 1, r));
+        EXPECT_EQ(r.Values[1].toInt(), i);
+        EXPECT_EQ(r.Geometry.Type, FeatureType::Symbol);
+    }
 }
 
 // So does a batch that rewrites many rows: the new objects, styles and values reach the files
