@@ -38,13 +38,16 @@ void AddVertexLabel(engine::Map& Map, engine::Layer& Layer, const engine::Featur
     engine::Feature text = Map.FeatureFactory().CreateText(engine::Point(lx, ly), Text, 5, style);
 
     // The text's box depends only on its caption, height and position, so the text is placed before
-    // it is stored: one write of the row.
+    // it is stored: one write of the row. The box's top-left corner goes where the box lies beyond the
+    // label point; the text's own anchor sits elsewhere in its box (left edge, half its height down),
+    // so the anchor moves by as much as the corner.
     const engine::Rectangle r = text.Bounds();
     double px = 0.0, py = 0.0;
     BoxPositionBeyondPoint(px, py, v.X, v.Y, lx, ly, r.XMin, r.YMin, r.XMax, r.YMax);
+    const engine::Point anchor = text.Point();
     const engine::CoordSys saved = Map.NumericCoordSys();
     try {
-        SetFeaturePoint(text, Map, engine::Point(px, py));
+        SetFeaturePoint(text, Map, engine::Point(anchor.X + px - r.XMin, anchor.Y + py - r.YMax));
         Map.SetNumericCoordSys(saved);
     } catch (...) {
         Map.SetNumericCoordSys(saved);

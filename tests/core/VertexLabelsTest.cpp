@@ -39,9 +39,11 @@ TEST_F(VertexLabels, OutsideAClockwiseSquaresCornerOnTheBisector)
     EXPECT_EQ(label.Caption(), QStringLiteral("1"));
     EXPECT_EQ(l.FeatureCount(), 1);
     EXPECT_EQ(M.NumericCoordSys(), before);
-    // Pushed away from the vertex: the whole text lies in the lower-left quadrant beyond L.
+    // Pushed away from the vertex: the whole text lies in the lower-left quadrant beyond L, its
+    // top-right corner at L.
     const Rectangle box = l.GetFeatureByID(label.FeatureKey()).Bounds();
-    EXPECT_LE(box.XMax, -1.414 + 1e-3);
+    EXPECT_NEAR(box.XMax, -std::sqrt(2.0), 1e-3);
+    EXPECT_NEAR(box.YMax, -std::sqrt(2.0), 1e-3);
     EXPECT_LT(box.YMin, -1.414);
     EXPECT_LT(box.XMin, 0);
 
@@ -75,7 +77,7 @@ TEST_F(VertexLabels, DoubledVertexAndStraightVertex)
     AddVertexLabel(M, l, line, 1, 2, 2.0, QStringLiteral("2"), S, 3, c);
     const Rectangle box = c.Bounds();
     EXPECT_NEAR(box.XMax, -2.0, 1e-6);
-    EXPECT_GE(box.YMin, 5.0 - 1e-6);
+    EXPECT_NEAR(box.YMin, 5.0, 1e-6) << "the box starts at the label point's height, not above it";
 
     EXPECT_THROW(AddVertexLabel(M, l, square, 2, 1, 2.0, QStringLiteral("x"), S, 3, c), MapEngineError);
 }
