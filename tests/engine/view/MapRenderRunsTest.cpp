@@ -14,28 +14,6 @@ namespace {
 const qint32 Red = ColorFromRgb(255, 0, 0), Green = ColorFromRgb(0, 160, 0), Blue = ColorFromRgb(0, 0, 255);
 const qint32 Yellow = ColorFromRgb(255, 255, 0);
 
-Style regionStyle(int pattern, qint32 fore, qint32 back, bool transparent, int border, int width)
-{
-    Style s;
-    s.SetRegionPattern(pattern);
-    s.SetRegionColor(fore);
-    s.SetRegionBackColor(back);
-    s.SetRegionTransparent(transparent);
-    s.SetRegionBorderStyle(border);
-    s.SetRegionBorderColor(fore ^ 0x404040);
-    s.SetRegionBorderWidth(width);
-    return s;
-}
-
-Style lineStyle(int pattern, qint32 colour, int width)
-{
-    Style s;
-    s.SetLineStyle(pattern);
-    s.SetLineColor(colour);
-    s.SetLineWidth(width);
-    return s;
-}
-
 // Overlapping objects of many styles over (0,0)-(100,100) and a little past it: regions solid,
 // hatched, transparent and with wide or double borders, lines plain, dashed, wide, double and
 // smoothed, vector symbols, a text now and then (which only one thread draws) and a name for a

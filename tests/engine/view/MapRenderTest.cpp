@@ -7,28 +7,6 @@ using namespace rendertest;
 
 namespace {
 
-Style regionStyle(int pattern, qint32 fore, qint32 back, bool transparent, int border, int width)
-{
-    Style s;
-    s.SetRegionPattern(pattern);
-    s.SetRegionColor(fore);
-    s.SetRegionBackColor(back);
-    s.SetRegionTransparent(transparent);
-    s.SetRegionBorderStyle(border);
-    s.SetRegionBorderWidth(width);
-    return s;
-}
-
-Style lineStyle(int pattern, qint32 colour, int width, int unit = 0)
-{
-    Style s;
-    s.SetLineWidthUnit(unit);
-    s.SetLineStyle(pattern);
-    s.SetLineColor(colour);
-    s.SetLineWidth(width);
-    return s;
-}
-
 Style vectorSymbol(int n, qint32 colour, int size)
 {
     Style s;

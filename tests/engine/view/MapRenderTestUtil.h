@@ -66,6 +66,29 @@ inline engine::Feature text(double x, double y, const QString& caption, double h
     return engine::Feature(g, s);
 }
 
+inline engine::Style regionStyle(int pattern, qint32 fore, qint32 back, bool transparent, int border,
+                                 int width)
+{
+    engine::Style s;
+    s.SetRegionPattern(pattern);
+    s.SetRegionColor(fore);
+    s.SetRegionBackColor(back);
+    s.SetRegionTransparent(transparent);
+    s.SetRegionBorderStyle(border);
+    s.SetRegionBorderWidth(width);
+    return s;
+}
+
+inline engine::Style lineStyle(int pattern, qint32 colour, int width, int unit = 0)
+{
+    engine::Style s;
+    s.SetLineWidthUnit(unit);
+    s.SetLineStyle(pattern);
+    s.SetLineColor(colour);
+    s.SetLineWidth(width);
+    return s;
+}
+
 // A 200 x 200 view of (0,0)-(100,100).
 inline void standardView(engine::Map& m, int w = 200, int h = 200)
 {
