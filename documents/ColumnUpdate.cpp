@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <exception>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -85,7 +87,8 @@ public:
     }
     engine::Layer& Layer() const { return *Layer_; }
     int Count() const { return Objects_.Count(); }
-    // The objects in order until "Стоп" or the end of the paired source.
+    // The new values of the objects in order until "Стоп" or the end of the paired source; nothing
+    // is written yet.
     void Loop()
     {
         for (int i = 1; i <= Objects_.Count(); ++i) {
@@ -93,8 +96,16 @@ public:
                 break;
             if (Paired_ && SourceObjects_.Count() < i)
                 break;
-            updateObject(i);
+            planObject(i);
         }
+    }
+    // How many objects get a new value.
+    int Changes() const { return static_cast<int>(Planned_.size()); }
+    // Writes the new values planned by Loop.
+    void Write()
+    {
+        for (auto& [index, values] : Planned_)
+            Layer_->UpdateFeature(Objects_.Item(index), nullptr, &values);
     }
 
 private:
@@ -162,9 +173,9 @@ private:
         return values;
     }
 
-    void updateObject(int Index)
+    void planObject(int Index)
     {
-        engine::Feature& f = Objects_.Item(Index);
+        const engine::Feature& f = Objects_.Item(Index);
         const engine::Feature* g = Paired_ ? &SourceObjects_.Item(Index) : nullptr;
         engine::RowValues values = Dataset_->RowValues(f);
         engine::RowValue& value = values.Item(Field_.Name());
@@ -231,7 +242,7 @@ private:
             }
         }
         if (changed)
-            Layer_->UpdateFeature(f, nullptr, &values);
+            Planned_.emplace_back(Index, std::move(values));
     }
 
     TFormMainMap& M_;
@@ -244,6 +255,8 @@ private:
     engine::Features SourceObjects_;
     engine::Dataset* SourceDataset_ = nullptr;
     engine::Layer* Source_ = nullptr;
+    // Objects (by their index in Objects_) with their new values.
+    std::vector<std::pair<int, engine::RowValues>> Planned_;
 };
 
 } // namespace
@@ -263,13 +276,23 @@ void UpdateColumnValues(TFormMainMap& M, const TColumnUpdate& Update)
         if (!run.Prepare())
             return;
         TLayerAccess access(run.Layer(), 1);
+        M.BeginLongOperation(run.Count(), true);
+        // The new values are found first, so that the table knows how many rows it is to write (a
+        // large share of a large table is written anew as a whole, a few rows in place).
+        // A value that fails stops the run; the objects before it still get theirs.
+        std::exception_ptr failure;
+        try {
+            run.Loop();
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+        }
         // The table's files are written once, after the last row, not after every row.
         engine::LayerWriteBatch batch(run.Layer());
-        // Every object is likely to get a new value: a large table is written anew from the start.
-        engine::ExpectLayerWrites(run.Layer(), run.Count());
-        M.BeginLongOperation(run.Count(), true);
-        run.Loop();
+        engine::ExpectLayerWrites(run.Layer(), run.Changes());
+        run.Write();
         batch.Commit();
+        if (failure)
+            std::rethrow_exception(failure);
     } catch (const std::exception& e) {
         M.EndLongOperation();
         ShowError(QStringLiteral("Ошибка"),

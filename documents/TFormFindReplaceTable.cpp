@@ -13,6 +13,7 @@
 #include "documents/TextSearch.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
+#include "engine/LayerWriteHint.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QCheckBox>
@@ -25,7 +26,9 @@
 #include <QVBoxLayout>
 
 #include <exception>
-#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -60,17 +63,23 @@ QString exceptionText(const std::exception& E)
 enum class TRunEnd { Normal, Stopped, Failed };
 
 // Finds, replaces or deletes over the objects of Layer; Found gets the objects that matched (every
-// object when deleting).
+// object when deleting). A replace or delete finds every new value first and then writes them in
+// Layer's write batch, telling the table how many rows it is to write (a large share of a large
+// table is written anew as a whole, a few rows in place).
 TRunEnd runOverObjects(TFormMainMap& M, engine::Layer& Layer, engine::Dataset& Dataset, const TFindRequest& R,
                        engine::Features& Found)
 {
     const TTextSearch search(R.Text, R.WholeWord, R.CaseSensitive);
-    const engine::Features objects = Layer.AllFeatures();
+    engine::Features objects = Layer.AllFeatures();
     M.BeginLongOperation(objects.Count(), true);
     bool asked = false;
-    for (engine::Feature f : objects) {
+    // The objects (by index in objects) with their new values.
+    std::vector<std::pair<int, engine::RowValues>> planned;
+    TRunEnd end = TRunEnd::Normal;
+    for (int i = 1; i <= objects.Count() && end == TRunEnd::Normal; ++i) {
         if (!M.StepLongOperation())
             break;
+        const engine::Feature& f = objects.Item(i);
         engine::RowValues values = Dataset.RowValues(f);
         bool written = false;
         for (int k = R.FirstField; k <= R.LastField && k <= values.Count(); ++k) {
@@ -102,25 +111,31 @@ TRunEnd runOverObjects(TFormMainMap& M, engine::Layer& Layer, engine::Dataset& D
             } catch (const std::exception& e) {
                 ShowError(QStringLiteral("Ошибка"),
                           QStringLiteral("Операция: Выполнение замены\r") + exceptionText(e));
-                return TRunEnd::Failed;
+                end = TRunEnd::Failed;
+                break;
             }
             written = true;
         }
-        if (!written)
-            continue;
-        try {
-            if (!R.ReadOnlyFile.isEmpty())
-                throw std::runtime_error(QStringLiteral("Таблица \"%1\" открыта только для чтения")
-                                             .arg(R.ReadOnlyFile)
-                                             .toStdString());
-            Layer.UpdateFeature(f, nullptr, &values);
-        } catch (const std::exception& e) {
-            ShowError(QStringLiteral("Ошибка"),
-                      QStringLiteral("Операция: Выполнение замены\r") + exceptionText(e));
-            return TRunEnd::Failed;
-        }
+        if (written)
+            planned.emplace_back(i, std::move(values));
     }
-    return TRunEnd::Normal;
+    if (planned.empty())
+        return end;
+    try {
+        if (!R.ReadOnlyFile.isEmpty())
+            throw std::runtime_error(
+                QStringLiteral("Таблица \"%1\" открыта только для чтения").arg(R.ReadOnlyFile).toStdString());
+        // The table's files are written once, after the last row.
+        engine::LayerWriteBatch batch(Layer);
+        engine::ExpectLayerWrites(Layer, static_cast<int>(planned.size()));
+        for (auto& [index, values] : planned)
+            Layer.UpdateFeature(objects.Item(index), nullptr, &values);
+        batch.Commit();
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("Ошибка"), QStringLiteral("Операция: Выполнение замены\r") + exceptionText(e));
+        return TRunEnd::Failed;
+    }
+    return end;
 }
 
 } // namespace
@@ -329,14 +344,7 @@ void FindAndReplace(TFormMainMap& M)
                 if (!dataset)
                     throw std::runtime_error(
                         QStringLiteral("Таблица \"%1\" не найдена.").arg(rec->Name).toStdString());
-                // A replace writes the table's files once, after the last row.
-                std::optional<engine::LayerWriteBatch> batch;
-                if (request.Mode != TFindMode::Find)
-                    batch.emplace(layer);
-                const TRunEnd ran = runOverObjects(M, layer, *dataset, request, found);
-                if (batch)
-                    batch->Commit();
-                end = ran;
+                end = runOverObjects(M, layer, *dataset, request, found);
             } catch (const std::exception& e) {
                 ShowError(QStringLiteral("Ошибка"),
                           QStringLiteral("Операция: Выполнение поиска\r") + exceptionText(e));
