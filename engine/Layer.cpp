@@ -93,6 +93,19 @@ template <class F> void forEachBox(const TableStorage& storage, F&& f)
     });
 }
 
+// The box of a row just written as the table keeps it (a MapInfo table keeps coordinates on its
+// grid), so that the index follows writes exactly as it would be built anew; false for a row
+// without an object.
+bool writtenBox(const TableStorage& storage, int key, const Record& written, Rectangle& out)
+{
+    if (const auto* mi = dynamic_cast<const MapInfoTable*>(&storage))
+        return mi->RowBounds(key, out);
+    if (written.Geometry.IsEmpty())
+        return false;
+    out = GeometryBounds(written.Geometry);
+    return true;
+}
+
 double segmentDistance(const Point& p, const Point& a, const Point& b)
 {
     const double dx = b.X - a.X, dy = b.Y - a.Y;
@@ -618,8 +631,7 @@ Feature Layer::AddFeature(const Feature& f)
     ensureIndex();
     const quint64 before = table_->Revision;
     const int key = storage().AddRow(r);
-    if (!r.Geometry.IsEmpty() && indexRevision_ == before) {
-        const Rectangle b = GeometryBounds(r.Geometry);
+    if (Rectangle b; indexRevision_ == before && writtenBox(storage(), key, r, b)) {
         index_.Insert(key, b);
         bounds_ = index_.Count() == 1 ? b : bounds_.United(b);
     }
@@ -638,8 +650,7 @@ Feature Layer::AddFeature(const Feature& f, const RowValues& values)
     ensureIndex();
     const quint64 before = table_->Revision;
     const int key = storage().AddRow(r);
-    if (!r.Geometry.IsEmpty() && indexRevision_ == before) {
-        const Rectangle b = GeometryBounds(r.Geometry);
+    if (Rectangle b; indexRevision_ == before && writtenBox(storage(), key, r, b)) {
         index_.Insert(key, b);
         bounds_ = index_.Count() == 1 ? b : bounds_.United(b);
     }
@@ -687,14 +698,15 @@ void Layer::UpdateFeature(Feature& target, const Feature* source, const RowValue
     applyKeyValue(target, keyField_, cols, r.Values);
     ensureIndex();
     const quint64 before = table_->Revision;
+    Rectangle oldBox;
+    const bool hadBox = writtenBox(storage(), key, old, oldBox);
     storage().UpdateRow(key, r);
     // A row whose box stays as it was (new values, a new style) keeps its entry in the index.
-    const bool sameBox = !old.Geometry.IsEmpty() && !r.Geometry.IsEmpty() &&
-                         GeometryBounds(old.Geometry) == GeometryBounds(r.Geometry);
-    if (indexRevision_ == before && !sameBox) {
+    Rectangle b;
+    const bool hasBox = writtenBox(storage(), key, r, b);
+    if (indexRevision_ == before && !(hadBox && hasBox && oldBox == b)) {
         index_.Remove(key);
-        if (!r.Geometry.IsEmpty()) {
-            const Rectangle b = GeometryBounds(r.Geometry);
+        if (hasBox) {
             index_.Insert(key, b);
             bounds_ = index_.Count() == 1 ? b : bounds_.United(b);
         }

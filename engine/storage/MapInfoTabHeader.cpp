@@ -226,6 +226,27 @@ std::optional<Rectangle> MapInfoTabHeader::ReadMapBounds(const QString& mapPath)
     return r;
 }
 
+std::optional<MapInfoTabHeader::MapGrid> MapInfoTabHeader::ReadMapGrid(const QString& mapPath)
+{
+    const QByteArray h = readHead(mapPath, 512);
+    if (h.size() < 0x190)
+        return std::nullopt;
+    const auto* b = reinterpret_cast<const uchar*>(h.constData());
+    if (qFromLittleEndian<qint32>(b + 0x100) != 42424242 || qFromLittleEndian<qint16>(b + 0x104) <= 100 ||
+        b[0x161] != 1)
+        return std::nullopt;
+    MapGrid g;
+    g.XScale = qFromLittleEndian<double>(b + 0x170);
+    g.YScale = qFromLittleEndian<double>(b + 0x178);
+    g.XDispl = qFromLittleEndian<double>(b + 0x180);
+    g.YDispl = qFromLittleEndian<double>(b + 0x188);
+    if (!(std::isfinite(g.XScale) && std::isfinite(g.YScale) && std::isfinite(g.XDispl) &&
+          std::isfinite(g.YDispl)) ||
+        g.XScale <= 0.0 || g.YScale <= 0.0)
+        return std::nullopt;
+    return g;
+}
+
 std::optional<int> MapInfoTabHeader::ReadMapProjection(const QString& mapPath)
 {
     const QByteArray h = readHead(mapPath, 512);

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <limits>
 
+#include <sys/stat.h>
 #include <utime.h>
 
 namespace engine {
@@ -403,6 +404,18 @@ QString MapInfoTable::describeFailure(const QString& action) const
 int MapInfoTable::writeRow(int key, const Record& r)
 {
     checkWritable();
+    writeBegins();
+    try {
+        return writeRowAs(key, r);
+    } catch (...) {
+        // Whatever the files hold now, the rows in memory are no longer known to match them.
+        mirrors_ = false;
+        throw;
+    }
+}
+
+int MapInfoTable::writeRowAs(int key, const Record& r)
+{
     if (batch_ > 0 && !bulk_)
         stageIfDue(); // before the row is made: it takes the field definitions of the handle
     GeometryData g = r.Geometry;
@@ -428,7 +441,7 @@ int MapInfoTable::writeRow(int key, const Record& r)
             bulk_ = true;
             int written = 0;
             try {
-                written = writeRow(key, r);
+                written = writeRowAs(key, r);
             } catch (...) {
                 EndBatch();
                 throw;
@@ -451,7 +464,9 @@ int MapInfoTable::writeRow(int key, const Record& r)
             bulk_ = true;
     }
     if (bulk_ && batch_ > 0) {
-        // The rows are written all at once when the batch ends.
+        // The rows are written all at once when the batch ends (and read again after it: they
+        // are kept as given until then).
+        mirrors_ = false;
         if (key == 0) {
             key = RowCount() + 1;
             rows_.emplace_back();
@@ -554,12 +569,30 @@ int MapInfoTable::writeRow(int key, const Record& r)
         }
     }
 
-    // The copy in memory is what the row now holds.
+    // The copy in memory is what a load of the files gives for the row: the object kept whole
+    // by the side file, or the object as the row stores it; the style as read from its text; blank
+    // values as the table keeps them.
     if (size_t(key) > rows_.size())
         rows_.resize(size_t(key));
     Row& row = rows_[size_t(key - 1)];
-    storeGeometry(row, g);
-    row.StyleIndex = internStyle(r.ObjectStyle, side ? entry.StyleString : styleStringFor(g, r.ObjectStyle));
+    if (side) {
+        storeGeometry(row, g);
+        row.StyleIndex =
+            internStyle(Style::FromOgrStyleString(entry.StyleString, Style(), g.Type), entry.StyleString);
+    } else {
+        const QString styleText = styleStringFor(g, r.ObjectStyle);
+        if (grid_ && settleObject(g, *grid_, utf8_)) {
+            Style stored =
+                styleText.isEmpty() ? Style() : Style::FromOgrStyleString(styleText, Style(), g.Type);
+            settleStyle(stored, g);
+            row.StyleIndex = internStyle(stored, styleText);
+        } else {
+            mirrors_ = false;
+            row.StyleIndex = internStyle(r.ObjectStyle, styleText);
+        }
+        storeGeometry(row, g);
+    }
+    settleValues(*f, fields_);
     storeValues(size_t(key - 1), *f);
     flush();
     return key;
@@ -581,13 +614,16 @@ void MapInfoTable::DeleteRow(int key)
 {
     checkWritable();
     checkLive(key, QStringLiteral("Удалить запись"));
+    writeBegins();
     if (bulk_)
         materialize();
     if (batch_ > 0)
         stageIfDue();
     QuietGdalErrors errors;
-    if (layer_->DeleteFeature(key) != OGRERR_NONE || errors.Failed())
+    if (layer_->DeleteFeature(key) != OGRERR_NONE || errors.Failed()) {
+        mirrors_ = false;
         throw MapEngineError(describeFailure(QStringLiteral("Удалить запись")));
+    }
     if (side_.Remove(key))
         saveSide();
     rows_[size_t(key - 1)] = Row();
@@ -676,12 +712,73 @@ void MapInfoTable::flush()
     }
     pending_ = false;
     QuietGdalErrors errors;
-    if (layer_->SyncToDisk() != OGRERR_NONE || errors.Failed())
+    if (layer_->SyncToDisk() != OGRERR_NONE || errors.Failed()) {
+        mirrors_ = false;
         throw MapEngineError(describeFailure(QStringLiteral("Записать изменения")));
+    }
     if (stage_)
         commitStage(); // touches the .map itself
     else
         touchMap();
+    filesWritten();
+}
+
+std::vector<MapInfoTable::FileStamp> MapInfoTable::stampFiles() const
+{
+    std::vector<FileStamp> out;
+    out.reserve(size_t(stampedFiles_.size()));
+    for (const QString& file : stampedFiles_) {
+        FileStamp stamp;
+        struct stat st {};
+        if (::stat(QFile::encodeName(file).constData(), &st) == 0) {
+            stamp.Size = qint64(st.st_size);
+            stamp.ModifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+            stamp.Inode = quint64(st.st_ino);
+        }
+        out.push_back(stamp);
+    }
+    return out;
+}
+
+void MapInfoTable::filesRead()
+{
+    grid_.reset();
+    mirrors_ = false;
+    written_ = false;
+    stampedFiles_.clear();
+    stamps_.clear();
+    if (kind_ != Kind::Tab)
+        return;
+    // The set's names are looked up once: a table written row by row is stamped after every row.
+    stampedFiles_ = {path_, MapInfoTabHeader::Companion(path_, QStringLiteral("dat")),
+                     MapInfoTabHeader::Companion(path_, QStringLiteral("map")),
+                     MapInfoTabHeader::Companion(path_, QStringLiteral("id")),
+                     MapInfoSideStore::PathFor(path_)};
+    grid_ = MapInfoTabHeader::ReadMapGrid(stampedFiles_[2]);
+    mirrors_ = true;
+    stamps_ = stampFiles();
+}
+
+void MapInfoTable::filesWritten()
+{
+    if (kind_ != Kind::Tab)
+        return;
+    written_ = false;
+    stamps_ = stampFiles();
+}
+
+void MapInfoTable::writeBegins()
+{
+    if (written_)
+        return;
+    written_ = true;
+    if (mirrors_ && stampFiles() != stamps_)
+        mirrors_ = false;
+}
+
+bool MapInfoTable::MatchesFiles() const
+{
+    return kind_ == Kind::Tab && mirrors_ && !written_ && !pending_ && grid_ && stampFiles() == stamps_;
 }
 
 void MapInfoTable::touchMap() const

@@ -35,12 +35,14 @@
 
 #include "engine/MapEngineError.h"
 #include "engine/storage/MapInfoSideStore.h"
+#include "engine/storage/MapInfoTabHeader.h"
 #include "engine/storage/PointPool.h"
 #include "engine/storage/TableStorage.h"
 #include "engine/support/LargeAllocator.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QStringList>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -99,6 +101,12 @@ public:
     const QList<FieldDef>& Fields() const override { return fields_; }
     CoordSys TableCoordSys() const override { return coordSys_; }
     bool IsReadOnly() const override { return readOnly_; }
+
+    // True while the rows in memory are what a load of the files would give: every write since
+    // the last load kept its row as the files keep it (see settleObject), and the files are as
+    // this table last wrote or read them (size, time and inode of each), so nobody else wrote
+    // them since. A view that wrote the table itself need not read it again then.
+    bool MatchesFiles() const;
 
     int RowCount() const override { return static_cast<int>(rows_.size()); }
     bool ReadRow(int key, Record& out) const override;
@@ -234,6 +242,7 @@ private:
     void checkWritable() const;
     void checkLive(int key, const QString& action) const;
     int writeRow(int key, const Record& r); // key 0: a new row; returns the key
+    int writeRowAs(int key, const Record& r);
     void fillValues(OGRFeature& f, const QList<QVariant>& values, bool utf8) const;
     void fillValues(OGRFeature& f, const QList<QVariant>& values, bool utf8,
                     const QList<FieldDef>& fields) const;
@@ -246,6 +255,17 @@ private:
                          bool* created = nullptr) const;
     void replaceFiles(bool liveOnly);
     void touchMap() const;
+    // One stamp a file of the set (.tab, .dat, .map, .id, side file); -1 sizes for missing ones.
+    struct FileStamp {
+        qint64 Size = -1;
+        qint64 ModifiedNs = 0;
+        quint64 Inode = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    std::vector<FileStamp> stampFiles() const;
+    void filesRead();    // after a load: memory and files agree
+    void filesWritten(); // after the files were brought up to date
+    void writeBegins();  // before any write: a change by someone else since ends the agreement
     QString describeFailure(const QString& action) const;
 
     QString path_;
@@ -281,6 +301,13 @@ private:
     int stageAt_ = 0;
     std::unique_ptr<mapinfo::MemoryFolder> stage_;
     QString stagedTab_;
+    // See MatchesFiles: the grid the .map keeps coordinates on, whether memory still mirrors the
+    // files, whether they were written since they were last stamped, and the stamps.
+    std::optional<MapInfoTabHeader::MapGrid> grid_;
+    bool mirrors_ = false;
+    bool written_ = false;
+    QStringList stampedFiles_;
+    std::vector<FileStamp> stamps_;
 };
 
 } // namespace engine

@@ -334,8 +334,10 @@ void MapInfoTable::stageFiles()
 {
     // The files take what GDAL still holds of the batch so far; the copy starts from them.
     QuietGdalErrors errors;
-    if (layer_->SyncToDisk() != OGRERR_NONE || errors.Failed())
+    if (layer_->SyncToDisk() != OGRERR_NONE || errors.Failed()) {
+        mirrors_ = false;
         throw MapEngineError(describeFailure(QStringLiteral("Записать изменения")));
+    }
     pending_ = true; // the .map is touched when the copy comes back
     // The copy is named as the files it is written out to beside the table.
     auto folder = std::make_unique<MemoryFolder>();
@@ -509,6 +511,9 @@ void MapInfoTable::replaceFiles(bool liveOnly)
     side_ = side;
     openDataset();
     touchMap();
+    // The rows went to the files as they were kept, not as the files give them back.
+    filesRead();
+    mirrors_ = false;
 }
 
 } // namespace engine

@@ -237,6 +237,7 @@ void MapInfoTable::load()
         closeDataset();
         openDataset();
     }
+    filesRead();
 }
 
 void MapInfoTable::startShare(OGRLayer* layer, qint64 first) const

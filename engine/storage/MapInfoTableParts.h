@@ -5,6 +5,7 @@
 #include "engine/Style.h"
 #include "engine/geometry/GeometryData.h"
 #include "engine/storage/MapInfoSideStore.h"
+#include "engine/storage/MapInfoTabHeader.h"
 #include "engine/storage/TableStorage.h"
 
 #include <QByteArray>
@@ -45,6 +46,14 @@ bool prepareObject(OGRFeature& f, const GeometryData& g, const Style& style, boo
                    MapInfoSideStore::Entry& entry);
 bool matchesStandIn(const GeometryData& row, const GeometryData& standIn, double tolerance);
 std::optional<Style> writerDefaultStyle(FeatureType type);
+
+// What the files give back for a row just written (MapInfoStoredForm.cpp), so that the row kept
+// in memory is the row a load would give. False where that cannot be told exactly (an object kept
+// whole in the side file, a coordinate off the grid): the files are then the only truth.
+bool settleObject(GeometryData& g, const MapInfoTabHeader::MapGrid& grid, bool utf8);
+void settleStyle(Style& s, const GeometryData& g);
+// Blank values as the table keeps them (zero, false, empty text; dates stay blank).
+void settleValues(OGRFeature& f, const QList<FieldDef>& fields);
 
 // The table's files (MapInfoTableFiles.cpp).
 QString tempTablePath(const QString& nearPath);
