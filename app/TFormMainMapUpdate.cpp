@@ -11,6 +11,8 @@
 #include "engine/Layers.h"
 #include "engine/Map.h"
 #include "engine/coords/Units.h"
+#include "engine/storage/MapInfoTable.h"
+#include "engine/storage/SharedTable.h"
 #include "engine/view/MapView.h"
 
 #include <QDateTime>
@@ -31,6 +33,18 @@ void TFormMainMap::BeginUpdate()
     SendToMain(WM_MAIN_WATCH_TABLES, 0);
 }
 
+namespace {
+
+// Whether reading a layer's table again would change nothing (see MapInfoTable::MatchesFiles).
+bool MatchesFiles(const engine::Layer* Layer)
+{
+    const std::shared_ptr<engine::SharedTable> table = Layer ? Layer->Table() : nullptr;
+    const auto* mapinfo = table ? dynamic_cast<const engine::MapInfoTable*>(table->Storage.get()) : nullptr;
+    return mapinfo && !Layer->RasterSource() && mapinfo->MatchesFiles();
+}
+
+} // namespace
+
 bool TFormMainMap::reloadChangedWorkCopy(TMapXLayer& Rec, bool Force)
 {
     const SharedTable::WorkCopyFingerprints work = SharedTable::WorkCopyFingerprintsOf(Rec.WorkFile);
@@ -39,14 +53,18 @@ bool TFormMainMap::reloadChangedWorkCopy(TMapXLayer& Rec, bool Force)
     // window would close the table without asking to save it.
     if (work.Map == Rec.WorkMapAge && !datChanged && !Force)
         return false;
-    // The layer is read again for a ".dat" change as well: labels and themes show the data.
-    if (Rec.Layer)
+    // The layer is read again for a ".dat" change as well: labels and themes show the data. A
+    // table whose files hold just what this program wrote into it last (and keeps) is not: the
+    // read would give the same rows, at a cost that grows with the table.
+    if (Rec.Layer && (Force || !MatchesFiles(Rec.Layer.get())))
         Rec.Layer->Refresh();
     Rec.WorkMapAge = work.Map;
     Rec.Modified = true;
     if (datChanged || Force) {
         // The dataset of the layer's own table was read again with the layer just above.
-        if (engine::Dataset* dataset = Rec.GetDataset(); dataset && dataset->Layer() != Rec.Layer.get())
+        engine::Dataset* dataset = Rec.GetDataset();
+        engine::Layer* own = dataset ? dataset->Layer() : nullptr;
+        if (dataset && own != Rec.Layer.get() && (Force || !MatchesFiles(own)))
             dataset->Refresh();
         Rec.WorkDatAge = work.Dat;
         SendToMain(WM_TABLE_DATA_CHANGED, static_cast<qintptr>(MessageParam(&Rec)));
