@@ -21,6 +21,7 @@
 #include "engine/Feature.h"
 #include "engine/Layer.h"
 #include "engine/MapEngine.h"
+#include "engine/storage/MapInfoTable.h"
 #include "engine/storage/MapInfoTableParts.h"
 #include "engine/storage/SharedTable.h"
 #include "engine/storage/TableStorage.h"
@@ -262,6 +263,8 @@ struct Run {
     // Every row written, by table file name and row number, as the engine stored it last.
     std::map<QString, std::map<int, engine::Record>> Rows;
     std::map<QString, QList<engine::FieldDef>> Fields;
+    // The writes in the order made, plot by plot (a plot's update starts with its own row).
+    std::vector<std::vector<std::pair<QString, int>>> Plots;
 };
 
 Run UpdateCatalogue(const QString& Folder, int Plots, const mxProjection& Projection)
@@ -293,6 +296,9 @@ Run UpdateCatalogue(const QString& Folder, int Plots, const mxProjection& Projec
         const QString name = QFileInfo(Written.Layer()->FileSpec()).fileName();
         table->Storage->ReadRow(Written.FeatureKey(), run.Rows[name][Written.FeatureKey()]);
         run.Fields.emplace(name, table->Storage->Fields());
+        if (name == QStringLiteral("dilanka_cdb.tab") || run.Plots.empty())
+            run.Plots.emplace_back();
+        run.Plots.back().emplace_back(name, Written.FeatureKey());
     });
     LastMessage.clear();
     const auto t = Clock::now();
@@ -317,14 +323,23 @@ struct FeatureFree {
 };
 using FeaturePtr = std::unique_ptr<OGRFeature, FeatureFree>;
 
-// The rows the run wrote, rewritten into Peer (a copy of the catalogue as it was before the run) by
-// their row numbers with the geometry, style and values the run gave them: a plain GDAL loop. The
-// rows are made ready before the clock starts. -1 when a row is refused.
+// The rows the run wrote, rewritten into Peer (a copy of the catalogue as it was before the run)
+// by their row numbers with the geometry, style and values the run gave them: a plain GDAL loop
+// over the writes in the run's order, each table's files brought up to date after every plot, as
+// the run does. GDAL's MapInfo writer keeps the old style of a row rewritten in place whose
+// geometry and values did not change, so a row whose style text changes is deleted and written
+// again, as the engine does. The rows, and which of them change their style, are made ready
+// before the clock starts. -1 when a row is refused.
 double GdalRewrite(const Run& Written, const QString& Peer)
 {
     struct Table {
         GDALDataset* Ds = nullptr;
-        std::vector<FeaturePtr> Rows;
+        std::map<int, FeaturePtr> Rows;
+    };
+    struct Write {
+        Table* Target = nullptr;
+        OGRFeature* Row = nullptr;
+        bool Restyled = false;
     };
     std::map<QString, Table> tables;
     for (const auto& [name, rows] : Written.Rows) {
@@ -346,30 +361,121 @@ double GdalRewrite(const Run& Written, const QString& Peer)
             }
             engine::MapInfoSideStore::Entry entry;
             engine::mapinfo::prepareObject(*f, record.Geometry, record.ObjectStyle, false, entry);
-            t.Rows.push_back(std::move(f));
+            t.Rows[key] = std::move(f);
         }
     }
-    // GDAL's MapInfo writer refuses some rewrites of rows in place (a coordinate block it cannot
-    // reload): those are counted and the loop goes on, as the time of the others still counts.
+    // The style text each row holds before the loop (as the engine writes it, which is how the
+    // engine tells a change of style), read through a table of its own.
+    std::map<QString, std::map<int, std::string>> styles;
+    for (const auto& [name, rows] : Written.Rows) {
+        std::unique_ptr<engine::MapInfoTable> before;
+        try {
+            before = engine::MapInfoTable::Open(Peer + QLatin1Char('/') + name, false);
+        } catch (const std::exception&) {
+            return -1;
+        }
+        OGRFeatureDefn* defn = tables.at(name).Ds->GetLayer(0)->GetLayerDefn();
+        for (const auto& entry : rows) {
+            engine::Record was;
+            if (!before->ReadRow(entry.first, was))
+                return -1;
+            FeaturePtr f(OGRFeature::CreateFeature(defn));
+            engine::MapInfoSideStore::Entry side;
+            engine::mapinfo::prepareObject(*f, was.Geometry, was.ObjectStyle, false, side);
+            styles[name][entry.first] = f->GetStyleString() ? f->GetStyleString() : "";
+        }
+    }
+    std::vector<std::vector<Write>> plots;
+    for (const auto& plot : Written.Plots) {
+        std::vector<Write>& writes = plots.emplace_back();
+        for (const auto& [name, key] : plot) {
+            Table& t = tables.at(name);
+            OGRFeature* f = t.Rows.at(key).get();
+            std::string& before = styles[name][key];
+            const std::string after = f->GetStyleString() ? f->GetStyleString() : "";
+            writes.push_back({&t, f, after != before});
+            before = after;
+        }
+    }
     size_t rows = 0, refused = 0;
     const auto start = Clock::now();
     {
         QuietErrors quiet;
-        for (auto& [name, t] : tables) {
-            OGRLayer* layer = t.Ds->GetLayer(0);
-            for (const FeaturePtr& f : t.Rows) {
-                if (layer->SetFeature(f.get()) != OGRERR_NONE)
+        for (const std::vector<Write>& plot : plots) {
+            std::set<Table*> touched;
+            for (const Write& w : plot) {
+                OGRLayer* layer = w.Target->Ds->GetLayer(0);
+                if (w.Restyled && layer->DeleteFeature(w.Row->GetFID()) != OGRERR_NONE)
                     ++refused;
+                if (layer->SetFeature(w.Row) != OGRERR_NONE) {
+                    if (refused < 3)
+                        std::fprintf(stderr, "cascade_writes: GDAL refused row %lld of %s: %s\n",
+                                     static_cast<long long>(w.Row->GetFID()), layer->GetName(),
+                                     CPLGetLastErrorMsg());
+                    ++refused;
+                }
+                touched.insert(w.Target);
                 ++rows;
             }
-            GDALClose(t.Ds);
-            t.Ds = nullptr;
+            for (Table* t : touched)
+                if (t->Ds->GetLayer(0)->SyncToDisk() != OGRERR_NONE)
+                    ++refused;
+        }
+        for (auto& entry : tables) {
+            GDALClose(entry.second.Ds);
+            entry.second.Ds = nullptr;
         }
     }
     const double ms = msSince(start);
     if (refused)
         std::fprintf(stderr, "cascade_writes: GDAL refused %zu of %zu rewrites\n", refused, rows);
     return rows == 0 ? -1 : ms;
+}
+
+// Two objects alike to two steps of a table's grid: a text the peer writes from the place the run
+// kept it is found one step off when read (the driver finds a text's place from its rotated box).
+bool Alike(const engine::GeometryData& A, const engine::GeometryData& B)
+{
+    auto near = [](const engine::Point& P, const engine::Point& Q) {
+        return std::abs(P.X - Q.X) <= 1e-3 && std::abs(P.Y - Q.Y) <= 1e-3;
+    };
+    if (A.Type != B.Type || A.Caption != B.Caption || !near(A.Anchor, B.Anchor) ||
+        A.Parts.size() != B.Parts.size())
+        return false;
+    for (qsizetype i = 0; i < A.Parts.size(); ++i) {
+        if (A.Parts[i].size() != B.Parts[i].size())
+            return false;
+        for (qsizetype k = 0; k < A.Parts[i].size(); ++k)
+            if (!near(A.Parts[i][k], B.Parts[i][k]))
+                return false;
+    }
+    return true;
+}
+
+// How many rows the peer left otherwise than the run wrote them, read back from its files: the
+// peer must do the same work, to the same result.
+int RowsUnlike(const Run& Written, const QString& Peer)
+{
+    int unlike = 0;
+    for (const auto& [name, rows] : Written.Rows) {
+        std::unique_ptr<engine::MapInfoTable> table;
+        try {
+            table = engine::MapInfoTable::Open(Peer + QLatin1Char('/') + name, false);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "cannot read the peer's %s: %s\n", qPrintable(name), e.what());
+            return int(rows.size());
+        }
+        for (const auto& [key, written] : rows) {
+            engine::Record stored;
+            if (!table->ReadRow(key, stored) || !Alike(stored.Geometry, written.Geometry) ||
+                !(stored.ObjectStyle == written.ObjectStyle) || stored.Values != written.Values) {
+                if (++unlike <= 3)
+                    std::fprintf(stderr, "cascade_writes: the peer's %s row %d differs from ours\n",
+                                 qPrintable(name), key);
+            }
+        }
+    }
+    return unlike;
 }
 
 } // namespace
@@ -405,6 +511,8 @@ int main(int argc, char** argv)
     const double gdal = GdalRewrite(ours, fresh);
     if (gdal < 0)
         return 1;
+    if (const int unlike = RowsUnlike(ours, fresh))
+        std::fprintf(stderr, "cascade_writes: %d rows of the peer read back otherwise than ours\n", unlike);
     line("cascade_writes: 500 plot updates against a GDAL loop over the same rows", ours.Ms, gdal, 3.0);
     return 0;
 }
