@@ -42,10 +42,10 @@ QList<QMap<QString, QString>> GdalRows(const QString& Path)
     return rows;
 }
 
-QString StyleText(const engine::Style& Style)
+QString StyleText(const engine::Style& Style, int Part = StylePartAll)
 {
     QString text;
-    StyleToText(Style, -1, text);
+    StyleToText(Style, Part, text);
     return text;
 }
 
@@ -240,12 +240,13 @@ TEST_F(Clipboard, AnalysisTargetIsMarkedReleasedAndNeverSaved)
     Trigger("ACT_ANALITIC_TARGET");
     EXPECT_FALSE(W->HasAnalysisTarget());
 
-    // A region takes the highlight; released, its style text comes back exactly.
+    // A region takes the highlight (the part of it a region's row keeps: its fill and border);
+    // released, its style text comes back exactly.
     Select(QStringLiteral("sym"), {1});
     Form->Action(QStringLiteral("ACT_ANALITIC_TARGET"))->setChecked(false);
     Trigger("ACT_ANALITIC_TARGET");
     ASSERT_TRUE(W->HasAnalysisTarget());
-    EXPECT_EQ(StyleText(Layer("sym").GetFeatureByID(1).Style()), StyleText(W->FTargetStyle));
+    EXPECT_EQ(StyleText(Layer("sym").GetFeatureByID(1).Style(), 0), StyleText(W->FTargetStyle, 0));
     Trigger("ACT_ANALITIC_TARGET");
     EXPECT_FALSE(W->HasAnalysisTarget());
     EXPECT_EQ(StyleText(Layer("sym").GetFeatureByID(1).Style()), own);

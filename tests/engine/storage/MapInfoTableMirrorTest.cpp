@@ -9,7 +9,9 @@
 #include <ogrsf_frmts.h>
 
 #include <QDate>
+#include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace engine;
 using mapinfotest::points;
@@ -130,8 +132,11 @@ QList<Case> cases()
                                       s.SetRegionBorderStyle(5);
                                       s.SetRegionBorderColor(ColorFromRgb(0, 0, 255));
                                       s.SetRegionBorderWidth(3);
-                                      s.SetTextFontName(
-                                          QStringLiteral("Courier New")); // no part of a region's row
+                                      // No part of a region's row: the text and the line groups.
+                                      s.SetTextFontName(QStringLiteral("Courier New"));
+                                      s.SetLineStyle(26);
+                                      s.SetLineColor(ColorFromRgb(255, 0, 0));
+                                      s.SetLineWidth(2);
                                   }))},
         {"region, transparent", row(fine, styled([](Style& s) {
                                         s.SetRegionPattern(2);
@@ -172,6 +177,15 @@ QList<Case> cases()
         {"decimals on the edge", row(fine, Style(), {QString(), 0.0005, QVariant(), 0, 0, -0.0, false})},
     };
     return out;
+}
+
+Record caseRow(const char* name)
+{
+    for (const Case& c : cases())
+        if (qstrcmp(c.Name, name) == 0)
+            return c.Row;
+    ADD_FAILURE() << "no case " << name;
+    return Record();
 }
 
 void expectSameRow(const Record& memory, const Record& file)
@@ -215,7 +229,16 @@ void expectMemoryAsFiles(const MapInfoTable& written, const QString& path)
 
 // How the rows reach the table: added or rewritten, one by one or in a batch, into a table opened
 // from its files; or in one go, the table written whole when the batch ends.
-enum class Way { Added, AddedInABatch, Rewritten, RewrittenInABatch, FilledInOneGo, RewrittenWhole };
+// A large batch into a large table goes on in a copy of the files in memory.
+enum class Way {
+    Added,
+    AddedInABatch,
+    Rewritten,
+    RewrittenInABatch,
+    RewrittenInACopy,
+    FilledInOneGo,
+    RewrittenWhole
+};
 
 const char* nameOf(Way way)
 {
@@ -228,6 +251,8 @@ const char* nameOf(Way way)
         return "rewritten";
     case Way::RewrittenInABatch:
         return "rewritten in a batch";
+    case Way::RewrittenInACopy:
+        return "rewritten in a batch, in a copy in memory";
     case Way::FilledInOneGo:
         return "a new table filled in one go";
     case Way::RewrittenWhole:
@@ -265,17 +290,20 @@ TEST(MapInfoTableMirror, AWrittenRowInMemoryIsTheRowTheFilesGive)
 {
     const QList<Case> all = cases();
     for (const Way way : {Way::Added, Way::AddedInABatch, Way::Rewritten, Way::RewrittenInABatch,
-                          Way::FilledInOneGo, Way::RewrittenWhole}) {
+                          Way::RewrittenInACopy, Way::FilledInOneGo, Way::RewrittenWhole}) {
         SCOPED_TRACE(nameOf(way));
         testsupport::ScratchDir dir;
         const QString path = dir.file(QStringLiteral("зеркало.tab"));
-        const bool rewrite =
-            way == Way::Rewritten || way == Way::RewrittenInABatch || way == Way::RewrittenWhole;
-        // A batch rewrites the table whole from 256 writes on.
-        const int copies = way == Way::RewrittenWhole ? 256 / int(all.size()) + 1 : 1;
+        const bool rewrite = way == Way::Rewritten || way == Way::RewrittenInABatch ||
+                             way == Way::RewrittenInACopy || way == Way::RewrittenWhole;
+        // A batch rewrites the table whole from 256 writes on, unless they are fewer than an
+        // eighth of its rows: then it goes on in a copy in memory.
+        const int copies =
+            way == Way::RewrittenWhole || way == Way::RewrittenInACopy ? 256 / int(all.size()) + 1 : 1;
+        const int tableCopies = way == Way::RewrittenInACopy ? 8 * copies + 8 : copies;
         std::unique_ptr<MapInfoTable> t;
         if (rewrite) {
-            t = tableOfOtherRows(path, all, copies);
+            t = tableOfOtherRows(path, all, tableCopies);
         } else {
             t = MapInfoTable::Create(path, fields(), plan());
             if (way == Way::AddedInABatch) {
@@ -293,9 +321,18 @@ TEST(MapInfoTableMirror, AWrittenRowInMemoryIsTheRowTheFilesGive)
             else
                 t->AddRow(all[i].Row);
         }
+        // The copy in memory takes the place of the files only when the batch ends.
+        const auto mapInode = [&] {
+            struct stat st {};
+            return ::stat(QFile::encodeName(dir.file(QStringLiteral("зеркало.map"))).constData(), &st) == 0
+                       ? st.st_ino
+                       : ino_t(0);
+        };
+        const ino_t inodeInBatch = mapInode();
         if (batch)
             t->EndBatch();
         const bool whole = way == Way::FilledInOneGo || way == Way::RewrittenWhole;
+        EXPECT_EQ(mapInode() != inodeInBatch, whole || way == Way::RewrittenInACopy);
         EXPECT_EQ(t->MatchesFiles(), !whole);
         if (t->MatchesFiles())
             expectMemoryAsFiles(*t, path);
@@ -317,28 +354,35 @@ TEST(MapInfoTableMirror, OnlyTheTablesOwnWritesKeepItsRowsMatchingTheFiles)
     }
     auto t = MapInfoTable::Open(path, true);
     ASSERT_TRUE(t->MatchesFiles());
-    t->UpdateRow(1, cases().value(3).Row);
+    // Rows of the kind they replace: another kind makes the table be written whole.
+    t->UpdateRow(1, caseRow("region, fine coordinates"));
     EXPECT_TRUE(t->MatchesFiles()) << "its own write";
 
     // Row 2 rewritten by another handle: its number field differs.
-    {
+    const auto writeElsewhere = [&](int number) {
         GDALDataset* ds = static_cast<GDALDataset*>(GDALOpenEx(
             path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr));
         ASSERT_NE(ds, nullptr);
         OGRLayer* layer = ds->GetLayer(0);
         OGRFeature* f = layer->GetFeature(2);
         ASSERT_NE(f, nullptr);
-        f->SetField(3, 99);
+        f->SetField(3, number);
         EXPECT_EQ(layer->SetFeature(f), OGRERR_NONE);
         OGRFeature::DestroyFeature(f);
         GDALClose(ds);
-    }
+    };
+    writeElsewhere(99);
     EXPECT_FALSE(t->MatchesFiles()) << "written by another";
-    t->UpdateRow(1, cases().value(4).Row);
-    EXPECT_FALSE(t->MatchesFiles()) << "its own write after another's";
     t->Reload();
     EXPECT_TRUE(t->MatchesFiles());
     Record r;
     ASSERT_TRUE(t->ReadRow(2, r));
     EXPECT_EQ(r.Values.value(3).toInt(), 99);
+
+    writeElsewhere(98);
+    t->UpdateRow(1, caseRow("region, own style"));
+    EXPECT_FALSE(t->MatchesFiles()) << "its own write after another's";
+    t->Reload();
+    EXPECT_TRUE(t->MatchesFiles());
+    expectMemoryAsFiles(*t, path);
 }
