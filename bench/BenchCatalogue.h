@@ -2,6 +2,8 @@
 // CreateCatalogueTables) with plain GDAL, one writer per table, and the styles they give them.
 #pragma once
 
+#include "BenchParcels.h"
+
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
@@ -31,6 +33,30 @@ inline OGRPolygon* Polygon(const std::vector<Pt>& C)
     auto* poly = new OGRPolygon;
     poly->addRingDirectly(ring);
     return poly;
+}
+
+// Six-corner plots lie in cells of CatalogueCell metres, ten cells a row and five rows to a quarter of 50
+// plots, a hundred quarters a row.
+constexpr double CatalogueCell = 40.0;
+
+// The six corners of plot I (clockwise from the south-west), corner 4 moved east by Move.
+inline std::vector<Pt> SixCornerPlot(int I, double Move = 0)
+{
+    const int q = I / 50, j = I % 50;
+    const double qx = Origin + (q % 100) * 10 * CatalogueCell, qy = Origin + (q / 100) * 5 * CatalogueCell;
+    const double x = qx + (j % 10) * CatalogueCell, y = qy + (j / 10) * CatalogueCell;
+    return {{x + 5, y + 5},          {x + 5, y + 35}, {x + 20, y + 38},
+            {x + 35 + Move, y + 35}, {x + 35, y + 5}, {x + 20, y + 2}};
+}
+
+// The four corners of quarter Q (0-based).
+inline std::vector<Pt> CatalogueQuarter(int Q)
+{
+    const double qx = Origin + (Q % 100) * 10 * CatalogueCell, qy = Origin + (Q / 100) * 5 * CatalogueCell;
+    return {{qx, qy},
+            {qx, qy + 5 * CatalogueCell},
+            {qx + 10 * CatalogueCell, qy + 5 * CatalogueCell},
+            {qx + 10 * CatalogueCell, qy}};
 }
 
 inline QString TablePath(const QString& Folder, const char* Table)
@@ -79,6 +105,8 @@ public:
             QStringLiteral("LABEL(t:\"%1\",a:0,s:2g,c:#000000,p:1,f:\"Arial\")").arg(Caption).toUtf8();
         Add(new OGRPoint(X, Y), style.constData(), V);
     }
+    // A symbol of SymbolStyle at (X, Y).
+    void Symbol(double X, double Y, const Values& V) { Add(new OGRPoint(X, Y), SymbolStyle, V); }
 
 private:
     GDALDataset* ds_ = nullptr;

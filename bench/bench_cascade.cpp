@@ -6,6 +6,7 @@
 //   update must not grow with the catalogue);
 // - cascade_writes: against a plain GDAL loop rewriting the same rows with the same new geometries
 //   and values, their row numbers given.
+#include "BenchCatalogue.h"
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/TFormMainMap.h"
@@ -34,6 +35,7 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -43,45 +45,8 @@ using namespace bench;
 
 namespace {
 
-constexpr double PlotCell = 40.0;
 constexpr int Updates = 500;
 const char* const PenStyle = "PEN(w:1px,c:#000000,id:\"mapinfo-pen-2,ogr-pen-0\")";
-const char* const RegionStyle = "BRUSH(fc:#ffffff,bc:#ffffff,id:\"mapinfo-brush-1,ogr-brush-1\");PEN(w:1px,c:"
-                                "#000000,id:\"mapinfo-pen-2,ogr-pen-0\")";
-const char* const SymbolStyle = "SYMBOL(id:\"mapinfo-sym-35,ogr-sym-10\",c:#ff0000,s:12pt)";
-
-struct Pt {
-    double X, Y;
-};
-
-// The six corners of plot i (clockwise from the south-west), vertex 4 moved by Move.
-std::vector<Pt> PlotCorners(int i, double Move = 0)
-{
-    const int q = i / 50, j = i % 50;
-    const int quarters = 100; // quarters a row
-    const double qx = Origin + (q % quarters) * 10 * PlotCell, qy = Origin + (q / quarters) * 5 * PlotCell;
-    const double x = qx + (j % 10) * PlotCell, y = qy + (j / 10) * PlotCell;
-    return {{x + 5, y + 5},          {x + 5, y + 35}, {x + 20, y + 38},
-            {x + 35 + Move, y + 35}, {x + 35, y + 5}, {x + 20, y + 2}};
-}
-
-std::vector<Pt> QuarterCorners(int q)
-{
-    const double qx = Origin + (q % 100) * 10 * PlotCell, qy = Origin + (q / 100) * 5 * PlotCell;
-    return {
-        {qx, qy}, {qx, qy + 5 * PlotCell}, {qx + 10 * PlotCell, qy + 5 * PlotCell}, {qx + 10 * PlotCell, qy}};
-}
-
-OGRPolygon* Polygon(const std::vector<Pt>& C)
-{
-    auto* ring = new OGRLinearRing;
-    for (const Pt& p : C)
-        ring->addPoint(p.X, p.Y);
-    ring->addPoint(C.front().X, C.front().Y);
-    auto* poly = new OGRPolygon;
-    poly->addRingDirectly(ring);
-    return poly;
-}
 
 OGRLineString* Line(const std::vector<Pt>& C)
 {
@@ -96,75 +61,30 @@ QString Fixed(double V)
     return QString::number(V, 'f', 2);
 }
 
-// Writes the rows of one table through GDAL.
-class Writer {
-public:
-    explicit Writer(const QString& Path)
-    {
-        ds_ = static_cast<GDALDataset*>(GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE,
-                                                   nullptr, nullptr, nullptr));
-        layer_ = ds_ ? ds_->GetLayer(0) : nullptr;
-    }
-    ~Writer()
-    {
-        if (ds_)
-            GDALClose(ds_);
-    }
-    bool Ok() const { return layer_ != nullptr && ok_; }
-    void Add(OGRGeometry* G, const char* Style, const std::map<std::string, QString>& Values)
-    {
-        OGRFeature* f = OGRFeature::CreateFeature(layer_->GetLayerDefn());
-        for (const auto& [name, value] : Values)
-            f->SetField(name.c_str(), value.toUtf8().constData());
-        f->SetGeometryDirectly(G);
-        f->SetStyleString(Style);
-        ok_ = ok_ && layer_->CreateFeature(f) == OGRERR_NONE;
-        OGRFeature::DestroyFeature(f);
-    }
-    void Text(double X, double Y, const QString& Caption, const std::map<std::string, QString>& Values)
-    {
-        const QByteArray style =
-            QStringLiteral("LABEL(t:\"%1\",a:0,s:2g,c:#000000,p:1,f:\"Arial\")").arg(Caption).toUtf8();
-        Add(new OGRPoint(X, Y), style.constData(), Values);
-    }
-    void Symbol(double X, double Y, const std::map<std::string, QString>& Values)
-    {
-        Add(new OGRPoint(X, Y), SymbolStyle, Values);
-    }
-
-private:
-    GDALDataset* ds_ = nullptr;
-    OGRLayer* layer_ = nullptr;
-    bool ok_ = true;
-};
-
 // A catalogue of Plots plots in Folder.
 bool MakeCatalogue(const QString& Folder, int Plots, const mxProjection& Projection)
 {
     if (!CreateCatalogueTables(nullptr, Folder, Projection))
         return false;
-    auto path = [&](const char* Table) {
-        return Folder + QLatin1Char('/') + QLatin1String(Table) + QStringLiteral(".tab");
-    };
-    Writer quarters(path("kvartal_cdb")), plots(path("dilanka_cdb")), uses(path("ugodie_cdb")),
-        restrictions(path("ogranichenie_cdb")), adjoiners(path("smezhiniki_cdb")), points(path("tohki_cdb")),
-        marks(path("uzly_cdb")), labels(path("dliny_cdb"));
+    Writer quarters(TablePath(Folder, "kvartal_cdb")), plots(TablePath(Folder, "dilanka_cdb")),
+        uses(TablePath(Folder, "ugodie_cdb")), restrictions(TablePath(Folder, "ogranichenie_cdb")),
+        adjoiners(TablePath(Folder, "smezhiniki_cdb")), points(TablePath(Folder, "tohki_cdb")),
+        marks(TablePath(Folder, "uzly_cdb")), labels(TablePath(Folder, "dliny_cdb"));
     int name = 0;
     auto number = [&](int Parent, int Vertex, const Pt& P, bool Shown) {
-        const std::map<std::string, QString> v = {
-            {"parent_id", QString::number(Parent)},
-            {"parent_node", QStringLiteral("1_%1").arg(Vertex)},
-            {"pt_vis", Shown ? QStringLiteral("T") : QStringLiteral("F")},
-            {"pt_name", QString::number(++name)},
-            {"pt_x", Fixed(P.X)},
-            {"pt_y", Fixed(P.Y)}};
+        const Values v = {{"parent_id", QString::number(Parent)},
+                          {"parent_node", QStringLiteral("1_%1").arg(Vertex)},
+                          {"pt_vis", Shown ? QStringLiteral("T") : QStringLiteral("F")},
+                          {"pt_name", QString::number(++name)},
+                          {"pt_x", Fixed(P.X)},
+                          {"pt_y", Fixed(P.Y)}};
         if (Shown)
             points.Text(P.X + 1, P.Y + 1, QString::number(name), v);
         else
             points.Symbol(P.X, P.Y, v);
     };
     for (int q = 0; q * 50 < Plots; ++q) {
-        const std::vector<Pt> c = QuarterCorners(q);
+        const std::vector<Pt> c = CatalogueQuarter(q);
         quarters.Add(
             Polygon(c), RegionStyle,
             {{"obj_id", QString::number(q + 1)}, {"obj_sq", "80000.0000"}, {"obj_perim", "1200.00"}});
@@ -174,7 +94,7 @@ bool MakeCatalogue(const QString& Folder, int Plots, const mxProjection& Project
     for (int i = 0; i < Plots; ++i) {
         const int id = 100000 + i * 10;
         const QString plot = QString::number(id);
-        const std::vector<Pt> c = PlotCorners(i);
+        const std::vector<Pt> c = SixCornerPlot(i);
         plots.Add(Polygon(c), RegionStyle, {{"obj_id", plot}, {"parent_id", QString::number(i / 50 + 1)}});
         const std::vector<Pt> use1 = {c[0], c[1], c[2], c[5]}, use2 = {c[5], c[2], c[3], c[4]};
         const std::vector<Pt> restriction = {
@@ -202,7 +122,7 @@ bool MakeCatalogue(const QString& Folder, int Plots, const mxProjection& Project
         // The owner along vertices 3 to 5.
         const QString owner = QString::number(id + 4);
         auto row = [&](const char* Relation, const QString& Node = QString()) {
-            return std::map<std::string, QString>{
+            return Values{
                 {"obj_id", owner}, {"parent_id", plot}, {"parent_rel", Relation}, {"parent_node", Node}};
         };
         for (int v = 3; v <= 5; ++v) {
@@ -248,7 +168,7 @@ bool MakeOutlines(const QString& Path, int Step)
     for (int k = 0; k < Updates; ++k) {
         OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
         f->SetField(0, k + 1);
-        f->SetGeometryDirectly(Polygon(PlotCorners(k * Step, 1)));
+        f->SetGeometryDirectly(Polygon(SixCornerPlot(k * Step, 1)));
         f->SetStyleString(RegionStyle);
         ok = ok && layer->CreateFeature(f) == OGRERR_NONE;
         OGRFeature::DestroyFeature(f);
@@ -265,7 +185,57 @@ struct Run {
     std::map<QString, QList<engine::FieldDef>> Fields;
     // The writes in the order made, plot by plot (a plot's update starts with its own row).
     std::vector<std::vector<std::pair<QString, int>>> Plots;
+    // Rows of the files that read back otherwise than written (the figures then stand for a
+    // failed run).
+    int Unlike = 0;
 };
+
+// Two objects alike to two steps of a table's grid: a text the peer writes from the place the run
+// kept it is found one step off when read (the driver finds a text's place from its rotated box).
+bool Alike(const engine::GeometryData& A, const engine::GeometryData& B)
+{
+    auto near = [](const engine::Point& P, const engine::Point& Q) {
+        return std::abs(P.X - Q.X) <= 1e-3 && std::abs(P.Y - Q.Y) <= 1e-3;
+    };
+    if (A.Type != B.Type || A.Caption != B.Caption || !near(A.Anchor, B.Anchor) ||
+        A.Parts.size() != B.Parts.size())
+        return false;
+    for (qsizetype i = 0; i < A.Parts.size(); ++i) {
+        if (A.Parts[i].size() != B.Parts[i].size())
+            return false;
+        for (qsizetype k = 0; k < A.Parts[i].size(); ++k)
+            if (!near(A.Parts[i][k], B.Parts[i][k]))
+                return false;
+    }
+    return true;
+}
+
+// How many rows of the tables (each found by PathOf from its file name) read back otherwise than
+// the run wrote them: ours and the peer must both leave their files with what the run wrote.
+int RowsUnlike(const Run& Written, const char* Who, const std::function<QString(const QString&)>& PathOf)
+{
+    int unlike = 0;
+    for (const auto& [name, rows] : Written.Rows) {
+        std::unique_ptr<engine::MapInfoTable> table;
+        try {
+            table = engine::MapInfoTable::Open(PathOf(name), false);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "cannot read %s %s: %s\n", Who, qPrintable(name), e.what());
+            unlike += int(rows.size());
+            continue;
+        }
+        for (const auto& [key, written] : rows) {
+            engine::Record stored;
+            if (!table->ReadRow(key, stored) || !Alike(stored.Geometry, written.Geometry) ||
+                !(stored.ObjectStyle == written.ObjectStyle) || stored.Values != written.Values) {
+                if (++unlike <= 3)
+                    std::fprintf(stderr, "%s %s row %d reads back otherwise than written\n", Who,
+                                 qPrintable(name), key);
+            }
+        }
+    }
+    return unlike;
+}
 
 Run UpdateCatalogue(const QString& Folder, int Plots, const mxProjection& Projection)
 {
@@ -308,7 +278,18 @@ Run UpdateCatalogue(const QString& Folder, int Plots, const mxProjection& Projec
     if (LastMessage != QStringLiteral("Завершено.")) {
         std::fprintf(stderr, "the batch did not complete: %s\n", qPrintable(LastMessage));
         run.Ms = -1;
+        return run;
     }
+    // The window's working copies hold what the run wrote.
+    const auto workFile = [&](const QString& Name) {
+        for (const TMapXLayer* layer : window.FLayers)
+            if (QFileInfo(layer->FileName).fileName().compare(Name, Qt::CaseInsensitive) == 0)
+                return layer->WorkFile.isEmpty() ? layer->FileName : layer->WorkFile;
+        return Name;
+    };
+    run.Unlike = RowsUnlike(run, "our", workFile);
+    if (run.Unlike)
+        std::fprintf(stderr, "cascade: %d rows of our files read back otherwise than written\n", run.Unlike);
     return run;
 }
 
@@ -335,6 +316,9 @@ double GdalRewrite(const Run& Written, const QString& Peer)
     struct Table {
         GDALDataset* Ds = nullptr;
         std::map<int, FeaturePtr> Rows;
+        // Whether the driver takes texts in UTF-8 and recodes them to the table's charset (as the
+        // engine asks it), or takes them in that charset.
+        bool Utf8 = false;
     };
     struct Write {
         Table* Target = nullptr;
@@ -350,6 +334,7 @@ double GdalRewrite(const Run& Written, const QString& Peer)
         if (!t.Ds)
             return -1;
         OGRFeatureDefn* defn = t.Ds->GetLayer(0)->GetLayerDefn();
+        t.Utf8 = t.Ds->GetLayer(0)->TestCapability(OLCStringsAsUTF8);
         const QList<engine::FieldDef>& fields = Written.Fields.at(name);
         for (const auto& [key, record] : rows) {
             FeaturePtr f(OGRFeature::CreateFeature(defn));
@@ -357,10 +342,11 @@ double GdalRewrite(const Run& Written, const QString& Peer)
             for (int i = 0; i < int(fields.size()) && i < int(record.Values.size()); ++i) {
                 const QVariant& v = record.Values[i];
                 const QString text = v.typeId() == QMetaType::Bool ? (v.toBool() ? "T" : "F") : v.toString();
-                f->SetField(fields[i].Name.toUtf8().constData(), text.toUtf8().constData());
+                f->SetField(fields[i].Name.toUtf8().constData(),
+                            engine::mapinfo::encodeText(text, t.Utf8).constData());
             }
             engine::MapInfoSideStore::Entry entry;
-            engine::mapinfo::prepareObject(*f, record.Geometry, record.ObjectStyle, false, entry);
+            engine::mapinfo::prepareObject(*f, record.Geometry, record.ObjectStyle, t.Utf8, entry);
             t.Rows[key] = std::move(f);
         }
     }
@@ -374,14 +360,15 @@ double GdalRewrite(const Run& Written, const QString& Peer)
         } catch (const std::exception&) {
             return -1;
         }
-        OGRFeatureDefn* defn = tables.at(name).Ds->GetLayer(0)->GetLayerDefn();
+        const Table& t = tables.at(name);
+        OGRFeatureDefn* defn = t.Ds->GetLayer(0)->GetLayerDefn();
         for (const auto& entry : rows) {
             engine::Record was;
             if (!before->ReadRow(entry.first, was))
                 return -1;
             FeaturePtr f(OGRFeature::CreateFeature(defn));
             engine::MapInfoSideStore::Entry side;
-            engine::mapinfo::prepareObject(*f, was.Geometry, was.ObjectStyle, false, side);
+            engine::mapinfo::prepareObject(*f, was.Geometry, was.ObjectStyle, t.Utf8, side);
             styles[name][entry.first] = f->GetStyleString() ? f->GetStyleString() : "";
         }
     }
@@ -432,52 +419,6 @@ double GdalRewrite(const Run& Written, const QString& Peer)
     return rows == 0 ? -1 : ms;
 }
 
-// Two objects alike to two steps of a table's grid: a text the peer writes from the place the run
-// kept it is found one step off when read (the driver finds a text's place from its rotated box).
-bool Alike(const engine::GeometryData& A, const engine::GeometryData& B)
-{
-    auto near = [](const engine::Point& P, const engine::Point& Q) {
-        return std::abs(P.X - Q.X) <= 1e-3 && std::abs(P.Y - Q.Y) <= 1e-3;
-    };
-    if (A.Type != B.Type || A.Caption != B.Caption || !near(A.Anchor, B.Anchor) ||
-        A.Parts.size() != B.Parts.size())
-        return false;
-    for (qsizetype i = 0; i < A.Parts.size(); ++i) {
-        if (A.Parts[i].size() != B.Parts[i].size())
-            return false;
-        for (qsizetype k = 0; k < A.Parts[i].size(); ++k)
-            if (!near(A.Parts[i][k], B.Parts[i][k]))
-                return false;
-    }
-    return true;
-}
-
-// How many rows the peer left otherwise than the run wrote them, read back from its files: the
-// peer must do the same work, to the same result.
-int RowsUnlike(const Run& Written, const QString& Peer)
-{
-    int unlike = 0;
-    for (const auto& [name, rows] : Written.Rows) {
-        std::unique_ptr<engine::MapInfoTable> table;
-        try {
-            table = engine::MapInfoTable::Open(Peer + QLatin1Char('/') + name, false);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "cannot read the peer's %s: %s\n", qPrintable(name), e.what());
-            return int(rows.size());
-        }
-        for (const auto& [key, written] : rows) {
-            engine::Record stored;
-            if (!table->ReadRow(key, stored) || !Alike(stored.Geometry, written.Geometry) ||
-                !(stored.ObjectStyle == written.ObjectStyle) || stored.Values != written.Values) {
-                if (++unlike <= 3)
-                    std::fprintf(stderr, "cascade_writes: the peer's %s row %d differs from ours\n",
-                                 qPrintable(name), key);
-            }
-        }
-    }
-    return unlike;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -511,8 +452,11 @@ int main(int argc, char** argv)
     const double gdal = GdalRewrite(ours, fresh);
     if (gdal < 0)
         return 1;
-    if (const int unlike = RowsUnlike(ours, fresh))
+    const int unlike =
+        RowsUnlike(ours, "the peer's", [&](const QString& Name) { return fresh + QLatin1Char('/') + Name; });
+    if (unlike)
         std::fprintf(stderr, "cascade_writes: %d rows of the peer read back otherwise than ours\n", unlike);
     line("cascade_writes: 500 plot updates against a GDAL loop over the same rows", ours.Ms, gdal, 3.0);
-    return 0;
+    // Figures of runs that left their files otherwise than written do not count.
+    return ours.Unlike || peer.Unlike || unlike ? 1 : 0;
 }

@@ -29,23 +29,6 @@ namespace {
 
 constexpr int Plots = 50000;
 constexpr int Step = 250; // 200 plots
-constexpr double PlotCell = 40.0;
-
-std::vector<Pt> PlotCorners(int i)
-{
-    const int q = i / 50, j = i % 50;
-    const double qx = Origin + (q % 100) * 10 * PlotCell, qy = Origin + (q / 100) * 5 * PlotCell;
-    const double x = qx + (j % 10) * PlotCell, y = qy + (j / 10) * PlotCell;
-    return {{x + 5, y + 5},   {x + 5, y + 35}, {x + 20, y + 38},
-            {x + 35, y + 35}, {x + 35, y + 5}, {x + 20, y + 2}};
-}
-
-std::vector<Pt> QuarterCorners(int q)
-{
-    const double qx = Origin + (q % 100) * 10 * PlotCell, qy = Origin + (q / 100) * 5 * PlotCell;
-    return {
-        {qx, qy}, {qx, qy + 5 * PlotCell}, {qx + 10 * PlotCell, qy + 5 * PlotCell}, {qx + 10 * PlotCell, qy}};
-}
 
 bool MakeCatalogue(const QString& Folder, const mxProjection& Projection)
 {
@@ -65,7 +48,7 @@ bool MakeCatalogue(const QString& Folder, const mxProjection& Projection)
                      {"pt_y", QString::number(P.Y, 'f', 2)}});
     };
     for (int q = 0; q * 50 < Plots; ++q) {
-        const std::vector<Pt> c = QuarterCorners(q);
+        const std::vector<Pt> c = CatalogueQuarter(q);
         quarters.Add(Polygon(c), RegionStyle, {{"obj_id", QString::number(q + 1)}});
         for (int k = 0; k < 4; ++k)
             number(q + 1, k + 1, c[size_t(k)]);
@@ -73,7 +56,7 @@ bool MakeCatalogue(const QString& Folder, const mxProjection& Projection)
     for (int i = 0; i < Plots; ++i) {
         const int id = 100000 + i * 10;
         const QString plot = QString::number(id);
-        const std::vector<Pt> c = PlotCorners(i);
+        const std::vector<Pt> c = SixCornerPlot(i);
         plots.Add(Polygon(c), RegionStyle, {{"obj_id", plot}, {"parent_id", QString::number(i / 50 + 1)}});
         const std::vector<Pt> use1 = {c[0], c[1], c[2], c[5]}, use2 = {c[5], c[2], c[3], c[4]};
         uses.Add(Polygon(use1), RegionStyle, {{"obj_id", QString::number(id + 1)}, {"parent_id", plot}});
@@ -87,7 +70,7 @@ bool MakeCatalogue(const QString& Folder, const mxProjection& Projection)
             const Pt& a = c[size_t(k)];
             const Pt& b = c[size_t((k + 1) % 6)];
             number(id, k + 1, a);
-            marks.Add(new OGRPoint(a.X, a.Y), SymbolStyle, {{"parent_id", plot}});
+            marks.Symbol(a.X, a.Y, {{"parent_id", plot}});
             labels.Text((a.X + b.X) / 2, (a.Y + b.Y) / 2,
                         QString::number(std::hypot(b.X - a.X, b.Y - a.Y), 'f', 2),
                         {{"parent_id", plot}, {"parent_rel", "len"}});
