@@ -18,17 +18,10 @@ using mapinfotest::points;
 
 namespace {
 
+// The text field is short enough for a long name to be cut.
 QList<FieldDef> fields()
 {
-    return {
-        {QStringLiteral("Имя"), FieldType::String, 12, 0, false},
-        {QStringLiteral("Площадь"), FieldType::Numeric, 12, 3, false},
-        {QStringLiteral("Дата"), FieldType::Date, 0, 0, false},
-        {QStringLiteral("Номер"), FieldType::Integer, 0, 0, false},
-        {QStringLiteral("Код"), FieldType::SmallInt, 0, 0, false},
-        {QStringLiteral("Доля"), FieldType::Float, 0, 0, false},
-        {QStringLiteral("Жилой"), FieldType::Logical, 0, 0, false},
-    };
+    return mapinfotest::everyFieldType(12);
 }
 
 // Bounds whose grid step (about 0.1 mm) leaves the fine fractions below off.

@@ -31,19 +31,6 @@ using namespace mapinfotest;
 
 namespace {
 
-QList<FieldDef> everyFieldType()
-{
-    return {
-        {QStringLiteral("Имя"), FieldType::String, 30, 0, false},
-        {QStringLiteral("Площадь"), FieldType::Numeric, 12, 3, false},
-        {QStringLiteral("Дата"), FieldType::Date, 0, 0, false},
-        {QStringLiteral("Номер"), FieldType::Integer, 0, 0, false},
-        {QStringLiteral("Код"), FieldType::SmallInt, 0, 0, false},
-        {QStringLiteral("Доля"), FieldType::Float, 0, 0, false},
-        {QStringLiteral("Жилой"), FieldType::Logical, 0, 0, false},
-    };
-}
-
 CoordSys planSystem()
 {
     return CoordSys::NonEarth(7, Rectangle(5400000, 7100000, 5500000, 7200000));

@@ -3,6 +3,7 @@
 
 #include "common/TestSupport.h"
 #include "engine/geometry/GeometryData.h"
+#include "engine/storage/TableStorage.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +80,21 @@ inline void expectSameCoordinates(const engine::GeometryData& actual, const engi
     ASSERT_EQ(actual.Members.size(), expected.Members.size());
     for (qsizetype i = 0; i < expected.Members.size(); ++i)
         expectSameCoordinates(actual.Members[i], expected.Members[i], tolerance);
+}
+
+// One field of every type, the text field TextWidth characters wide.
+inline QList<engine::FieldDef> everyFieldType(int TextWidth = 30)
+{
+    using engine::FieldType;
+    return {
+        {QStringLiteral("Имя"), FieldType::String, TextWidth, 0, false},
+        {QStringLiteral("Площадь"), FieldType::Numeric, 12, 3, false},
+        {QStringLiteral("Дата"), FieldType::Date, 0, 0, false},
+        {QStringLiteral("Номер"), FieldType::Integer, 0, 0, false},
+        {QStringLiteral("Код"), FieldType::SmallInt, 0, 0, false},
+        {QStringLiteral("Доля"), FieldType::Float, 0, 0, false},
+        {QStringLiteral("Жилой"), FieldType::Logical, 0, 0, false},
+    };
 }
 
 inline engine::PointList points(std::initializer_list<std::pair<double, double>> xy)
