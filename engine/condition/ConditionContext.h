@@ -40,7 +40,9 @@ public:
     // nullptr when none is bound. The value must stay valid while the condition is evaluated.
     virtual const ConditionValue* Variable(const QString& name) const = 0;
 
-    // Hooks for the spatial operators and the measure functions.
+    // Hooks for the spatial operators and the measure functions. The operators that ask whether two
+    // objects share a point are answered by the evaluator itself (as the default here answers them)
+    // when one side is a bound variable's object: that object is prepared once for every row.
     virtual bool SpatialTest(ConditionSpatialOp op, const GeometryData& a, const GeometryData& b) const;
     virtual double Area(const GeometryData& g, int areaUnit) const;
     virtual double Perimeter(const GeometryData& g, int unit) const;

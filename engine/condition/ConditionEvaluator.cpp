@@ -3,6 +3,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/condition/ConditionFunctions.h"
 #include "engine/condition/ConditionNode.h"
+#include "engine/geometry/GeometryOps.h"
 
 #include <cmath>
 
@@ -22,6 +23,13 @@ bool present(const GeometryData* g)
 bool boundsUsable(const GeometryData& g)
 {
     return g.Type != FeatureType::Text;
+}
+
+// The operators that ask only whether the two objects share a point.
+bool sharesPoint(ConditionSpatialOp op)
+{
+    return op == ConditionSpatialOp::Intersects || op == ConditionSpatialOp::ContainsPart ||
+           op == ConditionSpatialOp::PartlyWithin;
 }
 
 bool sameChar(QChar a, QChar b)
@@ -272,6 +280,21 @@ bool ConditionEvaluator::EvalSpatial(const ConditionNode& node) const
         };
         if (!boundsOf(na, *a).Intersects(boundsOf(nb, *b)))
             return false;
+    }
+    // A bound variable's object is the same for every row: it is prepared once for the tests of a
+    // shared point, which answer as the context's default test does.
+    if (sharesPoint(node.SpatialOp)) {
+        auto variableObject = [this](const ConditionNode& n) {
+            return n.Type == Kind::Name && !bindings_[size_t(n.Slot)].IsField &&
+                   bindings_[size_t(n.Slot)].Variable->IsObject();
+        };
+        const bool fixedB = variableObject(nb);
+        if (fixedB || variableObject(na)) {
+            const Binding& bind = bindings_[size_t((fixedB ? nb : na).Slot)];
+            if (!bind.Prepared)
+                bind.Prepared = std::make_shared<const PreparedObject>(*(fixedB ? b : a));
+            return bind.Prepared->Intersects(fixedB ? *a : *b);
+        }
     }
     return ctx_.SpatialTest(node.SpatialOp, *a, *b);
 }

@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class PreparedObject;
+
 // "field = value" terms that every matching row must satisfy: the top-level conjunction of equalities
 // of a column with constants (or bound variables), an OR list of them on one column counting as one.
 struct ConditionIndexTerm {
@@ -47,6 +49,8 @@ private:
         const ConditionValue* Variable = nullptr; // or a bound variable
         bool HasBounds = false;                   // a variable's object with a usable extent
         Rectangle Bounds;
+        // The variable's object prepared for the tests of a shared point, made at its first one.
+        mutable std::shared_ptr<const PreparedObject> Prepared;
     };
     ConditionValue Eval(const ConditionNode& node) const;
     const GeometryData* EvalObject(const ConditionNode& node, ConditionValue& holder) const;

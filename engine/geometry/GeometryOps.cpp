@@ -109,6 +109,41 @@ bool GeometryOps::Intersects(const GeometryData& a, const GeometryData& b)
                           QStringLiteral("проверка пересечения")) == 1;
 }
 
+struct PreparedObject::Prepared {
+    GeomPtr Geometry;
+    const GEOSPreparedGeometry* Geos = nullptr;
+    ~Prepared()
+    {
+        if (Geos)
+            GEOSPreparedGeom_destroy_r(H(), Geos);
+    }
+};
+
+PreparedObject::PreparedObject(const GeometryData& g)
+{
+    GeomPtr geometry = toGeos(g);
+    if (!geometry || GEOSisEmpty_r(H(), geometry.get()))
+        return;
+    prepared_ = std::make_unique<Prepared>();
+    prepared_->Geometry = std::move(geometry);
+    prepared_->Geos = GEOSPrepare_r(H(), prepared_->Geometry.get());
+    if (!prepared_->Geos)
+        fail(QStringLiteral("проверка пересечения"));
+}
+
+PreparedObject::~PreparedObject() = default;
+
+bool PreparedObject::Intersects(const GeometryData& other) const
+{
+    if (!prepared_)
+        return false;
+    GeomPtr g = toGeos(other);
+    if (!g || GEOSisEmpty_r(H(), g.get()))
+        return false;
+    return checkPredicate(GEOSPreparedIntersects_r(H(), prepared_->Geos, g.get()),
+                          QStringLiteral("проверка пересечения")) == 1;
+}
+
 bool GeometryOps::CentroidWithin(const GeometryData& a, const GeometryData& b)
 {
     if (a.IsEmpty() || b.IsEmpty())

@@ -28,7 +28,26 @@
 
 #include <QList>
 
+#include <memory>
+
 namespace engine {
+
+// One object tested against many others (a search's bound object against every candidate row):
+// brought into GEOS and prepared once. Its answers are those of GeometryOps::Intersects. It belongs
+// to the thread that uses it.
+class PreparedObject {
+public:
+    explicit PreparedObject(const GeometryData& g);
+    ~PreparedObject();
+    PreparedObject(const PreparedObject&) = delete;
+    PreparedObject& operator=(const PreparedObject&) = delete;
+    // The object and `other` share any point, touching included (false when either is empty).
+    bool Intersects(const GeometryData& other) const;
+
+private:
+    struct Prepared;
+    std::unique_ptr<Prepared> prepared_;
+};
 
 class GeometryOps {
 public:

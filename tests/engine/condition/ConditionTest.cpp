@@ -5,6 +5,7 @@
 #include "engine/condition/ConditionLexer.h"
 #include "engine/coords/CoordSys.h"
 #include "engine/coords/Units.h"
+#include "engine/geometry/GeometryOps.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +200,55 @@ TEST(Condition, SearchReturnsTheRightRowsInStoredOrder)
     for (const SearchCase& c : kSearchCases) {
         SCOPED_TRACE(c.condition);
         EXPECT_EQ(t.Search(QString::fromUtf8(c.condition)), c.rows);
+    }
+}
+
+// A bound object is tested against every row in a prepared form: its answers must be those of the
+// plain test, for touching borders and corners, holes and objects of every kind.
+TEST(Condition, ABoundObjectSharesPointsAsThePlainTestSays)
+{
+    TableContext t;
+    t.Columns = {"n"};
+    auto symbol = [](double x, double y) {
+        GeometryData g;
+        g.Type = FeatureType::Symbol;
+        g.Anchor = {x, y};
+        return g;
+    };
+    auto line = [](engine::PointList points) {
+        GeometryData g;
+        g.Type = FeatureType::Polyline;
+        g.Parts.append(points);
+        return g;
+    };
+    const QList<GeometryData> objects = {
+        square(12, 12, 18, 18),             // 1: inside the hole
+        square(30, 0, 40, 10),              // 2: touches the outer border
+        square(30, 30, 40, 40),             // 3: touches a corner only
+        square(20, 12, 25, 18),             // 4: overlaps, touching the hole
+        line({{5, -5}, {5, 40}}),           // 5: crosses
+        symbol(15, 15),                     // 6: in the hole
+        symbol(10, 15),                     // 7: on the hole's border
+        line({{11, 11}, {19, 19}}),         // 8: in the hole
+        square(31, 31, 40, 40),             // 9: apart
+    };
+    for (const GeometryData& g : objects)
+        t.Rows.append({{num(t.Rows.size() + 1)}, g});
+    // A square with a square hole (even-odd: the inner ring cuts it out).
+    GeometryData holed = square(0, 0, 30, 30);
+    holed.Parts.append(square(10, 10, 20, 20).Parts.first());
+    t.Bind("objHoled", ConditionValue::FromObject(holed));
+
+    const QList<int> expected = {2, 3, 4, 5, 7};
+    QList<int> plain;
+    for (int i = 0; i < objects.size(); ++i)
+        if (engine::GeometryOps::Intersects(objects[i], holed))
+            plain.append(i + 1);
+    EXPECT_EQ(plain, expected);
+    for (const char* condition : {"obj Intersects objHoled", "objHoled INTERSECTS obj",
+                                  "obj CONTAINS PART objHoled", "obj PARTLY WITHIN objHoled"}) {
+        SCOPED_TRACE(condition);
+        EXPECT_EQ(t.Search(QString::fromUtf8(condition)), expected);
     }
 }
 
