@@ -87,6 +87,17 @@ void addPoints(const GeometryData& g, PointList& out)
             out.append(part);
 }
 
+// The area of a closed ring, summed as GEOS sums a ring's (relative to the first corner's x).
+double ringArea(const PointList& closed)
+{
+    const qsizetype n = closed.size();
+    const double x0 = closed[0].X;
+    double sum = 0;
+    for (qsizetype i = 1; i < n - 1; ++i)
+        sum += (closed[i].X - x0) * (closed[i - 1].Y - closed[i + 1].Y);
+    return std::abs(sum / 2.0);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -351,6 +362,21 @@ double GeometryOps::PlanarArea(const GeometryData& g)
     }
     if (g.Type != FeatureType::Region)
         return 0.0;
+    // A region of one simple ring (the usual parcel): its area straight from its corners, summed as
+    // GEOS sums them, without building the polygon.
+    if (g.Parts.size() == 1) {
+        PointList ring = withoutRepeats(g.Parts.first());
+        if (ring.size() > 1 && ring.first() == ring.last())
+            ring.removeLast();
+        if (ring.size() >= 3) {
+            ring.append(ring.first());
+            bool finite = true;
+            for (const Point& p : ring)
+                finite = finite && std::isfinite(p.X) && std::isfinite(p.Y);
+            if (finite && segments::ringSurelySimple(ring))
+                return ringArea(ring);
+        }
+    }
     GeomPtr area = regionParts(g).Area;
     if (!area)
         return 0.0;

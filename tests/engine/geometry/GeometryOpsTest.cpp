@@ -86,6 +86,30 @@ TEST(GeometryOpsTest, EvenOddAreaOverNestedAndOverlappingRings)
     EXPECT_EQ(GeometryOps::PlanarArea(symbol(1, 1)), 0.0);
 }
 
+// A region of one ring is measured without GEOS when the ring is simple: the area must be GEOS's
+// to the last bit (an empty part beside the ring sends it through GEOS).
+TEST(GeometryOpsTest, OneRingAreaIsGeosAreaToTheLastBit)
+{
+    const QList<PointList> rings = {
+        square(0, 0, 10),
+        square(0, 0, 10, false),
+        pts({{0, 0}, {0, 3}, {0, 3}, {4, 3}, {4, 0}, {0, 0}}), // a repeated corner
+        pts({{0, 0}, {6, 0}, {6, 2}, {2, 2}, {2, 6}, {0, 6}, {0, 0}}), // concave, counter-clockwise
+        pts({{0, 0}, {0, 6}, {2, 6}, {2, 2}, {6, 2}, {6, 0}, {0, 0}}), // the same, clockwise
+        pts({{0, 0}, {2, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}}), // a corner on a straight side
+        pts({{0, 0}, {2, 2}, {2, 0}, {0, 2}, {0, 0}}),         // bow tie
+        pts({{0, 0}, {4, 0}, {2, 2}, {4, 4}, {0, 4}, {2, 2}, {0, 0}}), // touches itself
+        pts({{5431234.567, 7351234.891}, {5431298.123, 7351240.456}, {5431301.789, 7351311.012},
+             {5431255.345, 7351330.678}, {5431228.901, 7351290.234}, {5431234.567, 7351234.891}}),
+    };
+    for (const PointList& ring : rings) {
+        const double alone = GeometryOps::PlanarArea(region({ring}));
+        EXPECT_GT(alone, 0);
+        EXPECT_EQ(alone, GeometryOps::PlanarArea(region({PointList(), ring})))
+            << ring.size() << " corners from (" << ring[0].X << ", " << ring[0].Y << ")";
+    }
+}
+
 TEST(GeometryOpsTest, IntersectionTestFlags)
 {
     const GeometryData big = region({square(0, 0, 10)});
