@@ -320,11 +320,8 @@ RemoteTable::Content RemoteTable::read(OGRLayer* layer) const
     OGREnvelope extent;
     // The extent only serves a table without a system.
     const bool needExtent = layer->GetSpatialRef() == nullptr;
-    // The count the driver knows without a scan (none with -1): room for the rows at once.
-    if (const GIntBig known = layer->GetFeatureCount(FALSE); known > 0 && known < (GIntBig(1) << 26)) {
-        fids.reserve(size_t(known));
-        c.Rows.reserve(size_t(known));
-    }
+    // The rows are not counted first: a server counts them by reading the whole table, which
+    // takes about as long as sending them; the arrays grow as the rows come.
     layer->ResetReading();
     while (OGRFeature* raw = layer->GetNextFeature()) {
         std::unique_ptr<OGRFeature> f(raw);
