@@ -93,6 +93,7 @@ void SpatialIndex::Clear()
     dead_.clear();
     leafOf_.clear();
     extra_.clear();
+    recent_.reset();
     live_ = 0;
     deadCount_ = 0;
     voids_ = false;
@@ -236,6 +237,7 @@ void SpatialIndex::pack(const Entry* entries, size_t n)
         counts_.push_back(count);
     }
     extra_.clear();
+    recent_.reset();
     live_ = static_cast<int>(n);
     deadCount_ = 0;
 }
@@ -249,43 +251,69 @@ int& SpatialIndex::slotOf(int id)
 
 bool SpatialIndex::Contains(int id) const
 {
+    if (recent_ && recent_->Contains(id))
+        return true;
     if (id < 0 || static_cast<size_t>(id) >= leafOf_.size())
         return false;
     const int slot = leafOf_[static_cast<size_t>(id)];
     return slot <= -2 || (slot >= 0 && !dead_[static_cast<size_t>(slot)]);
 }
 
+namespace {
+// A tree of this many leaves and more takes its inserts into a second index.
+constexpr size_t kRecentFrom = 16384;
+} // namespace
+
 void SpatialIndex::Insert(int id, const Rectangle& box)
 {
     if (id < 0)
         return;
     Remove(id);
-    slotOf(id) = -2 - static_cast<int>(extra_.size());
-    extra_.push_back({box, id});
-    ++live_;
-    // Repack when the side list or the dead leaves would slow queries noticeably.
+    // Repacked when the side list, the second index or the dead leaves would slow queries.
     const size_t packed = ids_.size();
-    if (extra_.size() > 64 + packed / 16 || static_cast<size_t>(deadCount_) > 64 + packed / 4) {
-        LargeVector<Entry> all;
-        all.reserve(static_cast<size_t>(live_));
-        for (size_t i = 0; i < packed; ++i)
-            if (!dead_[i]) {
-                const Box b = boxAt(levels_[0], i);
-                all.push_back({Rectangle(b.x0, b.y0, b.x1, b.y1), ids_[i]});
-            }
-        all.insert(all.end(), extra_.begin(), extra_.end());
-        pack(all.data(), all.size());
+    bool due = static_cast<size_t>(deadCount_) > 64 + packed / 4;
+    if (packed >= kRecentFrom) {
+        if (!recent_)
+            recent_ = std::make_unique<SpatialIndex>();
+        recent_->Insert(id, box);
+        due = due || static_cast<size_t>(recent_->Count()) > packed;
+    } else {
+        slotOf(id) = -2 - static_cast<int>(extra_.size());
+        extra_.push_back({box, id});
+        ++live_;
+        due = due || extra_.size() > 64 + packed / 16;
     }
+    if (due)
+        repack();
+}
+
+void SpatialIndex::collect(LargeVector<Entry>& out) const
+{
+    for (size_t i = 0; i < ids_.size(); ++i)
+        if (!dead_[i]) {
+            const Box b = boxAt(levels_[0], i);
+            out.push_back({Rectangle(b.x0, b.y0, b.x1, b.y1), ids_[i]});
+        }
+    out.insert(out.end(), extra_.begin(), extra_.end());
+    if (recent_)
+        recent_->collect(out);
+}
+
+void SpatialIndex::repack()
+{
+    LargeVector<Entry> all;
+    all.reserve(static_cast<size_t>(Count()));
+    collect(all);
+    pack(all.data(), all.size());
 }
 
 void SpatialIndex::Remove(int id)
 {
-    if (id < 0 || static_cast<size_t>(id) >= leafOf_.size())
-        return;
-    int& slot = leafOf_[static_cast<size_t>(id)];
+    const int slot =
+        id < 0 || static_cast<size_t>(id) >= leafOf_.size() ? -1 : leafOf_[static_cast<size_t>(id)];
     if (slot >= 0) {
         const size_t leaf = static_cast<size_t>(slot);
-        slot = -1;
+        leafOf_[static_cast<size_t>(id)] = -1;
         if (!dead_[leaf]) {
             dead_[leaf] = 1;
             ++deadCount_;
@@ -294,13 +322,15 @@ void SpatialIndex::Remove(int id)
     } else if (slot <= -2) {
         // Swap with the last side entry so that removal stays O(1).
         const size_t at = static_cast<size_t>(-2 - slot);
-        slot = -1;
+        leafOf_[static_cast<size_t>(id)] = -1;
         if (at + 1 != extra_.size()) {
             extra_[at] = extra_.back();
             leafOf_[static_cast<size_t>(extra_[at].Id)] = -2 - static_cast<int>(at);
         }
         extra_.pop_back();
         --live_;
+    } else if (recent_) {
+        recent_->Remove(id);
     }
 }
 
@@ -457,6 +487,8 @@ template <class Sink> void SpatialIndex::query(const Rectangle& window, Sink& si
     for (const Entry& e : extra_)
         if (e.Box.Intersects(window))
             sink.One(e.Id);
+    if (recent_)
+        recent_->query(window, sink);
 }
 
 void SpatialIndex::Query(const Rectangle& window, std::vector<int>& out) const
@@ -470,7 +502,9 @@ std::vector<int> SpatialIndex::QuerySorted(const Rectangle& window) const
     // A bit per id gives the hits in order in time linear in their id range / 64; the bits are
     // kept per thread (queries run often and must not allocate much) and all zero between calls.
     thread_local std::vector<uint64_t> bits;
-    const size_t words = leafOf_.size() / 64 + 1;
+    size_t words = leafOf_.size() / 64 + 1;
+    for (const SpatialIndex* r = recent_.get(); r != nullptr; r = r->recent_.get())
+        words = std::max(words, r->leafOf_.size() / 64 + 1);
     if (bits.size() < words)
         bits.resize(words, 0);
     BitSink sink{bits.data()};

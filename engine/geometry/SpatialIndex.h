@@ -1,12 +1,16 @@
 // A packed R-tree over the bounding boxes of a layer's features (ids = row keys): built in one
 // pass by sort-tile-recursive packing, with later inserts kept in a small side list and removals
 // marked, repacked when the side list grows. Queries visit only the nodes that meet the window.
+// A large tree takes later inserts into a second index of the same kind instead, and is packed
+// anew with it only when that one outgrows it: a few thousand objects added to a table of a
+// hundred thousand do not pack the whole table again.
 #pragma once
 
 #include "engine/geometry/Rectangle.h"
 #include "engine/support/LargeAllocator.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -33,7 +37,7 @@ public:
         Insert(id, box);
     }
 
-    int Count() const { return live_; }
+    int Count() const { return live_ + (recent_ ? recent_->Count() : 0); }
     bool Contains(int id) const;
 
     // Ids whose box meets the window (touching counts), in no particular order.
@@ -59,6 +63,9 @@ private:
     };
 
     void pack(const Entry* entries, size_t n);
+    // Every live entry, of the second index too, appended to out.
+    void collect(LargeVector<Entry>& out) const;
+    void repack();
     int& slotOf(int id); // grows leafOf_ as needed
     static Box boxAt(const LargeVector<Block>& level, size_t i);
     // Bit i: child i meets w; `inside` (when given) gets the children wholly within w.
@@ -75,6 +82,7 @@ private:
     LargeVector<uint8_t> dead_;              // leaf removed
     LargeVector<int> leafOf_;                // id -> leaf position, or -2 - position in extra_, or -1
     std::vector<Entry> extra_;               // inserted since the last packing
+    std::unique_ptr<SpatialIndex> recent_;   // inserted since the last packing of a large tree
     int live_ = 0;
     int deadCount_ = 0;
     bool voids_ = false; // some leaf box has a NaN coordinate

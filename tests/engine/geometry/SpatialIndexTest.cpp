@@ -154,3 +154,64 @@ TEST(SpatialIndex, LargeIndexPackedOnSeveralThreadsMatchesLinearScan)
     EXPECT_TRUE(index.Contains(150000));
     EXPECT_FALSE(index.Contains(150001));
 }
+
+// A large tree takes later inserts into a second index and is packed anew with it once that one
+// grows: queries, counts and membership match a linear scan all the way, with moves and removals
+// of objects of either part, ids past the tree's largest and NaN extents among them.
+TEST(SpatialIndex, InsertsIntoALargeTreeMatchLinearScanBeforeAndAfterTheyArePackedIn)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937 rng(49);
+    std::uniform_real_distribution<double> pos(0, 5000), size(0, 25);
+    auto box = [&](int id) {
+        const double x = pos(rng), y = pos(rng);
+        Rectangle r(x, y, x + size(rng), y + size(rng));
+        if (id % 211 == 0)
+            r.XMax = nan;
+        return r;
+    };
+    std::map<int, Rectangle> boxes;
+    std::vector<SpatialIndex::Entry> entries;
+    for (int id = 0; id < 20000; ++id) {
+        boxes[id] = box(id);
+        entries.push_back({boxes[id], id});
+    }
+    SpatialIndex index;
+    index.Build(entries);
+    std::uniform_real_distribution<double> corner(-50, 5000), extent(0, 1500);
+    auto check = [&](int round) {
+        EXPECT_EQ(index.Count(), static_cast<int>(boxes.size())) << "round " << round;
+        for (int q = 0; q < 15; ++q) {
+            const double x = corner(rng), y = corner(rng);
+            const Rectangle win(x, y, x + extent(rng), y + extent(rng));
+            EXPECT_EQ(index.QuerySorted(win), scan(boxes, win)) << "round " << round << " query " << q;
+            std::vector<int> unsorted;
+            index.Query(win, unsorted);
+            std::sort(unsorted.begin(), unsorted.end());
+            EXPECT_EQ(unsorted, scan(boxes, win)) << "round " << round << " query " << q;
+        }
+        for (int id : {0, 19999, 20000, 20500, 44499, 44500})
+            EXPECT_EQ(index.Contains(id), boxes.count(id) == 1) << "round " << round << " id " << id;
+    };
+    check(0);
+    // 24,500 new ids: the second index outgrows the tree (and takes a second index of its own)
+    // and is packed in on the way.
+    int next = 20000;
+    for (int round = 1; round <= 7; ++round) {
+        for (int k = 0; k < 3500; ++k, ++next) {
+            boxes[next] = box(next);
+            index.Insert(next, boxes[next]);
+        }
+        for (int k = 0; k < 100; ++k) {
+            const int id = static_cast<int>(rng() % static_cast<unsigned>(next));
+            if (k % 2 == 0) {
+                index.Remove(id);
+                boxes.erase(id);
+            } else {
+                boxes[id] = box(id);
+                index.Update(id, boxes[id]);
+            }
+        }
+        check(round);
+    }
+}
