@@ -547,11 +547,32 @@ void applyKeyValue(const Feature& f, const QString& keyField, const QList<FieldD
 } // namespace
 
 namespace {
-// The index key of a column's value in a row, as Layer::columnIndex files it ("" = not indexable).
-QString columnIndexKey(const Record& r, int column)
+// The value of one column of every live row in key order (f returns false to stop): a MapInfo
+// table gives it without building the rows' objects.
+template <class F> void forEachValue(const TableStorage& storage, int column, F&& f)
 {
-    return ConditionValue::IndexKey(
-        LayerConditionContext::FromVariant(column < r.Values.size() ? r.Values[column] : QVariant()));
+    if (const auto* mapInfo = dynamic_cast<const MapInfoTable*>(&storage)) {
+        const int rows = mapInfo->RowCount();
+        QVariant value;
+        for (int key = 1; key <= rows; ++key)
+            if (mapInfo->ReadValue(key, column, value) && !f(key, value))
+                return;
+        return;
+    }
+    forEachRow(storage, [&](int key, const Record& r) {
+        return f(key, column < r.Values.size() ? r.Values[column] : QVariant());
+    });
+}
+
+// The index key of a value as Layer::columnIndex files it ("" = not indexable).
+QString columnIndexKey(const QVariant& value)
+{
+    return ConditionValue::IndexKey(LayerConditionContext::FromVariant(value));
+}
+
+QVariant valueOf(const QList<QVariant>& values, int column)
+{
+    return column < values.size() ? values[column] : QVariant();
 }
 
 // Column indexes that showed the table before a write of one row are brought up to date with that
@@ -559,17 +580,17 @@ QString columnIndexKey(const Record& r, int column)
 // that a search after a write costs as much as before it instead of a rebuild over every row. An
 // index that was stale already, or that meets a value it cannot file, is left to be rebuilt.
 template <typename Indexes>
-void followColumnIndexes(Indexes& indexes, quint64 before, quint64 after, int key, const Record* old,
-                         const Record* now)
+void followColumnIndexes(Indexes& indexes, quint64 before, quint64 after, int key, const QList<QVariant>* old,
+                         const QList<QVariant>* now)
 {
     for (auto& idx : indexes) {
         if (idx.Revision != before || !idx.Usable)
             continue;
-        const QString newKey = now ? columnIndexKey(*now, idx.Column) : QString();
+        const QString newKey = now ? columnIndexKey(valueOf(*now, idx.Column)) : QString();
         if (now && newKey.isEmpty())
             continue;
         if (old) {
-            const auto bucket = idx.Keys.find(columnIndexKey(*old, idx.Column));
+            const auto bucket = idx.Keys.find(columnIndexKey(valueOf(*old, idx.Column)));
             if (bucket != idx.Keys.end()) {
                 std::vector<int>& keys = *bucket;
                 const auto at = std::lower_bound(keys.begin(), keys.end(), key);
@@ -596,6 +617,30 @@ template <typename Indexes> bool anyFreshColumnIndex(const Indexes& indexes, qui
                        [before](const auto& idx) { return idx.Revision == before && idx.Usable; });
 }
 
+// The values of a live row as stored, for the column indexes that showed the table at revision
+// `before` (a MapInfo table gives just their columns, the others null); false when the row is gone.
+template <typename Indexes>
+bool storedValues(const TableStorage& storage, int key, const Indexes& indexes, quint64 before,
+                  QList<QVariant>& out)
+{
+    if (const auto* mapInfo = dynamic_cast<const MapInfoTable*>(&storage)) {
+        for (const auto& idx : indexes) {
+            if (idx.Revision != before || !idx.Usable)
+                continue;
+            if (out.size() <= idx.Column)
+                out.resize(idx.Column + 1);
+            if (!mapInfo->ReadValue(key, idx.Column, out[idx.Column]))
+                return false;
+        }
+        return true;
+    }
+    Record r;
+    if (!storage.ReadRow(key, r))
+        return false;
+    out = std::move(r.Values);
+    return true;
+}
+
 // followColumnIndexes after a write of row `key`; `live` when the row still exists (it is then read
 // back as stored: a value may be stored otherwise than given, cut to the field's width).
 template <typename Indexes>
@@ -605,10 +650,10 @@ void followWrite(Indexes& indexes, std::recursive_mutex& mutex, const TableStora
     std::lock_guard<std::recursive_mutex> lock(mutex);
     if (!anyFreshColumnIndex(indexes, before))
         return;
-    Record now;
-    if (live && !storage.ReadRow(key, now))
+    QList<QVariant> now;
+    if (live && !storedValues(storage, key, indexes, before, now))
         return;
-    followColumnIndexes(indexes, before, after, key, old, live ? &now : nullptr);
+    followColumnIndexes(indexes, before, after, key, old ? &old->Values : nullptr, live ? &now : nullptr);
 }
 } // namespace
 
@@ -894,14 +939,23 @@ const QHash<QString, std::vector<int>>* Layer::columnIndex(int column)
     if (idx->Revision != table_->Revision) {
         idx->Keys.clear();
         idx->Usable = true;
-        forEachRow(*table_->Storage, [&](int key, const Record& r) {
-            const QString k = ConditionValue::IndexKey(
-                LayerConditionContext::FromVariant(column < r.Values.size() ? r.Values[column] : QVariant()));
+        // Rows of one value often follow one another (the points of one object): they go to the
+        // list found for the first of them.
+        QVariant lastValue;
+        std::vector<int>* lastKeys = nullptr;
+        forEachValue(*table_->Storage, column, [&](int key, const QVariant& value) {
+            if (lastKeys && value.typeId() == lastValue.typeId() && value == lastValue) {
+                lastKeys->push_back(key);
+                return true;
+            }
+            const QString k = columnIndexKey(value);
             if (k.isEmpty()) {
                 idx->Usable = false;
                 return false;
             }
-            idx->Keys[k].push_back(key);
+            lastKeys = &idx->Keys[k];
+            lastKeys->push_back(key);
+            lastValue = value;
             return true;
         });
         idx->Revision = table_->Revision;

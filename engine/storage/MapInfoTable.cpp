@@ -322,6 +322,14 @@ bool MapInfoTable::ReadRow(int key, Record& out) const
     return true;
 }
 
+bool MapInfoTable::ReadValue(int key, int column, QVariant& out) const
+{
+    if (!IsLive(key))
+        return false;
+    out = column >= 0 && column < int(fields_.size()) ? valueAt(size_t(key - 1), column) : QVariant();
+    return true;
+}
+
 bool MapInfoTable::ReadObject(int key, GeometryData& geometry, Style& style) const
 {
     if (!IsLive(key))

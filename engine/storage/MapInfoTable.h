@@ -110,6 +110,9 @@ public:
 
     int RowCount() const override { return static_cast<int>(rows_.size()); }
     bool ReadRow(int key, Record& out) const override;
+    // One value of a live row without building the row (null for a column past the fields);
+    // false for a deleted or missing row.
+    bool ReadValue(int key, int column, QVariant& out) const;
     bool ReadObject(int key, GeometryData& geometry, Style& style) const override;
     bool ReadsInParallel() const override { return true; }
 

@@ -1,3 +1,4 @@
+#include "common/TestSupport.h"
 #include "engine/MapEngine.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,19 @@ Layer& addMemoryLayer(Map& m, const QString& name, const Fields& fields)
     info.AddParameter(QStringLiteral("Name"), name);
     info.AddParameter(QStringLiteral("TableStorageType"), QStringLiteral("memtable"));
     info.AddParameter(QStringLiteral("Fields"), fields);
+    info.AddParameter(QStringLiteral("AutoCreateDataset"), QStringLiteral("1"));
+    return m.Layers().Add(info, 1);
+}
+
+// A new MapInfo table at Path as a layer named "t" with its dataset.
+Layer& addTableLayer(Map& m, const QString& path, const Fields& fields)
+{
+    LayerInfo info(LayerInfo::NewTable);
+    info.AddParameter(QStringLiteral("FileSpec"), path);
+    info.AddParameter(QStringLiteral("Name"), QStringLiteral("t"));
+    info.AddParameter(QStringLiteral("Fields"), fields);
+    info.AddParameter(QStringLiteral("CoordSys"),
+                      CoordSys::NonEarth(unit::Meter, Rectangle(-100000, -100000, 100000, 100000)));
     info.AddParameter(QStringLiteral("AutoCreateDataset"), QStringLiteral("1"));
     return m.Layers().Add(info, 1);
 }
@@ -237,75 +251,81 @@ TEST(LayerMemory, SearchReturnsRightRowsInStoredOrder)
 
 // The column indexes follow single writes instead of being rebuilt: after every write of a seeded
 // run (new rows, changed values with and without a new object, values alone, deletions), each search
-// finds exactly the rows a scan of every row finds.
+// finds exactly the rows a scan of every row finds; in a table in memory and in a MapInfo table
+// (whose index is built from the values alone, and follows writes with the values read back).
 TEST(LayerMemory, ColumnIndexFollowsEveryWriteLikeAScan)
 {
-    Map m;
-    Fields fields;
-    fields.AddIntegerField(QStringLiteral("obj_id"));
-    fields.AddStringField(QStringLiteral("parent_rel"), 3); // longer texts are cut when stored
-    Layer& l = addMemoryLayer(m, QStringLiteral("t"), fields);
-    Dataset& ds = m.Datasets().Item(QStringLiteral("t"));
-    const QStringList rels = {QStringLiteral("pts"), QStringLiteral("lin"), QStringLiteral("ptsx"),
-                              QStringLiteral("")};
-    std::mt19937 random(47);
-    auto pick = [&random](int n) { return int(random() % unsigned(n)); };
-    auto rowValues = [&](int id, const QString& rel) {
-        RowValues v = ds.RowValues(Feature());
-        v.Item(QStringLiteral("obj_id")).SetValue(id);
-        v.Item(QStringLiteral("parent_rel")).SetValue(rel);
-        return v;
-    };
-    auto scan = [&](const QString& field, const QString& value) {
-        QList<int> keys;
-        for (const Feature& f : l.AllFeatures())
-            if (ds.Value(f, field).trimmed().compare(value, Qt::CaseInsensitive) == 0)
-                keys << f.FeatureKey();
-        return keys;
-    };
-    auto search = [&](const QString& field, const QString& value) {
-        Variables vars;
-        vars.AddValue(QStringLiteral("v"), value);
-        QList<int> keys;
-        for (const Feature& f : l.Search(field + QStringLiteral("=v"), vars))
-            keys << f.FeatureKey();
-        return keys;
-    };
-    for (int i = 0; i < 20; ++i)
-        l.AddFeature(squareAt(m, 20 * i, 0), rowValues(pick(5), rels[pick(rels.size())]));
-    for (int step = 0; step < 300; ++step) {
-        SCOPED_TRACE(step);
-        const QList<int> live = [&] {
-            QList<int> k;
+    testsupport::ScratchDir dir;
+    for (const bool onDisk : {false, true}) {
+        SCOPED_TRACE(onDisk ? "MapInfo table" : "table in memory");
+        Map m;
+        Fields fields;
+        fields.AddIntegerField(QStringLiteral("obj_id"));
+        fields.AddStringField(QStringLiteral("parent_rel"), 3); // longer texts are cut when stored
+        Layer& l = onDisk ? addTableLayer(m, dir.file(QStringLiteral("t.tab")), fields)
+                          : addMemoryLayer(m, QStringLiteral("t"), fields);
+        Dataset& ds = m.Datasets().Item(QStringLiteral("t"));
+        const QStringList rels = {QStringLiteral("pts"), QStringLiteral("lin"), QStringLiteral("ptsx"),
+                                  QStringLiteral("")};
+        std::mt19937 random(47);
+        auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+        auto rowValues = [&](int id, const QString& rel) {
+            RowValues v = ds.RowValues(Feature());
+            v.Item(QStringLiteral("obj_id")).SetValue(id);
+            v.Item(QStringLiteral("parent_rel")).SetValue(rel);
+            return v;
+        };
+        auto scan = [&](const QString& field, const QString& value) {
+            QList<int> keys;
             for (const Feature& f : l.AllFeatures())
-                k << f.FeatureKey();
-            return k;
-        }();
-        const int action = live.isEmpty() ? 0 : pick(5);
-        const int key = live.isEmpty() ? 0 : live[pick(live.size())];
-        if (action == 0) {
-            l.AddFeature(squareAt(m, pick(500), 0), rowValues(pick(5), rels[pick(rels.size())]));
-        } else if (action == 1) {
-            Feature f = l.GetFeatureByID(key);
-            f.Update(rowValues(pick(5), rels[pick(rels.size())]));
-        } else if (action == 2) {
-            Feature f = l.GetFeatureByID(key);
-            f.Offset(1, 1);
-            f.Update();
-        } else if (action == 3) {
-            QList<QVariant> row = l.RowData(key);
-            row[0] = pick(5);
-            l.WriteRowData(key, row);
-        } else {
-            l.DeleteFeature(key);
+                if (ds.Value(f, field).trimmed().compare(value, Qt::CaseInsensitive) == 0)
+                    keys << f.FeatureKey();
+            return keys;
+        };
+        auto search = [&](const QString& field, const QString& value) {
+            Variables vars;
+            vars.AddValue(QStringLiteral("v"), value);
+            QList<int> keys;
+            for (const Feature& f : l.Search(field + QStringLiteral("=v"), vars))
+                keys << f.FeatureKey();
+            return keys;
+        };
+        for (int i = 0; i < 20; ++i)
+            l.AddFeature(squareAt(m, 20 * i, 0), rowValues(pick(5), rels[pick(rels.size())]));
+        for (int step = 0; step < 300; ++step) {
+            SCOPED_TRACE(step);
+            const QList<int> live = [&] {
+                QList<int> k;
+                for (const Feature& f : l.AllFeatures())
+                    k << f.FeatureKey();
+                return k;
+            }();
+            const int action = live.isEmpty() ? 0 : pick(5);
+            const int key = live.isEmpty() ? 0 : live[pick(live.size())];
+            if (action == 0) {
+                l.AddFeature(squareAt(m, pick(500), 0), rowValues(pick(5), rels[pick(rels.size())]));
+            } else if (action == 1) {
+                Feature f = l.GetFeatureByID(key);
+                f.Update(rowValues(pick(5), rels[pick(rels.size())]));
+            } else if (action == 2) {
+                Feature f = l.GetFeatureByID(key);
+                f.Offset(1, 1);
+                f.Update();
+            } else if (action == 3) {
+                QList<QVariant> row = l.RowData(key);
+                row[0] = pick(5);
+                l.WriteRowData(key, row);
+            } else {
+                l.DeleteFeature(key);
+            }
+            for (int id = 0; id < 5; ++id)
+                ASSERT_EQ(search(QStringLiteral("obj_id"), QString::number(id)),
+                          scan(QStringLiteral("obj_id"), QString::number(id)))
+                    << id;
+            for (const QString& rel : {QStringLiteral("pts"), QStringLiteral("lin")})
+                ASSERT_EQ(search(QStringLiteral("parent_rel"), rel), scan(QStringLiteral("parent_rel"), rel))
+                    << rel.toStdString();
         }
-        for (int id = 0; id < 5; ++id)
-            ASSERT_EQ(search(QStringLiteral("obj_id"), QString::number(id)),
-                      scan(QStringLiteral("obj_id"), QString::number(id)))
-                << id;
-        for (const QString& rel : {QStringLiteral("pts"), QStringLiteral("lin")})
-            ASSERT_EQ(search(QStringLiteral("parent_rel"), rel), scan(QStringLiteral("parent_rel"), rel))
-                << rel.toStdString();
     }
 }
 

@@ -501,6 +501,38 @@ TEST(MapInfoTableWrite, DeletedRowsKeepRowCountUntilPack)
     EXPECT_EQ(ogrFeatureCount(path), 3);
 }
 
+// One value of a row, read without its object, is the value ReadRow gives, for every field type,
+// after reopening too; a deleted row gives none, a column past the fields a null value.
+TEST(MapInfoTableWrite, ReadValueGivesTheValueOfTheRow)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("значения.tab"));
+    {
+        auto t = MapInfoTable::Create(path, everyFieldType(), planSystem());
+        t->AddRow(record(symbolAt(5400100, 7100100),
+                         {QStringLiteral("Первый"), 12.5, QDate(2024, 3, 1), 7, 3, 0.25, true}));
+        t->AddRow(record(symbolAt(5400200, 7100200), {QStringLiteral("Удалённый"), 1.0}));
+        t->AddRow(record(symbolAt(5400300, 7100300), {}));
+        t->DeleteRow(2);
+    }
+    auto t = MapInfoTable::Open(path, true);
+    for (int key : {1, 3}) {
+        Record r;
+        ASSERT_TRUE(t->ReadRow(key, r));
+        for (int column = 0; column < everyFieldType().size(); ++column) {
+            SCOPED_TRACE(QStringLiteral("row %1, column %2").arg(key).arg(column).toStdString());
+            QVariant v;
+            ASSERT_TRUE(t->ReadValue(key, column, v));
+            EXPECT_EQ(v, r.Values[column]);
+        }
+    }
+    QVariant v = 1;
+    EXPECT_TRUE(t->ReadValue(1, 99, v));
+    EXPECT_FALSE(v.isValid());
+    EXPECT_FALSE(t->ReadValue(2, 0, v));
+    EXPECT_FALSE(t->ReadValue(4, 0, v));
+}
+
 // Coordinates keep four decimals and more when the table's BOUNDS come from its system; with
 // the default plan bounds (±10,000 km) MapInfo's integer grid rounds them to about a centimetre.
 TEST(MapInfoTableWrite, SystemBoundsKeepThePrecision)
