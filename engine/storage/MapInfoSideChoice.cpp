@@ -100,13 +100,27 @@ QString styleStringFor(const GeometryData& g, const Style& style)
 {
     if (g.Type == FeatureType::Null)
         return {};
-    return style.ToOgrStyleString(g);
+    if (g.Type == FeatureType::Text)
+        return style.ToOgrStyleString(g); // the caption and angle are part of it
+    // The text of any other object depends on its style and kind alone, and rows written one
+    // after another mostly share them: the last one is kept.
+    thread_local struct {
+        FeatureType Type = FeatureType::Null;
+        Style Of;
+        QString Text;
+    } last;
+    if (last.Type != g.Type || !(last.Of == style)) {
+        last.Text = style.ToOgrStyleString(g);
+        last.Of = style;
+        last.Type = g.Type;
+    }
+    return last.Text;
 }
 
 // Puts an object and its style on a feature: the object itself, or its stand-in with the
 // side entry that keeps it whole (then true).
 bool prepareObject(OGRFeature& f, const GeometryData& g, const Style& style, bool utf8,
-                   MapInfoSideStore::Entry& entry)
+                   MapInfoSideStore::Entry& entry, QString* objectStyle)
 {
     const bool side = needsSideEntry(g);
     const GeometryData standIn = side ? standInFor(g) : g;
@@ -121,6 +135,8 @@ bool prepareObject(OGRFeature& f, const GeometryData& g, const Style& style, boo
         entry.Geometry = g;
         entry.StyleString = styleStringFor(g, style);
     }
+    if (objectStyle)
+        *objectStyle = side ? entry.StyleString : rowStyle;
     return side;
 }
 

@@ -434,6 +434,7 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
     fillValues(*f, r.Values, utf8_); // throws before anything is written
     MapInfoSideStore::Entry entry;
     bool side = false;
+    QString objectStyle;
 
     // GDAL's MapInfo writer does not reliably rewrite a row in place as an object of another kind
     // (a point turned into a text): rows after it may no longer be read from the files. Such a row
@@ -495,7 +496,7 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
         pending_ = true;
         return key;
     } else {
-        side = prepareObject(*f, g, r.ObjectStyle, utf8_, entry);
+        side = prepareObject(*f, g, r.ObjectStyle, utf8_, entry, &objectStyle);
         if (bulk_)
             materialize();
         const QString action =
@@ -588,7 +589,7 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
         row.StyleIndex =
             internStyle(Style::FromOgrStyleString(entry.StyleString, Style(), g.Type), entry.StyleString);
     } else {
-        const QString styleText = styleStringFor(g, r.ObjectStyle);
+        const QString& styleText = objectStyle;
         if (grid_ && settleObject(g, *grid_, utf8_)) {
             Style stored =
                 styleText.isEmpty() ? Style() : Style::FromOgrStyleString(styleText, Style(), g.Type);

@@ -42,8 +42,10 @@ bool isPlain(const GeometryData& g);
 bool needsSideEntry(const GeometryData& g);
 GeometryData standInFor(const GeometryData& g);
 QString styleStringFor(const GeometryData& g, const Style& style);
+// Puts an object and its style on a feature (true when it needs a side entry, then filled);
+// objectStyle, when given, takes the style text of the object itself.
 bool prepareObject(OGRFeature& f, const GeometryData& g, const Style& style, bool utf8,
-                   MapInfoSideStore::Entry& entry);
+                   MapInfoSideStore::Entry& entry, QString* objectStyle = nullptr);
 bool matchesStandIn(const GeometryData& row, const GeometryData& standIn, double tolerance);
 std::optional<Style> writerDefaultStyle(FeatureType type);
 
