@@ -9,6 +9,7 @@
 #include "engine/storage/MapInfoGeometry.h"
 #include "engine/storage/MapInfoTabHeader.h"
 #include "engine/storage/OgrFields.h"
+#include "engine/storage/OverlayFolder.h"
 
 #include <cpl_conv.h>
 #include <cpl_error.h>

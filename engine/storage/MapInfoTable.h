@@ -24,9 +24,10 @@
 //   and packed tables are written without indexes: the engine searches in memory);
 // - Pack writes the table anew (beside it, then renamed into place), in the charset it declared.
 // - a batch that writes many rows to a table not written anew (too large for that, or holding
-//   deleted rows) works on a copy of the files in GDAL's memory files: GDAL's MapInfo writer costs
-//   a few dozen system calls a row on disk. The copy is written beside the files when the batch
-//   ends and replaces them; until then the files hold what they held when the copy was taken.
+//   deleted rows) works on a copy of the files in memory (OverlayFolder: it reads through to the
+//   files and holds what is written): GDAL's MapInfo writer costs a few dozen system calls a row on
+//   disk. The copy is written beside the files when the batch ends and replaces them; until then
+//   the files hold what they held when the copy was taken.
 // - in memory the rows are kept compact: the corners of plain regions, polylines and symbols in
 //   one flat coordinate array, values in typed columns (strings as the file's bytes); ReadRow
 //   builds the Record. Objects of other kinds are kept whole. Space of rows overwritten by later
@@ -57,9 +58,7 @@ class OGRGeometry;
 namespace engine {
 
 class QuietGdalErrors;
-namespace mapinfo {
-class MemoryFolder;
-}
+class OverlayFolder;
 
 class MapInfoTable final : public TableStorage {
 public:
@@ -302,7 +301,7 @@ private:
     // and its .tab path (none while the files are written in place).
     int stageWrites_ = 0;
     int stageAt_ = 0;
-    std::unique_ptr<mapinfo::MemoryFolder> stage_;
+    std::unique_ptr<OverlayFolder> stage_;
     QString stagedTab_;
     // See MatchesFiles: the grid the .map keeps coordinates on, whether memory still mirrors the
     // files, whether they were written since they were last stamped, and the stamps.

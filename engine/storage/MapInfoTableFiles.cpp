@@ -5,6 +5,7 @@
 
 #include "engine/MapEngineError.h"
 #include "engine/storage/MapInfoTabHeader.h"
+#include "engine/storage/OverlayFolder.h"
 #include "engine/support/GdalDrivers.h"
 #include "engine/support/QuietGdalErrors.h"
 
@@ -117,30 +118,6 @@ void MemoryFolder::WriteTo(const QDir& dir) const
             throw MapEngineError(
                 QStringLiteral("Не удается записать файл \"%1\": %2").arg(out.fileName(), out.errorString()));
     }
-}
-
-bool MemoryFolder::CopyIn(const QString& file, const QString& name) const
-{
-    // The buffer has room to grow: GDAL grows a memory file by a tenth at a time, which stays in
-    // place within the room instead of copying the whole file each time.
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 size = in.size();
-    auto* buffer = static_cast<char*>(VSIMalloc(size_t(size + size / 2 + (1 << 20))));
-    if (buffer == nullptr)
-        return false;
-    if (in.read(buffer, size) != size) {
-        VSIFree(buffer);
-        return false;
-    }
-    VSILFILE* f = VSIFileFromMemBuffer(Path(name).toUtf8().constData(), reinterpret_cast<GByte*>(buffer),
-                                       vsi_l_offset(size), TRUE);
-    if (f == nullptr) {
-        VSIFree(buffer);
-        return false;
-    }
-    return VSIFCloseL(f) == 0;
 }
 
 // Builds a .tab set at `path` (which must not exist) through GDAL in its fast write mode;
@@ -339,14 +316,15 @@ void MapInfoTable::stageFiles()
         throw MapEngineError(describeFailure(QStringLiteral("Записать изменения")));
     }
     pending_ = true; // the .map is touched when the copy comes back
-    // The copy is named as the files it is written out to beside the table.
-    auto folder = std::make_unique<MemoryFolder>();
+    // The copy is named as the files it is written out to beside the table; it reads through
+    // to the files, which are never written, and holds only what the batch writes.
+    auto folder = std::make_unique<OverlayFolder>();
     const QString staged = folder->Path(QFileInfo(tempTablePath(path_)).fileName());
     bool copied = true;
     for (const QString& ext : tableExtensions()) {
         const QString file = MapInfoTabHeader::Companion(path_, ext);
         if (QFileInfo(file).isFile() && copied)
-            copied = folder->CopyIn(file, QFileInfo(stageCompanion(staged, ext)).fileName());
+            copied = folder->AddFile(file, QFileInfo(stageCompanion(staged, ext)).fileName());
     }
     GDALDataset* ds = nullptr;
     if (copied) {

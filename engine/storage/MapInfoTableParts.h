@@ -63,8 +63,8 @@ void removeTableFiles(const QString& tabPath);
 // New tables are WindowsCyrillic; a table written anew keeps the charset it declared.
 inline constexpr char kNewTableCharset[] = "WindowsCyrillic";
 bool isUtf8Charset(const QByteArray& charset);
-// A folder in GDAL's memory file system of its own, for one table being built or changed there;
-// removed with the object.
+// A folder in GDAL's memory file system of its own, for one table being built there; removed with
+// the object.
 class MemoryFolder {
 public:
     MemoryFolder();
@@ -72,8 +72,6 @@ public:
     MemoryFolder(const MemoryFolder&) = delete;
     MemoryFolder& operator=(const MemoryFolder&) = delete;
     QString Path(const QString& name) const { return path_ + name; }
-    // A file on disk copied into the folder under Name; false when it cannot be read.
-    bool CopyIn(const QString& file, const QString& name) const;
     // Each file of the folder written to Dir under its name; throws with the failing file.
     void WriteTo(const QDir& dir) const;
 
