@@ -291,8 +291,15 @@ void SpatialIndex::collect(LargeVector<Entry>& out) const
 {
     for (size_t i = 0; i < ids_.size(); ++i)
         if (!dead_[i]) {
+            // The box as stored: normalising would turn a NaN side (a damaged object's extent,
+            // which lies in no window) into a number.
             const Box b = boxAt(levels_[0], i);
-            out.push_back({Rectangle(b.x0, b.y0, b.x1, b.y1), ids_[i]});
+            Rectangle r;
+            r.XMin = b.x0;
+            r.YMin = b.y0;
+            r.XMax = b.x1;
+            r.YMax = b.y1;
+            out.push_back({r, ids_[i]});
         }
     out.insert(out.end(), extra_.begin(), extra_.end());
     if (recent_)
