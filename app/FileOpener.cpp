@@ -5,7 +5,7 @@
 #include "core/Files.h"
 #include "core/Messages.h"
 #include "core/RemoteNames.h"
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 
 #include <QAction>
 #include <QDir>

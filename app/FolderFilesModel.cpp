@@ -2,7 +2,7 @@
 
 #include "app/OpenDocumentTypes.h"
 #include "core/Files.h"
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 
 #include <QCollator>
 #include <QDateTime>

@@ -11,7 +11,7 @@
 #include "core/OfficeJobs.h"
 #include "core/StartupGuards.h"
 #include "core/TFormDialog.h"
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>

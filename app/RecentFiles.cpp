@@ -2,7 +2,7 @@
 
 #include "app/MenuColumns.h"
 #include "core/IniFiles.h"
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 
 #include <QAction>
 #include <QFileInfo>

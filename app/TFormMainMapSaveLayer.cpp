@@ -20,8 +20,8 @@
 #include "engine/Layer.h"
 #include "engine/MapEngineError.h"
 #include "engine/storage/RasterTabFile.h"
+#include "engine/support/NativeFileName.h"
 #include "engine/view/EngineDialog.h"
-#include "platform/NativeFileName.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -5,8 +5,8 @@
 // Several instances of the program may work on the same shared folder; the files follow the
 // protocol of SharedTable, the window keeps the records, the questions and the messages.
 #include "app/LayerPickDialogs.h"
-#include "app/TFormOpenDir.h"
 #include "app/TFormMainMap.h"
+#include "app/TFormOpenDir.h"
 #include "app/TFormRemoteConnection.h"
 #include "core/Files.h"
 #include "core/GlobalVar.h"
@@ -36,7 +36,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/coords/CoordSys.h"
 #include "engine/coords/Units.h"
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 
 #include <QDir>
 #include <QFileInfo>

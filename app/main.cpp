@@ -1,7 +1,7 @@
 // Program entry of Veldmark.
 #include "app/ProgramMain.h"
 
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 
 #include <QApplication>
 

@@ -15,7 +15,7 @@
 #include "engine/Fields.h"
 #include "engine/Layer.h"
 #include "engine/coords/CoordSys.h"
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

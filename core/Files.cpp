@@ -3,8 +3,8 @@
 #include "core/GlobalVar.h"
 #include "core/Messages.h"
 #include "engine/support/Cp1251.h"
+#include "engine/support/NativeFileName.h"
 #include "platform/MessageService.h"
-#include "platform/NativeFileName.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "core/GlobalVar.h"
 #include "core/IniDocument.h"
 #include "core/Messages.h"
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 
 #include <QCoreApplication>
 #include <QDir>

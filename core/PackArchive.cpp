@@ -2,7 +2,7 @@
 
 #include "core/Messages.h"
 #include "engine/support/Cp1251.h"
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "core/PackArchive.h"
 #include "core/Strings.h"
 #include "core/TableFiles.h"
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 #include "engine/Layer.h"
 #include "engine/MapEngineError.h"
 #include "engine/support/Cp1251.h"
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 
 #include <QFile>
 #include <exception>

@@ -21,8 +21,8 @@
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "engine/support/FileNoCase.h"
+#include "engine/support/NativeFileName.h"
 #include "engine/view/Labels.h"
-#include "platform/NativeFileName.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // first: any text decodes without a crash, and a name of any bytes goes to the stored form and
 // back unchanged.
 #include "core/Files.h"
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "app/FileOpener.h"
 #include "app/ProgramMain.h"
 #include "core/Files.h"
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 #include "platform/SingleInstance.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "platform/SingleInstance.h"
 
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 
 #include <QCryptographicHash>
 #include <QDeadlineTimer>

@@ -8,7 +8,7 @@
 #include "app/TFormMainMap.h"
 #include "core/Files.h"
 #include "core/GlobalVar.h"
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "common/TestSupport.h"
 #include "core/GlobalVar.h"
 #include "core/TFormDialog.h"
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 #include "platform/RecordingMessageService.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
 #include "common/TestSupport.h"
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 #include "platform/RecordingMessageService.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "platform/SingleInstance.h"
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 
 #include "common/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 
 #include <dirent.h>
 #include <fcntl.h>
