@@ -10,8 +10,9 @@
 #include "engine/coords/CoordSys.h"
 #include "engine/storage/MapInfoTable.h"
 #include "engine/storage/SharedTable.h"
+#include "engine/storage/TableReplacement.h"
 #include "engine/support/FileNoCase.h"
-#include "platform/NativeFileName.h"
+#include "engine/support/NativeFileName.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,14 +20,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <fcntl.h>
-#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,225 +112,19 @@ bool SameTable(const QString& A, const QString& B)
            a.fileName().compare(b.fileName(), Qt::CaseInsensitive) == 0;
 }
 
-// ---- Staged saves ----
-//
-// A save makes the new files in a staging folder beside the table and renames them over the old
-// ones. Before the first rename the folder gets a journal naming the table, the new files and the
-// old ones (kept as links in ".old"), so that a save cut short at any moment can be rolled back, or
-// completed when every new file is already in place. Its writer holds a lock on StageLockName for
-// as long as it works: a staging folder nobody holds that lock on is left by a writer that is gone.
-
-const QString StagePrefix = QStringLiteral(".vmcopy-");
-const QString DonePrefix = QStringLiteral(".vmdone-");
-const QString StageLockName = QStringLiteral("writer.lock");
-const QString JournalName = QStringLiteral("journal");
-
-void SaveStep(int Step)
-{
-    if (TableSaveStepHook)
-        TableSaveStepHook(Step);
-}
-
-// Flushes a file or folder to the disk; false when the system reports a failure.
-bool SyncPath(const QString& Path, bool Folder)
-{
-    const int fd =
-        ::open(NativeFileName(Path).constData(), (Folder ? O_RDONLY | O_DIRECTORY : O_RDONLY) | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0 || errno == EINVAL; // some file systems cannot sync a folder
-    ::close(fd);
-    return ok;
-}
-
-// Takes the lock of a staging folder (making the lock file when it is missing); -1 when its writer
-// (or another recovery) holds it. A writer that finds its new folder taken by a recovery leaves it.
-int LockStage(const QString& Stage, bool Writer)
-{
-    const QString lockPath = QDir(Stage).filePath(StageLockName);
-    const QByteArray path = NativeFileName(lockPath);
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool kept = errno == EWOULDBLOCK;
-        // Without locks only age tells that a writer is gone (no save takes that long).
-        if (kept || (!Writer && QDateTime::currentMSecsSinceEpoch() - NativeModifiedMs(Stage) <
-                                    qint64(WaitFileMaxAgeSeconds) * 1000)) {
-            ::close(fd);
-            return -1;
-        }
-    }
-    struct stat mine {
-    }, onDisk{};
-    if (::fstat(fd, &mine) != 0 || ::stat(path.constData(), &onDisk) != 0 || mine.st_ino != onDisk.st_ino) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-QString EncodeName(const QString& Name)
-{
-    return QString::fromLatin1(NativeFileName(Name).toPercentEncoding());
-}
-
-QString DecodeName(const QByteArray& Text)
-{
-    return FileNameFromNative(QByteArray::fromPercentEncoding(Text));
-}
-
-struct Journal {
-    QString table;
-    QStringList made;
-    QStringList old;
-};
-
-bool WriteJournal(const QString& Stage, const Journal& J)
-{
-    QByteArray text = "table\t" + EncodeName(J.table).toLatin1() + '\n';
-    for (const QString& f : J.made)
-        text += "new\t" + EncodeName(f).toLatin1() + '\n';
-    for (const QString& f : J.old)
-        text += "old\t" + EncodeName(f).toLatin1() + '\n';
-    text += "end\n";
-    const QString tmp = QDir(Stage).filePath(JournalName + QStringLiteral(".tmp"));
-    QFile f;
-    if (!NativeOpen(f, tmp, QIODevice::WriteOnly) || f.write(text) != text.size() || !f.flush() ||
-        ::fsync(f.handle()) != 0)
-        return false;
-    f.close();
-    return NativeRename(tmp, QDir(Stage).filePath(JournalName)) && SyncPath(Stage, true);
-}
-
-// False when there is no complete journal (the save had not begun to replace anything).
-bool ReadJournal(const QString& Stage, Journal& J)
-{
-    QFile f;
-    if (!NativeOpen(f, QDir(Stage).filePath(JournalName), QIODevice::ReadOnly))
-        return false;
-    bool ended = false;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const qsizetype tab = line.indexOf('\t');
-        const QByteArray kind = tab < 0 ? line : line.left(tab);
-        const QString name = DecodeName(line.mid(tab + 1));
-        if (kind == "table")
-            J.table = name;
-        else if (kind == "new")
-            J.made << name;
-        else if (kind == "old")
-            J.old << name;
-        else if (kind == "end")
-            ended = true;
-    }
-    return ended && !J.table.isEmpty();
-}
-
-bool JournalOf(const QString& Stage, const QString& TableFile)
-{
-    Journal j;
-    return !ReadJournal(Stage, j) ||
-           BaseOf(j.table).compare(BaseOf(QFileInfo(TableFile).fileName()), Qt::CaseInsensitive) == 0;
-}
-
-// Deletes what is left of a staging folder whose journal is gone.
-void RemoveLeftovers(const QString& Folder)
-{
-    const QString oldDir = QDir(Folder).filePath(QStringLiteral(".old"));
-    for (const QString& f : NativeFileList(oldDir))
-        NativeRemove(QDir(oldDir).filePath(f));
-    ::rmdir(NativeFileName(oldDir).constData());
-    for (const QString& f : NativeFileList(Folder))
-        NativeRemove(QDir(Folder).filePath(f));
-    ::rmdir(NativeFileName(Folder).constData());
-}
-
-void RemoveStage(const QString& Stage, int LockFd)
-{
-    // The journal goes first: from then on the rest is leftovers. Renamed out of the staging
-    // folders' names before it is emptied, so that no one takes it for a save cut short meanwhile.
-    NativeRemove(QDir(Stage).filePath(JournalName));
-    const QString name = QFileInfo(Stage).fileName();
-    const QString done = QDir(FolderOf(Stage)).filePath(DonePrefix + name.mid(StagePrefix.size()));
-    RemoveLeftovers(NativeRename(Stage, done) ? done : Stage);
-    if (LockFd >= 0)
-        ::close(LockFd);
-}
-
-// Rolls back, or completes, the save the locked staging folder records, then removes the folder.
-void RecoverStage(const QString& Stage, int LockFd)
-{
-    const QString folder = FolderOf(Stage);
-    Journal j;
-    if (ReadJournal(Stage, j)) {
-        const QDir stage(Stage), oldDir(stage.filePath(QStringLiteral(".old"))), target(folder);
-        const QStringList waiting = NativeFileList(Stage);
-        const bool allPlaced =
-            std::none_of(j.made.begin(), j.made.end(), [&](const QString& f) { return waiting.contains(f); });
-        if (allPlaced) {
-            for (const QString& f : j.old)
-                if (!j.made.contains(f))
-                    NativeRemove(target.filePath(f));
-        } else {
-            for (const QString& f : j.made) {
-                if (waiting.contains(f))
-                    continue; // never renamed: the old file is still in place
-                if (j.old.contains(f)) {
-                    if (NativeExists(oldDir.filePath(f)))
-                        NativeRename(oldDir.filePath(f), target.filePath(f));
-                } else {
-                    NativeRemove(target.filePath(f));
-                }
-            }
-        }
-        SyncPath(folder, true);
-    }
-    RemoveStage(Stage, LockFd);
-}
-
 } // namespace
 
 QStringList StaleStagedSaves(const QString& TableFile)
 {
-    const QString folder = FolderOf(NormalPath(TableFile));
-    QStringList stale;
-    const QStringList stages =
-        QDir(folder).entryList({StagePrefix + QLatin1Char('*'), DonePrefix + QLatin1Char('*')},
-                               QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString& f : stages) {
-        const QString stage = QDir(folder).filePath(f);
-        if (f.startsWith(DonePrefix)) {
-            stale << stage;
-            continue;
-        }
-        if (!JournalOf(stage, TableFile))
-            continue;
-        const int fd = LockStage(stage, false);
-        if (fd < 0)
-            continue;
-        ::close(fd);
-        stale << stage;
-    }
-    return stale;
+    return engine::StaleTableReplacements(NormalPath(TableFile));
 }
 
 void RecoverTableFiles(const QString& TableFile)
 {
-    for (const QString& stage : StaleStagedSaves(TableFile)) {
-        if (QFileInfo(stage).fileName().startsWith(DonePrefix)) {
-            RemoveLeftovers(stage);
-            continue;
-        }
-        const int fd = LockStage(stage, false);
-        if (fd >= 0)
-            RecoverStage(stage, fd);
-    }
+    engine::RecoverTableReplacements(NormalPath(TableFile));
 }
 
-void (*TableSaveStepHook)(int Step) = nullptr;
-
-namespace {
-} // namespace
+void (*&TableSaveStepHook)(int Step) = engine::TableReplaceStepHook;
 
 QString FindTableFile(const QString& TableFile, const QString& Ext)
 {
@@ -421,42 +214,19 @@ bool CopyTableFiles(const QString& Src, const QString& Dst, bool DeleteSource, b
         LastMessage.clear();
     }
 
-    // A save of this table that was cut short is put right before anything else.
-    RecoverTableFiles(dst);
-
-    // The new files are made in a staging folder of their own beside the target first; it is ours
-    // once we hold its lock (a recovery that got there first takes it away: make another).
-    std::optional<QTemporaryDir> stage;
-    int stageLock = -1;
-    for (int attempt = 0; attempt < 10 && stageLock < 0; ++attempt) {
-        stage.emplace(QDir(dstDir).filePath(StagePrefix + QStringLiteral("XXXXXX")));
-        if (!stage->isValid())
-            break;
-        stageLock = LockStage(stage->path(), true);
-        if (stageLock < 0)
-            stage->setAutoRemove(false); // a recovery owns it now
-    }
-    if (stageLock < 0) {
-        LastMessage = CopyErrorText(src, dst);
-        ReportCopyError(ShowErrors);
-        return false;
-    }
-    struct StageLock {
-        int& fd;
-        ~StageLock()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } stageLockHolder{stageLock};
-    const QDir stageDir(stage->path());
+    // The new files are made in a staging folder beside the target, which first puts right a save
+    // of this table that was cut short, and then replace the old set as a whole.
+    engine::TableReplacement stage(dst);
     const auto fail = [&](const QString& Message) {
         LastMessage = Message;
         ReportCopyError(ShowErrors);
         return false;
     };
+    if (!stage.Valid())
+        return fail(CopyErrorText(src, dst));
+    const QDir stageDir(stage.Folder());
     if (srcExt == u".geo" && dstExt == u".tab") {
-        if (!UnpackFiles(src, stage->path(), dstBase))
+        if (!UnpackFiles(src, stage.Folder(), dstBase))
             return fail(CopyErrorText(src, dst) + QStringLiteral("\rПодробно: ") + LastMessage);
     } else if (srcExt == u".tab" && dstExt == u".geo") {
         if (!PackFiles(srcDir, srcSet, stageDir.filePath(QFileInfo(dst).fileName())))
@@ -469,55 +239,16 @@ bool CopyTableFiles(const QString& Src, const QString& Dst, bool DeleteSource, b
                 return fail(CopyErrorText(from, QDir(dstDir).filePath(target)));
         }
     }
-    QStringList made = NativeFileList(stage->path());
-    made.removeAll(StageLockName);
-    SaveStep(0);
-
-    // On the disk before any of them replaces an old file (a power loss must not leave a renamed
-    // file without its contents).
-    for (const QString& f : made)
-        if (!SyncPath(stageDir.filePath(f), false))
-            return fail(CopyErrorText(src, QDir(dstDir).filePath(f)));
-    SaveStep(1);
-
-    // The old files stay linked aside until every new one is in, and go back on any failure.
-    if (!stageDir.mkdir(QStringLiteral(".old")))
-        return fail(CopyErrorText(src, dst));
-    const QDir oldDir(stageDir.filePath(QStringLiteral(".old")));
-    const QStringList oldSet = TableSetFiles(dst);
-    for (const QString& f : oldSet) {
-        const QString from = QDir(dstDir).filePath(f);
-        const QString to = oldDir.filePath(f);
-        if (!NativeLink(from, to) && !NativeCopy(from, to))
-            return fail(DeleteErrorText(from));
-    }
-    SyncPath(oldDir.path(), true);
-    SaveStep(2);
-    if (!WriteJournal(stage->path(), Journal{QFileInfo(dst).fileName(), made, oldSet}))
-        return fail(CopyErrorText(src, dst));
-    SaveStep(3);
-
-    // Each new file replaces its namesake in one step, so no name of the table ever vanishes
-    // (another instance reading the table sees old or new files, never none).
-    int step = 4;
-    for (const QString& f : made) {
-        const QString from = stageDir.filePath(f);
-        const QString to = QDir(dstDir).filePath(f);
-        if (!NativeRename(from, to)) {
-            const QString message = CopyErrorText(src, to);
-            RecoverStage(stage->path(), -1);
-            return fail(message);
+    if (!stage.Commit(stage.StagedFiles(), TableSetFiles(dst))) {
+        switch (stage.FailedStep()) {
+        case engine::TableReplacement::Failure::OldFile:
+            return fail(DeleteErrorText(stage.FailedPath()));
+        case engine::TableReplacement::Failure::NewFile:
+            return fail(CopyErrorText(src, stage.FailedPath()));
+        default:
+            return fail(CopyErrorText(src, dst));
         }
-        SaveStep(step++);
     }
-    // Old files the new set has no namesake for (other extensions, other letter case).
-    for (const QString& f : oldSet)
-        if (!made.contains(f))
-            NativeRemove(QDir(dstDir).filePath(f));
-    SyncPath(dstDir, true);
-    SaveStep(step++);
-    RemoveStage(stage->path(), -1);
-    SaveStep(step);
 
     if (DeleteSource) {
         for (const QString& f : srcSet) {

@@ -29,21 +29,24 @@ void FilterTableFiles(QStringList& Files);
 bool DeleteTableFiles(const QString& FileName, bool StopOnError);
 
 // Copies the set of Src to Dst (".tab" to ".tab", ".geo" archive to ".tab", ".tab" to ".geo"). An
-// existing Dst is replaced as a whole: the copy is made in a staging folder beside it, flushed to
-// the disk, recorded in the folder's journal and renamed into place, so that a failure, a crash or
-// a power loss leaves the old or the new table (see RecoverTableFiles). False with LastMessage.
+// existing Dst is replaced as a whole (engine::TableReplacement): the copy is made in a staging
+// folder beside it, flushed to the disk, recorded in the folder's journal and renamed into place,
+// so that a failure, a crash or a power loss leaves the old or the new table (see
+// RecoverTableFiles). False with LastMessage.
 bool CopyTableFiles(const QString& Src, const QString& Dst, bool DeleteSource, bool FailIfExists,
                     bool ShowErrors);
 
 // Staging folders beside TableFile left by saves of it whose writer is gone (a process that died
-// while it replaced the table's files).
+// while it replaced the table's files): engine::StaleTableReplacements.
 QStringList StaleStagedSaves(const QString& TableFile);
 // Rolls back each such save (or completes it when every new file is already in place) and removes
-// its staging folder, so that the table is whole again. Run it where readers are kept off (under
-// the table's wait marker, see SharedTable).
+// its staging folder, so that the table is whole again (engine::RecoverTableReplacements). Run it
+// where readers are kept off (under the table's wait marker, see SharedTable).
 void RecoverTableFiles(const QString& TableFile);
-// Called with the number of each step of a save as it is passed (the crash test stops a save there).
-extern void (*TableSaveStepHook)(int Step);
+// Called with the number of each step of a save as it is passed (the crash test stops a save
+// there): the engine's engine::TableReplaceStepHook, which every replacement of a table's files
+// passes.
+extern void (*&TableSaveStepHook)(int Step);
 
 // The marker path: the table's path with ".wait" in place of its extension.
 QString WaitFileName(const QString& FileName);

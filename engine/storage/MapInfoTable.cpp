@@ -10,6 +10,7 @@
 #include "engine/storage/MapInfoTabHeader.h"
 #include "engine/storage/OgrFields.h"
 #include "engine/storage/OverlayFolder.h"
+#include "engine/storage/TableReplacement.h"
 
 #include <cpl_conv.h>
 #include <cpl_error.h>
@@ -60,6 +61,8 @@ std::unique_ptr<MapInfoTable> MapInfoTable::Open(const QString& path, bool forUp
         throw MapEngineError(
             QStringLiteral("Не удается открыть таблицу \"%1\": неизвестный формат файла").arg(path));
     }
+    // A replacement of the table's files cut short is put right first: never read half of one.
+    RecoverTableReplacements(t->path_);
     if (!QFileInfo::exists(t->path_))
         throw MapEngineError(QStringLiteral("Не удается открыть таблицу \"%1\": файл не найден").arg(path));
     t->readOnly_ = !(forUpdate && t->kind_ == Kind::Tab);
@@ -74,7 +77,8 @@ std::unique_ptr<MapInfoTable> MapInfoTable::OpenShapefile(const QString& path,
     const QFileInfo fi(path);
     if (fi.suffix().toLower() != u"shp")
         throw MapEngineError(QStringLiteral("Не удается открыть таблицу \"%1\": это не файл SHP").arg(path));
-    if (!fi.exists())
+    RecoverTableReplacements(fi.absoluteFilePath());
+    if (!QFileInfo::exists(fi.absoluteFilePath()))
         throw MapEngineError(QStringLiteral("Не удается открыть таблицу \"%1\": файл не найден").arg(path));
     std::unique_ptr<MapInfoTable> t(new MapInfoTable);
     t->kind_ = Kind::Shape;
@@ -110,16 +114,12 @@ std::unique_ptr<MapInfoTable> MapInfoTable::Create(const QString& path, const QL
     // table has no rows, so the column is made here, as GDAL names it.
     const QList<FieldDef> columns =
         fields.isEmpty() ? QList<FieldDef>{{QStringLiteral("FID"), FieldType::Integer, 0, 0, false}} : fields;
-    const QString tmp = tempTablePath(fi.absoluteFilePath());
-    createTable(tmp, columns, coordSys);
-    try {
-        // The old table goes only now that the new one exists.
-        const QString target = fi.absoluteFilePath();
-        QFile::remove(MapInfoSideStore::PathFor(target));
-        moveTableFiles(tmp, target);
-    } catch (...) {
-        removeTableFiles(tmp);
-        throw;
+    {
+        // The old table (its side file too) goes only now that the new one exists.
+        TableReplacement stage(fi.absoluteFilePath());
+        const QString built = stagedTablePath(stage, fi.absoluteFilePath());
+        createTable(built, columns, coordSys);
+        commitTableFiles(stage, built);
     }
     std::unique_ptr<MapInfoTable> t = Open(fi.absoluteFilePath(), true);
     t->bulk_ = true;

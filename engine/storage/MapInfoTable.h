@@ -22,7 +22,9 @@
 //   own bounds (from the .map header) in TableCoordSys;
 // - field types 0-6; widths and decimals as GDAL reports them; Indexed from the .tab header (new
 //   and packed tables are written without indexes: the engine searches in memory);
-// - Pack writes the table anew (beside it, then renamed into place), in the charset it declared.
+// - Pack writes the table anew (beside it, then put in place), in the charset it declared;
+// - a table's files are replaced as a whole (TableReplacement): a failure, a kill or a power loss
+//   leaves the old or the new set, and Open first puts right a replacement cut short;
 // - a batch that writes many rows to a table not written anew (too large for that, or holding
 //   deleted rows) works on a copy of the files in memory (OverlayFolder: it reads through to the
 //   files and holds what is written): GDAL's MapInfo writer costs a few dozen system calls a row on
@@ -72,8 +74,8 @@ public:
     OpenShapefile(const QString& path, const std::optional<CoordSys>& coordSys = std::nullopt);
     // Creates (or replaces) a .tab with the fields and the coordinate system, its BOUNDS taken
     // from the system, and opens it for update. MapInfo tables have at least one column: without
-    // fields the table gets an Integer column "FID". The files are built under a temporary name and
-    // renamed into place, so a failure leaves any old table as it was.
+    // fields the table gets an Integer column "FID". The files are built beside and replace the old
+    // table's as a whole, so a failure leaves any old table as it was.
     static std::unique_ptr<MapInfoTable> Create(const QString& path, const QList<FieldDef>& fields,
                                                 const CoordSys& coordSys);
 
@@ -149,7 +151,7 @@ public:
     void EndBatch() override;
 
     // For a conversion: the live rows written as a new table at `path`, where nothing may be
-    // yet (the caller renames it into place), in the charset of new tables, with the side file
+    // yet (the caller puts it in place), in the charset of new tables, with the side file
     // its objects need. Failures throw MapEngineError and leave no files. Rows read from a
     // shapefile carry no style of their own and are written without one, as GDAL's own
     // translation writes them: they read back in the MapInfo writer's default style, which

@@ -1,11 +1,12 @@
 // The files of a MapInfo table: creating a set through GDAL, writing the rows into a new set and
-// moving it over the old one, removing a set.
+// putting it in place of the old one as a whole, removing a set.
 #include "engine/storage/MapInfoTable.h"
 #include "engine/storage/MapInfoTableParts.h"
 
 #include "engine/MapEngineError.h"
 #include "engine/storage/MapInfoTabHeader.h"
 #include "engine/storage/OverlayFolder.h"
+#include "engine/storage/TableReplacement.h"
 #include "engine/support/GdalDrivers.h"
 #include "engine/support/QuietGdalErrors.h"
 
@@ -21,7 +22,6 @@
 #include <QRandomGenerator>
 
 #include <atomic>
-#include <filesystem>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -201,27 +201,19 @@ void createTable(const QString& path, const QList<FieldDef>& fields, const Coord
     }
 }
 
-// Moves the files of the table at `from` over those of the table at `to` (each rename replaces
-// its target at once); companions of `to` that `from` lacks are removed.
-void moveTableFiles(const QString& from, const QString& to)
+QString stagedTablePath(const TableReplacement& stage, const QString& table, const QString& name)
+{
+    if (!stage.Valid())
+        throw MapEngineError(QStringLiteral("Не удается записать файл \"%1\"").arg(table));
+    return stage.FilePath(name.isEmpty() ? QFileInfo(table).fileName() : name);
+}
+
+void commitTableFiles(TableReplacement& stage, const QString& built)
 {
     QStringList exts = tableExtensions();
     exts << QStringLiteral("vmg");
-    for (const QString& ext : exts) {
-        const QString src =
-            ext == u"vmg" ? MapInfoSideStore::PathFor(from) : MapInfoTabHeader::Companion(from, ext);
-        const QString dst =
-            ext == u"vmg" ? MapInfoSideStore::PathFor(to) : MapInfoTabHeader::Companion(to, ext);
-        if (QFile::exists(src)) {
-            std::error_code ec;
-            std::filesystem::rename(std::filesystem::path(src.toStdString()),
-                                    std::filesystem::path(dst.toStdString()), ec);
-            if (ec)
-                throw MapEngineError(QStringLiteral("Не удается записать файл \"%1\"").arg(dst));
-        } else if (QFile::exists(dst)) {
-            QFile::remove(dst);
-        }
-    }
+    if (!stage.CommitSet(built, exts))
+        throw MapEngineError(QStringLiteral("Не удается записать файл \"%1\"").arg(stage.FailedPath()));
 }
 
 FieldDef writtenField(FieldDef f)
@@ -349,17 +341,17 @@ void MapInfoTable::stageFiles()
 
 void MapInfoTable::commitStage()
 {
-    // The copy is written beside the table and takes its place, side file included.
+    // The copy is written into a staging folder beside the table and takes its place as a whole,
+    // side file included.
     closeDataset();
-    const QDir dir = QFileInfo(path_).absoluteDir();
-    const QString tmp = dir.filePath(QFileInfo(stagedTab_).fileName());
     try {
-        stage_->WriteTo(dir);
-        side_.Save(MapInfoSideStore::PathFor(tmp));
-        moveTableFiles(tmp, path_);
+        TableReplacement stage(path_);
+        const QString built = stagedTablePath(stage, path_, QFileInfo(stagedTab_).fileName());
+        stage_->WriteTo(QDir(stage.Folder()));
+        side_.Save(MapInfoSideStore::PathFor(built));
+        commitTableFiles(stage, built);
     } catch (...) {
         // The files hold what they held when the copy was taken; so do the rows.
-        removeTableFiles(tmp);
         dropStage();
         openDataset();
         load();
@@ -466,22 +458,17 @@ void MapInfoTable::WriteNewTable(const QString& path, bool* created) const
 
 void MapInfoTable::replaceFiles(bool liveOnly)
 {
-    // The table is written anew beside the old one and then takes its place.
-    const QString tmp = tempTablePath(path_);
+    // The table is written anew in a staging folder beside the old one and then takes its place.
+    TableReplacement stage(path_);
+    const QString built = stagedTablePath(stage, path_);
     MapInfoSideStore side;
-    try {
-        writeTableFiles(tmp, liveOnly, side, fields_,
-                        charset_.isEmpty() ? QByteArray(kNewTableCharset) : charset_, true);
-    } catch (...) {
-        removeTableFiles(tmp);
-        throw;
-    }
+    writeTableFiles(built, liveOnly, side, fields_,
+                    charset_.isEmpty() ? QByteArray(kNewTableCharset) : charset_, true);
     closeDataset();
     dropStage(); // the rows in memory hold what the copy of the files held
     try {
-        moveTableFiles(tmp, path_);
+        commitTableFiles(stage, built);
     } catch (...) {
-        removeTableFiles(tmp);
         openDataset();
         load();
         throw;

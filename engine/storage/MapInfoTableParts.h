@@ -23,6 +23,7 @@ class OGRLayer;
 namespace engine {
 
 class CoordSys;
+class TableReplacement;
 
 namespace mapinfo {
 
@@ -83,7 +84,13 @@ inline constexpr size_t kMemoryBuildCorners = size_t(1) << 25;
 void createTable(const QString& path, const QList<FieldDef>& fields, const CoordSys& coordSys,
                  const std::function<void(OGRLayer*)>& fill = {},
                  const QByteArray& charset = kNewTableCharset, bool inMemory = true);
-void moveTableFiles(const QString& from, const QString& to);
+// The path under which a table to replace `table` is built in the staging folder, named `name`
+// (empty: as the table); throws MapEngineError when there is no staging folder.
+QString stagedTablePath(const TableReplacement& stage, const QString& table, const QString& name = {});
+// Puts the table built in the staging folder as `built` in place of the stage's table, side file
+// included, as a whole (TableReplacement::CommitSet); throws MapEngineError naming the file that
+// failed, the old table then as it was.
+void commitTableFiles(TableReplacement& stage, const QString& built);
 // Type, width and precision of a new GDAL field for a column (a logical column as a one-character
 // text; a small integer as an integer).
 void defineOgrField(OGRFieldDefn& d, const FieldDef& f);

@@ -5,6 +5,7 @@
 #include "engine/storage/MapInfoTable.h"
 #include "engine/storage/MapInfoTableParts.h"
 #include "engine/storage/OgrFields.h"
+#include "engine/storage/TableReplacement.h"
 #include "engine/support/GdalDrivers.h"
 #include "engine/support/QuietGdalErrors.h"
 
@@ -15,10 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
-#include <filesystem>
 
 namespace engine {
 
@@ -62,40 +61,12 @@ QString companion(const QString& Path, const QString& Ext)
     return dir.filePath(base + QLatin1Char('.') + Ext);
 }
 
-QString tempPathBeside(const QString& Target, const QString& Ext)
+// The path under which the set replacing Target is built in the staging folder (named as Target).
+QString stagedPath(const TableReplacement& Stage, const QString& Target, int FailCode)
 {
-    const QDir dir = QFileInfo(Target).absoluteDir();
-    for (;;) {
-        const QString name =
-            QStringLiteral("~vm%1.").arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')) + Ext;
-        if (!QFile::exists(dir.filePath(name)))
-            return dir.filePath(name);
-    }
-}
-
-void removeSet(const QString& Path, const QStringList& Companions)
-{
-    for (const QString& ext : Companions)
-        QFile::remove(companion(Path, ext));
-}
-
-// Each file of the set at From takes the place of Target's (a rename replaces at once); Target's
-// files the new set lacks go.
-void moveSet(const QString& From, const QString& Target, const QStringList& Companions, int FailCode)
-{
-    for (const QString& ext : Companions) {
-        const QString src = companion(From, ext);
-        const QString dst = companion(Target, ext);
-        if (QFile::exists(src)) {
-            std::error_code ec;
-            std::filesystem::rename(std::filesystem::path(src.toStdString()),
-                                    std::filesystem::path(dst.toStdString()), ec);
-            if (ec)
-                throw Failure{FailCode, QStringLiteral("Не удается записать файл \"%1\"").arg(dst)};
-        } else if (QFile::exists(dst)) {
-            QFile::remove(dst);
-        }
-    }
+    if (!Stage.Valid())
+        throw Failure{FailCode, QStringLiteral("Не удается записать файл \"%1\"").arg(Target)};
+    return Stage.FilePath(QFileInfo(Target).fileName());
 }
 
 // ---- Into a table ----
@@ -125,23 +96,20 @@ void toTable(const QString& Source, const QString& Target, bool Shape, const Coo
     }
     if (!QFileInfo(Target).absoluteDir().exists())
         throw Failure{createCode, QStringLiteral("Не удается создать таблицу \"%1\": нет папки").arg(Target)};
-    const QString tmp = mapinfo::tempTablePath(Target);
+    // Built in a staging folder beside the target, which it then replaces as a whole.
+    TableReplacement stage(Target);
+    const QString tmp = stagedPath(stage, Target, createCode);
+    bool created = false;
     try {
-        bool created = false;
-        try {
-            src->WriteNewTable(tmp, &created);
-        } catch (const MapEngineError& e) {
-            throw Failure{created ? convertCode : createCode, e.text()};
-        }
-        src.reset();
-        try {
-            mapinfo::moveTableFiles(tmp, Target);
-        } catch (const MapEngineError& e) {
-            throw Failure{createCode, e.text()};
-        }
-    } catch (...) {
-        mapinfo::removeTableFiles(tmp);
-        throw;
+        src->WriteNewTable(tmp, &created);
+    } catch (const MapEngineError& e) {
+        throw Failure{created ? convertCode : createCode, e.text()};
+    }
+    src.reset();
+    try {
+        mapinfo::commitTableFiles(stage, tmp);
+    } catch (const MapEngineError& e) {
+        throw Failure{createCode, e.text()};
     }
 }
 
@@ -237,7 +205,8 @@ void fromTable(const QString& Source, const QString& Target, bool Shape)
                       QStringLiteral("Отсутствует драйвер GDAL \"%1\"").arg(QLatin1String(driverName))};
     const OGRwkbGeometryType type = Shape ? shapeLayerType(*src) : wkbUnknown;
     const QStringList& companions = Shape ? ShapeCompanions : MifCompanions;
-    const QString tmp = tempPathBeside(Target, Shape ? QStringLiteral("shp") : QStringLiteral("mif"));
+    TableReplacement stage(Target);
+    const QString tmp = stagedPath(stage, Target, createCode);
     QuietGdalErrors errors;
     GDALDataset* ds = nullptr;
     try {
@@ -308,11 +277,12 @@ void fromTable(const QString& Source, const QString& Target, bool Shape)
                 throw Failure{generalCode, cpg.errorString()};
         }
         src.reset();
-        moveSet(tmp, Target, companions, createCode);
+        if (!stage.CommitSet(tmp, companions))
+            throw Failure{createCode,
+                          QStringLiteral("Не удается записать файл \"%1\"").arg(stage.FailedPath())};
     } catch (...) {
         if (ds)
             GDALClose(ds);
-        removeSet(tmp, companions);
         throw;
     }
 }

@@ -12,8 +12,9 @@
 // - shapefiles are written in CP1251 with a ".cpg" of "1251", so that Cyrillic values survive; a
 //   shapefile holds one kind of object, so a table mixing regions, lines and points is refused
 //   (code 4) rather than written in part; texts become points;
-// - every target is built under a temporary name beside it and renamed into place: a failure at
-//   any step leaves the old target (or none) and no temporary files.
+// - every target is built in a staging folder beside it and replaces the old one as a whole
+//   (TableReplacement): a failure, a kill or a power loss at any step leaves the old target (or
+//   none) or the new one, and no temporary files.
 #pragma once
 
 #include "engine/coords/CoordSys.h"

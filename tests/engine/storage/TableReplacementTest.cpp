@@ -1,0 +1,307 @@
+// Every way the engine replaces a table's files, cut short by a kill (SIGKILL) after each step in
+// turn: the next open of the table reads exactly the old or exactly the new rows through GDAL and
+// leaves no staging folder. The replacing process is a child forked from the test.
+#include "engine/storage/TableReplacement.h"
+#include "common/TestSupport.h"
+#include "engine/MapEngineError.h"
+#include "engine/storage/MapInfoTable.h"
+#include "engine/storage/VectorConversion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <csignal>
+#include <functional>
+#include <gdal.h>
+#include <gtest/gtest.h>
+#include <ogr_api.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace engine;
+
+namespace {
+
+CoordSys planSystem()
+{
+    return CoordSys::NonEarth(7, Rectangle(-1000, -1000, 100000, 100000));
+}
+
+Record symbolRow(double x, double y, int n)
+{
+    Record r;
+    r.Geometry.Type = FeatureType::Symbol;
+    r.Geometry.Anchor = Point(x, y);
+    r.Values = {n};
+    return r;
+}
+
+// A table of Count symbols, row i at (Offset + i, i) with "n" = i.
+void writeTable(const QString& Path, int Count, double Offset)
+{
+    auto t =
+        MapInfoTable::Create(Path, {{QStringLiteral("n"), FieldType::Integer, 0, 0, false}}, planSystem());
+    t->BeginBatch();
+    for (int i = 0; i < Count; ++i)
+        t->AddRow(symbolRow(Offset + i, i, i));
+    t->EndBatch();
+}
+
+// What GDAL reads of the file: its objects' count and the sums of their x and of their "n"; empty
+// when GDAL cannot open it.
+QString gdalSignature(const QString& Path)
+{
+    GDALAllRegister();
+    GDALDatasetH ds = GDALOpenEx(QFile::encodeName(Path).constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
+                                 nullptr, nullptr, nullptr);
+    if (!ds)
+        return QString();
+    qint64 count = 0, sumN = 0;
+    double sumX = 0;
+    if (OGRLayerH layer = GDALDatasetGetLayer(ds, 0)) {
+        OGR_L_ResetReading(layer);
+        while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
+            ++count;
+            sumN += OGR_F_GetFieldAsInteger(f, 0);
+            if (OGRGeometryH g = OGR_F_GetGeometryRef(f))
+                sumX += OGR_G_GetX(g, 0);
+            OGR_F_Destroy(f);
+        }
+    }
+    GDALClose(ds);
+    return QStringLiteral("%1 objects, x %2, n %3").arg(count).arg(sumX, 0, 'f', 3).arg(sumN);
+}
+
+// Whatever a replacement may leave beside the table: staging folders and temporary tables.
+QStringList leftovers(const QString& Folder)
+{
+    return QDir(Folder).entryList({QStringLiteral(".vm*"), QStringLiteral("~vm*")},
+                                  QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Folder's files replaced by those of From.
+void restoreFolder(const QString& From, const QString& Folder)
+{
+    QDir(Folder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(Folder));
+    for (const QString& f : QDir(From).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QDir(From).filePath(f), QDir(Folder).filePath(f)));
+}
+
+// One way the engine replaces a table: Prepare makes the old table in Old (and what Replace reads
+// in Inputs); Replace replaces the table at Target. With WritesFirst, Replace writes to the files
+// in place before it replaces them (a batch before it goes to a copy in memory): the old table is
+// then the one it replaces.
+struct Site {
+    const char* Name;
+    const char* Target;
+    bool WritesFirst;
+    std::function<void(const QString& Inputs, const QString& Old)> Prepare;
+    std::function<void(const QString& Inputs, const QString& Target)> Replace;
+};
+
+std::vector<Site> sites()
+{
+    const auto plots = [](const QString& Folder) {
+        return QDir(Folder).filePath(QStringLiteral("plots.tab"));
+    };
+    return {
+        {"a table created over an old one", "plots.tab", false,
+         [=](const QString&, const QString& Old) { writeTable(plots(Old), 40, 0); },
+         [](const QString&, const QString& Target) {
+             MapInfoTable::Create(Target, {{QStringLiteral("m"), FieldType::Integer, 0, 0, false}},
+                                  planSystem());
+         }},
+        {"a table written anew whole", "plots.tab", false,
+         [=](const QString&, const QString& Old) { writeTable(plots(Old), 400, 0); },
+         [](const QString&, const QString& Target) {
+             auto t = MapInfoTable::Open(Target, true);
+             t->BeginBatch();
+             t->ExpectWrites(400);
+             for (int key = 1; key <= 400; ++key)
+                 t->UpdateRow(key, symbolRow(key, 2 * key, 1000 + key));
+             t->EndBatch();
+         }},
+        {"a batch in a copy in memory", "plots.tab", true,
+         [=](const QString&, const QString& Old) {
+             writeTable(plots(Old), 3000, 0);
+             MapInfoTable::Open(plots(Old), true)->DeleteRow(7); // not written anew: a copy
+         },
+         [](const QString&, const QString& Target) {
+             auto t = MapInfoTable::Open(Target, true);
+             t->BeginBatch();
+             for (int i = 0; i < 300; ++i)
+                 t->AddRow(symbolRow(50000 + i, i, 5000 + i));
+             t->EndBatch();
+         }},
+        {"a shapefile converted over a table", "plots.tab", false,
+         [=](const QString& Inputs, const QString& Old) {
+             writeTable(plots(Old), 40, 0);
+             writeTable(plots(Inputs), 60, 700);
+             ASSERT_EQ(ConvertVectorFile(plots(Inputs), QDir(Inputs).filePath(QStringLiteral("new.shp"))),
+                       vcOk);
+         },
+         [](const QString& Inputs, const QString& Target) {
+             if (ConvertVectorFile(QDir(Inputs).filePath(QStringLiteral("new.shp")), Target) != vcOk)
+                 throw MapEngineError(QStringLiteral("conversion"));
+         }},
+        {"a table converted over a shapefile", "plots.shp", false,
+         [=](const QString& Inputs, const QString& Old) {
+             writeTable(plots(Inputs), 40, 0);
+             ASSERT_EQ(ConvertVectorFile(plots(Inputs), QDir(Old).filePath(QStringLiteral("plots.shp"))),
+                       vcOk);
+             writeTable(plots(Inputs), 60, 700);
+         },
+         [](const QString& Inputs, const QString& Target) {
+             if (ConvertVectorFile(QDir(Inputs).filePath(QStringLiteral("plots.tab")), Target) != vcOk)
+                 throw MapEngineError(QStringLiteral("conversion"));
+         }},
+    };
+}
+
+// The engine opens the table as a program would.
+void openTable(const QString& Path)
+{
+    if (Path.endsWith(QStringLiteral(".shp")))
+        MapInfoTable::OpenShapefile(Path);
+    else
+        MapInfoTable::Open(Path, false);
+}
+
+int stopAtCall = -1;
+int calls = 0;
+void stopHere(int)
+{
+    if (calls++ == stopAtCall)
+        ::kill(::getpid(), SIGKILL);
+}
+
+// Runs Replace in a child that dies at the hook's call number Stop (-1: never); true when it died.
+bool replaceInChild(const Site& S, const QString& Inputs, const QString& Target, int Stop)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        stopAtCall = Stop;
+        calls = 0;
+        TableReplaceStepHook = &stopHere;
+        try {
+            S.Replace(Inputs, Target);
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, 0), pid);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        return true;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the replacement failed";
+    return false;
+}
+
+} // namespace
+
+TEST(TableReplacement, AKillAfterAnyStepLeavesTheOldOrTheNewTable)
+{
+    for (const Site& site : sites()) {
+        SCOPED_TRACE(site.Name);
+        testsupport::ScratchDir dir;
+        const QString inputs = dir.file(QStringLiteral("inputs"));
+        const QString old = dir.file(QStringLiteral("old"));
+        const QString folder = dir.file(QStringLiteral("work"));
+        const QString target = QDir(folder).filePath(QString::fromLatin1(site.Target));
+        ASSERT_TRUE(QDir().mkpath(inputs) && QDir().mkpath(old));
+        ASSERT_NO_FATAL_FAILURE(site.Prepare(inputs, old));
+        ASSERT_NO_FATAL_FAILURE(restoreFolder(old, folder));
+        QString oldTable = gdalSignature(target);
+        ASSERT_TRUE(replaceInChild(site, inputs, target, 0));
+        if (site.WritesFirst)
+            oldTable = gdalSignature(target);
+        else
+            EXPECT_EQ(gdalSignature(target), oldTable);
+        ASSERT_NO_FATAL_FAILURE(restoreFolder(old, folder));
+        ASSERT_FALSE(replaceInChild(site, inputs, target, -1));
+        const QString newTable = gdalSignature(target);
+        ASSERT_FALSE(oldTable.isEmpty());
+        ASSERT_FALSE(newTable.isEmpty());
+        ASSERT_NE(oldTable, newTable);
+
+        // Killed after 0, 1, 2, ... steps, until a replacement passes them all.
+        QList<bool> readNew;
+        for (int stop = 0;; ++stop) {
+            SCOPED_TRACE("killed after " + std::to_string(stop) + " steps");
+            ASSERT_NO_FATAL_FAILURE(restoreFolder(old, folder));
+            if (!replaceInChild(site, inputs, target, stop))
+                break;
+            const bool stageLeft = !leftovers(folder).isEmpty();
+            ASSERT_NO_THROW(openTable(target));
+            EXPECT_EQ(leftovers(folder), QStringList()) << "the open puts the table right";
+            const QString read = gdalSignature(target);
+            EXPECT_TRUE(read == oldTable || read == newTable) << read.toStdString();
+            readNew << (read == newTable);
+            // Until the staging folder is gone, the open had something to put right.
+            if (stop >= 3 && !readNew.last())
+                EXPECT_TRUE(stageLeft);
+            ASSERT_LT(stop, 100);
+        }
+        // Steps: made, flushed, old files aside, journal, each rename, old files gone, stage gone.
+        const int steps = readNew.size();
+        ASSERT_GE(steps, 4 + 2 + 2) << "the table's files were replaced through the journal";
+        for (int stop = 0; stop < steps; ++stop) {
+            SCOPED_TRACE("killed after " + std::to_string(stop) + " steps");
+            if (stop <= 3)
+                EXPECT_FALSE(readNew[stop]) << "nothing is replaced before the journal";
+            if (stop >= steps - 3)
+                EXPECT_TRUE(readNew[stop]) << "every new file was in";
+            if (stop > 0 && readNew[stop - 1])
+                EXPECT_TRUE(readNew[stop]) << "once new, always new";
+        }
+    }
+}
+
+// In this process, without a kill: each replacement leaves the new table and nothing beside it.
+TEST(TableReplacement, AReplacementLeavesNoStagingFolder)
+{
+    for (const Site& site : sites()) {
+        SCOPED_TRACE(site.Name);
+        testsupport::ScratchDir dir;
+        const QString inputs = dir.file(QStringLiteral("inputs"));
+        const QString folder = dir.file(QStringLiteral("work"));
+        const QString target = QDir(folder).filePath(QString::fromLatin1(site.Target));
+        ASSERT_TRUE(QDir().mkpath(inputs) && QDir().mkpath(folder));
+        ASSERT_NO_FATAL_FAILURE(site.Prepare(inputs, folder));
+        const QString oldTable = gdalSignature(target);
+        ASSERT_NO_THROW(site.Replace(inputs, target));
+        EXPECT_EQ(leftovers(folder), QStringList());
+        const QString newTable = gdalSignature(target);
+        EXPECT_FALSE(newTable.isEmpty());
+        EXPECT_NE(newTable, oldTable);
+    }
+}
+
+// A staging folder whose writer is alive is no one else's to put right: an open leaves it, and the
+// writer's replacement goes through.
+TEST(TableReplacement, AnOpenLeavesAReplacementUnderWayAlone)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("plots.tab"));
+    writeTable(path, 5, 0);
+    const QString before = gdalSignature(path);
+    {
+        TableReplacement stage(path);
+        ASSERT_TRUE(stage.Valid());
+        ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("other"))));
+        writeTable(dir.file(QStringLiteral("other/plots.tab")), 7, 0);
+        for (const QString& f : QDir(dir.file(QStringLiteral("other"))).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(dir.file(QStringLiteral("other/") + f), stage.FilePath(f)));
+        ASSERT_NO_THROW(MapInfoTable::Open(path, false));
+        EXPECT_EQ(StaleTableReplacements(path), QStringList());
+        EXPECT_EQ(leftovers(dir.path()).size(), 1);
+        EXPECT_EQ(gdalSignature(path), before);
+        ASSERT_TRUE(stage.CommitSet(stage.FilePath(QStringLiteral("plots.tab")),
+                                    {QStringLiteral("tab"), QStringLiteral("dat"), QStringLiteral("map"),
+                                     QStringLiteral("id"), QStringLiteral("vmg")}));
+    }
+    EXPECT_EQ(leftovers(dir.path()), QStringList());
+    EXPECT_TRUE(gdalSignature(path).startsWith(QStringLiteral("7 objects")));
+}
