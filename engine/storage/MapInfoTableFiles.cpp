@@ -212,7 +212,10 @@ void commitTableFiles(TableReplacement& stage, const QString& built)
 {
     QStringList exts = tableExtensions();
     exts << QStringLiteral("vmg");
-    if (!stage.CommitSet(built, exts))
+    const QString table = stage.Table();
+    if (!stage.CommitSet(built, exts, [&](const QString& ext) {
+            return ext == u"vmg" ? MapInfoSideStore::PathFor(table) : MapInfoTabHeader::Companion(table, ext);
+        }))
         throw MapEngineError(QStringLiteral("Не удается записать файл \"%1\"").arg(stage.FailedPath()));
 }
 

@@ -267,7 +267,12 @@ TableReplacement::TableReplacement(const QString& TableFile) : table_(QFileInfo(
 
 TableReplacement::~TableReplacement()
 {
-    stage_.reset(); // removed (when not committed) while still locked
+    // A commit left by an exception between its journal and its end is rolled back (or completed)
+    // as a recovery would; a folder that was never committed goes with what it holds, while still
+    // locked.
+    if (stage_ && journaled_ && !finished_)
+        recoverStage(stage_->path(), -1);
+    stage_.reset();
     if (lock_ >= 0)
         ::close(lock_);
 }
@@ -333,6 +338,7 @@ bool TableReplacement::Commit(const QStringList& NewFiles, const QStringList& Ol
     passStep(2);
     if (!writeJournal(stage, Journal{QFileInfo(table_).fileName(), NewFiles, OldFiles}))
         return fail(Failure::Staging, table_);
+    journaled_ = true;
     passStep(3);
 
     // Each new file replaces its namesake in one step, so no name of the table ever vanishes
@@ -342,6 +348,7 @@ bool TableReplacement::Commit(const QStringList& NewFiles, const QStringList& Ol
         const QString to = target.filePath(f);
         if (!NativeRename(stageDir.filePath(f), to)) {
             recoverStage(stage, -1);
+            finished_ = true;
             return fail(Failure::NewFile, to);
         }
         passStep(step++);
@@ -353,29 +360,29 @@ bool TableReplacement::Commit(const QStringList& NewFiles, const QStringList& Ol
     syncPath(tableDir, true);
     passStep(step++);
     removeStage(stage, -1);
+    finished_ = true;
     passStep(step);
     return true;
 }
 
-bool TableReplacement::CommitSet(const QString& Built, const QStringList& Extensions)
+bool TableReplacement::CommitSet(const QString& Built, const QStringList& Extensions,
+                                 const std::function<QString(const QString& Ext)>& TargetPath)
 {
     if (!stage_)
         return fail(Failure::Staging, table_);
     const QString builtBase = baseOf(QFileInfo(Built).fileName());
-    const QString tableBase = baseOf(QFileInfo(table_).fileName());
     const QStringList staged = StagedFiles();
-    const QStringList beside = NativeFileList(folderOf(table_));
     QStringList made, old;
     for (const QString& ext : Extensions) {
-        const QString oldName = FileNameNoCase(beside, tableBase + QLatin1Char('.') + ext);
-        if (!oldName.isEmpty())
-            old << oldName;
+        const QString target = TargetPath(ext);
+        const QString name = QFileInfo(target).fileName();
+        if (NativeIsFile(target))
+            old << name;
         const QString builtName = FileNameNoCase(staged, builtBase + QLatin1Char('.') + ext);
         if (builtName.isEmpty())
             continue;
-        const QString name = oldName.isEmpty() ? tableBase + builtName.mid(builtBase.size()) : oldName;
         if (name != builtName && !NativeRename(FilePath(builtName), FilePath(name)))
-            return fail(Failure::NewFile, QDir(folderOf(table_)).filePath(name));
+            return fail(Failure::NewFile, target);
         made << name;
     }
     return Commit(made, old);

@@ -20,12 +20,14 @@
 // - Names are the file system's (engine/support/NativeFileName.h): names of raw bytes survive.
 //
 //   TableReplacement stage(tablePath);        // then make the new files in stage.Folder()
-//   if (!stage.CommitSet(stage.FilePath(name), {"tab", "dat", "map", "id"})) ... stage.FailedPath()
+//   if (!stage.CommitSet(stage.FilePath(name), {"tab", "dat", "map", "id"}, pathOfExtension))
+//       ... stage.FailedPath()
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QTemporaryDir;
@@ -49,12 +51,15 @@ public:
     // Makes and locks a staging folder beside TableFile, after putting right any replacement of
     // that table cut short. Without a folder (Valid false) Commit fails with Failure::Staging.
     explicit TableReplacement(const QString& TableFile);
-    // A staging folder that was not committed goes with whatever it holds.
+    // A staging folder that was not committed goes with whatever it holds; a commit cut short by
+    // an exception after its journal is put right as a recovery would.
     ~TableReplacement();
     TableReplacement(const TableReplacement&) = delete;
     TableReplacement& operator=(const TableReplacement&) = delete;
 
     bool Valid() const;
+    // The table's path (absolute) and the staging folder's.
+    const QString& Table() const { return table_; }
     QString Folder() const;
     QString FilePath(const QString& Name) const;
     // The names of the files made in the staging folder so far.
@@ -64,11 +69,12 @@ public:
     // the files of OldFiles (names beside the table) without a new namesake are removed. False
     // when a step fails before the last rename: the table is then as it was.
     bool Commit(const QStringList& NewFiles, const QStringList& OldFiles);
-    // Commit for a table built in the staging folder as Built: its files with one of Extensions
-    // (without the dot, any case) take the names their namesakes beside the table have (a new one:
-    // the table's name and the built file's extension); the table's old files with one of
-    // Extensions that the new set lacks go.
-    bool CommitSet(const QString& Built, const QStringList& Extensions);
+    // Commit for a table built in the staging folder as Built: its file with each of Extensions
+    // (without the dot, found in any case) takes the name of TargetPath(Ext), the path of that
+    // file beside the table (an existing one in its case, or the name a new one takes); the
+    // table's old files at TargetPath of an extension that the new set lacks go.
+    bool CommitSet(const QString& Built, const QStringList& Extensions,
+                   const std::function<QString(const QString& Ext)>& TargetPath);
 
     Failure FailedStep() const { return failure_; }
     const QString& FailedPath() const { return failedPath_; }
@@ -79,6 +85,8 @@ private:
     QString table_;
     std::unique_ptr<QTemporaryDir> stage_;
     int lock_ = -1;
+    bool journaled_ = false; // the journal is written: the table may be half replaced
+    bool finished_ = false;  // nothing of the replacement is left to put right
     Failure failure_ = Failure::None;
     QString failedPath_;
 };

@@ -277,7 +277,7 @@ void fromTable(const QString& Source, const QString& Target, bool Shape)
                 throw Failure{generalCode, cpg.errorString()};
         }
         src.reset();
-        if (!stage.CommitSet(tmp, companions))
+        if (!stage.CommitSet(tmp, companions, [&](const QString& Ext) { return companion(Target, Ext); }))
             throw Failure{createCode,
                           QStringLiteral("Не удается записать файл \"%1\"").arg(stage.FailedPath())};
     } catch (...) {

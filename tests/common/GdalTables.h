@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 #include <memory>
@@ -53,6 +54,30 @@ inline ::testing::AssertionResult WriteGdalPointTable(const QByteArray& Path, OG
     if (layer->CreateFeature(&feature) != OGRERR_NONE)
         return ::testing::AssertionFailure() << "cannot write the point of " << Path.constData();
     return ::testing::AssertionSuccess();
+}
+
+// What GDAL reads of the vector file at Path: its first layer's object count and the sums of its
+// objects' (first) x and of its first column as an integer; empty when GDAL cannot open the file.
+inline QString GdalSignature(const QString& Path)
+{
+    engine::RegisterGdalDrivers();
+    std::unique_ptr<GDALDataset> ds(
+        GDALDataset::Open(QFile::encodeName(Path).constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+    if (!ds)
+        return QString();
+    qint64 count = 0, sumN = 0;
+    double sumX = 0;
+    if (OGRLayer* layer = ds->GetLayerCount() > 0 ? ds->GetLayer(0) : nullptr) {
+        layer->ResetReading();
+        while (OGRFeature* f = layer->GetNextFeature()) {
+            ++count;
+            sumN += f->GetFieldAsInteger(0);
+            if (const OGRGeometry* g = f->GetGeometryRef(); g && wkbFlatten(g->getGeometryType()) == wkbPoint)
+                sumX += g->toPoint()->getX();
+            OGRFeature::DestroyFeature(f);
+        }
+    }
+    return QStringLiteral("%1 objects, x %2, n %3").arg(count).arg(sumX, 0, 'f', 3).arg(sumN);
 }
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 // A save of a shared table killed (SIGKILL) at every step in turn and at random moments: once any
 // instance has touched the table, GDAL reads exactly the old or exactly the new table and no staging
 // folder is left. The saving instance is a child process forked from the test.
+#include "common/GdalTables.h"
 #include "common/TestSupport.h"
 #include "core/Messages.h"
 #include "core/SharedTable.h"
@@ -23,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using testsupport::GdalSignature;
 using testsupport::ScratchDir;
 
 namespace {
@@ -58,31 +60,6 @@ void WriteTableWithGdal(const QString& Path, int Count, double Offset)
         OGR_F_Destroy(f);
     }
     GDALClose(ds);
-}
-
-// What GDAL reads of the table: its objects' count, the sums of their x and of their "n"; empty when
-// GDAL cannot open it.
-QString GdalSignature(const QString& Path)
-{
-    GDALDatasetH ds = GDALOpenEx(QFile::encodeName(Path).constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
-                                 nullptr, nullptr, nullptr);
-    if (!ds)
-        return QString();
-    qint64 count = 0, sumN = 0;
-    double sumX = 0;
-    OGRLayerH layer = GDALDatasetGetLayer(ds, 0);
-    if (layer) {
-        OGR_L_ResetReading(layer);
-        while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
-            ++count;
-            sumN += OGR_F_GetFieldAsInteger(f, 0);
-            if (OGRGeometryH g = OGR_F_GetGeometryRef(f))
-                sumX += OGR_G_GetX(g, 0);
-            OGR_F_Destroy(f);
-        }
-    }
-    GDALClose(ds);
-    return QStringLiteral("%1 objects, x %2, n %3").arg(count).arg(sumX, 0, 'f', 3).arg(sumN);
 }
 
 QStringList StagingFolders(const QString& Folder)

@@ -2,6 +2,7 @@
 // turn: the next open of the table reads exactly the old or exactly the new rows through GDAL and
 // leaves no staging folder. The replacing process is a child forked from the test.
 #include "engine/storage/TableReplacement.h"
+#include "common/GdalTables.h"
 #include "common/TestSupport.h"
 #include "engine/MapEngineError.h"
 #include "engine/storage/MapInfoTable.h"
@@ -12,13 +13,13 @@
 #include <QFileInfo>
 #include <csignal>
 #include <functional>
-#include <gdal.h>
 #include <gtest/gtest.h>
-#include <ogr_api.h>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace engine;
+using testsupport::GdalSignature;
 
 namespace {
 
@@ -45,31 +46,6 @@ void writeTable(const QString& Path, int Count, double Offset)
     for (int i = 0; i < Count; ++i)
         t->AddRow(symbolRow(Offset + i, i, i));
     t->EndBatch();
-}
-
-// What GDAL reads of the file: its objects' count and the sums of their x and of their "n"; empty
-// when GDAL cannot open it.
-QString gdalSignature(const QString& Path)
-{
-    GDALAllRegister();
-    GDALDatasetH ds = GDALOpenEx(QFile::encodeName(Path).constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
-                                 nullptr, nullptr, nullptr);
-    if (!ds)
-        return QString();
-    qint64 count = 0, sumN = 0;
-    double sumX = 0;
-    if (OGRLayerH layer = GDALDatasetGetLayer(ds, 0)) {
-        OGR_L_ResetReading(layer);
-        while (OGRFeatureH f = OGR_L_GetNextFeature(layer)) {
-            ++count;
-            sumN += OGR_F_GetFieldAsInteger(f, 0);
-            if (OGRGeometryH g = OGR_F_GetGeometryRef(f))
-                sumX += OGR_G_GetX(g, 0);
-            OGR_F_Destroy(f);
-        }
-    }
-    GDALClose(ds);
-    return QStringLiteral("%1 objects, x %2, n %3").arg(count).arg(sumX, 0, 'f', 3).arg(sumN);
 }
 
 // Whatever a replacement may leave beside the table: staging folders and temporary tables.
@@ -199,49 +175,59 @@ bool replaceInChild(const Site& S, const QString& Inputs, const QString& Target,
     return false;
 }
 
+// The folders of one site's run: what Replace reads, the old table (kept) and the folder of the
+// table replaced, which Prepare fills with the old table.
+struct SiteRun {
+    testsupport::ScratchDir dir;
+    QString inputs = dir.file(QStringLiteral("inputs"));
+    QString old = dir.file(QStringLiteral("old"));
+    QString folder = dir.file(QStringLiteral("work"));
+    QString target;
+
+    void Prepare(const Site& S)
+    {
+        target = QDir(folder).filePath(QString::fromLatin1(S.Target));
+        ASSERT_TRUE(QDir().mkpath(inputs) && QDir().mkpath(old));
+        ASSERT_NO_FATAL_FAILURE(S.Prepare(inputs, old));
+        ASSERT_NO_FATAL_FAILURE(restoreFolder(old, folder));
+    }
+};
+
 } // namespace
 
 TEST(TableReplacement, AKillAfterAnyStepLeavesTheOldOrTheNewTable)
 {
     for (const Site& site : sites()) {
         SCOPED_TRACE(site.Name);
-        testsupport::ScratchDir dir;
-        const QString inputs = dir.file(QStringLiteral("inputs"));
-        const QString old = dir.file(QStringLiteral("old"));
-        const QString folder = dir.file(QStringLiteral("work"));
-        const QString target = QDir(folder).filePath(QString::fromLatin1(site.Target));
-        ASSERT_TRUE(QDir().mkpath(inputs) && QDir().mkpath(old));
-        ASSERT_NO_FATAL_FAILURE(site.Prepare(inputs, old));
-        ASSERT_NO_FATAL_FAILURE(restoreFolder(old, folder));
-        QString oldTable = gdalSignature(target);
+        SiteRun run;
+        ASSERT_NO_FATAL_FAILURE(run.Prepare(site));
+        const QString &inputs = run.inputs, &old = run.old, &folder = run.folder, &target = run.target;
+        QString oldTable = GdalSignature(target);
         ASSERT_TRUE(replaceInChild(site, inputs, target, 0));
         if (site.WritesFirst)
-            oldTable = gdalSignature(target);
+            oldTable = GdalSignature(target);
         else
-            EXPECT_EQ(gdalSignature(target), oldTable);
+            EXPECT_EQ(GdalSignature(target), oldTable);
         ASSERT_NO_FATAL_FAILURE(restoreFolder(old, folder));
         ASSERT_FALSE(replaceInChild(site, inputs, target, -1));
-        const QString newTable = gdalSignature(target);
+        const QString newTable = GdalSignature(target);
         ASSERT_FALSE(oldTable.isEmpty());
         ASSERT_FALSE(newTable.isEmpty());
         ASSERT_NE(oldTable, newTable);
 
         // Killed after 0, 1, 2, ... steps, until a replacement passes them all.
-        QList<bool> readNew;
+        QList<bool> readNew, stageLeft;
         for (int stop = 0;; ++stop) {
             SCOPED_TRACE("killed after " + std::to_string(stop) + " steps");
             ASSERT_NO_FATAL_FAILURE(restoreFolder(old, folder));
             if (!replaceInChild(site, inputs, target, stop))
                 break;
-            const bool stageLeft = !leftovers(folder).isEmpty();
+            stageLeft << !leftovers(folder).isEmpty();
             ASSERT_NO_THROW(openTable(target));
             EXPECT_EQ(leftovers(folder), QStringList()) << "the open puts the table right";
-            const QString read = gdalSignature(target);
+            const QString read = GdalSignature(target);
             EXPECT_TRUE(read == oldTable || read == newTable) << read.toStdString();
             readNew << (read == newTable);
-            // Until the staging folder is gone, the open had something to put right.
-            if (stop >= 3 && !readNew.last())
-                EXPECT_TRUE(stageLeft);
             ASSERT_LT(stop, 100);
         }
         // Steps: made, flushed, old files aside, journal, each rename, old files gone, stage gone.
@@ -255,6 +241,8 @@ TEST(TableReplacement, AKillAfterAnyStepLeavesTheOldOrTheNewTable)
                 EXPECT_TRUE(readNew[stop]) << "every new file was in";
             if (stop > 0 && readNew[stop - 1])
                 EXPECT_TRUE(readNew[stop]) << "once new, always new";
+            // Until its last step the open had a staging folder to put right.
+            EXPECT_EQ(stageLeft[stop], stop < steps - 1);
         }
     }
 }
@@ -264,18 +252,63 @@ TEST(TableReplacement, AReplacementLeavesNoStagingFolder)
 {
     for (const Site& site : sites()) {
         SCOPED_TRACE(site.Name);
-        testsupport::ScratchDir dir;
-        const QString inputs = dir.file(QStringLiteral("inputs"));
-        const QString folder = dir.file(QStringLiteral("work"));
-        const QString target = QDir(folder).filePath(QString::fromLatin1(site.Target));
-        ASSERT_TRUE(QDir().mkpath(inputs) && QDir().mkpath(folder));
-        ASSERT_NO_FATAL_FAILURE(site.Prepare(inputs, folder));
-        const QString oldTable = gdalSignature(target);
-        ASSERT_NO_THROW(site.Replace(inputs, target));
-        EXPECT_EQ(leftovers(folder), QStringList());
-        const QString newTable = gdalSignature(target);
+        SiteRun run;
+        ASSERT_NO_FATAL_FAILURE(run.Prepare(site));
+        const QString oldTable = GdalSignature(run.target);
+        ASSERT_NO_THROW(site.Replace(run.inputs, run.target));
+        EXPECT_EQ(leftovers(run.folder), QStringList());
+        const QString newTable = GdalSignature(run.target);
         EXPECT_FALSE(newTable.isEmpty());
         EXPECT_NE(newTable, oldTable);
+    }
+}
+
+// In this process, an exception at any step of a replacement (as a failed write would throw) leaves
+// the old or the new table and nothing beside it.
+TEST(TableReplacement, AnExceptionAtAnyStepLeavesTheOldOrTheNewTable)
+{
+    struct ThrowingStep {
+        explicit ThrowingStep(int Step)
+        {
+            stopAtCall = Step;
+            calls = 0;
+            TableReplaceStepHook = [](int) {
+                if (calls++ == stopAtCall)
+                    throw std::runtime_error("step");
+            };
+        }
+        ~ThrowingStep() { TableReplaceStepHook = nullptr; }
+    };
+    for (const Site& site : sites()) {
+        SCOPED_TRACE(site.Name);
+        SiteRun run;
+        ASSERT_NO_FATAL_FAILURE(run.Prepare(site));
+        QString oldTable = GdalSignature(run.target);
+        ASSERT_NO_THROW(site.Replace(run.inputs, run.target));
+        const QString newTable = GdalSignature(run.target);
+        int stop = 0;
+        for (;; ++stop) {
+            SCOPED_TRACE("thrown after " + std::to_string(stop) + " steps");
+            ASSERT_NO_FATAL_FAILURE(restoreFolder(run.old, run.folder));
+            bool thrown = false;
+            try {
+                ThrowingStep failing(stop);
+                site.Replace(run.inputs, run.target);
+            } catch (const std::runtime_error&) {
+                thrown = true;
+            }
+            if (!thrown)
+                break;
+            EXPECT_EQ(leftovers(run.folder), QStringList());
+            const QString read = GdalSignature(run.target);
+            if (stop == 0 && site.WritesFirst)
+                oldTable = read; // what the files held when the copy was taken
+            EXPECT_TRUE(read == oldTable || read == newTable) << read.toStdString();
+            if (stop <= 3)
+                EXPECT_EQ(read, oldTable) << "nothing is replaced before the journal";
+            ASSERT_LT(stop, 100);
+        }
+        EXPECT_GE(stop, 4 + 2 + 2);
     }
 }
 
@@ -286,7 +319,7 @@ TEST(TableReplacement, AnOpenLeavesAReplacementUnderWayAlone)
     testsupport::ScratchDir dir;
     const QString path = dir.file(QStringLiteral("plots.tab"));
     writeTable(path, 5, 0);
-    const QString before = gdalSignature(path);
+    const QString before = GdalSignature(path);
     {
         TableReplacement stage(path);
         ASSERT_TRUE(stage.Valid());
@@ -297,11 +330,11 @@ TEST(TableReplacement, AnOpenLeavesAReplacementUnderWayAlone)
         ASSERT_NO_THROW(MapInfoTable::Open(path, false));
         EXPECT_EQ(StaleTableReplacements(path), QStringList());
         EXPECT_EQ(leftovers(dir.path()).size(), 1);
-        EXPECT_EQ(gdalSignature(path), before);
-        ASSERT_TRUE(stage.CommitSet(stage.FilePath(QStringLiteral("plots.tab")),
-                                    {QStringLiteral("tab"), QStringLiteral("dat"), QStringLiteral("map"),
-                                     QStringLiteral("id"), QStringLiteral("vmg")}));
+        EXPECT_EQ(GdalSignature(path), before);
+        ASSERT_TRUE(
+            stage.Commit(stage.StagedFiles(), {QStringLiteral("plots.tab"), QStringLiteral("plots.dat"),
+                                               QStringLiteral("plots.map"), QStringLiteral("plots.id")}));
     }
     EXPECT_EQ(leftovers(dir.path()), QStringList());
-    EXPECT_TRUE(gdalSignature(path).startsWith(QStringLiteral("7 objects")));
+    EXPECT_TRUE(GdalSignature(path).startsWith(QStringLiteral("7 objects")));
 }
