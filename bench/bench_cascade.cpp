@@ -35,6 +35,7 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -309,12 +310,18 @@ using FeaturePtr = std::unique_ptr<OGRFeature, FeatureFree>;
 // over the writes in the run's order, each table's files brought up to date after every plot, as
 // the run does. GDAL's MapInfo writer keeps the old style of a row rewritten in place whose
 // geometry and values did not change, so a row whose style text changes is deleted and written
-// again, as the engine does. The rows, and which of them change their style, are made ready
-// before the clock starts. -1 when a row is refused.
+// again, as the engine does. GDAL's writer can break a table when a text it wrote is followed
+// by other writes through the same handle, so a table's dataset is opened again before the next
+// write after a text, as the engine does. The rows, and which of them change their style, are
+// made ready before the clock starts. -1 when a row is refused.
 double GdalRewrite(const Run& Written, const QString& Peer)
 {
     struct Table {
+        QString Path;
         GDALDataset* Ds = nullptr;
+        // A text was written through Ds; Reopened: Ds is not the handle the rows were made for.
+        bool ReopenDue = false;
+        bool Reopened = false;
         std::map<int, FeaturePtr> Rows;
         // Whether the driver takes texts in UTF-8 and recodes them to the table's charset (as the
         // engine asks it), or takes them in that charset.
@@ -329,6 +336,7 @@ double GdalRewrite(const Run& Written, const QString& Peer)
     for (const auto& [name, rows] : Written.Rows) {
         const QString path = Peer + QLatin1Char('/') + name;
         Table& t = tables[name];
+        t.Path = path;
         t.Ds = static_cast<GDALDataset*>(GDALOpenEx(
             path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr));
         if (!t.Ds)
@@ -391,13 +399,35 @@ double GdalRewrite(const Run& Written, const QString& Peer)
         for (const std::vector<Write>& plot : plots) {
             std::set<Table*> touched;
             for (const Write& w : plot) {
-                OGRLayer* layer = w.Target->Ds->GetLayer(0);
-                if (w.Restyled && layer->DeleteFeature(w.Row->GetFID()) != OGRERR_NONE)
+                Table& t = *w.Target;
+                if (t.ReopenDue) {
+                    GDALClose(t.Ds);
+                    t.Ds = static_cast<GDALDataset*>(GDALOpenEx(t.Path.toUtf8().constData(),
+                                                                GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr,
+                                                                nullptr, nullptr));
+                    if (!t.Ds)
+                        return -1;
+                    t.ReopenDue = false;
+                    t.Reopened = true;
+                }
+                OGRLayer* layer = t.Ds->GetLayer(0);
+                // A row made for an earlier handle is copied into one of this handle's.
+                FeaturePtr copy;
+                OGRFeature* row = w.Row;
+                if (t.Reopened) {
+                    copy.reset(OGRFeature::CreateFeature(layer->GetLayerDefn()));
+                    copy->SetFrom(w.Row);
+                    copy->SetFID(w.Row->GetFID());
+                    row = copy.get();
+                }
+                const char* style = row->GetStyleString();
+                t.ReopenDue = style != nullptr && std::strncmp(style, "LABEL", 5) == 0;
+                if (w.Restyled && layer->DeleteFeature(row->GetFID()) != OGRERR_NONE)
                     ++refused;
-                if (layer->SetFeature(w.Row) != OGRERR_NONE) {
+                if (layer->SetFeature(row) != OGRERR_NONE) {
                     if (refused < 3)
                         std::fprintf(stderr, "cascade_writes: GDAL refused row %lld of %s: %s\n",
-                                     static_cast<long long>(w.Row->GetFID()), layer->GetName(),
+                                     static_cast<long long>(row->GetFID()), layer->GetName(),
                                      CPLGetLastErrorMsg());
                     ++refused;
                 }

@@ -194,6 +194,7 @@ void MapInfoTable::closeDataset()
     }
     ds_ = nullptr;
     layer_ = nullptr;
+    reopenDue_ = false;
 }
 
 void MapInfoTable::loadFields()
@@ -425,8 +426,10 @@ int MapInfoTable::writeRow(int key, const Record& r)
 
 int MapInfoTable::writeRowAs(int key, const Record& r)
 {
+    // Before the row is made: it takes the field definitions of the handle.
     if (batch_ > 0 && !bulk_)
-        stageIfDue(); // before the row is made: it takes the field definitions of the handle
+        stageIfDue();
+    reopenIfDue();
     GeometryData g = r.Geometry;
     MapInfoGeometry::CloseRegionParts(g); // copies nothing when the parts are closed already
 
@@ -507,6 +510,9 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
         Record previous;
         const bool hadPrevious = !added && ReadRow(key, previous);
         OGRErr err;
+        // A text handed to the writer makes the handle due to be opened again (see reopenIfDue).
+        const char* written = f->GetStyleString();
+        reopenDue_ = written != nullptr && qstrncmp(written, "LABEL", 5) == 0;
         if (key == 0) {
             err = layer_->CreateFeature(f.get());
             key = int(f->GetFID());
@@ -629,6 +635,7 @@ void MapInfoTable::DeleteRow(int key)
         materialize();
     if (batch_ > 0)
         stageIfDue();
+    reopenIfDue();
     QuietGdalErrors errors;
     if (layer_->DeleteFeature(key) != OGRERR_NONE || errors.Failed()) {
         mirrors_ = false;

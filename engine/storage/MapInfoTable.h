@@ -213,8 +213,13 @@ private:
     // The files in memory for the rest of a batch of many writes (MapInfoTableFiles.cpp).
     void stageIfDue();
     void stageFiles();
+    GDALDataset* openStage(const QString& tab) const;
     void commitStage();
     void dropStage();
+    // GDAL's MapInfo writer (3.6) can break a table when a text object it wrote is followed by
+    // writes that move other objects to other blocks: text strings of untouched rows end up
+    // overwritten. A handle that wrote a text is closed and opened again before the next write.
+    void reopenIfDue();
     void saveSide();
     void load();
     void loadInOrder(const QuietGdalErrors& errors, qint64 keyLimit, double tolerance, qint64 recordCount);
@@ -305,6 +310,8 @@ private:
     int stageAt_ = 0;
     std::unique_ptr<OverlayFolder> stage_;
     QString stagedTab_;
+    // The handle wrote a text object (see reopenIfDue).
+    bool reopenDue_ = false;
     // See MatchesFiles: the grid the .map keeps coordinates on, whether memory still mirrors the
     // files, whether they were written since they were last stamped, and the stamps.
     std::optional<MapInfoTabHeader::MapGrid> grid_;

@@ -304,12 +304,14 @@ void MapInfoTable::stageIfDue()
 
 void MapInfoTable::stageFiles()
 {
-    // The files take what GDAL still holds of the batch so far; the copy starts from them.
+    // The files take what GDAL still holds of the batch so far (a handle writes the last of it
+    // when it closes); the copy starts from them.
     QuietGdalErrors errors;
     if (layer_->SyncToDisk() != OGRERR_NONE || errors.Failed()) {
         mirrors_ = false;
         throw MapEngineError(describeFailure(QStringLiteral("Записать изменения")));
     }
+    closeDataset();
     pending_ = true; // the .map is touched when the copy comes back
     // The copy is named as the files it is written out to beside the table; it reads through
     // to the files, which are never written, and holds only what the batch writes.
@@ -321,25 +323,53 @@ void MapInfoTable::stageFiles()
         if (QFileInfo(file).isFile() && copied)
             copied = folder->AddFile(file, QFileInfo(stageCompanion(staged, ext)).fileName());
     }
-    GDALDataset* ds = nullptr;
-    if (copied) {
-        RegisterGdalDrivers();
-        const char* drivers[] = {"MapInfo File", nullptr};
-        ds = GDALDataset::Open(staged.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, drivers, nullptr,
-                               nullptr);
-    }
-    if (ds == nullptr || ds->GetLayerCount() < 1) {
+    GDALDataset* ds = copied ? openStage(staged) : nullptr;
+    if (ds == nullptr) {
         // The batch goes on in the files themselves.
-        if (ds != nullptr)
-            GDALClose(ds);
         stageAt_ = std::numeric_limits<int>::max();
+        openDataset(); // throws with the reason
         return;
     }
-    closeDataset();
     ds_ = ds;
     layer_ = ds->GetLayer(0);
     stage_ = std::move(folder);
     stagedTab_ = staged;
+}
+
+GDALDataset* MapInfoTable::openStage(const QString& tab) const
+{
+    RegisterGdalDrivers();
+    const char* drivers[] = {"MapInfo File", nullptr};
+    GDALDataset* ds = GDALDataset::Open(tab.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, drivers,
+                                        nullptr, nullptr);
+    if (ds != nullptr && ds->GetLayerCount() < 1) {
+        GDALClose(ds);
+        ds = nullptr;
+    }
+    return ds;
+}
+
+void MapInfoTable::reopenIfDue()
+{
+    if (!reopenDue_)
+        return;
+    QuietGdalErrors errors;
+    if (layer_ && (layer_->SyncToDisk() != OGRERR_NONE || errors.Failed())) {
+        mirrors_ = false;
+        throw MapEngineError(describeFailure(QStringLiteral("Записать изменения")));
+    }
+    closeDataset();
+    // Without a handle the next write tries again.
+    reopenDue_ = true;
+    if (stage_) {
+        ds_ = openStage(stagedTab_);
+        if (ds_ == nullptr)
+            throw MapEngineError(QStringLiteral("Не удается открыть таблицу \"%1\"").arg(path_));
+        layer_ = ds_->GetLayer(0);
+    } else {
+        openDataset(); // throws with the reason
+    }
+    reopenDue_ = false;
 }
 
 void MapInfoTable::commitStage()

@@ -25,6 +25,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <utime.h>
+#include <vector>
 
 using namespace engine;
 using namespace mapinfotest;
@@ -1126,4 +1127,91 @@ TEST(MapInfoTableWrite, ATableBuiltInMemoryIsTheTableBuiltOnDisk)
         EXPECT_TRUE(memory.readAll() == disk.readAll());
     }
     EXPECT_EQ(ogrFeatureCount(dir.file("memory/t.tab")), 400);
+}
+
+// GDAL's MapInfo writer (3.6) breaks a table in this layout: numbered points of a catalogue (texts
+// and symbols, 18 a plot, added one by one to an open table) where a text is written again and
+// then symbols in later blocks are moved. The text strings of rows nobody wrote were overwritten,
+// and the table no longer read. The rows written, and every other row, read back.
+TEST(MapInfoTableWrite, ATextWrittenAgainBeforeMovedSymbolsLeavesEveryRowReadable)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("точки.tab"));
+    MapInfoTable::Create(path, {{QStringLiteral("n"), FieldType::Integer, 0, 0, false}},
+                         CoordSys::NonEarth(7, Rectangle(400000, 400000, 2000000, 2000000)));
+    struct Corner {
+        double X, Y;
+    };
+    // Plot i of 50 a quarter: six corners; its texts stand at the corners + (1, 1).
+    const auto corners = [](int i) {
+        const int q = i / 50, j = i % 50;
+        const double x = 500000 + q * 400 + (j % 10) * 40, y = 500000 + (j / 10) * 40;
+        return std::vector<Corner>{{x + 5, y + 5},   {x + 5, y + 35}, {x + 20, y + 38},
+                                   {x + 35, y + 35}, {x + 35, y + 5}, {x + 20, y + 2}};
+    };
+    const int plots = 1000;
+    {
+        GDALDataset* ds = static_cast<GDALDataset*>(GDALOpenEx(
+            path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr));
+        ASSERT_NE(ds, nullptr);
+        OGRLayer* layer = ds->GetLayer(0);
+        int name = 0;
+        const auto add = [&](Corner p, bool text) {
+            OGRFeature f(layer->GetLayerDefn());
+            f.SetField(0, ++name);
+            OGRPoint point(p.X + (text ? 1 : 0), p.Y + (text ? 1 : 0));
+            f.SetGeometry(&point);
+            f.SetStyleString(text ? QStringLiteral("LABEL(t:\"%1\",a:0,s:2g,c:#000000,p:1,f:\"Arial\")")
+                                        .arg(name)
+                                        .toUtf8()
+                                        .constData()
+                                  : "SYMBOL(id:\"mapinfo-sym-35,ogr-sym-10\",c:#ff0000,s:12pt)");
+            EXPECT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+        };
+        for (int q = 0; q * 50 < plots; ++q)
+            for (Corner p : {Corner{500000.0 + q * 400, 500000}, Corner{500000.0 + q * 400, 500200},
+                             Corner{500400.0 + q * 400, 500200}, Corner{500400.0 + q * 400, 500000}})
+                add(p, false);
+        for (int i = 0; i < plots; ++i) {
+            const std::vector<Corner> c = corners(i);
+            for (const Corner& p : c)
+                add(p, true);
+            for (int k : {0, 1, 2, 5, 5, 2, 3, 4})
+                add(c[size_t(k)], false);
+            for (Corner p : {Corner{c[3].X - 5, c[3].Y - 5}, Corner{c[3].X - 5, c[3].Y}, c[3],
+                             Corner{c[3].X, c[3].Y - 5}})
+                add(p, false);
+        }
+        GDALClose(ds);
+    }
+    const int quarterRows = 4 * ((plots + 49) / 50);
+    const auto rowOf = [&](int plot, int index) { return quarterRows + 18 * plot + index; };
+
+    auto t = MapInfoTable::Open(path, true);
+    std::vector<int> written;
+    Record r;
+    ASSERT_TRUE(t->ReadRow(rowOf(598, 6), r));
+    t->UpdateRow(rowOf(598, 6), r); // the text as it was
+    written.push_back(rowOf(598, 6));
+    // Corner 4 of the land use and of the restriction, moved 1 m east, in plots along a row.
+    for (int plot : {598, 640, 642, 644, 646, 648, 690, 692})
+        for (int index : {13, 17}) {
+            if (plot == 598 && index == 17)
+                continue;
+            ASSERT_TRUE(t->ReadRow(rowOf(plot, index), r));
+            r.Geometry.Anchor.X += 1;
+            t->UpdateRow(rowOf(plot, index), r);
+            written.push_back(rowOf(plot, index));
+        }
+    t.reset();
+
+    std::unique_ptr<MapInfoTable> fresh;
+    ASSERT_NO_THROW(fresh = MapInfoTable::Open(path, false));
+    ASSERT_EQ(fresh->RowCount(), quarterRows + 18 * plots);
+    ASSERT_TRUE(fresh->ReadRow(rowOf(598, 6), r));
+    EXPECT_EQ(r.Geometry.Caption, QString::number(rowOf(598, 6)));
+    ASSERT_TRUE(fresh->ReadRow(rowOf(640, 13), r));
+    const std::vector<Corner> c = corners(640);
+    EXPECT_NEAR(r.Geometry.Anchor.X, c[3].X + 1, 1e-6);
+    EXPECT_NEAR(r.Geometry.Anchor.Y, c[3].Y, 1e-6);
 }
