@@ -321,7 +321,7 @@ RemoteTable::Content RemoteTable::read(OGRLayer* layer) const
     // The extent only serves a table without a system.
     const bool needExtent = layer->GetSpatialRef() == nullptr;
     // The rows are not counted first: a server counts them by reading the whole table, which
-    // takes about as long as sending them; the arrays grow as the rows come.
+    // takes about as long as sending them. The rows go into blocks as they come.
     layer->ResetReading();
     while (OGRFeature* raw = layer->GetNextFeature()) {
         std::unique_ptr<OGRFeature> f(raw);

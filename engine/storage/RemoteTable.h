@@ -99,10 +99,32 @@ private:
         bool Update = false;
         void Close();
     };
+    // The rows in blocks of a fixed count, so that rows stay where they are while more come: a
+    // table whose length is not known beforehand is read without moving any. The blocks fill
+    // fresh memory: huge pages keep the faults few.
+    class RowBlocks {
+    public:
+        size_t size() const { return size_; }
+        Record& operator[](size_t i) { return blocks_[i / BlockRows][i % BlockRows]; }
+        const Record& operator[](size_t i) const { return blocks_[i / BlockRows][i % BlockRows]; }
+        void push_back(Record&& r)
+        {
+            if (blocks_.empty() || blocks_.back().size() == BlockRows) {
+                blocks_.emplace_back();
+                blocks_.back().reserve(BlockRows);
+            }
+            blocks_.back().push_back(std::move(r));
+            ++size_;
+        }
+
+    private:
+        static constexpr size_t BlockRows = size_t(1) << 15;
+        std::vector<LargeVector<Record>> blocks_;
+        size_t size_ = 0;
+    };
     struct Content {
         QList<FieldDef> Fields;
-        // The big arrays fill fresh memory: huge pages keep the faults few.
-        LargeVector<Record> Rows;
+        RowBlocks Rows;
         LargeVector<int> Slots; // key - 1 -> index into Rows, -1 for a missing row
         bool DatabaseKeys = false;
         bool Utf8 = true;
@@ -141,7 +163,7 @@ private:
     bool readOnly_ = true;
     bool databaseKeys_ = false;
     bool utf8_ = true;
-    LargeVector<Record> rows_;
+    RowBlocks rows_;
     LargeVector<int> slots_;
 };
 
