@@ -462,6 +462,47 @@ TEST_F(RemoteLayer, KeysThatCannotNumberTheRowsGiveAReadOnlyLayer)
     }
 }
 
+// The rows are kept in blocks of 32,768: a table longer than two blocks reads, writes and grows
+// across their edges, and every row keeps its own values and object.
+TEST_F(RemoteLayer, ATableLongerThanTwoBlocksKeepsEveryRowAcrossTheirEdges)
+{
+    const QString t = NewTableName(QStringLiteral("long"));
+    Exec(QStringLiteral("CREATE TABLE %1 (id serial PRIMARY KEY, name text, geom geometry(Geometry, 0))")
+             .arg(t));
+    Exec(QStringLiteral("INSERT INTO %1 (name, geom) SELECT 'Участок ' || i, ST_MakePoint(i, -i) "
+                        "FROM generate_series(1, 70000) AS i")
+             .arg(t));
+    Exec(QStringLiteral("DELETE FROM %1 WHERE id = 32769").arg(t));
+    Layers layers(nullptr);
+    Layer& l = layers.Add(PostGisInfo(t));
+    ASSERT_EQ(l.FeatureCount(), 69999);
+    EXPECT_FALSE(l.HasFeature(32769));
+    for (const int key : {1, 32768, 32770, 65536, 65537, 65538, 70000}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(l.HasFeature(key));
+        EXPECT_EQ(l.RowData(key).value(0).toString(), QStringLiteral("Участок %1").arg(key));
+        const GeometryData g = l.GetFeatureByID(key).Geometry();
+        EXPECT_EQ(g.Type, FeatureType::Symbol);
+        EXPECT_EQ(g.Anchor, Point(key, -key));
+    }
+
+    // A row written in the second block, and a new row at the end.
+    l.WriteRowData(40000, {QStringLiteral("Изменен")});
+    Fields fields(l.Columns());
+    RowValues values(fields);
+    values.Item(QStringLiteral("name")).SetValue(QStringLiteral("Новый"));
+    const Feature added = l.AddFeature(square(1, 1, 1), values);
+    EXPECT_EQ(added.FeatureKey(), 70001);
+    EXPECT_EQ(l.FeatureCount(), 70000);
+    EXPECT_EQ(l.RowData(40000).value(0).toString(), QStringLiteral("Изменен"));
+    EXPECT_EQ(l.RowData(39999).value(0).toString(), QStringLiteral("Участок 39999"));
+    EXPECT_EQ(l.RowData(70001).value(0).toString(), QStringLiteral("Новый"));
+    EXPECT_EQ(l.RowData(70000).value(0).toString(), QStringLiteral("Участок 70000"));
+    auto row = ServerRow(t, 40000);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(Text(*row, "name"), QStringLiteral("Изменен"));
+}
+
 TEST_F(RemoteLayer, CurvesAreReadAsLines)
 {
     const QString t = NewTableName(QStringLiteral("curves"));
