@@ -35,7 +35,6 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 
-#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -310,17 +309,17 @@ using FeaturePtr = std::unique_ptr<OGRFeature, FeatureFree>;
 // over the writes in the run's order, each table's files brought up to date after every plot, as
 // the run does. GDAL's MapInfo writer keeps the old style of a row rewritten in place whose
 // geometry and values did not change, so a row whose style text changes is deleted and written
-// again, as the engine does. GDAL's writer can break a table when a text it wrote is followed
-// by other writes through the same handle, so a table's dataset is opened again before the next
-// write after a text, as the engine does. The rows, and which of them change their style, are
-// made ready before the clock starts. -1 when a row is refused.
+// again, as the engine does. GDAL's writer breaks a table when a handle that has written goes on
+// to rewrite or delete rows, so a table's dataset is opened again before every rewrite or delete
+// through a handle that has written, as the engine does. The rows, and which of them change their
+// style, are made ready before the clock starts. -1 when a row is refused.
 double GdalRewrite(const Run& Written, const QString& Peer)
 {
     struct Table {
         QString Path;
         GDALDataset* Ds = nullptr;
-        // A text was written through Ds; Reopened: Ds is not the handle the rows were made for.
-        bool ReopenDue = false;
+        // Ds has written; Reopened: Ds is not the handle the rows were made for.
+        bool Wrote = false;
         bool Reopened = false;
         std::map<int, FeaturePtr> Rows;
         // Whether the driver takes texts in UTF-8 and recodes them to the table's charset (as the
@@ -400,30 +399,37 @@ double GdalRewrite(const Run& Written, const QString& Peer)
             std::set<Table*> touched;
             for (const Write& w : plot) {
                 Table& t = *w.Target;
-                if (t.ReopenDue) {
-                    GDALClose(t.Ds);
-                    t.Ds = static_cast<GDALDataset*>(GDALOpenEx(t.Path.toUtf8().constData(),
-                                                                GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr,
-                                                                nullptr, nullptr));
-                    if (!t.Ds)
-                        return -1;
-                    t.ReopenDue = false;
-                    t.Reopened = true;
-                }
-                OGRLayer* layer = t.Ds->GetLayer(0);
-                // A row made for an earlier handle is copied into one of this handle's.
+                // A handle that has written is opened again; a row made for an earlier handle
+                // is copied into one of this handle's.
                 FeaturePtr copy;
-                OGRFeature* row = w.Row;
-                if (t.Reopened) {
-                    copy.reset(OGRFeature::CreateFeature(layer->GetLayerDefn()));
+                const auto fresh = [&]() -> OGRFeature* {
+                    if (t.Wrote) {
+                        GDALClose(t.Ds);
+                        t.Ds = static_cast<GDALDataset*>(GDALOpenEx(t.Path.toUtf8().constData(),
+                                                                    GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr,
+                                                                    nullptr, nullptr));
+                        if (!t.Ds)
+                            return nullptr;
+                        t.Reopened = true;
+                    }
+                    t.Wrote = true;
+                    if (!t.Reopened)
+                        return w.Row;
+                    copy.reset(OGRFeature::CreateFeature(t.Ds->GetLayer(0)->GetLayerDefn()));
                     copy->SetFrom(w.Row);
                     copy->SetFID(w.Row->GetFID());
-                    row = copy.get();
+                    return copy.get();
+                };
+                OGRFeature* row = fresh();
+                if (!row)
+                    return -1;
+                if (w.Restyled) {
+                    if (t.Ds->GetLayer(0)->DeleteFeature(row->GetFID()) != OGRERR_NONE)
+                        ++refused;
+                    if (!(row = fresh()))
+                        return -1;
                 }
-                const char* style = row->GetStyleString();
-                t.ReopenDue = style != nullptr && std::strncmp(style, "LABEL", 5) == 0;
-                if (w.Restyled && layer->DeleteFeature(row->GetFID()) != OGRERR_NONE)
-                    ++refused;
+                OGRLayer* layer = t.Ds->GetLayer(0);
                 if (layer->SetFeature(row) != OGRERR_NONE) {
                     if (refused < 3)
                         std::fprintf(stderr, "cascade_writes: GDAL refused row %lld of %s: %s\n",

@@ -194,7 +194,7 @@ void MapInfoTable::closeDataset()
     }
     ds_ = nullptr;
     layer_ = nullptr;
-    reopenDue_ = false;
+    handleWrites_ = HandleWrites::None;
 }
 
 void MapInfoTable::loadFields()
@@ -429,7 +429,7 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
     // Before the row is made: it takes the field definitions of the handle.
     if (batch_ > 0 && !bulk_)
         stageIfDue();
-    reopenIfDue();
+    reopenIfDue(key == 0 ? HandleWrites::Added : HandleWrites::Changed);
     GeometryData g = r.Geometry;
     MapInfoGeometry::CloseRegionParts(g); // copies nothing when the parts are closed already
 
@@ -510,10 +510,8 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
         Record previous;
         const bool hadPrevious = !added && ReadRow(key, previous);
         OGRErr err;
-        // A text handed to the writer makes the handle due to be opened again (see reopenIfDue).
-        const char* written = f->GetStyleString();
-        reopenDue_ = written != nullptr && qstrncmp(written, "LABEL", 5) == 0;
         if (key == 0) {
+            handleWrites(HandleWrites::Added);
             err = layer_->CreateFeature(f.get());
             key = int(f->GetFID());
         } else {
@@ -533,15 +531,24 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
             }
             const auto styleText = [](OGRFeature& F) { return QByteArray(F.GetStyleString()); };
             const bool restyled = was && styleText(*was) != styleText(*f);
-            if (restyled && layer_->DeleteFeature(key) != OGRERR_NONE)
-                throw MapEngineError(describeFailure(action));
+            handleWrites(HandleWrites::Changed);
+            if (restyled) {
+                if (layer_->DeleteFeature(key) != OGRERR_NONE)
+                    throw MapEngineError(describeFailure(action));
+                // The row is written anew through a handle of its own (see reopenIfDue).
+                reopenIfDue(HandleWrites::Changed);
+                f = forHandle(*f);
+                handleWrites(HandleWrites::Changed);
+            }
             err = layer_->SetFeature(f.get());
             if (restyled && (err != OGRERR_NONE || errors.Failed())) {
                 // The row must not stay deleted: the old object goes back.
                 const QString failure = describeFailure(action);
-                const OGRErr undone = layer_->SetFeature(was.get());
-                Q_UNUSED(undone);
-                flush();
+                if (reopenForUndo()) {
+                    const OGRErr undone = layer_->SetFeature(forHandle(*was).get());
+                    Q_UNUSED(undone);
+                    flush();
+                }
                 throw MapEngineError(failure);
             }
         }
@@ -562,12 +569,15 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
             // A failure of the undo itself adds nothing the caller can act on: the side file's
             // failure is what it hears about.
             if (added) {
-                const OGRErr undone = layer_->DeleteFeature(key);
-                Q_UNUSED(undone);
+                if (reopenForUndo()) {
+                    const OGRErr undone = layer_->DeleteFeature(key);
+                    Q_UNUSED(undone);
+                }
                 if (size_t(key) > rows_.size())
                     rows_.resize(size_t(key));
-                flush();
-            } else if (hadPrevious) {
+                if (layer_)
+                    flush();
+            } else if (hadPrevious && reopenForUndo()) {
                 // The side file on disk still holds the old entry (it is replaced whole or
                 // not at all); only the row is put back.
                 std::unique_ptr<OGRFeature> back(OGRFeature::CreateFeature(layer_->GetLayerDefn()));
@@ -635,8 +645,9 @@ void MapInfoTable::DeleteRow(int key)
         materialize();
     if (batch_ > 0)
         stageIfDue();
-    reopenIfDue();
+    reopenIfDue(HandleWrites::Changed);
     QuietGdalErrors errors;
+    handleWrites(HandleWrites::Changed);
     if (layer_->DeleteFeature(key) != OGRERR_NONE || errors.Failed()) {
         mirrors_ = false;
         throw MapEngineError(describeFailure(QStringLiteral("Удалить запись")));

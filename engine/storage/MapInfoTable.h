@@ -216,10 +216,17 @@ private:
     GDALDataset* openStage(const QString& tab) const;
     void commitStage();
     void dropStage();
-    // GDAL's MapInfo writer (3.6) can break a table when a text object it wrote is followed by
-    // writes that move other objects to other blocks: text strings of untouched rows end up
-    // overwritten. A handle that wrote a text is closed and opened again before the next write.
-    void reopenIfDue();
+    // GDAL's MapInfo writer (3.6) breaks a table when a handle that has written goes on to
+    // rewrite or delete rows: text strings of untouched rows end up overwritten, objects are
+    // lost. Rows added one after another through one handle are written soundly. So a handle is
+    // closed and opened again before a rewrite or delete once it has written anything, and
+    // before an addition once it has rewritten or deleted anything.
+    enum class HandleWrites { None, Added, Changed };
+    void reopenIfDue(HandleWrites next);
+    void handleWrites(HandleWrites done);
+    std::unique_ptr<OGRFeature> forHandle(const OGRFeature& row) const;
+    // Makes the handle ready to undo a write that failed half way; false when there is none.
+    bool reopenForUndo();
     void saveSide();
     void load();
     void loadInOrder(const QuietGdalErrors& errors, qint64 keyLimit, double tolerance, qint64 recordCount);
@@ -310,8 +317,8 @@ private:
     int stageAt_ = 0;
     std::unique_ptr<OverlayFolder> stage_;
     QString stagedTab_;
-    // The handle wrote a text object (see reopenIfDue).
-    bool reopenDue_ = false;
+    // What the handle has written since it was opened (see reopenIfDue).
+    HandleWrites handleWrites_ = HandleWrites::None;
     // See MatchesFiles: the grid the .map keeps coordinates on, whether memory still mirrors the
     // files, whether they were written since they were last stamped, and the stamps.
     std::optional<MapInfoTabHeader::MapGrid> grid_;

@@ -349,9 +349,10 @@ GDALDataset* MapInfoTable::openStage(const QString& tab) const
     return ds;
 }
 
-void MapInfoTable::reopenIfDue()
+void MapInfoTable::reopenIfDue(HandleWrites next)
 {
-    if (!reopenDue_)
+    if (handleWrites_ == HandleWrites::None ||
+        (handleWrites_ == HandleWrites::Added && next == HandleWrites::Added))
         return;
     QuietGdalErrors errors;
     if (layer_ && (layer_->SyncToDisk() != OGRERR_NONE || errors.Failed())) {
@@ -360,7 +361,7 @@ void MapInfoTable::reopenIfDue()
     }
     closeDataset();
     // Without a handle the next write tries again.
-    reopenDue_ = true;
+    handleWrites_ = HandleWrites::Changed;
     if (stage_) {
         ds_ = openStage(stagedTab_);
         if (ds_ == nullptr)
@@ -369,7 +370,33 @@ void MapInfoTable::reopenIfDue()
     } else {
         openDataset(); // throws with the reason
     }
-    reopenDue_ = false;
+    handleWrites_ = HandleWrites::None;
+}
+
+void MapInfoTable::handleWrites(HandleWrites done)
+{
+    if (handleWrites_ != HandleWrites::Changed)
+        handleWrites_ = done;
+}
+
+bool MapInfoTable::reopenForUndo()
+{
+    try {
+        reopenIfDue(HandleWrites::Changed);
+    } catch (const MapEngineError&) {
+        // The write's own failure is what the caller hears about.
+        return false;
+    }
+    handleWrites(HandleWrites::Changed);
+    return layer_ != nullptr;
+}
+
+std::unique_ptr<OGRFeature> MapInfoTable::forHandle(const OGRFeature& row) const
+{
+    std::unique_ptr<OGRFeature> f(OGRFeature::CreateFeature(layer_->GetLayerDefn()));
+    f->SetFrom(&row);
+    f->SetFID(row.GetFID());
+    return f;
 }
 
 void MapInfoTable::commitStage()

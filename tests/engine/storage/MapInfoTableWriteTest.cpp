@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <utime.h>
@@ -121,6 +122,66 @@ int BatchWriterRole(const QString& Arg)
 }
 
 const testsupport::RoleRegistration BatchWriterRegistration("batch-writer", &BatchWriterRole);
+
+// Numbered points of a catalogue as GDAL adds them one by one to an open table (the layout its
+// writer builds in place): per quarter of 50 plots four symbols at its corners, then per plot six
+// texts beside its corners, eight symbols of its land uses and four of a restriction, 18 rows a
+// plot. A row's value n is its number, and a text's caption too.
+struct NumberedPoints {
+    int QuarterRows = 0;
+    int Rows = 0;
+    int RowOf(int plot, int index) const { return QuarterRows + 18 * plot + index; }
+    // Plot i's six corners; its texts stand at the corners + (1, 1).
+    static std::vector<Point> Corners(int i)
+    {
+        const int q = i / 50, j = i % 50;
+        const double x = 500000 + q * 400 + (j % 10) * 40, y = 500000 + (j / 10) * 40;
+        return {{x + 5, y + 5}, {x + 5, y + 35}, {x + 20, y + 38}, {x + 35, y + 35}, {x + 35, y + 5}, {x + 20, y + 2}};
+    }
+};
+
+NumberedPoints addNumberedPoints(const QString& path, int plots)
+{
+    MapInfoTable::Create(path, {{QStringLiteral("n"), FieldType::Integer, 0, 0, false}},
+                         CoordSys::NonEarth(7, Rectangle(400000, 400000, 2000000, 2000000)));
+    NumberedPoints points;
+    GDALDataset* ds = static_cast<GDALDataset*>(
+        GDALOpenEx(path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr));
+    EXPECT_NE(ds, nullptr);
+    if (ds == nullptr)
+        return points;
+    OGRLayer* layer = ds->GetLayer(0);
+    int name = 0;
+    const auto add = [&](Point p, bool text) {
+        OGRFeature f(layer->GetLayerDefn());
+        f.SetField(0, ++name);
+        OGRPoint point(p.X + (text ? 1 : 0), p.Y + (text ? 1 : 0));
+        f.SetGeometry(&point);
+        f.SetStyleString(text ? QStringLiteral("LABEL(t:\"%1\",a:0,s:2g,c:#000000,p:1,f:\"Arial\")")
+                                    .arg(name)
+                                    .toUtf8()
+                                    .constData()
+                              : "SYMBOL(id:\"mapinfo-sym-35,ogr-sym-10\",c:#ff0000,s:12pt)");
+        EXPECT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+    };
+    for (int q = 0; q * 50 < plots; ++q)
+        for (Point p : {Point(500000.0 + q * 400, 500000), Point(500000.0 + q * 400, 500200),
+                        Point(500400.0 + q * 400, 500200), Point(500400.0 + q * 400, 500000)})
+            add(p, false);
+    for (int i = 0; i < plots; ++i) {
+        const std::vector<Point> c = NumberedPoints::Corners(i);
+        for (const Point& p : c)
+            add(p, true);
+        for (int k : {0, 1, 2, 5, 5, 2, 3, 4})
+            add(c[size_t(k)], false);
+        for (Point p : {Point(c[3].X - 5, c[3].Y - 5), Point(c[3].X - 5, c[3].Y), c[3], Point(c[3].X, c[3].Y - 5)})
+            add(p, false);
+    }
+    GDALClose(ds);
+    points.QuarterRows = 4 * ((plots + 49) / 50);
+    points.Rows = points.QuarterRows + 18 * plots;
+    return points;
+}
 
 } // namespace
 
@@ -1137,81 +1198,107 @@ TEST(MapInfoTableWrite, ATextWrittenAgainBeforeMovedSymbolsLeavesEveryRowReadabl
 {
     testsupport::ScratchDir dir;
     const QString path = dir.file(QStringLiteral("точки.tab"));
-    MapInfoTable::Create(path, {{QStringLiteral("n"), FieldType::Integer, 0, 0, false}},
-                         CoordSys::NonEarth(7, Rectangle(400000, 400000, 2000000, 2000000)));
-    struct Corner {
-        double X, Y;
-    };
-    // Plot i of 50 a quarter: six corners; its texts stand at the corners + (1, 1).
-    const auto corners = [](int i) {
-        const int q = i / 50, j = i % 50;
-        const double x = 500000 + q * 400 + (j % 10) * 40, y = 500000 + (j / 10) * 40;
-        return std::vector<Corner>{{x + 5, y + 5},   {x + 5, y + 35}, {x + 20, y + 38},
-                                   {x + 35, y + 35}, {x + 35, y + 5}, {x + 20, y + 2}};
-    };
     const int plots = 1000;
-    {
-        GDALDataset* ds = static_cast<GDALDataset*>(GDALOpenEx(
-            path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr));
-        ASSERT_NE(ds, nullptr);
-        OGRLayer* layer = ds->GetLayer(0);
-        int name = 0;
-        const auto add = [&](Corner p, bool text) {
-            OGRFeature f(layer->GetLayerDefn());
-            f.SetField(0, ++name);
-            OGRPoint point(p.X + (text ? 1 : 0), p.Y + (text ? 1 : 0));
-            f.SetGeometry(&point);
-            f.SetStyleString(text ? QStringLiteral("LABEL(t:\"%1\",a:0,s:2g,c:#000000,p:1,f:\"Arial\")")
-                                        .arg(name)
-                                        .toUtf8()
-                                        .constData()
-                                  : "SYMBOL(id:\"mapinfo-sym-35,ogr-sym-10\",c:#ff0000,s:12pt)");
-            EXPECT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
-        };
-        for (int q = 0; q * 50 < plots; ++q)
-            for (Corner p : {Corner{500000.0 + q * 400, 500000}, Corner{500000.0 + q * 400, 500200},
-                             Corner{500400.0 + q * 400, 500200}, Corner{500400.0 + q * 400, 500000}})
-                add(p, false);
-        for (int i = 0; i < plots; ++i) {
-            const std::vector<Corner> c = corners(i);
-            for (const Corner& p : c)
-                add(p, true);
-            for (int k : {0, 1, 2, 5, 5, 2, 3, 4})
-                add(c[size_t(k)], false);
-            for (Corner p : {Corner{c[3].X - 5, c[3].Y - 5}, Corner{c[3].X - 5, c[3].Y}, c[3],
-                             Corner{c[3].X, c[3].Y - 5}})
-                add(p, false);
-        }
-        GDALClose(ds);
-    }
-    const int quarterRows = 4 * ((plots + 49) / 50);
-    const auto rowOf = [&](int plot, int index) { return quarterRows + 18 * plot + index; };
+    const NumberedPoints points = addNumberedPoints(path, plots);
 
     auto t = MapInfoTable::Open(path, true);
     std::vector<int> written;
     Record r;
-    ASSERT_TRUE(t->ReadRow(rowOf(598, 6), r));
-    t->UpdateRow(rowOf(598, 6), r); // the text as it was
-    written.push_back(rowOf(598, 6));
+    ASSERT_TRUE(t->ReadRow(points.RowOf(598, 6), r));
+    t->UpdateRow(points.RowOf(598, 6), r); // the text as it was
+    written.push_back(points.RowOf(598, 6));
     // Corner 4 of the land use and of the restriction, moved 1 m east, in plots along a row.
     for (int plot : {598, 640, 642, 644, 646, 648, 690, 692})
         for (int index : {13, 17}) {
             if (plot == 598 && index == 17)
                 continue;
-            ASSERT_TRUE(t->ReadRow(rowOf(plot, index), r));
+            ASSERT_TRUE(t->ReadRow(points.RowOf(plot, index), r));
             r.Geometry.Anchor.X += 1;
-            t->UpdateRow(rowOf(plot, index), r);
-            written.push_back(rowOf(plot, index));
+            t->UpdateRow(points.RowOf(plot, index), r);
+            written.push_back(points.RowOf(plot, index));
         }
     t.reset();
 
     std::unique_ptr<MapInfoTable> fresh;
     ASSERT_NO_THROW(fresh = MapInfoTable::Open(path, false));
-    ASSERT_EQ(fresh->RowCount(), quarterRows + 18 * plots);
-    ASSERT_TRUE(fresh->ReadRow(rowOf(598, 6), r));
-    EXPECT_EQ(r.Geometry.Caption, QString::number(rowOf(598, 6)));
-    ASSERT_TRUE(fresh->ReadRow(rowOf(640, 13), r));
-    const std::vector<Corner> c = corners(640);
+    ASSERT_EQ(fresh->RowCount(), points.Rows);
+    ASSERT_TRUE(fresh->ReadRow(points.RowOf(598, 6), r));
+    EXPECT_EQ(r.Geometry.Caption, QString::number(points.RowOf(598, 6)));
+    ASSERT_TRUE(fresh->ReadRow(points.RowOf(640, 13), r));
+    const std::vector<Point> c = NumberedPoints::Corners(640);
     EXPECT_NEAR(r.Geometry.Anchor.X, c[3].X + 1, 1e-6);
     EXPECT_NEAR(r.Geometry.Anchor.Y, c[3].Y, 1e-6);
+}
+
+// Rows added, rewritten (moved or as they were) and deleted in a seeded order through one open
+// table, texts and symbols mixed, every write brought to the files at once. GDAL's writer broke
+// such a table whenever a handle that had written went on to rewrite or delete a row, texts or
+// not (rows lost, "Failed reading text string"). Every row reads back from the files as the
+// table held it.
+TEST(MapInfoTableWrite, RowsAddedRewrittenAndDeletedInAnyOrderAllReadBackAsWritten)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("точки.tab"));
+    const int plots = 200;
+    const NumberedPoints points = addNumberedPoints(path, plots);
+
+    auto t = MapInfoTable::Open(path, true);
+    std::mt19937 random(20261214);
+    const auto uniform = [&](double from, double to) {
+        return from + (to - from) * double(random() - random.min()) / double(random.max() - random.min());
+    };
+    int n = 100000;
+    int added = 0, rewritten = 0, deleted = 0;
+    for (int op = 0; op < 1000; ++op) {
+        const double kind = uniform(0, 1);
+        if (kind < 0.6) {
+            const std::vector<Point> c = NumberedPoints::Corners(int(random() % unsigned(plots)));
+            const Point at = c[random() % c.size()];
+            GeometryData g = symbolAt(at.X + uniform(-2, 2), at.Y + uniform(-2, 2));
+            if (uniform(0, 1) < 0.45) {
+                g.Type = FeatureType::Text;
+                g.Caption = QString::number(n + 1);
+                g.TextHeight = 2;
+            }
+            ASSERT_NO_THROW(t->AddRow(record(g, {++n}))) << "write " << op;
+            ++added;
+            continue;
+        }
+        const int key = 1 + int(random() % unsigned(t->RowCount()));
+        Record r;
+        if (!t->ReadRow(key, r))
+            continue; // deleted
+        if (kind < 0.95) {
+            if (uniform(0, 1) < 0.7)
+                r.Geometry.Anchor = Point(r.Geometry.Anchor.X + uniform(-3, 3), r.Geometry.Anchor.Y + uniform(-3, 3));
+            ASSERT_NO_THROW(t->UpdateRow(key, r)) << "write " << op;
+            ++rewritten;
+        } else {
+            ASSERT_NO_THROW(t->DeleteRow(key)) << "write " << op;
+            ++deleted;
+        }
+    }
+    ASSERT_GT(added, 500);
+    ASSERT_GT(rewritten, 250);
+    ASSERT_GT(deleted, 20);
+
+    std::unique_ptr<MapInfoTable> fresh;
+    ASSERT_NO_THROW(fresh = MapInfoTable::Open(path, false));
+    ASSERT_EQ(fresh->RowCount(), points.Rows + added);
+    int live = 0;
+    for (int key = 1; key <= t->RowCount(); ++key) {
+        Record want, got;
+        const bool kept = t->ReadRow(key, want);
+        ASSERT_EQ(fresh->ReadRow(key, got), kept) << "row " << key;
+        if (!kept)
+            continue;
+        ++live;
+        EXPECT_EQ(got.Geometry.Type, want.Geometry.Type) << "row " << key;
+        EXPECT_EQ(got.Geometry.Caption, want.Geometry.Caption) << "row " << key;
+        // A text's anchor comes back from its box, within a step or two of the table's grid.
+        EXPECT_NEAR(got.Geometry.Anchor.X, want.Geometry.Anchor.X, 1e-3) << "row " << key;
+        EXPECT_NEAR(got.Geometry.Anchor.Y, want.Geometry.Anchor.Y, 1e-3) << "row " << key;
+        EXPECT_EQ(got.Values.value(0), want.Values.value(0)) << "row " << key;
+    }
+    EXPECT_EQ(live, points.Rows + added - deleted);
 }
