@@ -252,8 +252,11 @@ void MapRenderer::startLayer()
     job_->LayerStyle = layer.Style();
     // Centres of regions go through the geometry library, which helpers leave alone.
     if (job_->Proj->IsLinear() && !layer.ShowCentroids() && layer.Table()->Storage->ReadsInParallel() &&
-        canDrawInRuns())
+        canDrawInRuns()) {
         job_->Threads = DrawThreads::For(job_->Keys.size());
+        if (job_->Threads == 1)
+            job_->Strips = DrawThreads::StripsFor(job_->Keys.size(), map_.Height());
+    }
     const LabelProperties& lp = layer.LabelProperties();
     const double zoom = map_.Zoom();
     if (drawLabels_ && layer.AutoLabel() && lp.Visible() && !lp.DataField().isEmpty() &&
@@ -368,6 +371,16 @@ bool MapRenderer::Step(int budgetMs)
                         return false;
                     continue;
                 }
+                if (job.Strips > 1 && job.Stops < 3) {
+                    const size_t from = job.Pos;
+                    drawInStrips(job, job.Keys.size());
+                    if (job.Pos > from) {
+                        if (clock.elapsed() >= budgetMs)
+                            return false;
+                        continue;
+                    }
+                    // the object at Pos is drawn by this thread alone
+                }
                 const int key = job.Keys[job.Pos++];
                 if (!readRow(job, key, r, job.Labels))
                     continue;
@@ -383,9 +396,11 @@ bool MapRenderer::Step(int budgetMs)
         if (clock.elapsed() >= budgetMs && layerIndex_ < order_.size())
             return false;
     }
-    // Helpers end with the render; so do their pictures.
-    crew_.reset();
+    // Helpers wait for the next render, with the runs' pictures.
+    if (crew_)
+        crew_->Canvases = std::move(canvases_);
     canvases_.clear();
+    Crew::Keep(std::move(crew_));
     labels_.Draw(*painter_, style_);
     ThemePainter::DrawLegends(*painter_, map_);
     painter_->restore();

@@ -16,9 +16,14 @@
 // for pixel, as drawing on one thread: runs take only objects drawn in opaque pixels (regions,
 // polylines, vector symbols; a run stops at any other object and the next batch starts there),
 // bands are moved by whole rows only, and labels are collected on the calling thread in key
-// order. Helpers only read the table, and every batch ends before a step returns, so nothing
-// changes a table while they draw. Tables that cannot be read from several threads at once,
-// and layers whose points go through a datum transformation to be shown, are drawn on one.
+// order. A layer with too few objects in view for runs (a zoomed-in window: few objects, many
+// pixels each) is drawn in strips instead: every thread takes a strip of the picture's rows and
+// draws, in key order, the objects whose ink reaches it into a picture of its own that holds
+// those objects whole (moved by whole rows, as a band), then copies its strip back. Helpers only
+// read the table, and every batch ends before a step returns, so nothing changes a table while
+// they draw; between renders the helper threads wait for the next one. Tables that cannot be
+// read from several threads at once, and layers whose points go through a datum transformation
+// to be shown, are drawn on one.
 //
 // Selection highlight (the engine's own style): selected regions get a blue diagonal hatch and a
 // 2-pixel blue outline, lines a 3-pixel blue line under their own, symbols and texts a blue frame.
@@ -65,18 +70,21 @@ public:
     explicit MapRenderer(Map& map);
     ~MapRenderer();
 
-    // How many threads draw a layer: one a core, and none for fewer than MinKeys keys of the
-    // layer each (by default). Tests set other figures for a scope.
+    // How many threads draw a layer in runs: one a core, and none for fewer than MinKeys keys of
+    // the layer each; a layer too small for runs is drawn in strips, by as many threads as have
+    // MinStripKeys keys each (by default). Tests set other figures for a scope.
     class DrawThreads {
     public:
-        DrawThreads(int threads, int minKeys);
+        DrawThreads(int threads, int minKeys, int minStripKeys = DefaultMinStripKeys);
         ~DrawThreads();
         DrawThreads(const DrawThreads&) = delete;
         DrawThreads& operator=(const DrawThreads&) = delete;
         static int For(size_t keys);
+        static int StripsFor(size_t keys, int rows);
+        static constexpr int DefaultMinKeys = 2048, DefaultMinStripKeys = 48;
 
     private:
-        int threads_, minKeys_;
+        int threads_, minKeys_, minStripKeys_;
     };
 
     void SetUserDraw(UserDrawFn fn) { userDraw_ = std::move(fn); }
@@ -90,8 +98,8 @@ public:
     void Begin(QPainter* painter, const QRectF& target);
     bool Step(int budgetMs);
     bool Done() const { return done_; }
-    // Objects drawn by the last render (all layers), and how many of them in runs that were laid
-    // over the picture (see above).
+    // Objects drawn by the last render (all layers), and how many of them in runs or strips that
+    // were laid over the picture (see above).
     int DrawnCount() const { return drawn_; }
     int HelperDrawnCount() const { return helperDrawn_; }
     // Labels shown by the last completed render, in drawing order.
@@ -104,15 +112,24 @@ public:
 private:
     struct Job;
     struct Run;
+    struct Piece;
     class Canvas;
     class Crew;
+    enum class Ink { None, Rows, Unknown, NotOpaque };
     void startLayer();
     void finishLayer();
     // Whether the painter's picture can take runs drawn by helpers.
     bool canDrawInRuns() const;
     // Draws keys [Pos, end) of the job in runs on several threads (see the class comment).
     void drawInRuns(Job& job, size_t end);
-    bool prepareRuns(Job& job);
+    // Draws keys [Pos, end) of the job in strips of the picture (see the class comment), up to
+    // the first object only this thread can draw.
+    void drawInStrips(Job& job, size_t end);
+    // The helpers' drawing state and threads for `threads` threads in all; false when they cannot start.
+    bool prepareHelpers(int threads);
+    // The rows of the picture an object's ink may reach (Ink::Rows), unless it draws nothing
+    // (None), has no points to tell (Unknown) or is not drawn in opaque pixels only (NotOpaque).
+    Ink inkRows(const Job& job, const GeometryData& g, const Style& s, double& top, double& bottom) const;
     void drawRun(Job& job, Run& run, const QSize& picture,
                  const std::function<std::unique_ptr<Canvas>()>& take,
                  const std::function<void(QPainter&)>& setUp, bool collect);

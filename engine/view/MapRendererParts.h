@@ -38,6 +38,8 @@ struct MapRenderer::Job {
     // at an object that only this thread can draw.
     int Threads = 1;
     int Stops = 0;
+    // Threads that draw it in strips of the picture (1: not in strips).
+    int Strips = 1;
 };
 
 // A run's picture: a band of rows of the target, transparent, over memory kept from batch to
@@ -51,6 +53,7 @@ public:
     // The picture for `rows` rows of `width` pixels; false when there is no memory for it.
     bool Take(int width, int rows);
     QImage& Image() { return image_; }
+    size_t Capacity() const { return capacity_; } // pixels
     uchar* Bits() const { return reinterpret_cast<uchar*>(mem_); }
     qsizetype Line() const { return image_.bytesPerLine(); }
 
@@ -72,27 +75,51 @@ struct MapRenderer::Run {
     bool Done = false; // drawn (under the batch's lock)
 };
 
-// Helper threads kept for a render: they wait between batches (a stepwise render returns to
-// the event loop between its steps) and end with the render.
+// An object of a batch drawn in strips: its row, and the rows of the picture its ink reaches.
+struct MapRenderer::Piece {
+    Record Row;
+    double Top = 0, Bottom = 0;
+    bool Read = false;
+    bool Whole = false; // reach unknown or far past the picture: its strips take the picture's rows
+};
+
+// Helper threads: they wait between batches (a stepwise render returns to the event loop
+// between its steps), and between renders one crew waits for the next render, with the
+// pictures of its runs and strips, so that a render starts no threads and, on a picture of the
+// size drawn before, takes no fresh memory (whose first stroke costs a page fault a page).
 class MapRenderer::Crew {
 public:
     explicit Crew(int helpers); // throws std::system_error when a thread cannot start
     ~Crew();
     Crew(const Crew&) = delete;
     Crew& operator=(const Crew&) = delete;
+    // The crew that waits for a render if it has at least `helpers` helpers, else a new one.
+    static std::unique_ptr<Crew> Take(int helpers);
+    // Keeps the crew for the next render (the pictures of its runs and strips only while they
+    // are small).
+    static void Keep(std::unique_ptr<Crew> crew);
     int Helpers() const { return int(threads_.size()); }
-    // Calls work(i) on helper i (1..Helpers) and work(0) on this thread; returns when every call
-    // has returned. The work must not throw.
-    void Run(const std::function<void(int)>& work);
+    // Calls work(0) on this thread and work(i) on each of helpers 1..threads-1 that wakes before
+    // work(0) has returned; returns when every call has returned. So work(0) must do whatever
+    // no helper took (the work is shared out as it goes), and the work must not throw.
+    void Run(const std::function<void(int)>& work, int threads);
+    // The strips' pictures, one a thread, and the runs' pictures (all clear) kept from render
+    // to render.
+    std::vector<std::vector<quint32>> StripMemory;
+    std::vector<std::unique_ptr<Canvas>> Canvases;
 
 private:
     void loop(int index);
     void stop();
+    static std::mutex& idleLock();
+    static std::unique_ptr<Crew>& idle();
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     const std::function<void(int)>* work_ = nullptr;
+    int working_ = 0;   // the threads that may take part in the work
+    bool open_ = false; // helpers may still join the work
     unsigned long generation_ = 0;
-    int busy_ = 0;
+    int busy_ = 0; // helpers at the work
     bool quit_ = false;
     std::vector<std::thread> threads_;
 };

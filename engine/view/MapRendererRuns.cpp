@@ -14,19 +14,28 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <sys/mman.h>
 
 namespace engine {
 
 namespace {
 std::atomic<int> gDrawThreads{0}; // 0: one a core
-std::atomic<int> gMinKeysPerThread{2048};
+std::atomic<int> gMinKeysPerThread{MapRenderer::DrawThreads::DefaultMinKeys};
+std::atomic<int> gMinStripKeysPerThread{MapRenderer::DrawThreads::DefaultMinStripKeys};
 
 // Keys of a run: at least a few threads' worth of runs in a batch, so that a thread slowed by
 // other work holds up little, and few rows waiting to be drawn at any time.
 constexpr size_t kMinRunKeys = 32;
 constexpr size_t kMaxRunKeys = 256;
 constexpr size_t kRunsPerThread = 4;
+// Strips: at least this many rows of the picture a thread, and at most this many keys a batch
+// (their rows are held until the batch is drawn).
+constexpr int kMinStripRows = 32;
+constexpr size_t kStripBatchKeys = 2048;
+// Points farther than this past the picture take other ways through the rasterizer: what reaches
+// them is drawn on the picture's own rows.
+constexpr double kFar = 30000;
 
 // Whether an object is drawn in opaque pixels only (no antialiased glyphs, no pictures with
 // partly transparent pixels): such objects drawn into a transparent picture and laid over the
@@ -128,6 +137,28 @@ void layOver(uchar* target, qsizetype targetLine, uchar* canvas, qsizetype canva
     }
 }
 
+// The painter state the pictures of runs and strips are drawn with: the target painter's, as
+// Begin set it (read before any helper starts).
+struct PainterState {
+    explicit PainterState(const QPainter& p)
+        : Hints(p.renderHints()), BrushOrigin(p.brushOrigin()), Mode(p.backgroundMode()),
+          Background(p.background())
+    {
+    }
+    void Apply(QPainter& p) const
+    {
+        p.setRenderHints(Hints);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setBrushOrigin(BrushOrigin);
+        p.setBackgroundMode(Mode);
+        p.setBackground(Background);
+    }
+    QPainter::RenderHints Hints;
+    QPointF BrushOrigin;
+    Qt::BGMode Mode;
+    QBrush Background;
+};
+
 void clearRows(uchar* canvas, qsizetype canvasLine, int width, int y0, int y1)
 {
     for (int y = y0; y < y1; ++y) {
@@ -141,8 +172,9 @@ void clearRows(uchar* canvas, qsizetype canvasLine, int width, int y0, int y1)
 
 // ---------------------------------------------------------------- DrawThreads
 
-MapRenderer::DrawThreads::DrawThreads(int threads, int minKeys)
-    : threads_(gDrawThreads.exchange(threads)), minKeys_(gMinKeysPerThread.exchange(minKeys))
+MapRenderer::DrawThreads::DrawThreads(int threads, int minKeys, int minStripKeys)
+    : threads_(gDrawThreads.exchange(threads)), minKeys_(gMinKeysPerThread.exchange(minKeys)),
+      minStripKeys_(gMinStripKeysPerThread.exchange(minStripKeys))
 {
 }
 
@@ -150,15 +182,28 @@ MapRenderer::DrawThreads::~DrawThreads()
 {
     gDrawThreads.store(threads_);
     gMinKeysPerThread.store(minKeys_);
+    gMinStripKeysPerThread.store(minStripKeys_);
 }
+
+namespace {
+int mostDrawThreads()
+{
+    const int most = gDrawThreads.load();
+    return most > 0 ? most : int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+}
+} // namespace
 
 int MapRenderer::DrawThreads::For(size_t keys)
 {
-    int most = gDrawThreads.load();
-    if (most <= 0)
-        most = int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
     const size_t minKeys = size_t(std::max(1, gMinKeysPerThread.load()));
-    return int(std::clamp<size_t>(keys / minKeys, 1, size_t(most)));
+    return int(std::clamp<size_t>(keys / minKeys, 1, size_t(mostDrawThreads())));
+}
+
+int MapRenderer::DrawThreads::StripsFor(size_t keys, int rows)
+{
+    const size_t minKeys = size_t(std::max(1, gMinStripKeysPerThread.load()));
+    const size_t most = std::min(size_t(mostDrawThreads()), size_t(std::max(1, rows / kMinStripRows)));
+    return int(std::clamp<size_t>(keys / minKeys, 1, most));
 }
 
 // ---------------------------------------------------------------- Canvas
@@ -219,17 +264,69 @@ void MapRenderer::Crew::stop()
     threads_.clear();
 }
 
-void MapRenderer::Crew::Run(const std::function<void(int)>& work)
+namespace {
+// Pictures kept with a waiting crew: at most this many pixels of strips and as many of runs.
+constexpr size_t kKeptPixels = size_t(16) << 20;
+} // namespace
+
+std::unique_ptr<MapRenderer::Crew> MapRenderer::Crew::Take(int helpers)
+{
+    std::unique_ptr<Crew> crew;
+    {
+        std::lock_guard<std::mutex> lock(idleLock());
+        crew = std::move(idle());
+    }
+    if (crew && crew->Helpers() >= helpers)
+        return crew;
+    crew.reset();
+    return std::make_unique<Crew>(helpers);
+}
+
+void MapRenderer::Crew::Keep(std::unique_ptr<Crew> crew)
+{
+    if (!crew)
+        return;
+    size_t strips = 0, runs = 0;
+    for (const std::vector<quint32>& memory : crew->StripMemory)
+        strips += memory.size();
+    for (const std::unique_ptr<Canvas>& c : crew->Canvases)
+        runs += c->Capacity();
+    if (strips > kKeptPixels)
+        crew->StripMemory.clear();
+    if (runs > kKeptPixels)
+        crew->Canvases.clear();
+    std::lock_guard<std::mutex> lock(idleLock());
+    // The larger crew waits (the other ends when it goes out of scope, after the lock).
+    if (!idle() || idle()->Helpers() < crew->Helpers())
+        std::swap(idle(), crew);
+}
+
+std::mutex& MapRenderer::Crew::idleLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::unique_ptr<MapRenderer::Crew>& MapRenderer::Crew::idle()
+{
+    static std::unique_ptr<Crew> crew;
+    return crew;
+}
+
+void MapRenderer::Crew::Run(const std::function<void(int)>& work, int threads)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         work_ = &work;
-        busy_ = int(threads_.size());
+        working_ = threads;
+        open_ = true;
         ++generation_;
     }
     wake_.notify_all();
     work(0);
+    // Helpers that wake from now on find the work done and leave it alone; those at it finish.
     std::unique_lock<std::mutex> lock(mutex_);
+    open_ = false;
     done_.wait(lock, [&] { return busy_ == 0; });
     work_ = nullptr;
 }
@@ -245,7 +342,10 @@ void MapRenderer::Crew::loop(int index)
             if (quit_)
                 return;
             seen = generation_;
+            if (!open_ || index >= working_)
+                continue;
             work = work_;
+            ++busy_;
         }
         (*work)(index);
         std::lock_guard<std::mutex> lock(mutex_);
@@ -285,14 +385,18 @@ void MapRenderer::drawRow(Job& job, QPainter& p, const Record& r)
         drawDecorations(p, r.Geometry, *job.L, *job.Proj);
 }
 
-bool MapRenderer::prepareRuns(Job& job)
+bool MapRenderer::prepareHelpers(int threads)
 {
     // Made here, before any helper starts: the helpers' own pens, brushes and buffers, and
     // their threads.
-    const int helpers = job.Threads - 1;
+    const int helpers = threads - 1;
     try {
-        if (!crew_ || crew_->Helpers() != helpers)
-            crew_ = std::make_unique<Crew>(helpers);
+        if (!crew_ || crew_->Helpers() < helpers) {
+            crew_ = Crew::Take(helpers);
+            for (std::unique_ptr<Canvas>& c : crew_->Canvases)
+                canvases_.push_back(std::move(c));
+            crew_->Canvases.clear();
+        }
     } catch (const std::system_error&) {
         crew_.reset();
         return false;
@@ -314,14 +418,38 @@ bool MapRenderer::readRow(const Job& job, int key, Record& r, bool withValues)
     return withValues ? storage.ReadRow(key, r) : storage.ReadObject(key, r.Geometry, r.ObjectStyle);
 }
 
+MapRenderer::Ink MapRenderer::inkRows(const Job& job, const GeometryData& g, const Style& s, double& top,
+                                      double& bottom) const
+{
+    if (!opaqueInk(g, s))
+        return Ink::NotOpaque;
+    Rectangle b;
+    if (!pointExtent(g, b))
+        return g.Type == FeatureType::Null ? Ink::None : Ink::Unknown;
+    double y0 = 1e300, y1 = -1e300;
+    for (const Point& corner :
+         {Point(b.XMin, b.YMin), Point(b.XMax, b.YMin), Point(b.XMin, b.YMax), Point(b.XMax, b.YMax)}) {
+        const Point d = job.Proj->ToDisplay(corner);
+        const double y = view_.Map(d.X, d.Y).y();
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    // Node marks and direction arrows reach a few pixels past the points; a smoothed line bends
+    // out past them, by at most half its extent.
+    const double marks = job.L->ShowNodes() || job.L->ShowLineDirection() ? 8.0 : 0.0;
+    const double bend = g.Smooth ? (y1 - y0) / 2 + 1 : 0.0;
+    const double reach = inkReach(g, s, style_) + marks + bend;
+    top = y0 - reach;
+    bottom = y1 + reach;
+    return Ink::Rows;
+}
+
 void MapRenderer::drawRun(Job& job, Run& run, const QSize& picture,
                           const std::function<std::unique_ptr<Canvas>()>& take,
                           const std::function<void(QPainter&)>& setUp, bool collect)
 {
     // First how far the rows' ink reaches (and where the run stops), then the band of the
     // picture that holds it; the rows are read again to be drawn, so that few are held at once.
-    // Node marks and direction arrows reach a few pixels past the points.
-    const double marks = job.L->ShowNodes() || job.L->ShowLineDirection() ? 8.0 : 0.0;
     double top = 1e300, extentBottom = -1e300;
     bool unknown = false, any = false;
     Record r;
@@ -329,27 +457,17 @@ void MapRenderer::drawRun(Job& job, Run& run, const QSize& picture,
         if (!readRow(job, job.Keys[pos], r, false))
             continue;
         const Style& s = job.Override ? job.LayerStyle : r.ObjectStyle;
-        if (!opaqueInk(r.Geometry, s)) {
+        double y0 = 0, y1 = 0;
+        const Ink ink = inkRows(job, r.Geometry, s, y0, y1);
+        if (ink == Ink::NotOpaque) {
             run.Stop = pos;
             break;
         }
         any = true;
-        Rectangle b;
-        if (pointExtent(r.Geometry, b)) {
-            double y0 = 1e300, y1 = -1e300;
-            for (const Point& corner : {Point(b.XMin, b.YMin), Point(b.XMax, b.YMin), Point(b.XMin, b.YMax),
-                                        Point(b.XMax, b.YMax)}) {
-                const Point d = job.Proj->ToDisplay(corner);
-                const double y = view_.Map(d.X, d.Y).y();
-                y0 = std::min(y0, y);
-                y1 = std::max(y1, y);
-            }
-            // A smoothed line bends out past its points, by at most half its extent.
-            const double bend = r.Geometry.Smooth ? (y1 - y0) / 2 + 1 : 0.0;
-            const double reach = inkReach(r.Geometry, s, style_) + marks + bend;
-            top = std::min(top, y0 - reach);
-            extentBottom = std::max(extentBottom, y1 + reach);
-        } else if (r.Geometry.Type != FeatureType::Null) {
+        if (ink == Ink::Rows) {
+            top = std::min(top, y0);
+            extentBottom = std::max(extentBottom, y1);
+        } else if (ink == Ink::Unknown) {
             unknown = true;
         }
     }
@@ -360,7 +478,6 @@ void MapRenderer::drawRun(Job& job, Run& run, const QSize& picture,
     // the same whole number). Points far past the picture take other ways through the
     // rasterizer, so a run reaching far below it keeps the picture's own rows.
     const int width = picture.width(), height = std::min(map_.Height(), picture.height());
-    constexpr double kFar = 30000;
     run.Top = 0;
     int bottom = height;
     if (!unknown && std::isfinite(top) && std::isfinite(extentBottom) && extentBottom <= kFar) {
@@ -395,7 +512,7 @@ void MapRenderer::drawInRuns(Job& job, size_t end)
     const size_t n = end - job.Pos;
     const size_t length = std::clamp(n / (size_t(job.Threads) * kRunsPerThread), kMinRunKeys, kMaxRunKeys);
     const size_t count = (n + length - 1) / length;
-    if (count < 2 || !prepareRuns(job)) {
+    if (count < 2 || !prepareHelpers(job.Threads)) {
         job.Threads = 1; // this thread draws the layer alone
         return;
     }
@@ -410,17 +527,8 @@ void MapRenderer::drawInRuns(Job& job, size_t end)
     const QSize size = picture.size();
     uchar* const target = picture.bits();
     const qsizetype targetLine = picture.bytesPerLine();
-    const QPainter::RenderHints hints = painter_->renderHints();
-    const QPointF brushOrigin = painter_->brushOrigin();
-    const Qt::BGMode backgroundMode = painter_->backgroundMode();
-    const QBrush background = painter_->background();
-    const std::function<void(QPainter&)> setUp = [&](QPainter& p) {
-        p.setRenderHints(hints);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setBrushOrigin(brushOrigin);
-        p.setBackgroundMode(backgroundMode);
-        p.setBackground(background);
-    };
+    const PainterState state(*painter_);
+    const std::function<void(QPainter&)> setUp = [&](QPainter& p) { state.Apply(p); };
 
     // Runs' pictures come from the pool and go back to it once laid over (or cleared).
     std::mutex lock;
@@ -538,7 +646,7 @@ void MapRenderer::drawInRuns(Job& job, size_t end)
         for (size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1))
             drawOne(self, i);
     };
-    crew_->Run(work);
+    crew_->Run(work, job.Threads);
     layDone(); // every run is done: none is left waiting
 
     const size_t shortRun = firstShort.load();
@@ -559,6 +667,149 @@ void MapRenderer::drawInRuns(Job& job, size_t end)
     } else {
         job.Pos = end;
     }
+}
+
+void MapRenderer::drawInStrips(Job& job, size_t end)
+{
+    // Strips take the picture's edges for the edges of what is drawn: a picture larger than
+    // the map is drawn by this thread alone.
+    auto& picture = *static_cast<QImage*>(painter_->device());
+    if (picture.width() != map_.Width() || picture.height() != map_.Height()) {
+        job.Strips = 1;
+        return;
+    }
+    // First the rows are read (quickly, here) and the rows of the picture their ink reaches
+    // told; the batch stops at the first object only this thread can draw (or that cannot be
+    // read: this thread meets it again below).
+    end = std::min(end, job.Pos + kStripBatchKeys);
+    const bool collect = job.Labels && !labels_.Full();
+    std::vector<Piece> pieces;
+    pieces.reserve(end - job.Pos);
+    bool stopped = false;
+    for (size_t pos = job.Pos; pos < end && !stopped; ++pos) {
+        Piece& piece = pieces.emplace_back();
+        try {
+            piece.Read = readRow(job, job.Keys[pos], piece.Row, collect);
+        } catch (...) {
+            stopped = true;
+            break;
+        }
+        if (!piece.Read)
+            continue;
+        const Style& s = job.Override ? job.LayerStyle : piece.Row.ObjectStyle;
+        const Ink ink = inkRows(job, piece.Row.Geometry, s, piece.Top, piece.Bottom);
+        if (ink == Ink::NotOpaque) {
+            stopped = true;
+            break;
+        }
+        if (ink == Ink::None) {
+            piece.Top = 1e300; // it draws nothing: no strip takes it
+            piece.Bottom = -1e300;
+        }
+        piece.Whole = ink == Ink::Unknown || (ink == Ink::Rows && (piece.Top < -kFar || piece.Bottom > kFar));
+    }
+    if (stopped)
+        pieces.pop_back();
+    const size_t count = pieces.size();
+    const int threads = job.Strips;
+    if (count == 0) {
+        if (stopped)
+            ++job.Stops;
+        return;
+    }
+    if (!prepareHelpers(threads)) {
+        job.Strips = 1; // this thread draws the layer alone
+        return;
+    }
+
+    // Then every strip of rows is drawn by whichever thread takes it: in key order, the objects
+    // whose ink reaches the strip, into a picture of the thread's own that holds them whole (the
+    // picture's own rows where they cross its edges, so that every point moves by the same whole
+    // rows and no edge cuts them otherwise), over a copy of the strip; then the strip is copied
+    // back.
+    const int width = picture.width(), height = picture.height();
+    uchar* const target = picture.bits();
+    const qsizetype targetLine = picture.bytesPerLine();
+    const QImage::Format format = picture.format();
+    const PainterState state(*painter_);
+    const int strips = std::clamp(height / kMinStripRows, 1, threads);
+    std::atomic<int> nextStrip{0};
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(strips));
+    std::vector<std::vector<quint32>>& memories = crew_->StripMemory;
+    if (memories.size() < size_t(threads))
+        memories.resize(size_t(threads));
+    auto drawStrip = [&](int thread, int strip) {
+        const int s0 = int(qint64(height) * strip / strips), s1 = int(qint64(height) * (strip + 1) / strips);
+        auto reaches = [&](const Piece& piece) {
+            return piece.Read && (piece.Whole || (piece.Bottom >= s0 - 1 && piece.Top <= s1 + 1));
+        };
+        int top = s0, bottom = s1;
+        bool any = false;
+        for (const Piece& piece : pieces) {
+            if (!reaches(piece))
+                continue;
+            any = true;
+            if (piece.Whole) {
+                top = 0;
+                bottom = height;
+                break;
+            }
+            top = std::min(top, piece.Top < 0 ? 0 : int(std::floor(piece.Top)) - 1);
+            bottom = std::max(bottom, int(std::min(std::ceil(piece.Bottom) + 2, double(height))));
+        }
+        if (!any)
+            return;
+        top = std::max(top, 0);
+        // The picture is exactly the rows that hold the objects: the painting engine takes a
+        // picture's edges otherwise than edges of a clip inside it. Its memory is the thread's,
+        // kept from strip to strip.
+        const int rows = bottom - top;
+        std::vector<quint32>& memory = memories[size_t(thread)];
+        if (memory.size() < size_t(width) * size_t(rows))
+            memory.resize(size_t(width) * size_t(rows));
+        QImage canvas(reinterpret_cast<uchar*>(memory.data()), width, rows, qsizetype(width) * 4, format);
+        const size_t rowBytes = size_t(width) * 4;
+        for (int y = s0; y < s1; ++y)
+            std::memcpy(canvas.scanLine(y - top), target + y * targetLine, rowBytes);
+        MapRenderer& self = thread == 0 ? *this : *helpers_[size_t(thread - 1)];
+        {
+            QPainter p(&canvas);
+            state.Apply(p);
+            p.setWorldTransform(QTransform::fromTranslate(0, -top));
+            p.setClipRect(QRectF(0, 0, map_.Width(), map_.Height()));
+            for (const Piece& piece : pieces)
+                if (reaches(piece))
+                    self.drawRow(job, p, piece.Row);
+        }
+        for (int y = s0; y < s1; ++y)
+            std::memcpy(target + y * targetLine, canvas.constScanLine(y - top), rowBytes);
+    };
+    crew_->Run(
+        [&](int thread) {
+            for (int strip = nextStrip++; strip < strips; strip = nextStrip++) {
+                try {
+                    drawStrip(thread, strip);
+                } catch (...) {
+                    failures[size_t(strip)] = std::current_exception();
+                }
+            }
+        },
+        threads);
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
+
+    for (size_t i = 0; i < count; ++i) {
+        if (!pieces[i].Read)
+            continue;
+        ++drawn_;
+        ++helperDrawn_;
+        if (collect)
+            collectLabel(*job.L, job.Keys[job.Pos + i], pieces[i].Row, *job.Proj);
+    }
+    job.Pos += count;
+    if (stopped)
+        ++job.Stops;
 }
 
 } // namespace engine

@@ -1,5 +1,6 @@
-// Large layers drawn on several threads give the very picture one thread draws: every pixel, the
-// labels shown and the count of objects drawn.
+// Layers drawn on several threads, in runs of keys (large layers) or in strips of the picture
+// (few objects in view), give the very picture one thread draws: every pixel, the labels shown
+// and the count of objects drawn.
 #include "MapRenderTestUtil.h"
 
 #include <QTemporaryDir>
@@ -86,10 +87,13 @@ struct Picture {
     int Drawn = 0, ByHelpers = 0;
 };
 
+// How the layers are shared out between the threads.
+enum class Way { Runs, Strips };
+
 // Draws the map in one go, or in steps of `stepMs` (as the view does).
-Picture draw(Map& m, int threads, int stepMs = 0)
+Picture draw(Map& m, int threads, int stepMs = 0, Way way = Way::Runs)
 {
-    MapRenderer::DrawThreads scope(threads, 1);
+    MapRenderer::DrawThreads scope(threads, way == Way::Runs ? 1 : 1 << 30, way == Way::Runs ? 1 << 30 : 1);
     Picture out;
     out.Image = QImage(m.Width(), m.Height(), QImage::Format_ARGB32_Premultiplied);
     QPainter p(&out.Image);
@@ -109,9 +113,9 @@ Picture draw(Map& m, int threads, int stepMs = 0)
     return out;
 }
 
-void expectSamePicture(Map& m, int threads, int stepMs)
+void expectSamePicture(Map& m, int threads, int stepMs, Way way = Way::Runs)
 {
-    const Picture one = draw(m, 1, stepMs), many = draw(m, threads, stepMs);
+    const Picture one = draw(m, 1, stepMs), many = draw(m, threads, stepMs, way);
     EXPECT_EQ(one.ByHelpers, 0);
     EXPECT_GT(many.ByHelpers, many.Drawn / 4) << "helpers drew too little to show anything";
     EXPECT_EQ(many.Drawn, one.Drawn);
@@ -122,7 +126,8 @@ void expectSamePicture(Map& m, int threads, int stepMs)
     for (int y = 0; y < one.Image.height(); ++y)
         for (int x = 0; x < one.Image.width(); ++x)
             differ += one.Image.pixel(x, y) != many.Image.pixel(x, y);
-    EXPECT_EQ(differ, 0) << threads << " threads, steps of " << stepMs << " ms";
+    EXPECT_EQ(differ, 0) << threads << " threads, steps of " << stepMs << " ms, "
+                         << (way == Way::Runs ? "runs" : "strips");
 }
 
 } // namespace
@@ -140,8 +145,42 @@ TEST(MapRenderRuns, SeveralThreadsDrawTheSamePictureAsOne)
     labelledLayer(m, 3000);
     for (const Case& c : cases) {
         m.SetRotation(c.Rotation);
-        expectSamePicture(m, c.Threads, c.StepMs);
+        expectSamePicture(m, c.Threads, c.StepMs, Way::Runs);
+        expectSamePicture(m, c.Threads, c.StepMs, Way::Strips);
     }
+}
+
+TEST(MapRenderRuns, AZoomedInViewIsDrawnInStripsAsOneThreadDrawsIt)
+{
+    // A window on a few hundred of the objects, each tens of pixels across, so that most cross
+    // the edges of the strips; a region larger than the window and lines from far past it.
+    Map m;
+    standardView(m, 420, 380);
+    Layer& l = labelledLayer(m, 3000);
+    l.AddFeature(square(20, 25, 40, regionStyle(5, Green, Yellow, true, 2, 1)));
+    l.AddFeature(line({{-5000, -4000}, {5000, 4100}}, lineStyle(2, Red, 2)));
+    l.AddFeature(line({{40, -3000}, {41, 44}, {45, 42}}, lineStyle(5, Blue, 3)));
+    m.SetBounds(Rectangle(30, 30, 55, 52));
+    struct Case {
+        int Threads;
+        double Rotation;
+        int StepMs;
+    };
+    for (const Case& c : {Case{4, 0, 0}, Case{8, 0, 0}, Case{3, 30, 0}, Case{5, 0, 1}}) {
+        m.SetRotation(c.Rotation);
+        expectSamePicture(m, c.Threads, c.StepMs, Way::Strips);
+    }
+    // So few objects in view are too few for runs: by default they are drawn in strips.
+    m.SetRotation(0);
+    MapRenderer::DrawThreads scope(4, MapRenderer::DrawThreads::DefaultMinKeys);
+    QImage img(m.Width(), m.Height(), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&img);
+    MapRenderer r(m);
+    r.Render(p, QRectF(0, 0, m.Width(), m.Height()));
+    p.end();
+    EXPECT_GT(r.DrawnCount(), 100);
+    EXPECT_LT(r.DrawnCount(), 2048);
+    EXPECT_GT(r.HelperDrawnCount(), r.DrawnCount() / 2);
 }
 
 TEST(MapRenderRuns, MapInfoTableDrawnOnSeveralThreads)
@@ -167,7 +206,9 @@ TEST(MapRenderRuns, MapInfoTableDrawnOnSeveralThreads)
     // The copy has no names: its labels come from an expression of the object.
     copy.LabelProperties().SetDataField(QStringLiteral("\"X\" + Str$(Int(CentroidX(obj)))"));
     copy.SetAutoLabel(true);
-    expectSamePicture(m, 6, 0);
+    expectSamePicture(m, 6, 0, Way::Runs);
+    m.SetBounds(Rectangle(20, 20, 60, 56));
+    expectSamePicture(m, 6, 0, Way::Strips);
 }
 
 TEST(MapRenderRuns, PicturesOtherThanPlainImagesAreDrawnOnOneThread)
