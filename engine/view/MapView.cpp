@@ -12,10 +12,80 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
 
 namespace engine {
 
 namespace {
+
+// The memory of the views' pictures, kept from pictures gone for the next ones: a view draws a
+// new picture at every change, and the first stroke over fresh memory costs a page fault a
+// page, many milliseconds on a large picture. A few blocks of at most 64 MB are kept.
+class PictureMemory {
+public:
+    // A picture of w x h pixels (contents undefined) over kept memory when there is some.
+    static QImage Take(int w, int h)
+    {
+        const size_t bytes = size_t(w) * size_t(h) * 4;
+        Block* block = nullptr;
+        {
+            Kept& k = kept();
+            std::lock_guard<std::mutex> lock(k.Mutex);
+            std::vector<Block*>& kept = k.Blocks;
+            for (auto it = kept.begin(); it != kept.end(); ++it)
+                if ((*it)->Bytes == bytes) {
+                    block = *it;
+                    kept.erase(it);
+                    break;
+                }
+        }
+        if (!block) {
+            block = static_cast<Block*>(std::malloc(sizeof(Block) + bytes));
+            if (!block)
+                return QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+            block->Bytes = bytes;
+        }
+        return QImage(reinterpret_cast<uchar*>(block + 1), w, h, qsizetype(w) * 4,
+                      QImage::Format_ARGB32_Premultiplied, &giveBack, block);
+    }
+
+private:
+    struct alignas(64) Block {
+        size_t Bytes;
+    };
+    static constexpr size_t MaxBlocks = 3, MaxBytes = size_t(64) << 20;
+
+    // Called when the last copy of a picture goes.
+    static void giveBack(void* memory)
+    {
+        auto* block = static_cast<Block*>(memory);
+        {
+            Kept& k = kept();
+            std::lock_guard<std::mutex> lock(k.Mutex);
+            std::vector<Block*>& kept = k.Blocks;
+            if (block->Bytes <= MaxBytes) {
+                kept.push_back(block);
+                if (kept.size() <= MaxBlocks)
+                    return;
+                block = kept.front(); // the oldest goes
+                kept.erase(kept.begin());
+            }
+        }
+        std::free(block);
+    }
+    struct Kept {
+        std::mutex Mutex;
+        std::vector<Block*> Blocks;
+    };
+    // Never destroyed: a picture may go after the program's statics.
+    static Kept& kept()
+    {
+        static Kept* k = new Kept;
+        return *k;
+    }
+};
 
 int buttonCode(Qt::MouseButton b)
 {
@@ -759,7 +829,7 @@ void MapView::startRender()
     renderer_.reset();
     backPainter_.reset();
     const int w = std::max(1, map_->Width()), h = std::max(1, map_->Height());
-    back_ = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+    back_ = PictureMemory::Take(w, h);
     backPainter_ = std::make_unique<QPainter>(&back_);
     renderer_ = std::make_unique<MapRenderer>(*map_);
     renderer_->SetUserDraw([this](Layer& l, QPainter& p, const QRectF& r) {
