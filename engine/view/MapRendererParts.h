@@ -70,7 +70,7 @@ struct MapRenderer::Run {
     int Drawn = 0;
     int Top = 0;                              // the first row of the picture its band covers
     std::unique_ptr<Canvas> Band;             // its picture while it waits to be laid over
-    std::vector<std::pair<int, Record>> Rows; // the rows it drew, while their labels wait
+    std::vector<std::pair<int, Record>> Rows; // its rows, until drawn or while their labels wait
     std::exception_ptr Failure;
     bool Done = false; // drawn (under the batch's lock)
 };

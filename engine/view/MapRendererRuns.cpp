@@ -449,12 +449,13 @@ void MapRenderer::drawRun(Job& job, Run& run, const QSize& picture,
                           const std::function<void(QPainter&)>& setUp, bool collect)
 {
     // First how far the rows' ink reaches (and where the run stops), then the band of the
-    // picture that holds it; the rows are read again to be drawn, so that few are held at once.
+    // picture that holds it; the rows read are held until drawn (a run is short).
     double top = 1e300, extentBottom = -1e300;
     bool unknown = false, any = false;
-    Record r;
+    std::vector<std::pair<int, Record>>& rows = run.Rows;
     for (size_t pos = run.Begin; pos < run.End; ++pos) {
-        if (!readRow(job, job.Keys[pos], r, false))
+        Record r;
+        if (!readRow(job, job.Keys[pos], r, collect))
             continue;
         const Style& s = job.Override ? job.LayerStyle : r.ObjectStyle;
         double y0 = 0, y1 = 0;
@@ -470,6 +471,7 @@ void MapRenderer::drawRun(Job& job, Run& run, const QSize& picture,
         } else if (ink == Ink::Unknown) {
             unknown = true;
         }
+        rows.emplace_back(job.Keys[pos], std::move(r));
     }
     if (!any)
         return;
@@ -494,17 +496,12 @@ void MapRenderer::drawRun(Job& job, Run& run, const QSize& picture,
     setUp(p);
     p.setWorldTransform(QTransform::fromTranslate(0, -run.Top));
     p.setClipRect(QRectF(0, 0, map_.Width(), map_.Height()));
-    for (size_t pos = run.Begin; pos < run.Stop; ++pos) {
-        const int key = job.Keys[pos];
-        if (!readRow(job, key, r, collect))
-            continue;
-        drawRow(job, p, r);
+    for (const auto& row : rows) {
+        drawRow(job, p, row.second);
         ++run.Drawn;
-        if (collect) {
-            run.Rows.emplace_back(key, std::move(r));
-            r = Record();
-        }
     }
+    if (!collect)
+        rows.clear(); // only rows whose labels wait are held past the run
 }
 
 void MapRenderer::drawInRuns(Job& job, size_t end)
