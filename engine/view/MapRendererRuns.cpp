@@ -109,31 +109,48 @@ bool pointExtent(const GeometryData& g, Rectangle& r, bool any = false)
     return any;
 }
 
-// Lays the rows [y0, y1) of a run's picture over the target and clears them behind it.
+// Lays a pixel of a run's picture over the target and clears it behind it.
+inline void layPixel(quint32& d, quint32& c)
+{
+    const quint32 v = c;
+    if (v == 0)
+        return;
+    if ((v >> 24) == 255) {
+        d = v;
+    } else {
+        // Premultiplied source over: not met (runs draw opaque pixels), kept for safety.
+        const quint32 k = 255 - (v >> 24), o = d;
+        quint32 out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const quint32 ch = ((o >> shift) & 0xFF) * k + 128;
+            out |= (((v >> shift) & 0xFF) + ((ch + (ch >> 8)) >> 8)) << shift;
+        }
+        d = out;
+    }
+    c = 0;
+}
+
+// Lays the rows [y0, y1) of a run's picture over the target and clears them behind it. Most of
+// a band is clear (its ink covers a row of objects and their reach): clear pixels are passed
+// over four at a time.
 void layOver(uchar* target, qsizetype targetLine, uchar* canvas, qsizetype canvasLine, int width, int y0,
              int y1)
 {
     for (int y = y0; y < y1; ++y) {
         quint32* d = reinterpret_cast<quint32*>(target + y * targetLine);
         quint32* c = reinterpret_cast<quint32*>(canvas + y * canvasLine);
-        for (int x = 0; x < width; ++x) {
-            const quint32 v = c[x];
-            if (v == 0)
+        int x = 0;
+        for (; x + 4 <= width; x += 4) {
+            quint64 a, b;
+            std::memcpy(&a, c + x, sizeof a);
+            std::memcpy(&b, c + x + 2, sizeof b);
+            if ((a | b) == 0)
                 continue;
-            if ((v >> 24) == 255) {
-                d[x] = v;
-            } else {
-                // Premultiplied source over: not met (runs draw opaque pixels), kept for safety.
-                const quint32 k = 255 - (v >> 24), o = d[x];
-                quint32 out = 0;
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const quint32 ch = ((o >> shift) & 0xFF) * k + 128;
-                    out |= (((v >> shift) & 0xFF) + ((ch + (ch >> 8)) >> 8)) << shift;
-                }
-                d[x] = out;
-            }
-            c[x] = 0;
+            for (int k = x; k < x + 4; ++k)
+                layPixel(d[k], c[k]);
         }
+        for (; x < width; ++x)
+            layPixel(d[x], c[x]);
     }
 }
 
@@ -453,6 +470,7 @@ void MapRenderer::drawRun(Job& job, Run& run, const QSize& picture,
     double top = 1e300, extentBottom = -1e300;
     bool unknown = false, any = false;
     std::vector<std::pair<int, Record>>& rows = run.Rows;
+    rows.reserve(run.End - run.Begin);
     for (size_t pos = run.Begin; pos < run.End; ++pos) {
         Record r;
         if (!readRow(job, job.Keys[pos], r, collect))
