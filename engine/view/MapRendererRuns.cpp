@@ -753,15 +753,23 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
     std::vector<std::vector<quint32>>& memories = crew_->StripMemory;
     if (memories.size() < size_t(threads))
         memories.resize(size_t(threads));
-    auto drawStrip = [&](int thread, int strip) {
-        const int s0 = int(qint64(height) * strip / strips), s1 = int(qint64(height) * (strip + 1) / strips);
-        auto reaches = [&](const Piece& piece) {
-            return piece.Read && (piece.Whole || (piece.Bottom >= s0 - 1 && piece.Top <= s1 + 1));
-        };
-        int top = s0, bottom = s1;
+    // The rows of every strip and of the picture that holds its objects (none: nothing reaches it).
+    struct Band {
+        int S0 = 0, S1 = 0, Top = 0, Bottom = 0;
+    };
+    auto reaches = [](const Piece& piece, const Band& band) {
+        return piece.Read && (piece.Whole || (piece.Bottom >= band.S0 - 1 && piece.Top <= band.S1 + 1));
+    };
+    std::vector<Band> bands(static_cast<size_t>(strips));
+    size_t mostRows = 0;
+    for (int strip = 0; strip < strips; ++strip) {
+        Band& band = bands[size_t(strip)];
+        band.S0 = int(qint64(height) * strip / strips);
+        band.S1 = int(qint64(height) * (strip + 1) / strips);
+        int top = band.S0, bottom = band.S1;
         bool any = false;
         for (const Piece& piece : pieces) {
-            if (!reaches(piece))
+            if (!reaches(piece, band))
                 continue;
             any = true;
             if (piece.Whole) {
@@ -772,16 +780,23 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
             top = std::min(top, piece.Top < 0 ? 0 : int(std::floor(piece.Top)) - 1);
             bottom = std::max(bottom, int(std::min(std::ceil(piece.Bottom) + 2, double(height))));
         }
-        if (!any)
+        if (any) {
+            band.Top = std::max(top, 0);
+            band.Bottom = bottom;
+            mostRows = std::max(mostRows, size_t(band.Bottom - band.Top));
+        }
+    }
+    auto drawStrip = [&](int thread, int strip) {
+        const Band& band = bands[size_t(strip)];
+        const int s0 = band.S0, s1 = band.S1, top = band.Top, rows = band.Bottom - band.Top;
+        if (rows <= 0)
             return;
-        top = std::max(top, 0);
         // The picture is exactly the rows that hold the objects: the painting engine takes a
         // picture's edges otherwise than edges of a clip inside it. Its memory is the thread's,
-        // kept from strip to strip.
-        const int rows = bottom - top;
+        // kept from strip to strip and sized at once for any strip.
         std::vector<quint32>& memory = memories[size_t(thread)];
-        if (memory.size() < size_t(width) * size_t(rows))
-            memory.resize(size_t(width) * size_t(rows));
+        if (memory.size() < size_t(width) * mostRows)
+            memory.resize(size_t(width) * mostRows);
         QImage canvas(reinterpret_cast<uchar*>(memory.data()), width, rows, qsizetype(width) * 4, format);
         const size_t rowBytes = size_t(width) * 4;
         for (int y = s0; y < s1; ++y)
@@ -793,7 +808,7 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
             p.setWorldTransform(QTransform::fromTranslate(0, -top));
             p.setClipRect(QRectF(0, 0, map_.Width(), map_.Height()));
             for (const Piece& piece : pieces)
-                if (reaches(piece))
+                if (reaches(piece, band))
                     self.drawRow(job, p, piece.Row);
         }
         for (int y = s0; y < s1; ++y)
