@@ -608,8 +608,7 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
     } else {
         const QString& styleText = objectStyle;
         if (grid_ && settleObject(g, *grid_, utf8_)) {
-            Style stored =
-                styleText.isEmpty() ? Style() : Style::FromOgrStyleString(styleText, Style(), g.Type);
+            Style stored = styleText.isEmpty() ? Style() : readStyle(styleText, g.Type);
             settleStyle(stored, g);
             row.StyleIndex = internStyle(stored, styleText);
         } else {
@@ -622,6 +621,37 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
     storeValues(size_t(key - 1), *f);
     flush();
     return key;
+}
+
+Style MapInfoTable::readStyle(const QString& text, FeatureType type)
+{
+    // A text's style text as the writer makes it: LABEL(t:"caption",s:…,a:…,p:…,c:… and the rest.
+    // What comes before ",c:" is the object's (the angle goes to the style, but settleStyle sets
+    // it from the object); the rest is the look, shared by many texts.
+    QStringView key = text;
+    QString parsed;
+    static const QLatin1String labelStart("LABEL(t:\"");
+    if (type == FeatureType::Text && text.startsWith(labelStart)) {
+        qsizetype at = labelStart.size();
+        while (at < text.size() && text[at] != QLatin1Char('"'))
+            at += text[at] == QLatin1Char('\\') ? 2 : 1;
+        const qsizetype look = at < text.size() ? text.indexOf(QLatin1String(",c:"), at) : -1;
+        if (look < 0)
+            return Style::FromOgrStyleString(text, Style(), type);
+        key = QStringView(text).mid(look);
+        parsed = QStringLiteral("LABEL(");
+        parsed.append(key.mid(1));
+    }
+    QString cacheKey(1, QChar(char16_t(u'A' + int(type))));
+    cacheKey.append(key);
+    const auto it = readStyles_.constFind(cacheKey);
+    if (it != readStyles_.constEnd())
+        return it.value();
+    const Style style = Style::FromOgrStyleString(parsed.isEmpty() ? text : parsed, Style(), type);
+    if (readStyles_.size() >= 256)
+        readStyles_.clear();
+    readStyles_.insert(std::move(cacheKey), style);
+    return style;
 }
 
 int MapInfoTable::AddRow(const Record& r)

@@ -227,6 +227,8 @@ private:
     std::unique_ptr<OGRFeature> forHandle(const OGRFeature& row) const;
     // Makes the handle ready to undo a write that failed half way; false when there is none.
     bool reopenForUndo();
+    // The style a row written through GDAL reads back with, before settleStyle.
+    Style readStyle(const QString& text, FeatureType type);
     void saveSide();
     void load();
     void loadInOrder(const QuietGdalErrors& errors, qint64 keyLimit, double tolerance, qint64 recordCount);
@@ -302,6 +304,9 @@ private:
     std::vector<Column> columns_;
     QList<Style> styles_;
     QHash<QByteArray, int> styleIndex_;
+    // Styles read from the style texts of rows written through GDAL, by kind and text (a text's
+    // by its look alone): many rows share them.
+    QHash<QString, Style> readStyles_;
     MapInfoSideStore side_;
     int batch_ = 0;
     bool pending_ = false;

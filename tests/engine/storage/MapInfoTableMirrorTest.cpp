@@ -98,6 +98,11 @@ QList<Case> cases()
         {"text, no height", row(text(0, 0, 0))},
         {"text, right", row(text(90, 3, 5))},
         {"text, two lines", row(text(0, 2, 0, QStringLiteral("первая\nвторая")))},
+        // Rows share a style read back by the look of their texts, whatever the caption holds.
+        {"text, a colour in the caption",
+         row(text(0, 2, 0, QStringLiteral("1,c:#ff0000,f:Courier New")), styled([](Style& s) {
+                 s.SetTextFontColor(ColorFromRgb(0, 0, 255));
+             }))},
         {"text, font and colour", row(text(10, 2, 0), styled([](Style& s) {
                                           s.SetTextFontName(QStringLiteral("Times New Roman"));
                                           s.SetTextFontColor(ColorFromRgb(0, 128, 0));
