@@ -15,11 +15,12 @@
 #include "engine/Fields.h"
 #include "engine/Layer.h"
 #include "engine/coords/CoordSys.h"
-#include "engine/support/NativeFileName.h"
+#include "engine/storage/TableReplacement.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QTemporaryDir>
+
+#include <algorithm>
 
 void (*CatalogueTableStagedHook)(int Index) = nullptr;
 
@@ -71,41 +72,42 @@ private:
     QStringList Tables_;
 };
 
-// Renames of files between two folders, undone in reverse order unless committed.
-class FileMoves {
-public:
-    ~FileMoves()
-    {
-        if (Committed_)
-            return;
-        for (auto it = Done_.crbegin(); it != Done_.crend(); ++it)
-            NativeRename(it->second, it->first);
-    }
-    // Moves the files of the table Title from one folder to another (lock files of other programs
-    // stay where they are).
-    bool MoveSet(const QString& FromFolder, const QString& Title, const QString& ToFolder)
-    {
-        for (const QString& name :
-             TableSetFiles(FromFolder + QLatin1Char('/') + Title + QStringLiteral(".tab"))) {
-            if (QFileInfo(name).suffix().startsWith(QStringLiteral("lock"), Qt::CaseInsensitive))
-                continue;
-            const QString from = FromFolder + QLatin1Char('/') + name;
-            const QString to = ToFolder + QLatin1Char('/') + name;
-            if (!NativeRename(from, to)) {
-                LastMessage = QStringLiteral("Файл \"") + from + QStringLiteral("\" не переименован в \"") +
-                              to + QLatin1Char('"');
-                return false;
-            }
-            Done_.append({from, to});
-        }
-        return true;
-    }
-    void Commit() { Committed_ = true; }
+// The files of the table Title in Folder that a replacement moves (lock files of other programs
+// stay where they are).
+QStringList MovedFiles(const QString& Folder, const QString& Title)
+{
+    QStringList files = TableSetFiles(Folder + QLatin1Char('/') + Title + QStringLiteral(".tab"));
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [](const QString& f) {
+                                   return QFileInfo(f).suffix().startsWith(QStringLiteral("lock"),
+                                                                           Qt::CaseInsensitive);
+                               }),
+                files.end());
+    return files;
+}
 
-private:
-    QList<QPair<QString, QString>> Done_;
-    bool Committed_ = false;
-};
+QString CannotWrite(const QString& Path)
+{
+    return QStringLiteral("Не удается записать файл \"%1\"").arg(Path);
+}
+
+// The message of a replacement that failed, in the words of a rename that failed.
+QString ReplacementFailure(const engine::TableReplacement& Stage)
+{
+    const auto notRenamed = [](const QString& From, const QString& To) {
+        return QStringLiteral("Файл \"") + From + QStringLiteral("\" не переименован в \"") + To +
+               QLatin1Char('"');
+    };
+    const QString name = QFileInfo(Stage.FailedPath()).fileName();
+    switch (Stage.FailedStep()) {
+    case engine::TableReplacement::Failure::NewFile:
+        return notRenamed(Stage.FilePath(name), Stage.FailedPath());
+    case engine::TableReplacement::Failure::OldFile:
+        return notRenamed(Stage.FailedPath(), Stage.FilePath(QStringLiteral(".old/") + name));
+    default:
+        return CannotWrite(Stage.FailedPath());
+    }
+}
 
 // The in-place cadastre layers of the program's windows on Table show its new state.
 void RereadCounterLayers(const QString& Table)
@@ -149,19 +151,25 @@ bool CreateTableSet(QWidget* Main, const QString& Folder, const mxProjection& Pr
 {
     LastMessage.clear();
     Announcements announcements(Main);
-    QTemporaryDir staging(Folder + QStringLiteral("/.tables-new-XXXXXX"));
-    if (!staging.isValid()) {
-        ShowOperationError(Operation, staging.errorString());
-        return false;
-    }
     const auto filePath = [](const QString& Dir, const TNewTableSpec& Table) {
         return Dir + QLatin1Char('/') + Table.Name + QStringLiteral(".tab");
     };
+    // One replacement of all the tables: its journal names each, so that after a kill or a power
+    // loss the next open of any of them leaves every table old or every table new.
+    QStringList targets;
+    for (const TNewTableSpec& table : Tables)
+        targets << filePath(Folder, table);
+    engine::TableReplacement staging(targets);
+    if (!staging.Valid()) {
+        ShowOperationError(Operation,
+                           staging.StagingError().isEmpty() ? CannotWrite(Folder) : staging.StagingError());
+        return false;
+    }
     for (int i = 0; i < Tables.size(); ++i) {
         const TNewTableSpec& table = Tables[i];
         announcements.Begin(filePath(Folder, table));
         try {
-            if (!CreateTabFile(filePath(staging.path(), table), Projection, table.Fields, false)) {
+            if (!CreateTabFile(filePath(staging.Folder(), table), Projection, table.Fields, false)) {
                 ShowError(QString(), LastMessage);
                 return false;
             }
@@ -174,26 +182,15 @@ bool CreateTableSet(QWidget* Main, const QString& Folder, const mxProjection& Pr
         }
     }
 
-    QTemporaryDir aside(Folder + QStringLiteral("/.tables-old-XXXXXX"));
-    if (!aside.isValid()) {
-        ShowOperationError(Operation, aside.errorString());
-        return false;
+    QStringList made, old;
+    for (const TNewTableSpec& table : Tables) {
+        made << MovedFiles(staging.Folder(), table.Name);
+        old << MovedFiles(Folder, table.Name);
     }
-    {
-        FileMoves moves;
-        for (const TNewTableSpec& table : Tables) {
-            if (!moves.MoveSet(Folder, table.Name, aside.path())) {
-                ShowOperationError(Operation, LastMessage);
-                return false;
-            }
-        }
-        for (const TNewTableSpec& table : Tables) {
-            if (!moves.MoveSet(staging.path(), table.Name, Folder)) {
-                ShowOperationError(Operation, LastMessage);
-                return false;
-            }
-        }
-        moves.Commit();
+    if (!staging.Commit(made, old)) {
+        LastMessage = ReplacementFailure(staging);
+        ShowOperationError(Operation, LastMessage);
+        return false;
     }
     // The windows take the new tables once the markers are gone (a marker means a write in progress).
     announcements.ReleaseAll();

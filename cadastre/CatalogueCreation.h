@@ -5,8 +5,12 @@
 // - A catalogue is never replaced silently: when the folder already holds any of the nine tables,
 //   the user confirms (unless the dialog's own check just asked about that very file).
 // - All or nothing: the tables are made in a staging folder inside the target folder and renamed
-//   into place only when all nine exist; the tables they replace are kept aside until the last
-//   rename succeeded and put back on any failure; no temporary file stays behind.
+//   into place only when all nine exist, as one journaled replacement of the nine
+//   (engine::TableReplacement): the tables they replace are kept aside until the last rename
+//   succeeded and put back on any failure. After a kill or a power loss the next open of any of
+//   the tables (or the next creation) completes or rolls back all of them, so the folder holds the
+//   whole old catalogue or the whole new one; only a reader that bypasses the engine could see the
+//   mix before that open. No temporary file stays behind.
 // - Every table announced with WM_MAIN_WATCH_TABLES 0 gets its 1, also after a failure; then the
 //   windows learn of the new tables through WM_TABLE_FILE_REWRITTEN (after the markers are gone,
 //   since a marker tells readers that a write is in progress), and the in-place cadastre layers of

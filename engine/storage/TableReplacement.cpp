@@ -95,14 +95,16 @@ QString decodeName(const QByteArray& Text)
 }
 
 struct Journal {
-    QString table;
+    QStringList tables;
     QStringList made;
     QStringList old;
 };
 
 bool writeJournal(const QString& Stage, const Journal& J)
 {
-    QByteArray text = "table\t" + encodeName(J.table) + '\n';
+    QByteArray text;
+    for (const QString& t : J.tables)
+        text += "table\t" + encodeName(t) + '\n';
     for (const QString& f : J.made)
         text += "new\t" + encodeName(f) + '\n';
     for (const QString& f : J.old)
@@ -129,7 +131,7 @@ bool readJournal(const QString& Stage, Journal& J)
         const QByteArray kind = tab < 0 ? line : line.left(tab);
         const QString name = decodeName(line.mid(tab + 1));
         if (kind == "table")
-            J.table = name;
+            J.tables << name;
         else if (kind == "new")
             J.made << name;
         else if (kind == "old")
@@ -137,20 +139,34 @@ bool readJournal(const QString& Stage, Journal& J)
         else if (kind == "end")
             ended = true;
     }
-    return ended && !J.table.isEmpty();
+    return ended && !J.tables.isEmpty();
 }
 
 // A staging folder without a journal may belong to any table of the folder.
 bool journalOf(const QString& Stage, const QString& TableFile)
 {
     Journal j;
-    return !readJournal(Stage, j) ||
-           baseOf(j.table).compare(baseOf(QFileInfo(TableFile).fileName()), Qt::CaseInsensitive) == 0;
+    if (!readJournal(Stage, j))
+        return true;
+    const QString base = baseOf(QFileInfo(TableFile).fileName());
+    return std::any_of(j.tables.begin(), j.tables.end(),
+                       [&](const QString& t) { return baseOf(t).compare(base, Qt::CaseInsensitive) == 0; });
 }
 
-// Deletes what is left of a staging folder whose journal is gone.
+// The staging folders (and finished ones not yet removed) among the folder's entries, if any: one
+// read of the folder, which is all an open of a table pays when nothing was cut short.
+QStringList stagingFolders(const QString& Folder)
+{
+    return QDir(Folder).entryList({StagePrefix + QLatin1Char('*'), DonePrefix + QLatin1Char('*')},
+                                  QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Deletes what is left of a staging folder whose journal is gone, with the staging folders of
+// tables built inside it.
 void removeLeftovers(const QString& Folder)
 {
+    for (const QString& f : stagingFolders(Folder))
+        removeLeftovers(QDir(Folder).filePath(f));
     const QString oldDir = QDir(Folder).filePath(OldFolderName);
     for (const QString& f : NativeFileList(oldDir))
         NativeRemove(QDir(oldDir).filePath(f));
@@ -203,14 +219,6 @@ void recoverStage(const QString& Stage, int LockFd)
     removeStage(Stage, LockFd);
 }
 
-// The staging folders (and finished ones not yet removed) among the folder's entries, if any: one
-// read of the folder, which is all an open of a table pays when nothing was cut short.
-QStringList stagingFolders(const QString& Folder)
-{
-    return QDir(Folder).entryList({StagePrefix + QLatin1Char('*'), DonePrefix + QLatin1Char('*')},
-                                  QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
 } // namespace
 
 QStringList StaleTableReplacements(const QString& TableFile)
@@ -247,16 +255,28 @@ void RecoverTableReplacements(const QString& TableFile)
     }
 }
 
-TableReplacement::TableReplacement(const QString& TableFile) : table_(QFileInfo(TableFile).absoluteFilePath())
+TableReplacement::TableReplacement(const QString& TableFile) : TableReplacement(QStringList{TableFile})
 {
-    RecoverTableReplacements(table_);
+}
+
+TableReplacement::TableReplacement(const QStringList& TableFiles)
+{
+    for (const QString& f : TableFiles)
+        tables_ << QFileInfo(f).absoluteFilePath();
+    if (tables_.isEmpty())
+        return;
+    table_ = tables_.first();
+    for (const QString& t : std::as_const(tables_))
+        RecoverTableReplacements(t);
     // The folder is ours once we hold its lock (a recovery that got there first takes it away:
     // make another).
     const QString pattern = QDir(folderOf(table_)).filePath(StagePrefix + QStringLiteral("XXXXXX"));
     for (int attempt = 0; attempt < 10 && lock_ < 0; ++attempt) {
         stage_ = std::make_unique<QTemporaryDir>(pattern);
-        if (!stage_->isValid())
+        if (!stage_->isValid()) {
+            stagingError_ = stage_->errorString();
             break;
+        }
         lock_ = lockStage(stage_->path(), true);
         if (lock_ < 0)
             stage_->setAutoRemove(false); // a recovery owns it now
@@ -336,7 +356,10 @@ bool TableReplacement::Commit(const QStringList& NewFiles, const QStringList& Ol
     }
     syncPath(oldDir.path(), true);
     passStep(2);
-    if (!writeJournal(stage, Journal{QFileInfo(table_).fileName(), NewFiles, OldFiles}))
+    QStringList tables;
+    for (const QString& t : std::as_const(tables_))
+        tables << QFileInfo(t).fileName();
+    if (!writeJournal(stage, Journal{tables, NewFiles, OldFiles}))
         return fail(Failure::Staging, table_);
     journaled_ = true;
     passStep(3);

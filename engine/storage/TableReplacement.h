@@ -18,6 +18,11 @@
 // - A finished staging folder is renamed ".vmdone-..." before it is emptied, so that no one takes
 //   what is left of it for a replacement cut short.
 // - Names are the file system's (engine/support/NativeFileName.h): names of raw bytes survive.
+// - Several tables of one folder that must change together are replaced in one Commit: the journal
+//   names every table ("table" once for each), so that an open of any of them puts the whole
+//   replacement right and the tables come out all old or all new.
+// - A table built inside the staging folder by a replacement of its own leaves that staging
+//   folder there when cut short; it goes with the outer one.
 //
 //   TableReplacement stage(tablePath);        // then make the new files in stage.Folder()
 //   if (!stage.CommitSet(stage.FilePath(name), {"tab", "dat", "map", "id"}, pathOfExtension))
@@ -51,6 +56,9 @@ public:
     // Makes and locks a staging folder beside TableFile, after putting right any replacement of
     // that table cut short. Without a folder (Valid false) Commit fails with Failure::Staging.
     explicit TableReplacement(const QString& TableFile);
+    // The same for the tables TableFiles (all in the folder of the first, at least one), replaced
+    // together; Table() is the first.
+    explicit TableReplacement(const QStringList& TableFiles);
     // A staging folder that was not committed goes with whatever it holds; a commit cut short by
     // an exception after its journal is put right as a recovery would.
     ~TableReplacement();
@@ -58,6 +66,9 @@ public:
     TableReplacement& operator=(const TableReplacement&) = delete;
 
     bool Valid() const;
+    // Why the staging folder could not be made (the system's text; empty when that is not why
+    // Valid is false).
+    const QString& StagingError() const { return stagingError_; }
     // The table's path (absolute) and the staging folder's.
     const QString& Table() const { return table_; }
     QString Folder() const;
@@ -83,6 +94,8 @@ private:
     bool fail(Failure Step, const QString& Path);
 
     QString table_;
+    QStringList tables_; // absolute paths, table_ first
+    QString stagingError_;
     std::unique_ptr<QTemporaryDir> stage_;
     int lock_ = -1;
     bool journaled_ = false; // the journal is written: the table may be half replaced

@@ -338,3 +338,64 @@ TEST(TableReplacement, AnOpenLeavesAReplacementUnderWayAlone)
     EXPECT_EQ(leftovers(dir.path()), QStringList());
     EXPECT_TRUE(GdalSignature(path).startsWith(QStringLiteral("7 objects")));
 }
+
+// Two tables replaced together in one commit, each built in the staging folder by a replacement of
+// its own: a kill after any step, then an open of the second table alone, leaves both old or both
+// new and no staging folder (not even one of a table cut short inside it).
+TEST(TablesReplacedTogether, AKillAfterAnyStepLeavesAllOldOrAllNew)
+{
+    const auto inFolder = [](const QString& Folder, const char* Name) {
+        return QDir(Folder).filePath(QString::fromLatin1(Name));
+    };
+    const Site pair{"two tables", "roads.tab", false,
+                    [=](const QString&, const QString& Old) {
+                        writeTable(inFolder(Old, "plots.tab"), 40, 0);
+                        writeTable(inFolder(Old, "roads.tab"), 50, 300);
+                    },
+                    [=](const QString&, const QString& Target) {
+                        const QString folder = QFileInfo(Target).absolutePath();
+                        const QStringList tables = {inFolder(folder, "plots.tab"), Target};
+                        TableReplacement stage(tables);
+                        if (!stage.Valid())
+                            throw MapEngineError(QStringLiteral("staging"));
+                        writeTable(stage.FilePath(QStringLiteral("plots.tab")), 60, 700);
+                        writeTable(stage.FilePath(QStringLiteral("roads.tab")), 70, 900);
+                        QStringList old;
+                        for (const char* name : {"plots", "roads"})
+                            for (const char* ext : {".tab", ".dat", ".map", ".id"})
+                                old << QLatin1String(name) + QLatin1String(ext);
+                        if (!stage.Commit(stage.StagedFiles(), old))
+                            throw MapEngineError(QStringLiteral("commit"));
+                    }};
+    SiteRun run;
+    ASSERT_NO_FATAL_FAILURE(run.Prepare(pair));
+    const QString plots = inFolder(run.folder, "plots.tab");
+    const auto both = [&] {
+        return GdalSignature(plots) + QStringLiteral(" | ") + GdalSignature(run.target);
+    };
+    const QString oldPair = both();
+    ASSERT_FALSE(replaceInChild(pair, run.inputs, run.target, -1));
+    const QString newPair = both();
+    ASSERT_TRUE(newPair.startsWith(QStringLiteral("60 objects"))) << newPair.toStdString();
+    ASSERT_NE(oldPair, newPair);
+
+    QList<bool> readNew;
+    for (int stop = 0;; ++stop) {
+        SCOPED_TRACE("killed after " + std::to_string(stop) + " steps");
+        ASSERT_NO_FATAL_FAILURE(restoreFolder(run.old, run.folder));
+        if (!replaceInChild(pair, run.inputs, run.target, stop))
+            break;
+        ASSERT_NO_THROW(MapInfoTable::Open(run.target, false));
+        EXPECT_EQ(leftovers(run.folder), QStringList()) << "the open puts both tables right";
+        const QString read = both();
+        EXPECT_TRUE(read == oldPair || read == newPair) << read.toStdString();
+        readNew << (read == newPair);
+        ASSERT_LT(stop, 200);
+    }
+    // Two tables built (each a replacement of its own), then the eight files renamed under one
+    // journal: only once the last of them is in does the pair read new.
+    const int steps = readNew.size();
+    ASSERT_GE(steps, 2 * (4 + 4 + 2) + 4 + 8 + 2);
+    for (int stop = 0; stop < steps; ++stop)
+        EXPECT_EQ(readNew[stop], stop >= steps - 3) << "killed after " << stop << " steps";
+}
