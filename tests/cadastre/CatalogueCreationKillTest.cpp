@@ -67,14 +67,6 @@ void RestoreFolder(const QString& From, const QString& Folder)
         ASSERT_TRUE(QFile::copy(QDir(From).filePath(f), QDir(Folder).filePath(f)));
 }
 
-QStringList FilesIn(const QString& Folder)
-{
-    QStringList names =
-        QDir(Folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
-
 } // namespace
 
 TEST(CatalogueCreationKill, AKillAfterAnyStepLeavesTheWholeOldCatalogueOrTheWholeNewOne)

@@ -23,14 +23,6 @@ TFormMainMap* ActiveMap(TFormMain& Form)
     return dynamic_cast<TFormMainMap*>(Form.ActiveMapWindow());
 }
 
-QStringList FilesIn(const QString& Folder)
-{
-    QStringList names =
-        QDir(Folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
-
 } // namespace
 
 TEST_F(CatalogueWindowTest, AnyNameInAnEmptyFolderMakesTheNineTablesOpenedInANewZoomedWindow)

@@ -189,6 +189,15 @@ inline QMap<QString, QByteArray> FolderBytes(const QString& Folder)
     return result;
 }
 
+// The names of the entries of Folder, hidden ones and folders too, sorted.
+inline QStringList FilesIn(const QString& Folder)
+{
+    QStringList names =
+        QDir(Folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
 // The names of the files of the nine tables as they are made (nine sets of .tab, .dat, .map, .id).
 inline QStringList CatalogueFileNames()
 {

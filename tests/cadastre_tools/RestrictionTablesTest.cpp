@@ -18,14 +18,6 @@ using platform::MessageKind;
 
 namespace {
 
-QStringList FilesIn(const QString& Folder)
-{
-    QStringList names =
-        QDir(Folder).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
-
 QStringList TableFiles(const QStringList& Titles)
 {
     QStringList names;
