@@ -126,7 +126,9 @@ TEST(CatalogueCreationKill, AKillAfterAnyStepLeavesTheWholeOldCatalogueOrTheWhol
             journaled += QFile::exists(QDir(folder).filePath(f + QStringLiteral("/journal"))) ? 1 : 0;
         // The open of any one table puts all nine right.
         ASSERT_NO_THROW(engine::MapInfoTable::Open(CatalogueTables().at(4).FilePath(folder), false));
-        EXPECT_EQ(FilesIn(folder), CatalogueFileNames()) << "nothing half done or temporary is left";
+        EXPECT_EQ(FilesIn(folder).join(QLatin1Char(' ')).toStdString(),
+                  CatalogueFileNames().join(QLatin1Char(' ')).toStdString())
+            << "nothing half done or temporary is left";
         const QString read = CatalogueAsRead(folder);
         EXPECT_TRUE(read == oldCatalogue || read == newCatalogue) << read.toStdString();
         // Only once the last of the 36 files is in does the catalogue read new.
