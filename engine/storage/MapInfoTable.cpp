@@ -501,8 +501,12 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
         return key;
     } else {
         side = prepareObject(*f, g, r.ObjectStyle, utf8_, entry, &objectStyle);
-        if (bulk_)
+        if (bulk_) {
+            // The files are written anew and opened through another handle: the row is made
+            // again for it.
             materialize();
+            f = forHandle(*f);
+        }
         const QString action =
             key == 0 ? QStringLiteral("Добавить запись") : QStringLiteral("Изменить запись");
         // What the row held, to put back when the side file cannot follow the row.
