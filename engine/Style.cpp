@@ -232,176 +232,195 @@ QString penTool(int pattern, qint32 color, int width, int unit)
 
 } // namespace
 
+const Style::Members& Style::defaults()
+{
+    static const Members d;
+    return d;
+}
+
+Style::Members& Style::mut()
+{
+    if (!d_)
+        d_ = new Shared;
+    else
+        d_.detach();
+    return *d_;
+}
+
 void Style::SetSymbolType(int v)
 {
     checkRange(v, 0, 2, QStringLiteral("типа символа"));
-    symbolType_ = v;
+    mut().symbolType_ = v;
 }
 void Style::SetSymbolCharacter(int v)
 {
-    symbolCharacter_ = int16Value(v, QStringLiteral("номера символа"));
+    mut().symbolCharacter_ = int16Value(v, QStringLiteral("номера символа"));
 }
 void Style::SetSymbolFontSize(int v)
 {
     checkRange(v, 1, 999, QStringLiteral("размера шрифта символа"));
-    symbolFontSize_ = v;
+    mut().symbolFontSize_ = v;
 }
 QFont Style::SymbolFont() const
 {
-    QFont f(symbolFontName_);
-    f.setPointSize(symbolFontSize_);
-    f.setBold(symbolFontBold_);
-    f.setItalic(symbolFontItalic_);
+    const Members& s = data();
+    QFont f(s.symbolFontName_);
+    f.setPointSize(s.symbolFontSize_);
+    f.setBold(s.symbolFontBold_);
+    f.setItalic(s.symbolFontItalic_);
     return f;
 }
 void Style::SetSymbolFont(const QFont& f)
 {
     const int size = f.pointSize() > 0 ? f.pointSize() : static_cast<int>(std::lround(f.pointSizeF()));
     SetSymbolFontSize(size);
-    symbolFontName_ = f.family();
-    symbolFontBold_ = f.bold();
-    symbolFontItalic_ = f.italic();
+    mut().symbolFontName_ = f.family();
+    mut().symbolFontBold_ = f.bold();
+    mut().symbolFontItalic_ = f.italic();
 }
 void Style::SetSymbolFontRotation(int v)
 {
-    symbolFontRotation_ = int16Value(v, QStringLiteral("поворота символа"));
+    mut().symbolFontRotation_ = int16Value(v, QStringLiteral("поворота символа"));
 }
 void Style::SetSymbolBitmapSize(int v)
 {
     checkRange(v, 0, std::numeric_limits<qint16>::max(), QStringLiteral("размера значка"));
-    symbolBitmapSize_ = v;
+    mut().symbolBitmapSize_ = v;
 }
 void Style::SetSymbolVectorSize(int v)
 {
     checkRange(v, 0, std::numeric_limits<qint16>::max(), QStringLiteral("размера символа"));
-    symbolVectorSize_ = static_cast<qint16>(v);
+    mut().symbolVectorSize_ = static_cast<qint16>(v);
 }
 
 void Style::SetLineStyle(int v)
 {
     if (!IsValidLinePattern(v))
         throw MapEngineError(QStringLiteral("Неизвестный тип линии: %1").arg(v));
-    lineStyle_ = v;
+    mut().lineStyle_ = v;
 }
 void Style::SetLineWidth(int v)
 {
     checkRange(v, 0, std::numeric_limits<qint16>::max(), QStringLiteral("толщины линии"));
-    lineWidth_ = static_cast<qint16>(v);
+    mut().lineWidth_ = static_cast<qint16>(v);
 }
 void Style::SetLineWidthUnit(int v)
 {
     checkRange(v, 0, 1, QStringLiteral("единицы толщины линии"));
-    lineWidthUnit_ = v;
+    mut().lineWidthUnit_ = v;
 }
 
 void Style::SetRegionPattern(int v)
 {
     if (!IsValidRegionPattern(v))
         throw MapEngineError(QStringLiteral("Неизвестный тип заливки: %1").arg(v));
-    regionPattern_ = v;
+    mut().regionPattern_ = v;
 }
 void Style::SetRegionBorderStyle(int v)
 {
     if (!IsValidLinePattern(v))
         throw MapEngineError(QStringLiteral("Неизвестный тип линии границы: %1").arg(v));
-    regionBorderStyle_ = v;
+    mut().regionBorderStyle_ = v;
 }
 void Style::SetRegionBorderWidth(int v)
 {
     checkRange(v, 0, std::numeric_limits<qint16>::max(), QStringLiteral("толщины границы"));
-    regionBorderWidth_ = static_cast<qint16>(v);
+    mut().regionBorderWidth_ = static_cast<qint16>(v);
 }
 void Style::SetRegionBorderWidthUnit(int v)
 {
     checkRange(v, 0, 1, QStringLiteral("единицы толщины границы"));
-    regionBorderWidthUnit_ = v;
+    mut().regionBorderWidthUnit_ = v;
 }
 
 void Style::SetTextFontSize(int v)
 {
     checkRange(v, 1, 999, QStringLiteral("размера шрифта"));
-    textFontSize_ = v;
+    mut().textFontSize_ = v;
 }
 QFont Style::TextFont() const
 {
-    QFont f(textFontName_);
-    f.setPointSize(textFontSize_);
-    f.setBold(textFontBold_);
-    f.setItalic(textFontItalic_);
-    f.setUnderline(textFontUnderline_);
-    f.setStrikeOut(textFontStrikeOut_);
+    const Members& s = data();
+    QFont f(s.textFontName_);
+    f.setPointSize(s.textFontSize_);
+    f.setBold(s.textFontBold_);
+    f.setItalic(s.textFontItalic_);
+    f.setUnderline(s.textFontUnderline_);
+    f.setStrikeOut(s.textFontStrikeOut_);
     return f;
 }
 void Style::SetTextFont(const QFont& f)
 {
     const int size = f.pointSize() > 0 ? f.pointSize() : static_cast<int>(std::lround(f.pointSizeF()));
     SetTextFontSize(size);
-    textFontName_ = f.family();
-    textFontBold_ = f.bold();
-    textFontItalic_ = f.italic();
-    textFontUnderline_ = f.underline();
-    textFontStrikeOut_ = f.strikeOut();
+    mut().textFontName_ = f.family();
+    mut().textFontBold_ = f.bold();
+    mut().textFontItalic_ = f.italic();
+    mut().textFontUnderline_ = f.underline();
+    mut().textFontStrikeOut_ = f.strikeOut();
 }
 void Style::SetTextRotation(int v)
 {
-    textRotation_ = int16Value(v, QStringLiteral("поворота текста"));
+    mut().textRotation_ = int16Value(v, QStringLiteral("поворота текста"));
 }
 
-void Style::CopyGroup(const Style& s, int group)
+void Style::CopyGroup(const Style& source, int group)
 {
+    Members& d = mut();
+    const Members& s = source.data();
     switch (group) {
     case 0:
-        symbolType_ = s.symbolType_;
-        symbolCharacter_ = s.symbolCharacter_;
-        symbolFontName_ = s.symbolFontName_;
-        symbolFontSize_ = s.symbolFontSize_;
-        symbolFontBold_ = s.symbolFontBold_;
-        symbolFontItalic_ = s.symbolFontItalic_;
-        symbolFontColor_ = s.symbolFontColor_;
-        symbolFontRotation_ = s.symbolFontRotation_;
-        symbolFontHalo_ = s.symbolFontHalo_;
-        symbolFontOpaque_ = s.symbolFontOpaque_;
-        symbolFontBackColor_ = s.symbolFontBackColor_;
-        symbolFontShadow_ = s.symbolFontShadow_;
-        symbolBitmapName_ = s.symbolBitmapName_;
-        symbolBitmapSize_ = s.symbolBitmapSize_;
-        symbolBitmapColor_ = s.symbolBitmapColor_;
-        symbolBitmapTransparent_ = s.symbolBitmapTransparent_;
-        symbolBitmapOverrideColor_ = s.symbolBitmapOverrideColor_;
-        symbolVectorSize_ = s.symbolVectorSize_;
-        symbolVectorColor_ = s.symbolVectorColor_;
+        d.symbolType_ = s.symbolType_;
+        d.symbolCharacter_ = s.symbolCharacter_;
+        d.symbolFontName_ = s.symbolFontName_;
+        d.symbolFontSize_ = s.symbolFontSize_;
+        d.symbolFontBold_ = s.symbolFontBold_;
+        d.symbolFontItalic_ = s.symbolFontItalic_;
+        d.symbolFontColor_ = s.symbolFontColor_;
+        d.symbolFontRotation_ = s.symbolFontRotation_;
+        d.symbolFontHalo_ = s.symbolFontHalo_;
+        d.symbolFontOpaque_ = s.symbolFontOpaque_;
+        d.symbolFontBackColor_ = s.symbolFontBackColor_;
+        d.symbolFontShadow_ = s.symbolFontShadow_;
+        d.symbolBitmapName_ = s.symbolBitmapName_;
+        d.symbolBitmapSize_ = s.symbolBitmapSize_;
+        d.symbolBitmapColor_ = s.symbolBitmapColor_;
+        d.symbolBitmapTransparent_ = s.symbolBitmapTransparent_;
+        d.symbolBitmapOverrideColor_ = s.symbolBitmapOverrideColor_;
+        d.symbolVectorSize_ = s.symbolVectorSize_;
+        d.symbolVectorColor_ = s.symbolVectorColor_;
         break;
     case 1:
-        lineStyle_ = s.lineStyle_;
-        lineColor_ = s.lineColor_;
-        lineWidth_ = s.lineWidth_;
-        lineWidthUnit_ = s.lineWidthUnit_;
-        lineInterleaved_ = s.lineInterleaved_;
+        d.lineStyle_ = s.lineStyle_;
+        d.lineColor_ = s.lineColor_;
+        d.lineWidth_ = s.lineWidth_;
+        d.lineWidthUnit_ = s.lineWidthUnit_;
+        d.lineInterleaved_ = s.lineInterleaved_;
         break;
     case 2:
-        regionPattern_ = s.regionPattern_;
-        regionColor_ = s.regionColor_;
-        regionBackColor_ = s.regionBackColor_;
-        regionTransparent_ = s.regionTransparent_;
-        regionBorderStyle_ = s.regionBorderStyle_;
-        regionBorderColor_ = s.regionBorderColor_;
-        regionBorderWidth_ = s.regionBorderWidth_;
-        regionBorderWidthUnit_ = s.regionBorderWidthUnit_;
+        d.regionPattern_ = s.regionPattern_;
+        d.regionColor_ = s.regionColor_;
+        d.regionBackColor_ = s.regionBackColor_;
+        d.regionTransparent_ = s.regionTransparent_;
+        d.regionBorderStyle_ = s.regionBorderStyle_;
+        d.regionBorderColor_ = s.regionBorderColor_;
+        d.regionBorderWidth_ = s.regionBorderWidth_;
+        d.regionBorderWidthUnit_ = s.regionBorderWidthUnit_;
         break;
     case 3:
-        textFontName_ = s.textFontName_;
-        textFontSize_ = s.textFontSize_;
-        textFontBold_ = s.textFontBold_;
-        textFontItalic_ = s.textFontItalic_;
-        textFontUnderline_ = s.textFontUnderline_;
-        textFontStrikeOut_ = s.textFontStrikeOut_;
-        textFontColor_ = s.textFontColor_;
-        textFontBackColor_ = s.textFontBackColor_;
-        textFontOpaque_ = s.textFontOpaque_;
-        textFontHalo_ = s.textFontHalo_;
-        textFontShadow_ = s.textFontShadow_;
-        textFontAllCaps_ = s.textFontAllCaps_;
-        textFontDblSpace_ = s.textFontDblSpace_;
+        d.textFontName_ = s.textFontName_;
+        d.textFontSize_ = s.textFontSize_;
+        d.textFontBold_ = s.textFontBold_;
+        d.textFontItalic_ = s.textFontItalic_;
+        d.textFontUnderline_ = s.textFontUnderline_;
+        d.textFontStrikeOut_ = s.textFontStrikeOut_;
+        d.textFontColor_ = s.textFontColor_;
+        d.textFontBackColor_ = s.textFontBackColor_;
+        d.textFontOpaque_ = s.textFontOpaque_;
+        d.textFontHalo_ = s.textFontHalo_;
+        d.textFontShadow_ = s.textFontShadow_;
+        d.textFontAllCaps_ = s.textFontAllCaps_;
+        d.textFontDblSpace_ = s.textFontDblSpace_;
         break; // the rotation belongs to the object, not to the group
     default:
         throw MapEngineError(QStringLiteral("Неизвестная группа стиля: %1").arg(group));
@@ -564,8 +583,11 @@ Style Style::FromOgrStyleString(const QString& text)
 
 Style Style::FromOgrStyleString(const QString& text, const Style& base, FeatureType type)
 {
-    Style s = base;
+    Style out = base;
     const QList<Tool> tools = parseStyleString(text);
+    if (tools.isEmpty())
+        return out;
+    Members& s = out.mut();
     bool hasBrush = false;
     for (const Tool& t : tools)
         if (t.Name == QLatin1String("BRUSH"))
@@ -691,7 +713,7 @@ Style Style::FromOgrStyleString(const QString& text, const Style& base, FeatureT
                 s.textFontSize_ = static_cast<int>(std::lround(size));
         }
     }
-    return s;
+    return out;
 }
 
 bool Style::TextFromOgrStyleString(const QString& text, GeometryData& g)

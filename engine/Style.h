@@ -45,6 +45,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QSharedData>
 #include <QString>
 #include <QtGlobal>
 
@@ -69,107 +70,107 @@ public:
     Style Clone() const { return *this; }
 
     // ---- symbol group ----
-    int SymbolType() const { return symbolType_; } // 0 font, 1 bitmap, 2 vector
-    void SetSymbolType(int v);                     // throws on other values
-    qint16 SymbolCharacter() const { return symbolCharacter_; }
+    int SymbolType() const { return data().symbolType_; } // 0 font, 1 bitmap, 2 vector
+    void SetSymbolType(int v);                            // throws on other values
+    qint16 SymbolCharacter() const { return data().symbolCharacter_; }
     void SetSymbolCharacter(int v); // throws outside 16-bit range
-    QString SymbolFontName() const { return symbolFontName_; }
-    void SetSymbolFontName(const QString& v) { symbolFontName_ = v; }
-    int SymbolFontSize() const { return symbolFontSize_; } // points
-    void SetSymbolFontSize(int v);                         // throws outside 1..999
-    bool SymbolFontBold() const { return symbolFontBold_; }
-    void SetSymbolFontBold(bool v) { symbolFontBold_ = v; }
-    bool SymbolFontItalic() const { return symbolFontItalic_; }
-    void SetSymbolFontItalic(bool v) { symbolFontItalic_ = v; }
+    QString SymbolFontName() const { return data().symbolFontName_; }
+    void SetSymbolFontName(const QString& v) { mut().symbolFontName_ = v; }
+    int SymbolFontSize() const { return data().symbolFontSize_; } // points
+    void SetSymbolFontSize(int v);                                // throws outside 1..999
+    bool SymbolFontBold() const { return data().symbolFontBold_; }
+    void SetSymbolFontBold(bool v) { mut().symbolFontBold_ = v; }
+    bool SymbolFontItalic() const { return data().symbolFontItalic_; }
+    void SetSymbolFontItalic(bool v) { mut().symbolFontItalic_ = v; }
     QFont SymbolFont() const;
     void SetSymbolFont(const QFont& f); // name, size, bold, italic
-    qint32 SymbolFontColor() const { return symbolFontColor_; }
-    void SetSymbolFontColor(qint32 v) { symbolFontColor_ = v; }
-    qint16 SymbolFontRotation() const { return symbolFontRotation_; } // degrees CCW
+    qint32 SymbolFontColor() const { return data().symbolFontColor_; }
+    void SetSymbolFontColor(qint32 v) { mut().symbolFontColor_ = v; }
+    qint16 SymbolFontRotation() const { return data().symbolFontRotation_; } // degrees CCW
     void SetSymbolFontRotation(int v);
-    bool SymbolFontHalo() const { return symbolFontHalo_; }
-    void SetSymbolFontHalo(bool v) { symbolFontHalo_ = v; }
-    bool SymbolFontOpaque() const { return symbolFontOpaque_; } // box
-    void SetSymbolFontOpaque(bool v) { symbolFontOpaque_ = v; }
-    qint32 SymbolFontBackColor() const { return symbolFontBackColor_; } // halo or box colour
-    void SetSymbolFontBackColor(qint32 v) { symbolFontBackColor_ = v; }
-    bool SymbolFontShadow() const { return symbolFontShadow_; }
-    void SetSymbolFontShadow(bool v) { symbolFontShadow_ = v; }
-    QString SymbolBitmapName() const { return symbolBitmapName_; }
-    void SetSymbolBitmapName(const QString& v) { symbolBitmapName_ = v; }
-    int SymbolBitmapSize() const { return symbolBitmapSize_; } // points
+    bool SymbolFontHalo() const { return data().symbolFontHalo_; }
+    void SetSymbolFontHalo(bool v) { mut().symbolFontHalo_ = v; }
+    bool SymbolFontOpaque() const { return data().symbolFontOpaque_; } // box
+    void SetSymbolFontOpaque(bool v) { mut().symbolFontOpaque_ = v; }
+    qint32 SymbolFontBackColor() const { return data().symbolFontBackColor_; } // halo or box colour
+    void SetSymbolFontBackColor(qint32 v) { mut().symbolFontBackColor_ = v; }
+    bool SymbolFontShadow() const { return data().symbolFontShadow_; }
+    void SetSymbolFontShadow(bool v) { mut().symbolFontShadow_ = v; }
+    QString SymbolBitmapName() const { return data().symbolBitmapName_; }
+    void SetSymbolBitmapName(const QString& v) { mut().symbolBitmapName_ = v; }
+    int SymbolBitmapSize() const { return data().symbolBitmapSize_; } // points
     void SetSymbolBitmapSize(int v);
-    qint32 SymbolBitmapColor() const { return symbolBitmapColor_; }
-    void SetSymbolBitmapColor(qint32 v) { symbolBitmapColor_ = v; }
-    bool SymbolBitmapTransparent() const { return symbolBitmapTransparent_; }
-    void SetSymbolBitmapTransparent(bool v) { symbolBitmapTransparent_ = v; }
-    bool SymbolBitmapOverrideColor() const { return symbolBitmapOverrideColor_; }
-    void SetSymbolBitmapOverrideColor(bool v) { symbolBitmapOverrideColor_ = v; }
-    qint16 SymbolVectorSize() const { return symbolVectorSize_; } // points
+    qint32 SymbolBitmapColor() const { return data().symbolBitmapColor_; }
+    void SetSymbolBitmapColor(qint32 v) { mut().symbolBitmapColor_ = v; }
+    bool SymbolBitmapTransparent() const { return data().symbolBitmapTransparent_; }
+    void SetSymbolBitmapTransparent(bool v) { mut().symbolBitmapTransparent_ = v; }
+    bool SymbolBitmapOverrideColor() const { return data().symbolBitmapOverrideColor_; }
+    void SetSymbolBitmapOverrideColor(bool v) { mut().symbolBitmapOverrideColor_ = v; }
+    qint16 SymbolVectorSize() const { return data().symbolVectorSize_; } // points
     void SetSymbolVectorSize(int v);
-    qint32 SymbolVectorColor() const { return symbolVectorColor_; }
-    void SetSymbolVectorColor(qint32 v) { symbolVectorColor_ = v; }
+    qint32 SymbolVectorColor() const { return data().symbolVectorColor_; }
+    void SetSymbolVectorColor(qint32 v) { mut().symbolVectorColor_ = v; }
 
     // ---- line group ----
-    int LineStyle() const { return lineStyle_; }
+    int LineStyle() const { return data().lineStyle_; }
     void SetLineStyle(int v); // throws MapEngineError for an unknown pattern
-    qint32 LineColor() const { return lineColor_; }
-    void SetLineColor(qint32 v) { lineColor_ = v; }
-    qint16 LineWidth() const { return lineWidth_; }
+    qint32 LineColor() const { return data().lineColor_; }
+    void SetLineColor(qint32 v) { mut().lineColor_ = v; }
+    qint16 LineWidth() const { return data().lineWidth_; }
     void SetLineWidth(int v); // throws outside 0..32767
-    int LineWidthUnit() const { return lineWidthUnit_; }
+    int LineWidthUnit() const { return data().lineWidthUnit_; }
     void SetLineWidthUnit(int v); // 0 pixels, 1 tenths of a point; throws otherwise
-    bool LineInterleaved() const { return lineInterleaved_; } // copied with the line group only
-    void SetLineInterleaved(bool v) { lineInterleaved_ = v; }
+    bool LineInterleaved() const { return data().lineInterleaved_; } // copied with the line group only
+    void SetLineInterleaved(bool v) { mut().lineInterleaved_ = v; }
 
     // ---- region group ----
-    int RegionPattern() const { return regionPattern_; }
+    int RegionPattern() const { return data().regionPattern_; }
     void SetRegionPattern(int v); // throws MapEngineError for an unknown pattern
-    qint32 RegionColor() const { return regionColor_; }
-    void SetRegionColor(qint32 v) { regionColor_ = v; }
-    qint32 RegionBackColor() const { return regionBackColor_; }
-    void SetRegionBackColor(qint32 v) { regionBackColor_ = v; }
-    bool RegionTransparent() const { return regionTransparent_; }
-    void SetRegionTransparent(bool v) { regionTransparent_ = v; }
-    int RegionBorderStyle() const { return regionBorderStyle_; }
+    qint32 RegionColor() const { return data().regionColor_; }
+    void SetRegionColor(qint32 v) { mut().regionColor_ = v; }
+    qint32 RegionBackColor() const { return data().regionBackColor_; }
+    void SetRegionBackColor(qint32 v) { mut().regionBackColor_ = v; }
+    bool RegionTransparent() const { return data().regionTransparent_; }
+    void SetRegionTransparent(bool v) { mut().regionTransparent_ = v; }
+    int RegionBorderStyle() const { return data().regionBorderStyle_; }
     void SetRegionBorderStyle(int v); // line pattern numbers; throws for an unknown one
-    qint32 RegionBorderColor() const { return regionBorderColor_; }
-    void SetRegionBorderColor(qint32 v) { regionBorderColor_ = v; }
-    qint16 RegionBorderWidth() const { return regionBorderWidth_; }
+    qint32 RegionBorderColor() const { return data().regionBorderColor_; }
+    void SetRegionBorderColor(qint32 v) { mut().regionBorderColor_ = v; }
+    qint16 RegionBorderWidth() const { return data().regionBorderWidth_; }
     void SetRegionBorderWidth(int v);
-    int RegionBorderWidthUnit() const { return regionBorderWidthUnit_; }
+    int RegionBorderWidthUnit() const { return data().regionBorderWidthUnit_; }
     void SetRegionBorderWidthUnit(int v);
 
     // ---- text group ----
-    QString TextFontName() const { return textFontName_; }
-    void SetTextFontName(const QString& v) { textFontName_ = v; }
-    int TextFontSize() const { return textFontSize_; } // points
-    void SetTextFontSize(int v);                       // throws outside 1..999
-    bool TextFontBold() const { return textFontBold_; }
-    void SetTextFontBold(bool v) { textFontBold_ = v; }
-    bool TextFontItalic() const { return textFontItalic_; }
-    void SetTextFontItalic(bool v) { textFontItalic_ = v; }
-    bool TextFontUnderline() const { return textFontUnderline_; }
-    void SetTextFontUnderline(bool v) { textFontUnderline_ = v; }
-    bool TextFontStrikeOut() const { return textFontStrikeOut_; }
-    void SetTextFontStrikeOut(bool v) { textFontStrikeOut_ = v; }
+    QString TextFontName() const { return data().textFontName_; }
+    void SetTextFontName(const QString& v) { mut().textFontName_ = v; }
+    int TextFontSize() const { return data().textFontSize_; } // points
+    void SetTextFontSize(int v);                              // throws outside 1..999
+    bool TextFontBold() const { return data().textFontBold_; }
+    void SetTextFontBold(bool v) { mut().textFontBold_ = v; }
+    bool TextFontItalic() const { return data().textFontItalic_; }
+    void SetTextFontItalic(bool v) { mut().textFontItalic_ = v; }
+    bool TextFontUnderline() const { return data().textFontUnderline_; }
+    void SetTextFontUnderline(bool v) { mut().textFontUnderline_ = v; }
+    bool TextFontStrikeOut() const { return data().textFontStrikeOut_; }
+    void SetTextFontStrikeOut(bool v) { mut().textFontStrikeOut_ = v; }
     QFont TextFont() const;
     void SetTextFont(const QFont& f); // name, size, bold, italic, underline, strike-out
-    qint32 TextFontColor() const { return textFontColor_; }
-    void SetTextFontColor(qint32 v) { textFontColor_ = v; }
-    qint32 TextFontBackColor() const { return textFontBackColor_; }
-    void SetTextFontBackColor(qint32 v) { textFontBackColor_ = v; }
-    bool TextFontOpaque() const { return textFontOpaque_; } // background box
-    void SetTextFontOpaque(bool v) { textFontOpaque_ = v; }
-    bool TextFontHalo() const { return textFontHalo_; }
-    void SetTextFontHalo(bool v) { textFontHalo_ = v; }
-    bool TextFontShadow() const { return textFontShadow_; }
-    void SetTextFontShadow(bool v) { textFontShadow_ = v; }
-    bool TextFontAllCaps() const { return textFontAllCaps_; }
-    void SetTextFontAllCaps(bool v) { textFontAllCaps_ = v; }
-    bool TextFontDblSpace() const { return textFontDblSpace_; } // expanded letter spacing
-    void SetTextFontDblSpace(bool v) { textFontDblSpace_ = v; }
-    qint16 TextRotation() const { return textRotation_; } // degrees CCW from east
+    qint32 TextFontColor() const { return data().textFontColor_; }
+    void SetTextFontColor(qint32 v) { mut().textFontColor_ = v; }
+    qint32 TextFontBackColor() const { return data().textFontBackColor_; }
+    void SetTextFontBackColor(qint32 v) { mut().textFontBackColor_ = v; }
+    bool TextFontOpaque() const { return data().textFontOpaque_; } // background box
+    void SetTextFontOpaque(bool v) { mut().textFontOpaque_ = v; }
+    bool TextFontHalo() const { return data().textFontHalo_; }
+    void SetTextFontHalo(bool v) { mut().textFontHalo_ = v; }
+    bool TextFontShadow() const { return data().textFontShadow_; }
+    void SetTextFontShadow(bool v) { mut().textFontShadow_ = v; }
+    bool TextFontAllCaps() const { return data().textFontAllCaps_; }
+    void SetTextFontAllCaps(bool v) { mut().textFontAllCaps_ = v; }
+    bool TextFontDblSpace() const { return data().textFontDblSpace_; } // expanded letter spacing
+    void SetTextFontDblSpace(bool v) { mut().textFontDblSpace_ = v; }
+    qint16 TextRotation() const { return data().textRotation_; } // degrees CCW from east
     void SetTextRotation(int v);
 
     // Copies one group of members from `source`: 0 symbol, 1 line (LineInterleaved included),
@@ -203,58 +204,72 @@ public:
     // lone PEN goes to the border.
     static Style FromOgrStyleString(const QString& text, const Style& base, FeatureType type);
 
-    friend bool operator==(const Style&, const Style&) = default;
+    friend bool operator==(const Style& a, const Style& b) { return a.d_ == b.d_ || a.data() == b.data(); }
 
 private:
-    int symbolType_ = 2;
-    qint16 symbolCharacter_ = 35;
-    QString symbolFontName_ = QStringLiteral("Arial");
-    int symbolFontSize_ = 12;
-    bool symbolFontBold_ = false;
-    bool symbolFontItalic_ = false;
-    qint32 symbolFontColor_ = 0;
-    qint16 symbolFontRotation_ = 0;
-    bool symbolFontHalo_ = false;
-    bool symbolFontOpaque_ = false;
-    qint32 symbolFontBackColor_ = 0xFFFFFF;
-    bool symbolFontShadow_ = false;
-    QString symbolBitmapName_;
-    int symbolBitmapSize_ = 12;
-    qint32 symbolBitmapColor_ = 0;
-    bool symbolBitmapTransparent_ = false;
-    bool symbolBitmapOverrideColor_ = false;
-    qint16 symbolVectorSize_ = 12;
-    qint32 symbolVectorColor_ = 0;
+    // The members, kept apart from the object: styles are copied far more often than changed,
+    // and most objects of a table share a handful of them. A default style holds no block at all;
+    // a change gives the style a block of its own (copy on write).
+    struct Members {
+        int symbolType_ = 2;
+        qint16 symbolCharacter_ = 35;
+        QString symbolFontName_ = QStringLiteral("Arial");
+        int symbolFontSize_ = 12;
+        bool symbolFontBold_ = false;
+        bool symbolFontItalic_ = false;
+        qint32 symbolFontColor_ = 0;
+        qint16 symbolFontRotation_ = 0;
+        bool symbolFontHalo_ = false;
+        bool symbolFontOpaque_ = false;
+        qint32 symbolFontBackColor_ = 0xFFFFFF;
+        bool symbolFontShadow_ = false;
+        QString symbolBitmapName_;
+        int symbolBitmapSize_ = 12;
+        qint32 symbolBitmapColor_ = 0;
+        bool symbolBitmapTransparent_ = false;
+        bool symbolBitmapOverrideColor_ = false;
+        qint16 symbolVectorSize_ = 12;
+        qint32 symbolVectorColor_ = 0;
 
-    int lineStyle_ = 1;
-    qint32 lineColor_ = 0;
-    qint16 lineWidth_ = 1;
-    int lineWidthUnit_ = 0;
-    bool lineInterleaved_ = false;
+        int lineStyle_ = 1;
+        qint32 lineColor_ = 0;
+        qint16 lineWidth_ = 1;
+        int lineWidthUnit_ = 0;
+        bool lineInterleaved_ = false;
 
-    int regionPattern_ = 0;
-    qint32 regionColor_ = 0xFFFFFF;
-    qint32 regionBackColor_ = 0xFFFFFF;
-    bool regionTransparent_ = false;
-    int regionBorderStyle_ = 1;
-    qint32 regionBorderColor_ = 0;
-    qint16 regionBorderWidth_ = 1;
-    int regionBorderWidthUnit_ = 0;
+        int regionPattern_ = 0;
+        qint32 regionColor_ = 0xFFFFFF;
+        qint32 regionBackColor_ = 0xFFFFFF;
+        bool regionTransparent_ = false;
+        int regionBorderStyle_ = 1;
+        qint32 regionBorderColor_ = 0;
+        qint16 regionBorderWidth_ = 1;
+        int regionBorderWidthUnit_ = 0;
 
-    QString textFontName_ = QStringLiteral("Arial");
-    int textFontSize_ = 10;
-    bool textFontBold_ = false;
-    bool textFontItalic_ = false;
-    bool textFontUnderline_ = false;
-    bool textFontStrikeOut_ = false;
-    qint32 textFontColor_ = 0;
-    qint32 textFontBackColor_ = 0xFFFFFF;
-    bool textFontOpaque_ = false;
-    bool textFontHalo_ = false;
-    bool textFontShadow_ = false;
-    bool textFontAllCaps_ = false;
-    bool textFontDblSpace_ = false;
-    qint16 textRotation_ = 0;
+        QString textFontName_ = QStringLiteral("Arial");
+        int textFontSize_ = 10;
+        bool textFontBold_ = false;
+        bool textFontItalic_ = false;
+        bool textFontUnderline_ = false;
+        bool textFontStrikeOut_ = false;
+        qint32 textFontColor_ = 0;
+        qint32 textFontBackColor_ = 0xFFFFFF;
+        bool textFontOpaque_ = false;
+        bool textFontHalo_ = false;
+        bool textFontShadow_ = false;
+        bool textFontAllCaps_ = false;
+        bool textFontDblSpace_ = false;
+        qint16 textRotation_ = 0;
+
+        friend bool operator==(const Members&, const Members&) = default;
+    };
+    struct Shared : QSharedData, Members {};
+
+    static const Members& defaults();
+    const Members& data() const { return d_ ? *d_ : defaults(); }
+    Members& mut();
+
+    QExplicitlySharedDataPointer<Shared> d_;
 };
 
 } // namespace engine

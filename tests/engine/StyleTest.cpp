@@ -80,6 +80,54 @@ TEST(StyleTest, CopiesAreIndependent)
     EXPECT_THROW(a.CopyGroup(b, 4), MapEngineError);
 }
 
+// Copies share their members until one of them changes: a change, a group copied in, or a style
+// string read over a copy never reaches the other copies.
+TEST(StyleTest, ChangingACopyLeavesTheOthers)
+{
+    Style a;
+    a.SetLineColor(255);
+    a.SetTextFontName(QStringLiteral("Courier New"));
+    const Style b = a;
+    Style c = b;
+    Style d;
+    d = c;
+    c.SetLineColor(7);
+    d.SetTextFontName(QStringLiteral("Times New Roman"));
+    EXPECT_EQ(a.LineColor(), 255);
+    EXPECT_EQ(b.LineColor(), 255);
+    EXPECT_EQ(d.LineColor(), 255);
+    EXPECT_EQ(c.TextFontName(), QStringLiteral("Courier New"));
+    EXPECT_EQ(b.TextFontName(), QStringLiteral("Courier New"));
+    EXPECT_TRUE(a == b);
+    EXPECT_FALSE(a == c);
+
+    Style e = a;
+    e.CopyGroup(c, 1); // from a style that shared e's members before c changed
+    EXPECT_EQ(e.LineColor(), 7);
+    EXPECT_EQ(a.LineColor(), 255);
+    e.CopyGroup(e, 3); // onto itself
+    EXPECT_EQ(e.TextFontName(), QStringLiteral("Courier New"));
+
+    const Style read =
+        Style::FromOgrStyleString(QStringLiteral("PEN(w:2px,c:#00FF00)"), b, FeatureType::Polyline);
+    EXPECT_EQ(read.LineColor(), ColorFromRgb(0, 255, 0));
+    EXPECT_EQ(read.TextFontName(), QStringLiteral("Courier New"));
+    EXPECT_EQ(b.LineColor(), 255);
+    EXPECT_EQ(b.LineWidth(), 1);
+
+    // A style changed and set back is equal to a new one, and a new one to the defaults.
+    Style f;
+    f.SetRegionPattern(2);
+    f.SetRegionPattern(0);
+    EXPECT_TRUE(f == Style());
+    EXPECT_TRUE(Style::FromOgrStyleString(QString()) == Style());
+
+    // A style that failed a change keeps its shared members as they were.
+    Style g = a;
+    EXPECT_THROW(g.SetLineStyle(500), MapEngineError);
+    EXPECT_TRUE(g == a);
+}
+
 TEST(StyleTest, UnknownPatternsAndBadValuesThrowAndChangeNothing)
 {
     Style s;
