@@ -238,6 +238,9 @@ const Style::Members& Style::defaults()
     return d;
 }
 
+// Drawing threads read and copy the styles of one table at once: the count of a block's sharers
+// is atomic (QSharedData), reading never writes, and a change first takes a block of its own
+// unless no other copy shares it, so it never reaches a block that other copies read.
 Style::Members& Style::mut()
 {
     if (!d_)

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 #include <ogrsf_frmts.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace engine;
 
@@ -126,6 +129,42 @@ TEST(StyleTest, ChangingACopyLeavesTheOthers)
     Style g = a;
     EXPECT_THROW(g.SetLineStyle(500), MapEngineError);
     EXPECT_TRUE(g == a);
+}
+
+// Drawing threads copy and read the styles of one table at once while the main thread changes
+// copies of its own: every copy keeps its values, and the shared block is freed once, when the
+// last copy goes (the sanitizers see a count of sharers that is not atomic).
+TEST(StyleTest, CopiesAreReadAndChangedOnSeveralThreadsAtOnce)
+{
+    Style shared;
+    shared.SetRegionColor(0x123456);
+    shared.SetTextFontName(QStringLiteral("Courier New"));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&shared, &wrong, t] {
+            for (int i = 0; i < 20000; ++i) {
+                Style copy = shared;
+                if (copy.RegionColor() != 0x123456 || copy.TextFontName() != QStringLiteral("Courier New"))
+                    ++wrong;
+                if (i % 7 == t) {
+                    copy.SetRegionColor(i); // a change of a thread's own copy
+                    if (copy.RegionColor() != i)
+                        ++wrong;
+                }
+            }
+        });
+    for (int i = 0; i < 20000; ++i) {
+        Style mine = shared;
+        mine.SetLineColor(i);
+        if (mine.LineColor() != i || mine.RegionColor() != 0x123456)
+            ++wrong;
+    }
+    for (std::thread& r : readers)
+        r.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(shared.RegionColor(), 0x123456);
+    EXPECT_EQ(shared.LineColor(), 0);
 }
 
 TEST(StyleTest, UnknownPatternsAndBadValuesThrowAndChangeNothing)
