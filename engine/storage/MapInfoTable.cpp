@@ -513,6 +513,17 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
         const bool added = key == 0;
         Record previous;
         const bool hadPrevious = !added && ReadRow(key, previous);
+        // The row as it was, made for the handle held now.
+        const auto previousFeature = [&] {
+            std::unique_ptr<OGRFeature> was(OGRFeature::CreateFeature(layer_->GetLayerDefn()));
+            GeometryData old = previous.Geometry;
+            MapInfoGeometry::CloseRegionParts(old);
+            MapInfoSideStore::Entry unused;
+            fillValues(*was, previous.Values, utf8_);
+            prepareObject(*was, old, previous.ObjectStyle, utf8_, unused);
+            was->SetFID(key);
+            return was;
+        };
         OGRErr err;
         if (key == 0) {
             handleWrites(HandleWrites::Added);
@@ -524,15 +535,8 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
             // unmodified one and drops its new style (a text's caption and angle included): a
             // row whose style text changes is deleted first and written anew.
             std::unique_ptr<OGRFeature> was;
-            if (hadPrevious) {
-                was.reset(OGRFeature::CreateFeature(layer_->GetLayerDefn()));
-                GeometryData old = previous.Geometry;
-                MapInfoGeometry::CloseRegionParts(old);
-                MapInfoSideStore::Entry unused;
-                fillValues(*was, previous.Values, utf8_);
-                prepareObject(*was, old, previous.ObjectStyle, utf8_, unused);
-                was->SetFID(key);
-            }
+            if (hadPrevious)
+                was = previousFeature();
             const auto styleText = [](OGRFeature& F) { return QByteArray(F.GetStyleString()); };
             const bool restyled = was && styleText(*was) != styleText(*f);
             handleWrites(HandleWrites::Changed);
@@ -584,14 +588,7 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
             } else if (hadPrevious && reopenForUndo()) {
                 // The side file on disk still holds the old entry (it is replaced whole or
                 // not at all); only the row is put back.
-                std::unique_ptr<OGRFeature> back(OGRFeature::CreateFeature(layer_->GetLayerDefn()));
-                GeometryData old = previous.Geometry;
-                MapInfoGeometry::CloseRegionParts(old);
-                MapInfoSideStore::Entry unused;
-                fillValues(*back, previous.Values, utf8_);
-                prepareObject(*back, old, previous.ObjectStyle, utf8_, unused);
-                back->SetFID(key);
-                const OGRErr undone = layer_->SetFeature(back.get());
+                const OGRErr undone = layer_->SetFeature(previousFeature().get());
                 Q_UNUSED(undone);
                 flush();
             }
