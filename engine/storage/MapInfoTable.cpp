@@ -342,6 +342,20 @@ bool MapInfoTable::ReadObject(int key, GeometryData& geometry, Style& style) con
     return true;
 }
 
+bool MapInfoTable::ReadPlain(int key, PlainObject& out) const
+{
+    if (!IsLive(key))
+        return false;
+    const Row& row = rows_[size_t(key - 1)];
+    if (row.Whole || row.PartCount != 1 || (row.Type != FeatureType::Region && row.Type != FeatureType::Polyline))
+        return false;
+    out.Type = row.Type;
+    out.Corners = coords_.Data() + row.Offset;
+    out.Count = row.Count;
+    out.ObjectStyle = &styles_[row.StyleIndex];
+    return true;
+}
+
 const GeometryData* MapInfoTable::RowGeometry(int key) const
 {
     if (!IsLive(key))

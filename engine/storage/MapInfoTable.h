@@ -115,6 +115,7 @@ public:
     // false for a deleted or missing row.
     bool ReadValue(int key, int column, QVariant& out) const;
     bool ReadObject(int key, GeometryData& geometry, Style& style) const override;
+    bool ReadPlain(int key, PlainObject& out) const override;
     bool ReadsInParallel() const override { return true; }
 
     int AddRow(const Record& r) override;

@@ -43,6 +43,15 @@ struct Record {
     QList<QVariant> Values;
 };
 
+// A row's object as the table keeps it, read in place: a region of one ring or a polyline of one
+// section, its corners and its style. Valid until the table next changes.
+struct PlainObject {
+    FeatureType Type = FeatureType::Null;
+    const Point* Corners = nullptr;
+    size_t Count = 0;
+    const Style* ObjectStyle = nullptr;
+};
+
 class TableStorage {
 public:
     virtual ~TableStorage() = default;
@@ -66,7 +75,11 @@ public:
         style = std::move(r.ObjectStyle);
         return true;
     }
-    // Whether ReadRow and ReadObject may be called from several threads at once (while nothing
+    // A live row whose object is a region of one ring or a polyline of one section, read in place
+    // without building it (drawing many of them needs no copies); false for any other row, which
+    // ReadObject reads.
+    virtual bool ReadPlain(int /*key*/, PlainObject& /*out*/) const { return false; }
+    // Whether ReadRow, ReadObject and ReadPlain may be called from several threads at once (while nothing
     // writes).
     virtual bool ReadsInParallel() const { return false; }
     // Reads every live row in key order; the callback returns false to stop.

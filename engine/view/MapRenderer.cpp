@@ -191,8 +191,19 @@ void MapRenderer::Begin(QPainter* painter, const QRectF& target)
     const QRectF viewRect(0, 0, map_.Width(), map_.Height());
     painter_->setClipRect(viewRect);
     painter_->setRenderHint(QPainter::Antialiasing, false);
-    if (fillBackground_)
-        painter_->fillRect(viewRect, ColorToQColor(map_.BackColor()));
+    backgroundDue_ = false;
+    if (fillBackground_) {
+        // On a picture that strips may draw, the background is left to them: each lays its own
+        // rows while it draws, instead of this thread filling the whole picture first. Anything
+        // else drawn fills it first.
+        const QColor back = ColorToQColor(map_.BackColor());
+        background_ = back.rgba();
+        backgroundDue_ = true;
+        const auto* picture = canDrawInRuns() ? static_cast<const QImage*>(painter_->device()) : nullptr;
+        if (back.alpha() != 255 || !picture || picture->width() != map_.Width() ||
+            picture->height() != map_.Height())
+            fillDueBackground();
+    }
 
     // Bottom layer first; the cosmetic layer over everything.
     order_.clear();
@@ -208,6 +219,14 @@ void MapRenderer::Begin(QPainter* painter, const QRectF& target)
         order_.push_back(cosmetic);
 }
 
+void MapRenderer::fillDueBackground()
+{
+    if (!backgroundDue_)
+        return;
+    backgroundDue_ = false;
+    painter_->fillRect(QRectF(0, 0, map_.Width(), map_.Height()), QColor::fromRgba(background_));
+}
+
 void MapRenderer::startLayer()
 {
     Layer& layer = *order_[layerIndex_];
@@ -216,6 +235,7 @@ void MapRenderer::startLayer()
     if (!layer.Visible() || !layer.VisibleAtZoom(map_.Zoom()))
         return;
     if (layer.IsUserDrawn()) {
+        fillDueBackground();
         if (userDraw_) {
             painter_->save();
             userDraw_(layer, *painter_, QRectF(0, 0, map_.Width(), map_.Height()));
@@ -224,6 +244,7 @@ void MapRenderer::startLayer()
         return;
     }
     if (layer.RasterSource()) {
+        fillDueBackground();
         try {
             const LayerProjection proj(layer.CoordSys(), map_.DisplayCoordSys());
             RasterPainter::Draw(*painter_, *layer.RasterSource(), proj, view_, map_.Width(), map_.Height());
@@ -257,6 +278,8 @@ void MapRenderer::startLayer()
         if (job_->Threads == 1)
             job_->Strips = DrawThreads::StripsFor(job_->Keys.size(), map_.Height());
     }
+    if (job_->Strips == 1)
+        fillDueBackground();
     const LabelProperties& lp = layer.LabelProperties();
     const double zoom = map_.Zoom();
     if (drawLabels_ && layer.AutoLabel() && lp.Visible() && !lp.DataField().isEmpty() &&
@@ -284,6 +307,7 @@ void MapRenderer::startLayer()
 
 void MapRenderer::finishLayer()
 {
+    fillDueBackground();
     if (job_ && job_->Proj && !job_->Keys.empty()) // the layer's themes over its objects
         ThemePainter::DrawLayer(*this, *painter_, map_, *job_->L, job_->Keys, *job_->Proj);
     if (job_ && job_->Proj && drawSelection_ && job_->L->Selection().Count() > 0)
@@ -381,6 +405,7 @@ bool MapRenderer::Step(int budgetMs)
                     }
                     // the object at Pos is drawn by this thread alone
                 }
+                fillDueBackground();
                 const int key = job.Keys[job.Pos++];
                 if (!readRow(job, key, r, job.Labels))
                     continue;
@@ -396,6 +421,7 @@ bool MapRenderer::Step(int budgetMs)
         if (clock.elapsed() >= budgetMs && layerIndex_ < order_.size())
             return false;
     }
+    fillDueBackground(); // a map without layers to draw
     // Helpers wait for the next render, with the runs' pictures.
     if (crew_)
         crew_->Canvases = std::move(canvases_);
@@ -409,20 +435,48 @@ bool MapRenderer::Step(int budgetMs)
     return true;
 }
 
+void MapRenderer::mapInto(QPolygonF& out, const Point* pts, size_t n, const LayerProjection& proj) const
+{
+    out.resize(qsizetype(n));
+    QPointF* to = out.data();
+    if (proj.IsIdentity()) {
+        for (const Point* p = pts; p != pts + n; ++p)
+            *to++ = view_.Map(p->X, p->Y);
+    } else {
+        for (const Point* p = pts; p != pts + n; ++p) {
+            const Point d = proj.ToDisplay(*p);
+            *to++ = view_.Map(d.X, d.Y);
+        }
+    }
+}
+
 QPolygonF MapRenderer::toScreen(const PointList& pts, const LayerProjection& proj) const
 {
     QPolygonF poly;
-    poly.reserve(pts.size());
-    if (proj.IsIdentity()) {
-        for (const Point& p : pts)
-            poly.append(view_.Map(p.X, p.Y));
-    } else {
-        for (const Point& p : pts) {
-            const Point d = proj.ToDisplay(p);
-            poly.append(view_.Map(d.X, d.Y));
-        }
-    }
+    mapInto(poly, pts.constData(), size_t(pts.size()), proj);
     return poly;
+}
+
+void MapRenderer::drawRing(QPainter& p, const Point* pts, size_t n, const Style& s, const LayerProjection& proj)
+{
+    setRegionInk(p, s);
+    mapInto(scratch_, pts, n, proj);
+    p.drawPolygon(scratch_.constData(), int(scratch_.size()), Qt::OddEvenFill);
+    // Patterned borders wider than a hairline get their companion line too.
+    if (StylePainter::IsDoublePattern(s.RegionBorderStyle()))
+        style_.DrawPolyline(p, scratch_, style_.BorderPen(s), s.RegionBorderStyle());
+}
+
+void MapRenderer::drawPlain(const Job& job, QPainter& p, const PlainObject& o)
+{
+    const Style& s = job.Override ? job.LayerStyle : *o.ObjectStyle;
+    if (o.Type == FeatureType::Region) {
+        drawRing(p, o.Corners, o.Count, s, *job.Proj);
+        return;
+    }
+    const QPen pen = style_.LinePen(s);
+    p.setBrush(Qt::NoBrush);
+    drawSection(p, pen, o.Corners, o.Count, s, false, *job.Proj);
 }
 
 namespace {
@@ -439,34 +493,33 @@ QPainterPath smoothPath(const QPolygonF& pts)
 }
 } // namespace
 
+void MapRenderer::drawSection(QPainter& p, const QPen& pen, const Point* pts, size_t n, const Style& s,
+                              bool smooth, const LayerProjection& proj)
+{
+    mapInto(scratch_, pts, n, proj);
+    if (smooth && scratch_.size() > 2) {
+        p.setPen(pen);
+        p.drawPath(smoothPath(scratch_));
+    } else {
+        style_.DrawPolyline(p, scratch_, pen, s.LineStyle());
+    }
+}
+
 void MapRenderer::DrawGeometry(QPainter& p, const GeometryData& g, const Style& s,
                                const LayerProjection& proj)
 {
     switch (g.Type) {
     case FeatureType::Region: {
-        setRegionInk(p, s);
         if (g.Parts.size() == 1) {
-            // One ring: straight into a reused buffer.
-            const PointList& part = g.Parts.first();
-            scratch_.resize(part.size());
-            QPointF* out = scratch_.data();
-            if (proj.IsIdentity()) {
-                for (const Point& pt : part)
-                    *out++ = view_.Map(pt.X, pt.Y);
-            } else {
-                for (const Point& pt : part) {
-                    const Point d = proj.ToDisplay(pt);
-                    *out++ = view_.Map(d.X, d.Y);
-                }
-            }
-            p.drawPolygon(scratch_.constData(), int(scratch_.size()), Qt::OddEvenFill);
-        } else {
-            QPainterPath path;
-            path.setFillRule(Qt::OddEvenFill);
-            for (const PointList& part : g.Parts)
-                path.addPolygon(toScreen(part, proj));
-            p.drawPath(path);
+            drawRing(p, g.Parts.first().constData(), size_t(g.Parts.first().size()), s, proj);
+            break;
         }
+        setRegionInk(p, s);
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        for (const PointList& part : g.Parts)
+            path.addPolygon(toScreen(part, proj));
+        p.drawPath(path);
         // Patterned borders wider than a hairline get their companion line too.
         if (StylePainter::IsDoublePattern(s.RegionBorderStyle()))
             for (const PointList& part : g.Parts)
@@ -476,15 +529,8 @@ void MapRenderer::DrawGeometry(QPainter& p, const GeometryData& g, const Style& 
     case FeatureType::Polyline: {
         const QPen pen = style_.LinePen(s);
         p.setBrush(Qt::NoBrush);
-        for (const PointList& part : g.Parts) {
-            const QPolygonF line = toScreen(part, proj);
-            if (g.Smooth && line.size() > 2) {
-                p.setPen(pen);
-                p.drawPath(smoothPath(line));
-            } else {
-                style_.DrawPolyline(p, line, pen, s.LineStyle());
-            }
-        }
+        for (const PointList& part : g.Parts)
+            drawSection(p, pen, part.constData(), size_t(part.size()), s, g.Smooth, proj);
         break;
     }
     case FeatureType::Symbol: {

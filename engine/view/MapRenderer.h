@@ -18,8 +18,10 @@
 // bands are moved by whole rows only, and labels are collected on the calling thread in key
 // order. A layer with too few objects in view for runs (a zoomed-in window: few objects, many
 // pixels each) is drawn in strips instead: every thread takes a strip of the picture's rows and
-// draws, in key order, the objects whose ink reaches it into a picture of its own that holds
-// those objects whole (moved by whole rows, as a band), then copies its strip back. Helpers only
+// draws, in key order, the objects whose ink reaches it straight into the picture, through a
+// painter of its own clipped to the strip (a clip inside the picture leaves every pixel within it
+// as drawing without the clip gives it). The picture's background is then laid by the strips
+// too, each on its own rows, unless something else is drawn before them. Helpers only
 // read the table, and every batch ends before a step returns, so nothing changes a table while
 // they draw; between renders the helper threads wait for the next one. Tables that cannot be
 // read from several threads at once, and layers whose points go through a datum transformation
@@ -130,6 +132,10 @@ private:
     // The rows of the picture an object's ink may reach (Ink::Rows), unless it draws nothing
     // (None), has no points to tell (Unknown) or is not drawn in opaque pixels only (NotOpaque).
     Ink inkRows(const Job& job, const GeometryData& g, const Style& s, double& top, double& bottom) const;
+    Ink inkRows(const Job& job, const PlainObject& o, const Style& s, double& top, double& bottom) const;
+    // The rows an extent's points reach with `reach` pixels of ink past them.
+    void inkRowsOf(const Job& job, const Rectangle& extent, double reach, bool smooth, double& top,
+                   double& bottom) const;
     void drawRun(Job& job, Run& run, const QSize& picture,
                  const std::function<std::unique_ptr<Canvas>()>& take,
                  const std::function<void(QPainter&)>& setUp, bool collect);
@@ -141,6 +147,16 @@ private:
     void collectLabel(Layer& layer, int key, const Record& r, const LayerProjection& proj);
     bool forceAlongLine(const engine::Label& l, const LabelProperties& props, const QPointF& anchor);
     QPolygonF toScreen(const PointList& pts, const LayerProjection& proj) const;
+    // The corners in view pixels, into `out`.
+    void mapInto(QPolygonF& out, const Point* pts, size_t n, const LayerProjection& proj) const;
+    // A region's ring, a polyline's section (its pen set up by the caller), an object read in place.
+    void drawRing(QPainter& p, const Point* pts, size_t n, const Style& s, const LayerProjection& proj);
+    void drawSection(QPainter& p, const QPen& pen, const Point* pts, size_t n, const Style& s, bool smooth,
+                     const LayerProjection& proj);
+    void drawPlain(const Job& job, QPainter& p, const PlainObject& o);
+    // The picture's background, when it is left for the strips of the first layer to lay (see
+    // Begin); fills it now if still due.
+    void fillDueBackground();
 
     // The pen and brush of the last region style (layers mostly share one style).
     struct RegionInk {
@@ -161,6 +177,8 @@ private:
     ViewTransform view_;
     UserDrawFn userDraw_;
     bool drawSelection_ = true, drawLabels_ = true, fillBackground_ = true;
+    bool backgroundDue_ = false;
+    QRgb background_ = 0;
 
     QPainter* painter_ = nullptr;
     std::vector<std::shared_ptr<Layer>> order_;

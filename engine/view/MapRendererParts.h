@@ -75,17 +75,20 @@ struct MapRenderer::Run {
     bool Done = false; // drawn (under the batch's lock)
 };
 
-// An object of a batch drawn in strips: its row, and the rows of the picture its ink reaches.
+// An object of a batch drawn in strips: its row (read in place when plain), and the rows of the
+// picture its ink reaches.
 struct MapRenderer::Piece {
     Record Row;
+    PlainObject Plain;
+    bool IsPlain = false;
     double Top = 0, Bottom = 0;
     bool Read = false;
-    bool Whole = false; // reach unknown or far past the picture: its strips take the picture's rows
+    bool Whole = false; // reach unknown: every strip draws it
 };
 
 // Helper threads: they wait between batches (a stepwise render returns to the event loop
 // between its steps), and between renders one crew waits for the next render, with the
-// pictures of its runs and strips, so that a render starts no threads and, on a picture of the
+// pictures of its runs, so that a render starts no threads and, on a picture of the
 // size drawn before, takes no fresh memory (whose first stroke costs a page fault a page).
 class MapRenderer::Crew {
 public:
@@ -95,17 +98,14 @@ public:
     Crew& operator=(const Crew&) = delete;
     // The crew that waits for a render if it has at least `helpers` helpers, else a new one.
     static std::unique_ptr<Crew> Take(int helpers);
-    // Keeps the crew for the next render (the pictures of its runs and strips only while they
-    // are small).
+    // Keeps the crew for the next render (the pictures of its runs only while they are small).
     static void Keep(std::unique_ptr<Crew> crew);
     int Helpers() const { return int(threads_.size()); }
     // Calls work(0) on this thread and work(i) on each of helpers 1..threads-1 that wakes before
     // work(0) has returned; returns when every call has returned. So work(0) must do whatever
     // no helper took (the work is shared out as it goes), and the work must not throw.
     void Run(const std::function<void(int)>& work, int threads);
-    // The strips' pictures, one a thread, and the runs' pictures (all clear) kept from render
-    // to render.
-    std::vector<std::vector<quint32>> StripMemory;
+    // The runs' pictures (all clear) kept from render to render.
     std::vector<std::unique_ptr<Canvas>> Canvases;
 
 private:

@@ -60,13 +60,13 @@ bool opaqueInk(const GeometryData& g, const Style& s)
 
 // How far past its points an object's ink may reach, in pixels: pens with their mitres and the
 // companion lines of double patterns, vector symbols with their shadows.
-double inkReach(const GeometryData& g, const Style& s, const StylePainter& style)
+double inkReach(FeatureType type, const Style& s, const StylePainter& style)
 {
     auto pen = [&](int width, int unit) {
         const double px = unit == 1 ? style.PointsToPixels(width / 10.0) : double(width);
         return 3.0 * std::max(1.0, px) + 3.0;
     };
-    switch (g.Type) {
+    switch (type) {
     case FeatureType::Region:
         return pen(s.RegionBorderWidth(), s.RegionBorderWidthUnit());
     case FeatureType::Polyline:
@@ -74,36 +74,45 @@ double inkReach(const GeometryData& g, const Style& s, const StylePainter& style
     case FeatureType::Symbol:
     case FeatureType::MultiPoint:
         return style.PointsToPixels(s.SymbolVectorSize()) + 3.0;
-    case FeatureType::Collection: {
-        double most = 0;
-        for (const GeometryData& m : g.Members)
-            most = std::max(most, inkReach(m, s, style));
-        return most;
-    }
     default:
         return 3.0;
     }
 }
 
+double inkReach(const GeometryData& g, const Style& s, const StylePainter& style)
+{
+    if (g.Type != FeatureType::Collection)
+        return inkReach(g.Type, s, style);
+    double most = 0;
+    for (const GeometryData& m : g.Members)
+        most = std::max(most, inkReach(m, s, style));
+    return most;
+}
+
+// The extent of points, grown from `r` when `any`; false when there were none at all.
+bool pointExtent(const Point* pts, size_t n, Rectangle& r, bool any = false)
+{
+    for (const Point* p = pts; p != pts + n; ++p) {
+        if (!any) {
+            r = Rectangle(p->X, p->Y, p->X, p->Y);
+            any = true;
+            continue;
+        }
+        r.XMin = std::min(r.XMin, p->X);
+        r.XMax = std::max(r.XMax, p->X);
+        r.YMin = std::min(r.YMin, p->Y);
+        r.YMax = std::max(r.YMax, p->Y);
+    }
+    return any;
+}
+
 // The extent of an object's points; false for an object without any.
 bool pointExtent(const GeometryData& g, Rectangle& r, bool any = false)
 {
-    auto take = [&](const Point& p) {
-        if (!any) {
-            r = Rectangle(p.X, p.Y, p.X, p.Y);
-            any = true;
-            return;
-        }
-        r.XMin = std::min(r.XMin, p.X);
-        r.XMax = std::max(r.XMax, p.X);
-        r.YMin = std::min(r.YMin, p.Y);
-        r.YMax = std::max(r.YMax, p.Y);
-    };
     if (g.Type == FeatureType::Symbol)
-        take(g.Anchor);
+        any = pointExtent(&g.Anchor, 1, r, any);
     for (const PointList& part : g.Parts)
-        for (const Point& p : part)
-            take(p);
+        any = pointExtent(part.constData(), size_t(part.size()), r, any);
     for (const GeometryData& m : g.Members)
         any = pointExtent(m, r, any);
     return any;
@@ -282,7 +291,7 @@ void MapRenderer::Crew::stop()
 }
 
 namespace {
-// Pictures kept with a waiting crew: at most this many pixels of strips and as many of runs.
+// Pictures of runs kept with a waiting crew: at most this many pixels.
 constexpr size_t kKeptPixels = size_t(16) << 20;
 } // namespace
 
@@ -303,13 +312,9 @@ void MapRenderer::Crew::Keep(std::unique_ptr<Crew> crew)
 {
     if (!crew)
         return;
-    size_t strips = 0, runs = 0;
-    for (const std::vector<quint32>& memory : crew->StripMemory)
-        strips += memory.size();
+    size_t runs = 0;
     for (const std::unique_ptr<Canvas>& c : crew->Canvases)
         runs += c->Capacity();
-    if (strips > kKeptPixels)
-        crew->StripMemory.clear();
     if (runs > kKeptPixels)
         crew->Canvases.clear();
     std::lock_guard<std::mutex> lock(idleLock());
@@ -443,6 +448,23 @@ MapRenderer::Ink MapRenderer::inkRows(const Job& job, const GeometryData& g, con
     Rectangle b;
     if (!pointExtent(g, b))
         return g.Type == FeatureType::Null ? Ink::None : Ink::Unknown;
+    inkRowsOf(job, b, inkReach(g, s, style_), g.Smooth, top, bottom);
+    return Ink::Rows;
+}
+
+MapRenderer::Ink MapRenderer::inkRows(const Job& job, const PlainObject& o, const Style& s, double& top,
+                                      double& bottom) const
+{
+    Rectangle b;
+    if (!pointExtent(o.Corners, o.Count, b))
+        return Ink::Unknown;
+    inkRowsOf(job, b, inkReach(o.Type, s, style_), false, top, bottom);
+    return Ink::Rows;
+}
+
+void MapRenderer::inkRowsOf(const Job& job, const Rectangle& b, double reach, bool smooth, double& top,
+                            double& bottom) const
+{
     double y0 = 1e300, y1 = -1e300;
     for (const Point& corner :
          {Point(b.XMin, b.YMin), Point(b.XMax, b.YMin), Point(b.XMin, b.YMax), Point(b.XMax, b.YMax)}) {
@@ -454,11 +476,10 @@ MapRenderer::Ink MapRenderer::inkRows(const Job& job, const GeometryData& g, con
     // Node marks and direction arrows reach a few pixels past the points; a smoothed line bends
     // out past them, by at most half its extent.
     const double marks = job.L->ShowNodes() || job.L->ShowLineDirection() ? 8.0 : 0.0;
-    const double bend = g.Smooth ? (y1 - y0) / 2 + 1 : 0.0;
-    const double reach = inkReach(g, s, style_) + marks + bend;
-    top = y0 - reach;
-    bottom = y1 + reach;
-    return Ink::Rows;
+    const double bend = smooth ? (y1 - y0) / 2 + 1 : 0.0;
+    const double full = reach + marks + bend;
+    top = y0 - full;
+    bottom = y1 + full;
 }
 
 void MapRenderer::drawRun(Job& job, Run& run, const QSize& picture,
@@ -698,21 +719,31 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
     // read: this thread meets it again below).
     end = std::min(end, job.Pos + kStripBatchKeys);
     const bool collect = job.Labels && !labels_.Full();
+    // Plain objects are read in place, unless their labels are collected or their nodes marked.
+    const bool inPlace = !collect && !job.L->ShowNodes() && !job.L->ShowLineDirection();
+    const TableStorage& storage = *job.L->Table()->Storage;
     std::vector<Piece> pieces;
     pieces.reserve(end - job.Pos);
     bool stopped = false;
     for (size_t pos = job.Pos; pos < end && !stopped; ++pos) {
         Piece& piece = pieces.emplace_back();
-        try {
-            piece.Read = readRow(job, job.Keys[pos], piece.Row, collect);
-        } catch (...) {
-            stopped = true;
-            break;
+        Ink ink = Ink::None;
+        if (inPlace && storage.ReadPlain(job.Keys[pos], piece.Plain)) {
+            piece.Read = piece.IsPlain = true;
+            const Style& s = job.Override ? job.LayerStyle : *piece.Plain.ObjectStyle;
+            ink = inkRows(job, piece.Plain, s, piece.Top, piece.Bottom);
+        } else {
+            try {
+                piece.Read = readRow(job, job.Keys[pos], piece.Row, collect);
+            } catch (...) {
+                stopped = true;
+                break;
+            }
+            if (!piece.Read)
+                continue;
+            const Style& s = job.Override ? job.LayerStyle : piece.Row.ObjectStyle;
+            ink = inkRows(job, piece.Row.Geometry, s, piece.Top, piece.Bottom);
         }
-        if (!piece.Read)
-            continue;
-        const Style& s = job.Override ? job.LayerStyle : piece.Row.ObjectStyle;
-        const Ink ink = inkRows(job, piece.Row.Geometry, s, piece.Top, piece.Bottom);
         if (ink == Ink::NotOpaque) {
             stopped = true;
             break;
@@ -721,7 +752,7 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
             piece.Top = 1e300; // it draws nothing: no strip takes it
             piece.Bottom = -1e300;
         }
-        piece.Whole = ink == Ink::Unknown || (ink == Ink::Rows && (piece.Top < -kFar || piece.Bottom > kFar));
+        piece.Whole = ink == Ink::Unknown;
     }
     if (stopped)
         pieces.pop_back();
@@ -738,10 +769,9 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
     }
 
     // Then every strip of rows is drawn by whichever thread takes it: in key order, the objects
-    // whose ink reaches the strip, into a picture of the thread's own that holds them whole (the
-    // picture's own rows where they cross its edges, so that every point moves by the same whole
-    // rows and no edge cuts them otherwise), over a copy of the strip; then the strip is copied
-    // back.
+    // whose ink reaches the strip, straight into the picture through a painter of the thread's
+    // own clipped to the strip's rows. The clip cuts nothing else: every object is drawn on the
+    // picture's own rows, as one thread draws it, and its pixels inside the strip are those.
     const int width = picture.width(), height = picture.height();
     uchar* const target = picture.bits();
     const qsizetype targetLine = picture.bytesPerLine();
@@ -750,69 +780,32 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
     const int strips = std::clamp(height / kMinStripRows, 1, threads);
     std::atomic<int> nextStrip{0};
     std::vector<std::exception_ptr> failures(static_cast<size_t>(strips));
-    std::vector<std::vector<quint32>>& memories = crew_->StripMemory;
-    if (memories.size() < size_t(threads))
-        memories.resize(size_t(threads));
-    // The rows of every strip and of the picture that holds its objects (none: nothing reaches it).
-    struct Band {
-        int S0 = 0, S1 = 0, Top = 0, Bottom = 0;
-    };
-    auto reaches = [](const Piece& piece, const Band& band) {
-        return piece.Read && (piece.Whole || (piece.Bottom >= band.S0 - 1 && piece.Top <= band.S1 + 1));
-    };
-    std::vector<Band> bands(static_cast<size_t>(strips));
-    size_t mostRows = 0;
-    for (int strip = 0; strip < strips; ++strip) {
-        Band& band = bands[size_t(strip)];
-        band.S0 = int(qint64(height) * strip / strips);
-        band.S1 = int(qint64(height) * (strip + 1) / strips);
-        int top = band.S0, bottom = band.S1;
-        bool any = false;
-        for (const Piece& piece : pieces) {
-            if (!reaches(piece, band))
-                continue;
-            any = true;
-            if (piece.Whole) {
-                top = 0;
-                bottom = height;
-                break;
-            }
-            top = std::min(top, piece.Top < 0 ? 0 : int(std::floor(piece.Top)) - 1);
-            bottom = std::max(bottom, int(std::min(std::ceil(piece.Bottom) + 2, double(height))));
+    // The background left to the strips: each lays it on its own rows, under its objects.
+    const bool background = backgroundDue_;
+    const quint32 backPixel = background_;
+    auto layBackground = [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto* row = reinterpret_cast<quint32*>(target + y * targetLine);
+            std::fill(row, row + width, backPixel);
         }
-        if (any) {
-            band.Top = std::max(top, 0);
-            band.Bottom = bottom;
-            mostRows = std::max(mostRows, size_t(band.Bottom - band.Top));
-        }
-    }
+    };
     auto drawStrip = [&](int thread, int strip) {
-        const Band& band = bands[size_t(strip)];
-        const int s0 = band.S0, s1 = band.S1, top = band.Top, rows = band.Bottom - band.Top;
-        if (rows <= 0)
-            return;
-        // The picture is exactly the rows that hold the objects: the painting engine takes a
-        // picture's edges otherwise than edges of a clip inside it. Its memory is the thread's,
-        // kept from strip to strip and sized at once for any strip.
-        std::vector<quint32>& memory = memories[size_t(thread)];
-        if (memory.size() < size_t(width) * mostRows)
-            memory.resize(size_t(width) * mostRows);
-        QImage canvas(reinterpret_cast<uchar*>(memory.data()), width, rows, qsizetype(width) * 4, format);
-        const size_t rowBytes = size_t(width) * 4;
-        for (int y = s0; y < s1; ++y)
-            std::memcpy(canvas.scanLine(y - top), target + y * targetLine, rowBytes);
+        const int s0 = int(qint64(height) * strip / strips), s1 = int(qint64(height) * (strip + 1) / strips);
+        if (background)
+            layBackground(s0, s1);
         MapRenderer& self = thread == 0 ? *this : *helpers_[size_t(thread - 1)];
-        {
-            QPainter p(&canvas);
-            state.Apply(p);
-            p.setWorldTransform(QTransform::fromTranslate(0, -top));
-            p.setClipRect(QRectF(0, 0, map_.Width(), map_.Height()));
-            for (const Piece& piece : pieces)
-                if (reaches(piece, band))
-                    self.drawRow(job, p, piece.Row);
+        QImage canvas(target, width, height, targetLine, format);
+        QPainter p(&canvas);
+        state.Apply(p);
+        p.setClipRect(QRect(0, s0, width, s1 - s0));
+        for (const Piece& piece : pieces) {
+            if (!piece.Read || (!piece.Whole && (piece.Bottom < s0 - 1 || piece.Top > s1 + 1)))
+                continue;
+            if (piece.IsPlain)
+                self.drawPlain(job, p, piece.Plain);
+            else
+                self.drawRow(job, p, piece.Row);
         }
-        for (int y = s0; y < s1; ++y)
-            std::memcpy(target + y * targetLine, canvas.constScanLine(y - top), rowBytes);
     };
     crew_->Run(
         [&](int thread) {
@@ -825,6 +818,7 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
             }
         },
         threads);
+    backgroundDue_ = false;
     for (const std::exception_ptr& failure : failures)
         if (failure)
             std::rethrow_exception(failure);

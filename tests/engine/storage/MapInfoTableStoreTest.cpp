@@ -85,6 +85,23 @@ void expectRowsAsWritten(MapInfoTable& t, const QList<Row>& written)
         ASSERT_NE(direct, nullptr);
         mapinfotest::expectSameCoordinates(*direct, expected, 1e-4); // the table's integer grid
 
+        // A region of one ring or a polyline of one section read in place: its very corners and
+        // style; any other row is left to ReadRow.
+        PlainObject plain;
+        const bool oneRing = r.Geometry.Parts.size() == 1 && !r.Geometry.Smooth &&
+                             (r.Geometry.Type == FeatureType::Region || r.Geometry.Type == FeatureType::Polyline);
+        EXPECT_EQ(t.ReadPlain(key, plain), oneRing);
+        if (oneRing) {
+            EXPECT_EQ(plain.Type, r.Geometry.Type);
+            ASSERT_EQ(plain.Count, size_t(r.Geometry.Parts.first().size()));
+            for (size_t k = 0; k < plain.Count; ++k) {
+                EXPECT_EQ(plain.Corners[k].X, r.Geometry.Parts.first()[qsizetype(k)].X);
+                EXPECT_EQ(plain.Corners[k].Y, r.Geometry.Parts.first()[qsizetype(k)].Y);
+            }
+            ASSERT_NE(plain.ObjectStyle, nullptr);
+            EXPECT_TRUE(*plain.ObjectStyle == r.ObjectStyle);
+        }
+
         // Extents without building the row: the same as from the object itself.
         Rectangle box;
         EXPECT_EQ(t.RowBounds(key, box), !r.Geometry.IsEmpty());
@@ -174,6 +191,8 @@ TEST(MapInfoTableStore, OverwrittenAndDeletedRowsLeaveTheOthersIntact)
         Rectangle box;
         EXPECT_FALSE(table->RowBounds(3, box));
         EXPECT_EQ(table->RowGeometry(3), nullptr);
+        PlainObject plain;
+        EXPECT_FALSE(table->ReadPlain(3, plain));
         Record back;
         EXPECT_FALSE(table->ReadRow(3, back));
         ASSERT_TRUE(table->ReadRow(1, back));

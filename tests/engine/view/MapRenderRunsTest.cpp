@@ -91,11 +91,13 @@ struct Picture {
 enum class Way { Runs, Strips };
 
 // Draws the map in one go, or in steps of `stepMs` (as the view does).
-Picture draw(Map& m, int threads, int stepMs = 0, Way way = Way::Runs)
+Picture draw(Map& m, int threads, int stepMs = 0, Way way = Way::Runs,
+             QImage::Format format = QImage::Format_ARGB32_Premultiplied)
 {
     MapRenderer::DrawThreads scope(threads, way == Way::Runs ? 1 : 1 << 30, way == Way::Runs ? 1 << 30 : 1);
     Picture out;
-    out.Image = QImage(m.Width(), m.Height(), QImage::Format_ARGB32_Premultiplied);
+    out.Image = QImage(m.Width(), m.Height(), format);
+    out.Image.fill(0xFF123456); // what was there before: the background covers it
     QPainter p(&out.Image);
     MapRenderer r(m);
     if (stepMs > 0) {
@@ -113,21 +115,40 @@ Picture draw(Map& m, int threads, int stepMs = 0, Way way = Way::Runs)
     return out;
 }
 
-void expectSamePicture(Map& m, int threads, int stepMs, Way way = Way::Runs)
+void expectSamePicture(Map& m, int threads, int stepMs, Way way = Way::Runs,
+                       QImage::Format format = QImage::Format_ARGB32_Premultiplied, bool labelled = true)
 {
-    const Picture one = draw(m, 1, stepMs), many = draw(m, threads, stepMs, way);
+    const Picture one = draw(m, 1, stepMs, Way::Runs, format), many = draw(m, threads, stepMs, way, format);
     EXPECT_EQ(one.ByHelpers, 0);
     EXPECT_GT(many.ByHelpers, many.Drawn / 4) << "helpers drew too little to show anything";
     EXPECT_EQ(many.Drawn, one.Drawn);
     EXPECT_EQ(many.Labels, one.Labels);
-    EXPECT_GT(one.Labels.size(), 10);
+    if (labelled)
+        EXPECT_GT(one.Labels.size(), 10);
     ASSERT_EQ(many.Image.size(), one.Image.size());
     int differ = 0;
     for (int y = 0; y < one.Image.height(); ++y)
         for (int x = 0; x < one.Image.width(); ++x)
             differ += one.Image.pixel(x, y) != many.Image.pixel(x, y);
     EXPECT_EQ(differ, 0) << threads << " threads, steps of " << stepMs << " ms, "
-                         << (way == Way::Runs ? "runs" : "strips");
+                         << (way == Way::Runs ? "runs" : "strips") << ", format " << int(format);
+}
+
+// A MapInfo table of the objects (without names), in the map's system.
+Layer& tableCopy(Map& m, const QString& path, int count)
+{
+    Layer& source = labelledLayer(m, count);
+    LayerInfo info(LayerInfo::NewTable);
+    info.AddParameter(QStringLiteral("FileSpec"), path);
+    info.AddParameter(QStringLiteral("Name"), QStringLiteral("copy"));
+    Fields fields;
+    fields.AddIntegerField(QStringLiteral("id"));
+    fields.AddStringField(QStringLiteral("name"), 40);
+    info.AddParameter(QStringLiteral("Fields"), fields);
+    info.AddParameter(QStringLiteral("Features"), source.AllFeatures());
+    info.AddParameter(QStringLiteral("CoordSys"), source.CoordSys());
+    m.Layers().Remove(QStringLiteral("plots"));
+    return m.Layers().Add(info);
 }
 
 } // namespace
@@ -190,18 +211,7 @@ TEST(MapRenderRuns, MapInfoTableDrawnOnSeveralThreads)
     ASSERT_TRUE(dir.isValid());
     Map m;
     standardView(m, 400, 300);
-    Layer& source = labelledLayer(m, 2500);
-    LayerInfo info(LayerInfo::NewTable);
-    info.AddParameter(QStringLiteral("FileSpec"), dir.filePath(QStringLiteral("plots.tab")));
-    info.AddParameter(QStringLiteral("Name"), QStringLiteral("copy"));
-    Fields fields;
-    fields.AddIntegerField(QStringLiteral("id"));
-    fields.AddStringField(QStringLiteral("name"), 40);
-    info.AddParameter(QStringLiteral("Fields"), fields);
-    info.AddParameter(QStringLiteral("Features"), source.AllFeatures());
-    info.AddParameter(QStringLiteral("CoordSys"), source.CoordSys());
-    m.Layers().Remove(QStringLiteral("plots"));
-    Layer& copy = m.Layers().Add(info);
+    Layer& copy = tableCopy(m, dir.filePath(QStringLiteral("plots.tab")), 2500);
     ASSERT_EQ(copy.FeatureCount(), 2500);
     // The copy has no names: its labels come from an expression of the object.
     copy.LabelProperties().SetDataField(QStringLiteral("\"X\" + Str$(Int(CentroidX(obj)))"));
@@ -225,4 +235,47 @@ TEST(MapRenderRuns, PicturesOtherThanPlainImagesAreDrawnOnOneThread)
     p.end();
     EXPECT_GT(r.DrawnCount(), 500);
     EXPECT_EQ(r.HelperDrawnCount(), 0);
+}
+
+TEST(MapRenderRuns, StripsReadPlainRowsInPlaceAndLayTheBackgroundOnTheirOwnRows)
+{
+    // A MapInfo table without labels: its regions of one ring and lines of one section are drawn
+    // straight from the table's arrays, and on the first layer the strips lay the map's
+    // background themselves, on a picture of any of the formats the view and exports use.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Map m;
+    standardView(m, 400, 300);
+    m.SetBackColor(ColorFromRgb(200, 220, 255));
+    Layer& copy = tableCopy(m, dir.filePath(QStringLiteral("plots.tab")), 2500);
+    copy.AddFeature(square(20, 25, 40, regionStyle(5, Green, Yellow, true, 2, 1)));
+    copy.AddFeature(line({{-5000, -4000}, {5000, 4100}}, lineStyle(2, Red, 2)));
+    m.SetBounds(Rectangle(20, 20, 60, 56));
+    struct Case {
+        int Threads;
+        double Rotation;
+        int StepMs;
+        QImage::Format Format;
+    };
+    const Case cases[] = {{4, 0, 0, QImage::Format_ARGB32_Premultiplied},
+                          {8, 30, 0, QImage::Format_RGB32},
+                          {5, 0, 1, QImage::Format_ARGB32},
+                          {3, 0, 0, QImage::Format_RGB32}};
+    for (const Case& c : cases) {
+        m.SetRotation(c.Rotation);
+        expectSamePicture(m, c.Threads, c.StepMs, Way::Strips, c.Format, false);
+    }
+    m.SetRotation(0);
+
+    // A layer under the table, drawn by one thread before it, fills the background first; the
+    // strips then draw over what it drew. Hidden, it draws nothing and the strips lay it again.
+    Layer& under = memoryLayer(m, QStringLiteral("under"), false);
+    under.AddFeature(square(30, 30, 20, regionStyle(2, Red, 0xFFFFFF, false, 1, 1)));
+    m.Layers().Move(1, 2);
+    ASSERT_EQ(m.Layers().Item(1).Name(), QStringLiteral("copy")) << "the table is drawn last";
+    for (const bool visible : {true, false}) {
+        under.SetVisible(visible);
+        expectSamePicture(m, 6, 0, Way::Strips, QImage::Format_ARGB32_Premultiplied, false);
+        expectSamePicture(m, 4, 1, Way::Strips, QImage::Format_RGB32, false);
+    }
 }
