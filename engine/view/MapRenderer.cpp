@@ -367,7 +367,7 @@ bool MapRenderer::Step(int budgetMs)
     }
     QElapsedTimer clock;
     clock.start();
-    Record r;
+    Piece piece;
     while (layerIndex_ < order_.size()) {
         if (!job_)
             startLayer();
@@ -406,12 +406,11 @@ bool MapRenderer::Step(int budgetMs)
                     // the object at Pos is drawn by this thread alone
                 }
                 fillDueBackground();
-                const int key = job.Keys[job.Pos++];
-                if (!readRow(job, key, r, job.Labels))
+                if (!readPiece(job, job.Keys[job.Pos++], piece, job.Labels))
                     continue;
-                drawRow(job, *painter_, r);
+                drawPiece(job, *painter_, piece);
                 if (job.Labels)
-                    collectLabel(*job.L, key, r, *job.Proj);
+                    collectLabel(*job.L, piece.Key, piece.Row, *job.Proj);
                 ++drawn_;
                 if ((job.Pos & 255) == 0 && clock.elapsed() >= budgetMs)
                     return false;
@@ -435,17 +434,22 @@ bool MapRenderer::Step(int budgetMs)
     return true;
 }
 
-void MapRenderer::mapInto(QPolygonF& out, const Point* pts, size_t n, const LayerProjection& proj) const
+void MapRenderer::mapInto(QPolygonF& out, const Point* pts, size_t n, const LayerProjection& proj, int up) const
 {
     out.resize(qsizetype(n));
     QPointF* to = out.data();
+    // Moved up after mapping, as a painter moving the picture would move them.
+    const double rows = up;
     if (proj.IsIdentity()) {
-        for (const Point* p = pts; p != pts + n; ++p)
-            *to++ = view_.Map(p->X, p->Y);
+        for (const Point* p = pts; p != pts + n; ++p) {
+            const QPointF q = view_.Map(p->X, p->Y);
+            *to++ = QPointF(q.x(), q.y() - rows);
+        }
     } else {
         for (const Point* p = pts; p != pts + n; ++p) {
             const Point d = proj.ToDisplay(*p);
-            *to++ = view_.Map(d.X, d.Y);
+            const QPointF q = view_.Map(d.X, d.Y);
+            *to++ = QPointF(q.x(), q.y() - rows);
         }
     }
 }
@@ -457,26 +461,27 @@ QPolygonF MapRenderer::toScreen(const PointList& pts, const LayerProjection& pro
     return poly;
 }
 
-void MapRenderer::drawRing(QPainter& p, const Point* pts, size_t n, const Style& s, const LayerProjection& proj)
+void MapRenderer::drawRing(QPainter& p, const Point* pts, size_t n, const Style& s, const LayerProjection& proj,
+                           int up)
 {
     setRegionInk(p, s);
-    mapInto(scratch_, pts, n, proj);
+    mapInto(scratch_, pts, n, proj, up);
     p.drawPolygon(scratch_.constData(), int(scratch_.size()), Qt::OddEvenFill);
     // Patterned borders wider than a hairline get their companion line too.
     if (StylePainter::IsDoublePattern(s.RegionBorderStyle()))
         style_.DrawPolyline(p, scratch_, style_.BorderPen(s), s.RegionBorderStyle());
 }
 
-void MapRenderer::drawPlain(const Job& job, QPainter& p, const PlainObject& o)
+void MapRenderer::drawPlain(const Job& job, QPainter& p, const PlainObject& o, int up)
 {
     const Style& s = job.Override ? job.LayerStyle : *o.ObjectStyle;
     if (o.Type == FeatureType::Region) {
-        drawRing(p, o.Corners, o.Count, s, *job.Proj);
+        drawRing(p, o.Corners, o.Count, s, *job.Proj, up);
         return;
     }
     const QPen pen = style_.LinePen(s);
     p.setBrush(Qt::NoBrush);
-    drawSection(p, pen, o.Corners, o.Count, s, false, *job.Proj);
+    drawSection(p, pen, o.Corners, o.Count, s, false, *job.Proj, up);
 }
 
 namespace {
@@ -494,9 +499,9 @@ QPainterPath smoothPath(const QPolygonF& pts)
 } // namespace
 
 void MapRenderer::drawSection(QPainter& p, const QPen& pen, const Point* pts, size_t n, const Style& s,
-                              bool smooth, const LayerProjection& proj)
+                              bool smooth, const LayerProjection& proj, int up)
 {
-    mapInto(scratch_, pts, n, proj);
+    mapInto(scratch_, pts, n, proj, up);
     if (smooth && scratch_.size() > 2) {
         p.setPen(pen);
         p.drawPath(smoothPath(scratch_));

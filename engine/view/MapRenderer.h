@@ -140,20 +140,28 @@ private:
                  const std::function<std::unique_ptr<Canvas>()>& take,
                  const std::function<void(QPainter&)>& setUp, bool collect);
     static bool readRow(const Job& job, int key, Record& r, bool withValues);
+    // Reads a row into `piece`: in place when plain, unless `withValues` or its nodes, centre or
+    // direction are marked; false for a deleted row. Then how far its ink reaches.
+    bool readPiece(const Job& job, int key, Piece& piece, bool withValues) const;
+    Ink pieceInk(const Job& job, Piece& piece) const;
     void drawRow(Job& job, QPainter& p, const Record& r);
+    void drawPiece(Job& job, QPainter& p, const Piece& piece);
     void drawSelectionOf(Layer& layer, const LayerProjection& proj);
     void drawHighlight(QPainter& p, const GeometryData& g, const LayerProjection& proj);
     void drawDecorations(QPainter& p, const GeometryData& g, const Layer& layer, const LayerProjection& proj);
     void collectLabel(Layer& layer, int key, const Record& r, const LayerProjection& proj);
     bool forceAlongLine(const engine::Label& l, const LabelProperties& props, const QPointF& anchor);
     QPolygonF toScreen(const PointList& pts, const LayerProjection& proj) const;
-    // The corners in view pixels, into `out`.
-    void mapInto(QPolygonF& out, const Point* pts, size_t n, const LayerProjection& proj) const;
-    // A region's ring, a polyline's section (its pen set up by the caller), an object read in place.
-    void drawRing(QPainter& p, const Point* pts, size_t n, const Style& s, const LayerProjection& proj);
+    // The corners in view pixels, moved up by `up` rows, into `out`.
+    void mapInto(QPolygonF& out, const Point* pts, size_t n, const LayerProjection& proj, int up = 0) const;
+    // A region's ring, a polyline's section (its pen set up by the caller), an object read in
+    // place; moved up by `up` rows (a band of the picture's rows drawn through a painter that
+    // does not move it).
+    void drawRing(QPainter& p, const Point* pts, size_t n, const Style& s, const LayerProjection& proj,
+                  int up = 0);
     void drawSection(QPainter& p, const QPen& pen, const Point* pts, size_t n, const Style& s, bool smooth,
-                     const LayerProjection& proj);
-    void drawPlain(const Job& job, QPainter& p, const PlainObject& o);
+                     const LayerProjection& proj, int up = 0);
+    void drawPlain(const Job& job, QPainter& p, const PlainObject& o, int up = 0);
     // The picture's background, when it is left for the strips of the first layer to lay (see
     // Begin); fills it now if still due.
     void fillDueBackground();

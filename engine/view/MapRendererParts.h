@@ -63,27 +63,28 @@ private:
     QImage image_;
 };
 
+// A row read to be drawn on any thread: in place when plain (see PlainObject), else built (with
+// its values while its label is to be collected); and the rows of the picture its ink reaches.
+struct MapRenderer::Piece {
+    int Key = 0;
+    bool Read = false; // false: a deleted row
+    bool IsPlain = false;
+    PlainObject Plain;
+    Record Row;
+    double Top = 0, Bottom = 0;
+    bool Whole = false; // reach unknown: every strip draws it
+};
+
 // A run of keys of a batch (positions in Job::Keys) and what drawing it gave.
 struct MapRenderer::Run {
     size_t Begin = 0, End = 0;
     size_t Stop = 0; // the first position left undrawn (End when all were drawn)
     int Drawn = 0;
-    int Top = 0;                              // the first row of the picture its band covers
-    std::unique_ptr<Canvas> Band;             // its picture while it waits to be laid over
-    std::vector<std::pair<int, Record>> Rows; // its rows, until drawn or while their labels wait
+    int Top = 0;                  // the first row of the picture its band covers
+    std::unique_ptr<Canvas> Band; // its picture while it waits to be laid over
+    std::vector<Piece> Rows;      // its rows, until drawn or while their labels wait
     std::exception_ptr Failure;
     bool Done = false; // drawn (under the batch's lock)
-};
-
-// An object of a batch drawn in strips: its row (read in place when plain), and the rows of the
-// picture its ink reaches.
-struct MapRenderer::Piece {
-    Record Row;
-    PlainObject Plain;
-    bool IsPlain = false;
-    double Top = 0, Bottom = 0;
-    bool Read = false;
-    bool Whole = false; // reach unknown: every strip draws it
 };
 
 // Helper threads: they wait between batches (a stepwise render returns to the event loop

@@ -440,6 +440,33 @@ bool MapRenderer::readRow(const Job& job, int key, Record& r, bool withValues)
     return withValues ? storage.ReadRow(key, r) : storage.ReadObject(key, r.Geometry, r.ObjectStyle);
 }
 
+bool MapRenderer::readPiece(const Job& job, int key, Piece& piece, bool withValues) const
+{
+    piece.Key = key;
+    const Layer& l = *job.L;
+    piece.IsPlain = !withValues && !l.ShowNodes() && !l.ShowLineDirection() && !l.ShowCentroids() &&
+                    l.Table()->Storage->ReadPlain(key, piece.Plain);
+    piece.Read = piece.IsPlain || readRow(job, key, piece.Row, withValues);
+    return piece.Read;
+}
+
+MapRenderer::Ink MapRenderer::pieceInk(const Job& job, Piece& piece) const
+{
+    if (piece.IsPlain)
+        return inkRows(job, piece.Plain, job.Override ? job.LayerStyle : *piece.Plain.ObjectStyle, piece.Top,
+                       piece.Bottom);
+    return inkRows(job, piece.Row.Geometry, job.Override ? job.LayerStyle : piece.Row.ObjectStyle, piece.Top,
+                   piece.Bottom);
+}
+
+void MapRenderer::drawPiece(Job& job, QPainter& p, const Piece& piece)
+{
+    if (piece.IsPlain)
+        drawPlain(job, p, piece.Plain);
+    else
+        drawRow(job, p, piece.Row);
+}
+
 MapRenderer::Ink MapRenderer::inkRows(const Job& job, const GeometryData& g, const Style& s, double& top,
                                       double& bottom) const
 {
@@ -490,27 +517,27 @@ void MapRenderer::drawRun(Job& job, Run& run, const QSize& picture,
     // picture that holds it; the rows read are held until drawn (a run is short).
     double top = 1e300, extentBottom = -1e300;
     bool unknown = false, any = false;
-    std::vector<std::pair<int, Record>>& rows = run.Rows;
+    std::vector<Piece>& rows = run.Rows;
     rows.reserve(run.End - run.Begin);
     for (size_t pos = run.Begin; pos < run.End; ++pos) {
-        Record r;
-        if (!readRow(job, job.Keys[pos], r, collect))
+        Piece& piece = rows.emplace_back();
+        if (!readPiece(job, job.Keys[pos], piece, collect)) {
+            rows.pop_back();
             continue;
-        const Style& s = job.Override ? job.LayerStyle : r.ObjectStyle;
-        double y0 = 0, y1 = 0;
-        const Ink ink = inkRows(job, r.Geometry, s, y0, y1);
+        }
+        const Ink ink = pieceInk(job, piece);
         if (ink == Ink::NotOpaque) {
+            rows.pop_back();
             run.Stop = pos;
             break;
         }
         any = true;
         if (ink == Ink::Rows) {
-            top = std::min(top, y0);
-            extentBottom = std::max(extentBottom, y1);
+            top = std::min(top, piece.Top);
+            extentBottom = std::max(extentBottom, piece.Bottom);
         } else if (ink == Ink::Unknown) {
             unknown = true;
         }
-        rows.emplace_back(job.Keys[pos], std::move(r));
     }
     if (!any)
         return;
@@ -533,10 +560,23 @@ void MapRenderer::drawRun(Job& job, Run& run, const QSize& picture,
         throw std::bad_alloc();
     QPainter p(&run.Band->Image());
     setUp(p);
-    p.setWorldTransform(QTransform::fromTranslate(0, -run.Top));
+    const QTransform up = QTransform::fromTranslate(0, -run.Top);
+    p.setWorldTransform(up);
     p.setClipRect(QRectF(0, 0, map_.Width(), map_.Height()));
-    for (const auto& row : rows) {
-        drawRow(job, p, row.second);
+    // Plain rows are moved up as their corners are mapped, so that the painter has none to move
+    // (nor their brushes' patterns); other objects are moved by the painter.
+    const QPointF origin = p.brushOrigin();
+    bool byPainter = true;
+    for (const Piece& piece : rows) {
+        if (piece.IsPlain == byPainter) {
+            byPainter = !byPainter;
+            p.setWorldTransform(byPainter ? up : QTransform());
+            p.setBrushOrigin(byPainter ? origin : origin - QPointF(0, run.Top));
+        }
+        if (piece.IsPlain)
+            drawPlain(job, p, piece.Plain, run.Top);
+        else
+            drawRow(job, p, piece.Row);
         ++run.Drawn;
     }
     if (!collect)
@@ -662,14 +702,13 @@ void MapRenderer::drawInRuns(Job& job, size_t end)
             // laid over the picture before it is done.
             Run& first = runs[0];
             try {
-                Record r;
+                Piece piece;
                 for (size_t pos = first.Begin; pos < first.End; ++pos) {
-                    const int key = job.Keys[pos];
-                    if (!readRow(job, key, r, job.Labels))
+                    if (!readPiece(job, job.Keys[pos], piece, job.Labels))
                         continue;
-                    drawRow(job, *painter_, r);
+                    drawPiece(job, *painter_, piece);
                     if (job.Labels)
-                        collectLabel(*job.L, key, r, *job.Proj);
+                        collectLabel(*job.L, piece.Key, piece.Row, *job.Proj);
                     ++first.Drawn;
                 }
             } catch (...) {
@@ -693,8 +732,8 @@ void MapRenderer::drawInRuns(Job& job, size_t end)
         drawn_ += run.Drawn;
         if (i > 0) {
             helperDrawn_ += run.Drawn;
-            for (const auto& [key, r] : run.Rows)
-                collectLabel(*job.L, key, r, *job.Proj);
+            for (const Piece& piece : run.Rows)
+                collectLabel(*job.L, piece.Key, piece.Row, *job.Proj);
         }
     }
     if (shortRun < count) {
@@ -719,31 +758,19 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
     // read: this thread meets it again below).
     end = std::min(end, job.Pos + kStripBatchKeys);
     const bool collect = job.Labels && !labels_.Full();
-    // Plain objects are read in place, unless their labels are collected or their nodes marked.
-    const bool inPlace = !collect && !job.L->ShowNodes() && !job.L->ShowLineDirection();
-    const TableStorage& storage = *job.L->Table()->Storage;
     std::vector<Piece> pieces;
     pieces.reserve(end - job.Pos);
     bool stopped = false;
     for (size_t pos = job.Pos; pos < end && !stopped; ++pos) {
         Piece& piece = pieces.emplace_back();
-        Ink ink = Ink::None;
-        if (inPlace && storage.ReadPlain(job.Keys[pos], piece.Plain)) {
-            piece.Read = piece.IsPlain = true;
-            const Style& s = job.Override ? job.LayerStyle : *piece.Plain.ObjectStyle;
-            ink = inkRows(job, piece.Plain, s, piece.Top, piece.Bottom);
-        } else {
-            try {
-                piece.Read = readRow(job, job.Keys[pos], piece.Row, collect);
-            } catch (...) {
-                stopped = true;
-                break;
-            }
-            if (!piece.Read)
+        try {
+            if (!readPiece(job, job.Keys[pos], piece, collect))
                 continue;
-            const Style& s = job.Override ? job.LayerStyle : piece.Row.ObjectStyle;
-            ink = inkRows(job, piece.Row.Geometry, s, piece.Top, piece.Bottom);
+        } catch (...) {
+            stopped = true;
+            break;
         }
+        const Ink ink = pieceInk(job, piece);
         if (ink == Ink::NotOpaque) {
             stopped = true;
             break;
@@ -801,10 +828,7 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
         for (const Piece& piece : pieces) {
             if (!piece.Read || (!piece.Whole && (piece.Bottom < s0 - 1 || piece.Top > s1 + 1)))
                 continue;
-            if (piece.IsPlain)
-                self.drawPlain(job, p, piece.Plain);
-            else
-                self.drawRow(job, p, piece.Row);
+            self.drawPiece(job, p, piece);
         }
     };
     crew_->Run(

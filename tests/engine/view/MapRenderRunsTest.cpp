@@ -237,11 +237,12 @@ TEST(MapRenderRuns, PicturesOtherThanPlainImagesAreDrawnOnOneThread)
     EXPECT_EQ(r.HelperDrawnCount(), 0);
 }
 
-TEST(MapRenderRuns, StripsReadPlainRowsInPlaceAndLayTheBackgroundOnTheirOwnRows)
+TEST(MapRenderRuns, PlainRowsReadInPlaceAndTheBackgroundLaidByStripsGiveTheSamePicture)
 {
     // A MapInfo table without labels: its regions of one ring and lines of one section are drawn
-    // straight from the table's arrays, and on the first layer the strips lay the map's
-    // background themselves, on a picture of any of the formats the view and exports use.
+    // straight from the table's arrays, in strips and in runs, and on the first layer the strips
+    // lay the map's background themselves, on a picture of any of the formats the view and
+    // exports use.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     Map m;
@@ -265,6 +266,14 @@ TEST(MapRenderRuns, StripsReadPlainRowsInPlaceAndLayTheBackgroundOnTheirOwnRows)
         m.SetRotation(c.Rotation);
         expectSamePicture(m, c.Threads, c.StepMs, Way::Strips, c.Format, false);
     }
+    // The whole table in runs, their plain rows moved up into the runs' bands as they are mapped.
+    const Rectangle window = m.Bounds();
+    m.SetBounds(Rectangle(-10, -10, 110, 110));
+    for (const Case& c : cases) {
+        m.SetRotation(c.Rotation);
+        expectSamePicture(m, c.Threads, c.StepMs, Way::Runs, c.Format, false);
+    }
+    m.SetBounds(window);
     m.SetRotation(0);
 
     // A layer under the table, drawn by one thread before it, fills the background first; the
