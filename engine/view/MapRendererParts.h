@@ -9,6 +9,7 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -110,18 +111,28 @@ public:
     std::vector<std::unique_ptr<Canvas>> Canvases;
 
 private:
+    // Where a helper waits: woken by the thread that woke its parent in a tree of the threads
+    // (0 wakes 1 and 2, 1 wakes 3 and 4, ...), so that no thread spends long waking the others.
+    struct Bell {
+        std::mutex Lock;
+        std::condition_variable Rung;
+        unsigned long Generation = 0;
+        bool Quit = false;
+    };
     void loop(int index);
     void stop();
+    // Wakes the helpers under `index` in the tree, for the work of `generation` on `working` threads.
+    void wakeUnder(int index, unsigned long generation, int working);
     static std::mutex& idleLock();
     static std::unique_ptr<Crew>& idle();
     std::mutex mutex_;
-    std::condition_variable wake_, done_;
+    std::condition_variable done_;
     const std::function<void(int)>* work_ = nullptr;
     int working_ = 0;   // the threads that may take part in the work
     bool open_ = false; // helpers may still join the work
     unsigned long generation_ = 0;
-    int busy_ = 0; // helpers at the work
-    bool quit_ = false;
+    std::atomic<int> busy_{0}; // helpers at the work (changed under mutex_)
+    std::vector<std::unique_ptr<Bell>> bells_; // helper i's at i - 1
     std::vector<std::thread> threads_;
 };
 

@@ -11,6 +11,7 @@
 #include <QPaintEngine>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -33,6 +34,7 @@ constexpr size_t kRunsPerThread = 4;
 // (their rows are held until the batch is drawn).
 constexpr int kMinStripRows = 32;
 constexpr size_t kStripBatchKeys = 2048;
+constexpr size_t kStripReadKeys = 64; // keys a thread reads at a time
 // Points farther than this past the picture take other ways through the rasterizer: what reaches
 // them is drawn on the picture's own rows.
 constexpr double kFar = 30000;
@@ -263,6 +265,8 @@ bool MapRenderer::Canvas::Take(int width, int rows)
 MapRenderer::Crew::Crew(int helpers)
 {
     threads_.reserve(size_t(helpers));
+    for (int i = 1; i <= helpers; ++i)
+        bells_.push_back(std::make_unique<Bell>());
     try {
         for (int i = 1; i <= helpers; ++i)
             threads_.emplace_back([this, i] { loop(i); });
@@ -279,15 +283,31 @@ MapRenderer::Crew::~Crew()
 
 void MapRenderer::Crew::stop()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        quit_ = true;
+    for (const std::unique_ptr<Bell>& bell : bells_) {
+        {
+            std::lock_guard<std::mutex> lock(bell->Lock);
+            bell->Quit = true;
+        }
+        bell->Rung.notify_one();
     }
-    wake_.notify_all();
     for (std::thread& t : threads_)
         if (t.joinable())
             t.join();
     threads_.clear();
+}
+
+void MapRenderer::Crew::wakeUnder(int index, unsigned long generation, int working)
+{
+    for (const int child : {2 * index + 1, 2 * index + 2}) {
+        if (child >= working || child > int(bells_.size()))
+            return;
+        Bell& bell = *bells_[size_t(child - 1)];
+        {
+            std::lock_guard<std::mutex> lock(bell.Lock);
+            bell.Generation = generation;
+        }
+        bell.Rung.notify_one();
+    }
 }
 
 namespace {
@@ -337,38 +357,55 @@ std::unique_ptr<MapRenderer::Crew>& MapRenderer::Crew::idle()
 
 void MapRenderer::Crew::Run(const std::function<void(int)>& work, int threads)
 {
+    unsigned long generation = 0;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         work_ = &work;
         working_ = threads;
         open_ = true;
-        ++generation_;
+        generation = ++generation_;
     }
-    wake_.notify_all();
+    wakeUnder(0, generation, threads);
     work(0);
     // Helpers that wake from now on find the work done and leave it alone; those at it finish.
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = false;
+    }
+    // Their share is about this thread's, so they finish soon: they are waited for awake, as
+    // being woken takes longer than that, often.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+    while (busy_.load() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
     std::unique_lock<std::mutex> lock(mutex_);
-    open_ = false;
     done_.wait(lock, [&] { return busy_ == 0; });
     work_ = nullptr;
 }
 
 void MapRenderer::Crew::loop(int index)
 {
+    Bell& bell = *bells_[size_t(index - 1)];
     unsigned long seen = 0;
     for (;;) {
-        const std::function<void(int)>* work = nullptr;
+        unsigned long generation = 0;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return quit_ || generation_ != seen; });
-            if (quit_)
+            std::unique_lock<std::mutex> lock(bell.Lock);
+            bell.Rung.wait(lock, [&] { return bell.Quit || bell.Generation != seen; });
+            if (bell.Quit)
                 return;
-            seen = generation_;
-            if (!open_ || index >= working_)
-                continue;
+            seen = generation = bell.Generation;
+        }
+        const std::function<void(int)>* work = nullptr;
+        int working = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!open_ || generation_ != generation || index >= working_)
+                continue; // the work is done (or a newer one rings again)
             work = work_;
+            working = working_;
             ++busy_;
         }
+        wakeUnder(index, generation, working);
         (*work)(index);
         std::lock_guard<std::mutex> lock(mutex_);
         if (--busy_ == 0)
@@ -753,47 +790,45 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
         job.Strips = 1;
         return;
     }
-    // First the rows are read (quickly, here) and the rows of the picture their ink reaches
-    // told; the batch stops at the first object only this thread can draw (or that cannot be
-    // read: this thread meets it again below).
     end = std::min(end, job.Pos + kStripBatchKeys);
-    const bool collect = job.Labels && !labels_.Full();
-    std::vector<Piece> pieces;
-    pieces.reserve(end - job.Pos);
-    bool stopped = false;
-    for (size_t pos = job.Pos; pos < end && !stopped; ++pos) {
-        Piece& piece = pieces.emplace_back();
-        try {
-            if (!readPiece(job, job.Keys[pos], piece, collect))
-                continue;
-        } catch (...) {
-            stopped = true;
-            break;
-        }
-        const Ink ink = pieceInk(job, piece);
-        if (ink == Ink::NotOpaque) {
-            stopped = true;
-            break;
-        }
-        if (ink == Ink::None) {
-            piece.Top = 1e300; // it draws nothing: no strip takes it
-            piece.Bottom = -1e300;
-        }
-        piece.Whole = ink == Ink::Unknown;
-    }
-    if (stopped)
-        pieces.pop_back();
-    const size_t count = pieces.size();
+    const size_t n = end - job.Pos;
     const int threads = job.Strips;
-    if (count == 0) {
-        if (stopped)
-            ++job.Stops;
-        return;
-    }
-    if (!prepareHelpers(threads)) {
+    if (n == 0 || !prepareHelpers(threads)) {
         job.Strips = 1; // this thread draws the layer alone
         return;
     }
+    // First the threads read the rows, a chunk of keys at a time, and tell the rows of the
+    // picture their ink reaches; the batch stops at the first object only this thread can draw
+    // (or that cannot be read: this thread meets it again after the batch).
+    const bool collect = job.Labels && !labels_.Full();
+    std::vector<Piece> pieces(n);
+    const size_t chunks = (n + kStripReadKeys - 1) / kStripReadKeys;
+    std::atomic<size_t> nextChunk{0}, chunksRead{0}, stop{n};
+    auto readChunk = [&](const MapRenderer& self, size_t chunk) {
+        const size_t from = chunk * kStripReadKeys, to = std::min(n, from + kStripReadKeys);
+        for (size_t i = from; i < to && i < stop.load(); ++i) {
+            Piece& piece = pieces[i];
+            Ink ink = Ink::None;
+            try {
+                if (!self.readPiece(job, job.Keys[job.Pos + i], piece, collect))
+                    continue;
+                ink = self.pieceInk(job, piece);
+            } catch (...) {
+                ink = Ink::NotOpaque;
+            }
+            if (ink == Ink::NotOpaque) {
+                size_t seen = stop.load();
+                while (i < seen && !stop.compare_exchange_weak(seen, i)) {
+                }
+                return;
+            }
+            if (ink == Ink::None) {
+                piece.Top = 1e300; // it draws nothing: no strip takes it
+                piece.Bottom = -1e300;
+            }
+            piece.Whole = ink == Ink::Unknown;
+        }
+    };
 
     // Then every strip of rows is drawn by whichever thread takes it: in key order, the objects
     // whose ink reaches the strip, straight into the picture through a painter of the thread's
@@ -816,16 +851,16 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
             std::fill(row, row + width, backPixel);
         }
     };
-    auto drawStrip = [&](int thread, int strip) {
+    auto drawStrip = [&](MapRenderer& self, int strip, size_t count) {
         const int s0 = int(qint64(height) * strip / strips), s1 = int(qint64(height) * (strip + 1) / strips);
         if (background)
             layBackground(s0, s1);
-        MapRenderer& self = thread == 0 ? *this : *helpers_[size_t(thread - 1)];
         QImage canvas(target, width, height, targetLine, format);
         QPainter p(&canvas);
         state.Apply(p);
         p.setClipRect(QRect(0, s0, width, s1 - s0));
-        for (const Piece& piece : pieces) {
+        for (size_t i = 0; i < count; ++i) {
+            const Piece& piece = pieces[i];
             if (!piece.Read || (!piece.Whole && (piece.Bottom < s0 - 1 || piece.Top > s1 + 1)))
                 continue;
             self.drawPiece(job, p, piece);
@@ -833,9 +868,18 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
     };
     crew_->Run(
         [&](int thread) {
+            MapRenderer& self = thread == 0 ? *this : *helpers_[size_t(thread - 1)];
+            for (size_t chunk = nextChunk++; chunk < chunks; chunk = nextChunk++) {
+                readChunk(self, chunk);
+                ++chunksRead;
+            }
+            // Every chunk not yet read is being read by a thread at work.
+            while (chunksRead.load() < chunks)
+                std::this_thread::yield();
+            const size_t count = stop.load();
             for (int strip = nextStrip++; strip < strips; strip = nextStrip++) {
                 try {
-                    drawStrip(thread, strip);
+                    drawStrip(self, strip, count);
                 } catch (...) {
                     failures[size_t(strip)] = std::current_exception();
                 }
@@ -847,6 +891,8 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
         if (failure)
             std::rethrow_exception(failure);
 
+    const size_t count = stop.load();
+    const bool stopped = count < n;
     for (size_t i = 0; i < count; ++i) {
         if (!pieces[i].Read)
             continue;
