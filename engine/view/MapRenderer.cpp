@@ -191,6 +191,9 @@ void MapRenderer::Begin(QPainter* painter, const QRectF& target)
     const QRectF viewRect(0, 0, map_.Width(), map_.Height());
     painter_->setClipRect(viewRect);
     painter_->setRenderHint(QPainter::Antialiasing, false);
+    // A pixel of the device, in the layout's pixels: corners closer than that are not drawn.
+    const double scale = std::sqrt(std::abs(painter_->deviceTransform().determinant()));
+    pixel_ = scale > 0 && std::isfinite(scale) ? 1.0 / scale : 0.0;
     backgroundDue_ = false;
     if (fillBackground_) {
         // On a picture that strips may draw, the background is left to them: each lays its own
@@ -434,24 +437,57 @@ bool MapRenderer::Step(int budgetMs)
     return true;
 }
 
-void MapRenderer::mapInto(QPolygonF& out, const Point* pts, size_t n, const LayerProjection& proj, int up) const
+void MapRenderer::mapInto(QPolygonF& out, const Point* pts, size_t n, const LayerProjection& proj, int up,
+                          int least) const
 {
     out.resize(qsizetype(n));
     QPointF* to = out.data();
-    // Moved up after mapping, as a painter moving the picture would move them.
-    const double rows = up;
     if (proj.IsIdentity()) {
-        for (const Point* p = pts; p != pts + n; ++p) {
-            const QPointF q = view_.Map(p->X, p->Y);
-            *to++ = QPointF(q.x(), q.y() - rows);
-        }
+        for (const Point* p = pts; p != pts + n; ++p)
+            *to++ = view_.Map(p->X, p->Y);
     } else {
         for (const Point* p = pts; p != pts + n; ++p) {
             const Point d = proj.ToDisplay(*p);
-            const QPointF q = view_.Map(d.X, d.Y);
-            *to++ = QPointF(q.x(), q.y() - rows);
+            *to++ = view_.Map(d.X, d.Y);
         }
     }
+    if (least > 0)
+        thinCorners(out, least);
+    // Moved up after mapping, as a painter moving the picture would move them.
+    if (up != 0) {
+        const double rows = up;
+        for (QPointF& q : out)
+            q.ry() -= rows;
+    }
+}
+
+void MapRenderer::thinCorners(QPolygonF& pts, int least) const
+{
+    // A corner within a pixel of the device (both ways) of the last one kept is left out, the
+    // last corner always kept: nothing one can see changes, and the painter has fewer corners to
+    // draw (a view of a whole district has tens of corners a pixel). Unless fewer than `least`
+    // would be left: small objects keep their corners.
+    const double d = pixel_;
+    const qsizetype n = pts.size();
+    if (d <= 0 || n <= least)
+        return;
+    QPointF* p = pts.data();
+    auto near = [d](const QPointF& a, const QPointF& b) {
+        return std::abs(a.x() - b.x()) < d && std::abs(a.y() - b.y()) < d;
+    };
+    qsizetype kept = 1, last = 0;
+    for (qsizetype i = 1; i < n; ++i)
+        if (i + 1 == n || !near(p[i], p[last])) {
+            ++kept;
+            last = i;
+        }
+    if (kept == n || kept < least)
+        return;
+    qsizetype k = 1;
+    for (qsizetype i = 1; i < n; ++i)
+        if (i + 1 == n || !near(p[i], p[k - 1]))
+            p[k++] = p[i];
+    pts.resize(k);
 }
 
 QPolygonF MapRenderer::toScreen(const PointList& pts, const LayerProjection& proj) const
@@ -465,7 +501,7 @@ void MapRenderer::drawRing(QPainter& p, const Point* pts, size_t n, const Style&
                            int up)
 {
     setRegionInk(p, s);
-    mapInto(scratch_, pts, n, proj, up);
+    mapInto(scratch_, pts, n, proj, up, 4); // a ring keeps three corners and its closing one
     p.drawPolygon(scratch_.constData(), int(scratch_.size()), Qt::OddEvenFill);
     // Patterned borders wider than a hairline get their companion line too.
     if (StylePainter::IsDoublePattern(s.RegionBorderStyle()))
@@ -501,7 +537,7 @@ QPainterPath smoothPath(const QPolygonF& pts)
 void MapRenderer::drawSection(QPainter& p, const QPen& pen, const Point* pts, size_t n, const Style& s,
                               bool smooth, const LayerProjection& proj, int up)
 {
-    mapInto(scratch_, pts, n, proj, up);
+    mapInto(scratch_, pts, n, proj, up, smooth ? 0 : 2); // a smooth line bends through every corner
     if (smooth && scratch_.size() > 2) {
         p.setPen(pen);
         p.drawPath(smoothPath(scratch_));

@@ -152,8 +152,11 @@ private:
     void collectLabel(Layer& layer, int key, const Record& r, const LayerProjection& proj);
     bool forceAlongLine(const engine::Label& l, const LabelProperties& props, const QPointF& anchor);
     QPolygonF toScreen(const PointList& pts, const LayerProjection& proj) const;
-    // The corners in view pixels, moved up by `up` rows, into `out`.
-    void mapInto(QPolygonF& out, const Point* pts, size_t n, const LayerProjection& proj, int up = 0) const;
+    // The corners in view pixels, moved up by `up` rows, into `out`; thinned to a pixel of the
+    // device when at least `least` corners are left.
+    void mapInto(QPolygonF& out, const Point* pts, size_t n, const LayerProjection& proj, int up = 0,
+                 int least = 0) const;
+    void thinCorners(QPolygonF& pts, int least) const;
     // A region's ring, a polyline's section (its pen set up by the caller), an object read in
     // place; moved up by `up` rows (a band of the picture's rows drawn through a painter that
     // does not move it).
@@ -178,6 +181,7 @@ private:
     void setRegionInk(QPainter& p, const Style& s);
     RegionInk ink_;
     QPolygonF scratch_;
+    double pixel_ = 0; // a pixel of the render's device in the layout's pixels (0: no render)
 
     Map& map_;
     QPointer<Map> guard_;

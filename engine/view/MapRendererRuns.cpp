@@ -465,6 +465,7 @@ bool MapRenderer::prepareHelpers(int threads)
     for (auto& h : helpers_) {
         h->view_ = view_;
         h->style_ = style_;
+        h->pixel_ = pixel_;
         h->ink_.Valid = false;
     }
     return true;
