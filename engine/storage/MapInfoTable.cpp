@@ -353,6 +353,7 @@ bool MapInfoTable::ReadPlain(int key, PlainObject& out) const
     out.Corners = coords_.Data() + row.Offset;
     out.Count = row.Count;
     out.ObjectStyle = &styles_[row.StyleIndex];
+    out.Bounds = Rectangle(row.X0, row.Y0, row.X1, row.Y1);
     return true;
 }
 

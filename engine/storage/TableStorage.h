@@ -50,6 +50,7 @@ struct PlainObject {
     const Point* Corners = nullptr;
     size_t Count = 0;
     const Style* ObjectStyle = nullptr;
+    Rectangle Bounds; // of the corners (when there are any)
 };
 
 class TableStorage {

@@ -272,6 +272,8 @@ void MapRenderer::startLayer()
         window = i == 0 ? Rectangle(d.X, d.Y, d.X, d.Y) : window.United(Rectangle(d.X, d.Y, d.X, d.Y));
     }
     job_->Keys = layer.KeysInRectangle(job_->Proj->WindowToLayer(window));
+    job_->Storage = layer.Table()->Storage.get();
+    job_->InPlace = !layer.ShowNodes() && !layer.ShowLineDirection() && !layer.ShowCentroids();
     job_->Override = layer.OverrideStyle();
     job_->LayerStyle = layer.Style();
     // Centres of regions go through the geometry library, which helpers leave alone.
@@ -442,52 +444,39 @@ void MapRenderer::mapInto(QPolygonF& out, const Point* pts, size_t n, const Laye
 {
     out.resize(qsizetype(n));
     QPointF* to = out.data();
-    if (proj.IsIdentity()) {
-        for (const Point* p = pts; p != pts + n; ++p)
-            *to++ = view_.Map(p->X, p->Y);
-    } else {
-        for (const Point* p = pts; p != pts + n; ++p) {
-            const Point d = proj.ToDisplay(*p);
-            *to++ = view_.Map(d.X, d.Y);
-        }
-    }
-    if (least > 0)
-        thinCorners(out, least);
+    auto map = [&](const Point& p) {
+        if (proj.IsIdentity())
+            return view_.Map(p.X, p.Y);
+        const Point d = proj.ToDisplay(p);
+        return view_.Map(d.X, d.Y);
+    };
     // Moved up after mapping, as a painter moving the picture would move them.
-    if (up != 0) {
-        const double rows = up;
-        for (QPointF& q : out)
-            q.ry() -= rows;
-    }
-}
-
-void MapRenderer::thinCorners(QPolygonF& pts, int least) const
-{
+    const double rows = up;
     // A corner within a pixel of the device (both ways) of the last one kept is left out, the
     // last corner always kept: nothing one can see changes, and the painter has fewer corners to
     // draw (a view of a whole district has tens of corners a pixel). Unless fewer than `least`
     // would be left: small objects keep their corners.
-    const double d = pixel_;
-    const qsizetype n = pts.size();
-    if (d <= 0 || n <= least)
-        return;
-    QPointF* p = pts.data();
-    auto near = [d](const QPointF& a, const QPointF& b) {
-        return std::abs(a.x() - b.x()) < d && std::abs(a.y() - b.y()) < d;
-    };
-    qsizetype kept = 1, last = 0;
-    for (qsizetype i = 1; i < n; ++i)
-        if (i + 1 == n || !near(p[i], p[last])) {
-            ++kept;
-            last = i;
+    const double d = least > 0 && qsizetype(n) > least ? pixel_ : 0.0;
+    if (d > 0) {
+        QPointF last;
+        for (size_t i = 0; i < n; ++i) {
+            const QPointF q = map(pts[i]);
+            if (i > 0 && i + 1 < n && std::abs(q.x() - last.x()) < d && std::abs(q.y() - last.y()) < d)
+                continue;
+            last = q;
+            *to++ = QPointF(q.x(), q.y() - rows);
         }
-    if (kept == n || kept < least)
-        return;
-    qsizetype k = 1;
-    for (qsizetype i = 1; i < n; ++i)
-        if (i + 1 == n || !near(p[i], p[k - 1]))
-            p[k++] = p[i];
-    pts.resize(k);
+        const qsizetype kept = to - out.data();
+        if (kept >= least) {
+            out.resize(kept);
+            return;
+        }
+        to = out.data();
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const QPointF q = map(pts[i]);
+        *to++ = QPointF(q.x(), q.y() - rows);
+    }
 }
 
 QPolygonF MapRenderer::toScreen(const PointList& pts, const LayerProjection& proj) const

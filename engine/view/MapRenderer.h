@@ -156,7 +156,6 @@ private:
     // device when at least `least` corners are left.
     void mapInto(QPolygonF& out, const Point* pts, size_t n, const LayerProjection& proj, int up = 0,
                  int least = 0) const;
-    void thinCorners(QPolygonF& pts, int least) const;
     // A region's ring, a polyline's section (its pen set up by the caller), an object read in
     // place; moved up by `up` rows (a band of the picture's rows drawn through a painter that
     // does not move it).

@@ -22,6 +22,8 @@ namespace engine {
 
 struct MapRenderer::Job {
     std::shared_ptr<Layer> L;
+    const TableStorage* Storage = nullptr;
+    bool InPlace = false; // plain rows may be read in place (nothing marks their nodes)
     std::unique_ptr<LayerProjection> Proj;
     std::vector<int> Keys;
     size_t Pos = 0;

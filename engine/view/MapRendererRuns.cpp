@@ -481,9 +481,7 @@ bool MapRenderer::readRow(const Job& job, int key, Record& r, bool withValues)
 bool MapRenderer::readPiece(const Job& job, int key, Piece& piece, bool withValues) const
 {
     piece.Key = key;
-    const Layer& l = *job.L;
-    piece.IsPlain = !withValues && !l.ShowNodes() && !l.ShowLineDirection() && !l.ShowCentroids() &&
-                    l.Table()->Storage->ReadPlain(key, piece.Plain);
+    piece.IsPlain = !withValues && job.InPlace && job.Storage->ReadPlain(key, piece.Plain);
     piece.Read = piece.IsPlain || readRow(job, key, piece.Row, withValues);
     return piece.Read;
 }
@@ -520,10 +518,9 @@ MapRenderer::Ink MapRenderer::inkRows(const Job& job, const GeometryData& g, con
 MapRenderer::Ink MapRenderer::inkRows(const Job& job, const PlainObject& o, const Style& s, double& top,
                                       double& bottom) const
 {
-    Rectangle b;
-    if (!pointExtent(o.Corners, o.Count, b))
+    if (o.Count == 0)
         return Ink::Unknown;
-    inkRowsOf(job, b, inkReach(o.Type, s, style_), false, top, bottom);
+    inkRowsOf(job, o.Bounds, inkReach(o.Type, s, style_), false, top, bottom);
     return Ink::Rows;
 }
 
