@@ -133,6 +133,8 @@ private:
     int working_ = 0;   // the threads that may take part in the work
     bool open_ = false; // helpers may still join the work
     unsigned long generation_ = 0;
+    std::atomic<unsigned long> posted_{0}; // generation_, read by helpers waiting awake
+    std::atomic<bool> quitting_{false};
     std::atomic<int> busy_{0}; // helpers at the work (changed under mutex_)
     std::vector<std::unique_ptr<Bell>> bells_; // helper i's at i - 1
     std::vector<std::thread> threads_;

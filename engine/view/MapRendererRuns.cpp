@@ -217,7 +217,9 @@ namespace {
 int mostDrawThreads()
 {
     const int most = gDrawThreads.load();
-    return most > 0 ? most : int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    // The count of cores is read from the system once (reading it costs more than a small render).
+    static const int cores = int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    return most > 0 ? most : cores;
 }
 } // namespace
 
@@ -283,6 +285,7 @@ MapRenderer::Crew::~Crew()
 
 void MapRenderer::Crew::stop()
 {
+    quitting_.store(true);
     for (const std::unique_ptr<Bell>& bell : bells_) {
         {
             std::lock_guard<std::mutex> lock(bell->Lock);
@@ -311,6 +314,8 @@ void MapRenderer::Crew::wakeUnder(int index, unsigned long generation, int worki
 }
 
 namespace {
+// How long a helper waits awake for more work before it sleeps.
+constexpr std::chrono::microseconds kAwake{1500};
 // Pictures of runs kept with a waiting crew: at most this many pixels.
 constexpr size_t kKeptPixels = size_t(16) << 20;
 } // namespace
@@ -364,6 +369,7 @@ void MapRenderer::Crew::Run(const std::function<void(int)>& work, int threads)
         working_ = threads;
         open_ = true;
         generation = ++generation_;
+        posted_.store(generation);
     }
     wakeUnder(0, generation, threads);
     work(0);
@@ -387,14 +393,25 @@ void MapRenderer::Crew::loop(int index)
     Bell& bell = *bells_[size_t(index - 1)];
     unsigned long seen = 0;
     for (;;) {
-        unsigned long generation = 0;
-        {
+        // Between two pieces of work (the batches of a render, the steps of a stepwise one, one
+        // render and the next) a helper waits awake for a moment before it sleeps: being woken
+        // takes longer than many a batch.
+        unsigned long generation = posted_.load();
+        const auto until = std::chrono::steady_clock::now() + kAwake;
+        while (generation == seen && !quitting_.load() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::yield();
+            generation = posted_.load();
+        }
+        if (quitting_.load())
+            return;
+        if (generation == seen) {
             std::unique_lock<std::mutex> lock(bell.Lock);
             bell.Rung.wait(lock, [&] { return bell.Quit || bell.Generation != seen; });
             if (bell.Quit)
                 return;
-            seen = generation = bell.Generation;
+            generation = bell.Generation;
         }
+        seen = generation;
         const std::function<void(int)>* work = nullptr;
         int working = 0;
         {
