@@ -314,8 +314,17 @@ void MapRenderer::Crew::wakeUnder(int index, unsigned long generation, int worki
 }
 
 namespace {
-// How long a helper waits awake for more work before it sleeps.
-constexpr std::chrono::microseconds kAwake{1500};
+// How long a helper waits awake for more work before it sleeps, and the calling thread for the
+// helpers to finish theirs.
+constexpr std::chrono::microseconds kAwake{1500}, kFinishing{2000};
+
+// Waits awake (giving the core to others that need it) until `done` holds or `time` has passed.
+template <class Done> void waitAwake(std::chrono::microseconds time, Done&& done)
+{
+    const auto until = std::chrono::steady_clock::now() + time;
+    while (!done() && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+}
 // Pictures of runs kept with a waiting crew: at most this many pixels.
 constexpr size_t kKeptPixels = size_t(16) << 20;
 } // namespace
@@ -380,9 +389,7 @@ void MapRenderer::Crew::Run(const std::function<void(int)>& work, int threads)
     }
     // Their share is about this thread's, so they finish soon: they are waited for awake, as
     // being woken takes longer than that, often.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
-    while (busy_.load() > 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
+    waitAwake(kFinishing, [&] { return busy_.load() == 0; });
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return busy_ == 0; });
     work_ = nullptr;
@@ -396,12 +403,8 @@ void MapRenderer::Crew::loop(int index)
         // Between two pieces of work (the batches of a render, the steps of a stepwise one, one
         // render and the next) a helper waits awake for a moment before it sleeps: being woken
         // takes longer than many a batch.
-        unsigned long generation = posted_.load();
-        const auto until = std::chrono::steady_clock::now() + kAwake;
-        while (generation == seen && !quitting_.load() && std::chrono::steady_clock::now() < until) {
-            std::this_thread::yield();
-            generation = posted_.load();
-        }
+        unsigned long generation = seen;
+        waitAwake(kAwake, [&] { return quitting_.load() || (generation = posted_.load()) != seen; });
         if (quitting_.load())
             return;
         if (generation == seen) {
@@ -491,8 +494,7 @@ bool MapRenderer::prepareHelpers(int threads)
 // Reads the row's object and style, and its values too when its label is to be collected.
 bool MapRenderer::readRow(const Job& job, int key, Record& r, bool withValues)
 {
-    const TableStorage& storage = *job.L->Table()->Storage;
-    return withValues ? storage.ReadRow(key, r) : storage.ReadObject(key, r.Geometry, r.ObjectStyle);
+    return withValues ? job.Storage->ReadRow(key, r) : job.Storage->ReadObject(key, r.Geometry, r.ObjectStyle);
 }
 
 bool MapRenderer::readPiece(const Job& job, int key, Piece& piece, bool withValues) const
@@ -914,7 +916,7 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
         ++drawn_;
         ++helperDrawn_;
         if (collect)
-            collectLabel(*job.L, job.Keys[job.Pos + i], pieces[i].Row, *job.Proj);
+            collectLabel(*job.L, pieces[i].Key, pieces[i].Row, *job.Proj);
     }
     job.Pos += count;
     if (stopped)
