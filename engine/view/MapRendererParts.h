@@ -111,6 +111,9 @@ public:
     void Run(const std::function<void(int)>& work, int threads);
     // The runs' pictures (all clear) kept from render to render.
     std::vector<std::unique_ptr<Canvas>> Canvases;
+    // The rows of a batch drawn in strips, kept from render to render so that a render takes no
+    // fresh memory for them (rows read in full are let go after each batch).
+    std::vector<Piece> Pieces;
 
 private:
     // Where a helper waits: woken by the thread that woke its parent in a tree of the threads
@@ -127,15 +130,17 @@ private:
     void wakeUnder(int index, unsigned long generation, int working);
     static std::mutex& idleLock();
     static std::unique_ptr<Crew>& idle();
-    std::mutex mutex_;
+    // Helpers join a work without a lock: a helper that would join counts itself busy first and
+    // then looks whether the work is still open; the calling thread closes the work and then
+    // waits until no helper is counted. So no helper joins a work once it has ended.
+    std::mutex mutex_; // only for done_
     std::condition_variable done_;
-    const std::function<void(int)>* work_ = nullptr;
-    int working_ = 0;   // the threads that may take part in the work
-    bool open_ = false; // helpers may still join the work
-    unsigned long generation_ = 0;
-    std::atomic<unsigned long> posted_{0}; // generation_, read by helpers waiting awake
+    std::atomic<const std::function<void(int)>*> work_{nullptr};
+    std::atomic<int> working_{0}; // the threads that may take part in the work
+    // The work's generation, twice, plus 1 while helpers may still join it.
+    std::atomic<unsigned long> state_{0};
     std::atomic<bool> quitting_{false};
-    std::atomic<int> busy_{0}; // helpers at the work (changed under mutex_)
+    std::atomic<int> busy_{0}; // helpers at the work, or looking whether they may join it
     std::vector<std::unique_ptr<Bell>> bells_; // helper i's at i - 1
     std::vector<std::thread> threads_;
 };

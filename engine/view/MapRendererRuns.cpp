@@ -371,28 +371,19 @@ std::unique_ptr<MapRenderer::Crew>& MapRenderer::Crew::idle()
 
 void MapRenderer::Crew::Run(const std::function<void(int)>& work, int threads)
 {
-    unsigned long generation = 0;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        work_ = &work;
-        working_ = threads;
-        open_ = true;
-        generation = ++generation_;
-        posted_.store(generation);
-    }
+    work_.store(&work, std::memory_order_relaxed);
+    working_.store(threads, std::memory_order_relaxed);
+    const unsigned long generation = (state_.load() >> 1) + 1;
+    state_.store(generation * 2 + 1); // what a helper that sees it reads of work_ and working_ is this work's
     wakeUnder(0, generation, threads);
     work(0);
-    // Helpers that wake from now on find the work done and leave it alone; those at it finish.
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        open_ = false;
-    }
+    // Helpers that look from now on find the work closed and leave it alone; those at it finish.
+    state_.store(generation * 2);
     // Their share is about this thread's, so they finish soon: they are waited for awake, as
     // being woken takes longer than that, often.
     waitAwake(kFinishing, [&] { return busy_.load() == 0; });
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return busy_ == 0; });
-    work_ = nullptr;
+    done_.wait(lock, [&] { return busy_.load() == 0; });
 }
 
 void MapRenderer::Crew::loop(int index)
@@ -404,7 +395,7 @@ void MapRenderer::Crew::loop(int index)
         // render and the next) a helper waits awake for a moment before it sleeps: being woken
         // takes longer than many a batch.
         unsigned long generation = seen;
-        waitAwake(kAwake, [&] { return quitting_.load() || (generation = posted_.load()) != seen; });
+        waitAwake(kAwake, [&] { return quitting_.load() || (generation = state_.load() >> 1) != seen; });
         if (quitting_.load())
             return;
         if (generation == seen) {
@@ -415,21 +406,18 @@ void MapRenderer::Crew::loop(int index)
             generation = bell.Generation;
         }
         seen = generation;
-        const std::function<void(int)>* work = nullptr;
-        int working = 0;
-        {
+        // Counted first, then the work looked at: while counted, the work stays this one.
+        busy_.fetch_add(1);
+        const bool open = state_.load() == generation * 2 + 1;
+        const int working = working_.load(std::memory_order_relaxed);
+        if (open && index < working) {
+            wakeUnder(index, generation, working);
+            (*work_.load(std::memory_order_relaxed))(index);
+        } // else the work is done (or a newer one rings again)
+        if (busy_.fetch_sub(1) == 1) {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (!open_ || generation_ != generation || index >= working_)
-                continue; // the work is done (or a newer one rings again)
-            work = work_;
-            working = working_;
-            ++busy_;
-        }
-        wakeUnder(index, generation, working);
-        (*work)(index);
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (--busy_ == 0)
             done_.notify_one();
+        }
     }
 }
 
@@ -818,7 +806,20 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
     // picture their ink reaches; the batch stops at the first object only this thread can draw
     // (or that cannot be read: this thread meets it again after the batch).
     const bool collect = job.Labels && !labels_.Full();
-    std::vector<Piece> pieces(n);
+    std::vector<Piece>& pieces = crew_->Pieces;
+    if (pieces.size() < n)
+        pieces.resize(n);
+    // Rows read in full are let go once the batch is done; plain ones hold nothing.
+    struct LetGo {
+        std::vector<Piece>& Pieces;
+        size_t Count;
+        ~LetGo()
+        {
+            for (size_t i = 0; i < Count; ++i)
+                if (!Pieces[i].IsPlain)
+                    Pieces[i].Row = Record();
+        }
+    } letGo{pieces, n};
     const size_t chunks = (n + kStripReadKeys - 1) / kStripReadKeys;
     std::atomic<size_t> nextChunk{0}, chunksRead{0}, stop{n};
     auto readChunk = [&](const MapRenderer& self, size_t chunk) {
