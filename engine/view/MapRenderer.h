@@ -74,19 +74,27 @@ public:
 
     // How many threads draw a layer in runs: one a core, and none for fewer than MinKeys keys of
     // the layer each; a layer too small for runs is drawn in strips, by as many threads as have
-    // MinStripKeys keys each (by default). Tests set other figures for a scope.
+    // MinStripKeys keys each (by default). Tests set other figures for a scope, and may set the
+    // paces the strips are shared out by in place of those measured.
     class DrawThreads {
     public:
-        DrawThreads(int threads, int minKeys, int minStripKeys = DefaultMinStripKeys);
+        DrawThreads(int threads, int minKeys, int minStripKeys = DefaultMinStripKeys,
+                    std::vector<double> stripPaces = {});
         ~DrawThreads();
         DrawThreads(const DrawThreads&) = delete;
         DrawThreads& operator=(const DrawThreads&) = delete;
         static int For(size_t keys);
         static int StripsFor(size_t keys, int rows);
+        // The edges of `strips` strips of `rows` rows (strip k is rows [edges[k], edges[k + 1])),
+        // thread k's rows in proportion to its pace (0: not known, taken as the mean of those
+        // known), each pace held within 0.6 to 1.6 of that mean.
+        static std::vector<int> StripEdges(const std::vector<double>& paces, int strips, int rows);
         static constexpr int DefaultMinKeys = 2048, DefaultMinStripKeys = 48;
 
     private:
         int threads_, minKeys_, minStripKeys_;
+        std::vector<double> stripPaces_;
+        const std::vector<double>* previousPaces_;
     };
 
     void SetUserDraw(UserDrawFn fn) { userDraw_ = std::move(fn); }

@@ -114,6 +114,9 @@ public:
     // The rows of a batch drawn in strips, kept from render to render so that a render takes no
     // fresh memory for them (rows read in full are let go after each batch).
     std::vector<Piece> Pieces;
+    // The pace each thread laid the background of its own strip at, in pixels a microsecond
+    // (0: not yet known), over recent renders: strips are shared out by it.
+    std::vector<double> StripPaces;
 
 private:
     // Where a helper waits: woken by the thread that woke its parent in a tree of the threads
@@ -140,7 +143,7 @@ private:
     // The work's generation, twice, plus 1 while helpers may still join it.
     std::atomic<unsigned long> state_{0};
     std::atomic<bool> quitting_{false};
-    std::atomic<int> busy_{0}; // helpers at the work, or looking whether they may join it
+    std::atomic<int> busy_{0};                 // helpers at the work, or looking whether they may join it
     std::vector<std::unique_ptr<Bell>> bells_; // helper i's at i - 1
     std::vector<std::thread> threads_;
 };

@@ -11,8 +11,8 @@
 #include <QPaintEngine>
 
 #include <algorithm>
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -24,6 +24,7 @@ namespace {
 std::atomic<int> gDrawThreads{0}; // 0: one a core
 std::atomic<int> gMinKeysPerThread{MapRenderer::DrawThreads::DefaultMinKeys};
 std::atomic<int> gMinStripKeysPerThread{MapRenderer::DrawThreads::DefaultMinStripKeys};
+std::atomic<const std::vector<double>*> gStripPaces{nullptr}; // set by tests for a scope
 
 // Keys of a run: at least a few threads' worth of runs in a batch, so that a thread slowed by
 // other work holds up little, and few rows waiting to be drawn at any time.
@@ -200,9 +201,11 @@ void clearRows(uchar* canvas, qsizetype canvasLine, int width, int y0, int y1)
 
 // ---------------------------------------------------------------- DrawThreads
 
-MapRenderer::DrawThreads::DrawThreads(int threads, int minKeys, int minStripKeys)
+MapRenderer::DrawThreads::DrawThreads(int threads, int minKeys, int minStripKeys,
+                                      std::vector<double> stripPaces)
     : threads_(gDrawThreads.exchange(threads)), minKeys_(gMinKeysPerThread.exchange(minKeys)),
-      minStripKeys_(gMinStripKeysPerThread.exchange(minStripKeys))
+      minStripKeys_(gMinStripKeysPerThread.exchange(minStripKeys)), stripPaces_(std::move(stripPaces)),
+      previousPaces_(gStripPaces.exchange(stripPaces_.empty() ? nullptr : &stripPaces_))
 {
 }
 
@@ -211,6 +214,7 @@ MapRenderer::DrawThreads::~DrawThreads()
     gDrawThreads.store(threads_);
     gMinKeysPerThread.store(minKeys_);
     gMinStripKeysPerThread.store(minStripKeys_);
+    gStripPaces.store(previousPaces_);
 }
 
 namespace {
@@ -234,6 +238,35 @@ int MapRenderer::DrawThreads::StripsFor(size_t keys, int rows)
     const size_t minKeys = size_t(std::max(1, gMinStripKeysPerThread.load()));
     const size_t most = std::min(size_t(mostDrawThreads()), size_t(std::max(1, rows / kMinStripRows)));
     return int(std::clamp<size_t>(keys / minKeys, 1, most));
+}
+
+std::vector<int> MapRenderer::DrawThreads::StripEdges(const std::vector<double>& paces, int strips, int rows)
+{
+    strips = std::max(1, strips);
+    auto known = [&](int k) {
+        return size_t(k) < paces.size() && paces[size_t(k)] > 0 && std::isfinite(paces[size_t(k)]);
+    };
+    double sum = 0;
+    int count = 0;
+    for (int k = 0; k < strips; ++k)
+        if (known(k)) {
+            sum += paces[size_t(k)];
+            ++count;
+        }
+    const double mean = count > 0 ? sum / count : 1.0;
+    std::vector<double> share(static_cast<size_t>(strips));
+    double total = 0;
+    for (int k = 0; k < strips; ++k) {
+        share[size_t(k)] = std::clamp(known(k) ? paces[size_t(k)] : mean, 0.6 * mean, 1.6 * mean);
+        total += share[size_t(k)];
+    }
+    std::vector<int> edges(static_cast<size_t>(strips) + 1, 0);
+    double before = 0;
+    for (int k = 0; k < strips; ++k) {
+        before += share[size_t(k)];
+        edges[size_t(k) + 1] = k + 1 == strips ? rows : int(std::lround(rows * before / total));
+    }
+    return edges;
 }
 
 // ---------------------------------------------------------------- Canvas
@@ -482,7 +515,8 @@ bool MapRenderer::prepareHelpers(int threads)
 // Reads the row's object and style, and its values too when its label is to be collected.
 bool MapRenderer::readRow(const Job& job, int key, Record& r, bool withValues)
 {
-    return withValues ? job.Storage->ReadRow(key, r) : job.Storage->ReadObject(key, r.Geometry, r.ObjectStyle);
+    return withValues ? job.Storage->ReadRow(key, r)
+                      : job.Storage->ReadObject(key, r.Geometry, r.ObjectStyle);
 }
 
 bool MapRenderer::readPiece(const Job& job, int key, Piece& piece, bool withValues) const
@@ -858,7 +892,15 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
     const QImage::Format format = picture.format();
     const PainterState state(*painter_);
     const int strips = std::clamp(height / kMinStripRows, 1, threads);
-    std::atomic<int> nextStrip{0};
+    // Thread k draws strip k first, its rows in proportion to the pace it laid the background at
+    // before: a core slowed by other work, or of a slower kind, is given fewer rows. Then each
+    // thread takes any strip not yet taken (a helper that came late finds its own taken).
+    const std::vector<double>* paces = gStripPaces.load();
+    const std::vector<int> edges =
+        DrawThreads::StripEdges(paces ? *paces : crew_->StripPaces, strips, height);
+    std::vector<std::atomic<bool>> taken(static_cast<size_t>(strips));
+    std::vector<double> laidIn(static_cast<size_t>(strips),
+                               0.0); // µs thread k took over its own strip's background
     std::vector<std::exception_ptr> failures(static_cast<size_t>(strips));
     // The background left to the strips: each lays it on its own rows, under its objects.
     const bool background = backgroundDue_;
@@ -869,10 +911,16 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
             std::fill(row, row + width, backPixel);
         }
     };
-    auto drawStrip = [&](MapRenderer& self, int strip, size_t count) {
-        const int s0 = int(qint64(height) * strip / strips), s1 = int(qint64(height) * (strip + 1) / strips);
-        if (background)
+    auto drawStrip = [&](MapRenderer& self, int strip, size_t count, bool own) {
+        const int s0 = edges[size_t(strip)], s1 = edges[size_t(strip) + 1];
+        if (background) {
+            const auto start = std::chrono::steady_clock::now();
             layBackground(s0, s1);
+            if (own)
+                laidIn[size_t(strip)] =
+                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                        .count();
+        }
         QImage canvas(target, width, height, targetLine, format);
         QPainter p(&canvas);
         state.Apply(p);
@@ -895,16 +943,32 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
             while (chunksRead.load() < chunks)
                 std::this_thread::yield();
             const size_t count = stop.load();
-            for (int strip = nextStrip++; strip < strips; strip = nextStrip++) {
+            auto draw = [&](int strip) {
+                if (taken[size_t(strip)].exchange(true))
+                    return;
                 try {
-                    drawStrip(self, strip, count);
+                    drawStrip(self, strip, count, strip == thread);
                 } catch (...) {
                     failures[size_t(strip)] = std::current_exception();
                 }
-            }
+            };
+            if (thread < strips)
+                draw(thread);
+            for (int strip = 0; strip < strips; ++strip)
+                draw(strip);
         },
         threads);
     backgroundDue_ = false;
+    std::vector<double>& learnt = crew_->StripPaces;
+    if (learnt.size() < size_t(strips))
+        learnt.resize(size_t(strips), 0.0);
+    for (int k = 0; k < strips; ++k) {
+        if (laidIn[size_t(k)] <= 0)
+            continue;
+        const double pace = double(edges[size_t(k) + 1] - edges[size_t(k)]) * width / laidIn[size_t(k)];
+        double& p = learnt[size_t(k)];
+        p = p > 0 ? 0.7 * p + 0.3 * pace : pace;
+    }
     for (const std::exception_ptr& failure : failures)
         if (failure)
             std::rethrow_exception(failure);

@@ -5,7 +5,9 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
 #include <random>
+#include <vector>
 
 using namespace engine;
 using namespace rendertest;
@@ -92,9 +94,11 @@ enum class Way { Runs, Strips };
 
 // Draws the map in one go, or in steps of `stepMs` (as the view does).
 Picture draw(Map& m, int threads, int stepMs = 0, Way way = Way::Runs,
-             QImage::Format format = QImage::Format_ARGB32_Premultiplied)
+             QImage::Format format = QImage::Format_ARGB32_Premultiplied,
+             const std::vector<double>& paces = {})
 {
-    MapRenderer::DrawThreads scope(threads, way == Way::Runs ? 1 : 1 << 30, way == Way::Runs ? 1 << 30 : 1);
+    MapRenderer::DrawThreads scope(threads, way == Way::Runs ? 1 : 1 << 30, way == Way::Runs ? 1 << 30 : 1,
+                                   paces);
     Picture out;
     out.Image = QImage(m.Width(), m.Height(), format);
     out.Image.fill(0xFF123456); // what was there before: the background covers it
@@ -116,15 +120,18 @@ Picture draw(Map& m, int threads, int stepMs = 0, Way way = Way::Runs,
 }
 
 void expectSamePicture(Map& m, int threads, int stepMs, Way way = Way::Runs,
-                       QImage::Format format = QImage::Format_ARGB32_Premultiplied, bool labelled = true)
+                       QImage::Format format = QImage::Format_ARGB32_Premultiplied, bool labelled = true,
+                       const std::vector<double>& paces = {})
 {
-    const Picture one = draw(m, 1, stepMs, Way::Runs, format), many = draw(m, threads, stepMs, way, format);
+    const Picture one = draw(m, 1, stepMs, Way::Runs, format),
+                  many = draw(m, threads, stepMs, way, format, paces);
     EXPECT_EQ(one.ByHelpers, 0);
     EXPECT_GT(many.ByHelpers, many.Drawn / 4) << "helpers drew too little to show anything";
     EXPECT_EQ(many.Drawn, one.Drawn);
     EXPECT_EQ(many.Labels, one.Labels);
-    if (labelled)
+    if (labelled) {
         EXPECT_GT(one.Labels.size(), 10);
+    }
     ASSERT_EQ(many.Image.size(), one.Image.size());
     int differ = 0;
     for (int y = 0; y < one.Image.height(); ++y)
@@ -202,6 +209,63 @@ TEST(MapRenderRuns, AZoomedInViewIsDrawnInStripsAsOneThreadDrawsIt)
     EXPECT_GT(r.DrawnCount(), 100);
     EXPECT_LT(r.DrawnCount(), 2048);
     EXPECT_GT(r.HelperDrawnCount(), r.DrawnCount() / 2);
+}
+
+TEST(MapRenderRuns, StripsOfRowsInProportionToTheThreadsPaces)
+{
+    struct Case {
+        std::vector<double> Paces;
+        int Strips, Rows;
+        std::vector<int> Edges;
+    };
+    const Case cases[] = {
+        {{}, 4, 400, {0, 100, 200, 300, 400}},               // nothing known: even
+        {{2, 2, 1, 1}, 4, 600, {0, 200, 400, 500, 600}},     // a slower thread: fewer rows
+        {{3, 0, 3, 0}, 4, 400, {0, 100, 200, 300, 400}},     // unknown ones go at the mean
+        {{100, 1, 1, 1}, 4, 1000, {0, 471, 647, 824, 1000}}, // held within 1.6 and 0.6 of the mean
+        {{1, 1, 1, 1, 1, 1, 1, 1}, 3, 90, {0, 30, 60, 90}},  // more paces than strips
+        {{-1, std::nan(""), 2}, 3, 99, {0, 33, 66, 99}},     // nonsense is not known
+        {{1, 2}, 1, 50, {0, 50}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<int> edges = MapRenderer::DrawThreads::StripEdges(c.Paces, c.Strips, c.Rows);
+        EXPECT_EQ(edges, c.Edges) << c.Strips << " strips of " << c.Rows << " rows";
+    }
+    // Whatever the paces, the strips cover the rows once, each of them some rows.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> pace(0.01, 50);
+    for (int i = 0; i < 200; ++i) {
+        std::vector<double> paces(size_t(1 + i % 9));
+        for (double& p : paces)
+            p = i % 3 == 0 ? 0 : pace(rng);
+        const int strips = 1 + i % 8, rows = strips * 32 + i * 7;
+        const std::vector<int> edges = MapRenderer::DrawThreads::StripEdges(paces, strips, rows);
+        ASSERT_EQ(edges.size(), size_t(strips) + 1);
+        EXPECT_EQ(edges.front(), 0);
+        EXPECT_EQ(edges.back(), rows);
+        for (int k = 0; k < strips; ++k)
+            EXPECT_GE(edges[size_t(k) + 1] - edges[size_t(k)], rows / strips / 3) << i;
+    }
+}
+
+TEST(MapRenderRuns, StripsOfUnevenRowsDrawTheSamePictureAsOneThread)
+{
+    // The zoomed-in view of many objects crossing strips' edges, shared out as threads of very
+    // different paces would share it (and as a later render shares it by the paces measured).
+    Map m;
+    standardView(m, 420, 380);
+    Layer& l = labelledLayer(m, 3000);
+    l.AddFeature(square(20, 25, 40, regionStyle(5, Green, Yellow, true, 2, 1)));
+    l.AddFeature(line({{-5000, -4000}, {5000, 4100}}, lineStyle(2, Red, 2)));
+    m.SetBounds(Rectangle(30, 30, 55, 52));
+    const std::vector<double> paces[] = {{1, 9, 0.1, 1, 5, 1, 0.3, 2}, {0.1, 0.1, 0.1, 10}, {7}};
+    for (const std::vector<double>& p : paces) {
+        expectSamePicture(m, 8, 0, Way::Strips, QImage::Format_ARGB32_Premultiplied, true, p);
+        expectSamePicture(m, 5, 1, Way::Strips, QImage::Format_RGB32, true, p);
+    }
+    // Paces measured by the renders before.
+    for (int i = 0; i < 3; ++i)
+        expectSamePicture(m, 6, 0, Way::Strips);
 }
 
 TEST(MapRenderRuns, MapInfoTableDrawnOnSeveralThreads)
