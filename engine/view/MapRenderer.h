@@ -188,7 +188,8 @@ private:
     void setRegionInk(QPainter& p, const Style& s);
     RegionInk ink_;
     QPolygonF scratch_;
-    double pixel_ = 0; // a pixel of the render's device in the layout's pixels (0: no render)
+    std::vector<Piece> runRows_; // a run's rows while it is drawn, when no label waits for them
+    double pixel_ = 0;           // a pixel of the render's device in the layout's pixels (0: no render)
 
     Map& map_;
     QPointer<Map> guard_;

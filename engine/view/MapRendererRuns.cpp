@@ -590,10 +590,12 @@ void MapRenderer::drawRun(Job& job, Run& run, const QSize& picture,
                           const std::function<void(QPainter&)>& setUp, bool collect)
 {
     // First how far the rows' ink reaches (and where the run stops), then the band of the
-    // picture that holds it; the rows read are held until drawn (a run is short).
+    // picture that holds it; the rows read are held until drawn (a run is short), in this
+    // thread's own buffer unless their labels are to wait for the batch.
     double top = 1e300, extentBottom = -1e300;
     bool unknown = false, any = false;
-    std::vector<Piece>& rows = run.Rows;
+    std::vector<Piece>& rows = collect ? run.Rows : runRows_;
+    rows.clear();
     rows.reserve(run.End - run.Begin);
     for (size_t pos = run.Begin; pos < run.End; ++pos) {
         Piece& piece = rows.emplace_back();
