@@ -358,16 +358,33 @@ void Layer::ensureIndex()
     std::lock_guard<std::recursive_mutex> lock(lazyMutex_);
     if (!table_ || indexRevision_ == table_->Revision)
         return;
-    LargeVector<SpatialIndex::Entry> entries;
-    entries.reserve(static_cast<size_t>(std::max(0, table_->Storage->RowCount())));
     bool any = false;
     Rectangle all;
-    forEachBox(*table_->Storage, [&](int key, const Rectangle& b) {
-        entries.push_back({b, key});
-        all = any ? all.United(b) : b;
-        any = true;
-    });
-    index_.Build(entries.data(), entries.size());
+    if (const auto* mi = dynamic_cast<const MapInfoTable*>(table_->Storage.get())) {
+        // A MapInfo table keeps its rows' boxes: the index asks it for them. A copy of them all
+        // would be the largest thing held while a table opens.
+        std::vector<int> keys;
+        keys.reserve(static_cast<size_t>(std::max(0, mi->RowCount())));
+        forEachBox(*mi, [&](int key, const Rectangle& b) {
+            keys.push_back(key);
+            all = any ? all.United(b) : b;
+            any = true;
+        });
+        index_.Build(keys.data(), keys.size(), [mi](int key) {
+            Rectangle b;
+            mi->RowBounds(key, b);
+            return b;
+        });
+    } else {
+        LargeVector<SpatialIndex::Entry> entries;
+        entries.reserve(static_cast<size_t>(std::max(0, table_->Storage->RowCount())));
+        forEachBox(*table_->Storage, [&](int key, const Rectangle& b) {
+            entries.push_back({b, key});
+            all = any ? all.United(b) : b;
+            any = true;
+        });
+        index_.Build(entries.data(), entries.size());
+    }
     bounds_ = all;
     boundsValid_ = true;
     indexRevision_.store(table_->Revision, std::memory_order_release);

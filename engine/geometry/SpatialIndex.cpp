@@ -99,10 +99,30 @@ void SpatialIndex::Clear()
     voids_ = false;
 }
 
+namespace {
+struct EntrySource {
+    const SpatialIndex::Entry* Entries;
+    Rectangle Box(size_t i) const { return Entries[i].Box; }
+    int Id(size_t i) const { return Entries[i].Id; }
+};
+struct LentSource {
+    const int* Ids;
+    const std::function<Rectangle(int)>& BoxOf;
+    Rectangle Box(size_t i) const { return BoxOf(Ids[i]); }
+    int Id(size_t i) const { return Ids[i]; }
+};
+} // namespace
+
 void SpatialIndex::Build(const Entry* entries, size_t count)
 {
     Clear();
-    pack(entries, count);
+    pack(EntrySource{entries}, count);
+}
+
+void SpatialIndex::Build(const int* ids, size_t count, const std::function<Rectangle(int id)>& boxOf)
+{
+    Clear();
+    pack(LentSource{ids, boxOf}, count);
 }
 
 SpatialIndex::Box SpatialIndex::boxAt(const LargeVector<Block>& level, size_t i)
@@ -112,7 +132,7 @@ SpatialIndex::Box SpatialIndex::boxAt(const LargeVector<Block>& level, size_t i)
     return {b.x0[k], b.y0[k], b.x1[k], b.y1[k]};
 }
 
-void SpatialIndex::pack(const Entry* entries, size_t n)
+template <class Source> void SpatialIndex::pack(const Source& source, size_t n)
 {
     // Sort-tile-recursive: vertical slices by centre x, each slice in leaves by centre y. A list
     // of (centre, position) pairs is ordered rather than the entries themselves (less to move); a
@@ -133,8 +153,12 @@ void SpatialIndex::pack(const Entry* entries, size_t n)
     while ((size_t(1) << depth) < threads)
         ++depth;
     LargeVector<Key> order(n);
-    for (size_t i = 0; i < n; ++i)
-        order[i] = {centre(entries[i].Box.XMin, entries[i].Box.XMax), static_cast<uint32_t>(i)};
+    inParallel(threads, [&](size_t part) {
+        for (size_t i = part; i < n; i += threads) {
+            const Rectangle r = source.Box(i);
+            order[i] = {centre(r.XMin, r.XMax), static_cast<uint32_t>(i)};
+        }
+    });
     const size_t leaves = (n + NodeSize - 1) / NodeSize;
     const size_t slices = std::max<size_t>(1, static_cast<size_t>(std::ceil(std::sqrt(double(leaves)))));
     const size_t perSlice = slices * NodeSize;
@@ -143,7 +167,7 @@ void SpatialIndex::pack(const Entry* entries, size_t n)
         for (size_t s = part * perSlice; s < n; s += threads * perSlice) {
             const size_t end = std::min(n, s + perSlice);
             for (size_t i = s; i < end; ++i) {
-                const Rectangle& r = entries[order[i].At].Box;
+                const Rectangle r = source.Box(order[i].At);
                 order[i].Value = centre(r.YMin, r.YMax);
             }
             splitIntoGroups(order.data() + s, order.data() + end, NodeSize);
@@ -168,7 +192,7 @@ void SpatialIndex::pack(const Entry* entries, size_t n)
     voids_ = false;
     int maxId = -1;
     for (size_t i = 0; i < n; ++i)
-        maxId = std::max(maxId, entries[i].Id);
+        maxId = std::max(maxId, source.Id(i));
     leafOf_.assign(static_cast<size_t>(maxId + 1), -1);
     // Each thread fills whole blocks of leaves (ids are unique: their slots differ too).
     const size_t blocksPer = (levels_[0].size() + threads - 1) / threads;
@@ -178,17 +202,18 @@ void SpatialIndex::pack(const Entry* entries, size_t n)
         const size_t to = std::min(n, (part + 1) * blocksPer * NodeSize);
         bool anyVoid = false;
         for (size_t i = from; i < to; ++i) {
-            const Entry& e = entries[order[i].At];
+            const Rectangle box = source.Box(order[i].At);
+            const int id = source.Id(order[i].At);
             Block& b = levels_[0][i / NodeSize];
             const size_t k = i % NodeSize;
-            b.x0[k] = e.Box.XMin;
-            b.y0[k] = e.Box.YMin;
-            b.x1[k] = e.Box.XMax;
-            b.y1[k] = e.Box.YMax;
-            ids_[i] = e.Id;
-            leafOf_[static_cast<size_t>(e.Id)] = static_cast<int>(i);
-            anyVoid = anyVoid || std::isnan(e.Box.XMin) || std::isnan(e.Box.YMin) || std::isnan(e.Box.XMax) ||
-                      std::isnan(e.Box.YMax);
+            b.x0[k] = box.XMin;
+            b.y0[k] = box.YMin;
+            b.x1[k] = box.XMax;
+            b.y1[k] = box.YMax;
+            ids_[i] = id;
+            leafOf_[static_cast<size_t>(id)] = static_cast<int>(i);
+            anyVoid = anyVoid || std::isnan(box.XMin) || std::isnan(box.YMin) || std::isnan(box.XMax) ||
+                      std::isnan(box.YMax);
         }
         voids[part] = anyVoid;
     });
@@ -311,7 +336,7 @@ void SpatialIndex::repack()
     LargeVector<Entry> all;
     all.reserve(static_cast<size_t>(Count()));
     collect(all);
-    pack(all.data(), all.size());
+    pack(EntrySource{all.data()}, all.size());
 }
 
 void SpatialIndex::Remove(int id)

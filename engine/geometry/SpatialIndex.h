@@ -10,6 +10,7 @@
 #include "engine/support/LargeAllocator.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,10 @@ public:
     // Replaces the whole content; ids must be unique and non-negative.
     void Build(const std::vector<Entry>& entries) { Build(entries.data(), entries.size()); }
     void Build(const Entry* entries, size_t count);
+    // The same from `count` ids and their boxes, asked for by id (a few times each, from several
+    // threads at once): a table that keeps its rows' boxes lends them, rather than a copy of all
+    // of them being made.
+    void Build(const int* ids, size_t count, const std::function<Rectangle(int id)>& boxOf);
     void Clear();
 
     void Insert(int id, const Rectangle& box);
@@ -62,7 +67,8 @@ private:
         double x0[NodeSize], y0[NodeSize], x1[NodeSize], y1[NodeSize];
     };
 
-    void pack(const Entry* entries, size_t n);
+    // Source: Rectangle Box(size_t i) const and int Id(size_t i) const for i < n.
+    template <class Source> void pack(const Source& source, size_t n);
     // Every live entry, of the second index too, appended to out.
     void collect(LargeVector<Entry>& out) const;
     void repack();

@@ -1,6 +1,7 @@
 #include "engine/geometry/SpatialIndex.h"
 
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <limits>
 #include <map>
@@ -153,6 +154,54 @@ TEST(SpatialIndex, LargeIndexPackedOnSeveralThreadsMatchesLinearScan)
     EXPECT_EQ(index.QuerySorted(everything), scan(boxes, everything));
     EXPECT_TRUE(index.Contains(150000));
     EXPECT_FALSE(index.Contains(150001));
+}
+
+TEST(SpatialIndex, BoxesLentByIdPackTheSameTreeAsACopyOfThem)
+{
+    // A table lends its rows' boxes by key: the tree is the one its copied entries give, small
+    // (one thread) and large (several), and takes inserts and removals alike afterwards.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::mt19937 rng(77);
+    std::uniform_real_distribution<double> pos(0, 5000), size(0, 40), corner(-100, 5000), extent(0, 1500);
+    for (const int count : {300, 90000}) {
+        std::map<int, Rectangle> boxes;
+        std::vector<SpatialIndex::Entry> entries;
+        std::vector<int> ids;
+        for (int i = 1; i <= count; ++i) {
+            const int id = 3 * i + 1; // keys with gaps (deleted rows)
+            const double x = pos(rng), y = pos(rng);
+            Rectangle r(x, y, x + size(rng), y + size(rng));
+            if (i % 997 == 0)
+                r.XMin = nan;
+            boxes[id] = r;
+            entries.push_back({r, id});
+            ids.push_back(id);
+        }
+        SpatialIndex copied, lent;
+        copied.Build(entries);
+        std::atomic<int> asked{0};
+        lent.Build(ids.data(), ids.size(), [&](int id) {
+            ++asked;
+            return boxes.at(id);
+        });
+        EXPECT_GE(asked.load(), count) << "every box is asked for";
+        ASSERT_EQ(lent.Count(), copied.Count());
+        for (int q = 0; q < 20; ++q) {
+            const double x = corner(rng), y = corner(rng);
+            const Rectangle win(x, y, x + extent(rng), y + extent(rng));
+            std::vector<int> a, b;
+            copied.Query(win, a);
+            lent.Query(win, b);
+            EXPECT_EQ(b, a) << "the same tree gives the same order, query " << q;
+            EXPECT_EQ(lent.QuerySorted(win), scan(boxes, win));
+        }
+        lent.Remove(4);
+        boxes.erase(4);
+        lent.Insert(2, Rectangle(10, 10, 20, 20));
+        boxes[2] = Rectangle(10, 10, 20, 20);
+        const Rectangle everything(-1e300, -1e300, 1e300, 1e300);
+        EXPECT_EQ(lent.QuerySorted(everything), scan(boxes, everything));
+    }
 }
 
 // A large tree takes later inserts into a second index and is packed anew with it once that one
