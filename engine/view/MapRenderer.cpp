@@ -279,9 +279,9 @@ void MapRenderer::startLayer()
     // Centres of regions go through the geometry library, which helpers leave alone.
     if (job_->Proj->IsLinear() && !layer.ShowCentroids() && layer.Table()->Storage->ReadsInParallel() &&
         canDrawInRuns()) {
-        job_->Threads = DrawThreads::For(job_->Keys.size());
-        if (job_->Threads == 1)
-            job_->Strips = DrawThreads::StripsFor(job_->Keys.size(), map_.Height());
+        job_->Strips = DrawThreads::StripsFor(job_->Keys.size(), map_.Height());
+        if (job_->Strips == 1)
+            job_->Threads = DrawThreads::For(job_->Keys.size());
     }
     if (job_->Strips == 1)
         fillDueBackground();
@@ -402,7 +402,18 @@ bool MapRenderer::Step(int budgetMs)
                 }
                 if (job.Strips > 1 && job.Stops < 3) {
                     const size_t from = job.Pos;
-                    drawInStrips(job, job.Keys.size());
+                    size_t until = job.Keys.size();
+                    if (budgetMs < (1 << 30)) {
+                        // As many keys as the rest of the step's time takes at the pace so far.
+                        const double ms = std::max(1.0, double(budgetMs - clock.elapsed()));
+                        const size_t batch = keysPerMs_ > 0 ? size_t(keysPerMs_ * ms) : 0;
+                        until = std::min(until, from + std::clamp(batch, DrawThreads::StripLeastBatch,
+                                                                  DrawThreads::StripMostKeys));
+                    }
+                    QElapsedTimer pace;
+                    pace.start();
+                    drawInStrips(job, until);
+                    keysPerMs_ = double(job.Pos - from) / std::max(0.05, double(pace.nsecsElapsed()) / 1e6);
                     if (job.Pos > from) {
                         if (clock.elapsed() >= budgetMs)
                             return false;
@@ -486,8 +497,8 @@ QPolygonF MapRenderer::toScreen(const PointList& pts, const LayerProjection& pro
     return poly;
 }
 
-void MapRenderer::drawRing(QPainter& p, const Point* pts, size_t n, const Style& s, const LayerProjection& proj,
-                           int up)
+void MapRenderer::drawRing(QPainter& p, const Point* pts, size_t n, const Style& s,
+                           const LayerProjection& proj, int up)
 {
     setRegionInk(p, s);
     mapInto(scratch_, pts, n, proj, up, 4); // a ring keeps three corners and its closing one

@@ -72,10 +72,12 @@ public:
     explicit MapRenderer(Map& map);
     ~MapRenderer();
 
-    // How many threads draw a layer in runs: one a core, and none for fewer than MinKeys keys of
-    // the layer each; a layer too small for runs is drawn in strips, by as many threads as have
-    // MinStripKeys keys each (by default). Tests set other figures for a scope, and may set the
-    // paces the strips are shared out by in place of those measured.
+    // How a layer is shared out between threads. A layer of at most StripMostKeys keys in view is
+    // drawn in strips of the picture, by as many threads as have MinStripKeys keys each: each
+    // strip has its part of every object, so they suit a zoomed-in view of objects tens of pixels
+    // across. Larger ones are drawn in runs of keys, by one thread a core and none for fewer than
+    // MinKeys keys each. Tests set other figures for a scope, and may set the paces the strips are
+    // shared out by in place of those measured.
     class DrawThreads {
     public:
         DrawThreads(int threads, int minKeys, int minStripKeys = DefaultMinStripKeys,
@@ -90,6 +92,9 @@ public:
         // known), each pace held within 0.6 to 1.6 of that mean.
         static std::vector<int> StripEdges(const std::vector<double>& paces, int strips, int rows);
         static constexpr int DefaultMinKeys = 2048, DefaultMinStripKeys = 48;
+        // Strips take all the keys in view at once; a stepwise render takes at least the least
+        // batch at a time (its first step no more), and as many as the step's time allows.
+        static constexpr size_t StripMostKeys = 16384, StripLeastBatch = 2048;
 
     private:
         int threads_, minKeys_, minStripKeys_;

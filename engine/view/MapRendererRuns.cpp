@@ -31,10 +31,8 @@ std::atomic<const std::vector<double>*> gStripPaces{nullptr}; // set by tests fo
 constexpr size_t kMinRunKeys = 32;
 constexpr size_t kMaxRunKeys = 256;
 constexpr size_t kRunsPerThread = 4;
-// Strips: at least this many rows of the picture a thread, and at most this many keys a batch
-// (their rows are held until the batch is drawn).
+// Strips: at least this many rows of the picture a thread.
 constexpr int kMinStripRows = 32;
-constexpr size_t kStripBatchKeys = 2048;
 constexpr size_t kStripReadKeys = 64; // keys a thread reads at a time
 // Points farther than this past the picture take other ways through the rasterizer: what reaches
 // them is drawn on the picture's own rows.
@@ -235,6 +233,8 @@ int MapRenderer::DrawThreads::For(size_t keys)
 
 int MapRenderer::DrawThreads::StripsFor(size_t keys, int rows)
 {
+    if (keys > StripMostKeys)
+        return 1;
     const size_t minKeys = size_t(std::max(1, gMinStripKeysPerThread.load()));
     const size_t most = std::min(size_t(mostDrawThreads()), size_t(std::max(1, rows / kMinStripRows)));
     return int(std::clamp<size_t>(keys / minKeys, 1, most));
@@ -831,7 +831,7 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
         job.Strips = 1;
         return;
     }
-    end = std::min(end, job.Pos + kStripBatchKeys);
+    end = std::min(end, job.Pos + DrawThreads::StripMostKeys);
     const size_t n = end - job.Pos;
     const int threads = job.Strips;
     if (n == 0 || !prepareHelpers(threads)) {

@@ -248,6 +248,19 @@ TEST(MapRenderRuns, StripsOfRowsInProportionToTheThreadsPaces)
     }
 }
 
+TEST(MapRenderRuns, AViewOfUpToTheMostKeysForStripsIsDrawnInStripsAndALargerOneInRuns)
+{
+    using Threads = MapRenderer::DrawThreads;
+    Threads scope(8, Threads::DefaultMinKeys);
+    EXPECT_EQ(Threads::StripsFor(Threads::StripMostKeys, 2000), 8);
+    EXPECT_EQ(Threads::StripsFor(Threads::StripMostKeys + 1, 2000), 1);
+    EXPECT_EQ(Threads::For(Threads::StripMostKeys + 1), 8);
+    EXPECT_EQ(Threads::StripsFor(200, 2000), 4); // 48 keys a strip at least
+    EXPECT_EQ(Threads::StripsFor(4000, 100), 3); // 32 rows a strip at least
+    EXPECT_EQ(Threads::StripsFor(60, 2000), 1);
+    EXPECT_EQ(Threads::For(60), 1);
+}
+
 TEST(MapRenderRuns, StripsOfUnevenRowsDrawTheSamePictureAsOneThread)
 {
     // The zoomed-in view of many objects crossing strips' edges, shared out as threads of very
