@@ -141,6 +141,18 @@ void expectSamePicture(Map& m, int threads, int stepMs, Way way = Way::Runs,
                          << (way == Way::Runs ? "runs" : "strips") << ", format " << int(format);
 }
 
+// A window on a few hundred of the objects, each tens of pixels across, so that most cross the
+// edges of the strips; a region larger than the window and lines from far past it.
+void zoomedInView(Map& m)
+{
+    standardView(m, 420, 380);
+    Layer& l = labelledLayer(m, 3000);
+    l.AddFeature(square(20, 25, 40, regionStyle(5, Green, Yellow, true, 2, 1)));
+    l.AddFeature(line({{-5000, -4000}, {5000, 4100}}, lineStyle(2, Red, 2)));
+    l.AddFeature(line({{40, -3000}, {41, 44}, {45, 42}}, lineStyle(5, Blue, 3)));
+    m.SetBounds(Rectangle(30, 30, 55, 52));
+}
+
 // A MapInfo table of the objects (without names), in the map's system.
 Layer& tableCopy(Map& m, const QString& path, int count)
 {
@@ -180,15 +192,8 @@ TEST(MapRenderRuns, SeveralThreadsDrawTheSamePictureAsOne)
 
 TEST(MapRenderRuns, AZoomedInViewIsDrawnInStripsAsOneThreadDrawsIt)
 {
-    // A window on a few hundred of the objects, each tens of pixels across, so that most cross
-    // the edges of the strips; a region larger than the window and lines from far past it.
     Map m;
-    standardView(m, 420, 380);
-    Layer& l = labelledLayer(m, 3000);
-    l.AddFeature(square(20, 25, 40, regionStyle(5, Green, Yellow, true, 2, 1)));
-    l.AddFeature(line({{-5000, -4000}, {5000, 4100}}, lineStyle(2, Red, 2)));
-    l.AddFeature(line({{40, -3000}, {41, 44}, {45, 42}}, lineStyle(5, Blue, 3)));
-    m.SetBounds(Rectangle(30, 30, 55, 52));
+    zoomedInView(m);
     struct Case {
         int Threads;
         double Rotation;
@@ -263,14 +268,10 @@ TEST(MapRenderRuns, AViewOfUpToTheMostKeysForStripsIsDrawnInStripsAndALargerOneI
 
 TEST(MapRenderRuns, StripsOfUnevenRowsDrawTheSamePictureAsOneThread)
 {
-    // The zoomed-in view of many objects crossing strips' edges, shared out as threads of very
-    // different paces would share it (and as a later render shares it by the paces measured).
+    // The zoomed-in view shared out as threads of very different paces would share it (and as a
+    // later render shares it by the paces measured).
     Map m;
-    standardView(m, 420, 380);
-    Layer& l = labelledLayer(m, 3000);
-    l.AddFeature(square(20, 25, 40, regionStyle(5, Green, Yellow, true, 2, 1)));
-    l.AddFeature(line({{-5000, -4000}, {5000, 4100}}, lineStyle(2, Red, 2)));
-    m.SetBounds(Rectangle(30, 30, 55, 52));
+    zoomedInView(m);
     const std::vector<double> paces[] = {{1, 9, 0.1, 1, 5, 1, 0.3, 2}, {0.1, 0.1, 0.1, 10}, {7}};
     for (const std::vector<double>& p : paces) {
         expectSamePicture(m, 8, 0, Way::Strips, QImage::Format_ARGB32_Premultiplied, true, p);
