@@ -927,12 +927,24 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
         QPainter p(&canvas);
         state.Apply(p);
         p.setClipRect(QRect(0, s0, width, s1 - s0));
+        // Each object's corners are asked of memory while the object before it is drawn (after
+        // a redraw of the whole table they are no longer in the caches).
+        const Piece* held = nullptr;
         for (size_t i = 0; i < count; ++i) {
             const Piece& piece = pieces[i];
             if (!piece.Read || (!piece.Whole && (piece.Bottom < s0 - 1 || piece.Top > s1 + 1)))
                 continue;
-            self.drawPiece(job, p, piece);
+            if (piece.IsPlain) {
+                const char* at = reinterpret_cast<const char*>(piece.Plain.Corners);
+                for (const char* end = at + piece.Plain.Count * sizeof(Point); at < end; at += 64)
+                    __builtin_prefetch(at);
+            }
+            if (held)
+                self.drawPiece(job, p, *held);
+            held = &piece;
         }
+        if (held)
+            self.drawPiece(job, p, *held);
     };
     crew_->Run(
         [&](int thread) {
