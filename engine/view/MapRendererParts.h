@@ -75,7 +75,6 @@ struct MapRenderer::Piece {
     PlainObject Plain;
     Record Row;
     double Top = 0, Bottom = 0;
-    bool Whole = false; // reach unknown: every strip draws it
 };
 
 // A run of keys of a batch (positions in Job::Keys) and what drawing it gave.
@@ -114,6 +113,9 @@ public:
     // The rows of a batch drawn in strips, kept from render to render so that a render takes no
     // fresh memory for them (rows read in full are let go after each batch).
     std::vector<Piece> Pieces;
+    // The rows each of them reaches, first and last, apart from them: every strip looks through
+    // all of these, and only at the pieces that reach it.
+    std::vector<std::pair<double, double>> PieceRows;
     // The pace each thread laid the background of its own strip at, in pixels a microsecond
     // (0: not yet known), over recent renders: strips are shared out by it.
     std::vector<double> StripPaces;

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <sys/mman.h>
 
 namespace engine {
@@ -845,6 +846,10 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
     std::vector<Piece>& pieces = crew_->Pieces;
     if (pieces.size() < n)
         pieces.resize(n);
+    std::vector<std::pair<double, double>>& reach = crew_->PieceRows;
+    if (reach.size() < n)
+        reach.resize(n);
+    constexpr double inf = std::numeric_limits<double>::infinity();
     // Rows read in full are let go once the batch is done; plain ones hold nothing.
     struct LetGo {
         std::vector<Piece>& Pieces;
@@ -862,6 +867,7 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
         const size_t from = chunk * kStripReadKeys, to = std::min(n, from + kStripReadKeys);
         for (size_t i = from; i < to && i < stop.load(); ++i) {
             Piece& piece = pieces[i];
+            reach[i] = {inf, -inf}; // no strip takes it
             Ink ink = Ink::None;
             try {
                 if (!self.readPiece(job, job.Keys[job.Pos + i], piece, collect))
@@ -876,11 +882,10 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
                 }
                 return;
             }
-            if (ink == Ink::None) {
-                piece.Top = 1e300; // it draws nothing: no strip takes it
-                piece.Bottom = -1e300;
-            }
-            piece.Whole = ink == Ink::Unknown;
+            if (ink == Ink::Unknown)
+                reach[i] = {-inf, inf}; // every strip draws it
+            else if (ink == Ink::Rows)
+                reach[i] = {piece.Top, piece.Bottom};
         }
     };
 
@@ -931,9 +936,9 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
         // a redraw of the whole table they are no longer in the caches).
         const Piece* held = nullptr;
         for (size_t i = 0; i < count; ++i) {
-            const Piece& piece = pieces[i];
-            if (!piece.Read || (!piece.Whole && (piece.Bottom < s0 - 1 || piece.Top > s1 + 1)))
+            if (reach[i].second < s0 - 1 || reach[i].first > s1 + 1)
                 continue;
+            const Piece& piece = pieces[i];
             if (piece.IsPlain) {
                 const char* at = reinterpret_cast<const char*>(piece.Plain.Corners);
                 for (const char* end = at + piece.Plain.Count * sizeof(Point); at < end; at += 64)
