@@ -906,8 +906,8 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
     const std::vector<int> edges =
         DrawThreads::StripEdges(paces ? *paces : crew_->StripPaces, strips, height);
     std::vector<std::atomic<bool>> taken(static_cast<size_t>(strips));
-    std::vector<double> laidIn(static_cast<size_t>(strips),
-                               0.0); // µs thread k took over its own strip's background
+    // The microseconds thread k took to lay the background of its own strip k.
+    std::vector<double> laidIn(static_cast<size_t>(strips), 0.0);
     std::vector<std::exception_ptr> failures(static_cast<size_t>(strips));
     // The background left to the strips: each lays it on its own rows, under its objects.
     const bool background = backgroundDue_;
