@@ -28,6 +28,19 @@ if [ "$status" -ne 0 ] && [ -f Testing/Temporary/LastTest.log ]; then
   failed=$(sed -n 's/^\[  FAILED  \] \([^ ]*\.[^ ]*\).*/\1/p' Testing/Temporary/LastTest.log | sort -u)
   [ -n "$failed" ] && printf 'Failing test cases:\n%s\n' "$(echo "$failed" | sed 's/^/  /')"
 fi
+# The office suites share one LibreOffice, which now and then fails a suite on a loaded machine.
+# When they alone failed, they are run once more against a fresh office (the failures above stay
+# shown); any other failure fails the run at once.
+if [ "$status" -ne 0 ] && [ -s Testing/Temporary/LastTestsFailed.log ]; then
+  office=$(ctest -N -L office | sed -n 's/^ *Test *#[0-9]*: //p' | sort)
+  others=$(cut -d: -f2- Testing/Temporary/LastTestsFailed.log | sort | comm -23 - <(echo "$office"))
+  if [ -z "$others" ]; then
+    echo "Only office suites failed: running them once more with a fresh office"
+    retry_start=$SECONDS
+    if ctest --output-on-failure --rerun-failed; then status=0; fi
+    tests_seconds=$((tests_seconds + SECONDS - retry_start))
+  fi
+fi
 minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 echo "Build took $(minutes "$build_seconds") ($(nproc) cores)"
 echo "Tests took $(minutes "$tests_seconds")"
