@@ -88,9 +88,14 @@ public:
         static int For(size_t keys);
         static int StripsFor(size_t keys, int rows);
         // The edges of `strips` strips of `rows` rows (strip k is rows [edges[k], edges[k + 1])),
-        // thread k's rows in proportion to its pace (0: not known, taken as the mean of those
-        // known), each pace held within 0.6 to 1.6 of that mean.
-        static std::vector<int> StripEdges(const std::vector<double>& paces, int strips, int rows);
+        // thread k's work in proportion to its pace (0: not known, taken as the mean of those
+        // known), each pace held within 0.6 to 1.6 of that mean. `workBefore` tells the work of
+        // the rows before each row (rows + 1 figures, from 0 up, never less than the one before);
+        // without it every row is alike. Each strip keeps at least LeastStripRows rows (fewer
+        // only when there are not as many rows a strip).
+        static std::vector<int> StripEdges(const std::vector<double>& paces, int strips, int rows,
+                                           const std::vector<double>& workBefore = {});
+        static constexpr int LeastStripRows = 16;
         static constexpr int DefaultMinKeys = 2048, DefaultMinStripKeys = 48;
         // Strips take all the keys in view at once; a stepwise render takes at least the least
         // batch at a time (its first step no more), and as many as the step's time allows.

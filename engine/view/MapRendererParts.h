@@ -116,9 +116,11 @@ public:
     // The rows each of them reaches, first and last, apart from them: every strip looks through
     // all of these, and only at the pieces that reach it.
     std::vector<std::pair<double, double>> PieceRows;
-    // The pace each thread laid the background of its own strip at, in pixels a microsecond
+    // The pace each thread drew its own strip at, in work a microsecond as the strips tell it
     // (0: not yet known), over recent renders: strips are shared out by it.
     std::vector<double> StripPaces;
+    // The work before each row of the picture in the batch being drawn in strips.
+    std::vector<double> WorkBefore;
 
 private:
     // Where a helper waits: woken by the thread that woke its parent in a tree of the threads

@@ -32,6 +32,11 @@ std::atomic<const std::vector<double>*> gStripPaces{nullptr}; // set by tests fo
 constexpr size_t kMinRunKeys = 32;
 constexpr size_t kMaxRunKeys = 256;
 constexpr size_t kRunsPerThread = 4;
+// Strips lay their background at least this many rows at a time, ahead of the objects.
+constexpr int kLayAheadRows = 16;
+// The work of drawing in strips, in microseconds of a core of this machine's kind, as strips are
+// shared out by it: setting an object up, each row of it, each pixel of background.
+constexpr double kObjectWork = 1.2, kObjectRowWork = 0.055, kLayWorkPerPixel = 0.00025;
 // Strips: at least this many rows of the picture a thread.
 constexpr int kMinStripRows = 32;
 constexpr size_t kStripReadKeys = 64; // keys a thread reads at a time
@@ -241,9 +246,11 @@ int MapRenderer::DrawThreads::StripsFor(size_t keys, int rows)
     return int(std::clamp<size_t>(keys / minKeys, 1, most));
 }
 
-std::vector<int> MapRenderer::DrawThreads::StripEdges(const std::vector<double>& paces, int strips, int rows)
+std::vector<int> MapRenderer::DrawThreads::StripEdges(const std::vector<double>& paces, int strips, int rows,
+                                                     const std::vector<double>& workBefore)
 {
     strips = std::max(1, strips);
+    rows = std::max(0, rows);
     auto known = [&](int k) {
         return size_t(k) < paces.size() && paces[size_t(k)] > 0 && std::isfinite(paces[size_t(k)]);
     };
@@ -261,12 +268,33 @@ std::vector<int> MapRenderer::DrawThreads::StripEdges(const std::vector<double>&
         share[size_t(k)] = std::clamp(known(k) ? paces[size_t(k)] : mean, 0.6 * mean, 1.6 * mean);
         total += share[size_t(k)];
     }
+    // The work before each row, when told and making sense (else every row is alike).
+    bool byWork = workBefore.size() == size_t(rows) + 1 && workBefore.front() == 0 &&
+                  workBefore.back() > 0 && std::isfinite(workBefore.back());
+    for (int y = 0; byWork && y < rows; ++y)
+        byWork = workBefore[size_t(y)] <= workBefore[size_t(y) + 1];
     std::vector<int> edges(static_cast<size_t>(strips) + 1, 0);
-    double before = 0;
-    for (int k = 0; k < strips; ++k) {
-        before += share[size_t(k)];
-        edges[size_t(k) + 1] = k + 1 == strips ? rows : int(std::lround(rows * before / total));
+    edges.back() = rows;
+    double shares = 0;
+    for (int k = 1; k < strips; ++k) {
+        shares += share[size_t(k) - 1];
+        const double part = shares / total;
+        if (!byWork) {
+            edges[size_t(k)] = int(std::lround(rows * part));
+        } else {
+            // The row where the work before it comes nearest the strips' part of the whole.
+            const double want = workBefore.back() * part;
+            const auto at = std::lower_bound(workBefore.begin(), workBefore.end(), want);
+            const int y = int(at - workBefore.begin());
+            edges[size_t(k)] = y > 0 && want - workBefore[size_t(y) - 1] < *at - want ? y - 1 : y;
+        }
     }
+    // Every strip keeps a few rows: one of a handful of rows would draw every object across it
+    // for little of the picture.
+    const int least = std::min(LeastStripRows, rows / strips);
+    for (int k = 1; k < strips; ++k)
+        edges[size_t(k)] =
+            std::max(edges[size_t(k) - 1] + least, std::min(edges[size_t(k)], rows - (strips - k) * least));
     return edges;
 }
 
@@ -416,6 +444,10 @@ void MapRenderer::Crew::Run(const std::function<void(int)>& work, int threads)
     // Their share is about this thread's, so they finish soon: they are waited for awake, as
     // being woken takes longer than that, often.
     waitAwake(kFinishing, [&] { return busy_.load() == 0; });
+    // Seen done while awake: the last helper may still hold the lock to ring, and waiting for it
+    // would put this thread to sleep, to be woken long after.
+    if (busy_.load() == 0)
+        return;
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return busy_.load() == 0; });
 }
@@ -899,45 +931,114 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
     const QImage::Format format = picture.format();
     const PainterState state(*painter_);
     const int strips = std::clamp(height / kMinStripRows, 1, threads);
-    // Thread k draws strip k first, its rows in proportion to the pace it laid the background at
-    // before: a core slowed by other work, or of a slower kind, is given fewer rows. Then each
-    // thread takes any strip not yet taken (a helper that came late finds its own taken).
-    const std::vector<double>* paces = gStripPaces.load();
-    const std::vector<int> edges =
-        DrawThreads::StripEdges(paces ? *paces : crew_->StripPaces, strips, height);
-    std::vector<std::atomic<bool>> taken(static_cast<size_t>(strips));
-    // The microseconds thread k took to lay the background of its own strip k.
-    std::vector<double> laidIn(static_cast<size_t>(strips), 0.0);
-    std::vector<std::exception_ptr> failures(static_cast<size_t>(strips));
     // The background left to the strips: each lays it on its own rows, under its objects.
     const bool background = backgroundDue_;
     const quint32 backPixel = background_;
+    // Thread k draws strip k first, its share of the work in proportion to the pace it drew its
+    // strips at before: a core slowed by other work, or of a slower kind, is given less. The
+    // work is told row by row from the rows each object reaches, once every row is read, by the
+    // thread that read the last. Then each thread takes any strip not yet taken (a helper that
+    // came late finds its own taken).
+    const std::vector<double>* setPaces = gStripPaces.load();
+    const std::vector<double>& paces = setPaces ? *setPaces : crew_->StripPaces;
+    std::vector<double>& workBefore = crew_->WorkBefore;
+    std::vector<int> edges(size_t(strips) + 1, 0);
+    std::atomic<bool> shared{false};
+    auto shareOut = [&] {
+        const size_t count = stop.load();
+        try {
+            // An object's work (its setting up, and each of its rows) spread over its rows in
+            // the picture, added up from the changes at their ends; the background's on every
+            // row. Other cores told the rows: they are asked of memory well ahead.
+            workBefore.assign(size_t(height) + 1, 0.0);
+            std::vector<double>& change = workBefore;
+            change[0] = background ? width * kLayWorkPerPixel : 0.0;
+            for (size_t i = 0; i < count; ++i) {
+                __builtin_prefetch(&reach[std::min(i + 32, count - 1)]);
+                const auto [top, bottom] = reach[i];
+                if (!(top <= bottom) || !std::isfinite(top) || !std::isfinite(bottom))
+                    continue; // nothing drawn, or drawn by every strip
+                const double y0 = std::clamp(std::floor(top), 0.0, double(height));
+                const double y1 = std::clamp(std::floor(bottom) + 1, 0.0, double(height));
+                if (y1 <= y0)
+                    continue;
+                const double rows = std::floor(bottom) + 1 - std::floor(top);
+                const double perRow = (kObjectWork + kObjectRowWork * rows) / rows;
+                change[size_t(y0)] += perRow;
+                change[size_t(y1)] -= perRow;
+            }
+            // The changes become the work of each row, and that the work before each row.
+            double row = 0, before = 0;
+            for (int y = 0; y < height; ++y) {
+                row += change[size_t(y)];
+                change[size_t(y)] = before;
+                before += std::max(0.0, row);
+            }
+            workBefore[size_t(height)] = before;
+            edges = DrawThreads::StripEdges(paces, strips, height, workBefore);
+        } catch (...) {
+            // Out of memory: even strips, told without any.
+            workBefore.clear();
+            for (int k = 0; k <= strips; ++k)
+                edges[size_t(k)] = int(qint64(height) * k / strips);
+        }
+        shared.store(true);
+    };
+    std::vector<std::atomic<bool>> taken(static_cast<size_t>(strips));
+    // The microseconds thread k took to draw its own strip k, and the work that was.
+    std::vector<double> took(static_cast<size_t>(strips), 0.0), work(static_cast<size_t>(strips), 0.0);
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(strips));
     auto layBackground = [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto* row = reinterpret_cast<quint32*>(target + y * targetLine);
             std::fill(row, row + width, backPixel);
         }
     };
-    auto drawStrip = [&](MapRenderer& self, int strip, size_t count, bool own) {
+    auto drawStrip = [&](MapRenderer& self, int strip, size_t count) {
         const int s0 = edges[size_t(strip)], s1 = edges[size_t(strip) + 1];
-        if (background) {
-            const auto start = std::chrono::steady_clock::now();
-            layBackground(s0, s1);
-            if (own)
-                laidIn[size_t(strip)] =
-                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-                        .count();
-        }
+        // The background is laid a little ahead of the objects that reach its rows, so that an
+        // object is drawn over rows still in this core's caches; rows [laid0, laid1) are laid.
+        int laid0 = s0, laid1 = s0;
+        bool laid = false;
+        auto layFor = [&](double top, double bottom) {
+            // (An object reaching past the strip, or whose rows are not known, takes all of it.)
+            const int a = top > s0 ? std::min(s1, int(std::floor(top)) - 2) : s0;
+            const int b = bottom < s1 ? std::max(s0, int(std::floor(bottom)) + 3) : s1;
+            if (!laid) {
+                laid = true;
+                laid0 = laid1 = std::max(s0, std::min(a, b - kLayAheadRows));
+            }
+            if (a < laid0) {
+                const int y = std::max(s0, std::min(a, laid0 - kLayAheadRows));
+                layBackground(y, laid0);
+                laid0 = y;
+            }
+            if (b > laid1) {
+                const int y = std::min(s1, std::max(b, laid1 + kLayAheadRows));
+                layBackground(laid1, y);
+                laid1 = y;
+            }
+        };
         QImage canvas(target, width, height, targetLine, format);
         QPainter p(&canvas);
         state.Apply(p);
         p.setClipRect(QRect(0, s0, width, s1 - s0));
-        // Each object's corners are asked of memory while the object before it is drawn (after
-        // a redraw of the whole table they are no longer in the caches).
+        // Each object's corners are asked of memory while the object before it is drawn, and
+        // its piece (another core read it) while the one before that is (after a redraw of the
+        // whole table none of these are in the caches).
+        auto reaching = [&](size_t i) {
+            while (i < count && (reach[i].second < s0 - 1 || reach[i].first > s1 + 1))
+                ++i;
+            if (i < count) {
+                const char* at = reinterpret_cast<const char*>(&pieces[i]);
+                __builtin_prefetch(at);
+                __builtin_prefetch(at + 64);
+            }
+            return i;
+        };
         const Piece* held = nullptr;
-        for (size_t i = 0; i < count; ++i) {
-            if (reach[i].second < s0 - 1 || reach[i].first > s1 + 1)
-                continue;
+        for (size_t i = reaching(0), next = 0; i < count; i = next) {
+            next = reaching(i + 1);
             const Piece& piece = pieces[i];
             if (piece.IsPlain) {
                 const char* at = reinterpret_cast<const char*>(piece.Plain.Corners);
@@ -946,27 +1047,46 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
             }
             if (held)
                 self.drawPiece(job, p, *held);
+            if (background)
+                layFor(reach[i].first, reach[i].second);
             held = &piece;
         }
         if (held)
             self.drawPiece(job, p, *held);
+        if (background) {
+            if (!laid)
+                laid0 = laid1 = s0;
+            layBackground(s0, laid0);
+            layBackground(laid1, s1);
+        }
     };
     crew_->Run(
         [&](int thread) {
             MapRenderer& self = thread == 0 ? *this : *helpers_[size_t(thread - 1)];
             for (size_t chunk = nextChunk++; chunk < chunks; chunk = nextChunk++) {
                 readChunk(self, chunk);
-                ++chunksRead;
+                if (++chunksRead == chunks)
+                    shareOut(); // every row read: the stop is known
             }
-            // Every chunk not yet read is being read by a thread at work.
-            while (chunksRead.load() < chunks)
+            // Every chunk not yet read is being read by a thread at work, and the last of them
+            // shares the strips out.
+            while (!shared.load())
                 std::this_thread::yield();
             const size_t count = stop.load();
             auto draw = [&](int strip) {
                 if (taken[size_t(strip)].exchange(true))
                     return;
                 try {
-                    drawStrip(self, strip, count, strip == thread);
+                    const auto start = std::chrono::steady_clock::now();
+                    drawStrip(self, strip, count);
+                    if (strip == thread) {
+                        took[size_t(strip)] =
+                            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                                .count();
+                        if (workBefore.size() == size_t(height) + 1)
+                            work[size_t(strip)] = workBefore[size_t(edges[size_t(strip) + 1])] -
+                                                  workBefore[size_t(edges[size_t(strip)])];
+                    }
                 } catch (...) {
                     failures[size_t(strip)] = std::current_exception();
                 }
@@ -982,9 +1102,9 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
     if (learnt.size() < size_t(strips))
         learnt.resize(size_t(strips), 0.0);
     for (int k = 0; k < strips; ++k) {
-        if (laidIn[size_t(k)] <= 0)
+        if (took[size_t(k)] <= 0 || work[size_t(k)] <= 0)
             continue;
-        const double pace = double(edges[size_t(k) + 1] - edges[size_t(k)]) * width / laidIn[size_t(k)];
+        const double pace = work[size_t(k)] / took[size_t(k)];
         double& p = learnt[size_t(k)];
         p = p > 0 ? 0.7 * p + 0.3 * pace : pace;
     }

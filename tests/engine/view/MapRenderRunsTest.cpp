@@ -21,7 +21,7 @@ const qint32 Yellow = ColorFromRgb(255, 255, 0);
 // hatched, transparent and with wide or double borders, lines plain, dashed, wide, double and
 // smoothed, vector symbols, a text now and then (which only one thread draws) and a name for a
 // label on most.
-std::vector<std::pair<Feature, QString>> objects(int count)
+std::vector<std::pair<Feature, QString>> objects(int count, bool inRows = true)
 {
     std::mt19937 rng(20);
     std::uniform_real_distribution<double> at(-8, 104), size(1, 14);
@@ -42,7 +42,8 @@ std::vector<std::pair<Feature, QString>> objects(int count)
     std::vector<double> ys(size_t(count), 0.0);
     for (double& y : ys)
         y = at(rng);
-    std::sort(ys.begin(), ys.end());
+    if (inRows)
+        std::sort(ys.begin(), ys.end());
     std::vector<std::pair<Feature, QString>> out;
     for (int i = 0; i < count; ++i) {
         const double x = at(rng), y = ys[size_t(i)], s = size(rng);
@@ -64,10 +65,10 @@ std::vector<std::pair<Feature, QString>> objects(int count)
     return out;
 }
 
-Layer& labelledLayer(Map& m, int count)
+Layer& labelledLayer(Map& m, int count, bool inRows = true)
 {
     Layer& l = memoryLayer(m, QStringLiteral("plots"), true);
-    for (const auto& [f, name] : objects(count)) {
+    for (const auto& [f, name] : objects(count, inRows)) {
         const Feature added = l.AddFeature(f);
         QList<QVariant> row = l.RowData(added.FeatureKey());
         row[1] = name.isEmpty() ? QVariant() : QVariant(name);
@@ -154,9 +155,9 @@ void zoomedInView(Map& m)
 }
 
 // A MapInfo table of the objects (without names), in the map's system.
-Layer& tableCopy(Map& m, const QString& path, int count)
+Layer& tableCopy(Map& m, const QString& path, int count, bool inRows = true)
 {
-    Layer& source = labelledLayer(m, count);
+    Layer& source = labelledLayer(m, count, inRows);
     LayerInfo info(LayerInfo::NewTable);
     info.AddParameter(QStringLiteral("FileSpec"), path);
     info.AddParameter(QStringLiteral("Name"), QStringLiteral("copy"));
@@ -236,6 +237,43 @@ TEST(MapRenderRuns, StripsOfRowsInProportionToTheThreadsPaces)
         const std::vector<int> edges = MapRenderer::DrawThreads::StripEdges(c.Paces, c.Strips, c.Rows);
         EXPECT_EQ(edges, c.Edges) << c.Strips << " strips of " << c.Rows << " rows";
     }
+    // With the work of the rows told, each strip's share of the work follows its pace.
+    struct WorkCase {
+        std::vector<double> Paces, WorkBefore;
+        int Strips, Rows;
+        std::vector<int> Edges;
+    };
+    // The work before each row, from runs of rows of the same work.
+    auto workBefore = [](std::initializer_list<std::pair<int, double>> runs) {
+        std::vector<double> out{0.0};
+        for (const auto& [count, work] : runs)
+            for (int i = 0; i < count; ++i)
+                out.push_back(out.back() + work);
+        return out;
+    };
+    const std::vector<double> atTheTop = workBefore({{100, 1}, {300, 0}});
+    std::vector<double> notANumber = atTheTop, goingDown = atTheTop, notFromNought = atTheTop;
+    notANumber[50] = std::nan("");
+    goingDown[50] = 80;
+    notFromNought[0] = -1;
+    const WorkCase workCases[] = {
+        {{}, workBefore({{400, 1}}), 4, 400, {0, 100, 200, 300, 400}},         // alike: even
+        {{}, atTheTop, 4, 400, {0, 25, 50, 75, 400}},                          // work at the top
+        {{}, workBefore({{200, 3}, {200, 1}}), 2, 400, {0, 133, 400}},         // the nearest row
+        {{2, 3}, workBefore({{200, 1}, {200, 3}}), 2, 400, {0, 240, 400}},     // a faster thread
+        {{}, workBefore({{20, 1}, {380, 0}}), 4, 400, {0, 16, 32, 48, 400}},   // a few rows each
+        {{}, workBefore({{400, 0}}), 4, 400, {0, 100, 200, 300, 400}},         // no work: even
+        {{}, workBefore({{100, 1}, {200, 0}}), 4, 400, {0, 100, 200, 300, 400}}, // too few figures
+        {{}, notANumber, 4, 400, {0, 100, 200, 300, 400}},                     // nonsense: even
+        {{}, goingDown, 4, 400, {0, 100, 200, 300, 400}},
+        {{}, notFromNought, 4, 400, {0, 100, 200, 300, 400}},
+    };
+    for (const WorkCase& c : workCases) {
+        const std::vector<int> edges =
+            MapRenderer::DrawThreads::StripEdges(c.Paces, c.Strips, c.Rows, c.WorkBefore);
+        EXPECT_EQ(edges, c.Edges) << c.Strips << " strips of " << c.Rows << " rows, with their work";
+    }
+
     // Whatever the paces, the strips cover the rows once, each of them some rows.
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> pace(0.01, 50);
@@ -364,5 +402,29 @@ TEST(MapRenderRuns, PlainRowsReadInPlaceAndTheBackgroundLaidByStripsGiveTheSameP
         under.SetVisible(visible);
         expectSamePicture(m, 6, 0, Way::Strips, QImage::Format_ARGB32_Premultiplied, false);
         expectSamePicture(m, 4, 1, Way::Strips, QImage::Format_RGB32, false);
+    }
+
+    // Objects in no order of rows: the background each strip lays ahead of its objects grows
+    // both ways, often. Among many that overlap, and apart from each other, so that a row laid
+    // over an object drawn before shows.
+    m.Layers().Remove(QStringLiteral("under"));
+    m.Layers().Remove(QStringLiteral("copy"));
+    tableCopy(m, dir.filePath(QStringLiteral("shuffled.tab")), 2500, false);
+    for (const Case& c : cases) {
+        m.SetRotation(c.Rotation);
+        expectSamePicture(m, c.Threads, c.StepMs, Way::Strips, c.Format, false);
+    }
+    m.Layers().Remove(QStringLiteral("copy"));
+    Layer& apart = memoryLayer(m, QStringLiteral("apart"), false);
+    std::vector<int> cells(400);
+    for (int i = 0; i < 400; ++i)
+        cells[size_t(i)] = i;
+    std::shuffle(cells.begin(), cells.end(), std::mt19937(9));
+    for (const int i : cells)
+        apart.AddFeature(square(21 + 2 * (i % 20), 21 + 1.8 * (i / 20), 0.9 + 0.05 * (i % 7),
+                                regionStyle(2, i % 2 ? Red : Blue, 0xFFFFFF, false, 1, 1)));
+    for (const Case& c : cases) {
+        m.SetRotation(c.Rotation);
+        expectSamePicture(m, c.Threads, c.StepMs, Way::Strips, c.Format, false);
     }
 }
