@@ -947,25 +947,24 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
     auto shareOut = [&] {
         const size_t count = stop.load();
         try {
-            // An object's work (its setting up, and each of its rows) spread over its rows in
-            // the picture, added up from the changes at their ends; the background's on every
-            // row. Other cores told the rows: they are asked of memory well ahead.
+            // An object's work: setting it up, on its first row in the picture, and each of its
+            // rows; the background's on every row. Added up from the changes at their ends.
+            // Other cores told the rows: they are asked of memory well ahead.
             workBefore.assign(size_t(height) + 1, 0.0);
             std::vector<double>& change = workBefore;
             change[0] = background ? width * kLayWorkPerPixel : 0.0;
+            const double last = double(height - 1);
             for (size_t i = 0; i < count; ++i) {
                 __builtin_prefetch(&reach[std::min(i + 32, count - 1)]);
                 const auto [top, bottom] = reach[i];
-                if (!(top <= bottom) || !std::isfinite(top) || !std::isfinite(bottom))
+                if (!(top <= bottom) || (std::isinf(top) && std::isinf(bottom)))
                     continue; // nothing drawn, or drawn by every strip
-                const double y0 = std::clamp(std::floor(top), 0.0, double(height));
-                const double y1 = std::clamp(std::floor(bottom) + 1, 0.0, double(height));
-                if (y1 <= y0)
-                    continue;
-                const double rows = std::floor(bottom) + 1 - std::floor(top);
-                const double perRow = (kObjectWork + kObjectRowWork * rows) / rows;
-                change[size_t(y0)] += perRow;
-                change[size_t(y1)] -= perRow;
+                if (bottom < 0 || top > last)
+                    continue; // on none of the picture's rows
+                const int y0 = int(std::max(0.0, top)), y1 = int(std::min(last, bottom)) + 1;
+                change[size_t(y0)] += kObjectWork + kObjectRowWork;
+                change[size_t(y0) + 1] -= kObjectWork;
+                change[size_t(y1)] -= kObjectRowWork;
             }
             // The changes become the work of each row, and that the work before each row.
             double row = 0, before = 0;
