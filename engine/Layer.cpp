@@ -360,6 +360,10 @@ void Layer::ensureIndex()
         return;
     bool any = false;
     Rectangle all;
+    auto unite = [&](const Rectangle& b) {
+        all = any ? all.United(b) : b;
+        any = true;
+    };
     if (const auto* mi = dynamic_cast<const MapInfoTable*>(table_->Storage.get())) {
         // A MapInfo table keeps its rows' boxes: the index asks it for them. A copy of them all
         // would be the largest thing held while a table opens.
@@ -367,8 +371,7 @@ void Layer::ensureIndex()
         keys.reserve(static_cast<size_t>(std::max(0, mi->RowCount())));
         forEachBox(*mi, [&](int key, const Rectangle& b) {
             keys.push_back(key);
-            all = any ? all.United(b) : b;
-            any = true;
+            unite(b);
         });
         index_.Build(keys.data(), keys.size(), [mi](int key) {
             Rectangle b;
@@ -380,8 +383,7 @@ void Layer::ensureIndex()
         entries.reserve(static_cast<size_t>(std::max(0, table_->Storage->RowCount())));
         forEachBox(*table_->Storage, [&](int key, const Rectangle& b) {
             entries.push_back({b, key});
-            all = any ? all.United(b) : b;
-            any = true;
+            unite(b);
         });
         index_.Build(entries.data(), entries.size());
     }

@@ -373,6 +373,18 @@ bool MapRenderer::Step(int budgetMs)
     QElapsedTimer clock;
     clock.start();
     Piece piece;
+    // The keys the rest of the step's time takes at the pace so far (0: no pace yet).
+    auto keysForTheStep = [&]() -> size_t {
+        return keysPerMs_ > 0 ? size_t(keysPerMs_ * std::max(1.0, double(budgetMs - clock.elapsed()))) : 0;
+    };
+    // Draws a batch on several threads and learns the pace of it.
+    auto paced = [&](Job& job, auto&& draw) {
+        QElapsedTimer pace;
+        pace.start();
+        const size_t from = job.Pos;
+        draw();
+        keysPerMs_ = double(job.Pos - from) / std::max(0.05, double(pace.nsecsElapsed()) / 1e6);
+    };
     while (layerIndex_ < order_.size()) {
         if (!job_)
             startLayer();
@@ -383,19 +395,11 @@ bool MapRenderer::Step(int budgetMs)
                 if (job.Threads > 1 && job.Stops < 3) {
                     const size_t left = job.Keys.size() - job.Pos;
                     size_t batch = left;
-                    if (budgetMs < (1 << 30)) {
-                        // As many keys as the rest of the step's time takes at the pace so far.
-                        const double ms = std::max(1.0, double(budgetMs - clock.elapsed()));
-                        batch = keysPerMs_ > 0 ? size_t(keysPerMs_ * ms) : size_t(job.Threads) * 256;
-                        batch = std::clamp(batch, std::min(left, size_t(job.Threads) * 256), left);
-                    }
+                    if (budgetMs < (1 << 30))
+                        batch = std::clamp(keysForTheStep(), std::min(left, size_t(job.Threads) * 256), left);
                     // Batches of a bounded size keep the rows waiting for their labels few.
                     batch = std::min(batch, size_t(job.Threads) * (job.Labels ? 512 : 4096));
-                    QElapsedTimer pace;
-                    pace.start();
-                    const size_t from = job.Pos;
-                    drawInRuns(job, job.Pos + batch);
-                    keysPerMs_ = double(job.Pos - from) / std::max(0.05, double(pace.nsecsElapsed()) / 1e6);
+                    paced(job, [&] { drawInRuns(job, job.Pos + batch); });
                     if (clock.elapsed() >= budgetMs)
                         return false;
                     continue;
@@ -403,17 +407,11 @@ bool MapRenderer::Step(int budgetMs)
                 if (job.Strips > 1 && job.Stops < 3) {
                     const size_t from = job.Pos;
                     size_t until = job.Keys.size();
-                    if (budgetMs < (1 << 30)) {
-                        // As many keys as the rest of the step's time takes at the pace so far.
-                        const double ms = std::max(1.0, double(budgetMs - clock.elapsed()));
-                        const size_t batch = keysPerMs_ > 0 ? size_t(keysPerMs_ * ms) : 0;
-                        until = std::min(until, from + std::clamp(batch, DrawThreads::StripLeastBatch,
-                                                                  DrawThreads::StripMostKeys));
-                    }
-                    QElapsedTimer pace;
-                    pace.start();
-                    drawInStrips(job, until);
-                    keysPerMs_ = double(job.Pos - from) / std::max(0.05, double(pace.nsecsElapsed()) / 1e6);
+                    if (budgetMs < (1 << 30))
+                        until =
+                            std::min(until, from + std::clamp(keysForTheStep(), DrawThreads::StripLeastBatch,
+                                                              DrawThreads::StripMostKeys));
+                    paced(job, [&] { drawInStrips(job, until); });
                     if (job.Pos > from) {
                         if (clock.elapsed() >= budgetMs)
                             return false;
