@@ -16,7 +16,9 @@ eval "$("$PGSERVER" start)"
 trap '"$PGSERVER" stop || true' EXIT
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 worst=0
-for b in build-bench/bench/bench_*; do
+# The benchmarks built from bench/bench_*.cpp (a build folder may hold others from before).
+for src in bench/bench_*.cpp; do
+  b="build-bench/bench/$(basename "$src" .cpp)"
   [ -f "$b" ] && [ -x "$b" ] || continue
   out=$("$b" "$@")
   echo "$out"

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
+#include <utility>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -54,6 +57,19 @@ using Clock = std::chrono::steady_clock;
 inline double msSince(Clock::time_point t)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// The best of three runs of each (in milliseconds, as each call gives them), taken in turn: the
+// peer, then ours. A call that needs a fresh start (a table not yet written, a catalogue not yet
+// numbered) makes it before it starts its clock.
+template <class F, class G> std::pair<double, double> bestInTurn(F&& ours, G&& peer)
+{
+    double o = 1e300, p = 1e300;
+    for (int i = 0; i < 3; ++i) {
+        p = std::min(p, peer());
+        o = std::min(o, ours());
+    }
+    return {o, p};
 }
 
 // A line against the goal for ours / peer (the goal holds when the ratio is at most the goal).

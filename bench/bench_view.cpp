@@ -142,16 +142,6 @@ double renderOnce(Map& map)
     return msSince(t);
 }
 
-// The best of three runs of each, taken in turn.
-template <class F, class G> std::pair<double, double> bestInTurn(F&& ours, G&& peer)
-{
-    double o = 1e300, p = 1e300;
-    for (int i = 0; i < 3; ++i) {
-        p = std::min(p, peer());
-        o = std::min(o, ours());
-    }
-    return {o, p};
-}
 } // namespace
 
 int main(int argc, char** argv)
