@@ -1,7 +1,8 @@
 // A table export into a new spreadsheet: 2,000 rows x 10 columns written cell by cell through
 // GetCell and SetText (as the table window's export does), against the same values loaded as a CSV
 // file by LibreOffice's own CSV import filter, through the same office connection. The office is
-// a headless one of this run, with its own profile.
+// a headless one of this run, with its own profile. The figures are the best of three runs of each,
+// taken in turn.
 #include "BenchParcels.h"
 #include "platform/office/OOCalc.h"
 #include "platform/office/OfficeConnection.h"
@@ -105,20 +106,27 @@ int main(int argc, char** argv)
              MakePropertyValue(QStringLiteral("FilterOptions"), css::uno::Any(OUString("44,34,76,1")))});
         close(loader->loadComponentFromURL(ToOUString(FileNameToURL(csv)), "_blank", 0, csvArgs));
 
-        auto t = bench::Clock::now();
-        calc.OpenDocument({});
-        TOOCalcSheet& sheet = calc.GetSheets().GetSheet(0);
-        for (int r = 1; r <= Rows; ++r)
-            for (int c = 1; c <= Columns; ++c)
-                sheet.GetCell(r, c).SetText(value(r, c));
-        const double ours = bench::msSince(t);
-        calc.CloseDocument();
-
-        t = bench::Clock::now();
-        const auto imported =
-            loader->loadComponentFromURL(ToOUString(FileNameToURL(csv)), "_blank", 0, csvArgs);
-        const double peer = bench::msSince(t);
-        close(imported);
+        // Each run makes its own new document on the clock and closes it after.
+        const auto [ours, peer] = bench::bestInTurn(
+            [&] {
+                const auto t = bench::Clock::now();
+                calc.OpenDocument({});
+                TOOCalcSheet& sheet = calc.GetSheets().GetSheet(0);
+                for (int r = 1; r <= Rows; ++r)
+                    for (int c = 1; c <= Columns; ++c)
+                        sheet.GetCell(r, c).SetText(value(r, c));
+                const double ms = bench::msSince(t);
+                calc.CloseDocument();
+                return ms;
+            },
+            [&] {
+                const auto t = bench::Clock::now();
+                const auto imported =
+                    loader->loadComponentFromURL(ToOUString(FileNameToURL(csv)), "_blank", 0, csvArgs);
+                const double ms = bench::msSince(t);
+                close(imported);
+                return ms;
+            });
         bench::line("office_cells", ours, peer);
     } catch (...) {
         std::fprintf(stderr, "office bench failed: %s\n", qPrintable(CurrentExceptionText()));

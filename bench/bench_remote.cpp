@@ -1,6 +1,7 @@
 // A server table of 100,000 parcels (the test PostGIS that bench.sh starts): opening it into a map
 // window as a layer, as the program opens a ".сервер" name, and reading every object with its
-// values, against a plain GDAL loop reading the same rows over its own connection.
+// values, against a plain GDAL loop reading the same rows over its own connection. The figure is the
+// best of three runs of each, taken in turn.
 #include "BenchParcels.h"
 #include "app/TFormMainMap.h"
 #include "core/MapXLayer.h"
@@ -12,8 +13,6 @@
 #include "engine/MapEngine.h"
 
 #include <QApplication>
-
-#include <algorithm>
 
 using namespace bench;
 
@@ -131,24 +130,32 @@ int main(int argc, char** argv)
     long long peerVertices = 0;
     ReadWithGdal(peerVertices); // the server's caches warmed for both sides
     QWidget main;
-    double peer = 1e300, ours = 1e300;
     long long ourVertices = 0;
-    for (int run = 0; run < 3; ++run) {
-        peer = std::min(peer, ReadWithGdal(peerVertices));
-        TFormMainMap window(&main);
-        const auto t = Clock::now();
-        TMapXLayer* rec = nullptr;
-        if (!window.OpenRemoteLayer(name, true, rec) || !rec) {
-            std::fprintf(stderr, "the server table did not open\n");
-            return 1;
-        }
-        ourVertices = 0;
-        const engine::Features all = rec->Layer->AllFeatures();
-        for (const engine::Feature& f : all) {
-            ourVertices += f.Parts().PointCount();
-            (void)rec->Layer->RowData(f.FeatureKey());
-        }
-        ours = std::min(ours, msSince(t));
+    bool opened = true;
+    // Each run of ours opens the table into a map window of its own, made before the clock starts.
+    const auto [ours, peer] = bestInTurn(
+        [&] {
+            if (!opened)
+                return 0.0;
+            TFormMainMap window(&main);
+            const auto t = Clock::now();
+            TMapXLayer* rec = nullptr;
+            if (!window.OpenRemoteLayer(name, true, rec) || !rec) {
+                opened = false;
+                return 0.0;
+            }
+            ourVertices = 0;
+            const engine::Features all = rec->Layer->AllFeatures();
+            for (const engine::Feature& f : all) {
+                ourVertices += f.Parts().PointCount();
+                (void)rec->Layer->RowData(f.FeatureKey());
+            }
+            return msSince(t);
+        },
+        [&] { return ReadWithGdal(peerVertices); });
+    if (!opened) {
+        std::fprintf(stderr, "the server table did not open\n");
+        return 1;
     }
     // The engine keeps a ring without its closing vertex, GDAL with it.
     if (ourVertices != peerVertices && ourVertices + scale.Parcels != peerVertices)

@@ -1,6 +1,7 @@
 // The table window on the 100,000-parcel table: opening it and painting its first screen against
 // copying the layer's feature collection (which the grid must do at least), and the text search
 // for a value held only by the last record against a plain GDAL loop comparing the same field.
+// Each figure is the best of three runs of each, taken in turn.
 #include "BenchParcels.h"
 #include "app/TFormMainMap.h"
 #include "core/MapXLayer.h"
@@ -15,8 +16,6 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
-
-#include <algorithm>
 
 using namespace bench;
 
@@ -69,23 +68,27 @@ int main(int argc, char** argv)
     if (!window.OpenTableLayer(file, true, rec, true) || !rec)
         return 1;
 
-    double peer = 1e300, ours = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        auto t = Clock::now();
-        const engine::Features copy = rec->Layer->AllFeatures();
-        peer = std::min(peer, msSince(t));
-        if (copy.Count() != scale.Parcels)
-            std::fprintf(stderr, "feature copy incomplete: %d\n", copy.Count());
-        t = Clock::now();
-        TFormMainTable* table = TFormMainTable::Create(&main, &window, rec, false);
-        table->resize(600, 400);
-        table->MapXDataset1->viewport()->grab();
-        ours = std::min(ours, msSince(t));
-        if (!table->MapXDataset1->IsFetched(1, 1))
-            std::fprintf(stderr, "first screen not painted\n");
-        delete table;
-    }
-    line("table window first screen", ours, peer, 2.0);
+    const auto [oursScreen, peerScreen] = bestInTurn(
+        [&] {
+            const auto t = Clock::now();
+            TFormMainTable* table = TFormMainTable::Create(&main, &window, rec, false);
+            table->resize(600, 400);
+            table->MapXDataset1->viewport()->grab();
+            const double ms = msSince(t);
+            if (!table->MapXDataset1->IsFetched(1, 1))
+                std::fprintf(stderr, "first screen not painted\n");
+            delete table;
+            return ms;
+        },
+        [&] {
+            const auto t = Clock::now();
+            const engine::Features copy = rec->Layer->AllFeatures();
+            const double ms = msSince(t);
+            if (copy.Count() != scale.Parcels)
+                std::fprintf(stderr, "feature copy incomplete: %d\n", copy.Count());
+            return ms;
+        });
+    line("table window first screen", oursScreen, peerScreen, 2.0);
 
     TFormMainTable* table = TFormMainTable::Create(&main, &window, rec, false);
     table->resize(600, 400);
@@ -97,15 +100,15 @@ int main(int argc, char** argv)
     });
     int found = 0;
     searchWithGdal(file, found); // warm the file cache
-    peer = ours = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        peer = std::min(peer, searchWithGdal(file, found));
-        table->MapXDataset1->GotoRow(1);
-        table->FSearchFromCurrentRow = true;
-        const auto t = Clock::now();
-        table->FindText();
-        ours = std::min(ours, msSince(t));
-    }
+    const auto [ours, peer] = bestInTurn(
+        [&] {
+            table->MapXDataset1->GotoRow(1);
+            table->FSearchFromCurrentRow = true;
+            const auto t = Clock::now();
+            table->FindText();
+            return msSince(t);
+        },
+        [&] { return searchWithGdal(file, found); });
     if (found != scale.Parcels || table->MapXDataset1->CurrentRow() != scale.Parcels)
         std::fprintf(stderr, "search found row %d (GDAL: %d)\n", table->MapXDataset1->CurrentRow(), found);
     line("table text search", ours, peer, 2.0);
