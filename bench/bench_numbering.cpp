@@ -4,6 +4,8 @@
 //   into a MapInfo table;
 // - numbering_scaling: 500 such plots numbered while tohki_cdb already holds 100,000 rows, against
 //   the same 500 plots with an empty tohki_cdb.
+// Each figure is the best of three runs taken in turn with its peer, each run on a catalogue (or
+// a peer's table) made for it before its clock starts.
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/TFormMainMap.h"
@@ -193,25 +195,46 @@ int main(int argc, char** argv)
     bench::BenchProgram program(argc, argv);
     const QTemporaryDir& dir = program.Dir();
     QWidget main;
+    int run = 0;
+    auto folder = [&](const char* name) { return QDir(dir.path()).filePath(QString::fromLatin1(name) + QString::number(++run)); };
+    bool failed = false;
 
     {
-        Catalogue c;
-        if (!MakeCatalogue(main, QDir(dir.path()).filePath(QStringLiteral("auto")), 2000, 0, c))
+        // Each run numbers a fresh catalogue, and the peer writes a new table.
+        const int rows = 2000 * 14 + 100 * 4;
+        const auto [ours, peer] = bestInTurn(
+            [&] {
+                Catalogue c;
+                if (!MakeCatalogue(main, folder("auto"), 2000, 0, c)) {
+                    failed = true;
+                    return 0.0;
+                }
+                const double t = Number(c);
+                const int numbered = Table(*c.Window, "tohki_cdb")->Layer->FeatureCount();
+                if (numbered != rows)
+                    std::fprintf(stderr, "numbered %d rows\n", numbered);
+                return t;
+            },
+            [&] { return GdalRows(folder("peer") + QStringLiteral(".tab"), rows); });
+        if (failed || peer < 0)
             return 1;
-        const double ours = Number(c);
-        const int rows = Table(*c.Window, "tohki_cdb")->Layer->FeatureCount();
-        if (rows != 2000 * 14 + 100 * 4)
-            std::fprintf(stderr, "numbered %d rows\n", rows);
-        const double peer = GdalRows(QDir(dir.path()).filePath(QStringLiteral("peer.tab")), rows);
         line("numbering_auto: 2,000 plots of six corners with two land uses each", ours, peer, 3.0);
     }
     {
-        Catalogue empty, full;
-        if (!MakeCatalogue(main, QDir(dir.path()).filePath(QStringLiteral("empty")), 500, 0, empty) ||
-            !MakeCatalogue(main, QDir(dir.path()).filePath(QStringLiteral("full")), 500, 100000, full))
+        // Each run numbers the same 500 plots in a fresh catalogue: ours beside 100,000 rows of
+        // other points, the peer's beside none.
+        auto numberIn = [&](const char* name, int pointRows) {
+            Catalogue c;
+            if (!MakeCatalogue(main, folder(name), 500, pointRows, c)) {
+                failed = true;
+                return 0.0;
+            }
+            return Number(c);
+        };
+        const auto [ours, peer] =
+            bestInTurn([&] { return numberIn("full", 100000); }, [&] { return numberIn("empty", 0); });
+        if (failed)
             return 1;
-        const double peer = Number(empty);
-        const double ours = Number(full);
         line("numbering_scaling: 500 plots beside 100,000 numbered points", ours, peer, 1.5);
     }
     return 0;
