@@ -1,7 +1,8 @@
 // The map-object tools of the map window: "Создать точечные объекты" from the X and Y columns of
 // 100,000 records against a plain GDAL loop writing the same points into a copy of the target, and
 // the overlap search of one region (2 km a side) against the 100,000-parcel table against a GEOS
-// STRtree query with the intersection areas.
+// STRtree query with the intersection areas. Each figure is the best of three runs taken in turn with
+// its peer; every run that writes points writes them into its own fresh empty table.
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/TFormMainMap.h"
@@ -72,8 +73,13 @@ double gdalPoints(const QString& Source, const QString& Target, long& Written)
         GDALOpenEx(Source.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
     GDALDataset* dst = static_cast<GDALDataset*>(
         GDALOpenEx(Target.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr));
-    if (!src || !dst)
+    if (!src || !dst) {
+        if (src)
+            GDALClose(src);
+        if (dst)
+            GDALClose(dst);
         return -1;
+    }
     OGRLayer* out = dst->GetLayer(0);
     Written = 0;
     for (auto& f : *src->GetLayer(0)) {
@@ -101,8 +107,13 @@ double gdalPointsNewTable(const QString& Source, const QString& Target, long& Wr
         GDALOpenEx(Source.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
     GDALDataset* dst = engine::GdalDriver("MapInfo File")
                            ->Create(Target.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
-    if (!src || !dst)
+    if (!src || !dst) {
+        if (src)
+            GDALClose(src);
+        if (dst)
+            GDALClose(dst);
         return -1;
+    }
     CPLStringList lco;
     lco.SetNameValue("BOUNDS", "-10000000,-10000000,10000000,10000000");
     OGRLayer* out = dst->CreateLayer("t", nullptr, wkbPoint, lco.List());
@@ -183,6 +194,13 @@ double geosOverlaps(const QString& Parcels, double X0, double Y0, long& Found)
     return ms;
 }
 
+QString tablePath(const QTemporaryDir& Dir, const char* Name, int Run = -1)
+{
+    const QString name =
+        Run < 0 ? QLatin1String(Name) : QStringLiteral("%1%2").arg(QLatin1String(Name)).arg(Run);
+    return QDir(Dir.path()).filePath(name + QStringLiteral(".tab"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -190,64 +208,106 @@ int main(int argc, char** argv)
     bench::BenchProgram program(argc, argv);
     const QTemporaryDir& dir = program.Dir();
     const Scale scale = scaleOf(argc, argv);
-    const QString source = QDir(dir.path()).filePath(QStringLiteral("xy.tab"));
-    const QString target = QDir(dir.path()).filePath(QStringLiteral("points.tab"));
-    const QString peerTarget = QDir(dir.path()).filePath(QStringLiteral("peer_points.tab"));
-    const QString parcelsFile = QDir(dir.path()).filePath(QStringLiteral("parcels.tab"));
-    if (!makeColumnTable(source, true) || !makeColumnTable(target, false) || !copyTable(target, peerTarget) ||
-        !makeTable(parcelsFile, scale, 7))
+    const QString source = tablePath(dir, "xy");
+    const QString parcelsFile = tablePath(dir, "parcels");
+    if (!makeColumnTable(source, true) || !makeTable(parcelsFile, scale, 7))
         return 1;
 
     QWidget main;
     TFormMainMap window(&main);
     TMapXLayer* xy = nullptr;
-    TMapXLayer* points = nullptr;
     TMapXLayer* parcels = nullptr;
     if (!window.OpenTableLayer(source, false, xy, true) || !xy ||
-        !window.OpenTableLayer(target, false, points, true) || !points ||
         !window.OpenTableLayer(parcelsFile, false, parcels, true) || !parcels)
         return 1;
-    window.MakeLayerEditable(points->Name);
 
-    long written = 0;
-    double peer = gdalPoints(source, peerTarget, written);
-    long freshWritten = 0;
-    const double freshPeer =
-        gdalPointsNewTable(source, QDir(dir.path()).filePath(QStringLiteral("fresh.tab")), freshWritten);
-    engine::SetDialogRunner([&](QDialog& D) {
-        auto& d = dynamic_cast<TFormCreatePointsViaXY&>(D);
-        d.ComboBoxTables->setCurrentIndex(d.ComboBoxTables->findText(xy->Name));
-        d.ComboBoxX->setCurrentIndex(d.ComboBoxX->findText(QStringLiteral("x")));
-        d.ComboBoxY->setCurrentIndex(d.ComboBoxY->findText(QStringLiteral("y")));
-        d.ComboBoxDstTables->setCurrentIndex(d.ComboBoxDstTables->findText(points->Name));
-        return int(QDialog::Accepted);
-    });
-    auto t = Clock::now();
-    CreatePointsFromColumns(window);
-    double ours = msSince(t);
-    engine::SetDialogRunner({});
-    if (points->Layer->FeatureCount() != written || written != Records)
-        std::fprintf(stderr, "points differ: %d (GDAL: %ld)\n", points->Layer->FeatureCount(), written);
+    bool failed = false;
+    // Ours: each run opens its own empty target table and makes it editable before the clock starts,
+    // and closes it after checking what it got.
+    int oursRun = 0;
+    const auto oursPoints = [&]() -> double {
+        const QString target = tablePath(dir, "points", oursRun++);
+        TMapXLayer* points = nullptr;
+        if (!makeColumnTable(target, false) || !window.OpenTableLayer(target, false, points, true) ||
+            !points) {
+            std::fprintf(stderr, "no empty target table %s\n", qPrintable(target));
+            failed = true;
+            return -1;
+        }
+        window.MakeLayerEditable(points->Name);
+        engine::SetDialogRunner([&](QDialog& D) {
+            auto& d = dynamic_cast<TFormCreatePointsViaXY&>(D);
+            d.ComboBoxTables->setCurrentIndex(d.ComboBoxTables->findText(xy->Name));
+            d.ComboBoxX->setCurrentIndex(d.ComboBoxX->findText(QStringLiteral("x")));
+            d.ComboBoxY->setCurrentIndex(d.ComboBoxY->findText(QStringLiteral("y")));
+            d.ComboBoxDstTables->setCurrentIndex(d.ComboBoxDstTables->findText(points->Name));
+            return int(QDialog::Accepted);
+        });
+        const auto t = Clock::now();
+        CreatePointsFromColumns(window);
+        const double ms = msSince(t);
+        engine::SetDialogRunner({});
+        if (points->Layer->FeatureCount() != Records)
+            std::fprintf(stderr, "points differ: %d (records: %d)\n", points->Layer->FeatureCount(), Records);
+        bool noToAll = true, yesToAll = false;
+        if (!window.CloseLayer(points, noToAll, yesToAll, true)) {
+            std::fprintf(stderr, "the target table did not close\n");
+            failed = true;
+        }
+        return ms;
+    };
+    // The peers: each run writes into its own empty copy of the target, or into a table of its own
+    // that it creates.
+    int peerRun = 0, freshRun = 0;
+    long written = 0, freshWritten = 0;
+    const auto peerPoints = [&]() -> double {
+        const QString target = tablePath(dir, "peer_points", peerRun++);
+        if (!makeColumnTable(target, false)) {
+            failed = true;
+            return -1;
+        }
+        const double ms = gdalPoints(source, target, written);
+        if (written != Records)
+            std::fprintf(stderr, "points differ: %ld (records: %d)\n", written, Records);
+        failed = failed || ms < 0;
+        return ms;
+    };
+    const auto freshPoints = [&]() -> double {
+        const double ms = gdalPointsNewTable(source, tablePath(dir, "fresh", freshRun++), freshWritten);
+        if (freshWritten != Records)
+            std::fprintf(stderr, "points differ: %ld (GDAL into a new table: %ld)\n", long(Records),
+                         freshWritten);
+        failed = failed || ms < 0;
+        return ms;
+    };
+    const auto [ours, peer] = bestInTurn(oursPoints, peerPoints);
+    if (failed)
+        return 1;
     line("points from X/Y columns, 100,000 records", ours, peer, 2.0);
-    if (freshWritten != written)
-        std::fprintf(stderr, "points differ: %ld (GDAL into a new table: %ld)\n", written, freshWritten);
-    line("points from X/Y columns, against GDAL writing a new table", ours, freshPeer);
+    const auto [oursAgain, freshPeer] = bestInTurn(oursPoints, freshPoints);
+    if (failed)
+        return 1;
+    line("points from X/Y columns, against GDAL writing a new table", oursAgain, freshPeer);
 
     const double x0 = Origin + 50 * Cell + 30, y0 = Origin + 50 * Cell + 30;
     long peerFound = 0;
-    peer = geosOverlaps(parcelsFile, x0, y0, peerFound);
     engine::Points corners;
     corners.AddXY(x0, y0);
     corners.AddXY(x0 + Side, y0);
     corners.AddXY(x0 + Side, y0 + Side);
     corners.AddXY(x0, y0 + Side);
     const engine::Feature region = window.Map().FeatureFactory().CreateRegion(corners);
-    t = Clock::now();
-    const engine::Features found = parcels->Layer->SearchWithinFeature(region, 1);
-    const TOverlapResult result = SearchLayerOverlaps(window.Map(), found, region, 0, 1, 21);
-    ours = msSince(t);
-    if (result.Kept.Count() != peerFound)
-        std::fprintf(stderr, "overlaps differ: %d (GEOS: %ld)\n", result.Kept.Count(), peerFound);
-    line("overlap search, one region x 100,000 parcels", ours, peer, 2.0);
+    const auto oursOverlaps = [&]() -> double {
+        const auto t = Clock::now();
+        const engine::Features found = parcels->Layer->SearchWithinFeature(region, 1);
+        const TOverlapResult result = SearchLayerOverlaps(window.Map(), found, region, 0, 1, 21);
+        const double ms = msSince(t);
+        if (result.Kept.Count() != peerFound)
+            std::fprintf(stderr, "overlaps differ: %d (GEOS: %ld)\n", result.Kept.Count(), peerFound);
+        return ms;
+    };
+    const auto peerOverlaps = [&]() { return geosOverlaps(parcelsFile, x0, y0, peerFound); };
+    const auto [oursSearch, peerSearch] = bestInTurn(oursOverlaps, peerOverlaps);
+    line("overlap search, one region x 100,000 parcels", oursSearch, peerSearch, 2.0);
     return 0;
 }

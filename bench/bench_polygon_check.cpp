@@ -1,7 +1,7 @@
 // polygon_overlaps: the overlap search of "Проверка полигонов" over 5,000 selected parcels of a
 // quarter grid (square parcels, neighbours touching, 2 % of them reaching 5 m into the next one)
 // against a plain GEOS loop over the same polygons: an STRtree query per parcel, then the
-// intersection of each candidate.
+// intersection of each candidate. Each figure is the best of three runs taken in turn with its peer.
 #include "BenchParcels.h"
 #include "construction/PolygonCheck.h"
 #include "engine/Map.h"
@@ -68,44 +68,61 @@ int main(int argc, char** argv)
         geoms.push_back(GEOSGeom_createPolygon_r(ctx, GEOSGeom_createLinearRing_r(ctx, seq), nullptr, 0));
     }
 
-    const bench::Clock::time_point peerStart = bench::Clock::now();
-    GEOSSTRtree* tree = GEOSSTRtree_create_r(ctx, 10);
-    for (GEOSGeometry* g : geoms)
-        GEOSSTRtree_insert_r(ctx, tree, g, g);
-    long peerPairs = 0;
-    for (GEOSGeometry* g : geoms) {
-        QueryState q{ctx, {}};
-        GEOSSTRtree_query_r(
-            ctx, tree, g,
-            [](void* Item, void* Data) {
-                static_cast<QueryState*>(Data)->Found.push_back(static_cast<GEOSGeometry*>(Item));
-            },
-            &q);
-        for (const GEOSGeometry* other : q.Found) {
-            if (other == g)
-                continue;
-            GEOSGeometry* common = GEOSIntersection_r(ctx, g, other);
-            double area = 0;
-            if (common && GEOSArea_r(ctx, common, &area) == 1 && area > 0)
-                ++peerPairs;
-            if (common)
-                GEOSGeom_destroy_r(ctx, common);
+    // Each run of the peer builds its own tree and queries it once per parcel.
+    long peerPairs = -1;
+    bool peerSame = true;
+    const auto peer = [&]() -> double {
+        const bench::Clock::time_point peerStart = bench::Clock::now();
+        GEOSSTRtree* tree = GEOSSTRtree_create_r(ctx, 10);
+        for (GEOSGeometry* g : geoms)
+            GEOSSTRtree_insert_r(ctx, tree, g, g);
+        long pairs = 0;
+        for (GEOSGeometry* g : geoms) {
+            QueryState q{ctx, {}};
+            GEOSSTRtree_query_r(
+                ctx, tree, g,
+                [](void* Item, void* Data) {
+                    static_cast<QueryState*>(Data)->Found.push_back(static_cast<GEOSGeometry*>(Item));
+                },
+                &q);
+            for (const GEOSGeometry* other : q.Found) {
+                if (other == g)
+                    continue;
+                GEOSGeometry* common = GEOSIntersection_r(ctx, g, other);
+                double area = 0;
+                if (common && GEOSArea_r(ctx, common, &area) == 1 && area > 0)
+                    ++pairs;
+                if (common)
+                    GEOSGeom_destroy_r(ctx, common);
+            }
         }
-    }
-    GEOSSTRtree_destroy_r(ctx, tree);
-    const double peer = bench::msSince(peerStart);
+        GEOSSTRtree_destroy_r(ctx, tree);
+        const double ms = bench::msSince(peerStart);
+        peerSame = peerSame && (peerPairs < 0 || pairs == peerPairs);
+        peerPairs = pairs;
+        return ms;
+    };
+    size_t oursFound = 0;
+    bool oursSame = true;
+    int oursRuns = 0;
+    const auto ours = [&]() -> double {
+        const bench::Clock::time_point oursStart = bench::Clock::now();
+        const std::vector<TPolygonOverlap> found = FindOverlaps(polygons, map.FeatureFactory());
+        const double ms = bench::msSince(oursStart);
+        oursSame = oursSame && (oursRuns++ == 0 || found.size() == oursFound);
+        oursFound = found.size();
+        return ms;
+    };
+    const auto [oursMs, peerMs] = bench::bestInTurn(ours, peer);
     for (GEOSGeometry* g : geoms)
         GEOSGeom_destroy_r(ctx, g);
     GEOS_finish_r(ctx);
 
-    const bench::Clock::time_point oursStart = bench::Clock::now();
-    const std::vector<TPolygonOverlap> found = FindOverlaps(polygons, map.FeatureFactory());
-    const double ours = bench::msSince(oursStart);
     // The plain loop finds each overlap from both sides; the check marks it once.
-    if (long(found.size()) * 2 != peerPairs) {
-        std::fprintf(stderr, "overlaps differ: %zu (GEOS pairs: %ld)\n", found.size(), peerPairs);
+    if (!oursSame || !peerSame || long(oursFound) * 2 != peerPairs) {
+        std::fprintf(stderr, "overlaps differ: %zu (GEOS pairs: %ld)\n", oursFound, peerPairs);
         return 1;
     }
-    bench::line("polygon_overlaps", ours, peer, 2.0);
+    bench::line("polygon_overlaps", oursMs, peerMs, 2.0);
     return 0;
 }

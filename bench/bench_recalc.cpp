@@ -1,6 +1,7 @@
 // The coordinate recalculation on 10,000 parcels of 20 corners: every parcel of the editable
 // table shifted by typed points (quick flag off), against a plain GDAL loop that rewrites the same
-// shifted geometries into a copy of the table.
+// shifted geometries into a copy of the table. Each figure is the best of three runs taken in turn
+// with its peer; every run shifts its own fresh copy of the table, opened before its clock starts.
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/TFormMainMap.h"
@@ -24,7 +25,8 @@ namespace {
 
 constexpr double ShiftX = 3, ShiftY = 4;
 
-// Every geometry of the table shifted and written back.
+// Every geometry of the table shifted and written back; -1 when the table does not open or a row
+// is not written.
 double gdalShift(const QString& Path)
 {
     const auto t = Clock::now();
@@ -40,11 +42,21 @@ double gdalShift(const QString& Path)
         OGRLinearRing* ring = poly->getExteriorRing();
         for (int i = 0; i < ring->getNumPoints(); ++i)
             ring->setPoint(i, ring->getX(i) + ShiftX, ring->getY(i) + ShiftY);
-        layer->SetFeature(f);
+        const OGRErr written = layer->SetFeature(f);
         OGRFeature::DestroyFeature(f);
+        if (written != OGRERR_NONE) {
+            std::fprintf(stderr, "GDAL did not write a shifted row of %s\n", qPrintable(Path));
+            GDALClose(ds);
+            return -1;
+        }
     }
     GDALClose(ds);
     return msSince(t);
+}
+
+QString tablePath(const QTemporaryDir& Dir, const char* Name, int Run)
+{
+    return QDir(Dir.path()).filePath(QStringLiteral("%1%2.tab").arg(QLatin1String(Name)).arg(Run));
 }
 
 } // namespace
@@ -56,22 +68,15 @@ int main(int argc, char** argv)
     Scale scale = scaleOf(argc, argv);
     scale.Parcels /= 10;
     scale.Grid = int(std::ceil(std::sqrt(double(scale.Parcels))));
+    // Every run of either side shifts its own copy of this table.
     const QString file = QDir(dir.path()).filePath(QStringLiteral("parcels.tab"));
-    const QString peerFile = QDir(dir.path()).filePath(QStringLiteral("peer.tab"));
-    if (!makeTable(file, scale, 7) || !copyTable(file, peerFile))
+    if (!makeTable(file, scale, 7))
         return 1;
     InstallConstruction();
     PointCoordRoundToUse = false;
 
     QWidget main;
     TFormMainMap window(&main);
-    TMapXLayer* parcels = nullptr;
-    if (!window.OpenTableLayer(file, false, parcels, true) || !parcels)
-        return 1;
-    window.MakeLayerEditable(parcels->Name);
-    parcels->Layer->Selection().SelectAll();
-    const engine::Feature first = parcels->Layer->AllFeatures().Item(1);
-    const double before = first.Parts().Item(1).Item(1).X;
 
     TRememberedParams& r = RememberedParams;
     r.RecalcAction = 0;
@@ -81,15 +86,53 @@ int main(int argc, char** argv)
     r.RecalcCoords[1] = 100;
     r.RecalcCoords[2] = 100 + ShiftX;
     r.RecalcCoords[3] = 100 + ShiftY;
-    window.FOperationTarget = first;
 
-    const double peer = gdalShift(peerFile);
-    const auto t = Clock::now();
-    window.RunConstruction(moRecalcCoordinatesApply);
-    const double ours = msSince(t);
-    const double after = parcels->Layer->AllFeatures().Item(1).Parts().Item(1).Item(1).X;
-    if (std::abs(after - before - ShiftX) > 1e-3 || !LastMessage.isEmpty())
-        std::fprintf(stderr, "not shifted: %f -> %f %s\n", before, after, qPrintable(LastMessage));
-    line("recalc_shift: shifting 10,000 parcels of 20 vertices", ours, peer, 2.0);
+    bool failed = false;
+    int oursRun = 0, peerRun = 0;
+    const auto ours = [&]() -> double {
+        // The run's own copy, opened, made editable and selected whole before the clock starts.
+        const QString copy = tablePath(dir, "parcels", oursRun++);
+        TMapXLayer* parcels = nullptr;
+        if (!copyTable(file, copy) || !window.OpenTableLayer(copy, false, parcels, true) || !parcels) {
+            std::fprintf(stderr, "no copy of the table opened: %s\n", qPrintable(copy));
+            failed = true;
+            return -1;
+        }
+        window.MakeLayerEditable(parcels->Name);
+        parcels->Layer->Selection().SelectAll();
+        const engine::Feature first = parcels->Layer->AllFeatures().Item(1);
+        const double before = first.Parts().Item(1).Item(1).X;
+        window.FOperationTarget = first;
+
+        const auto t = Clock::now();
+        window.RunConstruction(moRecalcCoordinatesApply);
+        const double ms = msSince(t);
+
+        const double after = parcels->Layer->AllFeatures().Item(1).Parts().Item(1).Item(1).X;
+        if (std::abs(after - before - ShiftX) > 1e-3 || !LastMessage.isEmpty())
+            std::fprintf(stderr, "not shifted: %f -> %f %s\n", before, after, qPrintable(LastMessage));
+        // The next run starts from its own copy alone, as this one did.
+        window.FOperationTarget.reset();
+        bool noToAll = true, yesToAll = false;
+        if (!window.CloseLayer(parcels, noToAll, yesToAll, true)) {
+            std::fprintf(stderr, "the shifted table did not close\n");
+            failed = true;
+        }
+        return ms;
+    };
+    const auto peer = [&]() -> double {
+        const QString copy = tablePath(dir, "peer", peerRun++);
+        if (!copyTable(file, copy)) {
+            failed = true;
+            return -1;
+        }
+        const double ms = gdalShift(copy);
+        failed = failed || ms < 0;
+        return ms;
+    };
+    const auto [oursMs, peerMs] = bestInTurn(ours, peer);
+    if (failed)
+        return 1;
+    line("recalc_shift: shifting 10,000 parcels of 20 vertices", oursMs, peerMs, 2.0);
     return 0;
 }
