@@ -1,6 +1,8 @@
 // Survey pickets from a comma file of 100,000 points (code 50 on a map window's picket table),
 // against a plain GDAL loop that reads the same file and writes the same points with their five
-// fields into a MapInfo table.
+// fields into a MapInfo table. The figure is the best of three runs taken in turn with the peer;
+// each run writes into a table of its own, made empty (and, for ours, opened in a fresh map window)
+// before its clock starts.
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/TFormMainMap.h"
@@ -20,6 +22,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
 
 using namespace bench;
 
@@ -77,8 +82,13 @@ double gdalImport(const QString& Source, const QString& Path)
         f->SetField(4, fields.value(4).constData());
         OGRPoint p(px, py);
         f->SetGeometry(&p);
-        layer->CreateFeature(f);
+        const bool ok = layer->CreateFeature(f) == OGRERR_NONE;
         OGRFeature::DestroyFeature(f);
+        if (!ok) {
+            std::fprintf(stderr, "GDAL could not write point %s\n", fields.value(0).constData());
+            GDALClose(ds);
+            return -1;
+        }
     }
     GDALClose(ds);
     return msSince(t);
@@ -89,35 +99,59 @@ double gdalImport(const QString& Source, const QString& Path)
 int main(int argc, char** argv)
 {
     bench::BenchProgram program(argc, argv);
-    const QTemporaryDir& dir = program.Dir();
-    const QString source = QDir(dir.path()).filePath(QStringLiteral("pickets.csv"));
-    const QString table = QDir(dir.path()).filePath(QStringLiteral("pickets.tab"));
-    const QString peerTable = QDir(dir.path()).filePath(QStringLiteral("peer.tab"));
+    const QDir dir(program.Dir().path());
+    const QString source = dir.filePath(QStringLiteral("pickets.csv"));
     if (!writeSource(source))
         return 1;
     mxProjection plan;
     plan.Params = QStringLiteral("0,7,") + QString::fromLatin1(Bounds);
-    if (!ParseProjectionParams(plan.Params, plan.CoordSys) ||
-        !CreateTabFile(table, plan, PicketTableFields(TPicketFileKind::Csv), false))
+    if (!ParseProjectionParams(plan.Params, plan.CoordSys))
         return 1;
     InstallConstruction();
     PointCoordRoundToUse = false;
-
-    QWidget main;
-    TFormMainMap window(&main);
-    TMapXLayer* pickets = nullptr;
-    if (!window.OpenTableLayer(table, true, pickets, true) || !pickets)
-        return 1;
     PicketsCsvSourceFile = source;
-    PicketsCsvTableFile = table;
 
-    const double peer = gdalImport(source, peerTable);
-    const auto t = Clock::now();
-    window.RunConstruction(moPicketsCsv);
-    const double ours = msSince(t);
-    if (pickets->Layer->FeatureCount() != Points || !LastMessage.isEmpty())
-        std::fprintf(stderr, "imported %d of %d points %s\n", pickets->Layer->FeatureCount(), Points,
-                     qPrintable(LastMessage));
+    // Every run of ours imports into an empty picket table of its own, opened in a map window of its
+    // own; the windows stay until the end.
+    struct Window {
+        QWidget Host;
+        TFormMainMap Map{&Host};
+    };
+    std::vector<std::unique_ptr<Window>> windows;
+    bool failed = false;
+    int run = 0, peerRun = 0;
+    const auto [ours, peer] = bestInTurn(
+        [&] {
+            ++run;
+            const QString table = dir.filePath(QStringLiteral("pickets%1.tab").arg(run));
+            windows.push_back(std::make_unique<Window>());
+            TFormMainMap& window = windows.back()->Map;
+            TMapXLayer* pickets = nullptr;
+            if (!CreateTabFile(table, plan, PicketTableFields(TPicketFileKind::Csv), false) ||
+                !window.OpenTableLayer(table, true, pickets, true) || !pickets) {
+                std::fprintf(stderr, "cannot open the picket table %s\n", qPrintable(table));
+                failed = true;
+                return 0.0;
+            }
+            PicketsCsvTableFile = table;
+            const auto t = Clock::now();
+            window.RunConstruction(moPicketsCsv);
+            const double ms = msSince(t);
+            if (pickets->Layer->FeatureCount() != Points || !LastMessage.isEmpty())
+                std::fprintf(stderr, "imported %d of %d points %s\n", pickets->Layer->FeatureCount(), Points,
+                             qPrintable(LastMessage));
+            return ms;
+        },
+        [&] {
+            const double ms = gdalImport(source, dir.filePath(QStringLiteral("peer%1.tab").arg(++peerRun)));
+            if (ms < 0) {
+                failed = true;
+                return 0.0;
+            }
+            return ms;
+        });
+    if (failed)
+        return 1;
     line("pickets_import: a comma file of 100,000 points", ours, peer, 2.0);
     return 0;
 }
