@@ -1,7 +1,11 @@
 // The table tools of the map window on the 100,000-parcel table: "Площадь объекта (га)" over every
 // object and a replace in one text field, each against a plain GDAL loop doing the same to a copy of
 // the table, and "Кол-во пересечений объектов" of 10,000 parcels against the 100,000 against a GEOS
-// STRtree query loop with the same predicate, its counts written into a copy.
+// STRtree query loop with the same predicate, its counts written into a copy. Each figure is the
+// best of three runs taken in turn with its peer. Every run has fresh tables of its own, made before
+// the clocks start: ours, copies of both tables opened in a map window of its own; the peer, its own
+// copies. As in a single run, the replace follows the area update on the same tables, and the
+// intersection count follows both.
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/TFormMainMap.h"
@@ -27,6 +31,8 @@
 #include <geos_c.h>
 
 #include <algorithm>
+#include <memory>
+#include <tuple>
 #include <vector>
 
 using namespace bench;
@@ -46,8 +52,13 @@ template <typename Body> double gdalLoop(const QString& Path, Body&& Change)
     layer->ResetReading();
     OGRFeature* f;
     while ((f = layer->GetNextFeature()) != nullptr) {
-        if (Change(*f))
-            layer->SetFeature(f);
+        if (Change(*f) && layer->SetFeature(f) != OGRERR_NONE) {
+            std::fprintf(stderr, "GDAL could not write feature %lld of %s\n",
+                         static_cast<long long>(f->GetFID()), qPrintable(Path));
+            OGRFeature::DestroyFeature(f);
+            GDALClose(ds);
+            return -1;
+        }
         OGRFeature::DestroyFeature(f);
     }
     GDALClose(ds);
@@ -122,88 +133,138 @@ double geosCounts(const QString& Big, const QString& Small, const QString& Small
 int main(int argc, char** argv)
 {
     bench::BenchProgram program(argc, argv);
-    const QTemporaryDir& dir = program.Dir();
+    const QDir dir(program.Dir().path());
     const Scale scale = scaleOf(argc, argv);
-    const QString file = QDir(dir.path()).filePath(QStringLiteral("parcels.tab"));
-    const QString peerFile = QDir(dir.path()).filePath(QStringLiteral("peer.tab"));
+    const QString file = dir.filePath(QStringLiteral("parcels.tab"));
     Scale smallScale = scale;
     smallScale.Parcels = scale.Parcels / 10;
-    const QString smallFile = QDir(dir.path()).filePath(QStringLiteral("small.tab"));
-    const QString smallPeerFile = QDir(dir.path()).filePath(QStringLiteral("small_peer.tab"));
-    if (!makeTable(file, scale, 7) || !makeTable(smallFile, smallScale, 11) || !copyTable(file, peerFile) ||
-        !copyTable(smallFile, smallPeerFile))
+    const QString smallFile = dir.filePath(QStringLiteral("small.tab"));
+    if (!makeTable(file, scale, 7) || !makeTable(smallFile, smallScale, 11))
         return 1;
 
-    QWidget main;
-    TFormMainMap window(&main);
-    TMapXLayer* parcels = nullptr;
-    TMapXLayer* small = nullptr;
-    if (!window.OpenTableLayer(file, false, parcels, true) || !parcels ||
-        !window.OpenTableLayer(smallFile, false, small, true) || !small)
-        return 1;
+    // The three runs' tables: for ours, copies of both opened in a map window of its own; for the
+    // peer, copies of both.
+    struct Window {
+        QWidget Host;
+        TFormMainMap Map{&Host};
+        TMapXLayer* Parcels = nullptr;
+        TMapXLayer* Small = nullptr;
+    };
+    std::vector<std::unique_ptr<Window>> windows;
+    QStringList peerFiles, smallPeerFiles;
+    for (int run = 1; run <= 3; ++run) {
+        const QString ours = dir.filePath(QStringLiteral("parcels%1.tab").arg(run));
+        const QString smallOurs = dir.filePath(QStringLiteral("small%1.tab").arg(run));
+        peerFiles << dir.filePath(QStringLiteral("peer%1.tab").arg(run));
+        smallPeerFiles << dir.filePath(QStringLiteral("small_peer%1.tab").arg(run));
+        if (!copyTable(file, ours) || !copyTable(smallFile, smallOurs) || !copyTable(file, peerFiles.last()) ||
+            !copyTable(smallFile, smallPeerFiles.last()))
+            return 1;
+        windows.push_back(std::make_unique<Window>());
+        Window& w = *windows.back();
+        if (!w.Map.OpenTableLayer(ours, false, w.Parcels, true) || !w.Parcels ||
+            !w.Map.OpenTableLayer(smallOurs, false, w.Small, true) || !w.Small)
+            return 1;
+    }
+    // A peer's run that fails is reported by it and fails the benchmark.
+    bool failed = false;
+    const auto peerTime = [&failed](double Ms) {
+        failed = failed || Ms < 0;
+        return Ms;
+    };
 
     // "Площадь объекта (га)" at 2 decimals into "area".
-    TColumnUpdate area;
-    area.TableName = parcels->Name;
-    area.FieldName = QStringLiteral("area");
-    area.Function = TUpdateFunction::AreaHectare;
-    area.SourceTable = parcels->Name;
-    area.Precision = 2;
-    double peer = gdalLoop(peerFile, [](OGRFeature& F) {
-        const double ha = static_cast<OGRPolygon*>(F.GetGeometryRef())->get_Area() / 10000.0;
-        F.SetField("area", std::round(ha * 100.0) / 100.0);
-        return true;
-    });
-    auto t = Clock::now();
-    UpdateColumnValues(window, area);
-    double ours = msSince(t);
-    const QString written = parcels->GetDataset()->Value(1, QStringLiteral("area"));
-    if (written.isEmpty() || written.toDouble() > 1.0 || !LastMessage.isEmpty())
-        std::fprintf(stderr, "area not written: \"%s\" %s\n", qPrintable(written), qPrintable(LastMessage));
+    int run = 0, peerRun = 0;
+    double ours = 0, peer = 0;
+    std::tie(ours, peer) = bestInTurn(
+        [&] {
+            Window& w = *windows[run++];
+            TColumnUpdate area;
+            area.TableName = w.Parcels->Name;
+            area.FieldName = QStringLiteral("area");
+            area.Function = TUpdateFunction::AreaHectare;
+            area.SourceTable = w.Parcels->Name;
+            area.Precision = 2;
+            const auto t = Clock::now();
+            UpdateColumnValues(w.Map, area);
+            const double ms = msSince(t);
+            const QString written = w.Parcels->GetDataset()->Value(1, QStringLiteral("area"));
+            if (written.isEmpty() || written.toDouble() > 1.0 || !LastMessage.isEmpty())
+                std::fprintf(stderr, "area not written: \"%s\" %s\n", qPrintable(written),
+                             qPrintable(LastMessage));
+            return ms;
+        },
+        [&] {
+            return peerTime(gdalLoop(peerFiles[peerRun++], [](OGRFeature& F) {
+                const double ha = static_cast<OGRPolygon*>(F.GetGeometryRef())->get_Area() / 10000.0;
+                F.SetField("area", std::round(ha * 100.0) / 100.0);
+                return true;
+            }));
+        });
+    if (failed)
+        return 1;
     line("column update, area in hectares", ours, peer, 2.0);
 
     // "parcel" replaced by "plot" in "name".
-    peer = gdalLoop(peerFile, [](OGRFeature& F) {
-        QString name = QString::fromUtf8(F.GetFieldAsString("name"));
-        if (!name.contains(QStringLiteral("parcel"), Qt::CaseInsensitive))
-            return false;
-        name.replace(QStringLiteral("parcel"), QStringLiteral("plot"), Qt::CaseInsensitive);
-        F.SetField("name", name.toUtf8().constData());
-        return true;
-    });
-    engine::SetDialogRunner([&](QDialog& D) {
-        auto& find = dynamic_cast<TFormFindReplaceTable&>(D);
-        find.ComboBoxTables->setCurrentIndex(find.ComboBoxTables->findText(parcels->Name));
-        find.ComboBoxFields->setCurrentIndex(find.ComboBoxFields->findText(QStringLiteral("name")));
-        find.EditWhat->setText(QStringLiteral("parcel"));
-        find.CheckBoxReplase->setChecked(true);
-        find.EditReplaceTo->setText(QStringLiteral("plot"));
-        return int(QDialog::Accepted);
-    });
-    t = Clock::now();
-    FindAndReplace(window);
-    ours = msSince(t);
-    engine::SetDialogRunner({});
-    if (parcels->GetDataset()->Value(scale.Parcels, QStringLiteral("name")) != QStringLiteral("plot"))
-        std::fprintf(stderr, "replace not written\n");
+    run = peerRun = 0;
+    std::tie(ours, peer) = bestInTurn(
+        [&] {
+            Window& w = *windows[run++];
+            engine::SetDialogRunner([&w](QDialog& D) {
+                auto& find = dynamic_cast<TFormFindReplaceTable&>(D);
+                find.ComboBoxTables->setCurrentIndex(find.ComboBoxTables->findText(w.Parcels->Name));
+                find.ComboBoxFields->setCurrentIndex(find.ComboBoxFields->findText(QStringLiteral("name")));
+                find.EditWhat->setText(QStringLiteral("parcel"));
+                find.CheckBoxReplase->setChecked(true);
+                find.EditReplaceTo->setText(QStringLiteral("plot"));
+                return int(QDialog::Accepted);
+            });
+            const auto t = Clock::now();
+            FindAndReplace(w.Map);
+            const double ms = msSince(t);
+            engine::SetDialogRunner({});
+            if (w.Parcels->GetDataset()->Value(scale.Parcels, QStringLiteral("name")) != QStringLiteral("plot"))
+                std::fprintf(stderr, "replace not written\n");
+            return ms;
+        },
+        [&] {
+            return peerTime(gdalLoop(peerFiles[peerRun++], [](OGRFeature& F) {
+                QString name = QString::fromUtf8(F.GetFieldAsString("name"));
+                if (!name.contains(QStringLiteral("parcel"), Qt::CaseInsensitive))
+                    return false;
+                name.replace(QStringLiteral("parcel"), QStringLiteral("plot"), Qt::CaseInsensitive);
+                F.SetField("name", name.toUtf8().constData());
+                return true;
+            }));
+        });
+    if (failed)
+        return 1;
     line("find and replace in a text field", ours, peer, 2.0);
 
     // "Кол-во пересечений объектов" of the 10,000 against the 100,000 into "obj_id".
     long total = 0;
-    peer = geosCounts(file, smallFile, smallPeerFile, total);
-    TColumnUpdate count;
-    count.TableName = small->Name;
-    count.FieldName = QStringLiteral("obj_id");
-    count.Function = TUpdateFunction::Intersections;
-    count.SourceTable = parcels->Name;
-    t = Clock::now();
-    UpdateColumnValues(window, count);
-    ours = msSince(t);
-    long ourTotal = 0;
-    for (const engine::Feature& f : small->Layer->AllFeatures())
-        ourTotal += small->GetDataset()->Value(f, QStringLiteral("obj_id")).toLong();
-    if (ourTotal != total)
-        std::fprintf(stderr, "intersection counts differ: %ld (GEOS: %ld)\n", ourTotal, total);
+    run = peerRun = 0;
+    std::tie(ours, peer) = bestInTurn(
+        [&] {
+            Window& w = *windows[run++];
+            TColumnUpdate count;
+            count.TableName = w.Small->Name;
+            count.FieldName = QStringLiteral("obj_id");
+            count.Function = TUpdateFunction::Intersections;
+            count.SourceTable = w.Parcels->Name;
+            const auto t = Clock::now();
+            UpdateColumnValues(w.Map, count);
+            const double ms = msSince(t);
+            long ourTotal = 0;
+            for (const engine::Feature& f : w.Small->Layer->AllFeatures())
+                ourTotal += w.Small->GetDataset()->Value(f, QStringLiteral("obj_id")).toLong();
+            if (ourTotal != total)
+                std::fprintf(stderr, "intersection counts differ: %ld (GEOS: %ld)\n", ourTotal, total);
+            return ms;
+        },
+        [&] { return peerTime(geosCounts(file, smallFile, smallPeerFiles[peerRun++], total)); });
+    if (failed)
+        return 1;
     line("column update, intersections 10,000 x 100,000", ours, peer, 2.0);
     return 0;
 }
