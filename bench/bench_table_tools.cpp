@@ -2,7 +2,10 @@
 // 100,000-polygon shapefile against GDAL's own vector translation into a MapInfo table, and
 // "Собрать таблицы" of 20 tables of 5,000 records each against a plain GDAL append loop. Both
 // commands run whole, as from the menu, up to the result table opened in a map window; the opening
-// is also timed apart (no goal) so that a miss shows where the time went.
+// is also timed apart (no goal) so that a miss shows where the time went. Each figure is the best of
+// three runs taken in turn with its peer, every run from and into files of its own; the opening is
+// timed after each of our runs and its line shows the best of those openings beside the best run
+// of the peer (the same peer figure as its command's line).
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/TFormMain.h"
@@ -28,7 +31,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
+#include <tuple>
 
 using namespace bench;
 
@@ -126,16 +131,21 @@ double gdalAppend(const QStringList& Sources, const QString& Target, long& Count
     for (int i = 1; i < Sources.size(); ++i) {
         GDALDataset* in = static_cast<GDALDataset*>(
             GDALOpenEx(Sources[i].toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
-        if (!in)
+        if (!in) {
+            GDALClose(out);
             return -1;
+        }
         for (auto& f : *in->GetLayer(0)) {
             OGRFeature* copy = OGRFeature::CreateFeature(target->GetLayerDefn());
             copy->SetFrom(f.get());
             copy->SetFID(OGRNullFID);
             const bool ok = target->CreateFeature(copy) == OGRERR_NONE;
             OGRFeature::DestroyFeature(copy);
-            if (!ok)
+            if (!ok) {
+                GDALClose(in);
+                GDALClose(out);
                 return -1;
+            }
         }
         GDALClose(in);
     }
@@ -192,7 +202,7 @@ int main(int argc, char** argv)
     FormDialog = new TFormDialog();
     TFormMainMap::InstallFactory();
 
-    // The import: three runs each, alternating, the best of each side (each run into its own folder).
+    // The import: each run from its own copy of the shapefile, into its own folder.
     const QString shape = d.filePath(QStringLiteral("parcels.shp"));
     if (!makeShapefile(shape, scale.Parcels, scale.Grid, 7))
         return 1;
@@ -208,33 +218,44 @@ int main(int argc, char** argv)
     auto main = std::make_unique<TFormMain>();
     main->resize(1000, 700);
     main->show();
-    double peer = 1e300, ours = 1e300;
-    QString imported;
-    for (int run = 1; run <= 3; ++run) {
-        long peerCount = 0;
-        const QString peerShape = copyShape(QStringLiteral("peer%1").arg(run));
-        peer = std::min(
-            peer, gdalTranslate(peerShape,
-                                QString(peerShape).replace(QStringLiteral(".shp"), QStringLiteral(".tab")),
-                                peerCount));
-        const QString source = copyShape(QStringLiteral("ours%1").arg(run));
-        fillParameters({{QStringLiteral("B0"), source}},
-                       {{QStringLiteral("B1"), false}, {QStringLiteral("B2"), true}});
-        const auto t = Clock::now();
-        ImportShapeExecute(*main);
-        ours = std::min(ours, msSince(t));
-        engine::SetDialogRunner({});
-        imported = QString(source).replace(QStringLiteral(".shp"), QStringLiteral(".tab"));
-        const long ourCount = gdalCount(imported);
-        if (ourCount != scale.Parcels || peerCount != scale.Parcels || main->MapForms().size() != 1)
-            std::fprintf(stderr, "import incomplete: %ld records (GDAL: %ld), %lld windows; %s\n", ourCount,
-                         peerCount, static_cast<long long>(main->MapForms().size()), qPrintable(LastMessage));
-        closeMaps(*main);
-    }
+    // A peer's run that fails is reported and fails the benchmark.
+    bool failed = false;
+    int run = 0, peerRun = 0;
+    double ours = 0, peer = 0, opening = 1e300;
+    std::tie(ours, peer) = bestInTurn(
+        [&] {
+            const QString source = copyShape(QStringLiteral("ours%1").arg(++run));
+            fillParameters({{QStringLiteral("B0"), source}},
+                           {{QStringLiteral("B1"), false}, {QStringLiteral("B2"), true}});
+            const auto t = Clock::now();
+            ImportShapeExecute(*main);
+            const double ms = msSince(t);
+            engine::SetDialogRunner({});
+            const QString imported = QString(source).replace(QStringLiteral(".shp"), QStringLiteral(".tab"));
+            const long ourCount = gdalCount(imported);
+            if (ourCount != scale.Parcels || main->MapForms().size() != 1)
+                std::fprintf(stderr, "import incomplete: %ld records, %lld windows; %s\n", ourCount,
+                             static_cast<long long>(main->MapForms().size()), qPrintable(LastMessage));
+            closeMaps(*main);
+            opening = std::min(opening, openTime(imported));
+            return ms;
+        },
+        [&] {
+            const QString source = copyShape(QStringLiteral("peer%1").arg(++peerRun));
+            long count = 0;
+            const double ms =
+                gdalTranslate(source, QString(source).replace(QStringLiteral(".shp"), QStringLiteral(".tab")), count);
+            failed = failed || ms < 0;
+            if (count != scale.Parcels)
+                std::fprintf(stderr, "GDAL's import incomplete: %ld records\n", count);
+            return ms;
+        });
+    if (failed)
+        return 1;
     line("shapefile import, 100,000 polygons", ours, peer, 1.3);
-    line("  of which opening the table in a map window", openTime(imported), peer);
+    line("  of which opening the table in a map window", opening, peer);
 
-    // The merge.
+    // The merge: the same 20 tables each run, merged into a table of the run's own.
     QStringList sources;
     Scale part;
     part.Parcels = MergeRecords;
@@ -245,21 +266,43 @@ int main(int argc, char** argv)
             return 1;
         sources << file;
     }
-    long peerCount = 0;
-    peer = gdalAppend(sources, d.filePath(QStringLiteral("peer1/merged.tab")), peerCount);
-    const QString merged = d.filePath(QStringLiteral("ours1/merged.tab"));
-    fillParameters({{QStringLiteral("B0"), sources.join(QLatin1Char(';'))}, {QStringLiteral("B1"), merged}},
-                   {{QStringLiteral("B3"), false}});
-    const auto t = Clock::now();
-    MergeTablesExecute(*main);
-    ours = msSince(t);
-    engine::SetDialogRunner({});
-    const long mergedCount = gdalCount(merged);
-    if (mergedCount != MergeTables * MergeRecords || peerCount != mergedCount || main->MapForms().size() != 1)
-        std::fprintf(stderr, "merge incomplete: %ld records (GDAL: %ld), %lld windows; %s\n", mergedCount,
-                     peerCount, static_cast<long long>(main->MapForms().size()), qPrintable(LastMessage));
+    run = peerRun = 0;
+    opening = 1e300;
+    std::tie(ours, peer) = bestInTurn(
+        [&] {
+            const QString folder = d.filePath(QStringLiteral("ours%1").arg(++run));
+            QDir().mkpath(folder);
+            const QString merged = QDir(folder).filePath(QStringLiteral("merged.tab"));
+            fillParameters(
+                {{QStringLiteral("B0"), sources.join(QLatin1Char(';'))}, {QStringLiteral("B1"), merged}},
+                {{QStringLiteral("B3"), false}});
+            const auto t = Clock::now();
+            MergeTablesExecute(*main);
+            const double ms = msSince(t);
+            engine::SetDialogRunner({});
+            const long mergedCount = gdalCount(merged);
+            if (mergedCount != MergeTables * MergeRecords || main->MapForms().size() != 1)
+                std::fprintf(stderr, "merge incomplete: %ld records, %lld windows; %s\n", mergedCount,
+                             static_cast<long long>(main->MapForms().size()), qPrintable(LastMessage));
+            // Opened again while the merge's own map window still shows it.
+            opening = std::min(opening, openTime(merged));
+            closeMaps(*main);
+            return ms;
+        },
+        [&] {
+            const QString folder = d.filePath(QStringLiteral("peer%1").arg(++peerRun));
+            QDir().mkpath(folder);
+            long count = 0;
+            const double ms = gdalAppend(sources, QDir(folder).filePath(QStringLiteral("merged.tab")), count);
+            failed = failed || ms < 0;
+            if (count != MergeTables * MergeRecords)
+                std::fprintf(stderr, "GDAL's merge incomplete: %ld records\n", count);
+            return ms;
+        });
+    if (failed)
+        return 1;
     line("merging 20 tables of 5,000 records", ours, peer, 1.5);
-    line("  of which opening the table in a map window", openTime(merged), peer);
+    line("  of which opening the table in a map window", opening, peer);
     closeMaps(*main);
     main.reset();
     delete FormDialog;
