@@ -3,6 +3,8 @@
 // plot, numbered points of plots, land uses and quarters, node marks and length labels):
 // - workset_build: the map window's build of the working set against a plain GDAL loop that copies
 //   the same rows into memory layers, with one attribute filter per table.
+// The figures are the best of three runs taken in turn (the peer, then ours); each of our runs
+// builds the working set in a map window of its own, the catalogue opened before the clock starts.
 #include "BenchCatalogue.h"
 #include "BenchParcels.h"
 #include "BenchProgram.h"
@@ -171,24 +173,42 @@ int main(int argc, char** argv)
             quarterIds << quarter;
     }
 
-    QWidget main;
-    TFormMainMap window(&main);
-    TMapXLayer* record = nullptr;
-    if (!window.OpenCatalogue(folder + QStringLiteral("/cadastre.tab"), false, record)) {
-        std::fprintf(stderr, "cannot open the catalogue: %s\n", qPrintable(LastMessage));
-        return 1;
-    }
-    const auto t = Clock::now();
-    BuildWorkSet(window, plotIds, quarterIds);
-    const double ours = msSince(t);
-    const int ourRows = WorkSetRows(window);
+    // One build of ours: a fresh window with the catalogue open (outside the clock), as the first
+    // build of a working set finds it. -1 when the catalogue does not open or the working set
+    // differs from the peer's.
     int peerRows = 0;
-    const double peer = GdalCopy(folder, plotIds, quarterIds, peerRows);
-    if (peer < 0 || window.FPrintPlots.size() != plotIds.size() || ourRows != peerRows) {
-        std::fprintf(stderr, "the working set differs: %d rows against %d (%s)\n", ourRows, peerRows,
-                     qPrintable(LastMessage));
+    bool failed = false;
+    const auto build = [&]() -> double {
+        QWidget main;
+        TFormMainMap window(&main);
+        TMapXLayer* record = nullptr;
+        if (!window.OpenCatalogue(folder + QStringLiteral("/cadastre.tab"), false, record)) {
+            std::fprintf(stderr, "cannot open the catalogue: %s\n", qPrintable(LastMessage));
+            failed = true;
+            return -1;
+        }
+        const auto t = Clock::now();
+        BuildWorkSet(window, plotIds, quarterIds);
+        const double ms = msSince(t);
+        const int ourRows = WorkSetRows(window);
+        if (window.FPrintPlots.size() != plotIds.size() || ourRows != peerRows) {
+            std::fprintf(stderr, "the working set differs: %d rows against %d (%s)\n", ourRows, peerRows,
+                         qPrintable(LastMessage));
+            failed = true;
+        }
+        return ms;
+    };
+    const auto copy = [&]() -> double {
+        const double ms = GdalCopy(folder, plotIds, quarterIds, peerRows);
+        if (ms < 0) {
+            std::fprintf(stderr, "the peer cannot read the catalogue\n");
+            failed = true;
+        }
+        return ms;
+    };
+    const auto [ours, peer] = bestInTurn(build, copy);
+    if (failed)
         return 1;
-    }
     line("workset_build: working set of 200 plots from 50,000 against a GDAL loop with attribute filters",
          ours, peer, 1.0);
     return 0;

@@ -3,7 +3,9 @@
 // each plot a 20-corner polygon with a numbered point at every corner), opened into the window, and
 // its working set built from every plot as "База участков" builds it; the timed part is the
 // window's part of the workspace appended to a file. The peer is a plain GDAL loop that reads the
-// same obj_id, parent_id and coordinates of the plots and points once.
+// same obj_id, parent_id and coordinates of the plots and points once. The figures are the best of
+// three runs taken in turn (the peer, then ours), after one read of the peer that warms the file
+// cache for both.
 #include "BenchCatalogue.h"
 #include "BenchParcels.h"
 #include "BenchProgram.h"
@@ -20,7 +22,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <algorithm>
 #include <cstdio>
 
 using namespace bench;
@@ -169,20 +170,34 @@ int main(int argc, char** argv)
     const QString file = dir.filePath(QStringLiteral("bench.gwp"));
     long long sum = 0;
     ReadWithGdal(folder, sum); // the file cache warmed for both sides
-    double peer = 1e300, ours = 1e300;
-    for (int run = 0; run < 3; ++run) {
-        peer = std::min(peer, ReadWithGdal(folder, sum));
+    bool failed = false;
+    // One write of ours: the file holds the workspace's header line before the clock starts.
+    const auto write = [&]() -> double {
         QFile header(file);
-        if (!header.open(QIODevice::WriteOnly | QIODevice::Truncate) || header.write("!version 1\r\n") < 0)
-            return 1;
+        if (!header.open(QIODevice::WriteOnly | QIODevice::Truncate) || header.write("!version 1\r\n") < 0) {
+            std::fprintf(stderr, "cannot start the workspace file\n");
+            failed = true;
+            return -1;
+        }
         header.close();
         const auto t = Clock::now();
         if (!WriteWorkspace(window, file)) {
             std::fprintf(stderr, "the workspace was not written: %s\n", qPrintable(LastMessage));
-            return 1;
+            failed = true;
         }
-        ours = std::min(ours, msSince(t));
-    }
+        return msSince(t);
+    };
+    const auto read = [&]() -> double {
+        const double ms = ReadWithGdal(folder, sum);
+        if (ms < 0) {
+            std::fprintf(stderr, "the peer cannot read the catalogue\n");
+            failed = true;
+        }
+        return ms;
+    };
+    const auto [ours, peer] = bestInTurn(write, read);
+    if (failed)
+        return 1;
     QFile written(file);
     const QByteArray bytes = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
     const qsizetype at = bytes.indexOf("/CADASTRE Params=");
