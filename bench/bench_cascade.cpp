@@ -6,6 +6,9 @@
 //   update must not grow with the catalogue);
 // - cascade_writes: against a plain GDAL loop rewriting the same rows with the same new geometries
 //   and values, their row numbers given.
+// The figures are the best of three rounds, each running the two peers and then ours; every run
+// works in a catalogue of its own, made before its clock starts. The rows the plain loop rewrites
+// are those a first run of ours wrote (every run writes the same), which counts in no figure.
 #include "BenchCatalogue.h"
 #include "BenchParcels.h"
 #include "BenchProgram.h"
@@ -35,6 +38,7 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -467,32 +471,65 @@ int main(int argc, char** argv)
     if (!ParseProjectionParams(plan.Params, plan.CoordSys))
         return 1;
 
-    const QString large = QDir(dir.path()).filePath(QStringLiteral("large"));
-    const QString small = QDir(dir.path()).filePath(QStringLiteral("small"));
-    QDir().mkpath(large);
-    QDir().mkpath(small);
     // --quick: catalogues of 2,000 and 1,000 plots, for trying a change out (not the figure).
     const bool quick = hasArg(argc, argv, "--quick");
-    const int largePlots = quick ? 2000 : 20000;
-    const Run ours = UpdateCatalogue(large, largePlots, plan);
-    const Run peer = UpdateCatalogue(small, quick ? 1000 : 2000, plan);
-    if (ours.Ms < 0 || peer.Ms < 0)
+    const int largePlots = quick ? 2000 : 20000, smallPlots = quick ? 1000 : 2000;
+    // A folder of its own for every run; a run's folder goes once the run has been checked.
+    int folders = 0;
+    const auto newFolder = [&](const char* Kind) {
+        const QString path =
+            QDir(dir.path()).filePath(QStringLiteral("%1-%2").arg(QLatin1String(Kind)).arg(++folders));
+        QDir().mkpath(path);
+        return path;
+    };
+    QString folder = newFolder("large");
+    const Run written = UpdateCatalogue(folder, largePlots, plan);
+    QDir(folder).removeRecursively();
+    if (written.Ms < 0)
         return 1;
-    line("cascade_scaling: 500 plot updates in 20,000 plots against 2,000", ours.Ms, peer.Ms, 1.5);
+    int unlike = written.Unlike;
+    double ours = 1e300, small = 1e300, gdal = 1e300;
+    for (int round = 0; round < 3; ++round) {
+        folder = newFolder("small");
+        const Run peer = UpdateCatalogue(folder, smallPlots, plan);
+        QDir(folder).removeRecursively();
+        if (peer.Ms < 0)
+            return 1;
+        unlike += peer.Unlike;
+        small = std::min(small, peer.Ms);
 
-    // The plain loop rewrites what the large run wrote into a fresh copy of its catalogue.
-    const QString fresh = QDir(dir.path()).filePath(QStringLiteral("fresh"));
-    QDir().mkpath(fresh);
-    if (!MakeCatalogue(fresh, largePlots, plan))
-        return 1;
-    const double gdal = GdalRewrite(ours, fresh);
-    if (gdal < 0)
-        return 1;
-    const int unlike =
-        RowsUnlike(ours, "the peer's", [&](const QString& Name) { return fresh + QLatin1Char('/') + Name; });
-    if (unlike)
-        std::fprintf(stderr, "cascade_writes: %d rows of the peer read back otherwise than ours\n", unlike);
-    line("cascade_writes: 500 plot updates against a GDAL loop over the same rows", ours.Ms, gdal, 3.0);
+        // The plain loop rewrites what our run wrote into a fresh copy of its catalogue.
+        folder = newFolder("fresh");
+        if (!MakeCatalogue(folder, largePlots, plan)) {
+            std::fprintf(stderr, "cannot make the catalogue of %d plots\n", largePlots);
+            return 1;
+        }
+        const double loop = GdalRewrite(written, folder);
+        if (loop < 0)
+            return 1;
+        const int peerUnlike = RowsUnlike(written, "the peer's",
+                                          [&](const QString& Name) { return folder + QLatin1Char('/') + Name; });
+        QDir(folder).removeRecursively();
+        if (peerUnlike)
+            std::fprintf(stderr, "cascade_writes: %d rows of the peer read back otherwise than ours\n",
+                         peerUnlike);
+        unlike += peerUnlike;
+        gdal = std::min(gdal, loop);
+
+        folder = newFolder("large");
+        const Run run = UpdateCatalogue(folder, largePlots, plan);
+        QDir(folder).removeRecursively();
+        if (run.Ms < 0)
+            return 1;
+        if (run.Plots != written.Plots) {
+            std::fprintf(stderr, "cascade: a run of ours wrote other rows than the first\n");
+            return 1;
+        }
+        unlike += run.Unlike;
+        ours = std::min(ours, run.Ms);
+    }
+    line("cascade_scaling: 500 plot updates in 20,000 plots against 2,000", ours, small, 1.5);
+    line("cascade_writes: 500 plot updates against a GDAL loop over the same rows", ours, gdal, 3.0);
     // Figures of runs that left their files otherwise than written do not count.
-    return ours.Unlike || peer.Unlike || unlike ? 1 : 0;
+    return unlike ? 1 : 0;
 }
