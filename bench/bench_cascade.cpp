@@ -7,8 +7,9 @@
 // - cascade_writes: against a plain GDAL loop rewriting the same rows with the same new geometries
 //   and values, their row numbers given.
 // The figures are the best of three rounds, each running the two peers and then ours; every run
-// works in a catalogue of its own, made before its clock starts. The rows the plain loop rewrites
-// are those a first run of ours wrote (every run writes the same), which counts in no figure.
+// works in a copy of its own of the catalogue, made before its clock starts. The rows the plain
+// loop rewrites are those a first run of ours wrote (every run writes the same), which counts in
+// no figure.
 #include "BenchCatalogue.h"
 #include "BenchParcels.h"
 #include "BenchProgram.h"
@@ -34,6 +35,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -241,11 +243,22 @@ int RowsUnlike(const Run& Written, const char* Who, const std::function<QString(
     return unlike;
 }
 
-Run UpdateCatalogue(const QString& Folder, int Plots, const mxProjection& Projection)
+// The files of the catalogue in From copied into To.
+bool CopyCatalogue(const QString& From, const QString& To)
+{
+    const QDir from(From), to(To);
+    for (const QString& name : from.entryList(QDir::Files))
+        if (!QFile::copy(from.filePath(name), to.filePath(name)))
+            return false;
+    return true;
+}
+
+// The update of a copy in Folder of the catalogue of Plots plots in Original.
+Run UpdateCatalogue(const QString& Folder, const QString& Original, int Plots)
 {
     Run run;
     const QString outlines = Folder + QStringLiteral("/outlines.tab");
-    if (!MakeCatalogue(Folder, Plots, Projection) || !MakeOutlines(outlines, Plots / Updates)) {
+    if (!CopyCatalogue(Original, Folder) || !MakeOutlines(outlines, Plots / Updates)) {
         std::fprintf(stderr, "cannot make the catalogue of %d plots\n", Plots);
         return run;
     }
@@ -482,8 +495,14 @@ int main(int argc, char** argv)
         QDir().mkpath(path);
         return path;
     };
+    // Each run works on a copy of one of the two catalogues, made once.
+    const QString largeCatalogue = newFolder("catalogue"), smallCatalogue = newFolder("catalogue");
+    if (!MakeCatalogue(largeCatalogue, largePlots, plan) || !MakeCatalogue(smallCatalogue, smallPlots, plan)) {
+        std::fprintf(stderr, "cannot make the catalogues\n");
+        return 1;
+    }
     QString folder = newFolder("large");
-    const Run written = UpdateCatalogue(folder, largePlots, plan);
+    const Run written = UpdateCatalogue(folder, largeCatalogue, largePlots);
     QDir(folder).removeRecursively();
     if (written.Ms < 0)
         return 1;
@@ -491,7 +510,7 @@ int main(int argc, char** argv)
     double ours = 1e300, small = 1e300, gdal = 1e300;
     for (int round = 0; round < 3; ++round) {
         folder = newFolder("small");
-        const Run peer = UpdateCatalogue(folder, smallPlots, plan);
+        const Run peer = UpdateCatalogue(folder, smallCatalogue, smallPlots);
         QDir(folder).removeRecursively();
         if (peer.Ms < 0)
             return 1;
@@ -500,8 +519,8 @@ int main(int argc, char** argv)
 
         // The plain loop rewrites what our run wrote into a fresh copy of its catalogue.
         folder = newFolder("fresh");
-        if (!MakeCatalogue(folder, largePlots, plan)) {
-            std::fprintf(stderr, "cannot make the catalogue of %d plots\n", largePlots);
+        if (!CopyCatalogue(largeCatalogue, folder)) {
+            std::fprintf(stderr, "cannot copy the catalogue of %d plots\n", largePlots);
             return 1;
         }
         const double loop = GdalRewrite(written, folder);
@@ -517,7 +536,7 @@ int main(int argc, char** argv)
         gdal = std::min(gdal, loop);
 
         folder = newFolder("large");
-        const Run run = UpdateCatalogue(folder, largePlots, plan);
+        const Run run = UpdateCatalogue(folder, largeCatalogue, largePlots);
         QDir(folder).removeRecursively();
         if (run.Ms < 0)
             return 1;
