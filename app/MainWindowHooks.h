@@ -31,6 +31,9 @@ struct TMainWindowHooks {
     // has loaded a server's capabilities.
     std::function<void(TFormMain& Main)> EditSheetSettings;
     std::function<void(TFormMain& Main)> EditCk63Params;
+    // "СК63-WGS84", the one form of the run: made by the start right after the main window and
+    // deleted by the end of the run.
+    std::function<QWidget*(TFormMain& Main)> CreateCk63Form;
     std::function<void(TFormMain& Main)> RecalcCk63;
     std::function<bool()> WmsCapabilitiesLoaded;
     // The cadastral settings dialog.

@@ -1,5 +1,6 @@
 #include "app/ProgramMain.h"
 
+#include "app/MainWindowHooks.h"
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
 #include "app/TFormMainMig.h"
@@ -118,6 +119,8 @@ bool ProgramMain::Start(const QString& ProgramFile, const QStringList& Arguments
     RunStartRoutines();
     FormMain = new TFormMain(Arguments);
     FormMain->setAttribute(Qt::WA_DeleteOnClose, false);
+    if (const auto& createCk63 = MainWindowHooks().CreateCk63Form)
+        Ck63Form_ = createCk63(*FormMain);
     // The shared dialogs live as long as the main window that owns them.
     FormDialog = new TFormDialog(FormMain);
     FormOpenDialog = new TFormOpenDialog(FormMain);
@@ -139,6 +142,7 @@ void ProgramMain::Finish()
     if (!Started_)
         return;
     Started_ = false;
+    delete Ck63Form_.data();
     delete FormMain;
     FormMain = nullptr;
     DestroyFormWait();

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <QPointer>
 #include <QStringList>
+#include <QWidget>
 #include <memory>
 
 class QApplication;
@@ -26,8 +28,8 @@ public:
     // program name. False only when the main window could not be made.
     bool Start(const QString& ProgramFile, const QStringList& Arguments,
                const QDateTime& StartTime = QDateTime::currentDateTime());
-    // After the message loop: the main window goes (if still there), the map engine stops and
-    // the run's cache folder is deleted.
+    // After the message loop: the forms of the run and the main window go (if still there), the
+    // map engine stops and the run's cache folder is deleted.
     void Finish();
 
     TFormMain* MainWindow() const;
@@ -53,4 +55,6 @@ public:
 private:
     QStringList SplashTexts_;
     bool Started_ = false;
+    // "СК63-WGS84", made by the web maps' entry (none when nothing installed it).
+    QPointer<QWidget> Ck63Form_;
 };

@@ -50,16 +50,7 @@ void ReopenAtBottom(TFormMainMap& W, const QString& Name, const QString& TabFile
 {
     if (!W.RemoveLayer(Name))
         throw engine::MapEngineError(LastMessage);
-    engine::Map& map = W.Map();
-    engine::LayerInfo info(engine::LayerInfo::Table);
-    info.AddParameter(QStringLiteral("Name"), Name);
-    info.AddParameter(QStringLiteral("FileSpec"), TabFile);
-    const int position = map.Layers().Count() + 1;
-    map.Layers().Add(info, position);
-    TMapXLayer* rec = W.AddLayerRecord(map.Layers().ItemPtr(position));
-    rec->FileName = TabFile;
-    rec->Hidden = false;
-    rec->Temporary = true;
+    W.AddTemporaryTableAtBottom(Name, TabFile);
 }
 
 } // namespace

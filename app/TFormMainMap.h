@@ -214,6 +214,9 @@ public:
     TMapXLayer* FindRecord(const QString& Name) const;
     // Adds a layer record for an engine layer of this window (the window owns it).
     TMapXLayer* AddLayerRecord(const std::shared_ptr<engine::Layer>& Layer);
+    // Adds the table TabFile under every other layer as layer Name, with a record marked temporary
+    // (a picture of this run: never saved to a workspace). Engine failures are thrown.
+    TMapXLayer* AddTemporaryTableAtBottom(const QString& Name, const QString& TabFile);
 
     // ---- View (TFormMainMapView.cpp) ----
     // Every view change of the zoom commands, the zoom tools and the wheel. False, nothing

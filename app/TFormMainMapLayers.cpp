@@ -39,6 +39,21 @@ TMapXLayer* TFormMainMap::AddLayerRecord(const std::shared_ptr<engine::Layer>& L
     return rec;
 }
 
+TMapXLayer* TFormMainMap::AddTemporaryTableAtBottom(const QString& Name, const QString& TabFile)
+{
+    engine::Map& map = Map();
+    engine::LayerInfo info(engine::LayerInfo::Table);
+    info.AddParameter(QStringLiteral("Name"), Name);
+    info.AddParameter(QStringLiteral("FileSpec"), TabFile);
+    const int position = map.Layers().Count() + 1;
+    map.Layers().Add(info, position);
+    TMapXLayer* rec = AddLayerRecord(map.Layers().ItemPtr(position));
+    rec->FileName = TabFile;
+    rec->Hidden = false;
+    rec->Temporary = true;
+    return rec;
+}
+
 void TFormMainMap::InitAfterOpen()
 {
     engine::Map& map = Map();

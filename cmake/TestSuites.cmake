@@ -8,7 +8,8 @@
 # Expects: VM_SUITES_EXECUTABLE, VM_SUITES_WORKING_DIR, VM_SUITES_LABEL, VM_SUITES_LONG (suites
 # known to take longest: started first), VM_SUITES_FILE (where the list is kept between runs),
 # VM_SUITES_INCLUDE_FILE (the file that set these), VM_SUITES_XVFB (suites run under VM_SUITES_XVFB_RUN
-# on the xcb platform), VM_SUITES_KEYRING_RUNNER (what runs the suites named Keyring*).
+# on the xcb platform), VM_SUITES_BROWSER (suites that run Qt WebEngine), VM_SUITES_KEYRING_RUNNER
+# (what runs the suites named Keyring*).
 cmake_policy(VERSION 3.25)
 
 # Each case may take up to this long; a suite's limit grows with its cases. The long suites run
@@ -82,7 +83,9 @@ function(vm_write_suites_file)
     endif()
     # Suites that need OpenGL run on a virtual X display.
     set(launcher "")
-    set(gl "")
+    set(env "")
+    set(asan "detect_leaks=1")
+    set(skip "")
     list(FIND VM_SUITES_XVFB "${suite}" xvfb_index)
     if(xvfb_index GREATER_EQUAL 0)
       if(VM_SUITES_XVFB_RUN)
@@ -91,7 +94,22 @@ function(vm_write_suites_file)
       # The GL driver that Mesa loads for the virtual display is unloaded at exit with blocks it
       # keeps for the process: LeakSanitizer sees them in an unknown module and cannot tell them
       # apart by name. Leaks of the same code are checked by its offscreen suites.
-      set(gl " ENVIRONMENT \"QT_QPA_PLATFORM=xcb;VELDMARK_GL_SKIP=1;ASAN_OPTIONS=detect_leaks=0\" SKIP_RETURN_CODE 77")
+      list(APPEND env "QT_QPA_PLATFORM=xcb" "VELDMARK_GL_SKIP=1")
+      set(asan "detect_leaks=0")
+      set(skip " SKIP_RETURN_CODE 77")
+    endif()
+    # Suites that run the browser (Qt WebEngine): Chromium refuses to start as root with its
+    # sandbox, and its own objects, built without the sanitizers, are freed by a delete of another
+    # size than they were made with (Debian's build), which AddressSanitizer would stop at.
+    list(FIND VM_SUITES_BROWSER "${suite}" browser_index)
+    if(browser_index GREATER_EQUAL 0)
+      list(APPEND env "QTWEBENGINE_CHROMIUM_FLAGS=--no-sandbox")
+      string(APPEND asan ":new_delete_type_mismatch=0")
+    endif()
+    set(gl "")
+    if(env)
+      list(APPEND env "ASAN_OPTIONS=${asan}")
+      set(gl " ENVIRONMENT \"${env}\"${skip}")
     endif()
     # Keyring suites run in a D-Bus session of their own with a throwaway keyring.
     if(suite MATCHES "^Keyring")

@@ -21,16 +21,19 @@ function(veldmark_library folder)
   target_link_libraries(vm_${folder} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# veldmark_tests(<folder> [OFFICE] [DEPS <targets>...] [LONG <suites>...] [XVFB <suites>...])
+# veldmark_tests(<folder> [OFFICE] [DEPS <targets>...] [LONG <suites>...] [XVFB <suites>...]
+#                [BROWSER <suites>...])
 # One test executable per folder under tests/, run by CTest one GoogleTest suite per test (see
 # TestSuites.cmake), every test labelled with the folder's name. Suites named under LONG take
 # longest and start first, so that the others run beside them. With OFFICE, the suites named
 # Office* also carry the label "office" and run against the one LibreOffice of the test run (the
 # CTest fixture "office" of tests/CMakeLists.txt). Suites named under XVFB need an OpenGL context:
 # they run on the xcb platform under xvfb-run (when it exists) with VELDMARK_GL_SKIP=1, and exit
-# with 77, which CTest counts as skipped, when no context can be had.
+# with 77, which CTest counts as skipped, when no context can be had. Suites named under BROWSER run
+# Qt WebEngine: without Chromium's sandbox (tests run as root) and with AddressSanitizer's check of
+# delete sizes off, which Chromium's own objects fail.
 function(veldmark_tests folder)
-  cmake_parse_arguments(ARG "OFFICE" "" "DEPS;LONG;XVFB" ${ARGN})
+  cmake_parse_arguments(ARG "OFFICE" "" "DEPS;LONG;XVFB;BROWSER" ${ARGN})
   find_program(VELDMARK_XVFB_RUN xvfb-run)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(test_${folder} ${sources})
@@ -46,6 +49,7 @@ set(VM_SUITES_LABEL [==[${folder}]==])
 set(VM_SUITES_LONG [==[${ARG_LONG}]==])
 set(VM_SUITES_OFFICE [==[${ARG_OFFICE}]==])
 set(VM_SUITES_XVFB [==[${ARG_XVFB}]==])
+set(VM_SUITES_BROWSER [==[${ARG_BROWSER}]==])
 set(VM_SUITES_XVFB_RUN [==[${VELDMARK_XVFB_RUN}]==])
 set(VM_SUITES_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/test_${folder}_suites.cmake]==])
 set(VM_SUITES_INCLUDE_FILE [==[${include_file}]==])

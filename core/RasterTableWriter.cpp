@@ -34,28 +34,32 @@ bool finitePoints(const TRasterTablePoints& Points)
 
 } // namespace
 
-QStringList RasterTableLines(const QString& ImageName, const TRasterTablePoints& Points)
+QStringList RasterTableLines(const QString& ImageName, const TRasterTablePoints& Points,
+                             TRasterTableLayout Layout)
 {
     QString name = ImageName;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool registered = Layout == TRasterTableLayout::Registered;
     QStringList lines = {QStringLiteral("!table"),
-                         QStringLiteral("!version 500"),
-                         QStringLiteral("!charset WindowsCyrillic"),
-                         QString(),
-                         QStringLiteral("Definition Table"),
-                         QStringLiteral("FILE \"") + QFileInfo(name).fileName() + QLatin1Char('"'),
-                         QStringLiteral("Type \"RASTER\"")};
+                         registered ? QStringLiteral("!version 500") : QStringLiteral("!version 300"),
+                         QStringLiteral("!charset WindowsCyrillic")};
+    if (registered)
+        lines << QString();
+    lines << QStringLiteral("Definition Table")
+          << QStringLiteral("FILE \"") + QFileInfo(name).fileName() + QLatin1Char('"')
+          << QStringLiteral("Type \"RASTER\"");
     for (int i = 0; i < Points.size() && i < 4; ++i)
         lines << pointLine(Points[i], i);
     lines << QStringLiteral("CoordSys NonEarth Units \"m\"") << QStringLiteral("Units \"m\"");
     return lines;
 }
 
-bool WriteRasterTable(const QString& TabFile, const QString& ImageName, const TRasterTablePoints& Points)
+bool WriteRasterTable(const QString& TabFile, const QString& ImageName, const TRasterTablePoints& Points,
+                      TRasterTableLayout Layout)
 {
     if (Points.size() != 4 || !finitePoints(Points))
         return false;
-    const QStringList lines = RasterTableLines(ImageName, Points);
+    const QStringList lines = RasterTableLines(ImageName, Points, Layout);
     QSaveFile out(TabFile);
     if (!out.open(QIODevice::WriteOnly))
         return false;

@@ -1,0 +1,81 @@
+// A stand-in web server on 127.0.0.1 for tests of what the program and its loaders ask of web
+// services: each path (without its query) answers with a body given by the test; every request is
+// kept with its target.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <memory>
+
+namespace testsupport {
+
+class StandInHttpServer : public QObject {
+public:
+    StandInHttpServer()
+    {
+        Server_.listen(QHostAddress::LocalHost, 0);
+        connect(&Server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = Server_.nextPendingConnection())
+                Accept(s);
+        });
+    }
+
+    QString Url(const QString& Path = QString()) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(Server_.serverPort()).arg(Path);
+    }
+    QString Origin() const { return Url(); }
+
+    // A body for a path (the query is not part of the path), with its content type.
+    void Serve(const QString& Path, const QByteArray& Body,
+               const QByteArray& ContentType = QByteArrayLiteral("text/html; charset=utf-8"))
+    {
+        Responses[Path] = Response(200, Body, ContentType);
+    }
+    static QByteArray Response(int Status, const QByteArray& Body,
+                               const QByteArray& ContentType = QByteArrayLiteral("text/plain"),
+                               qint64 Length = -1)
+    {
+        return "HTTP/1.1 " + QByteArray::number(Status) + " X\r\nContent-Type: " + ContentType +
+               "\r\nContent-Length: " + QByteArray::number(Length < 0 ? Body.size() : Length) +
+               "\r\nConnection: close\r\n\r\n" + Body;
+    }
+
+    // Whole responses by path; a path without one answers 404.
+    QMap<QString, QByteArray> Responses;
+    // Every request as it arrived, and the targets ("/path?query") in order.
+    QList<QByteArray> Requests;
+    QStringList Targets;
+
+protected:
+    QTcpServer Server_;
+
+    void Accept(QTcpSocket* S)
+    {
+        // The request read so far belongs to the connection and goes with it: a later connection
+        // may get the same address and must not inherit an old request.
+        auto request = std::make_shared<QByteArray>();
+        connect(S, &QTcpSocket::readyRead, this, [this, S, request] { Answer(S, *request); });
+        connect(S, &QTcpSocket::disconnected, S, &QObject::deleteLater);
+    }
+    void Answer(QTcpSocket* S, QByteArray& Request)
+    {
+        const bool answered = Request.contains("\r\n\r\n");
+        Request += S->readAll();
+        if (answered || !Request.contains("\r\n\r\n"))
+            return;
+        Requests << Request;
+        const QString target = QString::fromLatin1(Request.split(' ').value(1));
+        Targets << target;
+        const QString path = target.section(QLatin1Char('?'), 0, 0);
+        S->write(Responses.value(path, Response(404, "not found")));
+        S->disconnectFromHost();
+    }
+};
+
+} // namespace testsupport

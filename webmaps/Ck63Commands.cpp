@@ -1,0 +1,57 @@
+#include "webmaps/Ck63Commands.h"
+
+#include "app/TFormMain.h"
+#include "engine/view/EngineDialog.h"
+#include "webmaps/TFormCK63FrmRecalc.h"
+#include "webmaps/ck63/TFormCK63.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace {
+
+QPointer<TFormCK63FrmRecalc>& recalcForm()
+{
+    static QPointer<TFormCK63FrmRecalc> form;
+    return form;
+}
+
+void deleteOwnForm()
+{
+    delete FormCK63;
+    FormCK63 = nullptr;
+}
+
+} // namespace
+
+TFormCK63& Ck63Form()
+{
+    if (!FormCK63) {
+        FormCK63 = new TFormCK63();
+        static bool routine = false;
+        if (!routine)
+            qAddPostRoutine(deleteOwnForm);
+        routine = true;
+    }
+    return *FormCK63;
+}
+
+QWidget* CreateCk63Form(TFormMain& Main)
+{
+    delete FormCK63;
+    FormCK63 = new TFormCK63(&Main);
+    return FormCK63;
+}
+
+void EditCk63Params(TFormMain& /*Main*/)
+{
+    engine::RunDialog(Ck63Form());
+}
+
+void RecalcCk63(TFormMain& Main)
+{
+    QPointer<TFormCK63FrmRecalc>& form = recalcForm();
+    if (!form)
+        form = new TFormCK63FrmRecalc(&Main);
+    engine::RunDialog(*form);
+}

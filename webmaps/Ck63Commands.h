@@ -1,0 +1,17 @@
+// The main window's SK-63 commands: the one "СК63-WGS84" form of the run, "Параметры СК63-WGS84"
+// and "Перерасчет координат СК63 <-> WGS84".
+#pragma once
+
+class QWidget;
+class TFormCK63;
+class TFormMain;
+
+// The form of the run: FormCK63, which the start makes; made here (deleted with the application)
+// when a run has none, as in tests that start no program.
+TFormCK63& Ck63Form();
+// The start's entry: FormCK63 made with the main window as its owner.
+QWidget* CreateCk63Form(TFormMain& Main);
+// Shows FormCK63 modally.
+void EditCk63Params(TFormMain& Main);
+// Shows the recalculation dialog modally, made on first use (owner the main window) and kept.
+void RecalcCk63(TFormMain& Main);
