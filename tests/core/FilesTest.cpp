@@ -2,6 +2,7 @@
 #include "core/Messages.h"
 #include "platform/RecordingMessageService.h"
 
+#include "common/StandInHttpServer.h"
 #include "common/TestSupport.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ using platform::MessageKind;
 using platform::RecordingMessageService;
 using testsupport::readBytes;
 using testsupport::ScratchDir;
+using testsupport::StandInHttpServer;
 using testsupport::writeBytes;
 
 namespace {
@@ -263,62 +265,14 @@ TEST(Files, FindFilesRecursiveStopsWhenAbortSearchIsSet)
 
 // ---- Download ----
 
-namespace {
-
-// A tiny HTTP server on 127.0.0.1 that answers each path with a prepared raw response.
-class TinyHttpServer : public QObject {
-public:
-    TinyHttpServer()
-    {
-        Server_.listen(QHostAddress::LocalHost, 0);
-        connect(&Server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = Server_.nextPendingConnection()) {
-                // The request read so far belongs to the connection and goes with it: a later
-                // connection may get the same address and must not inherit an old request.
-                auto request = std::make_shared<QByteArray>();
-                connect(s, &QTcpSocket::readyRead, this, [this, s, request] { Serve(s, *request); });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-    }
-    QString Url(const QString& Path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(Server_.serverPort()).arg(Path);
-    }
-    static QByteArray Response(int Status, const QByteArray& Body, qint64 Length = -1)
-    {
-        return "HTTP/1.1 " + QByteArray::number(Status) +
-               " X\r\nContent-Length: " + QByteArray::number(Length < 0 ? Body.size() : Length) +
-               "\r\nConnection: close\r\n\r\n" + Body;
-    }
-    QMap<QString, QByteArray> Responses;
-    QList<QByteArray> Requests;
-
-private:
-    void Serve(QTcpSocket* S, QByteArray& Request)
-    {
-        const bool answered = Request.contains("\r\n\r\n");
-        Request += S->readAll();
-        if (answered || !Request.contains("\r\n\r\n"))
-            return;
-        Requests << Request;
-        const QString path = QString::fromLatin1(Request.split(' ').value(1));
-        S->write(Responses.value(path, Response(404, "not found")));
-        S->disconnectFromHost();
-    }
-    QTcpServer Server_;
-};
-
-} // namespace
-
 TEST(Files, DownloadUrlToFileWritesTheWholeBody)
 {
     RecordingMessageService rec;
-    TinyHttpServer http;
+    StandInHttpServer http;
     ASSERT_GT(http.Url("").size(), 0);
     const QByteArray body = RandomBytes(300000);
-    http.Responses["/plan.tab"] = TinyHttpServer::Response(200, body);
-    http.Responses["/empty"] = TinyHttpServer::Response(200, "");
+    http.Responses["/plan.tab"] = StandInHttpServer::Response(200, body);
+    http.Responses["/empty"] = StandInHttpServer::Response(200, "");
     http.Responses["/moved"] = "HTTP/1.1 302 Found\r\nLocation: /plan.tab\r\nContent-Length: 0\r\n\r\n";
     ScratchDir dir;
     writeBytes(dir.file("plan.tab"), "old");
@@ -340,8 +294,8 @@ TEST(Files, DownloadUrlToFileLeavesNoHalfFile)
 {
     RecordingMessageService rec;
     SilentMode = true; // failures of a download show their box all the same
-    TinyHttpServer http;
-    http.Responses["/cut"] = TinyHttpServer::Response(200, RandomBytes(1000), 50000);
+    StandInHttpServer http;
+    http.Responses["/cut"] = StandInHttpServer::Response(200, RandomBytes(1000), "text/plain", 50000);
     ScratchDir dir;
     writeBytes(dir.file("keep.tab"), "old");
 
@@ -361,7 +315,7 @@ TEST(Files, DownloadUrlToFileLeavesNoHalfFile)
 
     // A file that cannot be created.
     rec.Clear();
-    http.Responses["/ok"] = TinyHttpServer::Response(200, "data");
+    http.Responses["/ok"] = StandInHttpServer::Response(200, "data");
     EXPECT_FALSE(DownloadUrlToFile(http.Url("/ok"), dir.file("no-folder/x.tab")));
     ASSERT_EQ(rec.Shown.size(), 1);
     EXPECT_TRUE(rec.Shown[0].Text.contains("no-folder/x.tab")) << qPrintable(rec.Shown[0].Text);
