@@ -99,3 +99,12 @@ bool IniReplaceSection(const QString& FileName, const QString& Section,
             doc.setValue(Section, key, value);
     });
 }
+
+bool IniWriteValues(const QString& FileName, const QString& Section,
+                    const QList<QPair<QString, QString>>& Values)
+{
+    return modifyIni(FileName, [&](IniDocument& doc) {
+        for (const auto& [key, value] : Values)
+            doc.setValue(Section, key, value);
+    });
+}

@@ -26,3 +26,8 @@ bool IniEraseSection(const QString& FileName, const QString& Section);
 // a list kept in a section is never left half-written. False with LastMessage when it cannot be written.
 bool IniReplaceSection(const QString& FileName, const QString& Section,
                        const QList<QPair<QString, QString>>& Values);
+
+// Writes several keys of Section (the section's other keys stay) in one replacement of the file, so
+// that they are never found half-written. False with LastMessage when it cannot be written.
+bool IniWriteValues(const QString& FileName, const QString& Section,
+                    const QList<QPair<QString, QString>>& Values);

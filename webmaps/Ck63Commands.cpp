@@ -5,7 +5,6 @@
 #include "webmaps/TFormCK63FrmRecalc.h"
 #include "webmaps/ck63/TFormCK63.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 namespace {
@@ -16,25 +15,7 @@ QPointer<TFormCK63FrmRecalc>& recalcForm()
     return form;
 }
 
-void deleteOwnForm()
-{
-    delete FormCK63;
-    FormCK63 = nullptr;
-}
-
 } // namespace
-
-TFormCK63& Ck63Form()
-{
-    if (!FormCK63) {
-        FormCK63 = new TFormCK63();
-        static bool routine = false;
-        if (!routine)
-            qAddPostRoutine(deleteOwnForm);
-        routine = true;
-    }
-    return *FormCK63;
-}
 
 QWidget* CreateCk63Form(TFormMain& Main)
 {

@@ -3,12 +3,8 @@
 #pragma once
 
 class QWidget;
-class TFormCK63;
 class TFormMain;
 
-// The form of the run: FormCK63, which the start makes; made here (deleted with the application)
-// when a run has none, as in tests that start no program.
-TFormCK63& Ck63Form();
 // The start's entry: FormCK63 made with the main window as its owner.
 QWidget* CreateCk63Form(TFormMain& Main);
 // Shows FormCK63 modally.

@@ -1,12 +1,14 @@
 // A stand-in web server on 127.0.0.1 for tests of what the program and its loaders ask of web
 // services: each path (without its query) answers with a body given by the test; every request is
-// kept with its target.
+// kept with its target. Given a TLS configuration it answers over HTTPS instead.
 #pragma once
 
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QString>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -16,18 +18,21 @@ namespace testsupport {
 
 class StandInHttpServer : public QObject {
 public:
-    StandInHttpServer()
+    StandInHttpServer() : Server_(std::make_unique<QTcpServer>()) { Listen(); }
+    explicit StandInHttpServer(const QSslConfiguration& Tls) : Tls_(true)
     {
-        Server_.listen(QHostAddress::LocalHost, 0);
-        connect(&Server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = Server_.nextPendingConnection())
-                Accept(s);
-        });
+        auto server = std::make_unique<QSslServer>();
+        server->setSslConfiguration(Tls);
+        Server_ = std::move(server);
+        Listen();
     }
 
     QString Url(const QString& Path = QString()) const
     {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(Server_.serverPort()).arg(Path);
+        return QStringLiteral("%1://127.0.0.1:%2%3")
+            .arg(Tls_ ? QStringLiteral("https") : QStringLiteral("http"))
+            .arg(Server_->serverPort())
+            .arg(Path);
     }
     QString Origin() const { return Url(); }
 
@@ -53,8 +58,17 @@ public:
     QStringList Targets;
 
 protected:
-    QTcpServer Server_;
+    std::unique_ptr<QTcpServer> Server_;
+    bool Tls_ = false;
 
+    void Listen()
+    {
+        Server_->listen(QHostAddress::LocalHost, 0);
+        connect(Server_.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket* s = Server_->nextPendingConnection())
+                Accept(s);
+        });
+    }
     void Accept(QTcpSocket* S)
     {
         // The request read so far belongs to the connection and goes with it: a later connection
@@ -62,6 +76,8 @@ protected:
         auto request = std::make_shared<QByteArray>();
         connect(S, &QTcpSocket::readyRead, this, [this, S, request] { Answer(S, *request); });
         connect(S, &QTcpSocket::disconnected, S, &QObject::deleteLater);
+        if (S->bytesAvailable() > 0)
+            Answer(S, *request);
     }
     void Answer(QTcpSocket* S, QByteArray& Request)
     {

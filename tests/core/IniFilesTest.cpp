@@ -106,6 +106,19 @@ TEST(IniFiles, EraseSection)
     EXPECT_EQ(readBytes(fresh), QByteArray());
 }
 
+TEST(IniFiles, SeveralValuesAreWrittenTogetherKeepingTheSectionsOtherKeys)
+{
+    ScratchDir dir;
+    const QString path = dir.file("values.ini");
+    ASSERT_TRUE(
+        writeBytes(path, "[SETTINGS]\r\nInterface_Zona=3\r\nGoogleMapsKey=old\r\n[Other]\r\nc=3\r\n"));
+    ASSERT_TRUE(IniWriteValues(path, "settings", {{"GoogleMapsKey", "new"}, {"PublicMapPage", "http://x"}}));
+    EXPECT_EQ(readBytes(path), QByteArray("[SETTINGS]\r\nInterface_Zona=3\r\nGoogleMapsKey=new\r\n"
+                                          "PublicMapPage=http://x\r\n[Other]\r\nc=3\r\n"));
+    EXPECT_FALSE(IniWriteValues(dir.file("missing/values.ini"), "A", {{"a", "1"}}));
+    EXPECT_FALSE(LastMessage.isEmpty());
+}
+
 TEST(IniFiles, BareNameLivesInTheProgramFolder)
 {
     ScratchDir dir;

@@ -291,10 +291,13 @@ TEST_F(Ck63Form, TheWebMapSettingsAreReadAndAMissingKeyIsWrittenWithItsDefault)
     EXPECT_EQ(WebMapSettings.SnapshotTimeLimit, 1800) << "a value that does not read keeps the default";
     EXPECT_EQ(testsupport::readBytes(ini), before) << "a complete section is not written";
 
-    // The loaders get the three values they read, and no more.
+    // The loaders get the three values they read, and no more; the zone Vantrel keeps there stays.
     const QString loaders = GlobalVar.Settings.AppDir + "/dcef3/settings.ini";
+    ASSERT_TRUE(QDir().mkpath(GlobalVar.Settings.AppDir + "/dcef3"));
+    ASSERT_TRUE(IniWriteString(loaders, "SETTINGS", "Interface_Zona", "3-я зона"));
     ASSERT_TRUE(SaveWebMapSettings(loaders, "SETTINGS", true));
     const IniDocument doc = IniDocument::fromBytes(testsupport::readBytes(loaders));
-    EXPECT_EQ(doc.keys("SETTINGS"), (QStringList{"PublicMapPage", "GoogleMapsApi", "GoogleMapsKey"}));
+    EXPECT_EQ(doc.keys("SETTINGS"),
+              (QStringList{"Interface_Zona", "PublicMapPage", "GoogleMapsApi", "GoogleMapsKey"}));
     EXPECT_EQ(doc.value("SETTINGS", "GoogleMapsKey", ""), "abc123");
 }

@@ -14,31 +14,9 @@ namespace {
 
 const QString ResultSection = QStringLiteral("RESULT");
 
-bool readCoordinate(const std::optional<QString>& Text, const char* Key, double& Value, QString& Reason)
+QString fileWord(TSnapshotFile File)
 {
-    if (!Text)
-        return true;
-    if (!TryTextToFloat(*Text, Value)) {
-        Reason = QStringLiteral("Значение %1=\"%2\" результата не является числом.")
-                     .arg(QLatin1String(Key), *Text);
-        return false;
-    }
-    return true;
-}
-
-bool readPixels(const std::optional<QString>& Text, const char* Key, int& Value, QString& Reason)
-{
-    if (!Text)
-        return true;
-    int n = 0;
-    if (!TryTextToInt(*Text, n) || n < 1 || n > SnapshotMaxPixels) {
-        Reason = QStringLiteral("Значение %1=\"%2\" результата не является целым числом от 1 до %3.")
-                     .arg(QLatin1String(Key), *Text)
-                     .arg(SnapshotMaxPixels);
-        return false;
-    }
-    Value = n;
-    return true;
+    return File == TSnapshotFile::Request ? QStringLiteral("запроса") : QStringLiteral("результата");
 }
 
 } // namespace
@@ -108,12 +86,71 @@ TSnapshotStatus SnapshotStatusOf(const QString& Status)
     return TSnapshotStatus::Done;
 }
 
+bool ReadSnapshotNumber(TSnapshotFile File, const char* Key, const QString& Text, double& Value,
+                        QString& Reason)
+{
+    if (TryTextToFloat(Text, Value))
+        return true;
+    Reason = QStringLiteral("Значение %1=\"%2\" %3 не является числом.")
+                 .arg(QLatin1String(Key), Text, fileWord(File));
+    return false;
+}
+
+bool ReadSnapshotWhole(TSnapshotFile File, const char* Key, const QString& Text, int Min, int Max, int& Value,
+                       QString& Reason)
+{
+    int n = 0;
+    if (TryTextToInt(Text, n) && n >= Min && n <= Max) {
+        Value = n;
+        return true;
+    }
+    Reason = QStringLiteral("Значение %1=\"%2\" %3 не является целым числом от %4 до %5.")
+                 .arg(QLatin1String(Key), Text, fileWord(File))
+                 .arg(Min)
+                 .arg(Max);
+    return false;
+}
+
 bool ReadSnapshotPlace(const TSnapshotResult& Result, TSnapshotPlace& Place, QString& Reason)
 {
     TSnapshotPlace read = Place;
-    if (!readCoordinate(Result.X, "X", read.X, Reason) || !readCoordinate(Result.Y, "Y", read.Y, Reason) ||
-        !readPixels(Result.W, "W", read.W, Reason) || !readPixels(Result.H, "H", read.H, Reason))
+    const auto number = [&Reason](const std::optional<QString>& Text, const char* Key, double& Value) {
+        return !Text || ReadSnapshotNumber(TSnapshotFile::Result, Key, *Text, Value, Reason);
+    };
+    const auto pixels = [&Reason](const std::optional<QString>& Text, const char* Key, int& Value) {
+        return !Text ||
+               ReadSnapshotWhole(TSnapshotFile::Result, Key, *Text, 1, SnapshotMaxPixels, Value, Reason);
+    };
+    if (!number(Result.X, "X", read.X) || !number(Result.Y, "Y", read.Y) || !pixels(Result.W, "W", read.W) ||
+        !pixels(Result.H, "H", read.H))
         return false;
     Place = read;
+    return true;
+}
+
+TSnapshotRequestText SnapshotRequestFromBytes(const QByteArray& Bytes)
+{
+    const IniDocument doc = IniDocument::fromBytes(Bytes);
+    const QString section = QStringLiteral("INPUT");
+    TSnapshotRequestText request;
+    const std::pair<const char*, QString*> texts[] = {{"X", &request.X},     {"Y", &request.Y},
+                                                      {"W", &request.W},     {"H", &request.H},
+                                                      {"LAT", &request.Lat}, {"LON", &request.Lon}};
+    for (const auto& [key, value] : texts)
+        *value = doc.value(section, QString::fromLatin1(key), QString());
+    QString text;
+    if (doc.findValue(section, QStringLiteral("ZOOM"), text))
+        request.Zoom = text;
+    if (doc.findValue(section, QStringLiteral("MAPID"), text))
+        request.MapId = text;
+    return request;
+}
+
+bool ReadSnapshotRequest(const QString& File, TSnapshotRequestText& Request)
+{
+    QFile f(File);
+    if (!QFileInfo(File).isFile() || !f.open(QIODevice::ReadOnly))
+        return false;
+    Request = SnapshotRequestFromBytes(f.readAll());
     return true;
 }

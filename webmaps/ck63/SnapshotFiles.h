@@ -11,7 +11,8 @@
 //
 // Decisions:
 // - A request is written whole under a temporary name and renamed, so a loader never reads half.
-// - A result is checked before use: X and Y finite numbers, W and H whole numbers from 1 to 20000.
+// - A result is checked before use: X and Y finite numbers, W and H whole numbers from 1 to 20000; a
+//   loader checks the numbers of its request by the same rules.
 // - "CANCEL" is a cancel in any letter case; any status other than a cancel or "ERROR" is a success.
 #pragma once
 
@@ -59,3 +60,22 @@ struct TSnapshotPlace {
 // Place comes in with the defaults for absent keys and leaves with the result's values; false with
 // Reason (Place then unchanged) when a value given is out of its rule.
 bool ReadSnapshotPlace(const TSnapshotResult& Result, TSnapshotPlace& Place, QString& Reason);
+
+// The request as a loader reads it: each key's text as written, absent keys empty (ZOOM and MAPID
+// kept apart: absent is not empty there).
+struct TSnapshotRequestText {
+    QString X, Y, W, H, Lat, Lon;
+    std::optional<QString> Zoom, MapId;
+};
+// Reads a request file; false when there is none.
+bool ReadSnapshotRequest(const QString& File, TSnapshotRequestText& Request);
+TSnapshotRequestText SnapshotRequestFromBytes(const QByteArray& Bytes);
+
+// Which file a value came from, for the reason of a refusal.
+enum class TSnapshotFile { Request, Result };
+// Text of key Key as a finite number; false with Reason ("Значение X="abc" запроса не является числом.").
+bool ReadSnapshotNumber(TSnapshotFile File, const char* Key, const QString& Text, double& Value,
+                        QString& Reason);
+// Text of key Key as a whole number from Min to Max; false with Reason.
+bool ReadSnapshotWhole(TSnapshotFile File, const char* Key, const QString& Text, int Min, int Max, int& Value,
+                       QString& Reason);

@@ -14,6 +14,7 @@
 #include "webmaps/ck63/WebMapSettings.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -130,6 +131,20 @@ QPixmap ShiftPicture()
 }
 
 } // namespace
+
+TFormCK63& Ck63Form()
+{
+    if (!FormCK63) {
+        FormCK63 = new TFormCK63();
+        static const bool routine = (qAddPostRoutine([] {
+                                         delete FormCK63;
+                                         FormCK63 = nullptr;
+                                     }),
+                                     true);
+        Q_UNUSED(routine);
+    }
+    return *FormCK63;
+}
 
 TFormCK63::TFormCK63(QWidget* Parent) : QDialog(Parent)
 {
@@ -303,7 +318,7 @@ bool TFormCK63::writeProfile(const QString& Section)
     for (int i = 0; i < fields.size(); ++i)
         values.append({QString::fromLatin1(ParamKeys[i]), fields[i]->text()});
     values.append({ZoneKey, CBCKZona->currentText()});
-    return IniReplaceSection(ProfileFile(), Section, values);
+    return IniWriteValues(ProfileFile(), Section, values);
 }
 
 void TFormCK63::LoadProfiles()

@@ -12,7 +12,7 @@
 //   change of a field, not per call. A field that holds no number makes a conversion throw
 //   std::runtime_error with its text (the dialog's filter and "0" on "Ок" prevent it in use).
 // - The zone is the first character of the zone text as a digit (0 when it is none).
-// - A profile is written as one whole section (all eight keys together).
+// - A profile's eight keys are written together, in one replacement of the file.
 // - The check page takes the API address, the key and the public map's WMS address from the
 //   settings; without a WMS address it has no public-map overlay. It is written in Windows-1251
 //   with CR LF under a temporary name and renamed, and deleted with the form.
@@ -102,6 +102,9 @@ private:
 
 // The form of the run (nullptr until the start made it).
 extern TFormCK63* FormCK63;
+// FormCK63, made here (deleted with the application) when the run has none yet, as in tests that
+// start no program.
+TFormCK63& Ck63Form();
 
 // Appends to Result, for each line "x,y" of Text (x the easting with the zone prefix, y the
 // northing; lines separated by CR), "[lat,lon]" in WGS84 degrees, entries separated by ",".

@@ -72,5 +72,5 @@ bool SaveWebMapSettings(const QString& File, const QString& Section, bool Loader
                                                              ? WebMapSettings.*row.Text
                                                              : QString::number(WebMapSettings.*row.Number)});
     QDir().mkpath(QFileInfo(IniFilePath(File)).absolutePath());
-    return IniReplaceSection(File, Section, values);
+    return IniWriteValues(File, Section, values);
 }

@@ -29,6 +29,7 @@ inline constexpr const char* LoaderSettingsSection = "SETTINGS";
 // Reads Section of File into WebMapSettings; false when a key of the section is missing (the value
 // held stays for it).
 bool LoadWebMapSettings(const QString& File, const QString& Section);
-// Writes the settings as the whole of Section of File (one replacement of the file): all of them, or only the
-// three a loader reads (PublicMapPage, GoogleMapsApi, GoogleMapsKey). False with LastMessage.
+// Writes the settings into Section of File in one replacement of the file (the section's other keys
+// stay): all of them, or only the three a loader reads (PublicMapPage, GoogleMapsApi, GoogleMapsKey).
+// False with LastMessage.
 bool SaveWebMapSettings(const QString& File, const QString& Section, bool LoaderValuesOnly);
