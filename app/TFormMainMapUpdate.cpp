@@ -12,7 +12,7 @@
 #include "engine/Map.h"
 #include "engine/coords/Units.h"
 #include "engine/storage/MapInfoTable.h"
-#include "engine/storage/SharedTable.h"
+#include "engine/storage/OpenTable.h"
 #include "engine/view/MapView.h"
 
 #include <QDateTime>
@@ -38,7 +38,7 @@ namespace {
 // Whether reading a layer's table again would change nothing (see MapInfoTable::MatchesFiles).
 bool MatchesFiles(const engine::Layer* Layer)
 {
-    const std::shared_ptr<engine::SharedTable> table = Layer ? Layer->Table() : nullptr;
+    const std::shared_ptr<engine::OpenTable> table = Layer ? Layer->Table() : nullptr;
     const auto* mapinfo = table ? dynamic_cast<const engine::MapInfoTable*>(table->Storage.get()) : nullptr;
     return mapinfo && !Layer->RasterSource() && mapinfo->MatchesFiles();
 }

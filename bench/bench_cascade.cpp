@@ -28,7 +28,7 @@
 #include "engine/MapEngine.h"
 #include "engine/storage/MapInfoTable.h"
 #include "engine/storage/MapInfoTableParts.h"
-#include "engine/storage/SharedTable.h"
+#include "engine/storage/OpenTable.h"
 #include "engine/storage/TableStorage.h"
 #include "engine/view/EngineDialog.h"
 
@@ -279,7 +279,7 @@ Run UpdateCatalogue(const QString& Folder, const QString& Original, int Plots)
     // The state every written row was left in, taken from the engine's table as it is written (the
     // table's files go with the window).
     CatalogueWriteProbeScope probe([&run](const engine::Feature& Written) {
-        const std::shared_ptr<engine::SharedTable> table = Written.Layer()->Table();
+        const std::shared_ptr<engine::OpenTable> table = Written.Layer()->Table();
         const QString name = QFileInfo(Written.Layer()->FileSpec()).fileName();
         table->Storage->ReadRow(Written.FeatureKey(), run.Rows[name][Written.FeatureKey()]);
         run.Fields.emplace(name, table->Storage->Fields());

@@ -9,7 +9,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/coords/CoordSys.h"
 #include "engine/storage/MapInfoTable.h"
-#include "engine/storage/SharedTable.h"
+#include "engine/storage/OpenTable.h"
 #include "engine/storage/TableReplacement.h"
 #include "engine/support/FileNoCase.h"
 #include "engine/support/NativeFileName.h"
@@ -520,7 +520,7 @@ bool CreateTabFile(const QString& FileName, const mxProjection& Projection, cons
         if (b.Defined && b.XMin.isValid() && b.YMin.isValid() && b.XMax.isValid() && b.YMax.isValid())
             cs.SetBounds(engine::Rectangle(b.XMin.toDouble(), b.YMin.toDouble(), b.XMax.toDouble(),
                                            b.YMax.toDouble()));
-        if (engine::SharedTable::IsOpen(path))
+        if (engine::OpenTable::IsOpen(path))
             throw engine::MapEngineError(QStringLiteral("таблица открыта"));
         engine::MapInfoTable::Create(path, defs, cs); // closed again at once
     } catch (const engine::MapEngineError& e) {

@@ -4,7 +4,7 @@
 #include "engine/Layer.h"
 #include "engine/MapEngineError.h"
 #include "engine/condition/ConditionEvaluator.h"
-#include "engine/condition/LayerConditionContext.h"
+#include "engine/storage/LayerConditionContext.h"
 
 namespace engine {
 

@@ -6,7 +6,7 @@
 #include "engine/RowValues.h"
 #include "engine/coords/CoordSys.h"
 #include "engine/geometry/GeometryOps.h"
-#include "engine/geometry/Measure.h"
+#include "engine/coords/Measure.h"
 
 #include <QStringList>
 #include <atomic>

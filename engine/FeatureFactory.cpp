@@ -93,9 +93,9 @@ Feature FeatureFactory::CreateText(const Point& p, const QString& text, int posi
     if (map_) {
         // The view width in the numeric system's units, so that the height is in those units too.
         const double zoom = map_->NumericUnitsPerPixel() * map_->Width();
-        height = Shapes::TextHeight(s.TextFontSize(), zoom, map_->PaperWidth(), map_->PaperUnit());
+        height = TextHeightOnMap(s.TextFontSize(), zoom, map_->PaperWidth(), map_->PaperUnit());
     } else {
-        height = Shapes::TextHeight(s.TextFontSize(), 1000.0, 300.0 / 96.0 * 2.54, unit::Centimeter);
+        height = TextHeightOnMap(s.TextFontSize(), 1000.0, 300.0 / 96.0 * 2.54, unit::Centimeter);
     }
     return make(Shapes::CreateText(p, text, position, height, s.TextRotation()), s);
 }

@@ -5,7 +5,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/RowValues.h"
 #include "engine/condition/ConditionEvaluator.h"
-#include "engine/condition/LayerConditionContext.h"
+#include "engine/storage/LayerConditionContext.h"
 #include "engine/condition/Variables.h"
 #include "engine/coords/CoordConverter.h"
 #include "engine/geometry/GeometryOps.h"
@@ -70,7 +70,7 @@ template <class F> void forEachRow(const TableStorage& storage, F&& f)
 }
 
 // Tables on disk keep their rows compact and give extents and counts without building records.
-const MapInfoTable* compactTable(const std::shared_ptr<SharedTable>& t)
+const MapInfoTable* compactTable(const std::shared_ptr<OpenTable>& t)
 {
     return t ? dynamic_cast<const MapInfoTable*>(t->Storage.get()) : nullptr;
 }
@@ -185,14 +185,14 @@ bool hitsPoint(const GeometryData& g, const Point& p, double tol)
 }
 } // namespace
 
-Layer::Layer(const QString& name, std::shared_ptr<SharedTable> table, int type)
+Layer::Layer(const QString& name, std::shared_ptr<OpenTable> table, int type)
     : name_(name), type_(type), table_(std::move(table)), selection_(this), serial_(nextLayerSerial())
 {
 }
 
 Layer::~Layer() = default;
 
-std::shared_ptr<Layer> Layer::ForTable(const QString& name, std::shared_ptr<SharedTable> table)
+std::shared_ptr<Layer> Layer::ForTable(const QString& name, std::shared_ptr<OpenTable> table)
 {
     if (!table || !table->Storage)
         throw MapEngineError(QStringLiteral("Слой «%1»: нет таблицы").arg(name));

@@ -33,7 +33,7 @@
 #include "engine/Style.h"
 #include "engine/coords/CoordSys.h"
 #include "engine/geometry/SpatialIndex.h"
-#include "engine/storage/SharedTable.h"
+#include "engine/storage/OpenTable.h"
 
 #include <QHash>
 #include <QPointer>
@@ -62,7 +62,7 @@ public:
     enum LayerType : int { Normal = 0, Raster = 2, Seamless = 4, Unknown = 5, UserDrawn = 6 };
 
     // A layer over a table (shared or own) / a user-drawn layer without a table.
-    static std::shared_ptr<Layer> ForTable(const QString& name, std::shared_ptr<SharedTable> table);
+    static std::shared_ptr<Layer> ForTable(const QString& name, std::shared_ptr<OpenTable> table);
     static std::shared_ptr<Layer> UserDraw(const QString& name);
     // A raster layer (type 2) over an opened image.
     static std::shared_ptr<Layer> ForRaster(const QString& name, std::shared_ptr<RasterImage> raster);
@@ -179,7 +179,7 @@ public:
     engine::Map* Map() const;
     void SetMap(engine::Map* m);
     quint64 Serial() const { return serial_; }
-    std::shared_ptr<SharedTable> Table() const { return table_; }
+    std::shared_ptr<OpenTable> Table() const { return table_; }
     // The image of a raster layer (nullptr for other layers).
     std::shared_ptr<RasterImage> RasterSource() const { return raster_; }
     // The coordinate system the numbers of this layer's objects are given in: the map's numeric
@@ -194,7 +194,7 @@ public:
     void NotifySelectionChanged();
 
 private:
-    Layer(const QString& name, std::shared_ptr<SharedTable> table, int type);
+    Layer(const QString& name, std::shared_ptr<OpenTable> table, int type);
     TableStorage& storage() const;
     void requireTable() const;
     Feature makeFeature(int key, const Record& r) const;
@@ -229,7 +229,7 @@ private:
     engine::LabelProperties labelProperties_;
     QString keyField_;
 
-    std::shared_ptr<SharedTable> table_;
+    std::shared_ptr<OpenTable> table_;
     std::shared_ptr<RasterImage> raster_;
     // Guards what reads build on demand (spatial and column indexes, converters).
     mutable std::recursive_mutex lazyMutex_;

@@ -7,7 +7,7 @@ namespace engine {
 
 void ExpectLayerWrites(const Layer& Layer, int Rows)
 {
-    const std::shared_ptr<SharedTable> table = Layer.Table();
+    const std::shared_ptr<OpenTable> table = Layer.Table();
     if (!table || Rows <= 0)
         return;
     if (auto* mapInfo = dynamic_cast<MapInfoTable*>(table->Storage.get()))

@@ -187,7 +187,7 @@ std::shared_ptr<Layer> Layers::openMemory(const LayerInfo& info)
             table->AddRow(r);
         }
     }
-    return Layer::ForTable(name, SharedTable::Own(table));
+    return Layer::ForTable(name, OpenTable::Own(table));
 }
 
 Layer& Layers::CreateLayer(const QString& name, const QString& fileSpec, int position)
@@ -195,7 +195,7 @@ Layer& Layers::CreateLayer(const QString& name, const QString& fileSpec, int pos
     Q_UNUSED(fileSpec); // a temporary layer: nothing is written to a file
     auto table =
         std::make_shared<MemoryTable>(QList<FieldDef>(), map_ ? map_->NumericCoordSys() : engine::CoordSys());
-    return insert(Layer::ForTable(name, SharedTable::Own(table)), position);
+    return insert(Layer::ForTable(name, OpenTable::Own(table)), position);
 }
 
 Layer& Layers::AddUserDrawLayer(const QString& name, int position)
@@ -289,7 +289,7 @@ std::shared_ptr<Layer> Layers::openTable(const LayerInfo& info)
     std::optional<engine::CoordSys> cs;
     if (shape)
         cs = info.CoordSysParam(QStringLiteral("CoordSys"));
-    auto table = SharedTable::ForFile(path, [&]() -> std::shared_ptr<TableStorage> {
+    auto table = OpenTable::ForFile(path, [&]() -> std::shared_ptr<TableStorage> {
         if (shape)
             return MapInfoTable::OpenShapefile(path, cs);
         const QFileInfo fi(path);
@@ -306,7 +306,7 @@ std::shared_ptr<Layer> Layers::createTable(const LayerInfo& info)
         throw MapEngineError(QStringLiteral("Не указан файл новой таблицы"));
     if (QFileInfo::exists(path) && !info.Flag(QStringLiteral("OverwriteFile"), false))
         throw MapEngineError(QStringLiteral("Таблица «%1» уже существует").arg(path));
-    if (SharedTable::IsOpen(path))
+    if (OpenTable::IsOpen(path))
         throw MapEngineError(QStringLiteral("Таблица «%1» открыта и не может быть заменена").arg(path));
     QString name = info.Text(QStringLiteral("Name"));
     if (name.isEmpty())
@@ -322,7 +322,7 @@ std::shared_ptr<Layer> Layers::createTable(const LayerInfo& info)
 
     std::shared_ptr<MapInfoTable> created =
         MapInfoTable::Create(path, fields ? fields->ColumnDefs() : QList<FieldDef>(), *cs);
-    auto table = SharedTable::ForFile(path, [&]() -> std::shared_ptr<TableStorage> { return created; });
+    auto table = OpenTable::ForFile(path, [&]() -> std::shared_ptr<TableStorage> { return created; });
     std::shared_ptr<Layer> layer = Layer::ForTable(name, table);
     if (features) {
         // The objects are in the map's numeric system, as for AddFeature.
@@ -347,7 +347,7 @@ std::shared_ptr<Layer> Layers::openRemote(const LayerInfo& info)
     const QString query = info.Text(QStringLiteral("QUERY"));
     // Every map showing the same table shares one storage; "CACHE" and "MBRSEARCH" need nothing:
     // the rows are always kept in memory and searched through the layer's spatial index.
-    auto table = SharedTable::ForKey(
+    auto table = OpenTable::ForKey(
         RemoteTable::ShareKey(toolkit, connect, query),
         [&]() -> std::shared_ptr<TableStorage> { return RemoteTable::Open(toolkit, connect, query); });
     QString name = info.Text(QStringLiteral("NAME"));

@@ -3,7 +3,7 @@
 
 #include "engine/MapEngineError.h"
 #include "engine/coords/Units.h"
-#include "engine/geometry/Measure.h"
+#include "engine/coords/Measure.h"
 
 #include <ogr_spatialref.h>
 

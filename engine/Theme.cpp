@@ -5,8 +5,8 @@
 #include "engine/MapEngineError.h"
 #include "engine/condition/ConditionEvaluator.h"
 #include "engine/condition/ConditionExpression.h"
-#include "engine/condition/LayerConditionContext.h"
-#include "engine/storage/SharedTable.h"
+#include "engine/storage/LayerConditionContext.h"
+#include "engine/storage/OpenTable.h"
 
 #include <QColor>
 
@@ -161,7 +161,7 @@ void Theme::Update()
     std::shared_ptr<Layer> l = owner_->LayerPtr();
     if (!l)
         throw MapEngineError(QStringLiteral("Слой набора данных «%1» удалён").arg(owner_->Name()));
-    const SharedTable* t = l->Table().get();
+    const OpenTable* t = l->Table().get();
     if (!dirty_ && t == table_ && t && t->Revision == revision_)
         return;
     compute();

@@ -23,7 +23,7 @@
 namespace engine {
 
 class Dataset;
-struct SharedTable;
+struct OpenTable;
 
 enum class ThemeKind : int {
     Ranges = 0,
@@ -136,7 +136,7 @@ private:
     // computed
     bool dirty_ = true;
     bool binsMade_ = false;
-    const SharedTable* table_ = nullptr;
+    const OpenTable* table_ = nullptr;
     quint64 revision_ = 0;
     QList<Bin> bins_;
     double maxValue_ = 0;

@@ -5,7 +5,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/condition/ConditionEvaluator.h"
 #include "engine/condition/ConditionExpression.h"
-#include "engine/condition/LayerConditionContext.h"
+#include "engine/storage/LayerConditionContext.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include "engine/coords/CoordSys.h"
 #include "engine/coords/Units.h"
 #include "engine/geometry/GeometryOps.h"
-#include "engine/geometry/Measure.h"
+#include "engine/coords/Measure.h"
 
 #include <cmath>
 

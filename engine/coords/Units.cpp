@@ -181,4 +181,14 @@ QString UnitLongName(int code)
     return {};
 }
 
+double TextHeightOnMap(double pointSize, double zoom, double paperWidth, int paperUnit)
+{
+    if (!(paperWidth > 0) || !(zoom > 0) || !(pointSize > 0))
+        throw MapEngineError(QStringLiteral("Невозможно вычислить высоту текста: масштаб карты не задан"));
+    CheckDistanceUnit(paperUnit);
+    // The point size on paper, then paper units to map units at the current scale.
+    const double onPaper = ConvertDistance(unit::Point, paperUnit, pointSize);
+    return onPaper * zoom / paperWidth;
+}
+
 } // namespace engine

@@ -77,5 +77,9 @@ double ConvertArea(int fromUnit, int toUnit, double value);
 // for an unknown code.
 QString UnitShortName(int code);
 QString UnitLongName(int code);
+// Map height of a text of `pointSize` points at the current scale: `zoom` map units across a view
+// `paperWidth` paper units wide (paperUnit a distance unit code, 6 cm by default). At 1:500 (zoom =
+// 5 m per cm of paper) 10 pt gives about 1.76 m. Throws MapEngineError when the scale is not set.
+double TextHeightOnMap(double pointSize, double zoom, double paperWidth, int paperUnit = 6);
 
 } // namespace engine

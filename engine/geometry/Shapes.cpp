@@ -1,7 +1,6 @@
 #include "engine/geometry/Shapes.h"
 
 #include "engine/MapEngineError.h"
-#include "engine/coords/Units.h"
 
 #include <cmath>
 #include <numbers>
@@ -69,16 +68,6 @@ GeometryData Shapes::CreateText(const Point& anchor, const QString& text, int po
     g.TextAngle = angle;
     g.TextPosition = position;
     return g;
-}
-
-double Shapes::TextHeight(double pointSize, double zoom, double paperWidth, int paperUnit)
-{
-    if (!(paperWidth > 0) || !(zoom > 0) || !(pointSize > 0))
-        throw MapEngineError(QStringLiteral("Невозможно вычислить высоту текста: масштаб карты не задан"));
-    CheckDistanceUnit(paperUnit);
-    // The point size on paper, then paper units to map units at the current scale.
-    const double onPaper = ConvertDistance(unit::Point, paperUnit, pointSize);
-    return onPaper * zoom / paperWidth;
 }
 
 GeometryData Shapes::CreateArc(const Point& p1, const Point& p2, double angle, int resolution)

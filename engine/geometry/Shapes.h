@@ -14,14 +14,11 @@ public:
     // One ring, the points verbatim (no closing point is added here; storage closes rings).
     static GeometryData CreateRegion(const PointList& points);
     static GeometryData CreateRegion(const QList<PointList>& rings);
-    // A text at `anchor`, `height` in map units (see TextHeight), angle in degrees CCW.
+    // A text at `anchor`, `height` in map units (see TextHeightOnMap in coords/Units.h), angle in
+    // degrees CCW.
     // Positions: 0 centre, 1 top-left ... 8 bottom-right (5 centre-right, 7 bottom-centre).
     static GeometryData CreateText(const Point& anchor, const QString& text, int position, double height,
                                    double angle = 0.0);
-    // Map height of a text of `pointSize` points at the current scale: `zoom` map units across
-    // a view `paperWidth` paper units wide (paperUnit a distance unit code, 6 cm by default).
-    // At 1:500 (zoom = 5 m per cm of paper) 10 pt gives about 1.76 m.
-    static double TextHeight(double pointSize, double zoom, double paperWidth, int paperUnit = 6);
     // A circular arc from p1 to p2 that sweeps `angle` degrees about its centre (counter-clockwise
     // for a positive angle), about `resolution` segments per full circle, first and last points
     // exactly p1 and p2. Throws MapEngineError for equal points or an angle of 0 or beyond ±360.

@@ -6,7 +6,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/condition/ConditionEvaluator.h"
 #include "engine/condition/ConditionExpression.h"
-#include "engine/condition/LayerConditionContext.h"
+#include "engine/storage/LayerConditionContext.h"
 #include "engine/coords/Units.h"
 #include "engine/view/LabelPlacement.h"
 #include "engine/view/Labels.h"

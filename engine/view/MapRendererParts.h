@@ -4,7 +4,7 @@
 
 #include "engine/condition/ConditionEvaluator.h"
 #include "engine/condition/ConditionExpression.h"
-#include "engine/condition/LayerConditionContext.h"
+#include "engine/storage/LayerConditionContext.h"
 #include "engine/view/MapRenderer.h"
 
 #include <QImage>

@@ -8,7 +8,7 @@
 // 4 Alt. Keys are Windows virtual-key codes (letters, digits, Delete 46, Esc 27, Space 32,
 // Enter 13, arrows 37-40); other keys pass their Qt code.
 //
-// Tools (see MapTools): 1001 drag pans by the dragged pixels; 1003/1004 report ToolUsed first and
+// Tools (see ViewTools): 1001 drag pans by the dragged pixels; 1003/1004 report ToolUsed first and
 // zoom (in 2x about a click, to a dragged rectangle / out 2x, or so that the view shrinks into the
 // dragged rectangle) unless the handler clears enableDefault; 1007 selects the topmost object of
 // the visible selectable layers at a click (Shift toggles, an empty spot clears every selection)
@@ -35,7 +35,7 @@
 
 #include "engine/Map.h"
 #include "engine/view/MapRenderer.h"
-#include "engine/view/MapTools.h"
+#include "engine/view/ViewTools.h"
 #include "engine/view/NodeEditing.h"
 
 #include <QElapsedTimer>
@@ -76,7 +76,7 @@ public:
     // ---- tools ----
     void CreateCustomTool(int number, int type, int cursor, int shiftCursor, int ctrlCursor,
                           bool infoTips = false);
-    const MapTools& Tools() const { return tools_; }
+    const ViewTools& Tools() const { return tools_; }
     int CurrentTool() const { return map_->CurrentTool(); }
     void SetCurrentTool(int tool); // also sets the cursor at once
     // Ends a drawing in progress (poly tools report flag 3, drags are dropped).
@@ -160,7 +160,7 @@ private:
 
     std::unique_ptr<engine::Map> ownMap_;
     engine::Map* map_;
-    MapTools tools_;
+    ViewTools tools_;
     unsigned blocked_ = 0;
 
     // picture

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "engine/geometry/GeometryData.h"
-#include "engine/view/MapTools.h"
+#include "engine/view/ViewTools.h"
 
 #include <QLabel>
 

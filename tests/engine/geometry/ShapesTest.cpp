@@ -1,3 +1,4 @@
+#include "engine/coords/Units.h"
 #include "engine/geometry/Shapes.h"
 #include "engine/MapEngineError.h"
 #include "engine/geometry/GeometryOps.h"
@@ -100,15 +101,15 @@ TEST(ShapesTest, TextHeightFollowsTheScale)
 {
     // 1:500 with a centimetre paper unit: 5 m of map per cm of paper; 10 pt = 0.35278 cm.
     const double paperWidth = 20;
-    const double h = Shapes::TextHeight(10, 5 * paperWidth, paperWidth, 6);
+    const double h = TextHeightOnMap(10, 5 * paperWidth, paperWidth, 6);
     EXPECT_NEAR(h, 10 * 2.54 / 72 * 5, 1e-9);
     // Twice the zoom, twice the height.
-    EXPECT_NEAR(Shapes::TextHeight(10, 10 * paperWidth, paperWidth, 6), 2 * h, 1e-9);
+    EXPECT_NEAR(TextHeightOnMap(10, 10 * paperWidth, paperWidth, 6), 2 * h, 1e-9);
     const GeometryData t = Shapes::CreateText(Point(1, 2), QStringLiteral("Участок 1"), 5, h);
     EXPECT_EQ(t.Type, FeatureType::Text);
     EXPECT_EQ(t.Caption, QStringLiteral("Участок 1"));
     EXPECT_EQ(t.TextPosition, 5);
     EXPECT_DOUBLE_EQ(t.TextHeight, h);
-    EXPECT_THROW(Shapes::TextHeight(10, 100, 0, 6), MapEngineError);
+    EXPECT_THROW(TextHeightOnMap(10, 100, 0, 6), MapEngineError);
     EXPECT_THROW(Shapes::CreateText(Point(0, 0), QStringLiteral("x"), 9, 1), MapEngineError);
 }

@@ -1,4 +1,4 @@
-#include "engine/condition/LayerConditionContext.h"
+#include "engine/storage/LayerConditionContext.h"
 
 #include "engine/condition/Variables.h"
 

@@ -1,4 +1,4 @@
-#include "engine/storage/SharedTable.h"
+#include "engine/storage/OpenTable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,14 +13,14 @@ QMutex& registryMutex()
     static QMutex m;
     return m;
 }
-QHash<QString, std::weak_ptr<SharedTable>>& registry()
+QHash<QString, std::weak_ptr<OpenTable>>& registry()
 {
-    static QHash<QString, std::weak_ptr<SharedTable>> r;
+    static QHash<QString, std::weak_ptr<OpenTable>> r;
     return r;
 }
 } // namespace
 
-QString SharedTable::KeyOf(const QString& path)
+QString OpenTable::KeyOf(const QString& path)
 {
     QFileInfo fi(path);
     QString p = fi.exists() ? fi.canonicalFilePath() : QDir::cleanPath(fi.absoluteFilePath());
@@ -28,13 +28,13 @@ QString SharedTable::KeyOf(const QString& path)
     return p.toLower();
 }
 
-std::shared_ptr<SharedTable> SharedTable::ForFile(const QString& path,
+std::shared_ptr<OpenTable> OpenTable::ForFile(const QString& path,
                                                   const std::function<std::shared_ptr<TableStorage>()>& open)
 {
     return ForKey(KeyOf(path), open);
 }
 
-std::shared_ptr<SharedTable> SharedTable::ForKey(const QString& key,
+std::shared_ptr<OpenTable> OpenTable::ForKey(const QString& key,
                                                  const std::function<std::shared_ptr<TableStorage>()>& open)
 {
     {
@@ -42,7 +42,7 @@ std::shared_ptr<SharedTable> SharedTable::ForKey(const QString& key,
         if (auto existing = registry().value(key).lock())
             return existing;
     }
-    auto t = std::make_shared<SharedTable>();
+    auto t = std::make_shared<OpenTable>();
     t->Storage = open();
     t->Key = key;
     QMutexLocker lock(&registryMutex());
@@ -55,15 +55,15 @@ std::shared_ptr<SharedTable> SharedTable::ForKey(const QString& key,
     return t;
 }
 
-bool SharedTable::IsOpen(const QString& path)
+bool OpenTable::IsOpen(const QString& path)
 {
     QMutexLocker lock(&registryMutex());
     return !registry().value(KeyOf(path)).expired();
 }
 
-std::shared_ptr<SharedTable> SharedTable::Own(std::shared_ptr<TableStorage> storage)
+std::shared_ptr<OpenTable> OpenTable::Own(std::shared_ptr<TableStorage> storage)
 {
-    auto t = std::make_shared<SharedTable>();
+    auto t = std::make_shared<OpenTable>();
     t->Storage = std::move(storage);
     return t;
 }

@@ -1,4 +1,4 @@
-#include "engine/geometry/Measure.h"
+#include "engine/coords/Measure.h"
 #include "engine/MapEngineError.h"
 #include "engine/coords/CoordSys.h"
 #include "engine/geometry/Shapes.h"

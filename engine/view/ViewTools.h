@@ -38,7 +38,7 @@ struct CustomTool {
     bool InfoTips = false;
 };
 
-class MapTools {
+class ViewTools {
 public:
     // Adds or replaces a custom tool; throws MapEngineError for a number of a built-in tool, a
     // number below 1, or an unknown type.

@@ -1,4 +1,4 @@
-#include "engine/view/MapTools.h"
+#include "engine/view/ViewTools.h"
 
 #include "engine/MapEngineError.h"
 
@@ -9,7 +9,7 @@
 
 namespace engine {
 
-void MapTools::CreateCustomTool(int number, int type, int cursor, int shiftCursor, int ctrlCursor,
+void ViewTools::CreateCustomTool(int number, int type, int cursor, int shiftCursor, int ctrlCursor,
                                 bool infoTips)
 {
     if (number < 1 || IsBuiltIn(number))
@@ -26,7 +26,7 @@ void MapTools::CreateCustomTool(int number, int type, int cursor, int shiftCurso
     custom_.insert(number, t);
 }
 
-const CustomTool* MapTools::Find(int number) const
+const CustomTool* ViewTools::Find(int number) const
 {
     auto it = custom_.constFind(number);
     return it == custom_.constEnd() ? nullptr : &*it;
@@ -50,7 +50,7 @@ QCursor rotateCursor()
 }
 } // namespace
 
-QCursor MapTools::CursorFromConstant(int c)
+QCursor ViewTools::CursorFromConstant(int c)
 {
     switch (c) {
     case 0:
@@ -75,7 +75,7 @@ QCursor MapTools::CursorFromConstant(int c)
     }
 }
 
-QCursor MapTools::CursorFor(int number, bool shift, bool ctrl) const
+QCursor ViewTools::CursorFor(int number, bool shift, bool ctrl) const
 {
     if (const CustomTool* t = Find(number))
         return CursorFromConstant(ctrl ? t->CtrlCursor : shift ? t->ShiftCursor : t->Cursor);
