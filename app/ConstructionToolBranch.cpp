@@ -1,8 +1,8 @@
 #include "app/ConstructionToolBranch.h"
 
 #include "app/TFormMainMap.h"
-#include "core/MapGlobal.h"
-#include "core/MapTools.h"
+#include "core/settings/MapGlobal.h"
+#include "core/layers/MapTools.h"
 #include "engine/Map.h"
 
 #include <exception>

@@ -1,6 +1,6 @@
 #include "app/DialogControls.h"
 
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>

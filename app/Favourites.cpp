@@ -1,6 +1,6 @@
 #include "app/Favourites.h"
 
-#include "core/Files.h"
+#include "core/base/Files.h"
 #include "engine/support/Cp1251.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 
 #include "app/MapWindowHost.h"
 #include "app/TFormMain.h"
-#include "core/Files.h"
-#include "core/Messages.h"
-#include "core/RemoteNames.h"
+#include "core/base/Files.h"
+#include "core/base/Messages.h"
+#include "core/remote/RemoteNames.h"
 #include "engine/support/NativeFileName.h"
 
 #include <QAction>

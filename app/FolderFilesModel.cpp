@@ -1,7 +1,7 @@
 #include "app/FolderFilesModel.h"
 
 #include "app/OpenDocumentTypes.h"
-#include "core/Files.h"
+#include "core/base/Files.h"
 #include "engine/support/NativeFileName.h"
 
 #include <QCollator>

@@ -1,6 +1,6 @@
 #include "app/LayerPickDialogs.h"
 
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 
 #include <QBoxLayout>
 #include <QLabel>

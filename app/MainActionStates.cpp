@@ -4,7 +4,7 @@
 #include "app/MapWindowHost.h"
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
-#include "core/FeatureSnapshots.h"
+#include "core/geometry/FeatureSnapshots.h"
 
 #include <QAbstractButton>
 #include <QAction>

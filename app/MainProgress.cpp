@@ -1,6 +1,6 @@
 #include "app/MainProgress.h"
 
-#include "core/TFormWait.h"
+#include "core/gui/TFormWait.h"
 
 #include <QCoreApplication>
 

@@ -4,7 +4,7 @@
 // not installed does nothing (an object-process branch without a hook ignores its events).
 #pragma once
 
-#include "core/MapTools.h"
+#include "core/layers/MapTools.h"
 #include "engine/Feature.h"
 #include "engine/Points.h"
 #include "engine/Style.h"

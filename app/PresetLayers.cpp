@@ -1,11 +1,11 @@
 #include "app/PresetLayers.h"
 
 #include "app/TFormMain.h"
-#include "core/Files.h"
-#include "core/IniFiles.h"
-#include "core/MapGlobal.h"
-#include "core/RemoteNames.h"
-#include "core/StyleText.h"
+#include "core/base/Files.h"
+#include "core/base/IniFiles.h"
+#include "core/settings/MapGlobal.h"
+#include "core/remote/RemoteNames.h"
+#include "core/settings/StyleText.h"
 
 #include <QStringList>
 #include <exception>

@@ -1,7 +1,7 @@
 #include "app/RecentFiles.h"
 
 #include "app/MenuColumns.h"
-#include "core/IniFiles.h"
+#include "core/base/IniFiles.h"
 #include "engine/support/NativeFileName.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "app/TFormExportPict.h"
 
-#include "core/EditFilters.h"
-#include "core/Files.h"
-#include "core/Messages.h"
-#include "core/Strings.h"
+#include "core/gui/EditFilters.h"
+#include "core/base/Files.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QBoxLayout>

@@ -1,8 +1,8 @@
 #include "app/TFormLabelProperty.h"
 
-#include "core/EditFilters.h"
-#include "core/Messages.h"
-#include "core/TFormQueryBuild.h"
+#include "core/gui/EditFilters.h"
+#include "core/base/Messages.h"
+#include "core/gui/TFormQueryBuild.h"
 #include "engine/Dataset.h"
 #include "engine/view/EngineDialog.h"
 #include "engine/view/StyleDialogs.h"

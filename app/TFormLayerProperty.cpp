@@ -1,9 +1,9 @@
 #include "app/TFormLayerProperty.h"
 
 #include "app/TFormLabelProperty.h"
-#include "core/EditFilters.h"
-#include "core/Messages.h"
-#include "core/TFormSymbolPick.h"
+#include "core/gui/EditFilters.h"
+#include "core/base/Messages.h"
+#include "core/gui/TFormSymbolPick.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
 #include "engine/view/EngineDialog.h"

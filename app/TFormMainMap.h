@@ -5,11 +5,11 @@
 
 #include "app/MapWindowHost.h"
 #include "app/WindowMessages.h"
-#include "core/FeatureSnapshots.h"
-#include "core/MapTools.h"
-#include "core/MapXLayer.h"
-#include "core/PicketFiles.h"
-#include "core/Types.h"
+#include "core/geometry/FeatureSnapshots.h"
+#include "core/layers/MapTools.h"
+#include "core/layers/MapXLayer.h"
+#include "core/tables/PicketFiles.h"
+#include "core/base/Types.h"
 #include "engine/Feature.h"
 #include "engine/Style.h"
 

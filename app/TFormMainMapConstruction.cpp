@@ -1,8 +1,8 @@
 // The construction commands of a map window: they act on the reference points and the pending
 // constructed object through the window's own object events.
 #include "app/TFormMainMap.h"
-#include "core/MapGlobal.h"
-#include "core/MapTools.h"
+#include "core/settings/MapGlobal.h"
+#include "core/layers/MapTools.h"
 
 namespace {
 bool ConstructionToolCurrent()

@@ -2,7 +2,7 @@
 // for it has finished, through the routine the documents install.
 #include "app/ObjectProcessHooks.h"
 #include "app/TFormMainMap.h"
-#include "core/MapGlobal.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/view/MapView.h"
 
 #include <QTimer>

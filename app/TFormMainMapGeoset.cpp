@@ -1,9 +1,9 @@
 // Opening a geoset into a map window: its tables become the window's layers, opened in place
 // (no working copies), with the geoset's projection and view.
 #include "app/TFormMainMap.h"
-#include "core/LayerLookup.h"
-#include "core/Messages.h"
-#include "core/WindowCaptions.h"
+#include "core/layers/LayerLookup.h"
+#include "core/base/Messages.h"
+#include "core/layers/WindowCaptions.h"
 #include "engine/MapEngine.h"
 
 #include <QFile>

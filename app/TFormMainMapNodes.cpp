@@ -11,12 +11,12 @@
 // - The map view takes the keyboard focus directly instead of a synthesized click.
 // - The search circle never stays on the cosmetic layer, whatever happens in between.
 #include "app/TFormMainMap.h"
-#include "core/CoordRounding.h"
-#include "core/LayerLookup.h"
-#include "core/MapGlobal.h"
-#include "core/MapTools.h"
-#include "core/MapXLayer.h"
-#include "core/Messages.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/layers/LayerLookup.h"
+#include "core/settings/MapGlobal.h"
+#include "core/layers/MapTools.h"
+#include "core/layers/MapXLayer.h"
+#include "core/base/Messages.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"

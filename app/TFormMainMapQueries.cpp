@@ -3,10 +3,10 @@
 // target, the catalogue, the construction and pending-operation state, the object shown in the
 // information window and the first modified table.
 #include "app/TFormMainMap.h"
-#include "core/LayerLookup.h"
-#include "core/MapGlobal.h"
-#include "core/MapTools.h"
-#include "core/Messages.h"
+#include "core/layers/LayerLookup.h"
+#include "core/settings/MapGlobal.h"
+#include "core/layers/MapTools.h"
+#include "core/base/Messages.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"

@@ -1,8 +1,8 @@
 // Rasters registered by a world file or a ".kat" file: the raster table beside the image is found
 // or written by core, and opened here as the window's top layer.
 #include "app/TFormMainMap.h"
-#include "core/RegisteredRaster.h"
-#include "core/WorkLayers.h"
+#include "core/raster/RegisteredRaster.h"
+#include "core/layers/WorkLayers.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"

@@ -8,11 +8,11 @@
 //   lock the map is only centred on its middle. With nothing selected the view and the
 //   previous-view memory stay as they were.
 #include "app/TFormMainMap.h"
-#include "core/LayerAccess.h"
-#include "core/LayerLookup.h"
-#include "core/MapGlobal.h"
-#include "core/MapViewRoutines.h"
-#include "core/MapXLayer.h"
+#include "core/layers/LayerAccess.h"
+#include "core/layers/LayerLookup.h"
+#include "core/settings/MapGlobal.h"
+#include "core/layers/MapViewRoutines.h"
+#include "core/layers/MapXLayer.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"

@@ -4,10 +4,10 @@
 // copies written by another window of this program are re-read. A table whose wait marker is
 // fresh is left alone: another instance is writing it.
 #include "app/TFormMainMap.h"
-#include "core/Files.h"
-#include "core/LayerLookup.h"
-#include "core/Messages.h"
-#include "core/SharedTable.h"
+#include "core/base/Files.h"
+#include "core/layers/LayerLookup.h"
+#include "core/base/Messages.h"
+#include "core/tables/SharedTable.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"

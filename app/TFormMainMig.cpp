@@ -2,10 +2,10 @@
 
 #include "app/TFormMain.h"
 #include "app/TMIGSurface.h"
-#include "core/MapGlobal.h"
-#include "core/MapTools.h"
-#include "core/Messages.h"
-#include "core/WindowCaptions.h"
+#include "core/settings/MapGlobal.h"
+#include "core/layers/MapTools.h"
+#include "core/base/Messages.h"
+#include "core/layers/WindowCaptions.h"
 
 #include <QBoxLayout>
 #include <QMdiSubWindow>

@@ -4,8 +4,8 @@
 #include "app/MenuColumns.h"
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
-#include "core/MapGlobal.h"
-#include "core/MapTools.h"
+#include "core/settings/MapGlobal.h"
+#include "core/layers/MapTools.h"
 
 #include <QAction>
 #include <QMenu>

@@ -3,7 +3,7 @@
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
 #include "app/TFormToolWnd.h"
-#include "core/MapGlobal.h"
+#include "core/settings/MapGlobal.h"
 
 #include <QApplication>
 #include <QStatusBar>

@@ -7,11 +7,11 @@
 #include "app/ObjectProcessHooks.h"
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
-#include "core/GlobalVar.h"
-#include "core/IniFiles.h"
-#include "core/Messages.h"
-#include "core/OfficeJobs.h"
-#include "core/TFormDlgEditFile.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/IniFiles.h"
+#include "core/base/Messages.h"
+#include "core/gui/OfficeJobs.h"
+#include "core/gui/TFormDlgEditFile.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
 #include "app/TFormMapFeaturePLine.h"
-#include "core/Strings.h"
+#include "core/base/Strings.h"
 #include "engine/view/StyleDialogs.h"
 #include "engine/view/StyleSamples.h"
 

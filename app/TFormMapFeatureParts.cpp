@@ -1,8 +1,8 @@
 #include "app/TFormMapFeatureParts.h"
-#include "core/CoordRounding.h"
-#include "core/FeatureGeometry.h"
-#include "core/Messages.h"
-#include "core/StyleText.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/geometry/FeatureGeometry.h"
+#include "core/base/Messages.h"
+#include "core/settings/StyleText.h"
 #include "engine/Parts.h"
 
 #include <QApplication>

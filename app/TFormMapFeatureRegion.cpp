@@ -1,6 +1,6 @@
 #include "app/TFormMapFeatureRegion.h"
-#include "core/Messages.h"
-#include "core/Strings.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
 #include "engine/view/EngineDialog.h"
 #include "engine/view/StyleDialogs.h"
 #include "engine/view/StyleSamples.h"

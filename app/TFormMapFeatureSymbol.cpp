@@ -1,6 +1,6 @@
 #include "app/TFormMapFeatureSymbol.h"
-#include "core/CoordRounding.h"
-#include "core/TFormSymbolPick.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/gui/TFormSymbolPick.h"
 #include "engine/view/StyleSamples.h"
 
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 #include "app/TFormMapFeatureText.h"
-#include "core/CoordRounding.h"
+#include "core/geometry/CoordRounding.h"
 #include "engine/view/StyleDialogs.h"
 #include "engine/view/StyleSamples.h"
 

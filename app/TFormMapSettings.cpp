@@ -2,9 +2,9 @@
 
 #include "app/DialogControls.h"
 
-#include "core/MapGlobal.h"
-#include "core/Messages.h"
-#include "core/TFormDlgMapProj.h"
+#include "core/settings/MapGlobal.h"
+#include "core/base/Messages.h"
+#include "core/gui/TFormDlgMapProj.h"
 #include "engine/Map.h"
 #include "engine/view/EngineDialog.h"
 

@@ -8,7 +8,7 @@
 // - A map whose projection is not in the catalogue keeps its projection unless another one is chosen.
 #pragma once
 
-#include "core/Projections.h"
+#include "core/coords/Projections.h"
 
 #include <QDialog>
 

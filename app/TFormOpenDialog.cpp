@@ -4,9 +4,9 @@
 #include "app/FolderFilesModel.h"
 #include "app/FolderTreeModel.h"
 #include "app/OpenDocumentTypes.h"
-#include "core/Files.h"
-#include "core/GlobalVar.h"
-#include "core/Messages.h"
+#include "core/base/Files.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/Messages.h"
 #include "platform/MessageService.h"
 #include "platform/Shell.h"
 

@@ -1,10 +1,10 @@
 #include "app/TFormOpenDir.h"
 
 #include "app/FolderTreeModel.h"
-#include "core/Files.h"
-#include "core/GlobalVar.h"
-#include "core/IniFiles.h"
-#include "core/Messages.h"
+#include "core/base/Files.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/IniFiles.h"
+#include "core/base/Messages.h"
 #include "platform/MessageService.h"
 
 #include <QAction>

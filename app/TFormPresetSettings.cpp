@@ -2,10 +2,10 @@
 
 #include "app/TFormLabelProperty.h"
 #include "app/TFormMain.h"
-#include "core/Files.h"
-#include "core/GlobalVar.h"
-#include "core/Messages.h"
-#include "core/RemoteNames.h"
+#include "core/base/Files.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/Messages.h"
+#include "core/remote/RemoteNames.h"
 #include "engine/support/Cp1251.h"
 #include "engine/view/EngineDialog.h"
 

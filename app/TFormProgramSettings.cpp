@@ -2,12 +2,12 @@
 
 #include "app/DialogControls.h"
 
-#include "core/EditFilters.h"
-#include "core/MapGlobal.h"
-#include "core/Messages.h"
-#include "core/Strings.h"
-#include "core/TFormDlgMapProj.h"
-#include "core/TFormSymbolPick.h"
+#include "core/gui/EditFilters.h"
+#include "core/settings/MapGlobal.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
+#include "core/gui/TFormDlgMapProj.h"
+#include "core/gui/TFormSymbolPick.h"
 #include "engine/view/EngineDialog.h"
 #include "engine/view/StyleDialogs.h"
 #include "engine/view/StyleSamples.h"

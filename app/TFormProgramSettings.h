@@ -10,7 +10,7 @@
 // - A decimals box with no row chosen keeps the current number of decimals.
 #pragma once
 
-#include "core/Projections.h"
+#include "core/coords/Projections.h"
 #include "engine/Style.h"
 
 #include <QDialog>

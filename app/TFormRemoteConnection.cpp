@@ -1,8 +1,8 @@
 #include "app/TFormRemoteConnection.h"
 
-#include "core/Messages.h"
-#include "core/RemoteConnections.h"
-#include "core/RemotePasswords.h"
+#include "core/base/Messages.h"
+#include "core/remote/RemoteConnections.h"
+#include "core/remote/RemotePasswords.h"
 #include "engine/MapEngineError.h"
 #include "engine/storage/RemoteTable.h"
 #include "engine/view/EngineDialog.h"

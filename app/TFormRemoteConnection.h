@@ -4,7 +4,7 @@
 // table list for the catalogue set, and ask their passwords through it.
 #pragma once
 
-#include "core/RemoteNames.h"
+#include "core/remote/RemoteNames.h"
 
 #include <QDialog>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "app/TFormSplash.h"
 
-#include "core/GlobalVar.h"
+#include "core/base/GlobalVar.h"
 
 #include <QCoreApplication>
 #include <QGraphicsDropShadowEffect>

@@ -9,7 +9,7 @@
 // - Deleting several layers rebuilds the tree from the window's records after each deletion; the
 //   layers that were kept stay selected.
 // - The administrator unlock asks through the message service's masked text question and checks
-//   the code against the hash in settings.dat (core/AdminAccessCode.h); without that setting the
+//   the code against the hash in settings.dat (core/tables/AdminAccessCode.h); without that setting the
 //   lock cannot be lifted.
 // - Dragging is the panel's own: press on a node, move past the drag distance, release on the target.
 #pragma once

@@ -7,7 +7,7 @@
 class QObject;
 
 // WParam usually carries the sending window, LParam a small code, a layer record or a tool
-// number; string arguments travel in MessageTextArg (core/Messages.h).
+// number; string arguments travel in MessageTextArg (core/base/Messages.h).
 enum TWindowMessage : unsigned {
     WM_TOOLWND_CLOSED = 0x401,
     WM_MAP_SHOW_INFO = 0x402,

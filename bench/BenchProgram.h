@@ -3,8 +3,8 @@
 // cache that the windows use; both go when the benchmark ends.
 #pragma once
 
-#include "core/GlobalVar.h"
-#include "core/Messages.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/Messages.h"
 #include "engine/support/GdalDrivers.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 // Each figure is the best of three runs of each, taken in turn.
 #include "BenchParcels.h"
 #include "app/TFormMainMap.h"
-#include "core/MapXLayer.h"
-#include "core/TableSearchSettings.h"
+#include "core/layers/MapXLayer.h"
+#include "documents/TableSearchSettings.h"
 #include "documents/TFormFindText.h"
 #include "documents/TFormMainTable.h"
 #include "engine/MapEngine.h"

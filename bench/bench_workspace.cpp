@@ -13,10 +13,10 @@
 #include "app/TFormMainMap.h"
 #include "cadastre/CatalogueCreation.h"
 #include "cadastre/WorkSet.h"
-#include "core/MapGlobal.h"
-#include "core/MapXLayer.h"
-#include "core/Messages.h"
-#include "core/Projections.h"
+#include "core/settings/MapGlobal.h"
+#include "core/layers/MapXLayer.h"
+#include "core/base/Messages.h"
+#include "core/coords/Projections.h"
 #include "documents/WorkspaceWriter.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // them at start. A dialog nothing installs is taken as cancelled.
 #pragma once
 
-#include "core/MapGlobal.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Style.h"
 
 #include <QString>

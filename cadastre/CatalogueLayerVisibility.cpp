@@ -1,7 +1,7 @@
 #include "cadastre/CatalogueLayerVisibility.h"
 
 #include "app/TFormMainMap.h"
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 #include "engine/Layer.h"
 
 void ShowCatalogueLayers(TFormMainMap& Window, int Mode, int Base)

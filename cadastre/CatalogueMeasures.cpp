@@ -1,8 +1,8 @@
 #include "cadastre/CatalogueMeasures.h"
 
-#include "core/FeatureGeometry.h"
-#include "core/MapGlobal.h"
-#include "core/Strings.h"
+#include "core/geometry/FeatureGeometry.h"
+#include "core/settings/MapGlobal.h"
+#include "core/base/Strings.h"
 #include "engine/coords/Units.h"
 
 QString CatalogueAreaText(const engine::Feature& Feature, engine::Map& Map)

@@ -1,7 +1,7 @@
 #include "cadastre/CatalogueRowKeeper.h"
 
 #include "cadastre/TFormCadEditBase.h"
-#include "core/CoordRounding.h"
+#include "core/geometry/CoordRounding.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"

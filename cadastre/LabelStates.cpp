@@ -1,8 +1,8 @@
 #include "cadastre/LabelStates.h"
 
-#include "core/CoordRounding.h"
-#include "core/Strings.h"
-#include "core/StyleText.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/base/Strings.h"
+#include "core/settings/StyleText.h"
 #include "engine/Feature.h"
 #include "engine/Map.h"
 #include "engine/Style.h"

@@ -1,7 +1,7 @@
 #include "cadastre/LandUseCode1051.h"
 
-#include "core/GlobalVar.h"
-#include "core/Strings.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/Strings.h"
 
 QString NormalizeOldLandUseCode(const QString& Code)
 {

@@ -14,7 +14,7 @@
 //   index stays fresh): a hidden row's point is made directly, a shown row's text by AddVertexLabel.
 #pragma once
 
-#include "core/MathOp.h"
+#include "core/geometry/MathOp.h"
 #include "engine/Feature.h"
 
 #include <QString>

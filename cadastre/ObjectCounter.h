@@ -13,7 +13,7 @@
 //   editing, not to the counter); a catalogue the user opened read-only writes nothing.
 #pragma once
 
-#include "core/ObjectCounterLock.h"
+#include "core/tables/ObjectCounterLock.h"
 
 #include <QString>
 

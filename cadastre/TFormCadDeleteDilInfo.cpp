@@ -1,7 +1,7 @@
 #include "cadastre/TFormCadDeleteDilInfo.h"
 
 #include "app/TFormMain.h"
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QCheckBox>

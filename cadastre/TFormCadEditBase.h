@@ -18,7 +18,7 @@
 // - Result of the dialog: mrYes on "Сохранить", mrCancel on "Отменить", Esc or the close box.
 #pragma once
 
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 
 #include <QDialog>
 #include <QList>

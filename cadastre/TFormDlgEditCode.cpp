@@ -1,8 +1,8 @@
 #include "cadastre/TFormDlgEditCode.h"
 
-#include "core/Codebooks.h"
-#include "core/GlobalVar.h"
-#include "core/Messages.h"
+#include "cadastre/Codebooks.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/Messages.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "cadastre/TFormNumBegin.h"
 
 #include "app/TFormMain.h"
-#include "core/EditFilters.h"
-#include "core/Messages.h"
-#include "core/Strings.h"
-#include "core/WorkLayers.h"
+#include "core/gui/EditFilters.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
+#include "core/layers/WorkLayers.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 #include "cadastre/VertexChecks.h"
 
-#include "core/CoordRounding.h"
-#include "core/MapGlobal.h"
-#include "core/Strings.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/settings/MapGlobal.h"
+#include "core/base/Strings.h"
 #include "engine/Feature.h"
 #include "engine/Parts.h"
 #include "engine/Points.h"

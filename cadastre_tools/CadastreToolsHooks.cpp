@@ -3,7 +3,7 @@
 #include "cadastre/CadastreToolDialogs.h"
 #include "cadastre_tools/TFormCadNewOgranichenie.h"
 #include "cadastre_tools/TFormCadStyle.h"
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QApplication>

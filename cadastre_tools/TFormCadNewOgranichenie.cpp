@@ -1,11 +1,11 @@
 #include "cadastre_tools/TFormCadNewOgranichenie.h"
 
-#include "core/Files.h"
-#include "core/Messages.h"
-#include "core/Projections.h"
-#include "core/TFormDialog.h"
-#include "core/TFormDlgMapProj.h"
-#include "core/TableFiles.h"
+#include "core/base/Files.h"
+#include "core/base/Messages.h"
+#include "core/coords/Projections.h"
+#include "core/gui/TFormDialog.h"
+#include "core/gui/TFormDlgMapProj.h"
+#include "core/tables/TableFiles.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "cadastre_tools/TFormCadStyle.h"
 
-#include "core/Messages.h"
-#include "core/TFormSymbolPick.h"
+#include "core/base/Messages.h"
+#include "core/gui/TFormSymbolPick.h"
 #include "engine/view/StyleDialogs.h"
 #include "engine/view/StyleSamples.h"
 

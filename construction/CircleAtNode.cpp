@@ -9,9 +9,9 @@
 #include "construction/PendingSteps.h"
 #include "construction/SidePick.h"
 #include "construction/TFormGeoBuildCircleBySide.h"
-#include "core/MapGlobal.h"
-#include "core/MapTools.h"
-#include "core/Messages.h"
+#include "core/settings/MapGlobal.h"
+#include "core/layers/MapTools.h"
+#include "core/base/Messages.h"
 #include "engine/Map.h"
 #include "engine/view/EngineDialog.h"
 

@@ -3,7 +3,7 @@
 // nothing is installed the operation says so and changes nothing.
 #pragma once
 
-#include "core/Projections.h"
+#include "core/coords/Projections.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "construction/CoordinateCatalogue.h"
 
-#include "core/CoordRounding.h"
-#include "core/MathOp.h"
-#include "core/Strings.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/geometry/MathOp.h"
+#include "core/base/Strings.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // - Lines are joined by a carriage return alone; none follows the closing rule.
 #pragma once
 
-#include "core/Types.h"
+#include "core/base/Types.h"
 
 #include <QString>
 #include <QStringList>

@@ -11,7 +11,7 @@
 //   replaced only after the overwrite question of the dialog.
 #pragma once
 
-#include "core/Projections.h"
+#include "core/coords/Projections.h"
 
 #include <QString>
 

@@ -3,9 +3,9 @@
 #include "app/TFormMainMap.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
-#include "core/CoordRounding.h"
-#include "core/MapGlobal.h"
-#include "core/Messages.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/settings/MapGlobal.h"
+#include "core/base/Messages.h"
 #include "engine/Map.h"
 #include "engine/coords/Units.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/TFormMainMap.h"
 #include "construction/ConstructionState.h"
-#include "core/CoordRounding.h"
+#include "core/geometry/CoordRounding.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/RowValues.h"

@@ -1,9 +1,9 @@
 #include "construction/GeoBuildDialog.h"
 
-#include "core/EditFilters.h"
-#include "core/MathOp.h"
-#include "core/Messages.h"
-#include "core/Strings.h"
+#include "core/gui/EditFilters.h"
+#include "core/geometry/MathOp.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -6,9 +6,9 @@
 #include "construction/SurveyGeometry.h"
 #include "construction/TFormGeoBuildNotchByAngle.h"
 #include "construction/TFormGeoBuildNotchByLine.h"
-#include "core/MapGlobal.h"
-#include "core/MathOp.h"
-#include "core/Messages.h"
+#include "core/settings/MapGlobal.h"
+#include "core/geometry/MathOp.h"
+#include "core/base/Messages.h"
 #include "engine/Map.h"
 #include "engine/view/EngineDialog.h"
 

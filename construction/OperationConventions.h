@@ -3,7 +3,7 @@
 // three scopes, batch access, long loops under the progress window and the notice after deletions.
 #pragma once
 
-#include "core/MapXLayer.h"
+#include "core/layers/MapXLayer.h"
 #include "engine/Feature.h"
 
 #include <QList>

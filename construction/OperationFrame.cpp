@@ -33,7 +33,7 @@
 #include "construction/SurveyPointConstructions.h"
 #include "construction/TargetOperations.h"
 #include "construction/TraversalDirection.h"
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 #include "engine/Map.h"
 
 #include <exception>

@@ -2,8 +2,8 @@
 
 #include "app/TFormMainMap.h"
 #include "app/WindowMessages.h"
-#include "core/MapGlobal.h"
-#include "core/MapTools.h"
+#include "core/settings/MapGlobal.h"
+#include "core/layers/MapTools.h"
 
 bool BeginClickWait(TFormMainMap& Window, int Code)
 {

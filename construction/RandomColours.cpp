@@ -3,10 +3,10 @@
 #include "app/TFormMainMap.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
-#include "core/MapGlobal.h"
-#include "core/Messages.h"
-#include "core/PaletteColors.h"
-#include "core/TFormDialog.h"
+#include "core/settings/MapGlobal.h"
+#include "core/base/Messages.h"
+#include "construction/PaletteColors.h"
+#include "core/gui/TFormDialog.h"
 #include "engine/MapEngineError.h"
 
 namespace {

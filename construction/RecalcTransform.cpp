@@ -1,7 +1,7 @@
 #include "construction/RecalcTransform.h"
 
-#include "core/MathOp.h"
-#include "core/Strings.h"
+#include "core/geometry/MathOp.h"
+#include "core/base/Strings.h"
 
 namespace {
 

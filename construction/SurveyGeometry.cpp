@@ -1,6 +1,6 @@
 #include "construction/SurveyGeometry.h"
 
-#include "core/MathOp.h"
+#include "core/geometry/MathOp.h"
 
 #include <algorithm>
 #include <cmath>

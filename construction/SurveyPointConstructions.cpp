@@ -7,7 +7,7 @@
 #include "construction/TFormGeoBuildPerpendicular.h"
 #include "construction/TFormGeoBuildPolar.h"
 #include "construction/TFormGeoBuildSurvey.h"
-#include "core/MapGlobal.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QLabel>

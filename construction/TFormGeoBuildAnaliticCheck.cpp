@@ -1,8 +1,8 @@
 #include "construction/TFormGeoBuildAnaliticCheck.h"
 
-#include "core/EditFilters.h"
-#include "core/Messages.h"
-#include "core/TFormSymbolPick.h"
+#include "core/gui/EditFilters.h"
+#include "core/base/Messages.h"
+#include "core/gui/TFormSymbolPick.h"
 #include "engine/view/StyleDialogs.h"
 #include "engine/view/StyleSamples.h"
 

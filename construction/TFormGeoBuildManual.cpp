@@ -1,8 +1,8 @@
 #include "construction/TFormGeoBuildManual.h"
 
-#include "core/EditFilters.h"
-#include "core/Messages.h"
-#include "core/TFormDialog.h"
+#include "core/gui/EditFilters.h"
+#include "core/base/Messages.h"
+#include "core/gui/TFormDialog.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QComboBox>

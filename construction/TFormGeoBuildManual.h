@@ -7,7 +7,7 @@
 //   are no number after all ("Значение должно быть вещественным числом."), as the list's cells are.
 #pragma once
 
-#include "core/CoordinateTexts.h"
+#include "construction/CoordinateTexts.h"
 #include "engine/geometry/Point.h"
 
 #include <QDialog>

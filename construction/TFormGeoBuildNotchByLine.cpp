@@ -1,6 +1,6 @@
 #include "construction/TFormGeoBuildNotchByLine.h"
 
-#include "core/Strings.h"
+#include "core/base/Strings.h"
 
 #include <QLineEdit>
 

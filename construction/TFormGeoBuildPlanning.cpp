@@ -1,8 +1,8 @@
 #include "construction/TFormGeoBuildPlanning.h"
 
-#include "core/EditFilters.h"
-#include "core/Messages.h"
-#include "core/Strings.h"
+#include "core/gui/EditFilters.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

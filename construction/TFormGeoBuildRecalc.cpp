@@ -1,9 +1,9 @@
 #include "construction/TFormGeoBuildRecalc.h"
 
-#include "core/CoordinateTexts.h"
-#include "core/EditFilters.h"
-#include "core/Messages.h"
-#include "core/Strings.h"
+#include "construction/CoordinateTexts.h"
+#include "core/gui/EditFilters.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
 
 #include <QCheckBox>
 #include <QClipboard>

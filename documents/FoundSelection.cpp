@@ -1,8 +1,8 @@
 #include "documents/FoundSelection.h"
 
 #include "app/TFormMainMap.h"
-#include "core/MapViewRoutines.h"
-#include "core/Messages.h"
+#include "core/layers/MapViewRoutines.h"
+#include "core/base/Messages.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"

@@ -1,6 +1,6 @@
 #include "documents/GridCellValues.h"
 
-#include "core/Strings.h"
+#include "core/base/Strings.h"
 #include "engine/Field.h"
 
 #include <QDate>

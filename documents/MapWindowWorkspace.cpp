@@ -3,8 +3,8 @@
 #include "app/ObjectProcessHooks.h"
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
-#include "core/Messages.h"
-#include "core/RemoteNames.h"
+#include "core/base/Messages.h"
+#include "core/remote/RemoteNames.h"
 #include "documents/TFormWorkspaceLocateFile.h"
 #include "engine/Map.h"
 

@@ -1,8 +1,8 @@
 #include "documents/SourceRecordRun.h"
 
 #include "app/TFormMainMap.h"
-#include "core/LayerAccess.h"
-#include "core/Messages.h"
+#include "core/layers/LayerAccess.h"
+#include "core/base/Messages.h"
 #include "engine/Feature.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"

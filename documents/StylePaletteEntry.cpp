@@ -1,8 +1,8 @@
 #include "documents/StylePaletteEntry.h"
 
-#include "core/CodeTables.h"
-#include "core/Strings.h"
-#include "core/StyleText.h"
+#include "core/settings/CodeTables.h"
+#include "core/base/Strings.h"
+#include "core/settings/StyleText.h"
 
 TStylePaletteEntry TStylePaletteEntry::FromText(const QString& Text)
 {

@@ -1,6 +1,6 @@
 #include "documents/TFormAskPubZoom.h"
 
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "documents/TFormFindText.h"
 
-#include "core/Messages.h"
-#include "core/TableSearchSettings.h"
+#include "core/base/Messages.h"
+#include "documents/TableSearchSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

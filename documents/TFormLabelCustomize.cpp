@@ -3,7 +3,7 @@
 #include "app/DialogControls.h"
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 #include "engine/Map.h"
 #include "engine/view/EngineDialog.h"
 #include "engine/view/Labels.h"

@@ -1,10 +1,10 @@
 #include "documents/TFormLegendCreate.h"
 
 #include "app/DialogControls.h"
-#include "core/EditFilters.h"
-#include "core/MapGlobal.h"
-#include "core/Messages.h"
-#include "core/StyleText.h"
+#include "core/gui/EditFilters.h"
+#include "core/settings/MapGlobal.h"
+#include "core/base/Messages.h"
+#include "core/settings/StyleText.h"
 #include "engine/view/EngineDialog.h"
 #include "engine/view/StyleSamples.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/ObjectProcessHooks.h"
 #include "app/TFormMainMap.h"
-#include "core/LayerLookup.h"
-#include "core/Messages.h"
+#include "core/layers/LayerLookup.h"
+#include "core/base/Messages.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"

@@ -4,7 +4,7 @@
 // chooser and leaves the last hovered selection.
 #pragma once
 
-#include "core/MapXLayer.h"
+#include "core/layers/MapXLayer.h"
 #include "engine/Feature.h"
 
 #include <QDialog>

@@ -2,12 +2,12 @@
 
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
-#include "core/CodeTables.h"
-#include "core/IniFiles.h"
-#include "core/MapGlobal.h"
-#include "core/Messages.h"
-#include "core/StyleText.h"
-#include "core/TFormDialog.h"
+#include "core/settings/CodeTables.h"
+#include "core/base/IniFiles.h"
+#include "core/settings/MapGlobal.h"
+#include "core/base/Messages.h"
+#include "core/settings/StyleText.h"
+#include "core/gui/TFormDialog.h"
 #include "engine/MapEngineError.h"
 #include "engine/view/StyleSamples.h"
 

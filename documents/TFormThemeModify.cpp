@@ -1,8 +1,8 @@
 #include "documents/TFormThemeModify.h"
 
 #include "app/TFormMainMap.h"
-#include "core/MapXLayer.h"
-#include "core/Messages.h"
+#include "core/layers/MapXLayer.h"
+#include "core/base/Messages.h"
 #include "documents/UnselectedList.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"

@@ -2,10 +2,10 @@
 
 #include "app/DialogControls.h"
 #include "app/TFormMainMap.h"
-#include "core/LayerLists.h"
-#include "core/LayerLookup.h"
-#include "core/Messages.h"
-#include "core/TableSearchSettings.h"
+#include "core/layers/LayerLists.h"
+#include "core/layers/LayerLookup.h"
+#include "core/base/Messages.h"
+#include "documents/TableSearchSettings.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QCheckBox>

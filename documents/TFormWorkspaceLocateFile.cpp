@@ -1,7 +1,7 @@
 #include "documents/TFormWorkspaceLocateFile.h"
 
-#include "core/Files.h"
-#include "core/Messages.h"
+#include "core/base/Files.h"
+#include "core/base/Messages.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QApplication>

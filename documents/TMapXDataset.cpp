@@ -1,8 +1,8 @@
 #include "documents/TMapXDataset.h"
 
-#include "core/Messages.h"
-#include "core/TableFiles.h"
-#include "core/TableKinds.h"
+#include "core/base/Messages.h"
+#include "core/tables/TableFiles.h"
+#include "core/tables/TableKinds.h"
 #include "engine/Dataset.h"
 #include "engine/Datasets.h"
 #include "engine/Layer.h"

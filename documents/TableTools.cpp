@@ -2,7 +2,7 @@
 
 #include "app/MainWindowHooks.h"
 #include "app/ObjectProcessHooks.h"
-#include "core/PicketFiles.h"
+#include "core/tables/PicketFiles.h"
 
 void InstallTableTools()
 {

@@ -1,9 +1,9 @@
 #include "documents/TopoFillPresets.h"
 
-#include "core/GlobalVar.h"
-#include "core/Messages.h"
-#include "core/PresetFiles.h"
-#include "core/Strings.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/Messages.h"
+#include "core/base/PresetFiles.h"
+#include "core/base/Strings.h"
 
 namespace {
 constexpr int PresetFields = 7;

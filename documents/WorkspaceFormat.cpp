@@ -1,7 +1,7 @@
 #include "documents/WorkspaceFormat.h"
 
-#include "core/Strings.h"
-#include "core/StyleText.h"
+#include "core/base/Strings.h"
+#include "core/settings/StyleText.h"
 #include "engine/support/Cp1251.h"
 
 QStringList ReadWorkspaceLines(const QByteArray& Bytes)

@@ -4,7 +4,7 @@
 // (MapWindowWorkspace); the fuzz targets give one whose openers only record their calls.
 #pragma once
 
-#include "core/MapXLayer.h"
+#include "core/layers/MapXLayer.h"
 
 #include <QString>
 #include <memory>

@@ -8,13 +8,13 @@
 
 #include "app/TFormMain.h"
 #include "app/TFormOpenDir.h"
-#include "core/Files.h"
-#include "core/ImageSize.h"
-#include "core/MapGlobal.h"
-#include "core/Messages.h"
-#include "core/RasterTableWriter.h"
-#include "core/TableFiles.h"
-#include "core/WorldFile.h"
+#include "core/base/Files.h"
+#include "core/raster/ImageSize.h"
+#include "core/settings/MapGlobal.h"
+#include "core/base/Messages.h"
+#include "core/raster/RasterTableWriter.h"
+#include "core/tables/TableFiles.h"
+#include "core/raster/WorldFile.h"
 #include "documents/TableToolSupport.h"
 
 #include <QDir>

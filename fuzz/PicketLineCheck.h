@@ -2,7 +2,7 @@
 // remark without blanks around them, or none at all; the first-line check ParsePicketLine agrees.
 #pragma once
 
-#include "core/PicketFiles.h"
+#include "core/tables/PicketFiles.h"
 #include "engine/support/Cp1251.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 // real layer; missing files are skipped, located or the reading stopped by turns.
 #pragma once
 
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 #include "documents/WorkspaceFormat.h"
 #include "documents/WorkspaceWindow.h"
 #include "engine/MapEngine.h"

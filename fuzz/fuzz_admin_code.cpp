@@ -1,6 +1,6 @@
 // The administrator's access-code setting: any text must parse or be refused without a crash, a
 // parsed value must lie inside the allowed bounds, and checking a code against it must terminate.
-#include "core/AdminAccessCode.h"
+#include "core/tables/AdminAccessCode.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // lookup that never fails; a found code is the right side of the first line whose left side is the
 // looked-up code, and a code in the new form is never looked up.
 #include "cadastre/LandUseCode1051.h"
-#include "core/Strings.h"
+#include "core/base/Strings.h"
 #include "engine/support/Cp1251.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Code-list reader: any bytes give a tree whose first node is "(нет)", whose parents come before
 // their children, and a lookup of every code found returns the name of its first line.
-#include "core/Codebooks.h"
+#include "cadastre/Codebooks.h"
 #include "engine/support/Cp1251.h"
 
 #include <cstdint>

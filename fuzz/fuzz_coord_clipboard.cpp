@@ -1,6 +1,6 @@
 // The clipboard text of the recalculation dialog: values hold no separator, blank or line end, and
 // what is written is read back as the same points.
-#include "core/CoordinateTexts.h"
+#include "construction/CoordinateTexts.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // "Name, X, Y" point lines: one point per non-blank line, values trimmed and free of separators.
-#include "core/CoordinateTexts.h"
+#include "construction/CoordinateTexts.h"
 #include "engine/support/Cp1251.h"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 // The parameter dialog's value readers (date, check-box and colour texts): any text reads without a
 // crash into a valid date, a state and a colour; blanks around a text change nothing; a date read
 // writes back to a text that reads to the same date, and a colour's own text reads back to it.
-#include "core/DialogValues.h"
-#include "core/TemplateColors.h"
+#include "core/gui/DialogValues.h"
+#include "core/templates/TemplateColors.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The plan window of an exchange file (IN4, cadastral XML, JSON, CSV, TXT; the first byte picks the
 // kind, the rest is the file): any bytes give a finite, non-empty window, and the projection text
 // states exactly that window.
-#include "core/ExchangeExtents.h"
+#include "core/tables/ExchangeExtents.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Geocontainer reader: arbitrary bytes as a ".gdc" file's header and level headers.
-#include "core/GeoContainer.h"
+#include "core/raster/GeoContainer.h"
 
 #include <QBuffer>
 

@@ -1,7 +1,7 @@
 // File names in the stored form "*" + hexadecimal bytes, and the name helpers that decode them
 // first: any text decodes without a crash, and a name of any bytes goes to the stored form and
 // back unchanged.
-#include "core/Files.h"
+#include "core/base/Files.h"
 #include "engine/support/NativeFileName.h"
 
 #include <cstdint>

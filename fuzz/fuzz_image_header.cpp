@@ -1,7 +1,7 @@
 // The pixel size of an image from the bytes of its beginning (the first byte picks the extension):
 // any bytes give either no size (0 x 0) or a size of at least one pixel each way, never a crash or a
 // read beyond the bytes given.
-#include "core/ImageSize.h"
+#include "core/raster/ImageSize.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 // Settings-file parser: any bytes must parse, every key found must be readable, and a written value must
 // read back after a round trip through the file bytes.
-#include "core/IniDocument.h"
+#include "core/base/IniDocument.h"
 
 #include <cstdint>
 #include <cstdlib>

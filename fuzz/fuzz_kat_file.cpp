@@ -1,7 +1,7 @@
 // ".kat" reader: any text gives either a refusal or an image name without folder, quote or control
 // character and four points of finite numbers.
-#include "core/KatFile.h"
-#include "core/RasterTableWriter.h"
+#include "core/raster/KatFile.h"
+#include "core/raster/RasterTableWriter.h"
 #include "engine/support/Cp1251.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // KOR coordinate files: the reader goes through the file once, gives no more points than there are
 // Y lines, and every value is a whole line of the file.
-#include "core/CoordinateTexts.h"
+#include "construction/CoordinateTexts.h"
 
 #include "FuzzPieces.h"
 

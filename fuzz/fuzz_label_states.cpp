@@ -3,7 +3,7 @@
 // "/"-separated piece, each with finite coordinates, a size of 0 or 1..999 and an angle a text can
 // take, and the same state as the piece parsed alone.
 #include "cadastre/LabelStates.h"
-#include "core/Strings.h"
+#include "core/base/Strings.h"
 #include "engine/support/Cp1251.h"
 
 #include <cmath>

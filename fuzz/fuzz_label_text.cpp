@@ -1,6 +1,6 @@
 // Label-property text reader: any text either reads or is refused with the engine's error, never
 // reads past its values, and what reads writes a text that reads back to the same text.
-#include "core/StyleText.h"
+#include "core/settings/StyleText.h"
 #include "engine/MapEngineError.h"
 
 #include <cstdint>

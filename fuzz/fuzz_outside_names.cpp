@@ -3,7 +3,7 @@
 // bytes arriving on that channel read without a crash.
 #include "app/FileOpener.h"
 #include "app/ProgramMain.h"
-#include "core/Files.h"
+#include "core/base/Files.h"
 #include "engine/support/NativeFileName.h"
 #include "platform/SingleInstance.h"
 

@@ -1,6 +1,6 @@
 // Pack-archive reader: any bytes must read without a crash or an allocation beyond the input, a block
 // that is read comes out at its stated size, and no stored name may lead outside the target folder.
-#include "core/PackArchive.h"
+#include "core/base/PackArchive.h"
 
 #include <QBuffer>
 

@@ -1,8 +1,8 @@
 // palette.dat, the colours of new layers: any bytes read without a crash, and every colour taken is
 // a whole number (a line "name value" whose value is an integer).
-#include "core/GlobalVar.h"
-#include "core/MapGlobal.h"
-#include "core/Strings.h"
+#include "core/base/GlobalVar.h"
+#include "core/settings/MapGlobal.h"
+#include "core/base/Strings.h"
 
 #include <QDir>
 #include <QFile>

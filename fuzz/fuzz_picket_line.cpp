@@ -1,6 +1,6 @@
 // Picket first-line parser (".csv" and ".txt", picked by the first byte): a line gives a point of
 // finite numbers or none, and the reader of a file's first line stops at its line end.
-#include "core/PicketFiles.h"
+#include "core/tables/PicketFiles.h"
 #include "engine/support/Cp1251.h"
 
 #include "FuzzPieces.h"

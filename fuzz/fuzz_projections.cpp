@@ -1,7 +1,7 @@
 // Projection list and parameter parser: any bytes must load without a crash, every entry that loads
 // must build a coordinate system, and every clause the engine writes must read back to the same text.
-#include "core/Messages.h"
-#include "core/Projections.h"
+#include "core/base/Messages.h"
+#include "core/coords/Projections.h"
 #include "engine/MapEngineError.h"
 #include "engine/coords/CoordSys.h"
 #include "engine/support/Cp1251.h"

@@ -1,6 +1,6 @@
 // Saved-query reader: any file must read or be refused with the program's text, and a query read
 // must come back the same after it is written again.
-#include "core/QueryFiles.h"
+#include "documents/QueryFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

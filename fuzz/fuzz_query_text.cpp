@@ -1,6 +1,6 @@
 // Query-layer texts of workspaces: any text read for its keys, and its condition handed to the
 // search language on a small layer; a refused condition is an exception, never a crash.
-#include "core/Strings.h"
+#include "core/base/Strings.h"
 #include "engine/MapEngine.h"
 #include "engine/support/Cp1251.h"
 

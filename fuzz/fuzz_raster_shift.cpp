@@ -1,6 +1,6 @@
 // Control-point shift of a raster table: arbitrary table text and a move vector from the input.
 // Every line that is not a control-point line, and every line end, must come back unchanged.
-#include "core/RasterControlShift.h"
+#include "core/raster/RasterControlShift.h"
 #include "engine/support/Cp1251.h"
 
 #include <cstddef>

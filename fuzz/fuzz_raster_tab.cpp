@@ -1,9 +1,9 @@
 // Raster table reader: arbitrary table text through the line parser, the registration and the
 // rewrite of the transparency lines.
-#include "core/Projections.h"
-#include "core/RasterRegistration.h"
-#include "core/RasterTable.h"
-#include "core/RasterTransparency.h"
+#include "core/coords/Projections.h"
+#include "core/raster/RasterRegistration.h"
+#include "core/raster/RasterTable.h"
+#include "documents/RasterTransparency.h"
 #include "engine/support/Cp1251.h"
 
 #include <QRegularExpression>

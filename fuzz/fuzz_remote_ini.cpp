@@ -1,6 +1,6 @@
 // remote.ini: any bytes read into connections; what is written back holds no password and reads
 // back to the same connections.
-#include "core/RemoteConnections.h"
+#include "core/remote/RemoteConnections.h"
 
 #include <cstdint>
 #include <cstdlib>

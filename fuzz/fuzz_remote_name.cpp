@@ -1,6 +1,6 @@
 // Remote-connection pseudo names: any text parses; a connection written as a name (never with its
 // password) reads back field by field when no field holds a "\".
-#include "core/RemoteNames.h"
+#include "core/remote/RemoteNames.h"
 #include "engine/support/Cp1251.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 // Style-text reader: any text either reads or is refused with the engine's error, never reads past its
 // values, and a style that reads writes a text that reads back to the same text.
-#include "core/StyleText.h"
+#include "core/settings/StyleText.h"
 #include "engine/MapEngineError.h"
 
 #include <cstdint>

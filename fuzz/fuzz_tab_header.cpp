@@ -1,6 +1,6 @@
 // ".tab" header sniffing: any bytes give one of the known kind names, and a header that only gains
 // comment and empty lines in front keeps its kind.
-#include "core/TableKinds.h"
+#include "core/tables/TableKinds.h"
 
 #include <QStringList>
 #include <cstdint>

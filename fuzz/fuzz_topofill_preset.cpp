@@ -1,7 +1,7 @@
 // Symbol-fill presets: one line of topofill.dat taken apart as the fill dialog does (fields,
 // numbers, style text) and joined again.
-#include "core/MapGlobal.h"
-#include "core/StyleText.h"
+#include "core/settings/MapGlobal.h"
+#include "core/settings/StyleText.h"
 #include "documents/TopoFillPresets.h"
 #include "engine/support/Cp1251.h"
 

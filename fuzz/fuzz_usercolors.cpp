@@ -1,7 +1,7 @@
 // usercolors.dat reader: any bytes must read without a crash into sixteen colours, each a colour of the
 // program (no bits above the 24 of red, green and blue), and what is written from them must read back
 // to the same colours and the same bytes.
-#include "core/UserColors.h"
+#include "core/gui/UserColors.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // World-file reader: any text gives either a refusal or four finite values, and the table written
 // from them is the 13 lines whose control points the engine's raster-table parser reads back.
-#include "core/RasterTableWriter.h"
-#include "core/WorldFile.h"
+#include "core/raster/RasterTableWriter.h"
+#include "core/raster/WorldFile.h"
 #include "engine/storage/RasterTabFile.h"
 #include "engine/support/Cp1251.h"
 

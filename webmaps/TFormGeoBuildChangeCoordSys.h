@@ -10,7 +10,7 @@
 #pragma once
 
 #include "construction/CoordSysChangeDialog.h"
-#include "core/Projections.h"
+#include "core/coords/Projections.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "AppTestSupport.h"
 #include "app/TFormAbout.h"
 #include "common/WidgetInput.h"
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "app/MapWindowHost.h"
 #include "app/TFormMain.h"
 #include "common/TestSupport.h"
-#include "core/GlobalVar.h"
+#include "core/base/GlobalVar.h"
 #include "platform/RecordingMessageService.h"
 
 #include <gtest/gtest.h>

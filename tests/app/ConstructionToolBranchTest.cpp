@@ -5,7 +5,7 @@
 #include "app/ConstructionToolBranch.h"
 #include "MainMapDrawUtil.h"
 #include "app/TFormMainMap.h"
-#include "core/MapGlobal.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 

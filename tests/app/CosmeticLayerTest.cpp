@@ -2,7 +2,7 @@
 // through GDAL, reopened from a working copy, other windows reloading it, a failed save leaving the
 // old table as it was), clearing it after the question, and dropping edited labels.
 #include "LayerToolsTestUtil.h"
-#include "core/TableFiles.h"
+#include "core/tables/TableFiles.h"
 #include "engine/view/Labels.h"
 
 #include <QMessageBox>

@@ -6,7 +6,7 @@
 #include "app/TFormMainMap.h"
 #include "app/TFormToolWnd.h"
 #include "common/EngineTables.h"
-#include "core/TableFiles.h"
+#include "core/tables/TableFiles.h"
 #include "engine/Dataset.h"
 #include "engine/Field.h"
 #include "engine/Layer.h"

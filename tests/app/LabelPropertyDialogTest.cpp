@@ -5,7 +5,7 @@
 #include "app/TFormLabelProperty.h"
 #include "common/DialogScripts.h"
 #include "common/WidgetInput.h"
-#include "core/TFormQueryBuild.h"
+#include "core/gui/TFormQueryBuild.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
 

@@ -2,7 +2,7 @@
 // and the folder chooser with its memory of the last chosen folder.
 #include "app/LayerPickDialogs.h"
 #include "app/TFormOpenDir.h"
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 
 #include "common/TestSupport.h"
 

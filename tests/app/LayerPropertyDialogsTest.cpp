@@ -11,7 +11,7 @@
 #include "common/DialogScripts.h"
 #include "common/EngineTables.h"
 #include "common/WidgetInput.h"
-#include "core/MapXLayer.h"
+#include "core/layers/MapXLayer.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
 #include "engine/view/Labels.h"

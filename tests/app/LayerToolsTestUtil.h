@@ -9,7 +9,7 @@
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
 #include "common/EngineTables.h"
-#include "core/MapXLayer.h"
+#include "core/layers/MapXLayer.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/view/EngineDialog.h"

@@ -7,8 +7,8 @@
 #include "StandInWindows.h"
 #include "app/TFormMainMap.h"
 #include "common/EngineTables.h"
-#include "core/FeatureSnapshots.h"
-#include "core/MapGlobal.h"
+#include "core/geometry/FeatureSnapshots.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 
 #include <QAction>

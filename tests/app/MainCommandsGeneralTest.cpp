@@ -6,8 +6,8 @@
 #include "app/MainWindowHooks.h"
 #include "app/TFormMainMap.h"
 #include "common/DialogScripts.h"
-#include "core/GlobalVar.h"
-#include "core/IniFiles.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/IniFiles.h"
 #include "platform/Shell.h"
 
 #include <QAction>

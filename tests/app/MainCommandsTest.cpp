@@ -7,8 +7,8 @@
 #include "app/MainWindowHooks.h"
 #include "app/ObjectProcessHooks.h"
 #include "app/TFormMainMap.h"
-#include "core/MapGlobal.h"
-#include "core/MapTools.h"
+#include "core/settings/MapGlobal.h"
+#include "core/layers/MapTools.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -3,8 +3,8 @@
 // through GDAL after saving.
 #include "MapCommandsFixture.h"
 #include "app/TFormToolWnd.h"
-#include "core/FeatureSnapshots.h"
-#include "core/StyleText.h"
+#include "core/geometry/FeatureSnapshots.h"
+#include "core/settings/StyleText.h"
 #include "engine/Dataset.h"
 #include "engine/RowValues.h"
 #include "engine/support/GdalDrivers.h"

@@ -4,9 +4,9 @@
 #include "MainMapTestUtil.h"
 #include "common/WidgetInput.h"
 
-#include "core/MapGlobal.h"
-#include "core/MapTools.h"
-#include "core/RasterLayer.h"
+#include "core/settings/MapGlobal.h"
+#include "core/layers/MapTools.h"
+#include "app/mapwindow/RasterLayer.h"
 #include "engine/view/Labels.h"
 #include "engine/view/MapView.h"
 #include "platform/RecordingMessageService.h"

@@ -2,7 +2,7 @@
 // copies), read-only files kept read-only, the geoset's view and the caption; a refused geoset is
 // reported and closes the window.
 #include "MainMapTestUtil.h"
-#include "core/MapXLayer.h"
+#include "core/layers/MapXLayer.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/support/Cp1251.h"

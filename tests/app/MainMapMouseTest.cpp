@@ -2,7 +2,7 @@
 // tools, the ruler, the add-node hint and the second steps of waiting operations.
 #include "MainMapDrawUtil.h"
 
-#include "core/CoordRounding.h"
+#include "core/geometry/CoordRounding.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
 

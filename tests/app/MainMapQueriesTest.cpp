@@ -2,7 +2,7 @@
 // a command, the analysis target, the construction state, the information object and the first
 // modified table, on a shown map window with a MapInfo table.
 #include "MainMapDrawUtil.h"
-#include "core/MapControlSetup.h"
+#include "app/mapwindow/MapControlSetup.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 

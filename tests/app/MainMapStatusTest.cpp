@@ -3,7 +3,7 @@
 #include "MainMapTestUtil.h"
 
 #include "app/TFrameLayers.h"
-#include "core/MapGlobal.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/view/MapView.h"
 
 #include <QStandardItemModel>

@@ -2,8 +2,8 @@
 // a third instance, this process, watches it: every view the watcher ever reads is a whole save,
 // every finished save is brought in, and at the end every instance shows the last save.
 #include "MainMapTestUtil.h"
-#include "core/GlobalVar.h"
-#include "core/TableFiles.h"
+#include "core/base/GlobalVar.h"
+#include "core/tables/TableFiles.h"
 #include "engine/Layer.h"
 #include "platform/RecordingMessageService.h"
 

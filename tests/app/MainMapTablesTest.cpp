@@ -3,9 +3,9 @@
 // and the file-change watch between two instances of the program.
 #include "MainMapTestUtil.h"
 #include "app/LayerPickDialogs.h"
-#include "core/GlobalVar.h"
-#include "core/IniFiles.h"
-#include "core/TableFiles.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/IniFiles.h"
+#include "core/tables/TableFiles.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "platform/RecordingMessageService.h"

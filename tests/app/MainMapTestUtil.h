@@ -6,8 +6,8 @@
 #include "app/WindowMessages.h"
 #include "common/EngineTables.h"
 #include "common/TestSupport.h"
-#include "core/GlobalVar.h"
-#include "core/Messages.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/Messages.h"
 #include "engine/MapEngine.h"
 
 #include <QWidget>

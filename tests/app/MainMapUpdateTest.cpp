@@ -1,7 +1,7 @@
 // The update bracket: working copies changed on disk are refreshed and announced, every way out
 // of an editing run resumes the main window's file watch; visibility sets; drawing a table.
 #include "MainMapTestUtil.h"
-#include "core/TableFiles.h"
+#include "core/tables/TableFiles.h"
 
 #include "engine/view/MapView.h"
 

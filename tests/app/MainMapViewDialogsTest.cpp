@@ -7,8 +7,8 @@
 #include "app/TFormZoomTo.h"
 #include "common/DialogScripts.h"
 #include "common/WidgetInput.h"
-#include "core/EditFilters.h"
-#include "core/GlobalVar.h"
+#include "core/gui/EditFilters.h"
+#include "core/base/GlobalVar.h"
 #include "engine/geometry/Rectangle.h"
 #include "engine/support/GdalDrivers.h"
 

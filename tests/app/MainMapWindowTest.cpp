@@ -1,8 +1,8 @@
 // The map window's lifetime, layer roles and editable layer.
 #include "MainMapTestUtil.h"
 
-#include "core/MapGlobal.h"
-#include "core/MapTools.h"
+#include "core/settings/MapGlobal.h"
+#include "core/layers/MapTools.h"
 #include "engine/view/MapView.h"
 #include "platform/RecordingMessageService.h"
 

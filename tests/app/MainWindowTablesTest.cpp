@@ -6,8 +6,8 @@
 #include "RealMapWindowsTest.h"
 #include "app/LayerPickDialogs.h"
 #include "app/TFormMainMap.h"
-#include "core/SharedTable.h"
-#include "core/TableFiles.h"
+#include "core/tables/SharedTable.h"
+#include "core/tables/TableFiles.h"
 #include "engine/Layer.h"
 
 #include <QCoreApplication>

@@ -2,10 +2,10 @@
 #include "app/MainLayout.h"
 #include "app/MainProgress.h"
 #include "app/TFormProposeOpen.h"
-#include "core/FeatureSnapshots.h"
-#include "core/IniFiles.h"
-#include "core/Messages.h"
-#include "core/OfficeJobs.h"
+#include "core/geometry/FeatureSnapshots.h"
+#include "core/base/IniFiles.h"
+#include "core/base/Messages.h"
+#include "core/gui/OfficeJobs.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "MainMapTestUtil.h"
 
 #include "app/TFormMapSettings.h"
-#include "core/GlobalVar.h"
-#include "core/MapGlobal.h"
-#include "core/TFormDlgMapProj.h"
+#include "core/base/GlobalVar.h"
+#include "core/settings/MapGlobal.h"
+#include "core/gui/TFormDlgMapProj.h"
 #include "engine/Map.h"
 #include "engine/coords/CoordSys.h"
 #include "platform/RecordingMessageService.h"

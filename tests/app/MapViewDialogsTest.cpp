@@ -3,8 +3,8 @@
 #include "app/TFormExportPict.h"
 #include "app/TFormViewEntireLayer.h"
 #include "app/TFormZoomTo.h"
-#include "core/EditFilters.h"
-#include "core/Messages.h"
+#include "core/gui/EditFilters.h"
+#include "core/base/Messages.h"
 #include "engine/view/EngineDialog.h"
 #include "platform/RecordingMessageService.h"
 

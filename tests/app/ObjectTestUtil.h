@@ -6,7 +6,7 @@
 
 #include "LayerToolsTestUtil.h"
 #include "MapCommandsFixture.h"
-#include "core/TFormDialog.h"
+#include "core/gui/TFormDialog.h"
 #include "engine/Features.h"
 #include "engine/LayerInfo.h"
 #include "engine/coords/CoordSys.h"

@@ -6,8 +6,8 @@
 #include "RealMapWindowsTest.h"
 #include "app/FileOpener.h"
 #include "app/TFormMainMap.h"
-#include "core/Files.h"
-#include "core/GlobalVar.h"
+#include "core/base/Files.h"
+#include "core/base/GlobalVar.h"
 #include "engine/support/NativeFileName.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "app/ProgramMain.h"
 #include "app/TFormMain.h"
 #include "common/TestSupport.h"
-#include "core/GlobalVar.h"
-#include "core/TFormDialog.h"
+#include "core/base/GlobalVar.h"
+#include "core/gui/TFormDialog.h"
 #include "engine/support/NativeFileName.h"
 #include "platform/RecordingMessageService.h"
 

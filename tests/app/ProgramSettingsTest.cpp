@@ -4,12 +4,12 @@
 #include "MainMapTestUtil.h"
 
 #include "app/TFormProgramSettings.h"
-#include "core/GlobalVar.h"
-#include "core/IniDocument.h"
-#include "core/MapGlobal.h"
-#include "core/TColorBox.h"
-#include "core/TFormDlgMapProj.h"
-#include "core/TFormSymbolPick.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/IniDocument.h"
+#include "core/settings/MapGlobal.h"
+#include "core/gui/TColorBox.h"
+#include "core/gui/TFormDlgMapProj.h"
+#include "core/gui/TFormSymbolPick.h"
 #include "engine/Map.h"
 #include "platform/RecordingMessageService.h"
 

@@ -5,7 +5,7 @@
 #include "AppTestSupport.h"
 #include "app/LayerPickDialogs.h"
 #include "app/TFormMainMap.h"
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 
 #include <QListWidget>
 

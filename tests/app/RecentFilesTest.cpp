@@ -1,6 +1,6 @@
 #include "app/RecentFiles.h"
 #include "common/TestSupport.h"
-#include "core/IniFiles.h"
+#include "core/base/IniFiles.h"
 
 #include <QAction>
 #include <QGridLayout>

@@ -3,8 +3,8 @@
 // raster table copied with its image; old targets stay whole when a copy fails.
 #include "LayerToolsTestUtil.h"
 #include "app/TFrameLayers.h"
-#include "core/Messages.h"
-#include "core/TableFiles.h"
+#include "core/base/Messages.h"
+#include "core/tables/TableFiles.h"
 
 #include <QImage>
 #include <QMessageBox>

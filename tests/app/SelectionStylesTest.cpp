@@ -2,7 +2,7 @@
 // "Стиль заливки", "Стиль текста", "Изменить стиль" and "Задать угол поворота текста", the
 // pickers answered through the engine's dialog runner, the styles read back through GDAL.
 #include "ObjectTestUtil.h"
-#include "core/TFormWait.h"
+#include "core/gui/TFormWait.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "LayerToolsTestUtil.h"
 #include "app/TFormSelectionTable.h"
 #include "common/WidgetInput.h"
-#include "core/TFormDlgEditFile.h"
+#include "core/gui/TFormDlgEditFile.h"
 #include "engine/Features.h"
 
 #include <QListWidget>

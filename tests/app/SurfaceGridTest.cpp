@@ -5,8 +5,8 @@
 #include "app/GridSurfaceLoader.h"
 #include "app/TFormMainMig.h"
 #include "app/TMIGSurface.h"
-#include "core/MapGlobal.h"
-#include "core/MapTools.h"
+#include "core/settings/MapGlobal.h"
+#include "core/layers/MapTools.h"
 
 #include <QAction>
 #include <QDeadlineTimer>

@@ -5,8 +5,8 @@
 #include "SurfaceGridFiles.h"
 #include "app/TFormMainMig.h"
 #include "app/TMIGSurface.h"
-#include "core/MapGlobal.h"
-#include "core/MapTools.h"
+#include "core/settings/MapGlobal.h"
+#include "core/layers/MapTools.h"
 
 #include <QtDataVisualization/Q3DCamera>
 #include <QtDataVisualization/Q3DScene>

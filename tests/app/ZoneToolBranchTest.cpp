@@ -4,7 +4,7 @@
 #include "app/ZoneToolBranch.h"
 #include "MainMapDrawUtil.h"
 #include "app/TFormMainMap.h"
-#include "core/MapGlobal.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Datasets.h"
 #include "engine/Layer.h"
 #include "engine/LayerInfo.h"

@@ -2,8 +2,8 @@
 // the parts shown and hidden without losing a row, and the letters and length labels of the
 // working set put back from a workspace's saved states.
 #include "cadastre/AdjoinerLabels.h"
-#include "core/FeatureSnapshots.h"
-#include "core/WorkLayers.h"
+#include "core/geometry/FeatureSnapshots.h"
+#include "core/layers/WorkLayers.h"
 
 #include "LabelTestSupport.h"
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "CatalogueTestSupport.h"
 #include "app/MainMapTestUtil.h"
 #include "app/TFormMainMap.h"
-#include "core/TableFiles.h"
+#include "core/tables/TableFiles.h"
 #include "engine/Layer.h"
 
 #include <QFileDialog>

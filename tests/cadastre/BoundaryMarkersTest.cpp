@@ -8,7 +8,7 @@
 #include "app/TFormOpenDir.h"
 #include "cadastre/TFormNumMezhevi.h"
 #include "common/EnginePoints.h"
-#include "core/MapXLayer.h"
+#include "core/layers/MapXLayer.h"
 #include "engine/Dataset.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"

@@ -5,7 +5,7 @@
 #include "app/MainMapTestUtil.h"
 #include "app/TFormMainMap.h"
 #include "cadastre/ObjectCounter.h"
-#include "core/TFormDlgMapProj.h"
+#include "core/gui/TFormDlgMapProj.h"
 #include "engine/Map.h"
 
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "app/TFormMain.h"
 #include "cadastre/TFormCadEditGetType.h"
 #include "common/ValueScope.h"
-#include "core/TFormDlgEditFile.h"
+#include "core/gui/TFormDlgEditFile.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Parts.h"
 #include "engine/RowValues.h"

@@ -3,7 +3,7 @@
 #include "cadastre/CatalogueQueries.h"
 #include "CatalogueTestSupport.h"
 #include "app/MainMapTestUtil.h"
-#include "core/TableFiles.h"
+#include "core/tables/TableFiles.h"
 #include "engine/Dataset.h"
 #include "engine/Features.h"
 #include "engine/Fields.h"

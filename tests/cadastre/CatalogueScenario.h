@@ -9,7 +9,7 @@
 #include "GdalRows.h"
 #include "app/TFormMain.h"
 #include "cadastre/NumberedPoints.h"
-#include "core/MapXLayer.h"
+#include "core/layers/MapXLayer.h"
 #include "engine/Dataset.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"

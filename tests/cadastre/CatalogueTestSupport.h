@@ -12,9 +12,9 @@
 #include "cadastre/CatalogueSchema.h"
 #include "common/DialogScripts.h"
 #include "common/TestSupport.h"
-#include "core/MapGlobal.h"
-#include "core/Projections.h"
-#include "core/TFormDialog.h"
+#include "core/settings/MapGlobal.h"
+#include "core/coords/Projections.h"
+#include "core/gui/TFormDialog.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -13,7 +13,7 @@
 #include "cadastre/TFormDlgEditCode.h"
 #include "common/DialogScripts.h"
 #include "common/WidgetInput.h"
-#include "core/GlobalVar.h"
+#include "core/base/GlobalVar.h"
 #include "engine/Dataset.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"

@@ -6,7 +6,7 @@
 #include "CatalogueScenario.h"
 #include "cadastre/CatalogueSchema.h"
 #include "cadastre/NumberedPoints.h"
-#include "core/MapXLayer.h"
+#include "core/layers/MapXLayer.h"
 #include "engine/Dataset.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Fields.h"

@@ -3,7 +3,7 @@
 // deleted, and the mapping file opened in the text editor of the settings.
 #include "EditorTestSupport.h"
 #include "cadastre/LandUseCode1051.h"
-#include "core/IniFiles.h"
+#include "core/base/IniFiles.h"
 #include "engine/view/Labels.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "cadastre/ObjectCounter.h"
 #include "CatalogueTestSupport.h"
 #include "app/MainMapTestUtil.h"
-#include "core/TableFiles.h"
+#include "core/tables/TableFiles.h"
 #include "engine/Layer.h"
 
 #include <QCoreApplication>

@@ -3,8 +3,8 @@
 // the stored restrictions (value lists, person lookup, copy by code) with their temporary files.
 #include "EditorTestSupport.h"
 #include "cadastre/CatalogueSchema.h"
-#include "core/Codebooks.h"
-#include "core/TableFiles.h"
+#include "cadastre/Codebooks.h"
+#include "core/tables/TableFiles.h"
 #include "engine/RowValues.h"
 #include "engine/Style.h"
 

@@ -2,9 +2,9 @@
 // part of their plot, nothing with the setting off, refusals that say why, and the map's numeric
 // system put back also after an engine error.
 #include "EditorTestSupport.h"
-#include "core/FeatureGeometry.h"
-#include "core/MapGlobal.h"
-#include "core/Projections.h"
+#include "core/geometry/FeatureGeometry.h"
+#include "core/settings/MapGlobal.h"
+#include "core/coords/Projections.h"
 
 using namespace editortest;
 

@@ -9,7 +9,7 @@
 #include "cadastre/CatalogueRowKeeper.h"
 #include "cadastre/TFormCadSelect.h"
 #include "common/ValueScope.h"
-#include "core/CoordRounding.h"
+#include "core/geometry/CoordRounding.h"
 #include "documents/DocumentRoutines.h"
 #include "documents/WorkspaceWriter.h"
 #include "engine/Dataset.h"

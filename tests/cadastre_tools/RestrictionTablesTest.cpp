@@ -6,7 +6,7 @@
 #include "app/TFormMain.h"
 #include "app/TFormMainMap.h"
 #include "cadastre_tools/TFormCadNewOgranichenie.h"
-#include "core/GlobalVar.h"
+#include "core/base/GlobalVar.h"
 #include "engine/Map.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "construction/CoordinateCatalogue.h"
 #include "MouseConstructionWindow.h"
 #include "app/TFormMain.h"
-#include "core/TFormDlgEditFile.h"
+#include "core/gui/TFormDlgEditFile.h"
 #include "engine/support/Cp1251.h"
 
 #include <QFileDialog>

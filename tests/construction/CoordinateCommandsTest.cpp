@@ -6,9 +6,9 @@
 #include "common/EngineTables.h"
 #include "construction/TFormGeoBuildManual.h"
 #include "construction/TFormGeoBuildRecalc.h"
-#include "core/CoordRounding.h"
-#include "core/MapXLayer.h"
-#include "core/TFormWait.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/layers/MapXLayer.h"
+#include "core/gui/TFormWait.h"
 
 #include <QAction>
 #include <QCheckBox>

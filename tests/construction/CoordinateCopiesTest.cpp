@@ -4,8 +4,8 @@
 #include "ConstructionTestUtil.h"
 #include "app/RealMapWindowsTest.h"
 #include "common/EngineTables.h"
-#include "core/LayerLookup.h"
-#include "core/Projections.h"
+#include "core/layers/LayerLookup.h"
+#include "core/coords/Projections.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -11,7 +11,7 @@
 #include "construction/TFormGeoBuildPerpendicular.h"
 #include "construction/TFormGeoBuildPolar.h"
 #include "construction/TFormGeoBuildSurvey.h"
-#include "core/EditFilters.h"
+#include "core/gui/EditFilters.h"
 #include "platform/RecordingMessageService.h"
 
 #include <QCheckBox>

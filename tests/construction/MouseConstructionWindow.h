@@ -5,7 +5,7 @@
 
 #include "ConstructionTestUtil.h"
 #include "app/RealMapWindowsTest.h"
-#include "core/MapXLayer.h"
+#include "core/layers/MapXLayer.h"
 #include "engine/Selection.h"
 
 #include <QAction>

@@ -3,9 +3,9 @@
 // the progress window and puts the numeric coordinate system back.
 #include "ConstructionTestUtil.h"
 
-#include "core/CoordRounding.h"
-#include "core/Messages.h"
-#include "core/TFormWait.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/base/Messages.h"
+#include "core/gui/TFormWait.h"
 #include "engine/MapEngineError.h"
 
 using constructiontest::ConstructionWindow;

@@ -3,7 +3,7 @@
 // idle while the caller fills the fields.
 #include "common/WidgetInput.h"
 #include "construction/TFormGeoBuildPlanning.h"
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 #include "platform/RecordingMessageService.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // the chosen table as GDAL reads them.
 #include "ConstructionTestUtil.h"
 
-#include "core/TFormWait.h"
+#include "core/gui/TFormWait.h"
 
 #include <QTimer>
 

@@ -5,8 +5,8 @@
 #include "GdalShapes.h"
 #include "app/RealMapWindowsTest.h"
 #include "common/EngineTables.h"
-#include "core/MapXLayer.h"
-#include "core/PaletteColors.h"
+#include "core/layers/MapXLayer.h"
+#include "construction/PaletteColors.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 #include "app/MainWindowHooks.h"
 #include "app/RealMapWindowsTest.h"
 #include "common/EngineTables.h"
-#include "core/LayerLookup.h"
-#include "core/Projections.h"
+#include "core/layers/LayerLookup.h"
+#include "core/coords/Projections.h"
 #include "documents/TableTools.h"
 #include "engine/support/Cp1251.h"
 

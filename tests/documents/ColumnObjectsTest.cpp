@@ -4,7 +4,7 @@
 #include "MapObjectToolsSupport.h"
 
 #include "app/TFormMainMap.h"
-#include "core/TFormWait.h"
+#include "core/gui/TFormWait.h"
 #include "documents/TFormCreatePointsViaXY.h"
 #include "documents/TFormCreateTextsViaCaption.h"
 #include "engine/RowValues.h"

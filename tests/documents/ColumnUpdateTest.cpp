@@ -4,7 +4,7 @@
 // result read back from the table's working copy through GDAL.
 #include "TableToolsTestSupport.h"
 
-#include "core/TableSearchSettings.h"
+#include "documents/TableSearchSettings.h"
 #include "documents/TFormUpdateTable.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // record ranges; values read back from the working copy through GDAL.
 #include "TableToolsTestSupport.h"
 
-#include "core/TableSearchSettings.h"
+#include "documents/TableSearchSettings.h"
 #include "documents/TFormFindRec.h"
 #include "documents/TFormFindReplaceTable.h"
 

@@ -7,8 +7,8 @@
 #include "app/ObjectTestUtil.h"
 #include "common/DialogScripts.h"
 #include "common/WidgetInput.h"
-#include "core/MapGlobal.h"
-#include "core/TFormDialog.h"
+#include "core/settings/MapGlobal.h"
+#include "core/gui/TFormDialog.h"
 #include "documents/DocumentRoutines.h"
 #include "engine/Selection.h"
 

@@ -1,7 +1,7 @@
 // The grid's rules for one cell, table-driven: the check and conversion of typed text by field
 // type, the width of a column, the characters that start typing, and the saved-query line form.
 #include "documents/GridCellValues.h"
-#include "core/QueryFiles.h"
+#include "documents/QueryFiles.h"
 #include "engine/Field.h"
 
 #include "common/TestSupport.h"

@@ -2,9 +2,9 @@
 #include "TableToolCommandsSupport.h"
 
 #include "app/ObjectProcessHooks.h"
-#include "core/IniFiles.h"
-#include "core/LayerLookup.h"
-#include "core/TableFiles.h"
+#include "core/base/IniFiles.h"
+#include "core/layers/LayerLookup.h"
+#include "core/tables/TableFiles.h"
 #include "engine/support/Cp1251.h"
 
 #include <cpl_string.h>

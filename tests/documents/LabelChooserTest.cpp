@@ -2,7 +2,7 @@
 // Escape, the focus leaving the program, the information tool) and the public-map scale question.
 #include "FinishingTestSupport.h"
 
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 #include "documents/TFormAskPubZoom.h"
 #include "documents/TFormLabelCustomize.h"
 #include "documents/TFormSelectLayer.h"

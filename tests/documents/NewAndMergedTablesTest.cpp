@@ -3,7 +3,7 @@
 #include "TableToolCommandsSupport.h"
 
 #include "app/MainProgress.h"
-#include "core/TableFiles.h"
+#include "core/tables/TableFiles.h"
 #include "documents/TFormCreateTable.h"
 
 #include <QListWidget>

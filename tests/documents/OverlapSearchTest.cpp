@@ -4,7 +4,7 @@
 #include "MapObjectToolsSupport.h"
 
 #include "app/TFormMainMap.h"
-#include "core/TFormDlgEditFile.h"
+#include "core/gui/TFormDlgEditFile.h"
 #include "documents/OverlapSearch.h"
 #include "documents/TFormGetTables.h"
 

@@ -2,9 +2,9 @@
 // the question to show it, the bound "Selection" object, saved queries and the expression builder.
 #include "TableWindowTestSupport.h"
 
-#include "core/IniFiles.h"
-#include "core/MapXLayer.h"
-#include "core/TFormQueryBuild.h"
+#include "core/base/IniFiles.h"
+#include "core/layers/MapXLayer.h"
+#include "core/gui/TFormQueryBuild.h"
 #include "documents/TFormQueryTable.h"
 #include "engine/Layer.h"
 

@@ -4,9 +4,9 @@
 #include "MapObjectToolsSupport.h"
 
 #include "app/TFormMainMap.h"
-#include "core/GeoTiffTab.h"
-#include "core/Projections.h"
-#include "core/RasterTransparency.h"
+#include "documents/GeoTiffTab.h"
+#include "core/coords/Projections.h"
+#include "documents/RasterTransparency.h"
 #include "documents/TFormGetTables.h"
 #include "engine/Layers.h"
 #include "engine/support/Cp1251.h"

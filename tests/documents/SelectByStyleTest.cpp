@@ -3,7 +3,7 @@
 // objects in the window, nothing found, and the disabled check boxes stored unchecked.
 #include "TableToolsTestSupport.h"
 
-#include "core/TableSearchSettings.h"
+#include "documents/TableSearchSettings.h"
 #include "documents/TFormSelectByStyle.h"
 #include "engine/view/EngineDialog.h"
 

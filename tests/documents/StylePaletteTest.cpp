@@ -5,8 +5,8 @@
 #include "FinishingTestSupport.h"
 
 #include "app/MapWindowHost.h"
-#include "core/IniFiles.h"
-#include "core/StyleText.h"
+#include "core/base/IniFiles.h"
+#include "core/settings/StyleText.h"
 #include "documents/TFormStylesWnd.h"
 
 #include <QComboBox>

@@ -5,7 +5,7 @@
 
 #include "common/OfficeTestServer.h"
 #include "common/ZipEntry.h"
-#include "core/TFormWait.h"
+#include "core/gui/TFormWait.h"
 #include "platform/office/OOCalc.h"
 
 #include <QTimer>

@@ -3,7 +3,7 @@
 // write is read back from the table files through GDAL.
 #include "TableWindowTestSupport.h"
 
-#include "core/MapXLayer.h"
+#include "core/layers/MapXLayer.h"
 #include "engine/Layer.h"
 
 using testsupport::KeyClick;

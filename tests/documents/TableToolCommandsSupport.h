@@ -7,9 +7,9 @@
 
 #include "app/MainWindowHooks.h"
 #include "app/TFormOpenDir.h"
-#include "core/MapGlobal.h"
-#include "core/Projections.h"
-#include "core/TFormDialog.h"
+#include "core/settings/MapGlobal.h"
+#include "core/coords/Projections.h"
+#include "core/gui/TFormDialog.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

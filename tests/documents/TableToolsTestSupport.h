@@ -5,7 +5,7 @@
 
 #include "TableWindowTestSupport.h"
 
-#include "core/MapXLayer.h"
+#include "core/layers/MapXLayer.h"
 #include "engine/Layer.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "TableWindowTestSupport.h"
 
 #include "app/TFrameLayers.h"
-#include "core/MapXLayer.h"
+#include "core/layers/MapXLayer.h"
 #include "documents/TFormFindText.h"
 
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 
 #include "app/TFormMain.h"
 #include "common/WidgetInput.h"
-#include "core/TableSearchSettings.h"
+#include "documents/TableSearchSettings.h"
 #include "documents/TFormMainTable.h"
 #include "documents/TMapXDataset.h"
 #include "engine/support/GdalDrivers.h"

@@ -3,7 +3,7 @@
 // opened by a double click on a theme's legend.
 #include "FinishingTestSupport.h"
 
-#include "core/TFormQueryBuild.h"
+#include "core/gui/TFormQueryBuild.h"
 #include "documents/TFormThemeAdd.h"
 #include "documents/TFormThemeModify.h"
 #include "engine/Dataset.h"

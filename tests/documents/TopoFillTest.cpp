@@ -4,8 +4,8 @@
 #include "MapObjectToolsSupport.h"
 
 #include "app/TFormMainMap.h"
-#include "core/GlobalVar.h"
-#include "core/StyleText.h"
+#include "core/base/GlobalVar.h"
+#include "core/settings/StyleText.h"
 #include "documents/TFormTopoFillBySymbols.h"
 #include "documents/TopoFillGrid.h"
 #include "documents/TopoFillPresets.h"

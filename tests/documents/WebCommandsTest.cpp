@@ -4,10 +4,10 @@
 // the settings file), the cadastral repairs and the user tool bar's customisation.
 #include "FinishingTestSupport.h"
 
-#include "core/GlobalVar.h"
-#include "core/IniFiles.h"
-#include "core/OfficeJobs.h"
-#include "core/TFormDlgEditFile.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/IniFiles.h"
+#include "core/gui/OfficeJobs.h"
+#include "core/gui/TFormDlgEditFile.h"
 #include "documents/DocumentRoutines.h"
 
 #include <QListWidget>

@@ -2,9 +2,9 @@
 // workspace against the throwaway PostGIS of the test run (scripts/postgis-test-server.sh).
 #include "WorkspaceTestSupport.h"
 
-#include "core/RemoteConnections.h"
-#include "core/RemoteNames.h"
-#include "core/RemotePasswords.h"
+#include "core/remote/RemoteConnections.h"
+#include "core/remote/RemoteNames.h"
+#include "core/remote/RemotePasswords.h"
 #include "engine/storage/RemoteTestServer.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "common/DialogScripts.h"
 #include "common/EngineTables.h"
 #include "common/TestSupport.h"
-#include "core/MapGlobal.h"
+#include "core/settings/MapGlobal.h"
 #include "documents/DocumentRoutines.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"

@@ -2,8 +2,8 @@
 // view lines, and every key read back into a new window.
 #include "WorkspaceTestSupport.h"
 
-#include "core/Projections.h"
-#include "core/StyleText.h"
+#include "core/coords/Projections.h"
+#include "core/settings/StyleText.h"
 #include "documents/WorkspaceFormat.h"
 #include "documents/WorkspaceWriter.h"
 #include "engine/view/Labels.h"

@@ -1,0 +1,203 @@
+#include "core/base/Messages.h"
+
+#include "core/base/Files.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/IniFiles.h"
+#include "platform/MessageService.h"
+#include "platform/Shell.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCursor>
+#include <QWidget>
+
+QString LastMessage;
+bool SilentMode = false;
+QString MessageTextArg;
+
+using platform::CurrentMessageService;
+using platform::MessageKind;
+
+namespace {
+// The shell's failure box is one of the program's boxes: silent mode keeps it off the screen too.
+[[maybe_unused]] const bool ShellBoxInstalled = (InstallShellErrorBox(&ShowError), true);
+} // namespace
+
+void ShowError(const QString& Caption, const QString& Text)
+{
+    if (Text.isEmpty())
+        return;
+    if (SilentMode) {
+        LastMessage = Text;
+        return;
+    }
+    CurrentMessageService().ShowMessage(
+        MessageKind::Error, Caption.isEmpty() ? QStringLiteral("Ошибка") : Caption, ReadableFileName(Text));
+}
+
+void ShowWarning(const QString& Text)
+{
+    if (SilentMode) {
+        LastMessage = Text;
+        return;
+    }
+    CurrentMessageService().ShowMessage(MessageKind::Warning, QStringLiteral("Внимание"),
+                                        ReadableFileName(Text));
+}
+
+void ShowInfo(const QString& Text)
+{
+    if (SilentMode) {
+        LastMessage = Text;
+        return;
+    }
+    CurrentMessageService().ShowMessage(MessageKind::Information, QStringLiteral("Информация"),
+                                        ReadableFileName(Text));
+}
+
+namespace {
+
+struct ButtonPair {
+    TMsgDlgBtn Button;
+    QMessageBox::StandardButton Qt;
+    int Result;
+};
+
+// "All" has no standard button of its own; SaveAll carries it (captioned "Все" on screen).
+constexpr ButtonPair ButtonPairs[] = {
+    {mbYes, QMessageBox::Yes, mrYes},
+    {mbNo, QMessageBox::No, mrNo},
+    {mbOK, QMessageBox::Ok, mrOk},
+    {mbCancel, QMessageBox::Cancel, mrCancel},
+    {mbAbort, QMessageBox::Abort, mrAbort},
+    {mbRetry, QMessageBox::Retry, mrRetry},
+    {mbIgnore, QMessageBox::Ignore, mrIgnore},
+    {mbAll, QMessageBox::SaveAll, mrAll},
+    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
+    {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
+    {mbHelp, QMessageBox::Help, mrNone},
+};
+
+QString BigFontSetting()
+{
+    return IniReadString(GlobalVar.Settings.AppDir + QStringLiteral("/settings.dat"),
+                         QStringLiteral("INTERFACE"), QStringLiteral("BIGFONT"), QString());
+}
+
+} // namespace
+
+std::optional<QFont> MessageDialogFont()
+{
+    // settings.dat: INTERFACE BIGFONT = "1" asks for the larger dialog font; read at each dialog.
+    if (BigFontSetting() == QStringLiteral("1")) {
+        QFont font(QStringLiteral("Tahoma"));
+        font.setPointSize(9);
+        return font;
+    }
+    return std::nullopt;
+}
+
+int AskConfirmation(const QString& Text, TMsgDlgButtons Buttons)
+{
+    QMessageBox::StandardButtons buttons;
+    for (const ButtonPair& p : ButtonPairs)
+        if (Buttons & p.Button)
+            buttons |= p.Qt;
+    if (QApplication::instance() && qobject_cast<QApplication*>(QApplication::instance()))
+        QApplication::beep();
+    platform::QuestionRequest request;
+    request.Caption = QStringLiteral("Подтверждение");
+    request.Text = ReadableFileName(Text);
+    request.Buttons = buttons;
+    request.Font = MessageDialogFont();
+    const QMessageBox::StandardButton answer = CurrentMessageService().Ask(request);
+    for (const ButtonPair& p : ButtonPairs)
+        if (p.Qt == answer)
+            return p.Result;
+    // Closed without a button: the dialog's cancel.
+    return mrCancel;
+}
+
+namespace {
+
+QPoint ControlPoint(QWidget* Control, Qt::Alignment Align)
+{
+    const QRect r = Control->rect();
+    int x = r.left();
+    if (Align & Qt::AlignHCenter)
+        x = r.left() + r.width() / 2;
+    int y = r.top();
+    if (Align & Qt::AlignBottom)
+        y = r.bottom() + 1;
+    else if (Align & Qt::AlignVCenter)
+        y = r.top() + r.height() / 2;
+    return Control->mapToGlobal(QPoint(x, y));
+}
+
+// The bottom-left corner of a grid's current cell, when Control is a grid with one.
+bool GridCellPoint(QWidget* Control, QPoint& Point)
+{
+    auto* view = qobject_cast<QAbstractItemView*>(Control);
+    if (!view || !view->currentIndex().isValid())
+        return false;
+    const QRect cell = view->visualRect(view->currentIndex());
+    if (!cell.isValid())
+        return false;
+    Point = view->viewport()->mapToGlobal(QPoint(cell.left(), cell.bottom() + 1));
+    return true;
+}
+
+} // namespace
+
+void ShowBalloonHint(const QString& Title, const QString& Text, unsigned char Kind, QWidget* Control)
+{
+    if (SilentMode) {
+        LastMessage = Text;
+        return;
+    }
+    platform::MessageService& service = CurrentMessageService();
+    service.CloseBalloon();
+    if (Kind > 4)
+        return;
+
+    platform::BalloonRequest request;
+    request.Title = Title;
+    request.Text = ReadableFileName(Text);
+    request.Control = Control;
+    request.Icon = Kind == 2 || Kind == 3 ? platform::BalloonIcon::Warning : platform::BalloonIcon::Info;
+    request.Arrow =
+        Kind == 0 || Kind == 4 ? platform::BalloonArrow::TopRight : platform::BalloonArrow::BottomRight;
+    request.DurationSeconds = Kind == 0 ? 1 : 2;
+    // Kinds 1 and 4 need a control; without one they point at the mouse cursor instead of failing.
+    request.Anchor = QCursor::pos();
+    if (Control) {
+        switch (Kind) {
+        case 1:
+            request.Anchor = ControlPoint(Control, Qt::AlignLeft | Qt::AlignTop);
+            break;
+        case 2:
+            if (!GridCellPoint(Control, request.Anchor))
+                request.Anchor = ControlPoint(Control, Qt::AlignLeft | Qt::AlignBottom);
+            break;
+        case 3:
+            request.Anchor = ControlPoint(Control, Qt::AlignHCenter | Qt::AlignVCenter);
+            break;
+        case 4:
+            request.Anchor = ControlPoint(Control, Qt::AlignHCenter | Qt::AlignTop);
+            break;
+        default:
+            break;
+        }
+    }
+    service.ShowBalloon(request);
+}
+
+QString OperationErrorText(const QString& Operation, const QString& Reason)
+{
+    return QStringLiteral("Операция: ") + Operation + QLatin1Char('\r') + QStringLiteral("Ошибка: ") + Reason;
+}
+
+void ShowOperationError(const QString& Operation, const QString& Reason, const QString& Caption)
+{
+    ShowError(Caption, OperationErrorText(Operation, Reason));
+}

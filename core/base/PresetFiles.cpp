@@ -1,0 +1,24 @@
+#include "core/base/PresetFiles.h"
+
+#include "engine/support/Cp1251.h"
+
+#include <QSaveFile>
+
+bool WritePresetFile(const QString& FileName, const QStringList& Lines)
+{
+    QByteArray bytes;
+    for (const QString& line : Lines) {
+        // A break inside a line would split the preset in two when read back.
+        if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n')))
+            return false;
+        bytes += engine::Cp1251Encode(line) + "\r\n";
+    }
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

@@ -1,0 +1,740 @@
+#include "core/base/Strings.h"
+
+#include "engine/support/Cp1251.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+// ---- Constant tables ----
+
+namespace {
+
+QStringList makeLetterLabels()
+{
+    static const char16_t letters[] = u"АБВГДЕЖЗИКЛМНОПРСТУФХЦЧШЩЭЮЯ";
+    QStringList result;
+    result.reserve(84);
+    for (const QString& prefix : {QString(), QStringLiteral("А"), QStringLiteral("Б")})
+        for (int i = 0; i < 28; ++i)
+            result.append(prefix + QChar(letters[i]));
+    return result;
+}
+
+} // namespace
+
+const QStringList LetterLabels = makeLetterLabels();
+
+const QString IdentifierChars = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                               "абвгдежзийклмнопрстуфхцчшщъыьэюя"
+                                               "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯёЁ0123456789_");
+
+bool IsIdentifierChar(QChar C)
+{
+    const char16_t u = C.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+           (u >= 0x0410 && u <= 0x044F) || u == 0x0401 || u == 0x0451;
+}
+
+const QString DateFormatStamp = QStringLiteral("yyyyMMddhhmmss");
+const QString DateFormatDay = QStringLiteral("dd.MM.yyyy");
+
+// ---- Splitting and joining ----
+
+namespace {
+
+// Pieces between separators; the rest after the last separator only when non-empty.
+QStringList piecesNoTail(const QString& S, const QString& Sep)
+{
+    QStringList result;
+    if (S.isEmpty())
+        return result;
+    if (Sep.isEmpty()) {
+        result.append(S);
+        return result;
+    }
+    qsizetype start = 0;
+    for (qsizetype p = S.indexOf(Sep); p >= 0; p = S.indexOf(Sep, start)) {
+        result.append(S.mid(start, p - start));
+        start = p + Sep.size();
+    }
+    if (start < S.size())
+        result.append(S.mid(start));
+    return result;
+}
+
+bool isBlankOrControl(QChar c)
+{
+    return c.unicode() <= ' ';
+}
+
+} // namespace
+
+void SplitToDinArray(const QString& S, const QString& Sep, TDinArray& Items, int& Count)
+{
+    Items = piecesNoTail(S, Sep);
+    // Only a one-character separator can announce the empty last piece.
+    if (Sep.size() == 1 && !S.isEmpty() && S.back() == Sep.front())
+        Items.append(QString());
+    Count = int(Items.size());
+}
+
+void SplitToDinArrayNoTail(const QString& S, const QString& Sep, TDinArray& Items, int& Count)
+{
+    Items = piecesNoTail(S, Sep);
+    Count = int(Items.size());
+}
+
+void SplitNonEmpty(const QString& S, const QString& Sep, TDinArray& Items, int& Count)
+{
+    Items.clear();
+    for (QString piece : piecesNoTail(S, Sep)) {
+        qsizetype n = piece.size();
+        while (n > 0 && isBlankOrControl(piece.at(n - 1)))
+            --n;
+        piece.truncate(n);
+        if (!piece.isEmpty())
+            Items.append(piece);
+    }
+    Count = int(Items.size());
+}
+
+QStringList SplitToStringList(const QString& S, const QString& Sep)
+{
+    return piecesNoTail(S, Sep);
+}
+
+void TextToStrings(QStringList& Strings, const QString& Text, QChar Sep)
+{
+    Strings = piecesNoTail(Text, QString(Sep));
+}
+
+QString JoinStrings(const QStringList& Strings, const QString& Sep)
+{
+    return Strings.join(Sep);
+}
+
+QString StringsToText(const QStringList& Strings, bool TrimLines)
+{
+    if (!TrimLines)
+        return Strings.join(QChar('\r'));
+    QStringList trimmed;
+    trimmed.reserve(Strings.size());
+    for (const QString& line : Strings)
+        trimmed.append(line.trimmed());
+    return trimmed.join(QChar('\r'));
+}
+
+QString JoinDinArray(const TDinArray& Items, int Count, const QString& Sep, bool SkipEmpty)
+{
+    QString result;
+    bool first = true;
+    const int n = std::min<int>(Count, int(Items.size()));
+    for (int i = 0; i < n; ++i) {
+        if (SkipEmpty && Items.at(i).isEmpty())
+            continue;
+        if (!first)
+            result += Sep;
+        result += Items.at(i);
+        first = false;
+    }
+    return result;
+}
+
+void SplitPair(const QString& S, QString& Left, QString& Right, const QString& Sep)
+{
+    const qsizetype p = Sep.isEmpty() ? -1 : S.indexOf(Sep);
+    if (p < 0) {
+        Left = S;
+        Right.clear();
+        return;
+    }
+    Left = S.left(p);
+    Right = S.mid(p + Sep.size());
+}
+
+QString ExtractField(const QString& S, const QString& Sep, const QString& Default, int Index, bool AddSep)
+{
+    if (S.isEmpty() || Index == 0 || Index < -1) {
+        if (Index == -1)
+            return Default;
+        return (AddSep && !Default.isEmpty()) ? Sep + Default : Default;
+    }
+    if (Index == -1) {
+        const qsizetype p = Sep.isEmpty() ? -1 : S.lastIndexOf(Sep);
+        return p < 0 ? S : S.mid(p + Sep.size());
+    }
+    const QStringList fields = piecesNoTail(S, Sep);
+    const QString result = Index <= fields.size() ? fields.at(Index - 1) : Default;
+    return (AddSep && !result.isEmpty()) ? Sep + result : result;
+}
+
+void TokenizeQuoted(const QString& S, TDinArray& Words, int& Count)
+{
+    Words.clear();
+    QString word;
+    bool inWord = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        const QChar c = S.at(i);
+        if (c == '(' || c == ')')
+            continue;
+        if (quoted) {
+            if (c == '"')
+                quoted = false;
+            else
+                word += c;
+            continue;
+        }
+        if (c == ' ' || c == '\t') {
+            if (inWord) {
+                Words.append(word);
+                word.clear();
+                inWord = false;
+            }
+            continue;
+        }
+        if (!inWord && c == '"') {
+            inWord = true;
+            quoted = true;
+            continue;
+        }
+        inWord = true;
+        word += c;
+    }
+    if (inWord)
+        Words.append(word);
+    Count = int(Words.size());
+}
+
+QString ExtractKeyValue(const QString& S, const QString& Key)
+{
+    for (const QString& item : piecesNoTail(S, QStringLiteral(";"))) {
+        const qsizetype p = item.indexOf('=');
+        if (p < 0)
+            continue;
+        if (item.left(p).trimmed().compare(Key.trimmed(), Qt::CaseInsensitive) == 0)
+            return item.mid(p + 1);
+    }
+    return QString();
+}
+
+bool ListContainsText(const QString& List, const QString& Item, const QString& Sep)
+{
+    TDinArray items;
+    int count = 0;
+    SplitToDinArray(List, Sep, items, count);
+    for (const QString& s : items)
+        if (s.compare(Item, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void ConstArrayToDinArray(const QVariantList& Values, TDinArray& Items)
+{
+    Items.clear();
+    Items.reserve(Values.size());
+    for (const QVariant& v : Values) {
+        QString text;
+        switch (v.metaType().id()) {
+        case QMetaType::UnknownType:
+        case QMetaType::Nullptr:
+        case QMetaType::VoidStar:
+            break;
+        case QMetaType::Bool:
+            text = v.toBool() ? QStringLiteral("-1") : QStringLiteral("0");
+            break;
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+            text = QString::number(v.toLongLong());
+            break;
+        case QMetaType::UInt:
+        case QMetaType::UShort:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            text = QString::number(v.toULongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            text = FloatToStrGeneral(v.toDouble());
+            break;
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar: {
+            const char c = char(v.toInt());
+            text = engine::Cp1251Decode(&c, 1);
+            break;
+        }
+        case QMetaType::QChar:
+            text = QString(v.toChar());
+            break;
+        case QMetaType::QByteArray:
+            text = engine::Cp1251Decode(v.toByteArray());
+            break;
+        case QMetaType::QObjectStar: {
+            const QObject* o = v.value<QObject*>();
+            if (o)
+                text = QString::fromLatin1(o->metaObject()->className());
+            break;
+        }
+        default:
+            if (v.metaType().flags() & QMetaType::PointerToQObject) {
+                const QObject* o = v.value<QObject*>();
+                if (o)
+                    text = QString::fromLatin1(o->metaObject()->className());
+            } else if (v.canConvert<QString>()) {
+                text = v.toString();
+            }
+            break;
+        }
+        Items.append(text);
+    }
+}
+
+// ---- Text editing ----
+
+QString ReplaceSubstr(const QString& S, const QString& Old, const QString& New, bool Repeat)
+{
+    if (Old.isEmpty())
+        return S;
+    QString result = S;
+    result.replace(Old, New, Qt::CaseSensitive);
+    // A replacement that contains what it replaces would never settle: one pass is all it gets.
+    if (!Repeat || New.contains(Old, Qt::CaseSensitive))
+        return result;
+    for (int pass = 0; pass < 1000000 && result.contains(Old, Qt::CaseSensitive); ++pass)
+        result.replace(Old, New, Qt::CaseSensitive);
+    return result;
+}
+
+QString ReplaceSubstrNoCase(const QString& S, const QString& Old, const QString& New)
+{
+    if (Old.isEmpty())
+        return S;
+    QString result = S;
+    return result.replace(Old, New, Qt::CaseInsensitive);
+}
+
+QString UpperFirstChar(const QString& S)
+{
+    if (S.isEmpty())
+        return S;
+    return S.left(1).toUpper() + S.mid(1);
+}
+
+QString LowerFirstChar(const QString& S)
+{
+    if (S.isEmpty())
+        return S;
+    return S.left(1).toLower() + S.mid(1);
+}
+
+QString PadStr(const QString& S, int Width, bool PadLeft, QChar PadChar, bool Cut)
+{
+    if (S.size() < Width) {
+        const QString pad(Width - S.size(), PadChar);
+        return PadLeft ? pad + S : S + pad;
+    }
+    if (Cut)
+        return S.left(std::max(0, Width));
+    return S;
+}
+
+QString PadInt(qint64 N, int Width, bool PadLeft, QChar PadChar, bool Cut)
+{
+    return PadStr(QString::number(N), Width, PadLeft, PadChar, Cut);
+}
+
+int CountChar(const QString& S, QChar C)
+{
+    return int(S.count(C));
+}
+
+QString TrimCharSet(const QString& S, const QString& Chars)
+{
+    qsizetype b = 0;
+    qsizetype e = S.size();
+    while (b < e && Chars.contains(S.at(b)))
+        ++b;
+    while (e > b && Chars.contains(S.at(e - 1)))
+        --e;
+    return S.mid(b, e - b);
+}
+
+QString UnescapeLineBreaks(const QString& S)
+{
+    QString result = S;
+    result.replace(QStringLiteral("\\n"), QStringLiteral("\r"));
+    result.remove(QChar('\n'));
+    return result;
+}
+
+QString ReplaceLineBreaks(const QString& S, const QString& With)
+{
+    QString result = S;
+    return result.replace(QChar('\r'), With);
+}
+
+QString RemoveColons(const QString& S)
+{
+    QString result = S;
+    return result.remove(QChar(':'));
+}
+
+QString MakeValidFieldName(const QString& S)
+{
+    QString result = S.trimmed();
+    if (!result.isEmpty() && result.front() >= '0' && result.front() <= '9')
+        result.prepend(QChar('_'));
+    for (QChar& c : result)
+        if (!IsIdentifierChar(c))
+            c = QChar('_');
+    return result.left(31);
+}
+
+QString NumericFieldMask(int Width, int Decimals)
+{
+    QString result = QStringLiteral("#") + QString(std::max(0, Width - Decimals - 1), QChar('0'));
+    if (Width > 2)
+        result += QChar('.') + QString(std::max(0, Decimals), QChar('0'));
+    return result;
+}
+
+// ---- Numbers as text ----
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// A decimal number as its digits and the place of the point: value = 0.D * 10^pointPos * sign.
+struct DecimalDigits {
+    bool negative = false;
+    QString digits; // '0'..'9'
+    int pointPos = 0;
+};
+
+bool parseDecimal(const QString& text, DecimalDigits& out)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*([+-]?)(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?\\d{1,6}))?\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return false;
+    const QString whole = m.captured(2);
+    const QString frac = m.captured(3);
+    if (whole.isEmpty() && frac.isEmpty())
+        return false;
+    const int exponent = m.captured(4).isEmpty() ? 0 : m.captured(4).toInt();
+    out.negative = m.captured(1) == QLatin1String("-");
+    out.digits = whole + frac;
+    out.pointPos = int(whole.size()) + exponent;
+    return true;
+}
+
+DecimalDigits decimalOf(double value)
+{
+    // 17 significant digits: the decimal expansion the class library's extended arithmetic rounds from.
+    DecimalDigits d;
+    d.negative = std::signbit(value);
+    const QString e = QString::number(std::fabs(value), 'e', 16); // d.dddddddddddddddde+XX
+    const qsizetype ePos = e.indexOf('e');
+    d.digits = e.left(ePos).remove(QChar('.'));
+    d.pointPos = e.mid(ePos + 1).toInt() + 1;
+    return d;
+}
+
+QString formatDecimal(DecimalDigits d, const QString& mask)
+{
+    // Read the mask: literals before and after the placeholders, digits on each side of the point.
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar c = mask.at(i);
+        if (c == '0' || c == '#' || c == '.') {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0)
+        return mask;
+    const QString prefix = mask.left(first);
+    const QString suffix = mask.mid(last + 1);
+    const QString body = mask.mid(first, last - first + 1);
+    const qsizetype pointAt = body.indexOf('.');
+    const QString intMask = pointAt < 0 ? body : body.left(pointAt);
+    const QString fracMask = pointAt < 0 ? QString() : body.mid(pointAt + 1);
+    int intMin = 0;
+    const qsizetype firstZero = intMask.indexOf('0');
+    if (firstZero >= 0)
+        for (qsizetype i = firstZero; i < intMask.size(); ++i)
+            if (intMask.at(i) == '0' || intMask.at(i) == '#')
+                ++intMin;
+    int fracMax = 0;
+    int fracMin = 0;
+    for (QChar c : fracMask) {
+        if (c == '0' || c == '#')
+            ++fracMax;
+        if (c == '0')
+            fracMin = fracMax;
+    }
+
+    // Round half away from zero at fracMax decimals, on the decimal digits themselves.
+    if (d.pointPos < 0) {
+        d.digits.prepend(QString(-d.pointPos, QChar('0')));
+        d.pointPos = 0;
+    }
+    const int keep = d.pointPos + fracMax;
+    if (d.digits.size() <= keep)
+        d.digits += QString(keep + 1 - d.digits.size(), QChar('0'));
+    const bool roundUp = d.digits.at(keep) >= '5';
+    d.digits.truncate(keep);
+    if (roundUp) {
+        int i = keep - 1;
+        for (; i >= 0; --i) {
+            if (d.digits.at(i) == '9') {
+                d.digits[i] = QChar('0');
+            } else {
+                d.digits[i] = QChar(d.digits.at(i).unicode() + 1);
+                break;
+            }
+        }
+        if (i < 0) {
+            d.digits.prepend(QChar('1'));
+            ++d.pointPos;
+        }
+    }
+    QString whole = d.digits.left(d.pointPos);
+    QString frac = d.digits.mid(d.pointPos);
+    qsizetype lead = 0;
+    while (lead < whole.size() && whole.at(lead) == '0')
+        ++lead;
+    whole = whole.mid(lead);
+    if (whole.size() < intMin)
+        whole.prepend(QString(intMin - whole.size(), QChar('0')));
+    qsizetype fracLen = frac.size();
+    while (fracLen > fracMin && frac.at(fracLen - 1) == '0')
+        --fracLen;
+    frac.truncate(fracLen);
+
+    // A plain scan: a pattern compiled here would cost more than the whole formatting.
+    const bool nonZero =
+        std::any_of(d.digits.cbegin(), d.digits.cend(), [](QChar c) { return c >= '1' && c <= '9'; });
+    QString result = (d.negative && nonZero) ? QStringLiteral("-") : QString();
+    result += prefix + whole;
+    if (!frac.isEmpty())
+        result += QChar('.') + frac;
+    return result + suffix;
+}
+
+} // namespace
+
+bool IsIntegerText(const QString& S)
+{
+    if (S.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        if (isDigit(S.at(i)))
+            continue;
+        if (i == 0 && S.at(i) == '-' && S.size() >= 2)
+            continue;
+        return false;
+    }
+    return true;
+}
+
+bool IsFloatText(const QString& S)
+{
+    if (S.isEmpty())
+        return false;
+    bool point = false;
+    for (qsizetype i = 0; i < S.size(); ++i) {
+        const QChar c = S.at(i);
+        if (isDigit(c))
+            continue;
+        if (c == '-' && i == 0 && S.size() >= 2)
+            continue;
+        if (c == '.' && !point && i != 0 && i != S.size() - 1) {
+            point = true;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+int IntFromText(const QString& S)
+{
+    if (!IsIntegerText(S))
+        return 0;
+    bool ok = false;
+    const int value = S.toInt(&ok);
+    return ok ? value : 0;
+}
+
+double FloatFromText(const QString& S)
+{
+    if (!IsFloatText(S))
+        return 0.0;
+    bool ok = false;
+    const double value = S.toDouble(&ok);
+    return (ok && std::isfinite(value)) ? value : 0.0;
+}
+
+QString FormatFloatMask(const QString& Mask, double Value)
+{
+    if (std::isnan(Value))
+        return QStringLiteral("NAN");
+    if (std::isinf(Value))
+        return Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    return formatDecimal(decimalOf(Value), Mask);
+}
+
+QString FormatNumberText(const QString& ValueText, const QString& Mask)
+{
+    DecimalDigits d;
+    if (!parseDecimal(ValueText, d))
+        return QString();
+    if (Mask.endsWith('.')) {
+        const QString full = formatDecimal(d, Mask + QStringLiteral("000"));
+        const qsizetype p = full.indexOf('.');
+        return p < 0 ? full : full.left(p);
+    }
+    if (Mask.startsWith('.')) {
+        const QString full = formatDecimal(d, QStringLiteral("0") + Mask);
+        const qsizetype p = full.indexOf('.');
+        return p < 0 ? QString() : full.mid(p + 1);
+    }
+    return formatDecimal(d, Mask);
+}
+
+QString FloatToStrFixed(int Digits, double Value)
+{
+    const QString mask =
+        Digits > 0 ? QStringLiteral("0.") + QString(Digits, QChar('0')) : QStringLiteral("0");
+    return FormatFloatMask(mask, Value);
+}
+
+QString FloatToStrGeneral(double Value)
+{
+    if (std::isnan(Value))
+        return QStringLiteral("NAN");
+    if (std::isinf(Value))
+        return Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (Value == 0.0)
+        return QStringLiteral("0");
+    const QString e = QString::number(std::fabs(Value), 'e', 14); // 15 significant digits
+    const qsizetype ePos = e.indexOf('e');
+    QString digits = e.left(ePos).remove(QChar('.'));
+    const int exponent = e.mid(ePos + 1).toInt();
+    while (digits.size() > 1 && digits.endsWith('0'))
+        digits.chop(1);
+    QString result = Value < 0 ? QStringLiteral("-") : QString();
+    const int intDigits = exponent + 1;
+    if (intDigits <= 15 && std::fabs(Value) >= 1e-5) {
+        if (intDigits <= 0) {
+            result += QStringLiteral("0.") + QString(-intDigits, QChar('0')) + digits;
+        } else if (digits.size() <= intDigits) {
+            result += digits + QString(intDigits - digits.size(), QChar('0'));
+        } else {
+            result += digits.left(intDigits) + QChar('.') + digits.mid(intDigits);
+        }
+        return result;
+    }
+    result += digits.left(1);
+    if (digits.size() > 1)
+        result += QChar('.') + digits.mid(1);
+    return result + QChar('E') + QString::number(exponent);
+}
+
+QString IncrementDigits(QString Digits)
+{
+    for (qsizetype i = Digits.size() - 1; i >= 0; --i) {
+        if (Digits[i] != QLatin1Char('9')) {
+            Digits[i] = QChar(Digits[i].unicode() + 1);
+            return Digits;
+        }
+        Digits[i] = QLatin1Char('0');
+    }
+    return QLatin1Char('1') + Digits;
+}
+
+int BytesToIntBE(const QByteArray& S)
+{
+    quint32 value = 0;
+    const qsizetype n = std::min<qsizetype>(4, S.size());
+    for (qsizetype i = 0; i < n; ++i)
+        value = (value << 8) | uchar(S.at(i));
+    return qint32(value);
+}
+
+bool IsValidCadastralNumber(const QString& S)
+{
+    const QString digits = RemoveColons(S);
+    if (digits.size() != 19 || !IsIntegerText(digits))
+        return false;
+    for (qsizetype i = 10; i < 19; ++i)
+        if (digits.at(i) != '0')
+            return true;
+    return false;
+}
+
+int RandomBetween(int A, int B)
+{
+    if (B <= A)
+        return A;
+    return int(QRandomGenerator::global()->bounded(qint64(A), qint64(B)));
+}
+
+QString RandomDigits(int Count)
+{
+    QString result;
+    result.reserve(std::max(0, Count));
+    for (int i = 0; i < Count; ++i)
+        result += QChar('0' + RandomBetween(0, 10));
+    return result;
+}
+
+// ---- Key and value lists ----
+
+void ListItemsAdd(TDinListItem& Items, int& Count, const QString& Key, const QString& Value)
+{
+    const int n = std::min<int>(Count, int(Items.size()));
+    for (int i = 0; i < n; ++i)
+        if (Items.at(i).Key.compare(Key, Qt::CaseInsensitive) == 0)
+            return;
+    Count = std::max(Count, 0);
+    Items.resize(Count + 1);
+    Items[Count] = TListItems{Key, Value};
+    ++Count;
+}
+
+QString ListItemsValue(const TDinListItem& Items, int Count, const QString& Key)
+{
+    const int n = std::min<int>(Count, int(Items.size()));
+    for (int i = 0; i < n; ++i)
+        if (Items.at(i).Key.compare(Key, Qt::CaseInsensitive) == 0)
+            return Items.at(i).Value;
+    return QString();
+}
+
+// ---- Omitted arguments ----
+
+void InitEmptyParam(QVariant& V)
+{
+    V = QVariant::fromValue(TEmptyParam{});
+}
+
+bool IsEmptyParam(const QVariant& V)
+{
+    return V.metaType() == QMetaType::fromType<TEmptyParam>();
+}

@@ -1,0 +1,237 @@
+#include "core/geometry/CoordRounding.h"
+
+#include "core/settings/MapGlobal.h"
+#include "core/coords/Projections.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+// Digits of a decimal text without sign and point: "12.345" -> whole "12", fraction "345".
+struct Decimal {
+    bool negative = false;
+    QString whole;
+    QString fraction;
+};
+
+Decimal splitDecimal(const QString& text)
+{
+    Decimal d;
+    QString t = text;
+    if (t.startsWith(QLatin1Char('-'))) {
+        d.negative = true;
+        t.remove(0, 1);
+    }
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    d.whole = point < 0 ? t : t.left(point);
+    d.fraction = point < 0 ? QString() : t.mid(point + 1);
+    if (d.whole.isEmpty())
+        d.whole = QStringLiteral("0");
+    return d;
+}
+
+// The value of whole + "." + the first `digits` decimals, raised by one unit of the last kept
+// decimal (away from zero) when `up`; computed on the digits so that the result is the double
+// nearest to the decimal.
+double decimalValue(const Decimal& d, int digits, bool up)
+{
+    QString kept = d.fraction.left(digits);
+    kept += QString(digits - kept.size(), QLatin1Char('0'));
+    QString all = d.whole + kept;
+    if (up) {
+        int i = static_cast<int>(all.size()) - 1;
+        for (; i >= 0; --i) {
+            if (all.at(i) == QLatin1Char('9')) {
+                all[i] = QLatin1Char('0');
+            } else {
+                all[i] = QChar(all.at(i).unicode() + 1);
+                break;
+            }
+        }
+        if (i < 0)
+            all.prepend(QLatin1Char('1'));
+    }
+    const QString text = (d.negative ? QStringLiteral("-") : QString()) + all.left(all.size() - digits) +
+                         (digits > 0 ? QStringLiteral(".") + all.right(digits) : QString());
+    const double v = text.toDouble();
+    return v == 0 ? 0.0 : v; // no negative zero
+}
+
+// The shortest text that reads back as the value, in fixed notation ("2.345", "100", "0.0001").
+QString shortestText(double v)
+{
+    return QString::number(v, 'f', QLocale::FloatingPointShortest);
+}
+
+// The value with at most 15 significant digits, fixed notation, no trailing zeros.
+QString text15(double v)
+{
+    if (v == 0)
+        return QStringLiteral("0");
+    const QString e = QString::number(std::fabs(v), 'e', 14);
+    const qsizetype ePos = e.indexOf(QLatin1Char('e'));
+    QString digits = e.left(ePos).remove(QLatin1Char('.'));
+    const int exponent = e.mid(ePos + 1).toInt();
+    const int intDigits = exponent + 1;
+    QString out;
+    if (intDigits <= 0)
+        out = QStringLiteral("0.") + QString(-intDigits, QLatin1Char('0')) + digits;
+    else if (digits.size() <= intDigits)
+        out = digits + QString(intDigits - digits.size(), QLatin1Char('0'));
+    else
+        out = digits.left(intDigits) + QLatin1Char('.') + digits.mid(intDigits);
+    if (out.contains(QLatin1Char('.'))) {
+        while (out.endsWith(QLatin1Char('0')))
+            out.chop(1);
+        if (out.endsWith(QLatin1Char('.')))
+            out.chop(1);
+    }
+    return (v < 0 ? QStringLiteral("-") : QString()) + out;
+}
+
+} // namespace
+
+double TruncCoord(double Value)
+{
+    if (!std::isfinite(Value))
+        return Value;
+    QString s = QString::number(Value, 'f', 15);
+    const qsizetype point = s.indexOf(QLatin1Char('.'));
+    if (point >= 0)
+        s.truncate(point + 6);
+    const double v = s.toDouble();
+    const double r = std::nearbyint(v / 0.0001) / 10000.0; // the default rounding mode: halves to even
+    return r == 0 ? 0.0 : r;
+}
+
+double RoundCoord(int Digits, double Value)
+{
+    if (Digits == -2)
+        return Value;
+    const bool apply = Digits >= 0 || PointCoordRoundToUse;
+    if (Digits == -1)
+        Digits = PointCoordRoundTo;
+    if (!apply || !std::isfinite(Value))
+        return Value;
+    if (Digits == 0)
+        return std::nearbyint(Value);
+    if (Digits < 0)
+        Digits = 0; // a mask without decimals: whole numbers, halves away from zero
+    const Decimal d = splitDecimal(shortestText(Value));
+    if (d.fraction.size() <= Digits)
+        return Value;
+    return decimalValue(d, Digits, d.fraction.at(Digits) >= QLatin1Char('5'));
+}
+
+bool RoundValueByDigits(double& Value, int Digits)
+{
+    if (!std::isfinite(Value))
+        return false;
+    if (Digits < 0 || Digits > 4)
+        return true;
+    const QString s = text15(Value);
+    if (!s.contains(QLatin1Char('.')))
+        return true;
+    const Decimal d = splitDecimal(s);
+    const auto digitAt = [&d](int k) { // k-th decimal from 1; 0 beyond the end
+        return k <= d.fraction.size() ? d.fraction.at(k - 1).unicode() : 0;
+    };
+    const char16_t next = digitAt(Digits + 1);
+    bool up = next >= u'6' && next <= u'9';
+    if (Digits <= 3 && next == u'5' && digitAt(Digits + 2) != u'0')
+        up = true;
+    Value = decimalValue(d, Digits, up);
+    return true;
+}
+
+bool RoundXYByDigits(double& X, double& Y)
+{
+    double x = X;
+    double y = Y;
+    if (!RoundValueByDigits(x, CoordDigits) || !RoundValueByDigits(y, CoordDigits))
+        return false;
+    X = x;
+    Y = y;
+    return true;
+}
+
+void UseLocalCoordSys(engine::Map& Map, const engine::Point& Point)
+{
+    engine::CoordSys cs;
+    MakeLocalCoordSys(cs, Point.X, Point.Y);
+    Map.SetNumericCoordSys(cs);
+}
+
+void SetFeaturePoint(engine::Feature& Feature, engine::Map& Map, const engine::Point& Point)
+{
+    UseLocalCoordSys(Map, Point);
+    Feature.SetPoint(engine::Point(RoundCoord(-1, Point.X), RoundCoord(-1, Point.Y)));
+}
+
+void SetPartPoints(engine::Feature& Feature, engine::Map& Map, const engine::Points& Points, int PartIndex)
+{
+    engine::Points& part = Feature.Parts().Item(PartIndex);
+    for (int i = 1; i <= Points.Count(); ++i) {
+        const engine::Point p = Points.Item(i);
+        UseLocalCoordSys(Map, p);
+        if (part.Count() < i)
+            break;
+        part.Set(i, engine::Point(RoundCoord(-1, p.X), RoundCoord(-1, p.Y)));
+    }
+}
+
+void RoundFeatureCoords(engine::Feature& Feature, const engine::Feature* Source, engine::Map& Map,
+                        bool FirstPartOnly)
+{
+    // A copy of the source: with Source = Feature the parts change while they are read.
+    const engine::Feature source = Source ? *Source : Feature;
+    switch (Feature.Type()) {
+    case engine::FeatureType::Region:
+    case engine::FeatureType::Polyline: {
+        const int count = Feature.Parts().Count();
+        if (count < 1)
+            return;
+        const int last = std::min(FirstPartOnly ? 1 : count, source.Parts().Count());
+        for (int p = 1; p <= last; ++p) {
+            engine::PointList cut;
+            for (const engine::Point& pt : source.Parts().Item(p).List())
+                cut.append(engine::Point(TruncCoord(pt.X), TruncCoord(pt.Y)));
+            SetPartPoints(Feature, Map, engine::Points(cut), p);
+        }
+        break;
+    }
+    case engine::FeatureType::Symbol:
+    case engine::FeatureType::Text: {
+        const engine::Point pt = source.Point();
+        SetFeaturePoint(Feature, Map, engine::Point(TruncCoord(pt.X), TruncCoord(pt.Y)));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void FeatureCoordsToText(const engine::Feature& Feature, QString& Text)
+{
+    Text.clear();
+    const auto add = [&Text](const engine::Point& p) {
+        Text += QString::number(TruncCoord(p.X), 'f', 5) + QLatin1Char(',') +
+                QString::number(TruncCoord(p.Y), 'f', 5) + QLatin1Char(';');
+    };
+    switch (Feature.Type()) {
+    case engine::FeatureType::Region:
+    case engine::FeatureType::Polyline:
+        for (int p = 1; p <= Feature.Parts().Count(); ++p)
+            for (const engine::Point& pt : Feature.Parts().Item(p).List())
+                add(pt);
+        break;
+    case engine::FeatureType::Symbol:
+    case engine::FeatureType::Text:
+        add(Feature.Point());
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,215 @@
+#include "core/gui/OfficeJobs.h"
+
+#include "core/base/Files.h"
+#include "core/base/IniFiles.h"
+#include "core/base/Messages.h"
+#include "core/settings/StyleText.h"
+#include "platform/Shell.h"
+#include "platform/office/OOCalc.h"
+#include "platform/office/OOWriter.h"
+#include "platform/office/OfficeConnection.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QThread>
+
+QString JobFile;
+TDocumentJobProc DocumentCallback;
+TWorkbookJobProc WorkbookCallback;
+QString DocumentTemplate;
+QString CloseFirstName;
+bool CloseAfterJob = false;
+int WordWindowState = 0;
+int ExcelWindowState = -4143;
+bool OOPrimary = false;
+
+namespace {
+
+const char* const FormatError =
+    "Файл имеет неправильный формат или не существует. Возможно не хватает прав на папке программы.";
+
+void setInfo(const QString& Text)
+{
+    if (FormWait)
+        FormWait->SetInfo(Text);
+}
+
+// A named file must exist before any office is started. Last: where the job keeps its failure text.
+bool jobFileMissing(QString& Last, TMessages& Msgs)
+{
+    if (JobFile.isEmpty() || FileExistsQuiet(JobFile))
+        return false;
+    Last = QStringLiteral("not FileExists(") + JobFile + QLatin1Char(')');
+    Msgs.Error = QStringLiteral("Файл не найден.");
+    Msgs.Details = Last;
+    return true;
+}
+
+// Connects Office; on failure the job's texts name the missing program.
+bool connectOffice(TOpenOffice& Office, const char* Info, const char* Failure, const char* Missing,
+                   QString& Last, TMessages& Msgs)
+{
+    Last.clear();
+    setInfo(QString::fromUtf8(Info));
+    Office.Connect(true);
+    if (Office.IsConnected())
+        return true;
+    Last = QString::fromUtf8(Failure);
+    Msgs.Error = QString::fromUtf8(Missing);
+    Msgs.Details = Last;
+    return false;
+}
+
+// Word files become new documents made from them.
+unsigned char templateFlags(const QString& Template)
+{
+    static const QStringList wordKinds = {QStringLiteral("dot"), QStringLiteral("dotx"),
+                                          QStringLiteral("doc"), QStringLiteral("docx")};
+    return wordKinds.contains(QFileInfo(Template).suffix().toLower()) ? ofAsTemplate : 0;
+}
+
+// Clears the optional settings when a job that reached the office ends, however it ends.
+class OptionalSettingsReset {
+public:
+    explicit OptionalSettingsReset(bool Template) : Template_(Template) {}
+    ~OptionalSettingsReset()
+    {
+        if (Template_)
+            DocumentTemplate.clear();
+        CloseFirstName.clear();
+        CloseAfterJob = false;
+    }
+    OptionalSettingsReset(const OptionalSettingsReset&) = delete;
+    OptionalSettingsReset& operator=(const OptionalSettingsReset&) = delete;
+
+private:
+    bool Template_;
+};
+
+// Step 6 of the document job: the file, or a new document (after closing CloseFirstName), shown.
+void openWriterDocument(TOOWriter& Writer)
+{
+    if (!JobFile.isEmpty()) {
+        Writer.OpenDocument(JobFile);
+    } else {
+        if (!CloseFirstName.isEmpty() && Writer.FindDocument(CloseFirstName)) {
+            Writer.CloseDocument();
+            if (!Writer.IsConnected())
+                Writer.Connect(true);
+        }
+        Writer.OpenDocument(DocumentTemplate, templateFlags(DocumentTemplate));
+    }
+    Writer.SetVisible(true);
+}
+
+void setFailure(const QString& Last, TMessages& Msgs)
+{
+    Msgs.Error = QString::fromUtf8(FormatError);
+    Msgs.Details = Last;
+}
+
+} // namespace
+
+void StartDocumentJob(const QString& FileName, TDocumentJobProc Callback, const QString& DoneText)
+{
+    TFormWait& wait = CreateFormWait();
+    wait.Prepare(wjDocument, true, DoneText);
+    JobFile = FileName;
+    DocumentCallback = std::move(Callback);
+    wait.RunInline = true;
+    WordWindowState = 0;
+    wait.exec();
+}
+
+void StartWorkbookJob(const QString& FileName, TWorkbookJobProc Callback, const QString& DoneText)
+{
+    TFormWait& wait = CreateFormWait();
+    wait.Prepare(wjWorkbook, true, DoneText);
+    JobFile = FileName;
+    WorkbookCallback = std::move(Callback);
+    ExcelWindowState = -4143;
+    wait.exec();
+}
+
+void RunDocumentJob(TMessages& Msgs)
+{
+    LastMessage.clear();
+    if (jobFileMissing(LastMessage, Msgs))
+        return;
+    // Word is never there: the office suite serves every document.
+    TOOWriter writer;
+    if (!connectOffice(writer, "Запуск OO Writer...", "Cant connect to TOOWriter.",
+                       "Microsoft Word или OpenOffice не установлен.", LastMessage, Msgs))
+        return;
+    OptionalSettingsReset reset(true);
+    try {
+        openWriterDocument(writer);
+    } catch (...) {
+        LastMessage = platform::office::CurrentExceptionText();
+    }
+    if (!LastMessage.isEmpty()) {
+        setFailure(LastMessage, Msgs);
+        return;
+    }
+    if (DocumentCallback)
+        DocumentCallback(writer, Msgs);
+    if (CloseAfterJob)
+        writer.CloseDocument();
+}
+
+void RunWorkbookJob(TMessages& Msgs)
+{
+    // On the worker thread the failure text stays with the job: LastMessage belongs to the main
+    // thread, which keeps running meanwhile.
+    QString last;
+    if (jobFileMissing(last, Msgs))
+        return;
+    TOOCalc calc;
+    if (!connectOffice(calc, "Запуск OO Calc...", "Cant connect to TOOCalc.",
+                       "Microsoft Excel или OpenOffice не установлен.", last, Msgs))
+        return;
+    OptionalSettingsReset reset(false);
+    try {
+        calc.OpenDocument(JobFile);
+        calc.SetVisible(true);
+    } catch (...) {
+        last = platform::office::CurrentExceptionText();
+    }
+    if (!last.isEmpty()) {
+        setFailure(last, Msgs);
+        return;
+    }
+    if (WorkbookCallback)
+        WorkbookCallback(&calc, Msgs);
+    // The texts the callback set reach the spreadsheet now, so that a failure is reported.
+    calc.Flush();
+}
+
+void RunOpenFileJob(TMessages& Msgs)
+{
+    if (WorkbookCallback)
+        WorkbookCallback(nullptr, Msgs);
+    // The desktop's program is started, and a failure shown, from the main thread.
+    const QString file = JobFile;
+    const auto open = [file] {
+        LastMessage.clear();
+        ShellOpenFile(nullptr, file);
+    };
+    if (QThread::currentThread() == qApp->thread())
+        open();
+    else
+        QMetaObject::invokeMethod(qApp, open, Qt::BlockingQueuedConnection);
+}
+
+void LoadOfficeSettings(const QString& IniFile)
+{
+    platform::office::OfficeSettings settings = platform::office::CurrentOfficeSettings();
+    const QString section = QStringLiteral("INTERFACE");
+    const QString program = IniReadString(IniFile, section, QStringLiteral("OfficeProgram"), {}).trimmed();
+    if (!program.isEmpty())
+        settings.Program = program;
+    bool headless = false;
+    if (TryTextToBool(IniReadString(IniFile, section, QStringLiteral("OfficeHeadless"), {}), headless))
+        settings.Headless = headless;
+    platform::office::SetOfficeSettings(settings);
+}
