@@ -12,6 +12,8 @@
 #include "core/gui/OfficeJobs.h"
 #include "app/mainwindow/StartupGuards.h"
 #include "core/gui/TFormDialog.h"
+#include "core/gui/TFormDlgMapProj.h"
+#include "core/gui/UserColors.h"
 #include "engine/support/NativeFileName.h"
 #include "platform/SingleInstance.h"
 
@@ -111,7 +113,7 @@ bool ProgramMain::Start(const QString& ProgramFile, const QStringList& Arguments
         splash->SetStatus(Text);
     };
     status(QStringLiteral("Подключение к MapX..."));
-    InitMapEngine();
+    StartMapEngine();
     status(QStringLiteral("Загрузка форм..."));
     LoadOfficeSettings(GlobalVar.Settings.IniFile);
     TFormMainMap::InstallFactory();
@@ -132,6 +134,19 @@ bool ProgramMain::Start(const QString& ProgramFile, const QStringList& Arguments
     return FormMain != nullptr;
 }
 
+void ProgramMain::StartMapEngine()
+{
+    InitMapEngine();
+    // Every colour dialog of the run offers the custom colours saved last.
+    LoadUserColors();
+}
+
+void ProgramMain::EndMapEngine()
+{
+    FreeFormDlgMapProj();
+    DoneMapEngine();
+}
+
 TFormMain* ProgramMain::MainWindow() const
 {
     return FormMain;
@@ -146,7 +161,7 @@ void ProgramMain::Finish()
     delete FormMain;
     FormMain = nullptr;
     DestroyFormWait();
-    DoneMapEngine();
+    EndMapEngine();
     // Only a normal end removes this run's cache; after a crash it stays for inspection.
     DeleteFolderTree(GlobalVar.Settings.CacheDir);
 }

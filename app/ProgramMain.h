@@ -52,6 +52,12 @@ public:
     static void AddStartRoutine(void (*Routine)());
     static void RunStartRoutines();
 
+    // The map engine of the run with what the program's dialogs keep beside it: the engine
+    // started (InitMapEngine), then the custom colours every colour dialog offers; at the end the
+    // projection dialog freed before the engine stops.
+    static void StartMapEngine();
+    static void EndMapEngine();
+
 private:
     QStringList SplashTexts_;
     bool Started_ = false;

@@ -261,7 +261,12 @@ void TFormMainMap::ScrollByBar(QScrollBar* HorBar, QScrollBar* VerBar, int Code,
     FScrolling = Code != ScrollEnd;
     if (Code != ScrollEnd)
         SavePreviousView();
-    ScrollMapByScrollBar(Map(), HorBar, VerBar, Code, ScrollPos);
+    TScrollBarState horz, vert;
+    if (HorBar)
+        horz = {HorBar->value(), HorBar->maximum()};
+    if (VerBar)
+        vert = {VerBar->value(), VerBar->maximum()};
+    ScrollMapByScrollBar(Map(), HorBar ? &horz : nullptr, VerBar ? &vert : nullptr, Code, ScrollPos);
 }
 
 bool TFormMainMap::ScrollByKey(int Key)

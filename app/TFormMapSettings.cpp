@@ -5,6 +5,7 @@
 #include "core/settings/MapGlobal.h"
 #include "core/base/Messages.h"
 #include "core/gui/TFormDlgMapProj.h"
+#include "core/gui/UnitCombos.h"
 #include "engine/Map.h"
 #include "engine/view/EngineDialog.h"
 

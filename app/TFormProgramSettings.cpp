@@ -8,6 +8,7 @@
 #include "core/base/Strings.h"
 #include "core/gui/TFormDlgMapProj.h"
 #include "core/gui/TFormSymbolPick.h"
+#include "core/gui/UnitCombos.h"
 #include "engine/view/EngineDialog.h"
 #include "engine/view/StyleDialogs.h"
 #include "engine/view/StyleSamples.h"

@@ -11,6 +11,7 @@
 #include "core/base/Strings.h"
 #include "core/gui/TFormDialog.h"
 #include "core/layers/WorkLayers.h"
+#include "core/gui/UnitCombos.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"

@@ -14,6 +14,7 @@
 #include "core/geometry/MathOp.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/gui/UnitCombos.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"

@@ -2,7 +2,9 @@
 
 #include "platform/BalloonWidget.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCursor>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -160,6 +162,64 @@ QString DisplayText(const QString& Text)
     out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return out;
+}
+
+namespace {
+
+QPoint ControlPoint(QWidget* Control, Qt::Alignment Align)
+{
+    const QRect r = Control->rect();
+    int x = r.left();
+    if (Align & Qt::AlignHCenter)
+        x = r.left() + r.width() / 2;
+    int y = r.top();
+    if (Align & Qt::AlignBottom)
+        y = r.bottom() + 1;
+    else if (Align & Qt::AlignVCenter)
+        y = r.top() + r.height() / 2;
+    return Control->mapToGlobal(QPoint(x, y));
+}
+
+// The bottom-left corner of a grid's current cell, when Control is a grid with one.
+bool GridCellPoint(QWidget* Control, QPoint& Point)
+{
+    auto* view = qobject_cast<QAbstractItemView*>(Control);
+    if (!view || !view->currentIndex().isValid())
+        return false;
+    const QRect cell = view->visualRect(view->currentIndex());
+    if (!cell.isValid())
+        return false;
+    Point = view->viewport()->mapToGlobal(QPoint(cell.left(), cell.bottom() + 1));
+    return true;
+}
+
+} // namespace
+
+QPoint BalloonAnchor(QWidget* Control, int Kind)
+{
+    QPoint anchor = QCursor::pos();
+    if (!Control)
+        return anchor;
+    switch (Kind) {
+    case 1:
+        return ControlPoint(Control, Qt::AlignLeft | Qt::AlignTop);
+    case 2:
+        if (!GridCellPoint(Control, anchor))
+            anchor = ControlPoint(Control, Qt::AlignLeft | Qt::AlignBottom);
+        return anchor;
+    case 3:
+        return ControlPoint(Control, Qt::AlignHCenter | Qt::AlignVCenter);
+    case 4:
+        return ControlPoint(Control, Qt::AlignHCenter | Qt::AlignTop);
+    default:
+        return anchor;
+    }
+}
+
+void Beep()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QApplication::beep();
 }
 
 } // namespace platform

@@ -81,4 +81,12 @@ private:
 // Box texts join lines with a single carriage return; the screen needs line feeds.
 QString DisplayText(const QString& Text);
 
+// The screen point a balloon of the program's kinds 1-4 points at on Control: 1 its top-left
+// corner, 2 the bottom-left corner of a grid's current cell (else of the control), 3 its centre,
+// 4 the middle of its top edge; the mouse cursor for other kinds and without a control.
+QPoint BalloonAnchor(QWidget* Control, int Kind);
+
+// The desktop's warning sound, when the program runs with windows.
+void Beep();
+
 } // namespace platform

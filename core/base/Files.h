@@ -13,7 +13,7 @@ extern bool AbortSearch;
 
 // ---- Tests and names ----
 // Names are taken as the file system holds them, bytes that are not UTF-8 too
-// (platform/NativeFileName.h).
+// (engine/support/NativeFileName.h).
 
 bool DirectoryExistsQuiet(const QString& Dir);
 // True for an existing file (a folder is not a file).
@@ -35,12 +35,12 @@ QByteArray HexToBytes(const QString& Hex);
 QString HexConvert(const QString& S, bool ToHex);
 // A name beginning with "*": the rest is the hexadecimal form of the path's bytes; others unchanged.
 // Bytes that are not UTF-8 name the file of those very bytes when there is one (see
-// platform/NativeFileName.h), else they are read as Windows-1251 (names stored on Windows).
+// engine/support/NativeFileName.h), else they are read as Windows-1251 (names stored on Windows).
 QString DecodeFileName(const QString& S);
 // The stored form of a path: "*" + its bytes (as the file system holds them) in hexadecimal.
 QString EncodeFileName(const QString& Path);
 // A text naming files, for the eyes: bytes of names that are not UTF-8 (see
-// platform/NativeFileName.h) read as Windows-1251, the code page such names come from.
+// engine/support/NativeFileName.h) read as Windows-1251, the code page such names come from.
 QString ReadableFileName(const QString& Text);
 
 // The decoded name without its extension (the last "." of the file name); folders stay as they are.

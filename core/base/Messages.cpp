@@ -6,10 +6,6 @@
 #include "platform/MessageService.h"
 #include "platform/Shell.h"
 
-#include <QAbstractItemView>
-#include <QApplication>
-#include <QCursor>
-#include <QWidget>
 
 QString LastMessage;
 bool SilentMode = false;
@@ -103,8 +99,7 @@ int AskConfirmation(const QString& Text, TMsgDlgButtons Buttons)
     for (const ButtonPair& p : ButtonPairs)
         if (Buttons & p.Button)
             buttons |= p.Qt;
-    if (QApplication::instance() && qobject_cast<QApplication*>(QApplication::instance()))
-        QApplication::beep();
+    platform::Beep();
     platform::QuestionRequest request;
     request.Caption = QStringLiteral("Подтверждение");
     request.Text = ReadableFileName(Text);
@@ -117,37 +112,6 @@ int AskConfirmation(const QString& Text, TMsgDlgButtons Buttons)
     // Closed without a button: the dialog's cancel.
     return mrCancel;
 }
-
-namespace {
-
-QPoint ControlPoint(QWidget* Control, Qt::Alignment Align)
-{
-    const QRect r = Control->rect();
-    int x = r.left();
-    if (Align & Qt::AlignHCenter)
-        x = r.left() + r.width() / 2;
-    int y = r.top();
-    if (Align & Qt::AlignBottom)
-        y = r.bottom() + 1;
-    else if (Align & Qt::AlignVCenter)
-        y = r.top() + r.height() / 2;
-    return Control->mapToGlobal(QPoint(x, y));
-}
-
-// The bottom-left corner of a grid's current cell, when Control is a grid with one.
-bool GridCellPoint(QWidget* Control, QPoint& Point)
-{
-    auto* view = qobject_cast<QAbstractItemView*>(Control);
-    if (!view || !view->currentIndex().isValid())
-        return false;
-    const QRect cell = view->visualRect(view->currentIndex());
-    if (!cell.isValid())
-        return false;
-    Point = view->viewport()->mapToGlobal(QPoint(cell.left(), cell.bottom() + 1));
-    return true;
-}
-
-} // namespace
 
 void ShowBalloonHint(const QString& Title, const QString& Text, unsigned char Kind, QWidget* Control)
 {
@@ -169,26 +133,7 @@ void ShowBalloonHint(const QString& Title, const QString& Text, unsigned char Ki
         Kind == 0 || Kind == 4 ? platform::BalloonArrow::TopRight : platform::BalloonArrow::BottomRight;
     request.DurationSeconds = Kind == 0 ? 1 : 2;
     // Kinds 1 and 4 need a control; without one they point at the mouse cursor instead of failing.
-    request.Anchor = QCursor::pos();
-    if (Control) {
-        switch (Kind) {
-        case 1:
-            request.Anchor = ControlPoint(Control, Qt::AlignLeft | Qt::AlignTop);
-            break;
-        case 2:
-            if (!GridCellPoint(Control, request.Anchor))
-                request.Anchor = ControlPoint(Control, Qt::AlignLeft | Qt::AlignBottom);
-            break;
-        case 3:
-            request.Anchor = ControlPoint(Control, Qt::AlignHCenter | Qt::AlignVCenter);
-            break;
-        case 4:
-            request.Anchor = ControlPoint(Control, Qt::AlignHCenter | Qt::AlignTop);
-            break;
-        default:
-            break;
-        }
-    }
+    request.Anchor = platform::BalloonAnchor(Control, Kind);
     service.ShowBalloon(request);
 }
 

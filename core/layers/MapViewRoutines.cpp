@@ -5,7 +5,6 @@
 #include "engine/MapEngineError.h"
 #include "engine/geometry/Rectangle.h"
 
-#include <QScrollBar>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -32,7 +31,7 @@ std::optional<engine::Rectangle> LayersBounds(const engine::Map& Map)
     }
 }
 
-void ScrollOneBar(engine::Map& Map, QScrollBar* Bar, bool Horizontal, int Code, int& LastPos)
+void ScrollOneBar(engine::Map& Map, const TScrollBarState* Bar, bool Horizontal, int Code, int& LastPos)
 {
     const int line = LineStep(Map);
     const int page = PageStep(Map);
@@ -57,7 +56,7 @@ void ScrollOneBar(engine::Map& Map, QScrollBar* Bar, bool Horizontal, int Code, 
         pan(page);
         break;
     case 5:
-        pan(Bar->value() > LastPos ? -half : half);
+        pan(Bar->Value > LastPos ? -half : half);
         break;
     case 6:
         if (const auto b = LayersBounds(Map)) {
@@ -76,7 +75,7 @@ void ScrollOneBar(engine::Map& Map, QScrollBar* Bar, bool Horizontal, int Code, 
         }
         break;
     case 8:
-        LastPos = Bar->maximum() / 2;
+        LastPos = Bar->Maximum / 2;
         break;
     default:
         break;
@@ -122,7 +121,8 @@ void CenterMapOnRect(engine::Map& Map, const engine::Rectangle& Rect)
     Map.ZoomTo(Map.Zoom(), (Rect.XMin + Rect.XMax) / 2.0, (Rect.YMin + Rect.YMax) / 2.0);
 }
 
-void ScrollMapByScrollBar(engine::Map& Map, QScrollBar* HorzBar, QScrollBar* VertBar, int Code, int& LastPos)
+void ScrollMapByScrollBar(engine::Map& Map, const TScrollBarState* HorzBar, const TScrollBarState* VertBar,
+                          int Code, int& LastPos)
 {
     if (HorzBar)
         ScrollOneBar(Map, HorzBar, true, Code, LastPos);

@@ -7,14 +7,11 @@
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "core/settings/StyleText.h"
-#include "core/gui/TFormDlgMapProj.h"
-#include "core/gui/UserColors.h"
 #include "engine/MapEngineError.h"
 #include "engine/coords/Units.h"
 #include "engine/support/Cp1251.h"
 #include "engine/support/FileNoCase.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -196,30 +193,6 @@ QString AreaUnitLongName(int Code)
 {
     const mxUnitRec* r = findUnit(AreaUnits, Code);
     return r ? r->LongName : QString();
-}
-
-void FillUnitCombo(int Kind, QComboBox* Combo, int Code)
-{
-    if (!Combo)
-        return;
-    const QList<mxUnitRec>& rows = Kind == 2 ? AreaUnits : DistanceUnits;
-    Combo->clear();
-    int selected = -1;
-    for (const mxUnitRec& r : rows) {
-        if (selected < 0 && r.Code == Code)
-            selected = Combo->count();
-        Combo->addItem(r.LongName);
-    }
-    Combo->setCurrentIndex(selected);
-}
-
-int ChosenUnitCode(int Kind, const QComboBox* Combo, int Current)
-{
-    if (!Combo)
-        return Current;
-    const QList<mxUnitRec>& rows = Kind == 2 ? AreaUnits : DistanceUnits;
-    const int row = Combo->currentIndex();
-    return row >= 0 && row < rows.size() ? rows.at(row).Code : Current;
 }
 
 double MapDistance(engine::Map& Map, int Unit, double X1, double Y1, double X2, double Y2)
@@ -874,8 +847,6 @@ void InitMapEngine()
     LoadMapSettings();
 
     LoadPalette();
-    // Every colour dialog of the run offers the custom colours saved last.
-    LoadUserColors();
 
     // Each step on its own: one value the engine refuses must not stop the start.
     const auto attempt = [](const std::function<void()>& step) {
@@ -897,7 +868,6 @@ void InitMapEngine()
 
 void DoneMapEngine()
 {
-    FreeFormDlgMapProj();
     try {
         delete WorkMap.data();
     } catch (...) {

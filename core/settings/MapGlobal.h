@@ -16,7 +16,6 @@
 
 #include <optional>
 
-class QComboBox;
 
 // ---- Engine state ----
 
@@ -64,11 +63,6 @@ QString AreaUnitShortName(int Code);
 QString AreaUnitLongName(int Code);
 
 // Distances are converted by engine::ConvertDistance (engine/coords/Units.h), from the same table.
-// Clears the combo and fills it with the long names of DistanceUnits (Kind 0 or 1) or AreaUnits
-// (Kind 2), then selects the row with Code (none when absent).
-void FillUnitCombo(int Kind, QComboBox* Combo, int Code);
-// The code of the row chosen in a combo FillUnitCombo filled with Kind; Current when no row is chosen.
-int ChosenUnitCode(int Kind, const QComboBox* Combo, int Current);
 // The map's distance between two points of its numeric system in Unit: the map's MapUnit is Unit for
 // the call and is restored afterwards, also when the call throws.
 double MapDistance(engine::Map& Map, int Unit, double X1, double Y1, double X2, double Y2);
@@ -409,11 +403,11 @@ extern TPolygonCheckSettings PolygonCheckSettings;
 
 // Creates the work map, sets every start value, builds the unit tables, loads the projection list
 // (a missing MAPINFOW.PRJ is reported and not fatal), loads the settings twice (before and after the
-// start values that depend on the user's default style), reads palette.dat and the custom colours of
-// usercolors.dat and configures the work map. Called once at start, after GlobalVar is filled; a second call
-// starts over.
+// start values that depend on the user's default style), reads palette.dat and configures the work
+// map. Called once at start, after GlobalVar is filled (by ProgramMain::StartMapEngine, which then
+// loads the custom colours of the colour dialogs); a second call starts over.
 void InitMapEngine();
-// Frees the work map (errors swallowed) and the projection picker.
+// Frees the work map (errors swallowed).
 void DoneMapEngine();
 
 // Start values of section DEFAULTS (the bounds, DefaultProjection, and ObjStyle, SelStyle and

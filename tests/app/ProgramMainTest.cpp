@@ -3,9 +3,12 @@
 #include "common/TestSupport.h"
 #include "core/base/GlobalVar.h"
 #include "core/gui/TFormDialog.h"
+#include "core/gui/UserColors.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/support/NativeFileName.h"
 #include "platform/RecordingMessageService.h"
 
+#include <QColorDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -114,4 +117,28 @@ TEST(ProgramMain, CommandLinePathsAreTakenInTheFolderTheProgramStartedFrom)
     EXPECT_EQ(ProgramMain::FilesToHandOver(
                   {"-noexec", scratch.file("a.tab"), scratch.file("missing.tab"), scratch.path()}),
               (QStringList{scratch.file("a.tab"), scratch.file("missing.tab"), scratch.path()}));
+}
+
+TEST(ProgramMain, TheSavedCustomColoursAreOfferedFromTheStart)
+{
+    testsupport::ScratchDir scratch;
+    platform::RecordingMessageService messages;
+    struct Restore {
+        TGlobalVar Saved = GlobalVar;
+        TUserColors Colours = CurrentUserColors();
+        ~Restore()
+        {
+            ProgramMain::EndMapEngine();
+            SetCurrentUserColors(Colours);
+            GlobalVar = Saved;
+        }
+    } restore;
+    GlobalVar.Settings.AppDir = scratch.path();
+    GlobalVar.Settings.IniFile = scratch.file("veldmark.ini");
+    SetCurrentUserColors(DefaultUserColors());
+    ASSERT_TRUE(testsupport::writeBytes(scratch.file("usercolors.dat"), "ColorA=0000FF\r\nColorP=00FF00\r\n"));
+    ProgramMain::StartMapEngine();
+    EXPECT_EQ(QColorDialog::customColor(0), QColor(255, 0, 0));
+    EXPECT_EQ(QColorDialog::customColor(15), QColor(0, 255, 0));
+    EXPECT_EQ(QColorDialog::customColor(1), QColor(255, 255, 255));
 }

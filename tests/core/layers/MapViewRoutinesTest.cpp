@@ -3,7 +3,6 @@
 
 #include "common/TestSupport.h"
 
-#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,14 +78,12 @@ TEST(MapViewRoutines, ScrollBars)
 {
     View v;
     const double px = v.pixel(); // 2 map units per pixel: 1000 across 500 pixels
-    QScrollBar horz(Qt::Horizontal), vert(Qt::Vertical);
-    horz.setRange(0, 100);
-    vert.setRange(0, 100);
+    TScrollBarState horz{0, 100}, vert{0, 100};
     int last = 0;
     const struct {
         int code;
-        QScrollBar* h;
-        QScrollBar* vb;
+        const TScrollBarState* h;
+        const TScrollBarState* vb;
         double dx, dy; // expected centre move in pixels
     } rows[] = {
         {0, &horz, nullptr, -20, 0}, {1, &horz, nullptr, 20, 0},   {2, &horz, nullptr, -250, 0},
@@ -102,11 +99,11 @@ TEST(MapViewRoutines, ScrollBars)
     }
     ScrollMapByScrollBar(v.map, &horz, nullptr, 8, last);
     EXPECT_EQ(last, 50);
-    horz.setValue(70);
+    horz.Value = 70;
     double x = v.map.CenterX();
     ScrollMapByScrollBar(v.map, &horz, nullptr, 5, last); // thumb right of the last position
     EXPECT_NEAR(v.map.CenterX() - x, -125 * px, 1e-6);
-    horz.setValue(10);
+    horz.Value = 10;
     x = v.map.CenterX();
     ScrollMapByScrollBar(v.map, &horz, nullptr, 5, last);
     EXPECT_NEAR(v.map.CenterX() - x, 125 * px, 1e-6);

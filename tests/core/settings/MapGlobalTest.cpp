@@ -4,6 +4,7 @@
 #include "core/base/Messages.h"
 #include "core/settings/StyleText.h"
 #include "core/gui/UserColors.h"
+#include "core/gui/UnitCombos.h"
 #include "engine/MapEngineError.h"
 #include "engine/support/Cp1251.h"
 #include "platform/RecordingMessageService.h"
@@ -591,20 +592,6 @@ TEST_F(MapGlobalTest, PaletteKeepsTheWholeNumbersAfterTheFirstBlank)
     QFile::remove(dir_.file("PALETTE.DAT"));
     LoadPalette();
     EXPECT_TRUE(PaletteColours.isEmpty());
-}
-
-TEST_F(MapGlobalTest, TheSavedCustomColoursAreOfferedFromTheStart)
-{
-    struct Restore {
-        TUserColors Colours = CurrentUserColors();
-        ~Restore() { SetCurrentUserColors(Colours); }
-    } restore;
-    SetCurrentUserColors(DefaultUserColors());
-    ASSERT_TRUE(testsupport::writeBytes(dir_.file("usercolors.dat"), "ColorA=0000FF\r\nColorP=00FF00\r\n"));
-    InitMapEngine();
-    EXPECT_EQ(QColorDialog::customColor(0), QColor(255, 0, 0));
-    EXPECT_EQ(QColorDialog::customColor(15), QColor(0, 255, 0));
-    EXPECT_EQ(QColorDialog::customColor(1), QColor(255, 255, 255));
 }
 
 TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
