@@ -1,5 +1,5 @@
 // Program entry of Veldmark.
-#include "app/ProgramMain.h"
+#include "app/mainwindow/ProgramMain.h"
 
 #include "engine/support/NativeFileName.h"
 

@@ -13,7 +13,7 @@
 #include "BenchCatalogue.h"
 #include "BenchParcels.h"
 #include "BenchProgram.h"
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueCreation.h"
 #include "cadastre/CatalogueRowKeeper.h"
 #include "cadastre/PlotUpdate.h"

@@ -8,7 +8,7 @@
 // intersection count follows both.
 #include "BenchParcels.h"
 #include "BenchProgram.h"
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/GlobalVar.h"
 #include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"

@@ -2,7 +2,7 @@
 // surface's samples (averaged down to 512 x 512, no drawing) against reading its whole band at
 // full resolution with one RasterIO call. Each figure is the best of three runs, taken in turn.
 #include "BenchParcels.h"
-#include "app/GridSurfaceLoader.h"
+#include "app/surface3d/GridSurfaceLoader.h"
 
 #include <QTemporaryDir>
 

@@ -5,7 +5,7 @@
 // its peer; every run that writes points writes them into its own fresh empty table.
 #include "BenchParcels.h"
 #include "BenchProgram.h"
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/geometry/FeatureGeometry.h"
 #include "core/base/GlobalVar.h"
 #include "core/settings/MapGlobal.h"

@@ -8,7 +8,7 @@
 // a peer's table) made for it before its clock starts.
 #include "BenchParcels.h"
 #include "BenchProgram.h"
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueCreation.h"
 #include "cadastre/CatalogueSchema.h"
 #include "cadastre/PointNumbering.h"

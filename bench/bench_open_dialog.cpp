@@ -2,7 +2,7 @@
 // sorted by name with the list view laid out and painted, against QDir::entryInfoList of the same
 // folder with the same filter, sorted by name. Each figure is the best of three runs, taken in turn.
 #include "BenchParcels.h"
-#include "app/TFormOpenDialog.h"
+#include "app/open/TFormOpenDialog.h"
 
 #include <QApplication>
 #include <QDir>

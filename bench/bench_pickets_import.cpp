@@ -5,7 +5,7 @@
 // before its clock starts.
 #include "BenchParcels.h"
 #include "BenchProgram.h"
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "construction/InstallConstruction.h"
 #include "construction/MapOperation.h"
 #include "core/base/GlobalVar.h"

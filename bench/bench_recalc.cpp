@@ -4,7 +4,7 @@
 // with its peer; every run shifts its own fresh copy of the table, opened before its clock starts.
 #include "BenchParcels.h"
 #include "BenchProgram.h"
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "construction/InstallConstruction.h"
 #include "construction/MapOperation.h"
 #include "core/base/GlobalVar.h"

@@ -3,7 +3,7 @@
 // values, against a plain GDAL loop reading the same rows over its own connection. The figure is the
 // best of three runs of each, taken in turn.
 #include "BenchParcels.h"
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/layers/MapXLayer.h"
 #include "core/remote/RemoteConnections.h"
 #include "core/remote/RemoteNames.h"

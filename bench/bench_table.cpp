@@ -3,7 +3,7 @@
 // for a value held only by the last record against a plain GDAL loop comparing the same field.
 // Each figure is the best of three runs of each, taken in turn.
 #include "BenchParcels.h"
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/layers/MapXLayer.h"
 #include "documents/TableSearchSettings.h"
 #include "documents/TFormFindText.h"

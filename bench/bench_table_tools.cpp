@@ -8,9 +8,9 @@
 // of the peer (the same peer figure as its command's line).
 #include "BenchParcels.h"
 #include "BenchProgram.h"
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
-#include "app/TFormProposeOpen.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/dialogs/TFormProposeOpen.h"
 #include "core/base/GlobalVar.h"
 #include "core/settings/MapGlobal.h"
 #include "core/base/Messages.h"

@@ -1,6 +1,6 @@
 #include "cadastre/AdjoinerLabels.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/LabelStates.h"
 #include "core/geometry/CoordRounding.h"

@@ -1,8 +1,8 @@
 #include "cadastre/BoundaryMarkers.h"
 
-#include "app/FileOpener.h"
-#include "app/TFormMainMap.h"
-#include "app/TFormOpenDir.h"
+#include "app/mainwindow/FileOpener.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/open/TFormOpenDir.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueSchema.h"
 #include "cadastre/TFormNumMezhevi.h"

@@ -1,7 +1,7 @@
 #include "cadastre/CadastreHooks.h"
 
-#include "app/MainWindowHooks.h"
-#include "app/ObjectProcessHooks.h"
+#include "app/mainwindow/MainWindowHooks.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "cadastre/BoundaryMarkers.h"
 #include "cadastre/CatalogueCreation.h"
 #include "cadastre/CatalogueEntry.h"

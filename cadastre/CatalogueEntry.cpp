@@ -1,8 +1,8 @@
 #include "cadastre/CatalogueEntry.h"
 
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
-#include "app/WindowMessages.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/commands/WindowMessages.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueSchema.h"
 #include "cadastre/ObjectCounter.h"

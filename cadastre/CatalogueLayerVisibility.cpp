@@ -1,6 +1,6 @@
 #include "cadastre/CatalogueLayerVisibility.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Messages.h"
 #include "engine/Layer.h"
 

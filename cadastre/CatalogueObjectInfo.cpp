@@ -1,6 +1,6 @@
 #include "cadastre/CatalogueObjectInfo.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/TFormCadEditDilanka.h"
 #include "cadastre/TFormCadEditDilankaUmovna.h"

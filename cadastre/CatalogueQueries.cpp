@@ -1,6 +1,6 @@
 #include "cadastre/CatalogueQueries.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueSchema.h"
 #include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"

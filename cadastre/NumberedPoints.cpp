@@ -1,6 +1,6 @@
 #include "cadastre/NumberedPoints.h"
 
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "cadastre/CatalogueSchema.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/settings/MapGlobal.h"

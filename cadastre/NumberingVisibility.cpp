@@ -1,6 +1,6 @@
 #include "cadastre/NumberingVisibility.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueSchema.h"
 #include "cadastre/LabelStates.h"

@@ -1,7 +1,7 @@
 #include "cadastre/ObjectCounter.h"
 
-#include "app/TFormMainMap.h"
-#include "app/WindowMessages.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/commands/WindowMessages.h"
 #include "core/base/Files.h"
 #include "core/layers/LayerLookup.h"
 #include "core/settings/MapGlobal.h"

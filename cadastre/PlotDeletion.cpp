@@ -1,7 +1,7 @@
 #include "cadastre/PlotDeletion.h"
 
-#include "app/TFormMainMap.h"
-#include "app/WindowMessages.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/commands/WindowMessages.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueRowKeeper.h"
 #include "cadastre/CatalogueSchema.h"

@@ -1,7 +1,7 @@
 #include "cadastre/PlotUpdate.h"
 
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueRowKeeper.h"
 #include "cadastre/PlotUpdateCascade.h"
 #include "cadastre/TFormCadEditBase.h"

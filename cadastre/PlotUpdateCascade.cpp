@@ -1,7 +1,7 @@
 #include "cadastre/PlotUpdateCascade.h"
 
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueMeasures.h"
 #include "cadastre/CatalogueRowKeeper.h"
 #include "core/geometry/CoordRounding.h"

@@ -1,7 +1,7 @@
 #include "cadastre/PointNumbering.h"
 
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueSchema.h"
 #include "cadastre/NumberedPoints.h"

@@ -1,7 +1,7 @@
 #include "cadastre/RestrictionTables.h"
 
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CadastreToolDialogs.h"
 #include "cadastre/CatalogueCreation.h"
 #include "core/base/Files.h"

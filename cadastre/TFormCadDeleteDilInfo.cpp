@@ -1,6 +1,6 @@
 #include "cadastre/TFormCadDeleteDilInfo.h"
 
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "core/base/Messages.h"
 #include "engine/view/EngineDialog.h"
 

@@ -1,6 +1,6 @@
 #include "cadastre/TFormCadEditBase.h"
 
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "cadastre/CatalogueMeasures.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/TFormDlgEditCode.h"

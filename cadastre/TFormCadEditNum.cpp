@@ -1,6 +1,6 @@
 #include "cadastre/TFormCadEditNum.h"
 
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "cadastre/NumberedPoints.h"
 #include "core/layers/LayerAccess.h"
 #include "core/base/Messages.h"

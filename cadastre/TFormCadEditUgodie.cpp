@@ -1,6 +1,6 @@
 #include "cadastre/TFormCadEditUgodie.h"
 
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/LandUseCode1051.h"
 #include "cadastre/Codebooks.h"

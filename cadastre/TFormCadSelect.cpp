@@ -1,6 +1,6 @@
 #include "cadastre/TFormCadSelect.h"
 
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "cadastre/CatalogueLayerVisibility.h"
 #include "cadastre/TFormCadEditBase.h"
 #include "core/layers/MapViewRoutines.h"

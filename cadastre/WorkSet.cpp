@@ -1,7 +1,7 @@
 #include "cadastre/WorkSet.h"
 
-#include "app/TFormMainMap.h"
-#include "app/WindowMessages.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/commands/WindowMessages.h"
 #include "cadastre/AdjoinerLabels.h"
 #include "cadastre/CatalogueLayerVisibility.h"
 #include "cadastre/CatalogueQueries.h"

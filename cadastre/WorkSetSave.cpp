@@ -1,6 +1,6 @@
 #include "cadastre/WorkSetSave.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueRowKeeper.h"
 #include "cadastre/TFormCadEditBase.h"

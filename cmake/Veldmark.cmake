@@ -1,13 +1,23 @@
 # Helpers shared by the folders' build files.
 
-# veldmark_library(<folder> [EXCLUDE <sub-folders>...] [DEPS <targets>...])
-# One static library per top folder, made of every .cpp below the folder
-# (a file named main.cpp is left to the folder's executable). Sub-folders named under EXCLUDE
-# build libraries of their own.
+# veldmark_library(<name> [FOLDERS <sub-folders>...] [EXCLUDE <sub-folders>...] [DEPS <targets>...])
+# One static library vm_<name> per top folder, made of every .cpp below the folder (a file named
+# main.cpp is left to the folder's executable). Sub-folders named under EXCLUDE build libraries of
+# their own. With FOLDERS, the library is made of those sub-folders of the folder only, so that one
+# folder can hold several libraries.
 function(veldmark_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;FOLDERS" ${ARGN})
+  if(ARG_FOLDERS)
+    set(sources "")
+    foreach(sub ${ARG_FOLDERS})
+      file(GLOB_RECURSE sub_sources CONFIGURE_DEPENDS
+           ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
+      list(APPEND sources ${sub_sources})
+    endforeach()
+  else()
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  endif()
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   foreach(sub ${ARG_EXCLUDE})
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${sub}/")

@@ -1,8 +1,8 @@
 #include "construction/CoordinateCopies.h"
 #include "construction/CoordSysChangeDialog.h"
 
-#include "app/TFormMainMap.h"
-#include "app/WindowMessages.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/commands/WindowMessages.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"

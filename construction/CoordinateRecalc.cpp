@@ -1,7 +1,7 @@
 #include "construction/CoordinateRecalc.h"
 
-#include "app/TFormMainMap.h"
-#include "app/WindowMessages.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/commands/WindowMessages.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"

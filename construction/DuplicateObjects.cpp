@@ -1,6 +1,6 @@
 #include "construction/DuplicateObjects.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
 #include "core/geometry/CoordRounding.h"

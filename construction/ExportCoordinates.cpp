@@ -1,7 +1,7 @@
 #include "construction/ExportCoordinates.h"
 
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "construction/CoordinateCatalogue.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"

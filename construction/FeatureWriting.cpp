@@ -1,6 +1,6 @@
 #include "construction/FeatureWriting.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "construction/ConstructionState.h"
 #include "core/geometry/CoordRounding.h"
 #include "engine/Layer.h"

@@ -1,6 +1,6 @@
 #include "construction/LineExtensions.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "construction/ConstructionState.h"
 #include "construction/MouseConstruction.h"
 #include "construction/OperationConventions.h"

@@ -1,6 +1,6 @@
 #include "construction/LoopsToHoles.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueMeasures.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"

@@ -1,6 +1,6 @@
 #include "construction/MapOperation.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 
 #include <array>
 

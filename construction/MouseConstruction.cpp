@@ -1,8 +1,8 @@
 #include "construction/MouseConstruction.h"
 #include "construction/FeatureWriting.h"
 
-#include "app/TFormMainMap.h"
-#include "app/WindowMessages.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/commands/WindowMessages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
 #include "core/settings/MapGlobal.h"

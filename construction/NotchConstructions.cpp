@@ -1,6 +1,6 @@
 #include "construction/NotchConstructions.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationFrame.h"
 #include "construction/SurveyGeometry.h"

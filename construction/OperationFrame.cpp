@@ -1,8 +1,8 @@
 #include "construction/OperationFrame.h"
 #include "construction/InstallConstruction.h"
 
-#include "app/ObjectProcessHooks.h"
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "construction/AreaLabels.h"
 #include "construction/BorderStrip.h"
 #include "construction/BufferZones.h"

@@ -1,7 +1,7 @@
 #include "construction/PendingSteps.h"
 
-#include "app/TFormMainMap.h"
-#include "app/WindowMessages.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/commands/WindowMessages.h"
 #include "core/settings/MapGlobal.h"
 #include "core/layers/MapTools.h"
 

@@ -1,6 +1,6 @@
 #include "construction/RoundCoordinates.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "construction/CoordinateRecalc.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"

@@ -1,6 +1,6 @@
 #include "construction/SidePick.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "construction/MouseConstruction.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/settings/MapGlobal.h"

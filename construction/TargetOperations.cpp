@@ -1,6 +1,6 @@
 #include "construction/TargetOperations.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "construction/FeatureWriting.h"
 #include "construction/MapOperation.h"
 #include "construction/OperationConventions.h"

@@ -1,6 +1,6 @@
 #include "documents/ColumnUpdate.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/settings/CodeTables.h"
 #include "core/geometry/FeatureGeometry.h"
 #include "core/layers/LayerAccess.h"

@@ -1,8 +1,8 @@
 #include "documents/DocumentRoutines.h"
 
-#include "app/ObjectProcessHooks.h"
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "documents/FinishingRoutines.h"
 #include "documents/MapInfoWorkspaceReader.h"
 #include "documents/OverlapSearch.h"

@@ -1,7 +1,7 @@
 #include "documents/FinishingRoutines.h"
 
-#include "app/MainWindowHooks.h"
-#include "app/ObjectProcessHooks.h"
+#include "app/mainwindow/MainWindowHooks.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "documents/LegendBuilder.h"
 #include "documents/TFormLabelCustomize.h"
 #include "documents/TFormSelectLayer.h"

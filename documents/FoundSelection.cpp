@@ -1,6 +1,6 @@
 #include "documents/FoundSelection.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/layers/MapViewRoutines.h"
 #include "core/base/Messages.h"
 #include "engine/Features.h"

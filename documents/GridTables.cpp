@@ -2,10 +2,10 @@
 // made and opened, and the hand-over to the map window's drawing routines (MapWindowHooks).
 #include "documents/TableTools.h"
 
-#include "app/ObjectProcessHooks.h"
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
-#include "app/TFormOpenDir.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/open/TFormOpenDir.h"
 #include "core/base/Files.h"
 #include "core/layers/LayerLookup.h"
 #include "core/settings/MapGlobal.h"

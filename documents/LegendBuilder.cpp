@@ -1,6 +1,6 @@
 #include "documents/LegendBuilder.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/settings/CodeTables.h"
 #include "core/layers/LayerAccess.h"
 #include "core/layers/LayerLists.h"

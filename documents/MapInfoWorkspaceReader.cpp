@@ -1,6 +1,6 @@
 #include "documents/MapInfoWorkspaceReader.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Files.h"
 #include "core/layers/LayerLookup.h"
 #include "core/settings/MapGlobal.h"

@@ -1,8 +1,8 @@
 #include "documents/MapWindowWorkspace.h"
 
-#include "app/ObjectProcessHooks.h"
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Messages.h"
 #include "core/remote/RemoteNames.h"
 #include "documents/TFormWorkspaceLocateFile.h"

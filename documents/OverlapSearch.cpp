@@ -1,6 +1,6 @@
 #include "documents/OverlapSearch.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/geometry/FeatureGeometry.h"
 #include "core/layers/LayerAccess.h"
 #include "core/layers/LayerLists.h"

@@ -3,8 +3,8 @@
 // point table with its read-only mark, and the hand-over to the picket construction.
 #include "documents/TableTools.h"
 
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/tables/ExchangeExtents.h"
 #include "core/base/IniFiles.h"
 #include "core/settings/MapGlobal.h"

@@ -1,6 +1,6 @@
 #include "documents/RasterTransparencyCommand.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Files.h"
 #include "documents/GeoTiffTab.h"
 #include "core/layers/LayerLists.h"

@@ -1,6 +1,6 @@
 #include "documents/SourceRecordRun.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/layers/LayerAccess.h"
 #include "core/base/Messages.h"
 #include "engine/Feature.h"

@@ -1,7 +1,7 @@
 #include "documents/TFormCreatePointsViaXY.h"
 
-#include "app/DialogControls.h"
-#include "app/TFormMainMap.h"
+#include "core/gui/DialogControls.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"

@@ -1,7 +1,7 @@
 #include "documents/TFormCreateTable.h"
 
-#include "app/DialogControls.h"
-#include "app/TFormProgramSettings.h"
+#include "core/gui/DialogControls.h"
+#include "app/dialogs/TFormProgramSettings.h"
 
 #include <QListWidget>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "documents/TFormFindRec.h"
 
-#include "app/DialogControls.h"
-#include "app/TFormMainMap.h"
+#include "core/gui/DialogControls.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/gui/EditFilters.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"

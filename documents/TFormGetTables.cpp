@@ -1,6 +1,6 @@
 #include "documents/TFormGetTables.h"
 
-#include "app/DialogControls.h"
+#include "core/gui/DialogControls.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,8 +1,8 @@
 #include "documents/TFormLabelCustomize.h"
 
-#include "app/DialogControls.h"
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
+#include "core/gui/DialogControls.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Messages.h"
 #include "engine/Map.h"
 #include "engine/view/EngineDialog.h"

@@ -1,6 +1,6 @@
 #include "documents/TFormLegendCreate.h"
 
-#include "app/DialogControls.h"
+#include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
 #include "core/settings/MapGlobal.h"
 #include "core/base/Messages.h"

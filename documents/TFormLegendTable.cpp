@@ -1,6 +1,6 @@
 #include "documents/TFormLegendTable.h"
 
-#include "app/DialogControls.h"
+#include "core/gui/DialogControls.h"
 
 #include <QLabel>
 #include <QListWidget>

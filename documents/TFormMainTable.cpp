@@ -1,9 +1,9 @@
 #include "documents/TFormMainTable.h"
 
-#include "app/ObjectProcessHooks.h"
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
-#include "app/WindowMessages.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/commands/WindowMessages.h"
 #include "core/layers/LayerLists.h"
 #include "core/settings/MapGlobal.h"
 #include "core/layers/MapViewRoutines.h"

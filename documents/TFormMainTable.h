@@ -3,7 +3,7 @@
 // the text search and the export to a spreadsheet.
 #pragma once
 
-#include "app/MapWindowHost.h"
+#include "app/mapwindow/MapWindowHost.h"
 #include "documents/TMapXDataset.h"
 
 #include <QPointer>

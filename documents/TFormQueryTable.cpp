@@ -1,6 +1,6 @@
 #include "documents/TFormQueryTable.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/GlobalVar.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"

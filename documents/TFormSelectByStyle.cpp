@@ -1,7 +1,7 @@
 #include "documents/TFormSelectByStyle.h"
 
-#include "app/DialogControls.h"
-#include "app/TFormMainMap.h"
+#include "core/gui/DialogControls.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/layers/LayerAccess.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"

@@ -1,7 +1,7 @@
 #include "documents/TFormSelectLayer.h"
 
-#include "app/ObjectProcessHooks.h"
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/layers/LayerLookup.h"
 #include "core/base/Messages.h"
 #include "engine/Layer.h"

@@ -1,7 +1,7 @@
 #include "documents/TFormStylesWnd.h"
 
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/settings/CodeTables.h"
 #include "core/base/IniFiles.h"
 #include "core/settings/MapGlobal.h"

@@ -1,7 +1,7 @@
 #include "documents/TFormThemeAdd.h"
 
-#include "app/DialogControls.h"
-#include "app/TFormMainMap.h"
+#include "core/gui/DialogControls.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"

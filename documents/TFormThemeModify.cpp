@@ -1,6 +1,6 @@
 #include "documents/TFormThemeModify.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
 #include "documents/UnselectedList.h"

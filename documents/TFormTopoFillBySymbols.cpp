@@ -1,8 +1,8 @@
 #include "documents/TFormTopoFillBySymbols.h"
 
-#include "app/DialogControls.h"
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
+#include "core/gui/DialogControls.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/gui/EditFilters.h"
 #include "core/layers/LayerAccess.h"

@@ -8,9 +8,9 @@
 //   "Стоп" with the records added so far; the wait marker stays beside the target while it is written.
 #include "documents/TableTools.h"
 
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
-#include "app/WindowMessages.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/commands/WindowMessages.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
 #include "core/settings/MapGlobal.h"

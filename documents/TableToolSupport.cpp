@@ -1,8 +1,8 @@
 #include "documents/TableToolSupport.h"
 
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
-#include "app/WindowMessages.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/commands/WindowMessages.h"
 #include "core/layers/LayerLookup.h"
 #include "core/settings/MapGlobal.h"
 #include "core/base/Messages.h"

@@ -1,7 +1,7 @@
 #include "documents/TableTools.h"
 
-#include "app/MainWindowHooks.h"
-#include "app/ObjectProcessHooks.h"
+#include "app/mainwindow/MainWindowHooks.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "core/tables/PicketFiles.h"
 
 void InstallTableTools()

@@ -11,9 +11,9 @@
 // - each target carries the wait marker while it is written.
 #include "documents/TableTools.h"
 
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
-#include "app/WindowMessages.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/commands/WindowMessages.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
 #include "core/settings/MapGlobal.h"

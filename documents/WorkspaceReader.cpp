@@ -1,8 +1,8 @@
 #include "documents/WorkspaceReader.h"
 
-#include "app/ObjectProcessHooks.h"
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
 #include "core/layers/LayerLookup.h"

@@ -1,7 +1,7 @@
 #include "documents/WorkspaceWriter.h"
 
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/layers/LayerLookup.h"
 #include "core/settings/MapGlobal.h"

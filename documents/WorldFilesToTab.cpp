@@ -6,8 +6,8 @@
 // - the run ends with what happened: the count made, the count failed and the world files that failed.
 #include "documents/TableTools.h"
 
-#include "app/TFormMain.h"
-#include "app/TFormOpenDir.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/open/TFormOpenDir.h"
 #include "core/base/Files.h"
 #include "core/raster/ImageSize.h"
 #include "core/settings/MapGlobal.h"

@@ -1,6 +1,6 @@
 // actions.dat, the layout of the tool bars: any bytes either change nothing (refused) or give a
 // layout that writes back and reads again to the same tool bars.
-#include "app/ActionLayout.h"
+#include "app/commands/ActionLayout.h"
 
 #include <QAction>
 #include <QApplication>

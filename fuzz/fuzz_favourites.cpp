@@ -1,6 +1,6 @@
 // Favourites-file reader of the open dialog: any bytes must read without a crash into non-empty
 // folders, and what is written from them must read back to the same folders.
-#include "app/Favourites.h"
+#include "app/open/Favourites.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Arbitrary bytes opened as a height grid through GDAL's in-memory files: the loader must end with
 // a bounded grid of valid heights or with a reason, never a crash or an unbounded allocation.
-#include "app/GridSurfaceLoader.h"
+#include "app/surface3d/GridSurfaceLoader.h"
 
 #include <cpl_vsi.h>
 

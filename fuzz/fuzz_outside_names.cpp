@@ -1,8 +1,8 @@
 // Names from outside the program: a command line (arguments split at 0 bytes, any bytes) becomes
 // absolute paths, travels to the running copy as "Open:" lines and arrives as the same paths; any
 // bytes arriving on that channel read without a crash.
-#include "app/FileOpener.h"
-#include "app/ProgramMain.h"
+#include "app/mainwindow/FileOpener.h"
+#include "app/mainwindow/ProgramMain.h"
 #include "core/base/Files.h"
 #include "engine/support/NativeFileName.h"
 #include "platform/SingleInstance.h"

@@ -1,6 +1,6 @@
 // One settings value of the preset-layer list read into an item: any text read without a crash;
 // an item taken has its five first fields, and written and read again it stays the same item.
-#include "app/PresetLayers.h"
+#include "app/layerpanel/PresetLayers.h"
 #include "engine/support/Cp1251.h"
 
 #include <cstdint>

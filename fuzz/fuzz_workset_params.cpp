@@ -3,7 +3,7 @@
 // points, length labels and an adjoining owner) open in a real map window. After each value the
 // working set is closed again. Ids that are not integer texts never reach the print list, a working
 // set is all eight layers or none, and the map's numeric coordinate system is what it was.
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueCreation.h"
 #include "cadastre/WorkSet.h"
 #include "core/base/GlobalVar.h"

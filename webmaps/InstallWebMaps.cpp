@@ -1,12 +1,12 @@
 #include "webmaps/InstallWebMaps.h"
 
-#include "app/MainWindowHooks.h"
-#include "app/ObjectProcessHooks.h"
+#include "app/mainwindow/MainWindowHooks.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "construction/CoordSysChangeDialog.h"
-#include "core/GlobalVar.h"
+#include "core/base/GlobalVar.h"
 #include "webmaps/Ck63Commands.h"
 #include "webmaps/MapSnapshots.h"
-#include "webmaps/TFormGeoBuildChangeCoordSys.h"
+#include "construction/TFormGeoBuildChangeCoordSys.h"
 #include "webmaps/ck63/WebMapSettings.h"
 
 namespace {

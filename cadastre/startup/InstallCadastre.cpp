@@ -1,5 +1,5 @@
 // Registers the catalogue's routines with the program's start.
-#include "app/ProgramMain.h"
+#include "app/mainwindow/ProgramMain.h"
 #include "cadastre/CadastreHooks.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Registers the cadastral tools with the program's start.
-#include "app/ProgramMain.h"
+#include "app/mainwindow/ProgramMain.h"
 #include "cadastre_tools/CadastreToolsHooks.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Registers the constructions and map operations with the program's start.
 #include "construction/InstallConstruction.h"
-#include "app/ProgramMain.h"
+#include "app/mainwindow/ProgramMain.h"
 
 namespace {
 

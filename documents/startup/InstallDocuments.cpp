@@ -1,5 +1,5 @@
 // Registers the documents' routines with the program's start.
-#include "app/ProgramMain.h"
+#include "app/mainwindow/ProgramMain.h"
 #include "documents/DocumentRoutines.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "FakeMapWindow.h"
-#include "app/MapWindowHost.h"
-#include "app/TFormMain.h"
+#include "app/mapwindow/MapWindowHost.h"
+#include "app/mainwindow/TFormMain.h"
 #include "common/TestSupport.h"
 #include "core/base/GlobalVar.h"
 #include "platform/RecordingMessageService.h"

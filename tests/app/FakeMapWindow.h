@@ -2,7 +2,7 @@
 // open and writes a small recognisable workspace part.
 #pragma once
 
-#include "app/MapWindowHost.h"
+#include "app/mapwindow/MapWindowHost.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,9 +5,9 @@
 
 #include "MainMapDrawUtil.h"
 #include "RealMapWindowsTest.h"
-#include "app/ObjectProcessHooks.h"
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "common/EngineTables.h"
 #include "core/layers/MapXLayer.h"
 #include "engine/Layer.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "MainMapTestUtil.h"
-#include "app/ObjectProcessHooks.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "common/TextPromptScope.h"
 #include "common/WidgetInput.h"
 #include "core/settings/MapGlobal.h"

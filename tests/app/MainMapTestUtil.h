@@ -2,8 +2,8 @@
 // receives, a cache folder for the run, and tables made through the engine.
 #pragma once
 
-#include "app/TFormMainMap.h"
-#include "app/WindowMessages.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/commands/WindowMessages.h"
 #include "common/EngineTables.h"
 #include "common/TestSupport.h"
 #include "core/base/GlobalVar.h"

@@ -2,8 +2,8 @@
 // edit, the files selected in the list, then "Открыть" (or "Отменить" with no files).
 #pragma once
 
-#include "app/FolderFilesModel.h"
-#include "app/TFormOpenDialog.h"
+#include "app/open/FolderFilesModel.h"
+#include "app/open/TFormOpenDialog.h"
 
 #include <QFileInfo>
 #include <QItemSelectionModel>

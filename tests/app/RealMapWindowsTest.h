@@ -3,8 +3,8 @@
 #pragma once
 
 #include "AppTestSupport.h"
-#include "app/LayerPickDialogs.h"
-#include "app/TFormMainMap.h"
+#include "app/dialogs/LayerPickDialogs.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Messages.h"
 
 #include <QListWidget>

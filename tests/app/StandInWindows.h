@@ -3,9 +3,9 @@
 // other kind (a 3D window, the reports window) that records the window messages it receives.
 #pragma once
 
-#include "app/MapWindowHost.h"
-#include "app/TFormMain.h"
-#include "app/WindowMessages.h"
+#include "app/mapwindow/MapWindowHost.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/commands/WindowMessages.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>

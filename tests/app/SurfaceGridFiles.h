@@ -2,7 +2,7 @@
 // every cell, and the counting main window those tests open them in.
 #pragma once
 
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "engine/support/GdalDrivers.h"
 
 #include <gdal_priv.h>

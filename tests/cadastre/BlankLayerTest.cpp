@@ -2,7 +2,7 @@
 // named after their file, saved like any table, never made over an existing table unasked.
 #include "CatalogueTestSupport.h"
 #include "app/MainMapTestUtil.h"
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/tables/TableFiles.h"
 #include "engine/Layer.h"
 

@@ -3,9 +3,9 @@
 // through GDAL), the checks that refuse, the dialog's balloons and the question before files of an
 // earlier run are replaced.
 #include "CatalogueTestSupport.h"
-#include "app/FileOpener.h"
-#include "app/TFormMain.h"
-#include "app/TFormOpenDir.h"
+#include "app/mainwindow/FileOpener.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/open/TFormOpenDir.h"
 #include "cadastre/TFormNumMezhevi.h"
 #include "common/EnginePoints.h"
 #include "core/layers/MapXLayer.h"

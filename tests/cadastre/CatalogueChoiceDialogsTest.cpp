@@ -2,7 +2,7 @@
 // layers), the kind of a new catalogue object and the choice of what to delete of a plot; and
 // "Показать\Скрыть каталог" of the real main window.
 #include "EditorTestSupport.h"
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueLayerVisibility.h"
 #include "cadastre/TFormCadDeleteDilInfo.h"
 #include "cadastre/TFormCadEditGetType.h"

@@ -3,7 +3,7 @@
 // catalogue only when confirmed and only as a whole.
 #include "CatalogueTestSupport.h"
 #include "app/MainMapTestUtil.h"
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/ObjectCounter.h"
 #include "core/gui/TFormDlgMapProj.h"
 #include "engine/Map.h"

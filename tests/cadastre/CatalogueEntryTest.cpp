@@ -4,7 +4,7 @@
 // "Сохранить" and "Выделить рабочий участок" actions. Everything is read back through GDAL.
 #include "CatalogueTestSupport.h"
 #include "EditorTestSupport.h"
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "cadastre/TFormCadEditGetType.h"
 #include "common/ValueScope.h"
 #include "core/gui/TFormDlgEditFile.h"

@@ -7,7 +7,7 @@
 
 #include "CatalogueTestSupport.h"
 #include "GdalRows.h"
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "cadastre/NumberedPoints.h"
 #include "core/layers/MapXLayer.h"
 #include "engine/Dataset.h"

@@ -3,10 +3,10 @@
 // what GDAL and the ".tab" headers say of the tables written.
 #pragma once
 
-#include "app/MainWindowHooks.h"
-#include "app/ObjectProcessHooks.h"
+#include "app/mainwindow/MainWindowHooks.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/RealMapWindowsTest.h"
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "cadastre/CadastreHooks.h"
 #include "cadastre/CatalogueCreation.h"
 #include "cadastre/CatalogueSchema.h"

@@ -5,7 +5,7 @@
 #include "cadastre/PlotAnnotations.h"
 #include "CatalogueTestSupport.h"
 #include "GdalRows.h"
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "common/ValueScope.h"
 #include "engine/Dataset.h"
 #include "engine/FeatureFactory.h"

@@ -3,8 +3,8 @@
 // before, the rest must read back unchanged), several plots of one quarter, the selection checks
 // and their warnings, and an engine error at every deletion leaving every table as before.
 #include "CatalogueScenario.h"
-#include "app/TFormToolWnd.h"
-#include "app/WindowMessages.h"
+#include "app/mainwindow/TFormToolWnd.h"
+#include "app/commands/WindowMessages.h"
 #include "cadastre/CatalogueRowKeeper.h"
 #include "cadastre/TFormCadDeleteDilInfo.h"
 #include "cadastre/WorkSet.h"

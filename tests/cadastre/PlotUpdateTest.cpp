@@ -7,7 +7,7 @@
 #include "CatalogueTestSupport.h"
 #include "EditorTestSupport.h"
 #include "GdalRows.h"
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "cadastre/CatalogueRowKeeper.h"
 #include "common/ValueScope.h"
 #include "documents/TFormGetTables.h"

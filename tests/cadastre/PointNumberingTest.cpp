@@ -4,7 +4,7 @@
 // warnings, and the continued numbering that never reissues a name in use.
 #include "cadastre/PointNumbering.h"
 #include "CatalogueTestSupport.h"
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "cadastre/NumberedPoints.h"
 #include "cadastre/TFormNumBegin.h"
 #include "common/ValueScope.h"

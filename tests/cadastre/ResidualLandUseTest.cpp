@@ -4,7 +4,7 @@
 // warnings that make nothing, and a failing row that leaves nothing behind.
 #include "cadastre/ResidualLandUse.h"
 #include "CatalogueTestSupport.h"
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "cadastre/ObjectCounter.h"
 #include "common/EngineTables.h"
 #include "common/ValueScope.h"

@@ -5,7 +5,7 @@
 // table back). The rows numbering and annotation would make are written directly; catalogue files
 // are read back through GDAL.
 #include "CatalogueTestSupport.h"
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "cadastre/CatalogueRowKeeper.h"
 #include "cadastre/TFormCadSelect.h"
 #include "common/ValueScope.h"

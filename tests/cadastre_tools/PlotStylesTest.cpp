@@ -3,8 +3,8 @@
 // styles read back from the saved files through GDAL.
 #include "CadastreToolsTestSupport.h"
 #include "app/MainMapDrawUtil.h"
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre_tools/TFormCadStyle.h"
 #include "common/EngineTables.h"
 #include "engine/Map.h"

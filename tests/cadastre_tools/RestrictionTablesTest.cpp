@@ -3,8 +3,8 @@
 // questions before files are replaced and creation all or nothing.
 #include "CadastreToolsTestSupport.h"
 #include "app/MainMapTestUtil.h"
-#include "app/TFormMain.h"
-#include "app/TFormMainMap.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre_tools/TFormCadNewOgranichenie.h"
 #include "core/base/GlobalVar.h"
 #include "engine/Map.h"

@@ -3,7 +3,7 @@
 // back afterwards.
 #pragma once
 
-#include "app/ConstructionToolBranch.h"
+#include "app/mapwindow/ConstructionToolBranch.h"
 #include "app/MainMapDrawUtil.h"
 #include "common/DialogScripts.h"
 #include "construction/InstallConstruction.h"

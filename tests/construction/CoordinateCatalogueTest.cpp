@@ -3,7 +3,7 @@
 // MapInfo table, with the text window's lines and the file it saves.
 #include "construction/CoordinateCatalogue.h"
 #include "MouseConstructionWindow.h"
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "core/gui/TFormDlgEditFile.h"
 #include "engine/support/Cp1251.h"
 

@@ -2,7 +2,7 @@
 // the main window, the picket table made, opened and filled; the points and their values read back
 // from the table file through GDAL.
 #include "ConstructionTestUtil.h"
-#include "app/MainWindowHooks.h"
+#include "app/mainwindow/MainWindowHooks.h"
 #include "app/RealMapWindowsTest.h"
 #include "common/EngineTables.h"
 #include "core/layers/LayerLookup.h"

@@ -3,7 +3,7 @@
 // every field type, the empty-value rule, the dialog's checks and "Стоп".
 #include "MapObjectToolsSupport.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/gui/TFormWait.h"
 #include "documents/TFormCreatePointsViaXY.h"
 #include "documents/TFormCreateTextsViaCaption.h"

@@ -1,7 +1,7 @@
 // The grid commands, "tifw to tab" and the picket commands run from the main window's actions.
 #include "TableToolCommandsSupport.h"
 
-#include "app/ObjectProcessHooks.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "core/base/IniFiles.h"
 #include "core/layers/LayerLookup.h"
 #include "core/tables/TableFiles.h"

@@ -2,7 +2,7 @@
 // back through GDAL.
 #include "TableToolCommandsSupport.h"
 
-#include "app/MainProgress.h"
+#include "app/dialogs/MainProgress.h"
 #include "core/tables/TableFiles.h"
 #include "documents/TFormCreateTable.h"
 

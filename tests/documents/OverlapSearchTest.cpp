@@ -3,7 +3,7 @@
 // the plot's own table, the count box and the selection of what was found.
 #include "MapObjectToolsSupport.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/gui/TFormDlgEditFile.h"
 #include "documents/OverlapSearch.h"
 #include "documents/TFormGetTables.h"

@@ -2,7 +2,7 @@
 // button that closes every window and opens its workspace.
 #include "WorkspaceTestSupport.h"
 
-#include "app/TFormPresetSettings.h"
+#include "app/layerpanel/TFormPresetSettings.h"
 
 #include <QAction>
 #include <QPointer>

@@ -3,7 +3,7 @@
 // gets one, a JPEG without one is refused; and the rewrite of the RasterStyle lines.
 #include "MapObjectToolsSupport.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "documents/GeoTiffTab.h"
 #include "core/coords/Projections.h"
 #include "documents/RasterTransparency.h"

@@ -4,7 +4,7 @@
 // through GDAL), and the failures the user is told about.
 #include "FinishingTestSupport.h"
 
-#include "app/MapWindowHost.h"
+#include "app/mapwindow/MapWindowHost.h"
 #include "core/base/IniFiles.h"
 #include "core/settings/StyleText.h"
 #include "documents/TFormStylesWnd.h"

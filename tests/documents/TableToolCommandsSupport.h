@@ -5,8 +5,8 @@
 
 #include "TableToolsTestSupport.h"
 
-#include "app/MainWindowHooks.h"
-#include "app/TFormOpenDir.h"
+#include "app/mainwindow/MainWindowHooks.h"
+#include "app/open/TFormOpenDir.h"
 #include "core/settings/MapGlobal.h"
 #include "core/coords/Projections.h"
 #include "core/gui/TFormDialog.h"

@@ -2,7 +2,7 @@
 // text search "Поиск" and closing the table from the table window.
 #include "TableWindowTestSupport.h"
 
-#include "app/TFrameLayers.h"
+#include "app/layerpanel/TFrameLayers.h"
 #include "core/layers/MapXLayer.h"
 #include "documents/TFormFindText.h"
 

@@ -5,7 +5,7 @@
 
 #include "WorkspaceTestSupport.h"
 
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "common/WidgetInput.h"
 #include "documents/TableSearchSettings.h"
 #include "documents/TFormMainTable.h"

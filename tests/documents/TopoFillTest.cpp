@@ -3,7 +3,7 @@
 // topofill.dat (saved, overwritten, deleted, a broken line dropped, a failed write shown).
 #include "MapObjectToolsSupport.h"
 
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/GlobalVar.h"
 #include "core/settings/StyleText.h"
 #include "documents/TFormTopoFillBySymbols.h"

@@ -2,8 +2,8 @@
 // session when the program closes, opened again through the main window's file opening.
 #include "WorkspaceTestSupport.h"
 
-#include "app/ProgramMain.h"
-#include "app/TFormProposeOpen.h"
+#include "app/mainwindow/ProgramMain.h"
+#include "app/dialogs/TFormProposeOpen.h"
 
 #include <QAction>
 

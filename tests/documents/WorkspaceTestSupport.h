@@ -3,9 +3,9 @@
 #pragma once
 
 #include "app/MainMapTestUtil.h"
-#include "app/ObjectProcessHooks.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/RealMapWindowsTest.h"
-#include "app/TFormMainMap.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "common/DialogScripts.h"
 #include "common/EngineTables.h"
 #include "common/TestSupport.h"

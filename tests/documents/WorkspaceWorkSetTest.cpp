@@ -2,7 +2,7 @@
 // Params=" and the coordinate precision.
 #include "WorkspaceTestSupport.h"
 
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "documents/WorkspaceFormat.h"
 #include "documents/WorkspaceWriter.h"
 

@@ -9,7 +9,7 @@
 #include "core/gui/TFormWait.h"
 #include "engine/support/Cp1251.h"
 #include "webmaps/InstallWebMaps.h"
-#include "webmaps/TFormGeoBuildChangeCoordSys.h"
+#include "construction/TFormGeoBuildChangeCoordSys.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // Registers the web-map routines with the program's start.
 #include "webmaps/InstallWebMaps.h"
-#include "app/ProgramMain.h"
+#include "app/mainwindow/ProgramMain.h"
 
 namespace {
 

@@ -1,7 +1,0 @@
-#include "app/MainWindowHooks.h"
-
-TMainWindowHooks& MainWindowHooks()
-{
-    static TMainWindowHooks hooks;
-    return hooks;
-}

@@ -1,0 +1,7 @@
+#include "app/mainwindow/MainWindowHooks.h"
+
+TMainWindowHooks& MainWindowHooks()
+{
+    static TMainWindowHooks hooks;
+    return hooks;
+}

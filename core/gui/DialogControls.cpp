@@ -1,0 +1,64 @@
+#include "core/gui/DialogControls.h"
+
+#include "core/base/Messages.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+QComboBox* listBox(QWidget* Parent, const char* Name)
+{
+    auto* c = new QComboBox(Parent);
+    c->setObjectName(QString::fromLatin1(Name));
+    c->setEditable(false);
+    return c;
+}
+
+QLineEdit* lineEdit(QWidget* Parent, const char* Name)
+{
+    auto* e = new QLineEdit(Parent);
+    e->setObjectName(QString::fromLatin1(Name));
+    return e;
+}
+
+QCheckBox* checkBox(QWidget* Parent, const char* Name, const char* Caption)
+{
+    auto* c = new QCheckBox(QString::fromUtf8(Caption), Parent);
+    c->setObjectName(QString::fromLatin1(Name));
+    return c;
+}
+
+QHBoxLayout* okCancelRow(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel)
+{
+    Ok = new QPushButton(OkCaption, Parent);
+    Ok->setObjectName(QStringLiteral("BOk"));
+    Ok->setDefault(true);
+    Cancel = new QPushButton(QStringLiteral("Отменить"), Parent);
+    Cancel->setObjectName(QStringLiteral("BCancel"));
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(Ok);
+    row->addWidget(Cancel);
+    return row;
+}
+
+void selectComboText(QComboBox* Combo, const QString& Text)
+{
+    const int i = Combo->findText(Text, Qt::MatchExactly);
+    if (i >= 0)
+        Combo->setCurrentIndex(i);
+}
+
+bool combosChosen(std::initializer_list<std::pair<QComboBox*, const char*>> Checks)
+{
+    for (const auto& [combo, text] : Checks) {
+        if (combo->currentIndex() >= 0)
+            continue;
+        combo->setFocus();
+        ShowBalloonHint(QStringLiteral("Предупреждение"), QString::fromUtf8(text), 2, combo);
+        return false;
+    }
+    return true;
+}
