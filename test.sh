@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/deps.sh test
+# The folders include only what lies below them (fails with the offending include lines).
+python3 scripts/check-layout.py
 BUILD=${VELDMARK_TEST_BUILD:-build-test}
 build_start=$SECONDS
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELDMARK_SANITIZE=ON -DVELDMARK_TESTS=ON

@@ -1,5 +1,5 @@
 #include "construction/CoordinateCopies.h"
-#include "construction/CoordSysChangeDialog.h"
+#include "construction/TFormGeoBuildChangeCoordSys.h"
 
 #include "app/mapwindow/TFormMainMap.h"
 #include "app/commands/WindowMessages.h"
@@ -180,12 +180,7 @@ bool AskRecalcCoordSys(TFormMainMap& Window, const TMapXLayer& Selection)
             ProjectionCaption(projection, false, caption);
         r.TableProjections << caption;
     }
-    const TCoordSysChangeDialogFn& dialog = CoordSysChangeDialog();
-    if (!dialog) {
-        ShowWarning(QStringLiteral("Диалог перерасчета системы координат не установлен."));
-        return false;
-    }
-    if (!dialog(Window.window(), r))
+    if (!ShowCoordSysChangeDialog(Window.window(), r))
         return false;
     p.OffsetX = r.OffsetX;
     p.OffsetY = r.OffsetY;
@@ -389,12 +384,6 @@ TCoordCopyParams& CoordCopyParams()
 {
     static TCoordCopyParams params;
     return params;
-}
-
-TCoordSysChangeDialogFn& CoordSysChangeDialog()
-{
-    static TCoordSysChangeDialogFn dialog;
-    return dialog;
 }
 
 double CutLeadingDigit(double Value)

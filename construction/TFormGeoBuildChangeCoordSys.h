@@ -9,7 +9,6 @@
 //   cannot be written is left as it was (the list in memory keeps the change).
 #pragma once
 
-#include "construction/CoordSysChangeDialog.h"
 #include "core/coords/Projections.h"
 
 #include <QDialog>
@@ -22,6 +21,19 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+
+// What the dialog shows and, after "Ок", what was chosen (the copies with recalculated
+// coordinates, code 68).
+struct TCoordSysChangeRequest {
+    double OffsetX = 0, OffsetY = 0, Angle = 0, CenterX = 0, CenterY = 0;
+    int Mode = 2;       // 0 every copy into one table, 1 into a new table, 2 each into its source's table
+    QString TableName;  // mode 0 (the list's text)
+    QStringList Tables; // the tables offered for mode 0
+    QStringList TableProjections; // the projection caption of each offered table
+    QString NewFile;              // mode 1
+    mxProjection NewProjection;   // mode 1
+    QString StartFolder;          // where the file dialog of the new table starts
+};
 
 class TFormGeoBuildChangeCoordSys : public QDialog {
     Q_OBJECT

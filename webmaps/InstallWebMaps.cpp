@@ -2,11 +2,9 @@
 
 #include "app/mainwindow/MainWindowHooks.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
-#include "construction/CoordSysChangeDialog.h"
 #include "core/base/GlobalVar.h"
 #include "webmaps/Ck63Commands.h"
 #include "webmaps/MapSnapshots.h"
-#include "construction/TFormGeoBuildChangeCoordSys.h"
 #include "webmaps/ck63/WebMapSettings.h"
 
 namespace {
@@ -28,7 +26,6 @@ void loadSettings()
 void InstallWebMaps()
 {
     loadSettings();
-    CoordSysChangeDialog() = ShowCoordSysChangeDialog;
     TMainWindowHooks& main = MainWindowHooks();
     main.CreateCk63Form = CreateCk63Form;
     main.EditCk63Params = EditCk63Params;

@@ -25,6 +25,18 @@
 #include <cstdlib>
 #include <ctime>
 
+namespace {
+
+// The 3D-surface windows of the main window are TFormMainMig.
+void InstallSurfaceWindowFactory()
+{
+    ChildWindowFactory factory = CurrentChildWindowFactory();
+    factory.CreateSurfaceWindow = [](TFormMain* Main) -> SurfaceWindowHost* { return new TFormMainMig(Main); };
+    InstallChildWindowFactory(factory);
+}
+
+} // namespace
+
 ProgramMain::ProgramMain() = default;
 
 ProgramMain::~ProgramMain()
@@ -117,7 +129,7 @@ bool ProgramMain::Start(const QString& ProgramFile, const QStringList& Arguments
     status(QStringLiteral("Загрузка форм..."));
     LoadOfficeSettings(GlobalVar.Settings.IniFile);
     TFormMainMap::InstallFactory();
-    TFormMainMig::InstallFactory();
+    InstallSurfaceWindowFactory();
     RunStartRoutines();
     FormMain = new TFormMain(Arguments);
     FormMain->setAttribute(Qt::WA_DeleteOnClose, false);

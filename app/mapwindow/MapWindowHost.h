@@ -2,6 +2,8 @@
 // classes implement these interfaces and register a factory; the main window knows no more of them.
 #pragma once
 
+#include "app/surface3d/SurfaceWindowHost.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -67,17 +69,6 @@ public:
     virtual QString GetMeasureText() = 0;
     virtual QString GetEditableLayerName() = 0;
     virtual QString GetSelectedLayerName() = 0;
-};
-
-// A 3D-surface window (tag wkSurface3D).
-class SurfaceWindowHost {
-public:
-    virtual ~SurfaceWindowHost() = default;
-    virtual QWidget* Window() = 0;
-    virtual bool OpenGrid(const QString& File) = 0;
-    // "Закрыть таблицу" and "Закрыть окно" of the main window.
-    virtual void CloseTable() = 0;
-    virtual void CloseAllTables() = 0;
 };
 
 // A table window (tag wkTable): the grid of one layer of a map window. The main window reads its

@@ -1,6 +1,5 @@
 #include "app/surface3d/TFormMainMig.h"
 
-#include "app/mainwindow/TFormMain.h"
 #include "app/surface3d/TMIGSurface.h"
 #include "core/settings/MapGlobal.h"
 #include "core/layers/MapTools.h"
@@ -12,7 +11,7 @@
 
 #include <exception>
 
-TFormMainMig::TFormMainMig(TFormMain* Main) : QWidget(nullptr), FMainForm(Main)
+TFormMainMig::TFormMainMig(QObject* Main) : QWidget(nullptr), FMainForm(Main)
 {
     setObjectName(QStringLiteral("FormMainMig"));
     setWindowTitle(QStringLiteral("3D поверхность"));
@@ -23,15 +22,6 @@ TFormMainMig::TFormMainMig(TFormMain* Main) : QWidget(nullptr), FMainForm(Main)
     layout->addWidget(MIGSurface1);
     // A new window starts with the tool that is current in the main window.
     SendWindowMessage(this, WM_CHILD_TOOL_CHANGED, 0, 0);
-}
-
-void TFormMainMig::InstallFactory()
-{
-    ChildWindowFactory factory = CurrentChildWindowFactory();
-    factory.CreateSurfaceWindow = [](TFormMain* Main) -> SurfaceWindowHost* {
-        return new TFormMainMig(Main);
-    };
-    InstallChildWindowFactory(factory);
 }
 
 bool TFormMainMig::OpenGrid(const QString& FileName)

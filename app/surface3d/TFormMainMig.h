@@ -2,23 +2,20 @@
 // and any raster GDAL reads) as a shaded surface that follows the main window's view tools.
 #pragma once
 
-#include "app/mapwindow/MapWindowHost.h"
 #include "app/commands/WindowMessages.h"
+#include "app/surface3d/SurfaceWindowHost.h"
 
 #include <QWidget>
 
-class TFormMain;
 class TMIGSurface;
 
 class TFormMainMig : public QWidget, public SurfaceWindowHost, public WindowMessageTarget {
     Q_OBJECT
 public:
-    explicit TFormMainMig(TFormMain* Main);
+    // Main: the main window, told when the window's grid changes.
+    explicit TFormMainMig(QObject* Main);
 
     TMIGSurface* MIGSurface1 = nullptr;
-
-    // Registers the window with the main window's child factory.
-    static void InstallFactory();
 
     // SurfaceWindowHost
     QWidget* Window() override { return this; }
@@ -39,5 +36,5 @@ public:
 private:
     void CloseWindow();
 
-    TFormMain* FMainForm = nullptr;
+    QObject* FMainForm = nullptr;
 };

@@ -8,7 +8,6 @@
 #include "core/coords/Projections.h"
 #include "core/gui/TFormWait.h"
 #include "engine/support/Cp1251.h"
-#include "webmaps/InstallWebMaps.h"
 #include "construction/TFormGeoBuildChangeCoordSys.h"
 
 #include <QAction>
@@ -33,13 +32,11 @@ std::vector<std::vector<XY>> Objects(const QString& Path)
 
 struct CopyScope {
     TCoordCopyParams Params = CoordCopyParams();
-    TCoordSysChangeDialogFn Dialog = CoordSysChangeDialog();
     QStringList Presets = CoordSysChangePresets;
     QList<mxCoordSys> Catalogue = ProjectionCatalogue;
     ~CopyScope()
     {
         CoordCopyParams() = Params;
-        CoordSysChangeDialog() = Dialog;
         CoordSysChangePresets = Presets;
         ProjectionCatalogue = Catalogue;
     }
@@ -57,7 +54,6 @@ protected:
         if (ProjectionCatalogue.isEmpty())
             LoadProjectionCatalogueFrom(testsupport::sourcePath(QStringLiteral("resources/MAPINFOW.PRJ")));
         InstallConstruction();
-        InstallWebMaps();
         FormDialog = &Dialog;
         PointCoordRoundToUse = false;
     }

@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Checks the include lines of the program's folders against their layering.
+
+- The top folders form one order: a folder includes only itself and those listed before it.
+- Inside engine/, core/ and app/ a sub-folder includes only those listed before it (folders in one
+  tuple form a tier whose members may include each other). The engine's root (its object model)
+  may include every sub-folder but view/, and every sub-folder may include the root.
+- core/ outside core/gui/ (the library vm_core) includes no Qt Widgets or Print Support header,
+  nothing of engine/view/ and nothing of core/gui/.
+Prints each offending line as file:line: text, and exits 1 when there is one.
+Usage: scripts/check-layout.py [source folder] (the folder of this script's parent by default)."""
+import os
+import re
+import sys
+
+TOP = ['engine', 'platform', 'core', 'app', 'documents', 'cadastre', 'construction', 'cadastre_tools',
+       'exchange', 'templates', 'webmaps', 'snapshot']
+SUB = {
+    'engine': ['support', 'geometry', 'coords', 'condition', 'storage', 'view'],
+    'core': ['base', 'coords', 'remote', 'settings', 'tables', 'layers', 'geometry', 'raster', 'templates', 'gui'],
+    'app': ['commands', 'dialogs', 'open', 'surface3d', ('mainwindow', 'mapwindow', 'layerpanel', 'objects')],
+}
+ROOT_MODEL = {'engine': 'view'}  # the root may include every sub-folder listed before this one
+ROOT_FILES = {'app': {'main.cpp'}}  # files at a folder's root that sit above all its sub-folders
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
+
+
+def widget_headers():
+    """The header names of Qt Widgets and Print Support, read from the installed Qt."""
+    names = set()
+    for base in ('/usr/include/x86_64-linux-gnu/qt6', '/usr/include/aarch64-linux-gnu/qt6', '/usr/include/qt6'):
+        for module in ('QtWidgets', 'QtPrintSupport'):
+            folder = os.path.join(base, module)
+            if os.path.isdir(folder):
+                for name in os.listdir(folder):
+                    names.add(name)
+                    names.add(module + '/' + name)
+                names.add(module)
+    if not names:
+        sys.exit('check-layout: the Qt Widgets headers were not found')
+    return names
+
+
+def tier(folder, sub):
+    """The position of a sub-folder in its folder's order; None for files at the folder's root."""
+    for i, entry in enumerate(SUB[folder]):
+        if sub == entry or (isinstance(entry, tuple) and sub in entry):
+            return i
+    return -1  # a sub-folder the order does not know: reported
+
+
+def check_file(path, rel, widgets, problems):
+    parts = rel.split('/')
+    folder = parts[0]
+    sub = parts[1] if len(parts) > 2 else None
+    with open(path, encoding='utf-8', errors='replace') as f:
+        lines = f.readlines()
+    for n, text in enumerate(lines, 1):
+        m = INCLUDE.match(text)
+        if not m:
+            continue
+        bracket, target = m.groups()
+        where = '%s:%d: %s' % (rel, n, text.strip())
+        if folder == 'core' and sub != 'gui' and bracket == '<' and target in widgets:
+            problems.append(where + '  (vm_core includes no widget header)')
+            continue
+        if bracket != '"':
+            continue
+        tparts = target.split('/')
+        tfolder = tparts[0]
+        if tfolder not in TOP:
+            continue
+        if TOP.index(tfolder) > TOP.index(folder):
+            problems.append(where + '  (%s/ is above %s/)' % (tfolder, folder))
+            continue
+        if folder == 'core' and sub != 'gui' and (target.startswith('engine/view/') or target.startswith('core/gui/')):
+            problems.append(where + '  (vm_core includes nothing of engine/view or core/gui)')
+            continue
+        if tfolder != folder or folder not in SUB:
+            continue
+        tsub = tparts[1] if len(tparts) > 2 else None
+        if sub == tsub:
+            continue
+        if sub is None and parts[-1] in ROOT_FILES.get(folder, ()):
+            continue
+        if sub is None:  # a file at the folder's root
+            limit = ROOT_MODEL.get(folder)
+            if limit is None:
+                problems.append(where + '  (%s/ keeps no files at its root)' % folder)
+            elif tsub is not None and tier(folder, tsub) >= tier(folder, limit):
+                problems.append(where + '  (the root of %s/ does not include %s/)' % (folder, tsub))
+            continue
+        if tsub is None:
+            if folder not in ROOT_MODEL:
+                problems.append(where + '  (%s/ keeps no files at its root)' % folder)
+            continue
+        mine, theirs = tier(folder, sub), tier(folder, tsub)
+        if mine < 0 or theirs < 0:
+            problems.append(where + '  (a sub-folder of %s/ that its order does not list)' % folder)
+        elif theirs > mine:
+            problems.append(where + '  (%s/%s/ comes after %s/%s/)' % (folder, tsub, folder, sub))
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    widgets = widget_headers()
+    problems = []
+    for folder in TOP:
+        base = os.path.join(root, folder)
+        for dirpath, dirnames, filenames in os.walk(base):
+            dirnames[:] = sorted(d for d in dirnames if not d.startswith('.'))
+            for name in sorted(filenames):
+                if name.endswith(('.h', '.cpp')):
+                    path = os.path.join(dirpath, name)
+                    check_file(path, os.path.relpath(path, root).replace(os.sep, '/'), widgets, problems)
+    for p in problems:
+        print(p)
+    if problems:
+        print('check-layout: %d include line(s) break the layering of the folders' % len(problems))
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
