@@ -25,17 +25,12 @@
 #include <cstdlib>
 #include <ctime>
 
-namespace {
-
-// The 3D-surface windows of the main window are TFormMainMig.
-void InstallSurfaceWindowFactory()
+void ProgramMain::InstallSurfaceWindowFactory()
 {
     ChildWindowFactory factory = CurrentChildWindowFactory();
     factory.CreateSurfaceWindow = [](TFormMain* Main) -> SurfaceWindowHost* { return new TFormMainMig(Main); };
     InstallChildWindowFactory(factory);
 }
-
-} // namespace
 
 ProgramMain::ProgramMain() = default;
 

@@ -57,6 +57,8 @@ public:
     // projection dialog freed before the engine stops.
     static void StartMapEngine();
     static void EndMapEngine();
+    // The main window's 3D-surface windows are TFormMainMig (Start installs it).
+    static void InstallSurfaceWindowFactory();
 
 private:
     QStringList SplashTexts_;

@@ -1,5 +1,6 @@
 // The height-grid loader of the 3D-surface window (sizes, averaging, no data, bad files) and the
 // window's part in the main window that needs no OpenGL: opening, errors, tools and closing.
+#include "app/mainwindow/ProgramMain.h"
 #include "app/AppTestSupport.h"
 #include "app/SurfaceGridFiles.h"
 #include "app/surface3d/GridSurfaceLoader.h"
@@ -185,7 +186,7 @@ protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        TFormMainMig::InstallFactory();
+        ProgramMain::InstallSurfaceWindowFactory();
     }
     QList<TFormMainMig*> Surfaces(TFormMain& Form)
     {

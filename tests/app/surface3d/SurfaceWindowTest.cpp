@@ -1,6 +1,7 @@
 // The 3D-surface window drawing with OpenGL: the grid in the graph's data, the picture, and the
 // view tools on the camera. CTest runs this suite under Xvfb on the xcb platform; without an
 // OpenGL context the process ends with 77 (skipped) there, and the suite skips elsewhere.
+#include "app/mainwindow/ProgramMain.h"
 #include "app/AppTestSupport.h"
 #include "app/SurfaceGridFiles.h"
 #include "app/surface3d/TFormMainMig.h"
@@ -58,7 +59,7 @@ protected:
             GTEST_SKIP() << "no OpenGL context";
         }
         AppTest::SetUp();
-        TFormMainMig::InstallFactory();
+        ProgramMain::InstallSurfaceWindowFactory();
     }
     // Opens Grid through the main window and returns its 3D window.
     TFormMainMig* Open(TFormMain& Form, const QString& Grid)
