@@ -4,7 +4,7 @@
 // in turn with its peer; both sides convert into arrays made before the clock starts.
 #include "BenchParcels.h"
 #include "BenchProgram.h"
-#include "core/GlobalVar.h"
+#include "core/base/GlobalVar.h"
 #include "webmaps/ck63/TFormCK63.h"
 
 #include <proj.h>

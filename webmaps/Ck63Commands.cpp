@@ -1,6 +1,6 @@
 #include "webmaps/Ck63Commands.h"
 
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "engine/view/EngineDialog.h"
 #include "webmaps/TFormCK63FrmRecalc.h"
 #include "webmaps/ck63/TFormCK63.h"

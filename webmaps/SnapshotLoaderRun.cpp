@@ -1,6 +1,6 @@
 #include "webmaps/SnapshotLoaderRun.h"
 
-#include "core/TFormWait.h"
+#include "core/gui/TFormWait.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>

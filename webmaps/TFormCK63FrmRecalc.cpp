@@ -1,8 +1,8 @@
 #include "webmaps/TFormCK63FrmRecalc.h"
 
-#include "core/Messages.h"
-#include "core/Strings.h"
-#include "core/StyleText.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
+#include "core/settings/StyleText.h"
 #include "engine/view/EngineDialog.h"
 #include "webmaps/Ck63Commands.h"
 #include "webmaps/ck63/TFormCK63.h"

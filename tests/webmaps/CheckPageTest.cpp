@@ -4,8 +4,8 @@
 // tile's box in spherical Web Mercator metres.
 #include "common/StandInHttpServer.h"
 #include "common/TestSupport.h"
-#include "core/GlobalVar.h"
-#include "core/Messages.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/Messages.h"
 #include "engine/support/Cp1251.h"
 #include "platform/RecordingMessageService.h"
 #include "webmaps/ck63/TFormCK63.h"

@@ -2,7 +2,7 @@
 // the round trip, the pure ellipsoid terms with zero parameters, and a cross-check against PROJ's
 // own pipeline of the same transformation over a grid of zone 5.
 #include "webmaps/ck63/Ck63Transform.h"
-#include "core/Strings.h"
+#include "core/base/Strings.h"
 
 #include <proj.h>
 

@@ -2,7 +2,7 @@
 // the result's status rule and the checks of the place a public-map loader reports.
 #include "webmaps/ck63/SnapshotFiles.h"
 #include "common/TestSupport.h"
-#include "core/IniFiles.h"
+#include "core/base/IniFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,14 +2,14 @@
 // карте и загрузка как подложки") against stub loaders: small programs written by the tests into
 // the loader folder, each recording its arguments, the request and its environment, copying a
 // prepared picture to its third argument and writing a given result, or never ending.
-#include "app/ObjectProcessHooks.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/RealMapWindowsTest.h"
-#include "app/TFormMain.h"
+#include "app/mainwindow/TFormMain.h"
 #include "common/EngineTables.h"
-#include "core/GlobalVar.h"
-#include "core/IniFiles.h"
-#include "core/MapGlobal.h"
-#include "core/TFormWait.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/IniFiles.h"
+#include "core/settings/MapGlobal.h"
+#include "core/gui/TFormWait.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"

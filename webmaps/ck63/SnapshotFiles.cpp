@@ -1,10 +1,10 @@
 #include "webmaps/ck63/SnapshotFiles.h"
 
-#include "core/IniDocument.h"
-#include "core/IniFiles.h"
-#include "core/Messages.h"
-#include "core/Strings.h"
-#include "core/StyleText.h"
+#include "core/base/IniDocument.h"
+#include "core/base/IniFiles.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
+#include "core/settings/StyleText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "webmaps/ck63/WebMapSettings.h"
 
-#include "core/IniDocument.h"
-#include "core/IniFiles.h"
-#include "core/StyleText.h"
+#include "core/base/IniDocument.h"
+#include "core/base/IniFiles.h"
+#include "core/settings/StyleText.h"
 
 #include <QDir>
 #include <QFile>

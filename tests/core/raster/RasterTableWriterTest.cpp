@@ -1,8 +1,8 @@
 // The program's raster-table writer in its two layouts: the registered images' 13 lines and the
 // web-map snapshots' 12, each read back by the program's raster-table reader.
-#include "core/RasterTableWriter.h"
-#include "core/Projections.h"
-#include "core/RasterTable.h"
+#include "core/raster/RasterTableWriter.h"
+#include "core/coords/Projections.h"
+#include "core/raster/RasterTable.h"
 #include "engine/support/Cp1251.h"
 
 #include "RasterTestSupport.h"
