@@ -5,7 +5,7 @@
 #include "core/raster/RasterTable.h"
 #include "engine/support/Cp1251.h"
 
-#include "RasterTestSupport.h"
+#include "core/RasterTestSupport.h"
 #include "common/TestSupport.h"
 
 #include <QDir>
