@@ -37,7 +37,7 @@ else
   PACKAGES+=(libreoffice-writer-nogui libreoffice-calc-nogui)
 fi
 if [ "$CALLER" = test ]; then
-  PACKAGES+=(poppler-utils)
+  PACKAGES+=(poppler-utils openssl)
 fi
 
 if [ "${VELDMARK_DEPS_EXTRA:-}" != "" ]; then

@@ -1,0 +1,216 @@
+// The built loaders as programs: each started from the dcef3 folder of a program folder with a
+// request, as Veldmark starts it and on its own; and the real main window's snapshot commands
+// starting them. The loaders are copies of the built programs, so that each run has a program folder
+// of its own. A loader is ended by its process id once its result file says STATUS=CANCEL.
+#include "LoaderTestSupport.h"
+#include "app/ObjectProcessHooks.h"
+#include "app/RealMapWindowsTest.h"
+#include "common/EngineTables.h"
+#include "engine/Layers.h"
+#include "engine/Map.h"
+#include "webmaps/InstallWebMaps.h"
+#include "webmaps/MapSnapshots.h"
+
+#include <QAction>
+#include <QDirIterator>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/types.h>
+
+using namespace loadertest;
+
+namespace {
+
+constexpr int LoaderStartMs = 120000;
+
+// The built loader Name copied into Dcef3.
+QString CopyLoader(const QString& Name, const QString& Dcef3)
+{
+    const QString target = Dcef3 + "/" + Name;
+    QFile::remove(target);
+    if (!QFile::copy(testsupport::binaryPath("dcef3/" + Name), target))
+        return QString();
+    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner);
+    return target;
+}
+
+// The processes whose program is Program: their ids.
+QList<pid_t> ProcessesOf(const QString& Program)
+{
+    QList<pid_t> ids;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        const QByteArray line = testsupport::readBytes("/proc/" + entry + "/cmdline");
+        if (line.split('\0').value(0) == Program.toLocal8Bit())
+            ids << pid;
+    }
+    return ids;
+}
+
+bool SaysCancel(const QString& ResultFile)
+{
+    return IniReadString(ResultFile, "RESULT", "STATUS", "") == "CANCEL";
+}
+
+} // namespace
+
+class LoaderProcess : public LoaderTest {};
+
+TEST_F(LoaderProcess, EachBuiltLoaderStartedFromItsFolderAnswersWithCancelWhenShown)
+{
+    testsupport::StandInHttpServer site;
+    site.Serve("/", "<html><body style='background:rgb(40,140,80)'>map</body></html>");
+    site.Serve("/maps/api/js", "window.initMap && initMap();", "text/javascript");
+    WebMapSettings.PublicMapPage = site.Origin();
+    WebMapSettings.GoogleMapsApi = site.Origin();
+    ASSERT_TRUE(SaveWebMapSettings(Dcef3 + "/settings.ini", "SETTINGS", true));
+    const struct {
+        const char* Name;
+        const char* Profile;
+        QStringList Request;
+        const char* Asked;
+    } loaders[] = {
+        {"vantrel", "cache", {"X=5313463.82814775", "Y=5306079.19455946", "W=800", "H=600"}, "/?cc="},
+        {"ostrawn",
+         "gcache",
+         {"W=400", "H=300", "LAT=47.9707126963226", "LON=35.6787519870388", "ZOOM=17", "MAPID=0"},
+         "/maps/api/js?"},
+    };
+    for (const auto& l : loaders) {
+        SCOPED_TRACE(l.Name);
+        const QString program = CopyLoader(l.Name, Dcef3);
+        ASSERT_FALSE(program.isEmpty());
+        // Without arguments: the request, result and bitmap of the program folder's dcef3.
+        Request(l.Request, "in.ini");
+        QFile::remove(Dcef3 + "/out.ini");
+        QProcess loader;
+        loader.setProgram(program);
+        loader.setProcessChannelMode(QProcess::ForwardedChannels);
+        loader.start();
+        ASSERT_TRUE(loader.waitForStarted());
+        const bool answered =
+            testsupport::WaitUntil([&] { return SaysCancel(Dcef3 + "/out.ini"); }, LoaderStartMs);
+        const bool asked = testsupport::WaitUntil(
+            [&] {
+                for (const QString& t : site.Targets)
+                    if (t.startsWith(QString::fromLatin1(l.Asked)))
+                        return true;
+                return false;
+            },
+            LoaderStartMs);
+        ::kill(pid_t(loader.processId()), SIGKILL);
+        loader.waitForFinished();
+        EXPECT_TRUE(answered);
+        EXPECT_TRUE(asked) << site.Targets.join(' ').toStdString();
+        // Its program folder is the folder above dcef3: its browser profile lies in dcef3 there.
+        EXPECT_TRUE(QFileInfo(Dcef3 + "/" + l.Profile).isDir());
+    }
+}
+
+class LoaderHandshake : public RealMapWindows {
+protected:
+    void SetUp() override
+    {
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox");
+        RealMapWindows::SetUp();
+        SavedSettings = WebMapSettings;
+        InstallWebMaps();
+        Site.Serve("/", "<html><body>map</body></html>");
+        Site.Serve("/maps/api/js", "window.initMap && initMap();", "text/javascript");
+        WebMapSettings.PublicMapPage = Site.Origin();
+        WebMapSettings.GoogleMapsApi = Site.Origin();
+        Dcef3 = GlobalVar.Settings.AppDir + "/dcef3";
+        ASSERT_TRUE(QDir().mkpath(Dcef3));
+        for (const char* name : {"vantrel", "ostrawn"})
+            ASSERT_FALSE(CopyLoader(name, Dcef3).isEmpty());
+        SetSnapshotLoaderFolder(Dcef3);
+
+        const QString table = Scratch.file("shared/plots.tab");
+        engine::Map m;
+        engine::Features plots;
+        plots.Add(m.FeatureFactory().CreateRegion(testsupport::SquareCorners(5313443.8, 5306059.2, 40)));
+        engine::Fields fields;
+        fields.AddIntegerField("obj_id");
+        testsupport::WriteTable(table, fields, plots, {}, engine::Rectangle(5e6, 5e6, 6e6, 6e6));
+        Form = std::make_unique<TFormMain>(QStringList{table});
+        Form->resize(1000, 700);
+        Form->show();
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return Form->MapWindows().size() == 1; }));
+        W = dynamic_cast<TFormMainMap*>(Form->MapWindows().first());
+        ASSERT_NE(W, nullptr);
+        Form->ShowChildWindow(W);
+        delete FormCK63;
+        FormCK63 = new TFormCK63();
+    }
+    void TearDown() override
+    {
+        Form.reset();
+        delete FormCK63;
+        FormCK63 = nullptr;
+        SetSnapshotLoaderFolder(QString());
+        WebMapSettings = SavedSettings;
+        RealMapWindows::TearDown();
+    }
+    // Runs Command while a timer waits for the loader's STATUS=CANCEL and its page's request
+    // (starting with Asked), then ends the loader by its process id.
+    void RunAndCancel(const QString& Loader, const QString& Asked, const std::function<void()>& Command)
+    {
+        bool ended = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const bool asked = std::any_of(Site.Targets.begin(), Site.Targets.end(),
+                                           [&](const QString& T) { return T.startsWith(Asked); });
+            for (const QString& out : QDir(Dcef3).entryList({"out*.ini"}, QDir::Files)) {
+                if (!asked || !SaysCancel(Dcef3 + "/" + out))
+                    continue;
+                for (const pid_t pid : ProcessesOf(Dcef3 + "/" + Loader)) {
+                    ::kill(pid, SIGKILL);
+                    ended = true;
+                }
+            }
+            if (ended)
+                watch.stop();
+        });
+        watch.start(100);
+        Command();
+        EXPECT_TRUE(ended);
+    }
+
+    TWebMapSettings SavedSettings;
+    TMapWindowHooksScope Hooks;
+    TMainWindowHooksScope MainHooks;
+    testsupport::StandInHttpServer Site;
+    QString Dcef3;
+    std::unique_ptr<TFormMain> Form;
+    TFormMainMap* W = nullptr;
+};
+
+TEST_F(LoaderHandshake, TheMainWindowsCommandsStartTheBuiltLoaders)
+{
+    engine::Map& map = W->Map();
+    const int layers = map.Layers().Count();
+    const double zoom = map.Zoom(), x = map.CenterX(), y = map.CenterY();
+    const int width = map.Width(), height = map.Height();
+    RunAndCancel("ostrawn", "/maps/api/js?", [&] { Form->Action("ACT_GOOGLE_100")->trigger(); });
+    RunAndCancel("vantrel", "/?cc=", [&] {
+        QMenu* menu = Form->WebMenu("PopupMenuUkPub");
+        ASSERT_NE(menu, nullptr);
+        menu->findChild<QAction*>("POPUP_UKPUB_SEARCH")->trigger();
+    });
+    EXPECT_TRUE(Messages.Shown.isEmpty()) << Messages.Shown.value(0).Text.toStdString();
+    EXPECT_EQ(map.Layers().Count(), layers);
+    EXPECT_DOUBLE_EQ(map.Zoom(), zoom);
+    EXPECT_DOUBLE_EQ(map.CenterX(), x);
+    EXPECT_DOUBLE_EQ(map.CenterY(), y);
+    EXPECT_EQ(map.Width(), width);
+    EXPECT_EQ(map.Height(), height);
+    EXPECT_EQ(QDir(Dcef3).entryList({"def*", "out*"}, QDir::Files), QStringList());
+}
