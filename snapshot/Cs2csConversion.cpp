@@ -1,8 +1,8 @@
 #include "snapshot/Cs2csConversion.h"
 
-#include "core/Messages.h"
-#include "core/Strings.h"
-#include "core/StyleText.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
+#include "core/settings/StyleText.h"
 #include "snapshot/PublicMapRoutines.h"
 
 #include <QCoreApplication>

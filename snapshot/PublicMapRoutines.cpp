@@ -1,6 +1,6 @@
 #include "snapshot/PublicMapRoutines.h"
 
-#include "core/StyleText.h"
+#include "core/settings/StyleText.h"
 
 #include <QStringList>
 

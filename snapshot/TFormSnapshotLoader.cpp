@@ -1,8 +1,8 @@
 #include "snapshot/TFormSnapshotLoader.h"
 
-#include "core/GlobalVar.h"
-#include "core/IniFiles.h"
-#include "core/Messages.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/IniFiles.h"
+#include "core/base/Messages.h"
 #include "webmaps/ck63/WebMapSettings.h"
 
 #include <QAction>

@@ -3,13 +3,13 @@
 // starting them. The loaders are copies of the built programs, so that each run has a program folder
 // of its own. A loader is ended by its process id once its result file says STATUS=CANCEL.
 #include "LoaderTestSupport.h"
-#include "app/ObjectProcessHooks.h"
 #include "app/RealMapWindowsTest.h"
-#include "common/EngineTables.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
 #include "webmaps/InstallWebMaps.h"
 #include "webmaps/MapSnapshots.h"
+#include "webmaps/SnapshotMapWindow.h"
 
 #include <QAction>
 #include <QDirIterator>
@@ -133,20 +133,7 @@ protected:
             ASSERT_FALSE(CopyLoader(name, Dcef3).isEmpty());
         SetSnapshotLoaderFolder(Dcef3);
 
-        const QString table = Scratch.file("shared/plots.tab");
-        engine::Map m;
-        engine::Features plots;
-        plots.Add(m.FeatureFactory().CreateRegion(testsupport::SquareCorners(5313443.8, 5306059.2, 40)));
-        engine::Fields fields;
-        fields.AddIntegerField("obj_id");
-        testsupport::WriteTable(table, fields, plots, {}, engine::Rectangle(5e6, 5e6, 6e6, 6e6));
-        Form = std::make_unique<TFormMain>(QStringList{table});
-        Form->resize(1000, 700);
-        Form->show();
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return Form->MapWindows().size() == 1; }));
-        W = dynamic_cast<TFormMainMap*>(Form->MapWindows().first());
-        ASSERT_NE(W, nullptr);
-        Form->ShowChildWindow(W);
+        ASSERT_NO_FATAL_FAILURE(snapshottest::OpenPlotWindow(Scratch, Form, W));
         delete FormCK63;
         FormCK63 = new TFormCK63();
     }

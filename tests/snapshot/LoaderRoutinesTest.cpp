@@ -2,7 +2,7 @@
 // address says of zoom and centre, cs2cs's output and the real cs2cs, the loader's program folder,
 // and the Google page with its request checks.
 #include "common/TestSupport.h"
-#include "core/Messages.h"
+#include "core/base/Messages.h"
 #include "snapshot/Cs2csConversion.h"
 #include "snapshot/GooglePage.h"
 #include "snapshot/PublicMapRoutines.h"

@@ -5,8 +5,8 @@
 
 #include "common/StandInHttpServer.h"
 #include "common/TestSupport.h"
-#include "core/GlobalVar.h"
-#include "core/IniFiles.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/IniFiles.h"
 #include "platform/RecordingMessageService.h"
 #include "snapshot/TFormSnapshotLoader.h"
 #include "webmaps/ck63/TFormCK63.h"
@@ -58,7 +58,8 @@ inline bool ShowsColour(TFormSnapshotLoader& W, const QColor& Colour)
     return testsupport::WaitUntil(
         [&] {
             const QImage picture = W.ChromiumWindow1->grab().toImage();
-            return !picture.isNull() && QColor(picture.pixel(picture.width() / 2, picture.height() / 2)) == Colour;
+            return !picture.isNull() &&
+                   QColor(picture.pixel(picture.width() / 2, picture.height() / 2)) == Colour;
         },
         30000);
 }

@@ -125,7 +125,7 @@ TEST_F(Ostrawn, TheMapTypeAndZoomOfTheRequestAreThePages)
 TEST_F(Ostrawn, RequestTextEntersThePageOnlyAsJsonData)
 {
     for (const QString& lat : {QStringLiteral("1);document.title='x';("),
-                              QStringLiteral("</script><script>document.title='x'</script>")}) {
+                               QStringLiteral("</script><script>document.title='x'</script>")}) {
         SCOPED_TRACE(lat.toStdString());
         auto w = Window(Lines("400", "300", lat));
         ASSERT_TRUE(w->RequestRead());

@@ -2,14 +2,13 @@
 // карте и загрузка как подложки") against stub loaders: small programs written by the tests into
 // the loader folder, each recording its arguments, the request and its environment, copying a
 // prepared picture to its third argument and writing a given result, or never ending.
-#include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/RealMapWindowsTest.h"
 #include "app/mainwindow/TFormMain.h"
-#include "common/EngineTables.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/IniFiles.h"
-#include "core/settings/MapGlobal.h"
 #include "core/gui/TFormWait.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -17,6 +16,7 @@
 #include "webmaps/Ck63Commands.h"
 #include "webmaps/InstallWebMaps.h"
 #include "webmaps/MapSnapshots.h"
+#include "webmaps/SnapshotMapWindow.h"
 #include "webmaps/ck63/TFormCK63.h"
 #include "webmaps/ck63/WebMapSettings.h"
 
@@ -37,8 +37,8 @@ namespace {
 
 using platform::MessageKind;
 
-constexpr double CentreX = 5313463.82814775;
-constexpr double CentreY = 5306079.19455946;
+using snapshottest::CentreX;
+using snapshottest::CentreY;
 
 // What a stub loader does.
 struct Stub {
@@ -83,22 +83,7 @@ protected:
         image.fill(QColor(30, 120, 60));
         ASSERT_TRUE(image.save(Picture, "BMP"));
 
-        const QString table = Scratch.file("shared/plots.tab");
-        engine::Map m;
-        engine::Features plots;
-        plots.Add(
-            m.FeatureFactory().CreateRegion(testsupport::SquareCorners(CentreX - 20, CentreY - 20, 40)));
-        engine::Fields fields;
-        fields.AddIntegerField("obj_id");
-        testsupport::WriteTable(table, fields, plots, {}, engine::Rectangle(5e6, 5e6, 6e6, 6e6));
-        Form = std::make_unique<TFormMain>(QStringList{table});
-        Form->resize(1000, 700);
-        Form->show();
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return Form->MapWindows().size() == 1; }));
-        W = dynamic_cast<TFormMainMap*>(Form->MapWindows().first());
-        ASSERT_NE(W, nullptr);
-        Form->ShowChildWindow(W);
-        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(snapshottest::OpenPlotWindow(Scratch, Form, W));
         CreateCk63Form(*Form);
         engine::Map& map = W->Map();
         map.SetSize(800, 600);
