@@ -452,88 +452,311 @@ DecimalDigits decimalOf(double value)
     return d;
 }
 
-QString formatDecimal(DecimalDigits d, const QString& mask)
+// Rounds the digits half away from zero so that Keep digits stay (Keep may exceed the digits held,
+// which then gain zeros); a carry out of the first digit moves the point.
+void roundDigits(DecimalDigits& d, int keep)
 {
-    // Read the mask: literals before and after the placeholders, digits on each side of the point.
-    qsizetype first = -1;
-    qsizetype last = -1;
-    for (qsizetype i = 0; i < mask.size(); ++i) {
-        const QChar c = mask.at(i);
-        if (c == '0' || c == '#' || c == '.') {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
+    if (keep < 0) {
+        d.digits.clear();
+        return;
     }
-    if (first < 0)
-        return mask;
-    const QString prefix = mask.left(first);
-    const QString suffix = mask.mid(last + 1);
-    const QString body = mask.mid(first, last - first + 1);
-    const qsizetype pointAt = body.indexOf('.');
-    const QString intMask = pointAt < 0 ? body : body.left(pointAt);
-    const QString fracMask = pointAt < 0 ? QString() : body.mid(pointAt + 1);
-    int intMin = 0;
-    const qsizetype firstZero = intMask.indexOf('0');
-    if (firstZero >= 0)
-        for (qsizetype i = firstZero; i < intMask.size(); ++i)
-            if (intMask.at(i) == '0' || intMask.at(i) == '#')
-                ++intMin;
-    int fracMax = 0;
-    int fracMin = 0;
-    for (QChar c : fracMask) {
-        if (c == '0' || c == '#')
-            ++fracMax;
-        if (c == '0')
-            fracMin = fracMax;
-    }
-
-    // Round half away from zero at fracMax decimals, on the decimal digits themselves.
-    if (d.pointPos < 0) {
-        d.digits.prepend(QString(-d.pointPos, QChar('0')));
-        d.pointPos = 0;
-    }
-    const int keep = d.pointPos + fracMax;
     if (d.digits.size() <= keep)
         d.digits += QString(keep + 1 - d.digits.size(), QChar('0'));
     const bool roundUp = d.digits.at(keep) >= '5';
     d.digits.truncate(keep);
-    if (roundUp) {
-        int i = keep - 1;
-        for (; i >= 0; --i) {
-            if (d.digits.at(i) == '9') {
-                d.digits[i] = QChar('0');
-            } else {
-                d.digits[i] = QChar(d.digits.at(i).unicode() + 1);
-                break;
-            }
-        }
-        if (i < 0) {
-            d.digits.prepend(QChar('1'));
-            ++d.pointPos;
+    if (!roundUp)
+        return;
+    int i = keep - 1;
+    for (; i >= 0; --i) {
+        if (d.digits.at(i) == '9') {
+            d.digits[i] = QChar('0');
+        } else {
+            d.digits[i] = QChar(d.digits.at(i).unicode() + 1);
+            break;
         }
     }
-    QString whole = d.digits.left(d.pointPos);
-    QString frac = d.digits.mid(d.pointPos);
-    qsizetype lead = 0;
-    while (lead < whole.size() && whole.at(lead) == '0')
-        ++lead;
-    whole = whole.mid(lead);
-    if (whole.size() < intMin)
-        whole.prepend(QString(intMin - whole.size(), QChar('0')));
-    qsizetype fracLen = frac.size();
-    while (fracLen > fracMin && frac.at(fracLen - 1) == '0')
-        --fracLen;
-    frac.truncate(fracLen);
+    if (i < 0) {
+        d.digits.prepend(QChar('1'));
+        ++d.pointPos;
+    }
+}
 
-    // A plain scan: a pattern compiled here would cost more than the whole formatting.
-    const bool nonZero =
-        std::any_of(d.digits.cbegin(), d.digits.cend(), [](QChar c) { return c >= '1' && c <= '9'; });
-    QString result = (d.negative && nonZero) ? QStringLiteral("-") : QString();
-    result += prefix + whole;
-    if (!frac.isEmpty())
-        result += QChar('.') + frac;
-    return result + suffix;
+bool allZero(const QString& digits)
+{
+    return std::none_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= '1' && c <= '9'; });
+}
+
+// The separator the "," of a pattern puts between thousands.
+constexpr QChar ThousandsSeparator = QChar(' ');
+
+// What one section of a picture pattern asks for.
+struct PatternScan {
+    int intCount = 0;  // "0" and "#" before the point (or before the exponent)
+    int intMin = 0;    // the placeholders from the first "0" to the point
+    int fracCount = 0; // placeholders after the point
+    int fracMin = 0;   // up to the last "0" after the point
+    bool thousands = false;
+    bool scientific = false;
+    QChar expSign;     // '+' shows every sign, '-' only a minus
+    int expDigits = 0; // the zeros after "E+" (at most 4)
+};
+
+bool isQuote(QChar c)
+{
+    return c == '"' || c == '\'';
+}
+
+// Where the quoted text opened at i ends (its closing quote, or the end).
+qsizetype quoteEnd(const QString& s, qsizetype i)
+{
+    const qsizetype close = s.indexOf(s.at(i), i + 1);
+    return close < 0 ? s.size() : close;
+}
+
+bool isExponentAt(const QString& s, qsizetype i)
+{
+    return (s.at(i) == 'E' || s.at(i) == 'e') && i + 1 < s.size() &&
+           (s.at(i + 1) == '+' || s.at(i + 1) == '-');
+}
+
+PatternScan scanSection(const QString& s)
+{
+    PatternScan r;
+    bool point = false;
+    int firstZero = -1;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (isQuote(c)) {
+            i = quoteEnd(s, i);
+        } else if (c == '0' || c == '#') {
+            if (point) {
+                ++r.fracCount;
+                if (c == '0')
+                    r.fracMin = r.fracCount;
+            } else {
+                if (c == '0' && firstZero < 0)
+                    firstZero = r.intCount;
+                ++r.intCount;
+            }
+        } else if (c == '.' && !point) {
+            point = true;
+        } else if (c == ',' && !point) {
+            r.thousands = true;
+        } else if (isExponentAt(s, i) && !r.scientific) {
+            r.scientific = true;
+            r.expSign = s.at(i + 1);
+            i += 2;
+            while (i < s.size() && s.at(i) == '0' && r.expDigits < 4) {
+                ++r.expDigits;
+                ++i;
+            }
+            --i;
+            // Placeholders after the exponent are text.
+            while (i + 1 < s.size()) {
+                ++i;
+                if (isQuote(s.at(i)))
+                    i = quoteEnd(s, i);
+            }
+        }
+    }
+    r.intMin = firstZero < 0 ? 0 : r.intCount - firstZero;
+    return r;
+}
+
+// The whole and fraction digits of the value for the section, and the exponent when scientific.
+struct NumberParts {
+    QString whole;
+    QString frac;
+    int exponent = 0;
+};
+
+NumberParts numberParts(DecimalDigits d, const PatternScan& scan)
+{
+    NumberParts r;
+    // Leading zeros of the digits carry no value.
+    qsizetype lead = 0;
+    while (lead < d.digits.size() && d.digits.at(lead) == '0')
+        ++lead;
+    d.digits = d.digits.mid(lead);
+    d.pointPos -= int(lead);
+    if (scan.scientific) {
+        const int intDigits = std::max(1, scan.intCount);
+        if (d.digits.isEmpty()) {
+            r.whole = QString(intDigits, QChar('0'));
+            r.frac = QString(scan.fracCount, QChar('0'));
+        } else {
+            r.exponent = d.pointPos - intDigits;
+            roundDigits(d, intDigits + scan.fracCount);
+            if (d.digits.size() > intDigits + scan.fracCount) { // carried into a new first digit
+                d.digits.chop(1);
+                ++r.exponent;
+            }
+            r.whole = d.digits.left(intDigits);
+            r.frac = d.digits.mid(intDigits);
+        }
+        qsizetype wlead = 0;
+        while (wlead < r.whole.size() - std::max(scan.intMin, 1) && r.whole.at(wlead) == '0')
+            ++wlead;
+        r.whole = r.whole.mid(wlead);
+    } else {
+        if (d.pointPos < 0) {
+            d.digits.prepend(QString(-d.pointPos, QChar('0')));
+            d.pointPos = 0;
+        }
+        roundDigits(d, d.pointPos + scan.fracCount);
+        r.whole = d.digits.left(d.pointPos);
+        r.frac = d.digits.mid(d.pointPos);
+        qsizetype wlead = 0;
+        while (wlead < r.whole.size() && r.whole.at(wlead) == '0')
+            ++wlead;
+        r.whole = r.whole.mid(wlead);
+        if (r.whole.size() < scan.intMin)
+            r.whole.prepend(QString(scan.intMin - r.whole.size(), QChar('0')));
+    }
+    qsizetype fracLen = r.frac.size();
+    while (fracLen > scan.fracMin && r.frac.at(fracLen - 1) == '0')
+        --fracLen;
+    r.frac.truncate(fracLen);
+    return r;
+}
+
+// Digits of the whole part from index From to To (exclusive), with the thousands separators that
+// fall between them.
+void appendWhole(QString& out, const QString& whole, qsizetype from, qsizetype to, bool thousands)
+{
+    for (qsizetype k = std::max<qsizetype>(0, from); k < to; ++k) {
+        out += whole.at(k);
+        const qsizetype left = whole.size() - 1 - k;
+        if (thousands && left > 0 && left % 3 == 0)
+            out += ThousandsSeparator;
+    }
+}
+
+QString formatSection(const DecimalDigits& d, const QString& s, bool withMinus)
+{
+    const PatternScan scan = scanSection(s);
+    if (scan.intCount + scan.fracCount == 0 && !scan.scientific) {
+        // No placeholder: the section's text is the result.
+        QString text;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (isQuote(s.at(i))) {
+                const qsizetype close = quoteEnd(s, i);
+                text += s.mid(i + 1, close - i - 1);
+                i = close;
+            } else {
+                text += s.at(i);
+            }
+        }
+        return text;
+    }
+    const NumberParts parts = numberParts(d, scan);
+    QString out =
+        withMinus && !(allZero(parts.whole) && allZero(parts.frac)) ? QStringLiteral("-") : QString();
+    const qsizetype wholeSize = parts.whole.size();
+    int intIndex = 0;
+    int fracIndex = 0;
+    bool point = false;
+    bool wholeDone = false;
+    const auto finishWhole = [&] {
+        // A pattern without placeholders before the point still shows the whole part there.
+        if (!wholeDone && scan.intCount == 0)
+            appendWhole(out, parts.whole, 0, wholeSize, scan.thousands);
+        wholeDone = true;
+    };
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (isQuote(c)) {
+            const qsizetype close = quoteEnd(s, i);
+            out += s.mid(i + 1, close - i - 1);
+            i = close;
+        } else if ((c == '0' || c == '#') && !point) {
+            // Whole digits are right-aligned to the placeholders; the first one takes any surplus.
+            const qsizetype fromRight = scan.intCount - 1 - intIndex;
+            const qsizetype index = wholeSize - 1 - fromRight;
+            if (intIndex == 0)
+                appendWhole(out, parts.whole, 0, index + 1, scan.thousands);
+            else if (index >= 0)
+                appendWhole(out, parts.whole, index, index + 1, scan.thousands);
+            ++intIndex;
+        } else if ((c == '0' || c == '#') && point) {
+            if (fracIndex < parts.frac.size())
+                out += parts.frac.at(fracIndex);
+            ++fracIndex;
+        } else if (c == '.' && !point) {
+            finishWhole();
+            point = true;
+            if (!parts.frac.isEmpty())
+                out += QChar('.');
+        } else if (c == ',' && !point) {
+            // Thousands are marked by the digits themselves.
+        } else if (scan.scientific && isExponentAt(s, i)) {
+            finishWhole();
+            const int e = parts.exponent;
+            out += c;
+            if (e < 0)
+                out += QChar('-');
+            else if (scan.expSign == '+')
+                out += QChar('+');
+            const QString digits = QString::number(std::abs(e));
+            out += QString(std::max<qsizetype>(0, scan.expDigits - digits.size()), QChar('0')) + digits;
+            i += 1 + scan.expDigits;
+            // The rest is text.
+            for (++i; i < s.size(); ++i) {
+                if (isQuote(s.at(i))) {
+                    const qsizetype close = quoteEnd(s, i);
+                    out += s.mid(i + 1, close - i - 1);
+                    i = close;
+                } else {
+                    out += s.at(i);
+                }
+            }
+            break;
+        } else {
+            out += c;
+        }
+    }
+    finishWhole();
+    return out;
+}
+
+// The sections of a pattern split at ";" outside quotes (at most three).
+QStringList patternSections(const QString& pattern)
+{
+    QStringList sections;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < pattern.size() && sections.size() < 2; ++i) {
+        if (isQuote(pattern.at(i)))
+            i = quoteEnd(pattern, i);
+        else if (pattern.at(i) == ';') {
+            sections << pattern.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    const qsizetype end = [&] {
+        for (qsizetype i = start; i < pattern.size(); ++i) {
+            if (isQuote(pattern.at(i)))
+                i = quoteEnd(pattern, i);
+            else if (pattern.at(i) == ';')
+                return i;
+        }
+        return pattern.size();
+    }();
+    sections << pattern.mid(start, end - start);
+    return sections;
+}
+
+// A picture pattern applied to a decimal number: sections for positive, negative and zero values
+// (an empty or missing one stands for the first); a negative value in its own section shows no
+// minus sign of its own.
+QString formatDecimal(const DecimalDigits& d, const QString& pattern)
+{
+    const QStringList sections = patternSections(pattern);
+    const bool zero = allZero(d.digits);
+    if (zero && sections.size() > 2 && !sections[2].isEmpty())
+        return formatSection(d, sections[2], false);
+    if (d.negative && !zero && sections.size() > 1 && !sections[1].isEmpty())
+        return formatSection(d, sections[1], false);
+    return formatSection(d, sections[0], d.negative);
 }
 
 } // namespace
@@ -596,6 +819,8 @@ QString FormatFloatMask(const QString& Mask, double Value)
         return QStringLiteral("NAN");
     if (std::isinf(Value))
         return Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    if (Mask.isEmpty())
+        return FloatToStrGeneral(Value);
     return formatDecimal(decimalOf(Value), Mask);
 }
 

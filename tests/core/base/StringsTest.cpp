@@ -231,6 +231,43 @@ TEST(Strings, FormatNumberText)
         EXPECT_EQ(FormatNumberText(c.value, c.mask), c.expected) << c.value << " with " << c.mask;
 }
 
+TEST(Strings, FormatFloatMaskWholePattern)
+{
+    // Sections for positive, negative and zero values, thousands, exponents and quoted text; the
+    // empty pattern is the general format.
+    struct Case {
+        double value;
+        const char* mask;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {2.5, "0.00", "2.50"},
+        {12345, "0.00E+00", "1.23E+04"},
+        {-12345, "0.00E+00", "-1.23E+04"},
+        {0.00012345, "0.0E-0", "1.2E-4"},
+        {12345, "0.0E-00", "1.2E04"},
+        {99999, "0.0E+00", "1.0E+05"},
+        {0, "0.00E+00", "0.00E+00"},
+        {-1.25, "0.0;(0.0);\"нуль\"", "(1.3)"},
+        {0, "0.0;(0.0);\"нуль\"", "нуль"},
+        {1.25, "0.0;(0.0)", "1.3"},
+        {-1.25, "0.0;;'z'", "-1.3"},
+        {1234567.891, "#,##0.00", "1 234 567.89"},
+        {-1234, "#,##0", "-1 234"},
+        {12, "#,##0", "12"},
+        {5, "\"a;b\" 0", "a;b 5"},
+        {2684354.56, "", "2684354.56"},
+        {7, "00-00", "00-07"},
+        {1234, "00-00", "12-34"},
+        {12345, "00-00", "123-45"},
+        {3, "abc", "abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mask) + " of " + std::to_string(c.value));
+        EXPECT_EQ(FormatFloatMask(QString::fromUtf8(c.mask), c.value), QString::fromUtf8(c.expected));
+    }
+}
+
 TEST(Strings, IncrementDigitsCarriesToTheLeft)
 {
     const std::vector<std::pair<QString, QString>> cases = {

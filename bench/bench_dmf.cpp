@@ -1,0 +1,174 @@
+// Reading and writing DMF files: a generated map of 100,000 objects (20 layers, 20 points and one
+// label each; the tests' fixture generator), plain and compressed. Ours reads with
+// TVectorMap::LoadFromFile (the whole model: layers, objects, labels, contours, bounds) and writes
+// with SaveToFile; the peer is a raw record walker in the same run that skips the sections by their
+// lengths and decodes every point into a flat array (after inflating a compressed body), and writes
+// the records it walked back with one fwrite each. The figures are the best of three runs taken in
+// turn.
+#include "BenchParcels.h"
+#include "exchange/dmf/TVectorMap.h"
+#include "tests/exchange/DmfFixtureGenerator.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+#include <zlib.h>
+
+using namespace bench;
+
+namespace {
+
+constexpr int Objects = 100000;
+
+std::int32_t i32(const char* p)
+{
+    std::int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+double extToDouble(const char* p)
+{
+    std::uint64_t m;
+    std::memcpy(&m, p, 8);
+    const int se = std::uint8_t(p[8]) | (std::uint8_t(p[9]) << 8);
+    if ((se & 0x7FFF) == 0)
+        return 0;
+    const double v = std::ldexp(double(m), (se & 0x7FFF) - 16383 - 63);
+    return (se & 0x8000) ? -v : v;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray inflateAll(const char* data, qsizetype size)
+{
+    z_stream zs{};
+    inflateInit(&zs);
+    QByteArray out;
+    out.resize(size * 4);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    zs.avail_in = uInt(size);
+    for (;;) {
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + zs.total_out);
+        zs.avail_out = uInt(out.size() - qsizetype(zs.total_out));
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END)
+            break;
+        if (rc != Z_OK && rc != Z_BUF_ERROR)
+            break;
+        if (zs.avail_out == 0)
+            out.resize(out.size() * 2);
+        else if (rc == Z_BUF_ERROR)
+            break;
+    }
+    out.resize(qsizetype(zs.total_out));
+    inflateEnd(&zs);
+    return out;
+}
+
+// The raw walk: where the records start and each record's span, the points as flat numbers.
+struct Walk {
+    QByteArray Body;
+    qsizetype RecordsAt = 0;
+    std::vector<std::pair<qsizetype, qsizetype>> Records;
+    std::vector<double> Coords;
+};
+
+Walk walk(const QString& path)
+{
+    Walk w;
+    const QByteArray file = readAll(path);
+    const bool packed = file.at(28) == 'C';
+    w.Body = packed ? inflateAll(file.constData() + 32, file.size() - 32) : file.mid(32);
+    const char* b = w.Body.constData();
+    qsizetype pos = 4 + i32(b);
+    const std::int32_t count = i32(b + 4 + 10);
+    pos += 4 + i32(b + pos); // layers
+    pos += 4 + i32(b + pos); // parameters
+    pos += 4 + i32(b + pos); // symbols
+    w.RecordsAt = pos;
+    w.Records.reserve(std::size_t(count));
+    w.Coords.reserve(std::size_t(count) * 60);
+    for (int k = 0; k < count && pos + 58 <= w.Body.size(); ++k) {
+        const qsizetype length = 4 + i32(b + pos);
+        const std::int32_t n = i32(b + pos + 10);
+        const qsizetype points = pos + 58 + i32(b + pos + 54);
+        for (int i = 0; i < n; ++i) {
+            const char* p = b + points + 34 * i;
+            w.Coords.push_back(extToDouble(p + 4));
+            w.Coords.push_back(extToDouble(p + 14));
+            w.Coords.push_back(extToDouble(p + 24));
+        }
+        w.Records.emplace_back(pos, length);
+        pos += length;
+    }
+    return w;
+}
+
+double timeMs(const std::function<void()>& f)
+{
+    const auto t = Clock::now();
+    f();
+    return msSince(t);
+}
+
+} // namespace
+
+int main(int, char**)
+{
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.dmf"));
+    const QString packed = dir.filePath(QStringLiteral("packed.dmf"));
+    for (const auto& [path, level] : {std::pair{plain, 0}, std::pair{packed, 6}}) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(dmffixture::LargeFile(Objects, 20, 20, level)) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    std::size_t check = 0;
+    for (const auto& [name, path] :
+         {std::pair{"dmf_read", plain}, std::pair{"dmf_read_compressed", packed}}) {
+        const auto [ours, peer] = bestInTurn(
+            [&, path = path] {
+                return timeMs([&] {
+                    TVectorMap map;
+                    map.LoadFromFile(path);
+                    check += std::size_t(map.ObjectCount());
+                });
+            },
+            [&, path = path] { return timeMs([&] { check += walk(path).Coords.size(); }); });
+        line(name, ours, peer, 2.0);
+    }
+
+    TVectorMap map;
+    map.LoadFromFile(plain);
+    const Walk w = walk(plain);
+    const QByteArray signature = readAll(plain).left(32);
+    const QString ourOut = dir.filePath(QStringLiteral("ours.dmf"));
+    const QString peerOut = dir.filePath(QStringLiteral("peer.dmf"));
+    const auto [ours, peer] =
+        bestInTurn([&] { return timeMs([&] { map.SaveToFile(ourOut, 0); }); },
+                   [&] {
+                       return timeMs([&] {
+                           std::FILE* out = std::fopen(qPrintable(peerOut), "wb");
+                           std::fwrite(signature.constData(), 1, 32, out);
+                           std::fwrite(w.Body.constData(), 1, std::size_t(w.RecordsAt), out);
+                           for (const auto& [at, length] : w.Records)
+                               std::fwrite(w.Body.constData() + at, 1, std::size_t(length), out);
+                           std::fclose(out);
+                       });
+                   });
+    line("dmf_write", ours, peer, 2.0);
+    if (readAll(ourOut) != readAll(peerOut))
+        std::fprintf(stderr, "dmf_write: the two files differ\n");
+    return check == 0 ? 1 : 0;
+}

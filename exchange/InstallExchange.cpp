@@ -1,0 +1,8 @@
+#include "exchange/InstallExchange.h"
+
+#include "exchange/dmf/DmfSettings.h"
+
+void InstallExchange()
+{
+    LoadDmfSettings();
+}

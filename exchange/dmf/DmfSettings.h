@@ -1,0 +1,15 @@
+// The settings of the DMF exchange, declared and kept by this folder (section DEFAULTS of the
+// program's settings file, read at start by LoadDmfSettings; nothing in the program changes them,
+// so they are never written).
+#pragma once
+
+#include <QtGlobal>
+
+// The most bytes a compressed DMF body may unpack to; a stream that would give more is a damaged
+// file ("SFileCorrupted"). Key "DMFMaxUnpackedSize", 2 GiB by default.
+extern qint64 DmfMaxUnpackedSize;
+inline constexpr qint64 DmfDefaultMaxUnpackedSize = qint64(2) * 1024 * 1024 * 1024;
+
+// Reads the keys from GlobalVar.Settings.IniFile: a value is taken only when it is a positive
+// integer, else the default stays.
+void LoadDmfSettings();

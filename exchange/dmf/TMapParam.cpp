@@ -1,0 +1,48 @@
+#include "exchange/dmf/TMapParam.h"
+
+#include "exchange/dmf/DmfLists.h"
+#include "exchange/dmf/TMapLabel.h"
+#include "exchange/dmf/TMapLayer.h"
+#include "exchange/dmf/TVectorMap.h"
+
+TMapParam::TMapParam(TVectorMap* Map) : Map(Map)
+{
+    Name = QStringLiteral(" ");
+    Id = Map ? Map->ParamCount() : 1;
+}
+
+TMapParam::~TMapParam()
+{
+    for (TMapLayer* layer : Layers_)
+        DmfUnlist(layer->Params_, this);
+    for (TMapLabel* label : Labels_)
+        label->Param_ = nullptr;
+}
+
+void TMapParam::Assign(const TMapCommon& Source)
+{
+    if (const auto* p = dynamic_cast<const TMapParam*>(&Source)) {
+        AssignStyle(*p);
+        Flags = p->Flags;
+        ValueKind = p->ValueKind;
+        BuiltIn = p->BuiltIn;
+        Format = p->Format;
+    }
+    TMapCommon::Assign(Source);
+}
+
+int TMapParam::GetIndex() const
+{
+    if (!Map)
+        return -1;
+    for (int i = 0; i < Map->ParamCount(); ++i)
+        if (Map->Params(i) == this)
+            return i;
+    return -1;
+}
+
+void TMapParam::Changed()
+{
+    if (Map)
+        Map->NotifyChangeAll();
+}

@@ -1,0 +1,50 @@
+#include "exchange/dmf/TMapSymbol.h"
+
+#include "exchange/dmf/TSymbPrimitive.h"
+#include "exchange/dmf/TVectorMap.h"
+
+TMapSymbol::TMapSymbol(TVectorMap* Map) : Map(Map)
+{
+}
+
+TMapSymbol::~TMapSymbol() = default;
+
+void TMapSymbol::Assign(const TMapCommon& Source)
+{
+    if (const auto* s = dynamic_cast<const TMapSymbol*>(&Source)) {
+        Flag = s->Flag;
+        Value1 = s->Value1;
+        Value2 = s->Value2;
+        ClearPrimitives();
+        for (int i = 0; i < s->PrimitiveCount(); ++i)
+            AddPrimitive()->Assign(*s->Primitives(i));
+    }
+    TMapCommon::Assign(Source);
+}
+
+int TMapSymbol::GetIndex() const
+{
+    if (!Map)
+        return -1;
+    for (int i = 0; i < Map->SymbolCount(); ++i)
+        if (Map->Symbols(i) == this)
+            return i;
+    return -1;
+}
+
+void TMapSymbol::Changed()
+{
+    if (Map)
+        Map->NotifyChangeAll();
+}
+
+TSymbPrimitive* TMapSymbol::AddPrimitive()
+{
+    Primitives_.push_back(std::make_unique<TSymbPrimitive>(this));
+    return Primitives_.back().get();
+}
+
+void TMapSymbol::ClearPrimitives()
+{
+    Primitives_.clear();
+}

@@ -1,0 +1,9 @@
+// Registers the exchange routines with the program's start.
+#include "exchange/InstallExchange.h"
+#include "app/ProgramMain.h"
+
+namespace {
+
+const bool Registered = (ProgramMain::AddStartRoutine(&InstallExchange), true);
+
+} // namespace

@@ -1,0 +1,596 @@
+// DMF files read and written: the default map's exact bytes, byte-for-byte round trips of files
+// built by the fixture generator, compression levels, and damaged files.
+#include "common/TestSupport.h"
+#include "common/ValueScope.h"
+#include "exchange/dmf/DmfBytes.h"
+#include "exchange/dmf/DmfReader.h"
+#include "exchange/dmf/DmfSettings.h"
+#include "exchange/dmf/DmfWriter.h"
+#include "exchange/dmf/EDmfError.h"
+#include "exchange/dmf/TMapLabel.h"
+#include "exchange/dmf/TMapLayer.h"
+#include "exchange/dmf/TMapParam.h"
+#include "exchange/dmf/TMapSymbol.h"
+#include "exchange/dmf/TMapTable.h"
+#include "exchange/dmf/TSymbPrimitive.h"
+#include "exchange/dmf/TVectorMap.h"
+#include "tests/exchange/DmfFixtureGenerator.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace dmffixture;
+
+namespace {
+
+QByteArray writeBytes(const TVectorMap& Map, int Level = 0)
+{
+    return DmfWriter(Map).Bytes(Level);
+}
+
+// The text of the error reading Bytes raises ("" when none).
+QString readError(TVectorMap& Map, const QByteArray& Bytes)
+{
+    try {
+        DmfReader(Map).ReadBytes(Bytes);
+    } catch (const EDmfError& e) {
+        return e.Text();
+    }
+    return QString();
+}
+
+void readOk(TVectorMap& Map, const QByteArray& Bytes)
+{
+    ASSERT_EQ(readError(Map, Bytes), QString());
+}
+
+// Two parameters more than the default eleven (numbers 1 and 2), the second a list.
+std::vector<Record> paramsWithTwoMore()
+{
+    std::vector<Record> params = DefaultParams();
+    Record height;
+    height.Id = 1;
+    height.Name = "\xC2\xE8\xF1\xEE\xF2\xE0"; // "Висота"
+    height.Byte7 = 5;
+    height.Description = "0.00";
+    params.push_back(height);
+    Record kind;
+    kind.Id = 2;
+    kind.Name = "Kind";
+    kind.Byte7 = 8; // a list
+    kind.Description = "a|b|c";
+    params.push_back(kind);
+    return params;
+}
+
+// A small BMP file image (one 2 x 1 pixel row of 24 bits): the bytes the format keeps as they are.
+QByteArray tinyBitmap()
+{
+    QByteArray b = "BM";
+    i32(b, 14 + 40 + 8);
+    i32(b, 0);
+    i32(b, 14 + 40);
+    i32(b, 40);
+    i32(b, 2);
+    i32(b, 1);
+    b.append(HexBytes("01 00 18 00"));
+    i32(b, 0);
+    i32(b, 8);
+    i32(b, 2835);
+    i32(b, 2835);
+    i32(b, 0);
+    i32(b, 0);
+    b.append(HexBytes("FF 00 00 00 FF 00 00 00"));
+    return b;
+}
+
+FileSpec extraFile()
+{
+    FileSpec f;
+    f.Version = "1.15";
+    f.HasExtra = true;
+    f.Extra = HexBytes("01 02 03 04 05 06 07");
+    f.Objects.push_back(SquareObject());
+    return f;
+}
+
+FileSpec stylesFile()
+{
+    FileSpec f;
+    Record relief;
+    relief.Name = "\xD0\xE5\xEB\xFC\xBA\xF4"; // "Рельєф"
+    relief.Id = 21210000;
+    relief.Byte4 = 1;
+    relief.Byte7 = 2;
+    relief.LineWidth = 3;
+    relief.LineTenths = -4; // 2.6
+    relief.FontSize = 10;
+    relief.FontTenths = 5; // 10.5
+    relief.FontName = "Times New Roman";
+    relief.ParamBits = HexBytes("01 02"); // parameters 0 and 9
+    relief.Symbol = 1;
+    relief.Description = QByteArray(300, 'd'); // a long text of more than 255 bytes
+    relief.Picture = tinyBitmap();
+    relief.Value1 = 7;
+    relief.Value2 = 9;
+    f.Layers.push_back(relief);
+    f.Params = paramsWithTwoMore();
+    f.Params[11].Picture = tinyBitmap();
+    f.Params[11].Symbol = 1;
+    f.Params[11].Byte6 = 3;
+    Symbol s;
+    s.Id = 5;
+    s.Value1 = 11;
+    s.Flag = 1;
+    s.Value2 = 12;
+    Primitive p1;
+    p1.Letter = 'P';
+    p1.B1 = 1;
+    p1.V[0] = 100;
+    p1.V[6] = -7;
+    Primitive p2;
+    p2.Letter = 'M';
+    p2.B3 = 9;
+    p2.V[3] = 65536;
+    s.Primitives = {p1, p2};
+    f.Symbols.push_back(s);
+    Object withPicture = SquareObject();
+    withPicture.LayerNumber = 2;
+    withPicture.LayerId = 21210000;
+    withPicture.HasBlock = true;
+    withPicture.BlockKind = 0;
+    withPicture.Block = tinyBitmap();
+    f.Objects.push_back(withPicture);
+    Object withOle = SquareObject();
+    withOle.Id = 2;
+    withOle.Scale = 2.5f;
+    withOle.Value52 = 52;
+    withOle.HasBlock = true;
+    withOle.BlockKind = 1;
+    withOle.Block = HexBytes("D0 CF 11 E0 A1 B1 1A E1 00 01 02 03");
+    f.Objects.push_back(withOle);
+    return f;
+}
+
+FileSpec tableFile()
+{
+    FileSpec f;
+    f.Params = paramsWithTwoMore();
+    Object table;
+    table.Text = "COLS 3 L10 C+20 R5\nROWHEIGHT 12\nFORMAT 0.00\nROWS 2\nNOHEADER\a"
+                 "a\tb||c\t\xCF\xEB\xEE\xF9\xE0\n"
+                 "1\t2\t3\n" +
+                 Label(1, "7");
+    table.Points = {P(0, 0), P(5, 5)};
+    f.Objects.push_back(table);
+    return f;
+}
+
+FileSpec labelsFile()
+{
+    FileSpec f;
+    f.Params = paramsWithTwoMore();
+    Object o = SquareObject();
+    o.Text = Label(1, "12.5",
+                   Key('X', "1.5|2") + Key('Y', "-2|3") + Key('Z', "0|0") + Key('O', "450|0") +
+                       Key('L', "257|129") + Key('S', "3") + Key('P', "0")) +
+             Label(2, "2") + Label(-1, "");
+    f.Objects.push_back(o);
+    // The label example of the format: parameter list index 12, text 5, one placement at (1.5, -2).
+    Object example = SquareObject();
+    example.Id = 2;
+    example.Text = HexBytes("01 32 03 35 05 58 31 2E 35 05 59 2D 32 05 5A 30 05 4F 30 05 4C 30 02");
+    f.Objects.push_back(example);
+    return f;
+}
+
+FileSpec oddPointsFile()
+{
+    FileSpec f;
+    Object o = SquareObject();
+    o.Points[1].X = HexBytes("00 00 00 00 00 00 00 C0 FF 7F"); // a NaN
+    o.Points[2].Y = HexBytes("00 00 00 00 00 00 00 80 00 00"); // a pseudo-denormal
+    o.Points[3].Z = HexBytes("0A D7 A3 70 3D 0A D7 A3 14 C0");
+    o.Points[4].Kind = 7;
+    f.Objects.push_back(o);
+    f.ScaleExt = HexBytes("CD CC CC CC CC CC CC CC FB 3F"); // 0.1, kept to the last bit
+    f.Corners.replace(0, 10, Ext(5400000));
+    f.Corners.replace(60, 10, Ext(5401000.25));
+    return f;
+}
+
+struct NamedFixture {
+    const char* Name;
+    QByteArray Bytes;
+};
+
+std::vector<NamedFixture> roundTripFixtures()
+{
+    return {
+        {"t.dmf", TDmf()},
+        {"extra 1.15", Build(extraFile())},
+        {"styles, symbol, picture, OLE", Build(stylesFile())},
+        {"table", Build(tableFile())},
+        {"labels", Build(labelsFile())},
+        {"odd points", Build(oddPointsFile())},
+        {"default map", Build(FileSpec())},
+    };
+}
+
+} // namespace
+
+TEST(DmfFile, DefaultMapIsWrittenAsTheFormatSays)
+{
+    TVectorMap map;
+    const QByteArray bytes = writeBytes(map);
+    ASSERT_EQ(bytes.size(), 2268);
+    EXPECT_EQ(bytes.left(32), QByteArray("DMF dorevudaru Version 1.10    \x1A"));
+    EXPECT_EQ(bytes.mid(36, 10).toHex(' '), "00 00 00 00 00 00 40 9c 0c 40");
+    EXPECT_EQ(bytes.mid(946, 21), HexBytes("D0 01 00 00 0D 00 00 00 01 00 00 00 01 00 00 00 FC FF FF FF 00"));
+    EXPECT_EQ(bytes.mid(946 + 468, 21),
+              HexBytes("4A 03 00 00 0D 00 00 00 00 00 00 00 02 00 00 00 F5 FF FF FF 00"));
+    EXPECT_EQ(bytes.right(8), HexBytes("04 00 00 00 00 00 00 00"));
+    // Records of 87, 90, 91, 92, 87 bytes, then eleven of 75.
+    qsizetype at = 946 + 21;
+    for (int size : {87, 90, 91, 92, 87}) {
+        EXPECT_EQ(DmfCursor::I32(bytes.constData() + at) + 4, size);
+        at += size;
+    }
+    at += 21;
+    for (int i = 0; i < 11; ++i, at += 75)
+        EXPECT_EQ(DmfCursor::I32(bytes.constData() + at) + 4, 75);
+    EXPECT_EQ(bytes, Build(FileSpec()));
+
+    TVectorMap back;
+    readOk(back, bytes);
+    ASSERT_EQ(back.LayerCount(), 5);
+    ASSERT_EQ(back.ParamCount(), 11);
+    const char* names[] = {"ServiceLayer", "HiddenObjsLayer", "DeletedObjsLayer", "SelectedObjsLayer",
+                           "DefaultLayer"};
+    const int ids[] = {-3, -2, -1, 0, 0};
+    const int serviceNo[] = {1, 2, 3, 4, 0};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back.Layers(i)->Name, names[i]);
+        EXPECT_EQ(back.Layers(i)->Id, ids[i]);
+        EXPECT_EQ(back.Layers(i)->ServiceNo, serviceNo[i]);
+        EXPECT_EQ(back.Layers(i)->State, map.Layers(i)->State);
+        EXPECT_EQ(back.Layers(i)->LineColor, map.Layers(i)->LineColor);
+        EXPECT_EQ(back.Layers(i)->LineStyle, map.Layers(i)->LineStyle);
+        EXPECT_EQ(back.Layers(i)->LineWidth, 1.0f);
+    }
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(back.Params(i)->BuiltIn, i + 1);
+        EXPECT_EQ(back.Params(i)->Id, i - 10);
+        EXPECT_EQ(back.Params(i)->LineStyle, 5);
+        EXPECT_EQ(back.Params(i)->FontName, "Arial");
+    }
+    EXPECT_EQ(back.Scale(), 10000.0f);
+    EXPECT_FALSE(back.HasExtraData);
+}
+
+TEST(DmfFile, FixturesRoundTripByteForByte)
+{
+    for (const NamedFixture& f : roundTripFixtures()) {
+        SCOPED_TRACE(f.Name);
+        TVectorMap map;
+        readOk(map, f.Bytes);
+        EXPECT_EQ(writeBytes(map).toHex(' '), f.Bytes.toHex(' '));
+    }
+    EXPECT_EQ(TDmf().size(), 2505);
+}
+
+TEST(DmfFile, CompressionLevelsReadBackEqual)
+{
+    for (const NamedFixture& f : roundTripFixtures()) {
+        SCOPED_TRACE(f.Name);
+        TVectorMap map;
+        readOk(map, f.Bytes);
+        for (int level : {1, 2, 3}) {
+            SCOPED_TRACE(level);
+            const QByteArray packed = writeBytes(map, level);
+            EXPECT_EQ(packed[28], 'C');
+            EXPECT_EQ(packed.left(28), f.Bytes.left(28));
+            TVectorMap back;
+            readOk(back, packed);
+            EXPECT_EQ(writeBytes(back), f.Bytes);
+            if (level == 2) {
+                EXPECT_EQ(writeBytes(back, 2), packed);
+            }
+        }
+    }
+    // A body compressed by zlib itself, as another program writes it.
+    FileSpec compressed = labelsFile();
+    compressed.Compression = 6;
+    TVectorMap map;
+    readOk(map, Build(compressed));
+    EXPECT_EQ(writeBytes(map), Build(labelsFile()));
+}
+
+TEST(DmfFile, SaveToFileAndLoadFromFile)
+{
+    testsupport::ScratchDir dir;
+    const QString file = dir.file(QStringLiteral("t.dmf"));
+    ASSERT_TRUE(testsupport::writeBytes(file, TDmf()));
+    TVectorMap map;
+    map.LoadFromFile(file);
+    EXPECT_TRUE(map.FileName.isEmpty()); // reading does not name the map
+    ASSERT_EQ(map.ObjectCount(), 1);
+    const QString out = dir.file(QStringLiteral("out.dmf"));
+    map.SaveToFile(out, 0);
+    EXPECT_EQ(testsupport::readBytes(out), TDmf());
+    map.SaveToFile(out, 3);
+    EXPECT_EQ(testsupport::readBytes(out).at(28), 'C');
+
+    try {
+        map.LoadFromFile(dir.file(QStringLiteral("missing.dmf")));
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const EDmfError& e) {
+        EXPECT_FALSE(e.Text().isEmpty());
+    }
+    // A file that cannot be created leaves nothing behind and says why.
+    try {
+        map.SaveToFile(dir.file(QStringLiteral("no/such/folder/x.dmf")), 0);
+        ADD_FAILURE() << "a file was written into a missing folder";
+    } catch (const EDmfError& e) {
+        EXPECT_FALSE(e.Text().isEmpty());
+    }
+    EXPECT_EQ(testsupport::readBytes(out).at(28), 'C');
+}
+
+TEST(DmfFile, ModelOfTheStylesFixture)
+{
+    TVectorMap map;
+    readOk(map, Build(stylesFile()));
+    ASSERT_EQ(map.LayerCount(), 6);
+    const TMapLayer& relief = *map.Layers(5);
+    EXPECT_EQ(relief.Name, QStringLiteral("Рельєф"));
+    EXPECT_FLOAT_EQ(relief.LineWidth, 2.6f);
+    EXPECT_FLOAT_EQ(relief.FontSize, 10.5f);
+    EXPECT_EQ(relief.Kind, 2);
+    EXPECT_EQ(relief.Flag, 1);
+    EXPECT_EQ(relief.ServiceNo, 0);
+    EXPECT_EQ(relief.FontName, "Times New Roman");
+    EXPECT_EQ(relief.Description.size(), 300);
+    EXPECT_EQ(relief.Picture, tinyBitmap());
+    ASSERT_EQ(relief.ParamCount(), 2);
+    EXPECT_EQ(relief.Params(0), map.Params(0));
+    EXPECT_EQ(relief.Params(1), map.Params(9));
+    EXPECT_EQ(map.Params(9)->Layers().size(), 1u);
+    ASSERT_EQ(map.SymbolCount(), 1);
+    EXPECT_EQ(relief.Symbol, map.Symbols(0));
+    EXPECT_EQ(map.Params(11)->Symbol, map.Symbols(0));
+    EXPECT_EQ(map.Params(11)->Flags, 3);
+    ASSERT_EQ(map.Symbols(0)->PrimitiveCount(), 2);
+    EXPECT_EQ(map.Symbols(0)->Primitives(0)->Kind, 0);
+    EXPECT_EQ(map.Symbols(0)->Primitives(1)->Kind, 3);
+    EXPECT_EQ(map.Symbols(0)->Primitives(1)->V4, 65536);
+    ASSERT_EQ(map.ObjectCount(), 2);
+    EXPECT_EQ(map.Objects(0)->Layer(), &relief);
+    EXPECT_EQ(map.Objects(0)->Picture, tinyBitmap());
+    EXPECT_EQ(map.Objects(1)->OleObject.size(), 12);
+    EXPECT_EQ(map.Objects(1)->Scale, 2.5f);
+    EXPECT_EQ(map.Objects(1)->Value52, 52);
+    EXPECT_FLOAT_EQ(map.Objects(1)->Area, 625.0f); // 100 times 2.5 squared
+}
+
+TEST(DmfFile, ModelOfTheTableAndLabelFixtures)
+{
+    TVectorMap map;
+    readOk(map, Build(tableFile()));
+    ASSERT_EQ(map.ObjectCount(), 1);
+    const auto* table = dynamic_cast<const TMapTable*>(map.Objects(0));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->Columns.size(), 3u);
+    EXPECT_EQ(table->Columns[0].Align, 0);
+    EXPECT_EQ(table->Columns[1].Align, 1);
+    EXPECT_EQ(table->Columns[1].Plain, 0);
+    EXPECT_EQ(table->Columns[1].Width, 20);
+    EXPECT_EQ(table->Columns[2].Align, 2);
+    EXPECT_EQ(table->Columns[2].Plain, 1);
+    EXPECT_EQ(table->RowHeight, 12);
+    EXPECT_EQ(table->Format, "0.00");
+    EXPECT_EQ(table->Rows, 2);
+    EXPECT_EQ(table->HasHeader, 0);
+    EXPECT_EQ(table->Cell(1, 0), "b\r\nc");
+    EXPECT_EQ(table->Cell(2, 0), QStringLiteral("Площа"));
+    EXPECT_EQ(table->Cell(2, 1), "3");
+    ASSERT_EQ(table->LabelCount(), 1);
+    EXPECT_EQ(table->Labels(0)->Text, "7");
+
+    TVectorMap labels;
+    readOk(labels, Build(labelsFile()));
+    ASSERT_EQ(labels.ObjectCount(), 2);
+    const TMapObject& o = *labels.Objects(0);
+    ASSERT_EQ(o.LabelCount(), 3);
+    const TMapLabel& l = *o.Labels(0);
+    EXPECT_EQ(l.Param(), labels.Params(11));
+    EXPECT_EQ(l.Text, "12.5");
+    EXPECT_EQ(l.DisplayText, "12.5"); // a plain parameter: its format is not applied
+    ASSERT_EQ(l.PlacementCount(), 2);
+    EXPECT_TRUE(l.Visible);
+    EXPECT_EQ(l.Placements[0].X.ToDouble(), 1.5);
+    EXPECT_EQ(l.Placements[1].Y.ToDouble(), 3.0);
+    EXPECT_EQ(l.Placements[0].O, 450);
+    EXPECT_EQ(l.Placements[0].HAlign, 1);
+    EXPECT_EQ(l.Placements[0].VAlign, 1);
+    EXPECT_EQ(l.Placements[1].Hidden, 1);
+    EXPECT_EQ(l.Placements[0].Hidden, 0);
+    EXPECT_EQ(l.S, 3);
+    EXPECT_EQ(l.P, 1);
+    EXPECT_EQ(o.Labels(1)->DisplayText, "b"); // list item 2 of "a|b|c"
+    EXPECT_EQ(labels.Params(11)->Labels().size(), 1u);
+    const TMapLabel& example = *labels.Objects(1)->Labels(0);
+    EXPECT_EQ(example.Param(), labels.Params(12));
+    EXPECT_EQ(example.Text, "5");
+    EXPECT_EQ(example.Placements[0].Y.ToDouble(), -2.0);
+}
+
+TEST(DmfFile, ReaderFailures)
+{
+    TVectorMap map;
+    EXPECT_EQ(readError(map, QByteArray("DMF dorevudaru")), "SFileCorrupted");
+    EXPECT_EQ(readError(map, QByteArray()), "SFileCorrupted");
+
+    FileSpec badParams;
+    badParams.ParamLast = 70000;
+    EXPECT_EQ(readError(map, Build(badParams)), "SFileCorrupted");
+    EXPECT_EQ(map.LayerCount(), 5); // what was read before the error stays
+
+    FileSpec badLayers;
+    badLayers.LayerLast = -5;
+    EXPECT_EQ(readError(map, Build(badLayers)), "SFileCorrupted");
+
+    QByteArray noDmf = TDmf();
+    noDmf.replace(0, 3, "XYZ");
+    EXPECT_EQ(readError(map, noDmf), "SNoDMFFile");
+
+    QByteArray lower = TDmf();
+    lower.replace(0, 3, "dmf");
+    EXPECT_EQ(readError(map, lower), QString());
+    EXPECT_EQ(map.ObjectCount(), 1);
+
+    // Neither version text: no 1.15 block is read, the bytes after the symbols are objects.
+    FileSpec neither = extraFile();
+    neither.Version = "2.00";
+    neither.HasExtra = false;
+    EXPECT_EQ(readError(map, Build(neither)), QString());
+    EXPECT_FALSE(map.HasExtraData);
+    EXPECT_EQ(map.ObjectCount(), 1);
+
+    // A layer record that reads past its own end.
+    FileSpec shortRecord;
+    shortRecord.Layers[1].Tail = false;
+    QByteArray bytes = Build(shortRecord);
+    const qsizetype second = 32 + 4 + 910 + 21 + 87;
+    patch(bytes, second, DmfCursor::I32(bytes.constData() + second) - 20);
+    EXPECT_EQ(readError(map, bytes), "SFileCorrupted");
+    EXPECT_EQ(map.LayerCount(), 1);
+
+    // A record without the three optional fields reads with no tenths.
+    FileSpec noTail;
+    noTail.Layers[4].Tail = false;
+    noTail.Layers[4].LineWidth = 3;
+    EXPECT_EQ(readError(map, Build(noTail)), QString());
+    EXPECT_EQ(map.Layers(4)->LineWidth, 3.0f);
+}
+
+TEST(DmfFile, DamagedObjectsStopTheListQuietly)
+{
+    TVectorMap map;
+    // 70000 points: the list ends at that record, the object before it stays.
+    FileSpec manyPoints;
+    manyPoints.Objects = {SquareObject(), SquareObject()};
+    manyPoints.Objects[1].DeclaredPoints = 70000;
+    EXPECT_EQ(readError(map, Build(manyPoints)), QString());
+    EXPECT_EQ(map.ObjectCount(), 1);
+
+    // A text length running past the end of the file stops the objects without taking memory.
+    FileSpec longText;
+    longText.Objects = {SquareObject(), SquareObject()};
+    QByteArray bytes = Build(longText);
+    patch(bytes, 2268 + 237 + 54, 0x7FFFFFFF);
+    EXPECT_EQ(readError(map, bytes), QString());
+    EXPECT_EQ(map.ObjectCount(), 1);
+
+    // A record read past its declared end is kept, and the list ends there.
+    FileSpec overrun;
+    overrun.Objects = {SquareObject(), SquareObject(), SquareObject()};
+    bytes = Build(overrun);
+    patch(bytes, 2268 + 237, 100);
+    EXPECT_EQ(readError(map, bytes), QString());
+    EXPECT_EQ(map.ObjectCount(), 2);
+
+    // The header promises more objects than there are.
+    FileSpec promised;
+    promised.Objects = {SquareObject()};
+    promised.DeclaredObjects = 1000000;
+    EXPECT_EQ(readError(map, Build(promised)), QString());
+    EXPECT_EQ(map.ObjectCount(), 1);
+
+    // A label of the parameter number -11 (or one past the section's last number) is skipped.
+    FileSpec badLabels;
+    Object o = SquareObject();
+    o.Text = Label(-11, "x") + Label(1, "y") + Label(-10, "z") + Label(0, "w");
+    badLabels.Objects = {o};
+    EXPECT_EQ(readError(map, Build(badLabels)), QString());
+    ASSERT_EQ(map.Objects(0)->LabelCount(), 2);
+    EXPECT_EQ(map.Objects(0)->Labels(0)->Text, "z");
+    EXPECT_EQ(map.Objects(0)->Labels(1)->Text, "w");
+}
+
+TEST(DmfFile, DeletedObjectsStayOnlyInTheirLayer)
+{
+    FileSpec f;
+    f.Objects = {SquareObject(), SquareObject()};
+    f.Objects[1].Flags = 2;
+    f.Objects[1].Id = 2;
+    f.Objects[1].Text = Label(0, "5");
+    TVectorMap map;
+    readOk(map, Build(f));
+    ASSERT_EQ(map.ObjectCount(), 1);
+    const TMapLayer& layer = *map.Layers(4);
+    ASSERT_EQ(layer.ObjectCount(), 2);
+    EXPECT_EQ(layer.Objects(1)->Id, 2);
+    EXPECT_EQ(layer.Objects(1)->GetIndex(), -1);
+    EXPECT_EQ(map.Params(10)->Labels().size(), 2u);
+    // Written back without it.
+    FileSpec kept;
+    kept.Objects = {SquareObject()};
+    EXPECT_EQ(writeBytes(map), Build(kept));
+}
+
+TEST(DmfFile, CompressedStreamsAreCappedAndTheirErrorsReported)
+{
+    FileSpec f = labelsFile();
+    f.Compression = 9;
+    const QByteArray packed = Build(f);
+    {
+        ValueScope cap(DmfMaxUnpackedSize, qint64(1000));
+        TVectorMap map;
+        EXPECT_EQ(readError(map, packed), "SFileCorrupted");
+    }
+    TVectorMap map;
+    readOk(map, packed);
+
+    // Damaged data: the stream's own error, never a crash.
+    QByteArray broken = packed;
+    broken[34] = char(0xFF); // a deflate block of the kind that does not exist
+    const QString error = readError(map, broken);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_NE(error, "SNoDMFFile");
+
+    // A stream cut short keeps what came: here the sections, and the objects that arrived whole.
+    const QByteArray cut = packed.left(packed.size() - 8);
+    EXPECT_EQ(readError(map, cut), QString());
+    EXPECT_EQ(map.ParamCount(), 13);
+}
+
+TEST(DmfFile, ReadAndWrittenTwiceGivesTheSameBytes)
+{
+    // Damaged or unusual content is normalised by the first write; the second gives the same bytes.
+    FileSpec f;
+    f.Layers[3].Id = 7; // the fourth layer, where an object with layer number 0 would land
+    Object noLayer = SquareObject();
+    noLayer.LayerNumber = -100; // names no layer
+    noLayer.LayerId = 0;
+    Object hidden = SquareObject();
+    hidden.Text = Label(0, "", Key('x', "1,5|zz|2") + Key('L', "129") + Key('O', "1e20"));
+    Object negativeScale = SquareObject();
+    negativeScale.Scale = -3;
+    negativeScale.Flags = 8;
+    f.Objects = {noLayer, hidden, negativeScale};
+    f.Layers[2].LineWidth = 2147483647;
+    f.Layers[2].LineTenths = 2147483647;
+    f.Params[3].Byte7 = 0; // ValueKind 255
+    TVectorMap first;
+    readOk(first, Build(f));
+    EXPECT_EQ(first.Objects(0)->Layer(), nullptr);
+    EXPECT_EQ(first.Objects(1)->Labels(0)->Placements[0].X.ToDouble(), 1.5);
+    EXPECT_EQ(first.Objects(1)->Labels(0)->Placements[0].O, 2147483647);
+    const QByteArray once = writeBytes(first);
+    TVectorMap second;
+    readOk(second, once);
+    EXPECT_EQ(second.Objects(0)->Layer(), nullptr);
+    EXPECT_EQ(writeBytes(second).toHex(' '), once.toHex(' '));
+}
