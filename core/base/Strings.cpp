@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 // ---- Constant tables ----
@@ -857,28 +858,61 @@ QString FloatToStrGeneral(double Value)
         return Value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
     if (Value == 0.0)
         return QStringLiteral("0");
-    const QString e = QString::number(std::fabs(Value), 'e', 14); // 15 significant digits
-    const qsizetype ePos = e.indexOf('e');
-    QString digits = e.left(ePos).remove(QChar('.'));
-    const int exponent = e.mid(ePos + 1).toInt();
-    while (digits.size() > 1 && digits.endsWith('0'))
-        digits.chop(1);
-    QString result = Value < 0 ? QStringLiteral("-") : QString();
+    // 15 significant digits: d.dddddddddddddde+XX, in a small buffer (the DMF and workspace writers
+    // call this for every number they write). A value halfway between two 15-digit texts rounds away
+    // from zero, as it always did here: when 17 digits end in "50" (a tie, or too near one to tell),
+    // Qt's rounding decides.
+    char e[40];
+    const double magnitude = std::fabs(Value);
+    const char* eEnd = std::to_chars(e, e + sizeof e, magnitude, std::chars_format::scientific, 16).ptr;
+    if (eEnd - e > 18 && e[16] == '5' && e[17] == '0') {
+        const QByteArray q = QByteArray::number(magnitude, 'e', 14);
+        eEnd = std::copy(q.cbegin(), q.cend(), e);
+    } else {
+        eEnd = std::to_chars(e, e + sizeof e, magnitude, std::chars_format::scientific, 14).ptr;
+    }
+    const char* ePos = std::find(static_cast<const char*>(e), eEnd, 'e');
+    char digits[16];
+    int count = 0;
+    for (const char* p = e; p < ePos; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    int exponent = 0;
+    std::from_chars(ePos + (ePos[1] == '+' ? 2 : 1), eEnd, exponent);
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    char out[40];
+    int n = 0;
+    if (Value < 0)
+        out[n++] = '-';
     const int intDigits = exponent + 1;
     if (intDigits <= 15 && std::fabs(Value) >= 1e-5) {
         if (intDigits <= 0) {
-            result += QStringLiteral("0.") + QString(-intDigits, QChar('0')) + digits;
-        } else if (digits.size() <= intDigits) {
-            result += digits + QString(intDigits - digits.size(), QChar('0'));
+            out[n++] = '0';
+            out[n++] = '.';
+            for (int k = 0; k < -intDigits; ++k)
+                out[n++] = '0';
+            for (int k = 0; k < count; ++k)
+                out[n++] = digits[k];
         } else {
-            result += digits.left(intDigits) + QChar('.') + digits.mid(intDigits);
+            for (int k = 0; k < std::max(count, intDigits); ++k) {
+                if (k == intDigits)
+                    out[n++] = '.';
+                out[n++] = k < count ? digits[k] : '0';
+            }
         }
-        return result;
+        return QString::fromLatin1(out, n);
     }
-    result += digits.left(1);
-    if (digits.size() > 1)
-        result += QChar('.') + digits.mid(1);
-    return result + QChar('E') + QString::number(exponent);
+    out[n++] = digits[0];
+    if (count > 1) {
+        out[n++] = '.';
+        for (int k = 1; k < count; ++k)
+            out[n++] = digits[k];
+    }
+    out[n++] = 'E';
+    const auto [expEnd, expError] = std::to_chars(out + n, out + sizeof out, exponent);
+    (void)expError;
+    return QString::fromLatin1(out, int(expEnd - out));
 }
 
 QString IncrementDigits(QString Digits)

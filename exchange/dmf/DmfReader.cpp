@@ -58,9 +58,10 @@ void unpack(const char* Data, qint64 Size, Body& Out)
                 inflateEnd(&zs);
                 corrupted();
             }
-            // Grow with what came so far, never by a size the file declares.
-            const qint64 grow =
-                std::max<qint64>(qint64(64) * 1024, std::min<qint64>(produced, qint64(256) << 20));
+            // Room for sixteen times the packed bytes at first (maps pack about tenfold; pages
+            // not written are never touched), then doubling: never a size the file declares.
+            const qint64 grow = produced == 0 ? std::max<qint64>(qint64(64) * 1024, Size * 16)
+                                              : std::min<qint64>(produced, qint64(256) << 20);
             out.resize(qsizetype(std::min<qint64>(produced + grow, cap + 1)));
         }
         const qint64 inChunk = std::min<qint64>(Size - consumed, std::numeric_limits<uInt>::max());
@@ -433,13 +434,11 @@ private:
         const std::int32_t n = DmfCursor::I32(h + 10);
         if (n < 0 || n > MaxPoints || !In_.Has(qint64(n) * PointSize))
             return false;
-        object->Points.resize(std::size_t(n));
-        for (T3DPoint& p : object->Points) {
+        object->Points.reserve(std::size_t(n));
+        for (std::int32_t i = 0; i < n; ++i) {
             const char* q = In_.At(In_.Pos);
-            p.Kind = DmfCursor::U8(q);
-            p.X = TExtended::FromBytes(q + 4);
-            p.Y = TExtended::FromBytes(q + 14);
-            p.Z = TExtended::FromBytes(q + 24);
+            object->Points.push_back({DmfCursor::U8(q), TExtended::FromBytes(q + 4),
+                                      TExtended::FromBytes(q + 14), TExtended::FromBytes(q + 24)});
             In_.Pos += PointSize;
         }
 

@@ -111,6 +111,7 @@ public:
         }
         Sink.Write(b);
         b.clear();
+        b.reserve(2 * FlushSize);
         for (int i = 0; i < Map_.ObjectCount(); ++i) {
             writeObject(b, *Map_.Objects(i));
             if (b.size() > FlushSize) {

@@ -121,26 +121,6 @@ private:
 
 } // namespace
 
-TExtended TExtended::FromBytes(const char* Data)
-{
-    TExtended result;
-    std::memcpy(result.Bytes.data(), Data, 10);
-    return result;
-}
-
-std::uint64_t TExtended::Mantissa() const
-{
-    std::uint64_t m = 0;
-    for (int i = 7; i >= 0; --i)
-        m = (m << 8) | Bytes[i];
-    return m;
-}
-
-std::uint16_t TExtended::SignExponent() const
-{
-    return std::uint16_t(Bytes[8] | (Bytes[9] << 8));
-}
-
 TExtended TExtended::FromDouble(double Value)
 {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(Value);
@@ -186,7 +166,10 @@ double TExtended::ToDouble() const
             if (unbiased > 1023)
                 return sign * std::numeric_limits<double>::infinity();
         }
-        return sign * std::ldexp(double(kept), unbiased - 52);
+        // The double's own fields: no library call for the common case.
+        const std::uint64_t bits = (std::uint64_t(negative) << 63) | (std::uint64_t(unbiased + 1023) << 52) |
+                                   (kept & ((std::uint64_t(1) << 52) - 1));
+        return std::bit_cast<double>(bits);
     }
     // Below the normal range of doubles: a subnormal with fewer bits (or zero).
     const int shift = 11 + (-1022 - unbiased);

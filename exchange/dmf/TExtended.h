@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 struct TExtended {
     std::array<std::uint8_t, 10> Bytes{};
@@ -27,12 +28,22 @@ struct TExtended {
     // digits count only as "more than nothing" for the rounding.
     static TExtended FromDecimal(const QByteArray& Text, bool* Ok = nullptr);
     // Ten bytes from raw memory.
-    static TExtended FromBytes(const char* Data);
+    static TExtended FromBytes(const char* Data)
+    {
+        TExtended result;
+        std::memcpy(result.Bytes.data(), Data, 10);
+        return result;
+    }
 
     double ToDouble() const;
 
-    std::uint64_t Mantissa() const;
-    std::uint16_t SignExponent() const;
+    std::uint64_t Mantissa() const
+    {
+        std::uint64_t m; // the format and the machines we build for are little-endian
+        std::memcpy(&m, Bytes.data(), 8);
+        return m;
+    }
+    std::uint16_t SignExponent() const { return std::uint16_t(Bytes[8] | (Bytes[9] << 8)); }
     bool operator==(const TExtended& Other) const { return Bytes == Other.Bytes; }
     bool operator!=(const TExtended& Other) const { return Bytes != Other.Bytes; }
 };

@@ -21,10 +21,11 @@ namespace {
 
 using PlanePoint = TMapObject::PlanePoint;
 
-std::vector<PlanePoint> planePoints(const T3DPointsArray& Points)
+// The points as doubles, in a buffer kept for the thread (an update runs for every object read).
+const std::vector<PlanePoint>& planePoints(const T3DPointsArray& Points)
 {
-    std::vector<PlanePoint> result;
-    result.reserve(Points.size());
+    thread_local std::vector<PlanePoint> result;
+    result.clear();
     for (const T3DPoint& p : Points)
         result.push_back({p.X.ToDouble(), p.Y.ToDouble(), p.Z.ToDouble()});
     return result;
@@ -220,7 +221,7 @@ bool TMapObject::IsSingleClosedContour() const
 
 void TMapObject::Update()
 {
-    const std::vector<PlanePoint> plane = planePoints(Points);
+    const std::vector<PlanePoint>& plane = planePoints(Points);
     buildContours(plane);
     Bounds = PointBounds = LabelBounds = TotalBounds = TVectorRect();
     MinZ = MaxZ = 0;
@@ -335,7 +336,7 @@ QString TMapObject::ParamText(TMapParam* Param)
     QString text;
     switch (Param->BuiltIn) {
     case 1: {
-        const std::vector<PlanePoint> p = planePoints(Points);
+        const std::vector<PlanePoint>& p = planePoints(Points);
         QStringList items;
         for (int i = 1; i < PointCount(); ++i) {
             if (IsSeparatorPoint(Points[std::size_t(i - 1)]) || IsSeparatorPoint(Points[std::size_t(i)]))
@@ -377,7 +378,7 @@ QString TMapObject::ParamText(TMapParam* Param)
         break;
     case 10: {
         // The segments of the built-in lengths, summed.
-        const std::vector<PlanePoint> p = planePoints(Points);
+        const std::vector<PlanePoint>& p = planePoints(Points);
         double sum = 0;
         for (int i = 1; i < PointCount(); ++i)
             if (!IsSeparatorPoint(Points[std::size_t(i - 1)]) && !IsSeparatorPoint(Points[std::size_t(i)]))
@@ -386,7 +387,7 @@ QString TMapObject::ParamText(TMapParam* Param)
         break;
     }
     case 11: {
-        const std::vector<PlanePoint> plane = planePoints(Points);
+        const std::vector<PlanePoint>& plane = planePoints(Points);
         buildContours(plane);
         text = realText(totalArea(plane, Contours) * double(Scale) * double(Scale));
         break;
