@@ -1,0 +1,28 @@
+// The exchange library's settings, read by its start routine from the program's settings file.
+#include "exchange/dmf/DmfSettings.h"
+#include "common/TestSupport.h"
+#include "common/ValueScope.h"
+#include "core/GlobalVar.h"
+#include "exchange/InstallExchange.h"
+
+#include <gtest/gtest.h>
+
+TEST(DmfSettings, StartReadsTheUnpackingCap)
+{
+    testsupport::ScratchDir dir;
+    ValueScope ini(GlobalVar.Settings.IniFile, dir.file(QStringLiteral("veldmark.ini")));
+    ValueScope cap(DmfMaxUnpackedSize, qint64(5));
+    const std::pair<const char*, qint64> cases[] = {
+        {"", DmfDefaultMaxUnpackedSize},
+        {"[DEFAULTS]\r\nDMFMaxUnpackedSize=1048576\r\n", 1048576},
+        {"[DEFAULTS]\r\nDMFMaxUnpackedSize= 4096 \r\n", 4096},
+        {"[DEFAULTS]\r\nDMFMaxUnpackedSize=-1\r\n", DmfDefaultMaxUnpackedSize},
+        {"[DEFAULTS]\r\nDMFMaxUnpackedSize=lots\r\n", DmfDefaultMaxUnpackedSize},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(testsupport::writeBytes(GlobalVar.Settings.IniFile, QByteArray(text)));
+        InstallExchange();
+        EXPECT_EQ(DmfMaxUnpackedSize, expected);
+    }
+}
