@@ -225,13 +225,6 @@ private:
             return QByteArray();
         return QByteArray(take(size), size);
     }
-    // The record's end, after its fixed part; the fixed part's fields in Fixed.
-    qint64 takeFixedPart(const char*& Fixed)
-    {
-        const qint64 start = In_.Pos;
-        Fixed = take(FixedPartSize);
-        return start + 4 + qint64(DmfCursor::I32(Fixed));
-    }
     void finishRecord(qint64 RecordEnd)
     {
         if (In_.Pos > RecordEnd)
@@ -245,98 +238,98 @@ private:
         return float(double(Whole) + 0.1 * double(Tenths));
     }
 
-    static void readStyle(TMapStyled& S, const char* F)
-    {
-        S.Value1 = DmfCursor::I32(F + 12);
-        S.Value2 = DmfCursor::I32(F + 16);
-        S.LineColor = std::uint32_t(DmfCursor::I32(F + 20));
-        S.FillColor = std::uint32_t(DmfCursor::I32(F + 28));
-        S.FontColor = std::uint32_t(DmfCursor::I32(F + 32));
-        S.LineStyle = DmfCursor::U8(F + 40);
-        S.FillPattern = DmfCursor::U8(F + 41);
-        S.FontStyle = DmfCursor::U8(F + 42);
-    }
-
-    void readOptionalTenths(qint64 RecordEnd, std::int32_t& LineTenths, std::int32_t& FontTenths)
-    {
-        if (In_.Pos >= RecordEnd)
-            return;
-        takeI32();
-        LineTenths = takeI32();
-        FontTenths = takeI32();
-    }
-
     static QString fontNameOf(const QString& Text)
     {
         const qsizetype colon = Text.indexOf(QChar(':'));
         return colon < 0 ? Text : Text.left(colon);
     }
 
+    // A layer or parameter record: the 43-byte fixed part (its bytes 4 to 11 in Fixed) and the
+    // variable fields; the style goes into Item. Bits are the layer's parameter bit set (a
+    // parameter's byte list is passed over), Text its description or format.
+    struct StyledRecord {
+        const char* Fixed = nullptr;
+        QString Name;
+        QByteArray Bits;
+        std::int32_t Symbol = 0;
+        QString Text;
+    };
+    StyledRecord takeStyledRecord(TMapStyled& Item, bool KeepBits)
+    {
+        StyledRecord r;
+        const qint64 start = In_.Pos;
+        const char* f = take(FixedPartSize);
+        const qint64 recordEnd = start + 4 + qint64(DmfCursor::I32(f));
+        r.Fixed = f;
+        Item.Value1 = DmfCursor::I32(f + 12);
+        Item.Value2 = DmfCursor::I32(f + 16);
+        Item.LineColor = std::uint32_t(DmfCursor::I32(f + 20));
+        Item.FillColor = std::uint32_t(DmfCursor::I32(f + 28));
+        Item.FontColor = std::uint32_t(DmfCursor::I32(f + 32));
+        Item.LineStyle = DmfCursor::U8(f + 40);
+        Item.FillPattern = DmfCursor::U8(f + 41);
+        Item.FontStyle = DmfCursor::U8(f + 42);
+        r.Name = takeShortText();
+        Item.FontName = fontNameOf(takeShortText());
+        Item.Picture = takePicture();
+        const std::int32_t bitBytes = takeI32();
+        if (bitBytes > 0) {
+            const char* bits = take(bitBytes);
+            if (KeepBits)
+                r.Bits = QByteArray(bits, bitBytes);
+        }
+        r.Symbol = takeI32();
+        r.Text = takeLongText();
+        // The last three fields (a zero and the tenths) are there only when the record goes on.
+        std::int32_t lineTenths = 0;
+        std::int32_t fontTenths = 0;
+        if (In_.Pos < recordEnd) {
+            takeI32();
+            lineTenths = takeI32();
+            fontTenths = takeI32();
+        }
+        Item.LineWidth = withTenths(DmfCursor::I32(f + 24), lineTenths);
+        Item.FontSize = withTenths(DmfCursor::I32(f + 36), fontTenths);
+        finishRecord(recordEnd);
+        return r;
+    }
+
     void readLayers()
     {
         int last = 0;
         const qint64 end = readSectionHeader(-4, last);
-        int ordinal = 0;
         while (In_.Pos < end) {
-            const char* f = nullptr;
-            const qint64 recordEnd = takeFixedPart(f);
             auto layer = std::make_unique<TMapLayer>(&Map_);
-            layer->Flag = DmfCursor::U8(f + 4) & 1;
-            layer->State = DmfCursor::U8(f + 6);
-            layer->Kind = DmfCursor::U8(f + 7);
-            layer->Id = DmfCursor::I32(f + 8);
-            std::int32_t lineTenths = 0;
-            std::int32_t fontTenths = 0;
-            readStyle(*layer, f);
-            layer->Name = takeShortText();
-            layer->FontName = fontNameOf(takeShortText());
-            layer->Picture = takePicture();
-            const std::int32_t bitBytes = takeI32();
-            QByteArray bits = bitBytes > 0 ? QByteArray(take(bitBytes), bitBytes) : QByteArray();
-            const std::int32_t symbol = takeI32();
-            layer->Description = takeLongText();
-            readOptionalTenths(recordEnd, lineTenths, fontTenths);
-            layer->LineWidth = withTenths(DmfCursor::I32(f + 24), lineTenths);
-            layer->FontSize = withTenths(DmfCursor::I32(f + 36), fontTenths);
-            finishRecord(recordEnd);
-            ++ordinal;
+            StyledRecord r = takeStyledRecord(*layer, true);
+            layer->Flag = DmfCursor::U8(r.Fixed + 4) & 1;
+            layer->State = DmfCursor::U8(r.Fixed + 6);
+            layer->Kind = DmfCursor::U8(r.Fixed + 7);
+            layer->Id = DmfCursor::I32(r.Fixed + 8);
+            layer->Name = r.Name;
+            layer->Description = r.Text;
+            const int ordinal = Map_.LayerCount() + 1;
             layer->ServiceNo = std::uint8_t(ordinal <= 4 ? ordinal : 0);
             Map_.AppendLayer(std::move(layer));
-            Links_.LayerParamBits.push_back(std::move(bits));
-            Links_.LayerSymbols.push_back(symbol);
+            Links_.LayerParamBits.push_back(std::move(r.Bits));
+            Links_.LayerSymbols.push_back(r.Symbol);
         }
     }
 
     void readParams()
     {
         const qint64 end = readSectionHeader(-11, LastParamNumber_);
-        int ordinal = 0;
         while (In_.Pos < end) {
-            const char* f = nullptr;
-            const qint64 recordEnd = takeFixedPart(f);
             auto param = std::make_unique<TMapParam>(&Map_);
-            param->Flags = DmfCursor::U8(f + 6);
-            param->ValueKind = std::uint8_t(DmfCursor::U8(f + 7) - 1);
-            param->Id = DmfCursor::I32(f + 8);
-            std::int32_t lineTenths = 0;
-            std::int32_t fontTenths = 0;
-            readStyle(*param, f);
-            param->Name = takeShortText();
-            param->FontName = fontNameOf(takeShortText());
-            param->Picture = takePicture();
-            const std::int32_t listBytes = takeI32();
-            if (listBytes > 0)
-                take(listBytes);
-            const std::int32_t symbol = takeI32();
-            param->Format = takeLongText();
-            readOptionalTenths(recordEnd, lineTenths, fontTenths);
-            param->LineWidth = withTenths(DmfCursor::I32(f + 24), lineTenths);
-            param->FontSize = withTenths(DmfCursor::I32(f + 36), fontTenths);
-            finishRecord(recordEnd);
-            ++ordinal;
+            const StyledRecord r = takeStyledRecord(*param, false);
+            param->Flags = DmfCursor::U8(r.Fixed + 6);
+            param->ValueKind = std::uint8_t(DmfCursor::U8(r.Fixed + 7) - 1);
+            param->Id = DmfCursor::I32(r.Fixed + 8);
+            param->Name = r.Name;
+            param->Format = r.Text;
+            const int ordinal = Map_.ParamCount() + 1;
             param->BuiltIn = std::uint8_t(ordinal <= 11 ? ordinal : 0);
             Map_.AppendParam(std::move(param));
-            Links_.ParamSymbols.push_back(symbol);
+            Links_.ParamSymbols.push_back(r.Symbol);
         }
     }
 

@@ -161,16 +161,35 @@ private:
         dmfout::I32(B, 0x00FFFFFF);
     }
 
-    // The 43-byte fixed part; Flag, the zero byte, the state byte and the kind byte come first.
-    static void fixedPart(QByteArray& B, const TMapStyled& S, std::uint8_t B4, std::uint8_t B6,
-                          std::uint8_t B7, std::int32_t Id)
+    static void picture(QByteArray& B, const QByteArray& Picture)
     {
+        dmfout::I32(B, std::int32_t(Picture.size()));
+        B.append(Picture);
+    }
+
+    // What a layer and a parameter record hold beyond the shared style.
+    struct StyledFields {
+        std::uint8_t Byte4;
+        std::uint8_t Byte6;
+        std::uint8_t Byte7;
+        std::int32_t Id;
+        const QString& Name;
+        const QByteArray& Bits;
+        const TMapSymbol* Symbol;
+        const QString& Text;
+    };
+
+    // A layer or parameter record: the 43-byte fixed part, the variable fields, and last a zero and
+    // the tenths of the width and of the font size.
+    void styledRecord(QByteArray& B, const TMapStyled& S, const StyledFields& F) const
+    {
+        const qsizetype start = B.size();
         dmfout::I32(B, 0);
-        dmfout::U8(B, B4);
+        dmfout::U8(B, F.Byte4);
         dmfout::U8(B, 0);
-        dmfout::U8(B, B6);
-        dmfout::U8(B, B7);
-        dmfout::I32(B, Id);
+        dmfout::U8(B, F.Byte6);
+        dmfout::U8(B, F.Byte7);
+        dmfout::I32(B, F.Id);
         dmfout::I32(B, S.Value1);
         dmfout::I32(B, S.Value2);
         dmfout::I32(B, std::int32_t(S.LineColor));
@@ -181,23 +200,35 @@ private:
         dmfout::U8(B, S.LineStyle);
         dmfout::U8(B, S.FillPattern);
         dmfout::U8(B, S.FontStyle);
-    }
-
-    static void picture(QByteArray& B, const QByteArray& Picture)
-    {
-        dmfout::I32(B, std::int32_t(Picture.size()));
-        B.append(Picture);
-    }
-
-    // The three last fields: a zero and the tenths of the width and of the font size.
-    static void tenths(QByteArray& B, const TMapStyled& S)
-    {
-        const auto t = [](float V) {
+        dmfout::ShortText(B, F.Name);
+        dmfout::ShortText(B, S.FontName);
+        picture(B, S.Picture);
+        dmfout::I32(B, std::int32_t(F.Bits.size()));
+        B.append(F.Bits);
+        dmfout::I32(B, symbolNumber(F.Symbol));
+        dmfout::LongText(B, F.Text);
+        const auto tenths = [](float V) {
             return dmfout::RoundToInt((double(V) - double(dmfout::RoundToInt(V))) * 10);
         };
         dmfout::I32(B, 0);
-        dmfout::I32(B, t(S.LineWidth));
-        dmfout::I32(B, t(S.FontSize));
+        dmfout::I32(B, tenths(S.LineWidth));
+        dmfout::I32(B, tenths(S.FontSize));
+        dmfout::PatchI32(B, start, std::int32_t(B.size() - start - 4));
+    }
+
+    // The parameter bit set of a layer: bit b of byte j for the parameter with list index 8j + b.
+    QByteArray paramBits(const TMapLayer& L) const
+    {
+        QByteArray bits;
+        for (int k = 0; k < L.ParamCount(); ++k) {
+            const int index = paramIndex(L.Params(k));
+            if (index < 0)
+                continue;
+            if (bits.size() <= index / 8)
+                bits.append(index / 8 + 1 - bits.size(), '\0');
+            bits[index / 8] = char(uchar(bits[index / 8]) | (1u << (index % 8)));
+        }
+        return bits;
     }
 
     void writeLayers(QByteArray& B) const
@@ -205,26 +236,8 @@ private:
         sectionHeader(B, Map_.LayerCount(), 4, 1, 0xFC);
         for (int i = 0; i < Map_.LayerCount(); ++i) {
             const TMapLayer& l = *Map_.Layers(i);
-            const qsizetype start = B.size();
-            fixedPart(B, l, l.Flag, l.State, l.Kind, l.Id);
-            dmfout::ShortText(B, l.Name);
-            dmfout::ShortText(B, l.FontName);
-            picture(B, l.Picture);
-            QByteArray bits;
-            for (int k = 0; k < l.ParamCount(); ++k) {
-                const int index = paramIndex(l.Params(k));
-                if (index < 0)
-                    continue;
-                if (bits.size() <= index / 8)
-                    bits.append(index / 8 + 1 - bits.size(), '\0');
-                bits[index / 8] = char(uchar(bits[index / 8]) | (1u << (index % 8)));
-            }
-            dmfout::I32(B, std::int32_t(bits.size()));
-            B.append(bits);
-            dmfout::I32(B, symbolNumber(l.Symbol));
-            dmfout::LongText(B, l.Description);
-            tenths(B, l);
-            dmfout::PatchI32(B, start, std::int32_t(B.size() - start - 4));
+            styledRecord(B, l,
+                         {l.Flag, l.State, l.Kind, l.Id, l.Name, paramBits(l), l.Symbol, l.Description});
         }
         dmfout::PatchI32(B, 0, std::int32_t(B.size() - 4));
     }
@@ -232,18 +245,11 @@ private:
     void writeParams(QByteArray& B) const
     {
         sectionHeader(B, Map_.ParamCount(), 11, 2, 0xF5);
+        const QByteArray noBits;
         for (int i = 0; i < Map_.ParamCount(); ++i) {
             const TMapParam& p = *Map_.Params(i);
-            const qsizetype start = B.size();
-            fixedPart(B, p, 0, p.Flags, std::uint8_t(p.ValueKind + 1), p.Id);
-            dmfout::ShortText(B, p.Name);
-            dmfout::ShortText(B, p.FontName);
-            picture(B, p.Picture);
-            dmfout::I32(B, 0);
-            dmfout::I32(B, symbolNumber(p.Symbol));
-            dmfout::LongText(B, p.Format);
-            tenths(B, p);
-            dmfout::PatchI32(B, start, std::int32_t(B.size() - start - 4));
+            styledRecord(
+                B, p, {0, p.Flags, std::uint8_t(p.ValueKind + 1), p.Id, p.Name, noBits, p.Symbol, p.Format});
         }
         dmfout::PatchI32(B, 0, std::int32_t(B.size() - 4));
     }

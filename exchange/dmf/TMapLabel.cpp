@@ -66,10 +66,8 @@ int TMapLabel::GetIndex() const
 {
     if (!Owner)
         return -1;
-    for (int i = 0; i < Owner->LabelCount(); ++i)
-        if (Owner->Labels(i) == this)
-            return i;
-    return -1;
+    return DmfIndexOf(
+        Owner->LabelCount(), [this](int i) { return Owner->Labels(i); }, this);
 }
 
 void TMapLabel::Changed()

@@ -40,10 +40,8 @@ int TMapLayer::GetIndex() const
 {
     if (!Map)
         return -1;
-    for (int i = 0; i < Map->LayerCount(); ++i)
-        if (Map->Layers(i) == this)
-            return i;
-    return -1;
+    return DmfIndexOf(
+        Map->LayerCount(), [this](int i) { return Map->Layers(i); }, this);
 }
 
 void TMapLayer::Changed()

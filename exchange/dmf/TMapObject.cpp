@@ -141,10 +141,8 @@ int TMapObject::GetIndex() const
 {
     if (!Map)
         return -1;
-    for (int i = 0; i < Map->ObjectCount(); ++i)
-        if (Map->Objects(i) == this)
-            return i;
-    return -1;
+    return DmfIndexOf(
+        Map->ObjectCount(), [this](int i) { return Map->Objects(i); }, this);
 }
 
 void TMapObject::Changed()

@@ -35,10 +35,8 @@ int TMapParam::GetIndex() const
 {
     if (!Map)
         return -1;
-    for (int i = 0; i < Map->ParamCount(); ++i)
-        if (Map->Params(i) == this)
-            return i;
-    return -1;
+    return DmfIndexOf(
+        Map->ParamCount(), [this](int i) { return Map->Params(i); }, this);
 }
 
 void TMapParam::Changed()

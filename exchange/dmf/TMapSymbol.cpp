@@ -1,5 +1,6 @@
 #include "exchange/dmf/TMapSymbol.h"
 
+#include "exchange/dmf/DmfLists.h"
 #include "exchange/dmf/TSymbPrimitive.h"
 #include "exchange/dmf/TVectorMap.h"
 
@@ -26,10 +27,8 @@ int TMapSymbol::GetIndex() const
 {
     if (!Map)
         return -1;
-    for (int i = 0; i < Map->SymbolCount(); ++i)
-        if (Map->Symbols(i) == this)
-            return i;
-    return -1;
+    return DmfIndexOf(
+        Map->SymbolCount(), [this](int i) { return Map->Symbols(i); }, this);
 }
 
 void TMapSymbol::Changed()

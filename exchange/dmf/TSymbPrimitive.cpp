@@ -1,5 +1,6 @@
 #include "exchange/dmf/TSymbPrimitive.h"
 
+#include "exchange/dmf/DmfLists.h"
 #include "exchange/dmf/TMapSymbol.h"
 
 void TSymbPrimitive::Assign(const TMapCommon& Source)
@@ -24,10 +25,8 @@ int TSymbPrimitive::GetIndex() const
 {
     if (!Symbol)
         return -1;
-    for (int i = 0; i < Symbol->PrimitiveCount(); ++i)
-        if (Symbol->Primitives(i) == this)
-            return i;
-    return -1;
+    return DmfIndexOf(
+        Symbol->PrimitiveCount(), [this](int i) { return Symbol->Primitives(i); }, this);
 }
 
 void TSymbPrimitive::Changed()

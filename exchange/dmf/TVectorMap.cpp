@@ -136,21 +136,23 @@ void TVectorMap::ClearObjects()
     DeletedObjects_.clear();
 }
 
-void TVectorMap::ClearLayers()
+void TVectorMap::unlinkLayersFromParams()
 {
-    for (const auto& param : Params_)
-        param->Layers_.clear();
     for (const auto& layer : Layers_)
         layer->Params_.clear();
+    for (const auto& param : Params_)
+        param->Layers_.clear();
+}
+
+void TVectorMap::ClearLayers()
+{
+    unlinkLayersFromParams();
     Layers_.clear();
 }
 
 void TVectorMap::ClearParams()
 {
-    for (const auto& layer : Layers_)
-        layer->Params_.clear();
-    for (const auto& param : Params_)
-        param->Layers_.clear();
+    unlinkLayersFromParams();
     Params_.clear();
 }
 

@@ -119,6 +119,8 @@ public:
     std::function<void(TVectorMap& Map)> OnClear;
 
 private:
+    // Empties the lists between layers and parameters both ways, before either side is freed.
+    void unlinkLayersFromParams();
     std::vector<std::unique_ptr<TMapLayer>> Layers_;
     std::vector<std::unique_ptr<TMapParam>> Params_;
     std::vector<std::unique_ptr<TMapSymbol>> Symbols_;
