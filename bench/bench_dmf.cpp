@@ -7,7 +7,7 @@
 // turn.
 #include "BenchParcels.h"
 #include "exchange/dmf/TVectorMap.h"
-#include "tests/exchange/DmfFixtureGenerator.h"
+#include "tests/exchange/dmf/DmfFixtureGenerator.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "exchange/dmf/DmfObjectText.h"
 
-#include "core/Strings.h"
+#include "core/base/Strings.h"
 #include "engine/support/Cp1251.h"
 #include "exchange/dmf/DmfText.h"
 #include "exchange/dmf/TMapLabel.h"

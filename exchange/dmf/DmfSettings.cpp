@@ -1,7 +1,7 @@
 #include "exchange/dmf/DmfSettings.h"
 
-#include "core/GlobalVar.h"
-#include "core/IniFiles.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/IniFiles.h"
 
 qint64 DmfMaxUnpackedSize = DmfDefaultMaxUnpackedSize;
 

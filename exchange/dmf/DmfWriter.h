@@ -1,7 +1,7 @@
 // Writes a TVectorMap as a DMF file: the signature ("1.15" when the map has its extra block, else
 // "1.10"; "C" at offset 28 when compressed), then the body, plain or as one zlib stream: the
-// 910-byte header, the layer, parameter and symbol sections (each built in memory and written in
-// one piece), the extra block and the object records (flushed in pieces of more than 64 KiB).
+// 910-byte header, the layer, parameter and symbol sections (each built in memory and written at
+// once), the extra block and the object records (flushed in chunks of more than 64 KiB).
 //
 // Decisions:
 // - The file is replaced only when everything was written (a temporary file renamed into place):

@@ -1,6 +1,6 @@
 #include "exchange/dmf/TMapLabel.h"
 
-#include "core/Strings.h"
+#include "core/base/Strings.h"
 #include "exchange/dmf/DmfLists.h"
 #include "exchange/dmf/DmfText.h"
 #include "exchange/dmf/TMapObject.h"

@@ -1,6 +1,6 @@
 #include "exchange/dmf/TMapObject.h"
 
-#include "core/Strings.h"
+#include "core/base/Strings.h"
 #include "exchange/dmf/DmfLists.h"
 #include "exchange/dmf/TMapLabel.h"
 #include "exchange/dmf/TMapLayer.h"

@@ -1,6 +1,6 @@
 #include "exchange/dmf/TVectorMap.h"
 
-#include "core/Strings.h"
+#include "core/base/Strings.h"
 #include "exchange/dmf/DmfReader.h"
 #include "exchange/dmf/DmfText.h"
 #include "exchange/dmf/DmfWriter.h"

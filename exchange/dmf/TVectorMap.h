@@ -1,4 +1,4 @@
-// A Digitals DMF vector map in memory: layers, parameters, symbols and objects, the map scale, the
+// A DMF vector map in memory: layers, parameters, symbols and objects, the map scale, the
 // four corners of the header and the version-1.15 extra block; read from and written to DMF files
 // (DmfReader, DmfWriter) exactly to the byte.
 //

@@ -1,6 +1,6 @@
 // Registers the exchange routines with the program's start.
 #include "exchange/InstallExchange.h"
-#include "app/ProgramMain.h"
+#include "app/mainwindow/ProgramMain.h"
 
 namespace {
 

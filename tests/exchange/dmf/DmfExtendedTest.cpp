@@ -2,7 +2,7 @@
 // decimal text, and patterns that are no ordinary number.
 #include "exchange/dmf/DmfTypes.h"
 #include "exchange/dmf/TExtended.h"
-#include "tests/exchange/DmfFixtureGenerator.h"
+#include "tests/exchange/dmf/DmfFixtureGenerator.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

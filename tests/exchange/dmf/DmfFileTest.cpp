@@ -14,7 +14,7 @@
 #include "exchange/dmf/TMapTable.h"
 #include "exchange/dmf/TSymbPrimitive.h"
 #include "exchange/dmf/TVectorMap.h"
-#include "tests/exchange/DmfFixtureGenerator.h"
+#include "tests/exchange/dmf/DmfFixtureGenerator.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "exchange/dmf/TMapSymbol.h"
 #include "exchange/dmf/TMapTable.h"
 #include "exchange/dmf/TVectorMap.h"
-#include "tests/exchange/DmfFixtureGenerator.h"
+#include "tests/exchange/dmf/DmfFixtureGenerator.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "exchange/dmf/DmfSettings.h"
 #include "common/TestSupport.h"
 #include "common/ValueScope.h"
-#include "core/GlobalVar.h"
+#include "core/base/GlobalVar.h"
 #include "exchange/InstallExchange.h"
 
 #include <gtest/gtest.h>
