@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -53,6 +54,18 @@ QList<pid_t> ProcessesOf(const QString& Program)
             ids << pid;
     }
     return ids;
+}
+
+// The arguments a process was started with (its program's name left out).
+QStringList ArgumentsOf(pid_t Process)
+{
+    QStringList arguments;
+    const QList<QByteArray> parts =
+        testsupport::readBytes("/proc/" + QString::number(Process) + "/cmdline").split('\0');
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        if (!parts[i].isEmpty())
+            arguments << QString::fromLocal8Bit(parts[i]);
+    return arguments;
 }
 
 bool SaysCancel(const QString& ResultFile)
@@ -147,10 +160,13 @@ protected:
         RealMapWindows::TearDown();
     }
     // Runs Command while a timer waits for the loader's STATUS=CANCEL and its page's request
-    // (starting with Asked), then ends the loader by its process id.
-    void RunAndCancel(const QString& Loader, const QString& Asked, const std::function<void()>& Command)
+    // (starting with Asked), then ends the loader by its process id; gives the loader's arguments
+    // and the result file that said so.
+    QStringList RunAndCancel(const QString& Loader, const QString& Asked,
+                             const std::function<void()>& Command, QString& ResultFile)
     {
         bool ended = false;
+        QStringList arguments;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             const bool asked = std::any_of(Site.Targets.begin(), Site.Targets.end(),
@@ -159,6 +175,8 @@ protected:
                 if (!asked || !SaysCancel(Dcef3 + "/" + out))
                     continue;
                 for (const pid_t pid : ProcessesOf(Dcef3 + "/" + Loader)) {
+                    arguments = ArgumentsOf(pid);
+                    ResultFile = Dcef3 + "/" + out;
                     ::kill(pid, SIGKILL);
                     ended = true;
                 }
@@ -169,6 +187,7 @@ protected:
         watch.start(100);
         Command();
         EXPECT_TRUE(ended);
+        return arguments;
     }
 
     TWebMapSettings SavedSettings;
@@ -186,12 +205,33 @@ TEST_F(LoaderHandshake, TheMainWindowsCommandsStartTheBuiltLoaders)
     const int layers = map.Layers().Count();
     const double zoom = map.Zoom(), x = map.CenterX(), y = map.CenterY();
     const int width = map.Width(), height = map.Height();
-    RunAndCancel("ostrawn", "/maps/api/js?", [&] { Form->Action("ACT_GOOGLE_100")->trigger(); });
-    RunAndCancel("vantrel", "/?cc=", [&] {
-        QMenu* menu = Form->WebMenu("PopupMenuUkPub");
-        ASSERT_NE(menu, nullptr);
-        menu->findChild<QAction*>("POPUP_UKPUB_SEARCH")->trigger();
-    });
+    const struct {
+        const char* Loader;
+        const char* Asked;
+        const char* Bitmap;
+        std::function<void()> Command;
+    } commands[] = {
+        {"ostrawn", "/maps/api/js?", "google.bmp", [&] { Form->Action("ACT_GOOGLE_100")->trigger(); }},
+        {"vantrel", "/?cc=", "public_cadastr.bmp",
+         [&] {
+             QMenu* menu = Form->WebMenu("PopupMenuUkPub");
+             ASSERT_NE(menu, nullptr);
+             menu->findChild<QAction*>("POPUP_UKPUB_SEARCH")->trigger();
+         }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.Loader);
+        QString result;
+        const QStringList arguments = RunAndCancel(c.Loader, c.Asked, c.Command, result);
+        // Request, result and bitmap, the request in the loader's folder beside the result.
+        ASSERT_EQ(arguments.size(), 3) << arguments.join(' ').toStdString();
+        EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(Dcef3) + "/def[0-9]{6}\\.ini$")
+                        .match(arguments[0])
+                        .hasMatch())
+            << arguments[0].toStdString();
+        EXPECT_EQ(arguments[1], result);
+        EXPECT_EQ(arguments[2], GlobalVar.Settings.CacheDir + "/" + c.Bitmap);
+    }
     EXPECT_TRUE(Messages.Shown.isEmpty()) << Messages.Shown.value(0).Text.toStdString();
     EXPECT_EQ(map.Layers().Count(), layers);
     EXPECT_DOUBLE_EQ(map.Zoom(), zoom);
