@@ -10,6 +10,7 @@
 #include "core/settings/StyleText.h"
 #include "core/gui/TFormDlgMapProj.h"
 #include "core/gui/TFormSymbolPick.h"
+#include "core/templates/TemplateColors.h"
 #include "core/templates/TemplateDrawing.h"
 #include "core/templates/TemplateNames.h"
 #include "core/gui/UserColors.h"
@@ -100,8 +101,11 @@ void setEditColor(QLineEdit* Edit, qint32 Colour)
 {
     Edit->setProperty(ColorProperty, Colour);
     QPalette pal = Edit->palette();
-    pal.setColor(QPalette::Base, engine::ColorToQColor(Colour));
-    pal.setColor(QPalette::Window, engine::ColorToQColor(Colour));
+    QColor shown = TemplateQColor(Colour); // system colours in the palette's colours
+    if (!shown.isValid())                  // "clNone"
+        shown = pal.color(QPalette::Button);
+    pal.setColor(QPalette::Base, shown);
+    pal.setColor(QPalette::Window, shown);
     Edit->setPalette(pal);
 }
 
@@ -750,6 +754,12 @@ void TFormDialog::SetNonNegative(int Index)
         Fields[size_t(Index)].NonNegative = true;
 }
 
+void TFormDialog::SetNumberCheck(int Index, TNumberCheck Kind)
+{
+    if (validField(Index))
+        Fields[size_t(Index)].NumberCheck = Kind;
+}
+
 void TFormDialog::AddComboItem(const QString& Name, const QString& Item)
 {
     AddComboItems(Name, QStringList{Item});
@@ -1253,6 +1263,19 @@ bool TFormDialog::checkNonNegative(int Index)
     return true;
 }
 
+bool TFormDialog::checkNumber(int Index)
+{
+    const TCreatedCtrl& f = Fields[size_t(Index)];
+    if (f.Kind != dfEdit || f.NumberCheck == ncNone)
+        return true;
+    QString text;
+    GetFieldText(f.Control->objectName(), text);
+    int whole = 0;
+    double real = 0;
+    const bool ok = f.NumberCheck == ncInteger ? TryTextToInt(text, whole) : TryTextToFloat(text, real);
+    return ok ? true : fail(Index, QStringLiteral("Введите число."));
+}
+
 bool TFormDialog::ValidateFields()
 {
     auto active = [this](int i) {
@@ -1275,6 +1298,8 @@ bool TFormDialog::ValidateFields()
         if (f.ValueCheck && !checkValue(i))
             return false;
         if (f.NonNegative && !checkNonNegative(i))
+            return false;
+        if (!checkNumber(i))
             return false;
     }
     return true;

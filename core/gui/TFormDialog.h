@@ -18,8 +18,8 @@
 // - Style and projection fields hold a typed handle to the caller's object (the AddField overloads
 //   with an engine::Style or an mxProjection); the pickers change that object in place. Added
 //   through the text overload such a field has no object: its picker does nothing.
-// - A value or non-negative check on a text that is not a number shows the balloon "Введите число."
-//   at the field and keeps the dialog open.
+// - A value, non-negative or number check on a text that is not a number shows the balloon
+//   "Введите число." at the field and keeps the dialog open.
 // - The 52nd field is refused with the error box; calls by a name or an index that names no field
 //   do nothing.
 // - The file dialogs, the colour and the font dialog are Qt's own widgets (never the native ones),
@@ -76,6 +76,13 @@ enum TDialogFieldKind : quint8 {
     dfLabel = 255,
 };
 
+// What SetNumberCheck asks of an edit on OK.
+enum TNumberCheck : quint8 {
+    ncNone = 0,
+    ncInteger = 1, // a whole number
+    ncReal = 2,    // a number with "." as decimal point
+};
+
 // One field of the dialog.
 struct TCreatedCtrl {
     QWidget* Control = nullptr;        // the input control; none for a label-only field
@@ -84,7 +91,8 @@ struct TCreatedCtrl {
     bool Required = false;
     bool ValueCheck = false;
     bool NonNegative = false;
-    int LinkedField = -1; // the save-file field filled after a pick here
+    quint8 NumberCheck = 0; // TNumberCheck
+    int LinkedField = -1;   // the save-file field filled after a pick here
     bool Enabled = true;
     quint8 Kind = 0;
     QString Value;                      // the value text given to AddField
@@ -139,6 +147,10 @@ public:
     void SetEditFilter(const QString& Name, quint8 Filter);
     void SetValueCheck(int Index);
     void SetNonNegative(int Index);
+    // On OK the edit of that index must hold a number of the kind (an empty edit or a lone "-" does
+    // not): "Введите число." at the field otherwise, and the dialog stays open. Callers that take all
+    // their values back after OK set it, so that a dialog applies all its fields or none.
+    void SetNumberCheck(int Index, TNumberCheck Kind);
     void AddComboItem(const QString& Name, const QString& Item);
     void AddComboItems(const QString& Name, const QStringList& Items);
     void SetComboIndex(const QString& Name, int Index);
@@ -208,6 +220,7 @@ private:
     bool fail(int Index, const QString& Text);
     bool checkValue(int Index);
     bool checkNonNegative(int Index);
+    bool checkNumber(int Index);
     void pickRichText();
     void pickFont(int Index);
     void pickExpression(int Index);

@@ -1,5 +1,8 @@
 #include "core/templates/TemplateColors.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 #include <cstdint>
 
 namespace {
@@ -116,7 +119,82 @@ bool readDecimal(QStringView Text, qint32& Value)
     return true;
 }
 
+constexpr quint32 NoColour = 0x1FFFFFFF; // "clNone"
+
+struct SystemColourRole {
+    QPalette::ColorGroup Group;
+    QPalette::ColorRole Role;
+};
+
+// The palette role of each system colour index (0 scroll bar .. 30 menu bar).
+SystemColourRole systemColourRole(int Index)
+{
+    constexpr QPalette::ColorGroup a = QPalette::Active;
+    switch (Index) {
+    case 1:  // background (desktop)
+    case 12: // application work space
+    case 16: // button shadow
+        return {a, QPalette::Dark};
+    case 2:  // active caption
+    case 13: // highlight
+    case 27: // gradient active caption
+    case 29: // menu highlight
+        return {a, QPalette::Highlight};
+    case 3:  // inactive caption
+    case 28: // gradient inactive caption
+        return {a, QPalette::Mid};
+    case 4:  // menu
+    case 30: // menu bar
+        return {a, QPalette::Window};
+    case 5: // window
+        return {a, QPalette::Base};
+    case 6:  // window frame
+    case 21: // 3D dark shadow
+        return {a, QPalette::Shadow};
+    case 7: // menu text
+        return {a, QPalette::WindowText};
+    case 8: // window text
+        return {a, QPalette::Text};
+    case 9:  // caption text
+    case 14: // highlight text
+        return {a, QPalette::HighlightedText};
+    case 17: // grey text
+        return {QPalette::Disabled, QPalette::Text};
+    case 18: // button text
+        return {a, QPalette::ButtonText};
+    case 19: // inactive caption text
+        return {QPalette::Disabled, QPalette::WindowText};
+    case 20: // button highlight
+        return {a, QPalette::Light};
+    case 22: // 3D light
+        return {a, QPalette::Midlight};
+    case 23: // tool tip text
+        return {a, QPalette::ToolTipText};
+    case 24: // tool tip background
+        return {a, QPalette::ToolTipBase};
+    case 26: // hot light
+        return {a, QPalette::Link};
+    default: // scroll bar, borders, button face and indexes without a colour of their own
+        return {a, QPalette::Button};
+    }
+}
+
 } // namespace
+
+QColor TemplateQColor(qint32 Colour)
+{
+    const quint32 c = quint32(Colour);
+    if (c == NoColour)
+        return QColor();
+    if ((c & 0xFF000000u) == 0xFF000000u) {
+        const SystemColourRole role = systemColourRole(int(c & 0xFFu));
+        const QPalette palette = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                                     ? QGuiApplication::palette()
+                                     : QPalette();
+        return palette.color(role.Group, role.Role);
+    }
+    return QColor(int(c & 0xFFu), int(c >> 8 & 0xFFu), int(c >> 16 & 0xFFu));
+}
 
 qint32 ReadColorValue(const QString& Text, qint32 Default)
 {

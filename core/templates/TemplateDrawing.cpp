@@ -1,7 +1,7 @@
 #include "core/templates/TemplateDrawing.h"
 
+#include "core/templates/TemplateColors.h"
 #include "core/templates/TemplateUnits.h"
-#include "engine/Style.h"
 
 #include <QPainter>
 
@@ -161,6 +161,28 @@ int BorderPenWidth(const TTemplBorder& Border)
     return Border.Width > 0 ? MmToPxX(Border.Width) : 1;
 }
 
+QPen TemplBorderPen(const TTemplBorder& Border)
+{
+    const QColor colour = TemplateQColor(Border.Color);
+    if (!colour.isValid())
+        return QPen(Qt::NoPen);
+    QPen pen(colour);
+    pen.setWidth(BorderPenWidth(Border));
+    pen.setStyle(TemplPenStyle(Border.Style));
+    return pen;
+}
+
+void StretchDrawPicture(QPainter& Canvas, const QRect& Target, const QPicture& Picture, const QSize& Size)
+{
+    if (Size.width() <= 0 || Size.height() <= 0 || Target.width() <= 0 || Target.height() <= 0)
+        return;
+    Canvas.save();
+    Canvas.translate(Target.topLeft());
+    Canvas.scale(double(Target.width()) / Size.width(), double(Target.height()) / Size.height());
+    Canvas.drawPicture(0, 0, Picture);
+    Canvas.restore();
+}
+
 QPicture CreateRegionMetafile(const TTemplBrush& Brush, const QRect& Rect, const TTemplBorder& Border,
                               bool Alt)
 {
@@ -171,18 +193,19 @@ QPicture CreateRegionMetafile(const TTemplBrush& Brush, const QRect& Rect, const
         QPainter p(&picture);
         // The hatch reaches the frame's right and bottom lines, which lie at W and H.
         p.setClipRect(QRect(0, 0, w + 1, h + 1));
-        if (Brush.UseBackground)
-            p.fillRect(Rect, engine::ColorToQColor(Brush.BackColor));
+        const QColor back = TemplateQColor(Brush.BackColor);
+        if (Brush.UseBackground && back.isValid())
+            p.fillRect(Rect, back);
         const double unit = TemplateUnits().LineUnit;
-        QPen hatch(engine::ColorToQColor(Brush.Color));
-        hatch.setWidth(int(std::nearbyint(Alt ? unit * 1.3 : unit)));
-        p.setPen(hatch);
-        drawHatch(p, Brush.Style, w, h, hatchSpacing(Alt));
+        const QColor hatchColour = TemplateQColor(Brush.Color);
+        if (hatchColour.isValid()) {
+            QPen hatch(hatchColour);
+            hatch.setWidth(int(std::nearbyint(Alt ? unit * 1.3 : unit)));
+            p.setPen(hatch);
+            drawHatch(p, Brush.Style, w, h, hatchSpacing(Alt));
+        }
         p.setClipping(false);
-        QPen border(engine::ColorToQColor(Border.Color));
-        border.setWidth(BorderPenWidth(Border));
-        border.setStyle(TemplPenStyle(Border.Style));
-        p.setPen(border);
+        p.setPen(TemplBorderPen(Border));
         DrawFrame(Rect, p);
     }
     picture.setBoundingRect(QRect(0, 0, w + 1, h + 1));

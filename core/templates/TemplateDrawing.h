@@ -7,8 +7,11 @@
 // - A hatch spacing that the scale rounds to 0 pixels is taken as 1, so that a coarse device never
 //   loops for ever.
 // - A pen or hatch number outside its table draws no line and no hatch.
+// - Colours are drawn through TemplateQColor: system colours in the palette's colours, "clNone" not
+//   at all.
 #pragma once
 
+#include <QPen>
 #include <QPicture>
 #include <QRect>
 #include <QtGlobal>
@@ -40,6 +43,14 @@ void GrowRect(const QRect& Src, int Delta, QRect& Dst);
 void DrawFrame(const QRect& Rect, QPainter& Canvas);
 // MmToPxX of the border's width, or 1 when the width is not above 0.
 int BorderPenWidth(const TTemplBorder& Border);
+// The pen of a border: its colour (core/templates/TemplateColors.h), BorderPenWidth and its style; no pen for
+// the colour "clNone".
+QPen TemplBorderPen(const TTemplBorder& Border);
+
+// Picture, recorded for a rectangle of Size at (0, 0), drawn stretched into Target (the print and
+// bitmap passes draw the cached pictures of the screen pass at the device's scale). Nothing for an
+// empty Size or Target.
+void StretchDrawPicture(QPainter& Canvas, const QRect& Target, const QPicture& Picture, const QSize& Size);
 
 // The picture of a template region of Rect's size (Rect starts at 0, 0): the background when the brush
 // asks for one, the brush's hatch in its colour, then the border. Alt draws the hatch twice as dense

@@ -4,12 +4,7 @@
 
 namespace {
 
-struct NamedNumber {
-    const char* Name; // UTF-8
-    int Number;
-};
-
-constexpr std::array<NamedNumber, 6> PenStyles{{
+constexpr std::array<TNamedNumber, 6> PenStyles{{
     {"Сплошная", tpsSolid},
     {"Тире", tpsDash},
     {"Точка", tpsDot},
@@ -18,7 +13,7 @@ constexpr std::array<NamedNumber, 6> PenStyles{{
     {"Нет", tpsClear},
 }};
 
-constexpr std::array<NamedNumber, TemplHatchCount> HatchPatterns{{
+constexpr std::array<TNamedNumber, TemplHatchCount> HatchPatterns{{
     {"Нет", 0},
     {"Диагональное вправо", 1},
     {"Диагональное влево", 2},
@@ -32,41 +27,48 @@ constexpr std::array<NamedNumber, TemplHatchCount> HatchPatterns{{
     {"Диагональные точки", 10},
 }};
 
-template <std::size_t N>
-int numberOf(const std::array<NamedNumber, N>& Table, const QString& Name, int Default)
+} // namespace
+
+int NumberOfName(std::span<const TNamedNumber> Table, const QString& Name, int Default)
 {
-    for (const NamedNumber& row : Table)
+    for (const TNamedNumber& row : Table)
         if (Name == QString::fromUtf8(row.Name))
             return row.Number;
     return Default;
 }
 
-template <std::size_t N> QString nameOf(const std::array<NamedNumber, N>& Table, int Number)
+QString NameOfNumber(std::span<const TNamedNumber> Table, int Number)
 {
-    for (const NamedNumber& row : Table)
+    for (const TNamedNumber& row : Table)
         if (row.Number == Number)
             return QString::fromUtf8(row.Name);
     return QString();
 }
 
-} // namespace
+QStringList NamesOfTable(std::span<const TNamedNumber> Table)
+{
+    QStringList names;
+    for (const TNamedNumber& row : Table)
+        names << QString::fromUtf8(row.Name);
+    return names;
+}
 
 int PenStyleFromName(const QString& Name, int Default)
 {
-    return numberOf(PenStyles, Name, Default);
+    return NumberOfName(PenStyles, Name, Default);
 }
 
 QString PenStyleName(int Style)
 {
-    return nameOf(PenStyles, Style);
+    return NameOfNumber(PenStyles, Style);
 }
 
 int BrushPatternFromName(const QString& Name, int Default)
 {
-    return numberOf(HatchPatterns, Name, Default);
+    return NumberOfName(HatchPatterns, Name, Default);
 }
 
 QString BrushPatternName(int Pattern)
 {
-    return nameOf(HatchPatterns, Pattern);
+    return NameOfNumber(HatchPatterns, Pattern);
 }

@@ -7,6 +7,21 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <span>
+
+// One row of a table of names and numbers; a table drives both directions.
+struct TNamedNumber {
+    const char* Name; // UTF-8
+    int Number;
+};
+// The number of the row named Name (compared exactly); Default when none is.
+int NumberOfName(std::span<const TNamedNumber> Table, const QString& Name, int Default);
+// The name of the first row of Number; "" when none has it.
+QString NameOfNumber(std::span<const TNamedNumber> Table, int Number);
+// Every name in table order.
+QStringList NamesOfTable(std::span<const TNamedNumber> Table);
 
 // Pen styles: "Сплошная" 0, "Тире" 1, "Точка" 2, "Тире-Точка" 3, "Тире-Точка-Точка" 4, "Нет" 5 (clear).
 enum TTemplPenStyle : int {

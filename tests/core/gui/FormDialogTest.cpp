@@ -575,6 +575,30 @@ TEST_F(FormDialogTest, ValidationStopsAtTheFirstFailureWithItsText)
              edit("", true);
          },
          QStringLiteral("Поле должно иметь значение."), 1},
+        {"number check: a lone minus",
+         [&] {
+             edit("-");
+             f.SetNumberCheck(0, ncInteger);
+         },
+         QStringLiteral("Введите число."), 0},
+        {"number check: an empty edit",
+         [&] {
+             edit("");
+             f.SetNumberCheck(0, ncReal);
+         },
+         QStringLiteral("Введите число."), 0},
+        {"number check: a whole number wanted", [&] { edit("2.5"), f.SetNumberCheck(0, ncInteger); },
+         QStringLiteral("Введите число."), 0},
+        {"number check: a real number", [&] { edit("-2.5"), f.SetNumberCheck(0, ncReal); }, QString(), 0},
+        {"number check: a whole number", [&] { edit("-12"), f.SetNumberCheck(0, ncInteger); }, QString(), 0},
+        {"number check: the second field",
+         [&] {
+             edit("1");
+             f.SetNumberCheck(0, ncInteger);
+             edit("1-2");
+             f.SetNumberCheck(1, ncInteger);
+         },
+         QStringLiteral("Введите число."), 1},
         {"value check of a combo: empty text",
          [&] {
              combo(QString(), false, -2);

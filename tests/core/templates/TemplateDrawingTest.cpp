@@ -2,15 +2,21 @@
 // region picture, checked pixel by pixel at a scale of 10 pixels per millimetre where the line
 // positions are easy to tell.
 #include "core/templates/TemplateDrawing.h"
+#include "core/templates/TemplateColors.h"
 #include "core/templates/TemplateUnits.h"
 
 #include "common/TestSupport.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QPicture>
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
 
 namespace {
 
@@ -270,4 +276,75 @@ TEST(TemplateDrawing, ACoarseScaleStillEndsWithAHatch)
             EXPECT_TRUE(anyDark);
         }
     }
+}
+
+TEST(TemplateDrawing, SystemColoursComeFromThePaletteAndNoColourDrawsNothing)
+{
+    const QPalette palette = QApplication::palette();
+    EXPECT_EQ(TemplateQColor(ReadColorValue(QStringLiteral("clBtnFace"), 0)),
+              palette.color(QPalette::Button));
+    EXPECT_EQ(TemplateQColor(ReadColorValue(QStringLiteral("clWindow"), 0)), palette.color(QPalette::Base));
+    EXPECT_EQ(TemplateQColor(ReadColorValue(QStringLiteral("clWindowText"), 0)),
+              palette.color(QPalette::Text));
+    EXPECT_EQ(TemplateQColor(ReadColorValue(QStringLiteral("clHighlight"), 0)),
+              palette.color(QPalette::Highlight));
+    EXPECT_FALSE(TemplateQColor(ReadColorValue(QStringLiteral("clNone"), 0)).isValid());
+    EXPECT_EQ(TemplateQColor(0x0080FF), QColor(255, 128, 0));
+
+    // A region of the button colour with no border.
+    const UnitsScope units(10, 1);
+    TTemplBrush brush = Hatch(1, ReadColorValue(QStringLiteral("clNone"), 0));
+    brush.UseBackground = true;
+    brush.BackColor = ReadColorValue(QStringLiteral("clBtnFace"), 0);
+    TTemplBorder border;
+    border.Color = ReadColorValue(QStringLiteral("clNone"), 0);
+    const QImage image = Play(CreateRegionMetafile(brush, QRect(0, 0, 40, 20), border, false), 40, 20);
+    for (const QPoint& p : {QPoint(20, 10), QPoint(0, 10), QPoint(39, 19), QPoint(3, 3)})
+        EXPECT_EQ(QColor(image.pixel(p)), palette.color(QPalette::Button)) << p.x() << "," << p.y();
+    EXPECT_EQ(QColor(image.pixel(20, 20)), QColor(Qt::white)); // no frame line
+}
+
+TEST(TemplateDrawing, DeviceUnitsFollowTheScreenRule)
+{
+    SetScreenDotsPerInch(QPointF(96, 96));
+    const TTemplUnits printer = DeviceTemplateUnits(600, 300, 25, -4);
+    EXPECT_DOUBLE_EQ(printer.PxPerMmX, 600 / 25.4);
+    EXPECT_DOUBLE_EQ(printer.MmPerPxY(), 25.4 / 300);
+    EXPECT_DOUBLE_EQ(printer.LineUnit, 3.125);
+    EXPECT_EQ(printer.PrinterOffsetX, 25);
+    EXPECT_EQ(printer.PrinterOffsetY, 0); // a negative offset is none
+    EXPECT_DOUBLE_EQ(DeviceTemplateUnits(150, 150, 0, 0).LineUnit, 1.0);
+    EXPECT_DOUBLE_EQ(DeviceTemplateUnits(0, -1, 0, 0).PxPerMmX, 96 / 25.4); // no resolution: the screen's
+    EXPECT_DOUBLE_EQ(ScreenTemplateUnits().LineUnit, 1.0);
+    SetScreenDotsPerInch(QPointF(120, 120));
+    EXPECT_DOUBLE_EQ(ScreenTemplateUnits().PxPerMmX, 120 / 25.4);
+    EXPECT_DOUBLE_EQ(DeviceTemplateUnits(600, 600, 0, 0).LineUnit, 2.5);
+    SetScreenDotsPerInch(std::nullopt);
+
+    const UnitsScope units(10, 1);
+    EXPECT_EQ(PxToMmX(25), 2); // 2.5
+    EXPECT_EQ(PxToMmY(35), 4); // 3.5
+    EXPECT_EQ(RoundHalfEven(1e300), INT_MAX);
+    EXPECT_EQ(RoundHalfEven(-1e300), INT_MIN);
+    EXPECT_EQ(RoundHalfEven(std::nan("")), 0);
+    EXPECT_EQ(MmToPxX(1e12), INT_MAX);
+}
+
+TEST(TemplateDrawing, APictureIsStretchedIntoItsTarget)
+{
+    QPicture picture;
+    {
+        QPainter p(&picture);
+        p.fillRect(QRect(0, 0, 5, 5), Qt::black);
+    }
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    StretchDrawPicture(p, QRect(10, 10, 20, 20), picture, QSize(10, 10));
+    StretchDrawPicture(p, QRect(0, 0, 40, 40), picture, QSize()); // nothing for no size
+    p.end();
+    EXPECT_TRUE(Dark(image, 11, 11));
+    EXPECT_TRUE(Dark(image, 19, 19));
+    EXPECT_FALSE(Dark(image, 21, 21));
+    EXPECT_FALSE(Dark(image, 5, 5));
 }

@@ -1,0 +1,37 @@
+// The lines of a template or library file, as the readers of the engine and of every object class
+// take them one after another: the file's Windows-1251 bytes decoded whole (every byte to one
+// character, so that a file read and written back is unchanged), cut at CR LF, LF or a lone CR.
+//
+// Usage:
+//   TTemplLineReader F;
+//   if (!F.Open(path)) ...;
+//   QString key, value;
+//   while (F.Next(key, value)) { if (key == "End Object") break; ... }
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class TTemplLineReader {
+public:
+    TTemplLineReader() = default;
+    explicit TTemplLineReader(const QByteArray& Bytes);
+
+    // Reads the whole file; false when it cannot be opened.
+    bool Open(const QString& Path);
+
+    bool AtEnd() const { return Next_ >= Lines_.size(); }
+    // The next line ("" at the end).
+    QString ReadLine();
+    // The next line split into key and value (SplitKeyValue); false at the end.
+    bool Next(QString& Key, QString& Value);
+    // Lines read so far.
+    qsizetype LineNumber() const { return Next_; }
+
+private:
+    void split(const QByteArray& Bytes);
+
+    QStringList Lines_;
+    qsizetype Next_ = 0;
+};

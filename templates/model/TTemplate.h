@@ -1,0 +1,228 @@
+// The in-memory model of one print template: a sheet of a given size in whole millimetres with
+// margins, a numbered list of pages, and an ordered list of drawable objects (later ones on top),
+// with the object libraries of the palette. The program has one instance for its whole run
+// (Template), made by the reports window; the reports window and the template editor load templates
+// into it, show, edit and print it.
+//
+// The unit state (pixels per millimetre, printer offsets, hatch line width) is the program's one scale
+// of core/templates/TemplateUnits.h: SetupUnits sets it from the engine's printer or the screen, and every
+// conversion here goes through MmToPxX / MmToPxY of core (rounding halves to even).
+//
+// Decisions:
+// - Loading keeps every message of an object it had to skip (FLoadMessages, also joined in
+//   LastMessage), so that the caller can show them once after loading.
+// - Saving writes a temporary file beside the target and renames it into place: a failed save leaves
+//   the old template as it was.
+// - Continuation pages never make the template longer than 10 pages, and a request that would need
+//   fewer than none adds none.
+// - Creating the engine sets the run's month names to the Ukrainian ones (core/base/DateTimeText.h).
+#pragma once
+
+#include "core/base/Types.h"
+#include "templates/model/TFileObjInfo.h"
+#include "templates/model/TFileTemplInfo.h"
+#include "templates/objects/TTemplCustomObject.h"
+
+#include <QImage>
+#include <QList>
+#include <QPicture>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QFont;
+class QLabel;
+class QPainter;
+class QPrinter;
+class QWidget;
+class TFormMain;
+class TTemplLineReader;
+
+// The kinds of templates (KindOfTemplate).
+enum TTemplateKind : quint8 {
+    tkSystem = 0,
+    tkArchive = 1,
+    tkOrdinary = 2,
+    tkEstimate = 3,
+    tkExchange = 4,
+    tkBlank = 5,
+};
+
+// What PaginateOutputFile laid out: the lines of the text at the object's width and how many fit on
+// one page.
+struct TTextPagination {
+    int LinesPerPage = 0;
+    QStringList Lines;
+};
+
+class TTemplate {
+public:
+    TTemplate();
+    ~TTemplate();
+    TTemplate(const TTemplate&) = delete;
+    TTemplate& operator=(const TTemplate&) = delete;
+
+    // ---- the model ----
+    QString FCaption;
+    QString FClassName;
+    QString FDescription;
+    QString FThematic;
+    QString FDefaultThematic;
+    quint8 FKind = tkOrdinary;
+    quint8 FDefaultKind = tkSystem;
+    quint8 FAmountLanguage = 0; // 0 Ukrainian, 1 Russian; kept for the whole run
+    QImage FBackground;         // the page's background picture; null when none
+    bool FLoaded = false;
+    bool FSmoothPreview = false;
+    int FPageCount = 0;
+    QString FPageNames; // page names joined with "|"
+    int FCurrentPage = 0;
+    int FZoom = 100;
+    int FRulerSize = 21;
+    bool FShowGrid = false;
+    int FDefaultPageWidth = 210, FDefaultPageHeight = 297;
+    int FDefaultMarginTop = 25, FDefaultMarginLeft = 25, FDefaultMarginBottom = 25, FDefaultMarginRight = 25;
+    int FDefaultPageCount = 1;
+    QPointer<TFormMain> FMainForm;
+    QPointer<QWidget> FReportsForm;
+    QPointer<QWidget> FHost;
+    QPointer<QLabel> FRulerTopImage, FRulerLeftImage, FPreviewImage;
+    int FPageWidth = 0, FPageHeight = 0;
+    int FMarginTop = 0, FMarginLeft = 0, FMarginBottom = 0, FMarginRight = 0;
+    QPicture FPreview;
+    QPainter* FCanvas = nullptr; // the page canvas, only while a page is drawn
+    QImage FPreviewBitmap;
+    QImage FRulerTopBitmap, FRulerLeftBitmap;
+    QString FFileName; // relative to the Objs folder; empty for a new template
+    TTemplObjectList FObjects;
+    QList<TTemplCustomObject*> FTables; // the table objects, collected by SetCurrentPage
+    TFileObjInfoList FStandardObjects;
+    TFileObjInfoList FLibraryObjects;
+    int FTileCount = 0, FTileCols = 0, FTileRows = 0;
+    QList<TRect> FTiles;
+    bool FRulersBuilt = false;
+    bool FShowCopyrights = true;
+    bool FProtection = false;
+    QString FBackgroundFile; // the background picture named by the template ("" when none is named)
+    QString FCustomFields;   // kept and written back unchanged
+    QStringList FLoadMessages;
+
+    // ---- units ----
+    // Mode 0: the scale and unprintable offsets of the engine's printer; 1: the screen's; any other
+    // mode keeps the scale. Every mode sets LineUnit by its rule and ends in SetTemplateUnits.
+    void SetupUnits(int Mode);
+    // The engine's printer (made on first use; the print dialogs change it).
+    QPrinter& Printer();
+    // The printer's orientation from the page: landscape when the page is wider than high.
+    void ApplyPageOrientation();
+    int PrinterPageWidthMm();
+    int PrinterPageHeightMm();
+    TRect MmRectToPx(const TRect& R) const;
+    TRect PxRectToMm(const TRect& R) const;
+    int ZoomValue(int V) const;
+    int UnzoomValue(int V) const;
+    TRect ZoomRect(const TRect& R) const;
+    TRect UnzoomRect(const TRect& R) const;
+    int PageWidthPx(bool Zoomed) const;
+    int PageHeightPx(bool Zoomed) const;
+    int MarginTopPx(bool Zoomed) const;
+    int MarginLeftPx(bool Zoomed) const;
+    int MarginBottomPx(bool Zoomed) const;
+    int MarginRightPx(bool Zoomed) const;
+    TRect PageRectPx(bool Zoomed) const;
+    TRect PrintableRectPx(bool Zoomed) const;
+
+    // ---- accessors ----
+    bool IsLoaded() const { return FLoaded; }
+    int Zoom() const { return FZoom; }
+    int PageCount() const { return FPageCount; }
+    int CurrentPage() const { return FCurrentPage; }
+    int RulerSize() const { return FRulerSize; }
+    bool ShowGrid() const { return FShowGrid; }
+    void SetShowGrid(bool Value) { FShowGrid = Value; }
+    void SetSmoothPreview(bool Value) { FSmoothPreview = Value; }
+    void SetPageCount(int Value) { FPageCount = Value; }
+    void SetPageNames(const QString& Value) { FPageNames = Value; }
+    // Stores the zoom; the rulers are built again for it when the preview next shows.
+    void SetZoom(int Value);
+    // "Страница № " + N, and " - " + the N-th page name when that is not empty.
+    QString PageCaption(int N) const;
+
+    // ---- lifecycle and binding ----
+    void SetHost(TFormMain* MainForm, QWidget* ReportsForm, QWidget* Host);
+    // Each control given replaces the stored one; the old preview control's picture is removed first.
+    void SetImages(QLabel* Preview, QLabel* RulerTop, QLabel* RulerLeft);
+    // Empties the template for a load or a new one; the description, the copyright line, the
+    // protection and the language of amounts stay.
+    void Clear();
+    void NewTemplate();
+
+    // ---- pages ----
+    // Makes N current; every object hears PageChanged and the table objects are collected again.
+    void SetCurrentPage(int N);
+    // Continuation pages "<Продолжение таблицы>" for a table on AfterPage that needs Count pages
+    // (itself included): the old run after AfterPage goes first; Count comes back as granted.
+    void InsertTablePages(int AfterPage, int& Count);
+    // Continuation pages "<Продолжение>" for an exchange-file object: those after its page go, then as
+    // many follow as Text laid out in Canvas's font at the object's width needs. Without a Text only the
+    // old pages go. Throws std::runtime_error when the object is lower than one line of text.
+    void PaginateOutputFile(TTemplCustomObject* Obj, const QPainter* Canvas, const QString& Text,
+                            TTextPagination* Layout = nullptr);
+
+    // ---- objects ----
+    bool AddObject(TTemplObjectPtr Obj);
+    // Frees every object, the last first.
+    void ClearObjects();
+    // Places a new object for the editor at Rect (mm; a click when the rectangle has no size, which
+    // keeps the class's default size); false with LastMessage when the class is unknown or its
+    // library file cannot be read.
+    bool CreateObject(const QString& ClassName, const TRect& Rect, bool KeepSize);
+    // Creates one object of a file while reading it (format/TemplateFileReader.h).
+    bool ReadObject(const QString& ClassName, TTemplLineReader& F);
+    // Selection: the editor's selected objects; it holds the new group, or the ungrouped members.
+    void GroupObjects(QList<TTemplCustomObject*>& Selection);
+    void UngroupObject(QList<TTemplCustomObject*>& Selection);
+    // The text objects after Map (a map object on its page) up to the next map object that show one
+    // of the map-dependent information items.
+    void CollectMapTexts(TTemplCustomObject* Map, QList<TTemplCustomObject*>& List) const;
+    // The object of the list that holds Obj; -1 when it is none of them.
+    int IndexOfObject(const TTemplCustomObject* Obj) const;
+
+    // ---- libraries ----
+    void LoadObjectLibrary();
+    void LoadStandardObjects();
+    void FreeObjectLibrary() { FLibraryObjects.clear(); }
+    void FreeStandardObjects() { FStandardObjects.clear(); }
+    TFileObjInfoPtr FindLibraryObject(const QString& ClassName) const;
+    TFileObjInfoPtr FindObjectClass(const QString& ClassName) const;
+
+    // ---- files ----
+    // FileName relative to the Objs folder (format/TemplateFileReader.h, TemplateFileWriter.h).
+    bool LoadFromFile(const QString& FileName);
+    bool SaveToFile(const QString& FileName, bool Backup);
+    // When Value holds VariableMarker, Value := the page variable Text names, or Default for
+    // another text; otherwise Value stays.
+    void ResolveVariable(const QString& Text, int& Value, int Default) const;
+    // The description, category and kind of Info.FileName; false when it cannot be read.
+    static bool ReadTemplateInfo(TFileTemplInfo& Info);
+    // The palette entry of Info.FileName; false when it cannot be read.
+    static bool ReadObjectInfo(TFileObjInfo& Info);
+
+    // ---- settings ----
+    static quint8 KindOfTemplate(const QString& FileName, const QString& Thematic);
+
+private:
+    QStringList pageNameList() const;
+    void setPageNameList(const QStringList& Names);
+    void clearPictures();
+
+    std::unique_ptr<QPrinter> FPrinter;
+};
+
+// Copies every object of Source that has a copy to the end of Dest.
+void CloneObjectList(const TTemplObjectList& Source, TTemplObjectList& Dest);
+
+// The program's one template engine (made by the reports window); none before that.
+extern TTemplate* Template;

@@ -1,0 +1,124 @@
+#include "templates/objects/ObjectDialog.h"
+
+#include "core/base/Strings.h"
+#include "core/settings/StyleText.h"
+#include "core/gui/TFormDialog.h"
+#include "core/templates/TemplateColors.h"
+#include "core/templates/TemplateNames.h"
+#include "templates/names/DialogCombos.h"
+#include "templates/names/TemplateValues.h"
+
+namespace {
+
+constexpr int NumberWidth = 50;
+
+} // namespace
+
+TObjectDialog::TObjectDialog(const QString& ObjectCaption)
+{
+    if (!FormDialog)
+        return;
+    FormDialog->Clear();
+    FormDialog->SetCaption(QStringLiteral("Объект - ") + ObjectCaption);
+    FormDialog->LineGap = 2;
+}
+
+void TObjectDialog::add(quint8 Kind, const QString& Name, const QString& Caption, const QString& Value,
+                        int Width)
+{
+    if (FormDialog)
+        FormDialog->AddField(Kind, Caption, Name, Value, true, true, Width);
+}
+
+int TObjectDialog::lastIndex() const
+{
+    return FormDialog ? FormDialog->FieldCount - 1 : -1;
+}
+
+void TObjectDialog::AddInteger(const QString& Name, const QString& Caption, int Value, bool AllowMinus,
+                               bool NonZero)
+{
+    add(dfEdit, Name, Caption, QString::number(Value), NumberWidth);
+    if (!FormDialog)
+        return;
+    FormDialog->SetEditFilter(Name, AllowMinus ? 3 : 0);
+    FormDialog->SetNumberCheck(lastIndex(), ncInteger);
+    if (NonZero)
+        FormDialog->SetValueCheck(lastIndex());
+}
+
+void TObjectDialog::AddReal(const QString& Name, const QString& Caption, double Value)
+{
+    add(dfEdit, Name, Caption, FormatFloatMask(QStringLiteral("#0.0"), Value), NumberWidth);
+    if (!FormDialog)
+        return;
+    FormDialog->SetEditFilter(Name, 1);
+    FormDialog->SetNumberCheck(lastIndex(), ncReal);
+}
+
+void TObjectDialog::AddColor(const QString& Name, const QString& Caption, qint32 Colour)
+{
+    add(dfColor, Name, Caption, ColorValueText(Colour), NumberWidth);
+}
+
+void TObjectDialog::AddPenStyle(const QString& Name, const QString& Caption, int Style, int Width)
+{
+    AddList(Name, Caption, PenStyleName(Style), DialogComboItems(dckPenStyles), Width);
+    if (FormDialog)
+        FormDialog->SetComboIcons(Name, 1);
+}
+
+void TObjectDialog::AddHatch(const QString& Name, const QString& Caption, int Pattern, int Width)
+{
+    AddList(Name, Caption, BrushPatternName(Pattern), DialogComboItems(dckHatches), Width);
+    if (FormDialog)
+        FormDialog->SetComboIcons(Name, 3);
+}
+
+void TObjectDialog::AddYesNo(const QString& Name, const QString& Caption, bool Value, int Width)
+{
+    AddList(Name, Caption, BoolToYesNo(Value), DialogComboItems(dckYesNo), Width);
+}
+
+void TObjectDialog::AddList(const QString& Name, const QString& Caption, const QString& Value,
+                            const QStringList& Items, int Width)
+{
+    add(dfCombo, Name, Caption, Value, Width);
+    if (FormDialog)
+        FormDialog->AddComboItems(Name, Items);
+}
+
+bool TObjectDialog::Show()
+{
+    if (!FormDialog)
+        return false;
+    FormDialog->AlignFields();
+    return FormDialog->ShowModal() == mrOk;
+}
+
+int TObjectDialog::Integer(const QString& Name) const
+{
+    int v = 0;
+    TryTextToInt(Text(Name), v);
+    return ClampTemplateLength(v);
+}
+
+double TObjectDialog::Real(const QString& Name) const
+{
+    double v = 0;
+    TryTextToFloat(Text(Name), v);
+    return v;
+}
+
+qint32 TObjectDialog::Color(const QString& Name) const
+{
+    return FormDialog ? FormDialog->FieldColor(Name) : 0;
+}
+
+QString TObjectDialog::Text(const QString& Name) const
+{
+    QString text;
+    if (FormDialog)
+        FormDialog->GetFieldText(Name, text);
+    return text;
+}

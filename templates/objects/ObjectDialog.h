@@ -1,0 +1,51 @@
+// The property dialogs of the template objects, built on the program's parameter dialog
+// (FormDialog): caption "Объект - " + the object's caption, line gap 2, fields B0, B1, ... added in
+// dialog order, aligned, shown modally and read back by name.
+//
+// Decisions:
+// - Every number edit carries a number check, so that OK with a value that does not convert (an empty
+//   edit, a lone "-") keeps the dialog open with "Введите число." and the object takes all its values
+//   or none.
+//
+//   TObjectDialog d(FCaption);
+//   d.AddInteger("B0", "Положение:\tX (mm)", FLeft, true, false);
+//   if (!d.Show()) return false;
+//   FLeft = d.Integer("B0");
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TObjectDialog {
+public:
+    // Clears FormDialog and captions it; nothing can be shown when the program has no FormDialog.
+    explicit TObjectDialog(const QString& ObjectCaption);
+
+    // An edit of a whole number, 50 wide: digits only, or digits and "-" with AllowMinus; NonZero
+    // refuses 0 on OK.
+    void AddInteger(const QString& Name, const QString& Caption, int Value, bool AllowMinus, bool NonZero);
+    // An edit of a real number written "#0.0", 50 wide.
+    void AddReal(const QString& Name, const QString& Caption, double Value);
+    void AddColor(const QString& Name, const QString& Caption, qint32 Colour);
+    // A pen-style list with line samples holding the style's name.
+    void AddPenStyle(const QString& Name, const QString& Caption, int Style, int Width);
+    // A hatch list with pattern samples holding the pattern's name.
+    void AddHatch(const QString& Name, const QString& Caption, int Pattern, int Width);
+    // A "Да"/"Нет" list.
+    void AddYesNo(const QString& Name, const QString& Caption, bool Value, int Width);
+    // A list of Items holding Value.
+    void AddList(const QString& Name, const QString& Caption, const QString& Value, const QStringList& Items,
+                 int Width);
+
+    // Aligns the fields and shows the dialog; true when the user confirmed.
+    bool Show();
+
+    int Integer(const QString& Name) const;
+    double Real(const QString& Name) const;
+    qint32 Color(const QString& Name) const;
+    QString Text(const QString& Name) const;
+
+private:
+    void add(quint8 Kind, const QString& Name, const QString& Caption, const QString& Value, int Width);
+    int lastIndex() const;
+};
