@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     for (const char* kit : {"ODBC", "ORAINET"}) {
         try {
-            const engine::RemoteSource s = engine::RemoteSource::FromLayerInfo(QString::fromLatin1(kit), text);
+            const engine::RemoteSource s =
+                engine::RemoteSource::FromLayerInfo(QString::fromLatin1(kit), text);
             const QString shown = s.Scrub(QStringLiteral("ошибка: ") + s.OpenName());
             if (s.OpenName().size() > 3 && shown.contains(s.OpenName()))
                 std::abort();

@@ -1,14 +1,10 @@
 // The template reader over any bytes: a template file ("a.pet") and, after a line "--8<--", the
 // library file its objects may name ("lib.peo"). Reading never crashes; what was read writes a file
 // that reads back to the very same file (one save settles every value).
-#include "FuzzPieces.h"
-#include "core/base/GlobalVar.h"
-#include "core/base/Messages.h"
-#include "core/templates/TemplateUnits.h"
+#include "TemplateFuzzSetup.h"
 #include "templates/model/TTemplate.h"
 
 #include <QFile>
-#include <QGuiApplication>
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,25 +21,9 @@ QByteArray readAll(const QString& Path)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_template_file";
-    static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    (void)app;
-    SilentMode = true;
-    // A coarse scale keeps the pictures of large objects small.
-    TTemplUnits units = TemplateUnits();
-    units.PxPerMmX = units.PxPerMmY = 0.5;
-    SetTemplateUnits(units);
-
+    const QDir dir = TemplateFuzzSetup();
     const QList<QByteArray> pieces =
         FuzzPieces(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    const QDir dir = FuzzScratchDir();
-    GlobalVar.Settings.ObjsDir = dir.path();
-    GlobalVar.Settings.AppDir = dir.path();
     QFile pet(dir.filePath(QStringLiteral("a.pet")));
     if (!pet.open(QIODevice::WriteOnly) || pet.write(pieces[0]) != pieces[0].size())
         std::abort();

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/TFormMain.h"
 #include "core/base/DateTimeText.h"
+#include "core/base/Messages.h"
 #include "core/templates/TemplateUnits.h"
 #include "templates/format/ObjectLibraryFile.h"
 #include "templates/format/TemplateFileReader.h"
@@ -268,6 +269,15 @@ bool TTemplate::LoadFromFile(const QString& FileName)
 bool TTemplate::SaveToFile(const QString& FileName, bool Backup)
 {
     return TemplateFileWriter::Save(*this, FileName, Backup);
+}
+
+bool TTemplate::Save()
+{
+    if (FProtection) {
+        LastMessage = QStringLiteral("Шаблон защищен от редактирования");
+        return false;
+    }
+    return SaveToFile(FFileName, false);
 }
 
 void TTemplate::ResolveVariable(const QString& Text, int& Value, int Default) const

@@ -39,6 +39,7 @@ class QPrinter;
 class QWidget;
 class TFormMain;
 class TTemplLineReader;
+class TTemplUserObject;
 
 // The kinds of templates (KindOfTemplate).
 enum TTemplateKind : quint8 {
@@ -202,6 +203,9 @@ public:
     // FileName relative to the Objs folder (format/TemplateFileReader.h, TemplateFileWriter.h).
     bool LoadFromFile(const QString& FileName);
     bool SaveToFile(const QString& FileName, bool Backup);
+    // Writes the open template under FFileName. A protected template is not written until its password
+    // is checked (the template lock): false with "Шаблон защищен от редактирования" in LastMessage.
+    bool Save();
     // When Value holds VariableMarker, Value := the page variable Text names, or Default for
     // another text; otherwise Value stays.
     void ResolveVariable(const QString& Text, int& Value, int Default) const;
@@ -214,6 +218,8 @@ public:
     static quint8 KindOfTemplate(const QString& FileName, const QString& Thematic);
 
 private:
+    // Builds a library object from its entry's file and appends it; false with LastMessage.
+    bool addLibraryObject(std::unique_ptr<TTemplUserObject> Object);
     QStringList pageNameList() const;
     void setPageNameList(const QStringList& Names);
     void clearPictures();

@@ -98,6 +98,20 @@ int TTemplate::IndexOfObject(const TTemplCustomObject* Obj) const
     return -1;
 }
 
+bool TTemplate::addLibraryObject(std::unique_ptr<TTemplUserObject> Object)
+{
+    if (!Object->LoadFromLibrary(Object->FLibEntry->FileName))
+        return false;
+    try {
+        Object->RebuildMembers();
+    } catch (const std::exception& e) {
+        LastMessage = pictureFailure(e);
+        return false;
+    }
+    FObjects.push_back(std::move(Object));
+    return true;
+}
+
 bool TTemplate::CreateObject(const QString& ClassName, const TRect& Rect, bool KeepSize)
 {
     if (Rect.Left == Rect.Right && Rect.Top == Rect.Bottom)
@@ -115,16 +129,7 @@ bool TTemplate::CreateObject(const QString& ClassName, const TRect& Rect, bool K
     auto user = std::make_unique<TTemplUserObject>(this);
     user->FLibEntry = entry;
     user->SetBounds(Rect, KeepSize);
-    if (!user->LoadFromLibrary(entry->FileName))
-        return false;
-    try {
-        user->RebuildMembers();
-    } catch (const std::exception& e) {
-        LastMessage = pictureFailure(e);
-        return false;
-    }
-    FObjects.push_back(std::move(user));
-    return true;
+    return addLibraryObject(std::move(user));
 }
 
 bool TTemplate::ReadObject(const QString& ClassName, TTemplLineReader& F)
@@ -161,16 +166,7 @@ bool TTemplate::ReadObject(const QString& ClassName, TTemplLineReader& F)
     auto user = std::make_unique<TTemplUserObject>(this);
     user->FLibEntry = entry;
     user->ReadProperties(F);
-    if (!user->LoadFromLibrary(entry->FileName))
-        return false;
-    try {
-        user->RebuildMembers();
-    } catch (const std::exception& e) {
-        LastMessage = pictureFailure(e);
-        return false;
-    }
-    FObjects.push_back(std::move(user));
-    return true;
+    return addLibraryObject(std::move(user));
 }
 
 void TTemplate::GroupObjects(QList<TTemplCustomObject*>& Selection)

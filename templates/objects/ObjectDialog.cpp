@@ -7,6 +7,7 @@
 #include "core/templates/TemplateNames.h"
 #include "templates/names/DialogCombos.h"
 #include "templates/names/TemplateValues.h"
+#include "templates/objects/TTemplCustomObject.h"
 
 namespace {
 
@@ -86,6 +87,44 @@ void TObjectDialog::AddList(const QString& Name, const QString& Caption, const Q
     add(dfCombo, Name, Caption, Value, Width);
     if (FormDialog)
         FormDialog->AddComboItems(Name, Items);
+}
+
+void TObjectDialog::AddPosition(int Left, int Top, const QString& YCaption)
+{
+    AddInteger(QStringLiteral("B0"), QStringLiteral("Положение:\tX (mm)"), Left, true, false);
+    AddInteger(QStringLiteral("B1"), YCaption, Top, true, false);
+}
+
+void TObjectDialog::AddSize(int Width, int Height, const QString& HeightCaption)
+{
+    AddInteger(QStringLiteral("B2"), QStringLiteral("Размеры:\tШирина (mm)"), Width, false, true);
+    AddInteger(QStringLiteral("B3"), HeightCaption, Height, false, true);
+}
+
+void TObjectDialog::AddBorder(const TTemplBorder& Border, const QString& ColorName, const QString& WidthName,
+                              const QString& StyleName, int StyleWidth)
+{
+    AddColor(ColorName, QStringLiteral("Граница:\tЦвет"), Border.Color);
+    AddReal(WidthName, QStringLiteral("\t\tТолщина (mm)"), Border.Width);
+    AddPenStyle(StyleName, QStringLiteral("\t\tСтиль"), Border.Style, StyleWidth);
+}
+
+void TObjectDialog::TakePlacement(TTemplCustomObject& Object, bool WithSize) const
+{
+    Object.FLeft = Integer(QStringLiteral("B0"));
+    Object.FTop = Integer(QStringLiteral("B1"));
+    if (WithSize) {
+        Object.FWidth = Integer(QStringLiteral("B2"));
+        Object.FHeight = Integer(QStringLiteral("B3"));
+    }
+}
+
+void TObjectDialog::TakeBorder(TTemplBorder& Border, const QString& ColorName, const QString& WidthName,
+                               const QString& StyleName) const
+{
+    Border.Color = Color(ColorName);
+    Border.Width = Real(WidthName);
+    Border.Style = quint8(PenStyleFromName(Text(StyleName), 0));
 }
 
 bool TObjectDialog::Show()

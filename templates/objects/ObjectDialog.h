@@ -13,8 +13,12 @@
 //   FLeft = d.Integer("B0");
 #pragma once
 
+#include "core/templates/TemplateDrawing.h"
+
 #include <QString>
 #include <QStringList>
+
+class TTemplCustomObject;
 
 class TObjectDialog {
 public:
@@ -37,8 +41,23 @@ public:
     void AddList(const QString& Name, const QString& Caption, const QString& Value, const QStringList& Items,
                  int Width);
 
+    // The position fields B0 "Положение:\tX (mm)" and B1 (YCaption), digits and minus.
+    void AddPosition(int Left, int Top, const QString& YCaption = QStringLiteral("\t\tY (mm)"));
+    // The size fields B2 "Размеры:\tШирина (mm)" and B3 (HeightCaption), digits, not 0.
+    void AddSize(int Width, int Height, const QString& HeightCaption = QStringLiteral("\t\tВысота (mm)"));
+    // A border's colour "Граница:\tЦвет", width "\t\tТолщина (mm)" and style "\t\tСтиль" (StyleWidth
+    // wide) under the three names.
+    void AddBorder(const TTemplBorder& Border, const QString& ColorName, const QString& WidthName,
+                   const QString& StyleName, int StyleWidth);
+
     // Aligns the fields and shows the dialog; true when the user confirmed.
     bool Show();
+
+    // After OK: B0 and B1 into the object's position, and with WithSize B2 and B3 into its size.
+    void TakePlacement(TTemplCustomObject& Object, bool WithSize) const;
+    // After OK: the three border fields (an unknown style name is solid).
+    void TakeBorder(TTemplBorder& Border, const QString& ColorName, const QString& WidthName,
+                    const QString& StyleName) const;
 
     int Integer(const QString& Name) const;
     double Real(const QString& Name) const;

@@ -1,6 +1,7 @@
 #include "templates/objects/TTemplCustomObject.h"
 
 #include "core/templates/TemplateUnits.h"
+#include "templates/format/TemplLineWriter.h"
 #include "templates/model/TTemplate.h"
 #include "templates/names/TemplateValues.h"
 
@@ -325,4 +326,16 @@ bool TTemplCustomObject::ReadPlacement(const QString& Key, const QString& Value)
         return false;
     }
     return true;
+}
+
+void TTemplCustomObject::WritePlacement(TTemplLineWriter& F, bool WithSize) const
+{
+    F.WriteValue(QStringLiteral("Object"), FClassKey);
+    F.WriteValue(QStringLiteral("Page"), FPage);
+    F.WriteValue(QStringLiteral("Left"), FLeft);
+    F.WriteValue(QStringLiteral("Top"), FTop);
+    if (WithSize) {
+        F.WriteValue(QStringLiteral("Width"), FWidth);
+        F.WriteValue(QStringLiteral("Height"), FHeight);
+    }
 }

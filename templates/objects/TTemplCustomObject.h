@@ -134,6 +134,9 @@ protected:
     bool ReadPlacement(const QString& Key, const QString& Value);
     // A length value of a block line: a number, a page variable or the current value.
     int ReadLength(const QString& Value, int Current) const;
+    // The first lines of a block: "Object" with the class key, Page, Left, Top and, WithSize, Width
+    // and Height.
+    void WritePlacement(TTemplLineWriter& F, bool WithSize) const;
 
     QSize FMetafileSize;
 };

@@ -28,12 +28,10 @@ void TTemplGroupObject::ReadProperties(TTemplLineReader& F)
 bool TTemplGroupObject::EditProperties()
 {
     TObjectDialog d(FCaption);
-    d.AddInteger(QStringLiteral("B0"), QStringLiteral("Положение:\tX (mm)"), FLeft, true, false);
-    d.AddInteger(QStringLiteral("B1"), QStringLiteral("\t\tY (mm)"), FTop, true, false);
+    d.AddPosition(FLeft, FTop);
     if (!d.Show())
         return false;
-    FLeft = d.Integer(QStringLiteral("B0"));
-    FTop = d.Integer(QStringLiteral("B1"));
+    d.TakePlacement(*this, false);
     return true;
 }
 

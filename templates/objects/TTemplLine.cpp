@@ -66,10 +66,7 @@ void TTemplLine::ReadProperties(TTemplLineReader& F)
 
 bool TTemplLine::WriteProperties(TTemplLineWriter& F, bool)
 {
-    F.WriteValue(QStringLiteral("Object"), FClassKey);
-    F.WriteValue(QStringLiteral("Page"), FPage);
-    F.WriteValue(QStringLiteral("Left"), FLeft);
-    F.WriteValue(QStringLiteral("Top"), FTop);
+    WritePlacement(F, false);
     F.WriteValue(QStringLiteral("Right"), FRight);
     F.WriteValue(QStringLiteral("Bottom"), FBottom);
     WriteBorderProperties(F, FBorder);
@@ -84,18 +81,14 @@ bool TTemplLine::EditProperties()
     d.AddInteger(QStringLiteral("B1"), QStringLiteral("\t\tY1 (mm)"), FTop, true, false);
     d.AddInteger(QStringLiteral("B2"), QStringLiteral("\t\tX2 (mm)"), FRight, true, false);
     d.AddInteger(QStringLiteral("B3"), QStringLiteral("\t\tY2 (mm)"), FBottom, true, false);
-    d.AddColor(QStringLiteral("B4"), QStringLiteral("Граница:\tЦвет"), FBorder.Color);
-    d.AddReal(QStringLiteral("B5"), QStringLiteral("\t\tТолщина (mm)"), FBorder.Width);
-    d.AddPenStyle(QStringLiteral("B6"), QStringLiteral("\t\tСтиль"), FBorder.Style, 100);
+    d.AddBorder(FBorder, QStringLiteral("B4"), QStringLiteral("B5"), QStringLiteral("B6"), 100);
     if (!d.Show())
         return false;
     FLeft = d.Integer(QStringLiteral("B0"));
     FTop = d.Integer(QStringLiteral("B1"));
     FRight = d.Integer(QStringLiteral("B2"));
     FBottom = d.Integer(QStringLiteral("B3"));
-    FBorder.Color = d.Color(QStringLiteral("B4"));
-    FBorder.Width = d.Real(QStringLiteral("B5"));
-    FBorder.Style = quint8(PenStyleFromName(d.Text(QStringLiteral("B6")), 0));
+    d.TakeBorder(FBorder, QStringLiteral("B4"), QStringLiteral("B5"), QStringLiteral("B6"));
     return true;
 }
 

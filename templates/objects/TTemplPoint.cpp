@@ -43,12 +43,7 @@ void TTemplPoint::ReadProperties(TTemplLineReader& F)
 
 bool TTemplPoint::WriteProperties(TTemplLineWriter& F, bool)
 {
-    F.WriteValue(QStringLiteral("Object"), FClassKey);
-    F.WriteValue(QStringLiteral("Page"), FPage);
-    F.WriteValue(QStringLiteral("Left"), FLeft);
-    F.WriteValue(QStringLiteral("Top"), FTop);
-    F.WriteValue(QStringLiteral("Width"), FWidth);
-    F.WriteValue(QStringLiteral("Height"), FHeight);
+    WritePlacement(F, true);
     WriteBorderProperties(F, FBorder);
     F.WriteValue(QStringLiteral("Point.Color"), ColorValueText(FPointColor));
     F.WriteLine(QStringLiteral("End Object"));
@@ -58,24 +53,17 @@ bool TTemplPoint::WriteProperties(TTemplLineWriter& F, bool)
 bool TTemplPoint::EditProperties()
 {
     TObjectDialog d(FCaption);
-    d.AddInteger(QStringLiteral("B0"), QStringLiteral("Положение:\tX (mm)"), FLeft, true, false);
-    d.AddInteger(QStringLiteral("B1"), QStringLiteral(" \tY (mm)"), FTop, true, false);
-    d.AddInteger(QStringLiteral("B2"), QStringLiteral("Размеры:\tШирина (mm)"), FWidth, false, true);
-    d.AddInteger(QStringLiteral("B3"), QStringLiteral(" \t\tВысота (mm)"), FHeight, false, true);
+    d.AddPosition(FLeft, FTop, QStringLiteral(" \tY (mm)"));
+    d.AddSize(FWidth, FHeight, QStringLiteral(" \t\tВысота (mm)"));
     d.AddColor(QStringLiteral("B5"), QStringLiteral("Граница:\tЦвет"), FBorder.Color);
     d.AddReal(QStringLiteral("B6"), QStringLiteral("\t\tТолщина (mm)"), FBorder.Width);
     d.AddColor(QStringLiteral("B4"), QStringLiteral("Оформление:\tЦвет"), FPointColor);
     d.AddPenStyle(QStringLiteral("B7"), QStringLiteral("\t\tСтиль"), FBorder.Style, 100);
     if (!d.Show())
         return false;
-    FLeft = d.Integer(QStringLiteral("B0"));
-    FTop = d.Integer(QStringLiteral("B1"));
-    FWidth = d.Integer(QStringLiteral("B2"));
-    FHeight = d.Integer(QStringLiteral("B3"));
+    d.TakePlacement(*this, true);
     FPointColor = d.Color(QStringLiteral("B4"));
-    FBorder.Color = d.Color(QStringLiteral("B5"));
-    FBorder.Width = d.Real(QStringLiteral("B6"));
-    FBorder.Style = quint8(PenStyleFromName(d.Text(QStringLiteral("B7")), 0));
+    d.TakeBorder(FBorder, QStringLiteral("B5"), QStringLiteral("B6"), QStringLiteral("B7"));
     return true;
 }
 

@@ -41,12 +41,7 @@ void TTemplRect::ReadProperties(TTemplLineReader& F)
 
 bool TTemplRect::WriteProperties(TTemplLineWriter& F, bool)
 {
-    F.WriteValue(QStringLiteral("Object"), FClassKey);
-    F.WriteValue(QStringLiteral("Page"), FPage);
-    F.WriteValue(QStringLiteral("Left"), FLeft);
-    F.WriteValue(QStringLiteral("Top"), FTop);
-    F.WriteValue(QStringLiteral("Width"), FWidth);
-    F.WriteValue(QStringLiteral("Height"), FHeight);
+    WritePlacement(F, true);
     WriteBorderProperties(F, FBorder);
     F.WriteValue(QStringLiteral("Offset"), FOffset);
     F.WriteLine(QStringLiteral("End Object"));
@@ -56,24 +51,15 @@ bool TTemplRect::WriteProperties(TTemplLineWriter& F, bool)
 bool TTemplRect::EditProperties()
 {
     TObjectDialog d(FCaption);
-    d.AddInteger(QStringLiteral("B0"), QStringLiteral("Положение:\tX (mm)"), FLeft, true, false);
-    d.AddInteger(QStringLiteral("B1"), QStringLiteral("\t\tY (mm)"), FTop, true, false);
-    d.AddInteger(QStringLiteral("B2"), QStringLiteral("Размеры:\tШирина (mm)"), FWidth, false, true);
-    d.AddInteger(QStringLiteral("B3"), QStringLiteral("\t\tВысота (mm)"), FHeight, false, true);
+    d.AddPosition(FLeft, FTop);
+    d.AddSize(FWidth, FHeight);
     d.AddInteger(QStringLiteral("B7"), QStringLiteral("\t\tСмещение от исходного (mm)"), FOffset, true,
                  false);
-    d.AddColor(QStringLiteral("B4"), QStringLiteral("Граница:\tЦвет"), FBorder.Color);
-    d.AddReal(QStringLiteral("B5"), QStringLiteral("\t\tТолщина (mm)"), FBorder.Width);
-    d.AddPenStyle(QStringLiteral("B6"), QStringLiteral("\t\tСтиль"), FBorder.Style, 100);
+    d.AddBorder(FBorder, QStringLiteral("B4"), QStringLiteral("B5"), QStringLiteral("B6"), 100);
     if (!d.Show())
         return false;
-    FLeft = d.Integer(QStringLiteral("B0"));
-    FTop = d.Integer(QStringLiteral("B1"));
-    FWidth = d.Integer(QStringLiteral("B2"));
-    FHeight = d.Integer(QStringLiteral("B3"));
-    FBorder.Color = d.Color(QStringLiteral("B4"));
-    FBorder.Width = d.Real(QStringLiteral("B5"));
-    FBorder.Style = quint8(PenStyleFromName(d.Text(QStringLiteral("B6")), 0));
+    d.TakePlacement(*this, true);
+    d.TakeBorder(FBorder, QStringLiteral("B4"), QStringLiteral("B5"), QStringLiteral("B6"));
     FOffset = d.Integer(QStringLiteral("B7"));
     CheckOffset();
     return true;

@@ -49,12 +49,7 @@ void TTemplRegion::ReadProperties(TTemplLineReader& F)
 
 bool TTemplRegion::WriteProperties(TTemplLineWriter& F, bool)
 {
-    F.WriteValue(QStringLiteral("Object"), FClassKey);
-    F.WriteValue(QStringLiteral("Page"), FPage);
-    F.WriteValue(QStringLiteral("Left"), FLeft);
-    F.WriteValue(QStringLiteral("Top"), FTop);
-    F.WriteValue(QStringLiteral("Width"), FWidth);
-    F.WriteValue(QStringLiteral("Height"), FHeight);
+    WritePlacement(F, true);
     WriteBorderProperties(F, FBorder);
     F.WriteValue(QStringLiteral("Brush.Color"), ColorValueText(FBrush.Color));
     F.WriteValue(QStringLiteral("Brush.Style"), BrushPatternName(FBrush.Style));
@@ -67,26 +62,17 @@ bool TTemplRegion::WriteProperties(TTemplLineWriter& F, bool)
 bool TTemplRegion::EditProperties()
 {
     TObjectDialog d(FCaption);
-    d.AddInteger(QStringLiteral("B0"), QStringLiteral("Положение:\tX (mm)"), FLeft, true, false);
-    d.AddInteger(QStringLiteral("B1"), QStringLiteral("\t\tY (mm)"), FTop, true, false);
-    d.AddInteger(QStringLiteral("B2"), QStringLiteral("Размеры:\tШирина (mm)"), FWidth, false, true);
-    d.AddInteger(QStringLiteral("B3"), QStringLiteral("\t\tВысота (mm)"), FHeight, false, true);
-    d.AddColor(QStringLiteral("B4"), QStringLiteral("Граница:\tЦвет"), FBorder.Color);
-    d.AddReal(QStringLiteral("B5"), QStringLiteral("\t\tТолщина (mm)"), FBorder.Width);
-    d.AddPenStyle(QStringLiteral("B6"), QStringLiteral("\t\tСтиль"), FBorder.Style, 200);
+    d.AddPosition(FLeft, FTop);
+    d.AddSize(FWidth, FHeight);
+    d.AddBorder(FBorder, QStringLiteral("B4"), QStringLiteral("B5"), QStringLiteral("B6"), 200);
     d.AddColor(QStringLiteral("B7"), QStringLiteral("Заливка:\tЦвет"), FBrush.Color);
     d.AddHatch(QStringLiteral("B8"), QStringLiteral("\t\tСтиль"), FBrush.Style, 200);
     d.AddYesNo(QStringLiteral("B9"), QStringLiteral("\t\tИспользовать фон"), FBrush.UseBackground, 50);
     d.AddColor(QStringLiteral("B10"), QStringLiteral("\t\tЦвет фона"), FBrush.BackColor);
     if (!d.Show())
         return false;
-    FLeft = d.Integer(QStringLiteral("B0"));
-    FTop = d.Integer(QStringLiteral("B1"));
-    FWidth = d.Integer(QStringLiteral("B2"));
-    FHeight = d.Integer(QStringLiteral("B3"));
-    FBorder.Color = d.Color(QStringLiteral("B4"));
-    FBorder.Width = d.Real(QStringLiteral("B5"));
-    FBorder.Style = quint8(PenStyleFromName(d.Text(QStringLiteral("B6")), 0));
+    d.TakePlacement(*this, true);
+    d.TakeBorder(FBorder, QStringLiteral("B4"), QStringLiteral("B5"), QStringLiteral("B6"));
     FBrush.Color = d.Color(QStringLiteral("B7"));
     FBrush.Style = quint8(BrushPatternFromName(d.Text(QStringLiteral("B8")), 0));
     FBrush.UseBackground = YesNoToBool(d.Text(QStringLiteral("B9")), false);

@@ -40,14 +40,12 @@ void TTemplUserObject::ReadProperties(TTemplLineReader& F)
 bool TTemplUserObject::EditProperties()
 {
     TObjectDialog d(FCaption);
-    d.AddInteger(QStringLiteral("B0"), QStringLiteral("Положение:\tX (mm)"), FLeft, true, false);
-    d.AddInteger(QStringLiteral("B1"), QStringLiteral("\t\tY (mm)"), FTop, true, false);
+    d.AddPosition(FLeft, FTop);
     d.AddList(QStringLiteral("B2"), QStringLiteral("Объект: \t\tТип"), FTypeName,
               FLibEntry ? FLibEntry->Types : QStringList(), 200);
     if (!d.Show())
         return false;
-    FLeft = d.Integer(QStringLiteral("B0"));
-    FTop = d.Integer(QStringLiteral("B1"));
+    d.TakePlacement(*this, false);
     FTypeName = d.Text(QStringLiteral("B2"));
     return true;
 }

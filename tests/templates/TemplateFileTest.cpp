@@ -436,6 +436,15 @@ TEST(TemplateFile, ASaveIntoANewSubFolderMakesIt)
     t.NewTemplate();
     ASSERT_TRUE(t.SaveToFile(QStringLiteral("Новые/a.pet"), false));
     EXPECT_EQ(Lines(testsupport::readBytes(objs.Objs(QStringLiteral("Новые/a.pet")))).size(), 14);
+    // The open template is saved under its name unless it is protected.
+    t.FFileName = QStringLiteral("b.pet");
+    ASSERT_TRUE(t.Save());
+    EXPECT_TRUE(QFile::exists(objs.Objs(QStringLiteral("b.pet"))));
+    t.FProtection = true;
+    t.FFileName = QStringLiteral("c.pet");
+    EXPECT_FALSE(t.Save());
+    EXPECT_EQ(LastMessage, QStringLiteral("Шаблон защищен от редактирования"));
+    EXPECT_FALSE(QFile::exists(objs.Objs(QStringLiteral("c.pet"))));
 }
 
 TEST(TemplateFile, ASaveThatCannotReplaceTheFileLeavesItAsItWas)
