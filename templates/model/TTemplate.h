@@ -30,6 +30,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QFont;
@@ -218,8 +219,9 @@ public:
     static quint8 KindOfTemplate(const QString& FileName, const QString& Thematic);
 
 private:
-    // Builds a library object from its entry's file and appends it; false with LastMessage.
-    bool addLibraryObject(std::unique_ptr<TTemplUserObject> Object);
+    // A library object of ClassName placed by Place, built from its entry's file and appended; false
+    // with LastMessage when no library has the class or its file cannot be read.
+    bool addLibraryObject(const QString& ClassName, const std::function<void(TTemplUserObject&)>& Place);
     QStringList pageNameList() const;
     void setPageNameList(const QStringList& Names);
     void clearPictures();

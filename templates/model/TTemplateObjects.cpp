@@ -98,17 +98,26 @@ int TTemplate::IndexOfObject(const TTemplCustomObject* Obj) const
     return -1;
 }
 
-bool TTemplate::addLibraryObject(std::unique_ptr<TTemplUserObject> Object)
+bool TTemplate::addLibraryObject(const QString& ClassName,
+                                 const std::function<void(TTemplUserObject&)>& Place)
 {
-    if (!Object->LoadFromLibrary(Object->FLibEntry->FileName))
+    const TFileObjInfoPtr entry = FindLibraryObject(ClassName);
+    if (!entry) {
+        LastMessage = classNotFound(ClassName);
+        return false;
+    }
+    auto object = std::make_unique<TTemplUserObject>(this);
+    object->FLibEntry = entry;
+    Place(*object);
+    if (!object->LoadFromLibrary(entry->FileName))
         return false;
     try {
-        Object->RebuildMembers();
+        object->RebuildMembers();
     } catch (const std::exception& e) {
         LastMessage = pictureFailure(e);
         return false;
     }
-    FObjects.push_back(std::move(Object));
+    FObjects.push_back(std::move(object));
     return true;
 }
 
@@ -121,15 +130,7 @@ bool TTemplate::CreateObject(const QString& ClassName, const TRect& Rect, bool K
         FObjects.push_back(std::move(obj));
         return true;
     }
-    const TFileObjInfoPtr entry = FindLibraryObject(ClassName);
-    if (!entry) {
-        LastMessage = classNotFound(ClassName);
-        return false;
-    }
-    auto user = std::make_unique<TTemplUserObject>(this);
-    user->FLibEntry = entry;
-    user->SetBounds(Rect, KeepSize);
-    return addLibraryObject(std::move(user));
+    return addLibraryObject(ClassName, [&](TTemplUserObject& User) { User.SetBounds(Rect, KeepSize); });
 }
 
 bool TTemplate::ReadObject(const QString& ClassName, TTemplLineReader& F)
@@ -158,15 +159,7 @@ bool TTemplate::ReadObject(const QString& ClassName, TTemplLineReader& F)
         FObjects.push_back(std::move(group));
         return true;
     }
-    const TFileObjInfoPtr entry = FindLibraryObject(ClassName);
-    if (!entry) {
-        LastMessage = classNotFound(ClassName);
-        return false;
-    }
-    auto user = std::make_unique<TTemplUserObject>(this);
-    user->FLibEntry = entry;
-    user->ReadProperties(F);
-    return addLibraryObject(std::move(user));
+    return addLibraryObject(ClassName, [&](TTemplUserObject& User) { User.ReadProperties(F); });
 }
 
 void TTemplate::GroupObjects(QList<TTemplCustomObject*>& Selection)
