@@ -174,7 +174,8 @@ void TTemplLine::SetBounds(const TRect& Rect, bool KeepSize)
 
 void TTemplLine::SetPosition(const QPoint& Point)
 {
-    const int dx = Point.x() - FLeft;
+    // The left end is the left of the bounds; a line read from a file may have its ends the other way.
+    const int dx = Point.x() - std::min(FLeft, FRight);
     const int dy = Point.y() - std::min(FTop, FBottom);
     FLeft += dx;
     FRight += dx;

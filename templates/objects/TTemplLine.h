@@ -25,7 +25,7 @@ public:
     // The first corner of Rect is the first end; a single click (KeepSize) makes a 50 mm diagonal
     // down to the right.
     void SetBounds(const TRect& Rect, bool KeepSize) override;
-    // Shifts the line so that its left end's X and its upper Y are Point.
+    // Shifts the line so that the top left of its bounds is Point.
     void SetPosition(const QPoint& Point) override;
     void Render(QPainter& Canvas) override;
 
