@@ -1,7 +1,7 @@
 #include "templates/names/DialogCombos.h"
 
-#include "app/mapwindow/MapWindowHost.h"
 #include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/MapWindowHost.h"
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
 #include "core/templates/TemplateNames.h"

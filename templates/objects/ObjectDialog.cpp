@@ -1,8 +1,8 @@
 #include "templates/objects/ObjectDialog.h"
 
 #include "core/base/Strings.h"
-#include "core/settings/StyleText.h"
 #include "core/gui/TFormDialog.h"
+#include "core/settings/StyleText.h"
 #include "core/templates/TemplateColors.h"
 #include "core/templates/TemplateNames.h"
 #include "templates/names/DialogCombos.h"

@@ -219,3 +219,44 @@ TEST(ObjectBase, AGroupIsWrittenWhereItWasMovedAndItsCopyIsAGroup)
     copy->WriteProperties(copied, false);
     EXPECT_EQ(copied.Bytes(), original.Bytes());
 }
+
+TEST(ObjectBase, ALineWithItsEndsTheOtherWayRoundStaysInPlaceInAGroup)
+{
+    ObjsScope objs;
+    const UnitsScope units(1.0);
+    // Written right to left, as a hand-made or older file may have it.
+    const QStringList file = Header() + QStringList{QString(),
+                                                    QStringLiteral("Object = TGroup"),
+                                                    QStringLiteral("Page = 1"),
+                                                    QStringLiteral("Object = TLine"),
+                                                    QStringLiteral("Page = 1"),
+                                                    QStringLiteral("Left = 120"),
+                                                    QStringLiteral("Top = 200"),
+                                                    QStringLiteral("Right = 100"),
+                                                    QStringLiteral("Bottom = 100"),
+                                                    QStringLiteral("Border.Color = clBlack"),
+                                                    QStringLiteral("Border.Width = 0.0"),
+                                                    QStringLiteral("Border.Style = Сплошная"),
+                                                    QStringLiteral("End Object"),
+                                                    QStringLiteral("End Group")};
+    WriteLines(objs.Objs(QStringLiteral("g.pet")), file);
+    TTemplate t;
+    t.LoadStandardObjects();
+    t.Clear();
+    ASSERT_TRUE(t.LoadFromFile(QStringLiteral("g.pet")));
+    ASSERT_EQ(t.FObjects.size(), 1u);
+    EXPECT_EQ(t.FObjects[0]->GetBounds(), (TRect{100, 100, 120, 200}));
+
+    // Saved twice, the line is where it was.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(t.SaveToFile(QStringLiteral("g.pet"), false));
+        EXPECT_EQ(testsupport::readBytes(objs.Objs(QStringLiteral("g.pet"))), FileBytes(file));
+    }
+
+    // Ungrouped, it keeps its place.
+    QList<TTemplCustomObject*> selection{t.FObjects[0].get()};
+    t.UngroupObject(selection);
+    ASSERT_EQ(t.FObjects.size(), 1u);
+    EXPECT_EQ(t.FObjects[0]->GetBounds(), (TRect{100, 100, 120, 200}));
+}

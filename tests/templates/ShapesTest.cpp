@@ -126,6 +126,14 @@ TEST(TemplateShapes, ALineRisingToTheRightIsDrawnFromTheLowerLeft)
     EXPECT_TRUE(Dark(image, 75, 30));
     EXPECT_FALSE(Dark(image, 2, 2));
     EXPECT_FALSE(Dark(image, 148, 58));
+
+    // Read with its ends the other way round, it is placed by the top left of its bounds.
+    auto g =
+        Block({QStringLiteral("Left = 180"), QStringLiteral("Right = 30"), QStringLiteral("End Object")});
+    line.ReadProperties(g);
+    line.SetPosition(QPoint(10, 20));
+    EXPECT_EQ(line.GetBounds(), (TRect{10, 20, 160, 80}));
+    EXPECT_EQ(QPoint(line.FLeft, line.FTop), QPoint(160, 80));
 }
 
 TEST(TemplateShapes, ALineKeepsItsShapeWhenItsEndsSwap)

@@ -3,10 +3,10 @@
 // of colour, date and check-box fields, the keypad's decimal key, the edit filters, the combo samples
 // and the modal protocol (OK, Ctrl+S, Cancel, Esc, the close button, showing again). The rich-text
 // field opens the office: its test is in office/OfficeFormDialogTest.cpp.
-#include "core/gui/DialogValues.h"
-#include "core/gui/ExpressionEditor.h"
 #include "core/base/GlobalVar.h"
 #include "core/coords/Projections.h"
+#include "core/gui/DialogValues.h"
+#include "core/gui/ExpressionEditor.h"
 #include "core/gui/TFormDialog.h"
 #include "core/gui/TFormDlgMapProj.h"
 #include "core/gui/TFormSymbolPick.h"
