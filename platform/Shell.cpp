@@ -1,6 +1,7 @@
 #include "platform/Shell.h"
 
 #include "platform/MessageService.h"
+#include "platform/WaitCursor.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -24,27 +25,6 @@ void ShowShellError(const QString& Caption, const QString& Text)
     else
         platform::CurrentMessageService().ShowMessage(platform::MessageKind::Error, Caption, Text);
 }
-
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            Active_ = true;
-        }
-    }
-    ~WaitCursor()
-    {
-        if (Active_)
-            QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool Active_ = false;
-};
 
 QUrl OpenTarget(const QString& FileName)
 {
@@ -80,7 +60,7 @@ int ShellOpenFile(QWidget* Wnd, const QString& FileName)
         }
     }
     if (code > 32) {
-        WaitCursor wait;
+        platform::WaitCursor wait;
         if (!QDesktopServices::openUrl(url)) {
             code = 31;
             message = QStringLiteral("There is no application associated with the given filename extension.");

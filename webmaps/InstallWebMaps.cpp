@@ -6,6 +6,9 @@
 #include "webmaps/Ck63Commands.h"
 #include "webmaps/MapSnapshots.h"
 #include "webmaps/ck63/WebMapSettings.h"
+#include "webmaps/wms/TWMSEngine.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -21,11 +24,29 @@ void loadSettings()
         SaveWebMapSettings(file, section, false);
 }
 
+// The WMS engine of the run, made anew with the run's folders; its folders are emptied when the
+// program ends.
+void createWmsEngine()
+{
+    if (GlobalVar.Settings.AppDir.isEmpty() || GlobalVar.Settings.CacheDir.isEmpty())
+        return;
+    CreateWmsEngine();
+    static const bool connected =
+        (QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                          [] {
+                              if (WmsEngine)
+                                  WmsEngine->ClearTempFolders();
+                          }),
+         true);
+    Q_UNUSED(connected);
+}
+
 } // namespace
 
 void InstallWebMaps()
 {
     loadSettings();
+    createWmsEngine();
     TMainWindowHooks& main = MainWindowHooks();
     main.CreateCk63Form = CreateCk63Form;
     main.EditCk63Params = EditCk63Params;

@@ -10,17 +10,23 @@
 
 namespace {
 
-const char* const kLabels[] = {"A", "B", "C", "D"};
-
-QString pointLine(const TRasterTablePoint& P, int Index)
+QString pointLine(const TRasterTablePoint& P, int Index, const TRasterTableLayout& Layout)
 {
-    QString line = QStringLiteral("  (") + FloatToStrGeneral(P.X) + QLatin1Char(',') +
+    QString line = Layout.Indent + QLatin1Char('(') + FloatToStrGeneral(P.X) + QLatin1Char(',') +
                    FloatToStrGeneral(P.Y) + QStringLiteral(") (") + FloatToStrGeneral(P.PixelX) +
                    QLatin1Char(',') + FloatToStrGeneral(P.PixelY) + QStringLiteral(") Label \"") +
-                   QLatin1String(kLabels[Index]) + QLatin1Char('"');
-    if (Index < 3)
+                   Layout.Labels[Index] + QLatin1Char('"');
+    if (Index + 1 < Layout.Labels.size())
         line += QLatin1Char(',');
     return line;
+}
+
+TRasterTableLayout snapshotLayout()
+{
+    TRasterTableLayout layout;
+    layout.Version = 300;
+    layout.BlankAfterCharset = false;
+    return layout;
 }
 
 bool finitePoints(const TRasterTablePoints& Points)
@@ -34,30 +40,48 @@ bool finitePoints(const TRasterTablePoints& Points)
 
 } // namespace
 
+const TRasterTableLayout TRasterTableLayout::Registered;
+const TRasterTableLayout TRasterTableLayout::Snapshot = snapshotLayout();
+
+TRasterTableLayout TRasterTableLayout::WmsPicture(const QString& WmsTable, bool Transparent, qint64 BgColor)
+{
+    TRasterTableLayout layout = snapshotLayout();
+    layout.Type = QStringLiteral("wms");
+    layout.SourceFile = WmsTable;
+    if (Transparent)
+        layout.Styles = {{4, 1}, {7, BgColor}};
+    return layout;
+}
+
 QStringList RasterTableLines(const QString& ImageName, const TRasterTablePoints& Points,
-                             TRasterTableLayout Layout)
+                             const TRasterTableLayout& Layout)
 {
     QString name = ImageName;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const bool registered = Layout == TRasterTableLayout::Registered;
     QStringList lines = {QStringLiteral("!table"),
-                         registered ? QStringLiteral("!version 500") : QStringLiteral("!version 300"),
-                         QStringLiteral("!charset WindowsCyrillic")};
-    if (registered)
+                         QStringLiteral("!version ") + QString::number(Layout.Version)};
+    if (!Layout.Type.isEmpty())
+        lines << QStringLiteral("!type ") + Layout.Type;
+    if (!Layout.SourceFile.isEmpty())
+        lines << QStringLiteral("!file \"") + Layout.SourceFile + QLatin1Char('"');
+    lines << QStringLiteral("!charset WindowsCyrillic");
+    if (Layout.BlankAfterCharset)
         lines << QString();
     lines << QStringLiteral("Definition Table")
           << QStringLiteral("FILE \"") + QFileInfo(name).fileName() + QLatin1Char('"')
           << QStringLiteral("Type \"RASTER\"");
-    for (int i = 0; i < Points.size() && i < 4; ++i)
-        lines << pointLine(Points[i], i);
+    for (int i = 0; i < Points.size() && i < Layout.Labels.size(); ++i)
+        lines << pointLine(Points[i], i, Layout);
     lines << QStringLiteral("CoordSys NonEarth Units \"m\"") << QStringLiteral("Units \"m\"");
+    for (const auto& style : Layout.Styles)
+        lines << QStringLiteral("RasterStyle %1 %2").arg(style.first).arg(style.second);
     return lines;
 }
 
 bool WriteRasterTable(const QString& TabFile, const QString& ImageName, const TRasterTablePoints& Points,
-                      TRasterTableLayout Layout)
+                      const TRasterTableLayout& Layout)
 {
-    if (Points.size() != 4 || !finitePoints(Points))
+    if (Points.size() != Layout.Labels.size() || !finitePoints(Points))
         return false;
     const QStringList lines = RasterTableLines(ImageName, Points, Layout);
     QSaveFile out(TabFile);

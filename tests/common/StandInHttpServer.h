@@ -1,12 +1,14 @@
 // A stand-in web server on 127.0.0.1 for tests of what the program and its loaders ask of web
-// services: each path (without its query) answers with a body given by the test; every request is
-// kept with its target. Given a TLS configuration it answers over HTTPS instead.
+// services: each path (without its query) answers with a body given by the test, or never answers
+// when the test made it silent; every request is kept with its target and headers. Given a TLS
+// configuration it answers over HTTPS instead.
 #pragma once
 
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSet>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QString>
@@ -53,6 +55,19 @@ public:
 
     // Whole responses by path; a path without one answers 404.
     QMap<QString, QByteArray> Responses;
+    // Paths whose requests are kept but never answered (the connection stays open).
+    QSet<QString> Silent;
+    // The value of a header (name without regard to case) of request Index; empty when absent.
+    QByteArray Header(int Index, const QByteArray& Name) const
+    {
+        const QList<QByteArray> lines = Requests.value(Index).split('\n');
+        for (const QByteArray& line : lines.mid(1)) {
+            const int colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == Name.toLower())
+                return line.mid(colon + 1).trimmed();
+        }
+        return {};
+    }
     // Every request as it arrived, and the targets ("/path?query") in order.
     QList<QByteArray> Requests;
     QStringList Targets;
@@ -89,6 +104,8 @@ protected:
         const QString target = QString::fromLatin1(Request.split(' ').value(1));
         Targets << target;
         const QString path = target.section(QLatin1Char('?'), 0, 0);
+        if (Silent.contains(path))
+            return;
         S->write(Responses.value(path, Response(404, "not found")));
         S->disconnectFromHost();
     }

@@ -1,0 +1,31 @@
+// The hourglass while the program works on something the user waits for: set when made (only
+// where widgets exist), taken back when it goes.
+#pragma once
+
+#include <QApplication>
+#include <QCoreApplication>
+
+namespace platform {
+
+class WaitCursor {
+public:
+    WaitCursor()
+    {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            Active_ = true;
+        }
+    }
+    ~WaitCursor()
+    {
+        if (Active_)
+            QApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool Active_ = false;
+};
+
+} // namespace platform
