@@ -6,7 +6,9 @@
 #include "webmaps/Ck63Commands.h"
 #include "webmaps/MapSnapshots.h"
 #include "webmaps/ck63/WebMapSettings.h"
+#include "webmaps/wms/TFormOpenWMS.h"
 #include "webmaps/wms/TWMSEngine.h"
+#include "webmaps/wms/WmsPicture.h"
 
 #include <QCoreApplication>
 
@@ -24,10 +26,11 @@ void loadSettings()
         SaveWebMapSettings(file, section, false);
 }
 
-// The WMS engine of the run, made anew with the run's folders; its folders are emptied when the
-// program ends.
+// The WMS engine of the run, made anew with the run's folders (its dialogs go with the old one);
+// its folders are emptied when the program ends.
 void createWmsEngine()
 {
+    DeleteWmsDialogs();
     if (GlobalVar.Settings.AppDir.isEmpty() || GlobalVar.Settings.CacheDir.isEmpty())
         return;
     CreateWmsEngine();
@@ -41,6 +44,11 @@ void createWmsEngine()
     Q_UNUSED(connected);
 }
 
+bool wmsCapabilitiesLoaded()
+{
+    return FormOpenWMS && WmsEngine && WmsEngine->FCapabilitiesLoaded;
+}
+
 } // namespace
 
 void InstallWebMaps()
@@ -51,7 +59,10 @@ void InstallWebMaps()
     main.CreateCk63Form = CreateCk63Form;
     main.EditCk63Params = EditCk63Params;
     main.RecalcCk63 = RecalcCk63;
+    main.WmsCapabilitiesLoaded = wmsCapabilitiesLoaded;
     TMapWindowHooks& map = MapWindowHooks();
     map.LoadGoogleSnapshot = LoadGoogleSnapshot;
     map.LoadPublicMapSnapshot = LoadPublicMapSnapshot;
+    map.OpenWmsServer = OpenWmsServer;
+    map.RefreshWmsLayer = RefreshWmsLayer;
 }
