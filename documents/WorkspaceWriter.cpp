@@ -268,6 +268,16 @@ QStringList adjoinerStates(TFormMainMap& Window)
 
 } // namespace
 
+void WorkspaceLabelKeyLines(QStringList& Out, const engine::Layer& Layer)
+{
+    writeLabelKeys(Out, Layer);
+}
+
+void WorkspaceEditedLabelLines(QStringList& Out, engine::Layer& Layer)
+{
+    writeLabels(Out, Layer);
+}
+
 QString WorkSetParams(TFormMainMap& Window)
 {
     const QStringList quarters = objectIds(Window, QStringLiteral("kvartal"));
