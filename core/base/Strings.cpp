@@ -30,6 +30,23 @@ QStringList makeLetterLabels()
 
 const QStringList LetterLabels = makeLetterLabels();
 
+namespace {
+
+QStringList makeAdjoinerLetters()
+{
+    QStringList result = LetterLabels;
+    result.reserve(136);
+    for (char c = 'A'; c <= 'Z'; ++c)
+        result.append(QString(QLatin1Char(c)));
+    for (char c = 'A'; c <= 'Z'; ++c)
+        result.append(QStringLiteral("A") + QLatin1Char(c));
+    return result;
+}
+
+} // namespace
+
+const QStringList AdjoinerLetters = makeAdjoinerLetters();
+
 const QString IdentifierChars = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                                "абвгдежзийклмнопрстуфхцчшщъыьэюя"
                                                "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯёЁ0123456789_");
@@ -487,8 +504,9 @@ bool allZero(const QString& digits)
     return std::none_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= '1' && c <= '9'; });
 }
 
-// The separator the "," of a pattern puts between thousands.
-constexpr QChar ThousandsSeparator = QChar(' ');
+// The separator the "," of a pattern puts between thousands: a non-breaking blank, as the Ukrainian
+// and Russian number formats write it (a group is never cut from its number at a line end).
+constexpr QChar ThousandsSeparator = QChar(0x00A0);
 
 // What one section of a picture pattern asks for.
 struct PatternScan {

@@ -15,6 +15,8 @@
 // 84 letter labels for boundaries and columns: "А".."Я" (28 letters, without Ё Й Ъ Ы Ь),
 // then "АА".."АЯ", then "БА".."БЯ".
 extern const QStringList LetterLabels;
+// 136 letter labels of adjoining owners: the 84 LetterLabels, then "A".."Z" and "AA".."AZ" (Latin).
+extern const QStringList AdjoinerLetters;
 // Characters allowed in a field name: a-z, A-Z, а-я, А-Я, ё, Ё, digits and "_".
 extern const QString IdentifierChars;
 bool IsIdentifierChar(QChar C);
@@ -89,11 +91,12 @@ bool IsFloatText(const QString& S);
 // The value when the text passes the test (and fits), else 0.
 int IntFromText(const QString& S);
 double FloatFromText(const QString& S);
-// ValueText formatted with a number mask ("0" digit, "#" optional digit, "." point). A mask ending in
-// "." gives only the whole part, a mask beginning with "." only the digits after the point.
-// "" when ValueText is not a number.
+// ValueText formatted with a number mask ("0" digit, "#" optional digit, "." point, "," among the
+// whole digits: groups of three parted by a non-breaking blank U+00A0, "E+" / "E-" with its digit
+// places: an exponent). A mask ending in "." gives only the whole part, a mask beginning with "."
+// only the digits after the point. "" when ValueText is not a number.
 QString FormatNumberText(const QString& ValueText, const QString& Mask);
-// A number mask applied to a value (the class library's FormatFloat for "0", "#" and ".").
+// A number mask applied to a value, with the mask characters of FormatNumberText.
 QString FormatFloatMask(const QString& Mask, double Value);
 // Value rounded to Digits decimals (none when Digits is 0 or below), no thousands separator.
 QString FloatToStrFixed(int Digits, double Value);

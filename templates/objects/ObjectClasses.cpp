@@ -4,6 +4,7 @@
 #include "templates/objects/TTemplPoint.h"
 #include "templates/objects/TTemplRect.h"
 #include "templates/objects/TTemplRegion.h"
+#include "templates/objects/TTemplText.h"
 
 #include <array>
 
@@ -25,7 +26,7 @@ constexpr std::array<ObjectClass, 10> Classes{{
     {"TRect", &make<TTemplRect>},
     {"TRegion", &make<TTemplRegion>},
     {"TMap", nullptr},
-    {"TText", nullptr},
+    {"TText", &make<TTemplText>},
     {"TViewer", nullptr},
     {"TPicture", nullptr},
     {"TTable", nullptr},

@@ -25,10 +25,10 @@ TObjectDialog::TObjectDialog(const QString& ObjectCaption)
 }
 
 void TObjectDialog::add(quint8 Kind, const QString& Name, const QString& Caption, const QString& Value,
-                        int Width)
+                        int Width, bool Required)
 {
     if (FormDialog)
-        FormDialog->AddField(Kind, Caption, Name, Value, true, true, Width);
+        FormDialog->AddField(Kind, Caption, Name, Value, Required, true, Width);
 }
 
 int TObjectDialog::lastIndex() const
@@ -79,6 +79,18 @@ void TObjectDialog::AddHatch(const QString& Name, const QString& Caption, int Pa
 void TObjectDialog::AddYesNo(const QString& Name, const QString& Caption, bool Value, int Width)
 {
     AddList(Name, Caption, BoolToYesNo(Value), DialogComboItems(dckYesNo), Width);
+}
+
+void TObjectDialog::AddFont(const QString& Name, const QString& Caption, const QFont& Font, int Width)
+{
+    add(dfFont, Name, Caption, QString(), Width);
+    if (FormDialog)
+        FormDialog->SetFieldFont(Name, Font);
+}
+
+void TObjectDialog::AddExpression(const QString& Name, const QString& Caption, const QString& Text, int Width)
+{
+    add(dfExpression, Name, Caption, Text, Width, false);
 }
 
 void TObjectDialog::AddList(const QString& Name, const QString& Caption, const QString& Value,
@@ -152,6 +164,11 @@ double TObjectDialog::Real(const QString& Name) const
 qint32 TObjectDialog::Color(const QString& Name) const
 {
     return FormDialog ? FormDialog->FieldColor(Name) : 0;
+}
+
+QFont TObjectDialog::Font(const QString& Name) const
+{
+    return FormDialog ? FormDialog->FieldFont(Name) : QFont();
 }
 
 QString TObjectDialog::Text(const QString& Name) const

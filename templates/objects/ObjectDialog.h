@@ -15,6 +15,7 @@
 
 #include "core/templates/TemplateDrawing.h"
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,10 @@ public:
     void AddHatch(const QString& Name, const QString& Caption, int Pattern, int Width);
     // A "Да"/"Нет" list.
     void AddYesNo(const QString& Name, const QString& Caption, bool Value, int Width);
+    // A font field showing a sample in Font.
+    void AddFont(const QString& Name, const QString& Caption, const QFont& Font, int Width);
+    // An expression field holding Text (its lines parted by carriage returns), not required.
+    void AddExpression(const QString& Name, const QString& Caption, const QString& Text, int Width);
     // A list of Items holding Value.
     void AddList(const QString& Name, const QString& Caption, const QString& Value, const QStringList& Items,
                  int Width);
@@ -63,8 +68,10 @@ public:
     double Real(const QString& Name) const;
     qint32 Color(const QString& Name) const;
     QString Text(const QString& Name) const;
+    QFont Font(const QString& Name) const;
 
 private:
-    void add(quint8 Kind, const QString& Name, const QString& Caption, const QString& Value, int Width);
+    void add(quint8 Kind, const QString& Name, const QString& Caption, const QString& Value, int Width,
+             bool Required = true);
     int lastIndex() const;
 };

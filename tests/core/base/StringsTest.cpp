@@ -252,8 +252,8 @@ TEST(Strings, FormatFloatMaskWholePattern)
         {0, "0.0;(0.0);\"нуль\"", "нуль"},
         {1.25, "0.0;(0.0)", "1.3"},
         {-1.25, "0.0;;'z'", "-1.3"},
-        {1234567.891, "#,##0.00", "1 234 567.89"},
-        {-1234, "#,##0", "-1 234"},
+        {1234567.891, "#,##0.00", "1\u00A0234\u00A0567.89"},
+        {-1234, "#,##0", "-1\u00A0234"},
         {12, "#,##0", "12"},
         {5, "\"a;b\" 0", "a;b 5"},
         {2684354.56, "", "2684354.56"},
@@ -404,4 +404,17 @@ TEST(Strings, ConstantTables)
     const QDateTime t(QDate(2026, 3, 4), QTime(5, 6, 7));
     EXPECT_EQ(t.toString(DateFormatStamp), "20260304050607");
     EXPECT_EQ(t.toString(DateFormatDay), "04.03.2026");
+}
+
+TEST(Strings, AdjoinerLettersFollowTheLetterLabelsWithLatinOnes)
+{
+    ASSERT_EQ(AdjoinerLetters.size(), 136);
+    EXPECT_EQ(AdjoinerLetters.mid(0, 84), LetterLabels);
+    EXPECT_EQ(AdjoinerLetters.at(28), "АА");
+    EXPECT_EQ(AdjoinerLetters.at(83), "БЯ");
+    EXPECT_EQ(AdjoinerLetters.at(84), "A"); // Latin
+    EXPECT_EQ(AdjoinerLetters.at(109), "Z");
+    EXPECT_EQ(AdjoinerLetters.at(110), "AA");
+    EXPECT_EQ(AdjoinerLetters.at(135), "AZ");
+    EXPECT_EQ(QSet<QString>(AdjoinerLetters.cbegin(), AdjoinerLetters.cend()).size(), 136);
 }

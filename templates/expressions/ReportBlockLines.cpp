@@ -1,0 +1,3 @@
+#include "templates/expressions/ReportBlockLines.h"
+
+int ReportBlockLines = 0;
