@@ -6,6 +6,7 @@
 #include "engine/support/GdalDrivers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
@@ -125,6 +126,33 @@ int main(int argc, char** argv)
     if (layer.FeatureCount() != scale.Parcels)
         std::fprintf(stderr, "loaded %d parcels\n", layer.FeatureCount());
     line("open and load", oursOpen, peerOpen, 0.5);
+
+    // 1b. The same table with a damaged .dat header claiming 2,147,483,647 records: refused at
+    // once (well under a second), against opening the whole undamaged table.
+    const QString damaged = QDir(dir.path()).filePath(QStringLiteral("damaged.tab"));
+    for (const char* ext : {"tab", "map", "dat", "id"})
+        QFile::copy(QDir(dir.path()).filePath(QStringLiteral("parcels.") + QLatin1String(ext)),
+                    QDir(dir.path()).filePath(QStringLiteral("damaged.") + QLatin1String(ext)));
+    {
+        QFile dat(QDir(dir.path()).filePath(QStringLiteral("damaged.dat")));
+        const char count[4] = {'\xff', '\xff', '\xff', '\x7f'};
+        if (!dat.open(QIODevice::ReadWrite) || !dat.seek(4) || dat.write(count, 4) != 4) {
+            std::fprintf(stderr, "cannot damage the copy\n");
+            return 1;
+        }
+    }
+    double oursRefuse = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        Map scratch;
+        const auto t0 = Clock::now();
+        try {
+            scratch.Layers().Add(damaged);
+            std::fprintf(stderr, "the damaged table opened\n");
+        } catch (const MapEngineError&) {
+        }
+        oursRefuse = std::min(oursRefuse, msSince(t0));
+    }
+    line("damaged header refused", oursRefuse, oursOpen, 0.5);
 
     // 2. Write anew: the loaded objects into a new table (layer information 7) against GDAL.
     const Features all = layer.AllFeatures();

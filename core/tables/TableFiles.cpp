@@ -3,8 +3,8 @@
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
 #include "core/base/PackArchive.h"
-#include "core/coords/Projections.h"
 #include "core/base/Strings.h"
+#include "core/coords/Projections.h"
 #include "engine/Fields.h"
 #include "engine/MapEngineError.h"
 #include "engine/coords/CoordSys.h"
@@ -13,6 +13,7 @@
 #include "engine/storage/TableReplacement.h"
 #include "engine/support/FileNoCase.h"
 #include "engine/support/NativeFileName.h"
+#include "engine/support/SharedFolderAccess.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -26,7 +27,6 @@
 #include <cstdio>
 #include <exception>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -280,19 +280,42 @@ QHash<QString, int>& HeldMarkers()
     return held;
 }
 
-enum class MarkerLock { Taken, HeldElsewhere, NotKept };
-
-MarkerLock LockMarker(int Fd, int How)
+// The marker's lock as the file system keeps it, or as if it kept none (tests judge by age).
+engine::FileLock LockMarker(int Fd, bool Shared)
 {
-    if (WaitFileLocksOff)
-        return MarkerLock::NotKept;
-    for (;;) {
-        if (::flock(Fd, How | LOCK_NB) == 0)
-            return MarkerLock::Taken;
-        if (errno == EINTR)
-            continue;
-        return errno == EWOULDBLOCK ? MarkerLock::HeldElsewhere : MarkerLock::NotKept;
-    }
+    return WaitFileLocksOff ? engine::FileLock::NotKept : engine::TryLockFile(Fd, Shared);
+}
+
+bool SameFile(int Fd, const QByteArray& Path)
+{
+    struct stat mine {
+    }, onDisk{};
+    return ::fstat(Fd, &mine) == 0 && ::stat(Path.constData(), &onDisk) == 0 &&
+           mine.st_ino == onDisk.st_ino && mine.st_dev == onDisk.st_dev;
+}
+
+bool Fresh(const QString& Marker)
+{
+    const qint64 written = NativeModifiedMs(Marker);
+    return written >= 0 &&
+           QDateTime::currentMSecsSinceEpoch() - written < qint64(WaitFileMaxAgeSeconds) * 1000;
+}
+
+// Removes a marker that another user's instance left and this user may not open for writing,
+// when nobody writes under it; true when it is gone (and a marker of one's own may be made).
+bool RemoveDeadMarker(const QString& Marker)
+{
+    const QByteArray path = NativeFileName(Marker);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    const engine::FileLock lock = LockMarker(fd, false);
+    const bool dead =
+        lock == engine::FileLock::Taken || (lock == engine::FileLock::NotKept && !Fresh(Marker));
+    // Removed while locked, and only the file locked: a marker just made in its place stays.
+    const bool removed = dead && SameFile(fd, path) && ::unlink(path.constData()) == 0;
+    ::close(fd);
+    return removed;
 }
 
 // Opens (making it when needed) the marker and takes its lock for writing; -1 when another
@@ -302,19 +325,19 @@ int TakeMarker(const QString& Marker, bool& Locked)
     const QByteArray path = NativeFileName(Marker);
     for (int attempt = 0; attempt < 20; ++attempt) {
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0)
+        if (fd < 0) {
+            if ((errno == EACCES || errno == EPERM) && RemoveDeadMarker(Marker))
+                continue;
             return -1;
-        const MarkerLock lock = LockMarker(fd, LOCK_EX);
-        if (lock == MarkerLock::HeldElsewhere) {
+        }
+        const engine::FileLock lock = LockMarker(fd, false);
+        if (lock == engine::FileLock::Held) {
             ::close(fd);
             return -1;
         }
-        Locked = lock == MarkerLock::Taken;
+        Locked = lock == engine::FileLock::Taken;
         // A writer that ended just now removed the file this descriptor locks: lock the one on disk.
-        struct stat mine {
-        }, onDisk{};
-        if (::fstat(fd, &mine) == 0 && ::stat(path.constData(), &onDisk) == 0 &&
-            mine.st_ino == onDisk.st_ino && mine.st_dev == onDisk.st_dev) {
+        if (SameFile(fd, path)) {
             // Empty, and fresh for those who can only judge by its age.
             if (::ftruncate(fd, 0) != 0 || ::futimens(fd, nullptr) != 0) {
                 ::close(fd);
@@ -357,13 +380,14 @@ bool WaitFileActive(const QString& FileName)
     const qint64 written = NativeModifiedMs(marker);
     if (written < 0)
         return false;
+    // Read-only: a marker another user made need not be writable by this one.
     const int fd = ::open(NativeFileName(marker).constData(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
-        const MarkerLock lock = LockMarker(fd, LOCK_SH);
+        const engine::FileLock lock = LockMarker(fd, true);
         ::close(fd);
-        if (lock == MarkerLock::Taken)
+        if (lock == engine::FileLock::Taken)
             return false; // nobody writes under it: its writer is gone
-        if (lock == MarkerLock::HeldElsewhere)
+        if (lock == engine::FileLock::Held)
             return true;
     } else if (errno == ENOENT) {
         return false;

@@ -53,6 +53,9 @@ QString WaitFileName(const QString& FileName);
 // The marker is an empty file (other programs only look whether it exists). Its writer holds an
 // advisory lock (flock) on it while it writes: a marker nobody holds a lock on was left by a writer
 // that is gone and no longer counts; where the file system keeps no such locks only its age tells.
+// Users share the folders: the lock is tested through a read-only open, and a dead marker of
+// another user that this one may not write is removed and made anew (engine/support/
+// SharedFolderAccess.h).
 
 // An empty marker, only when the table file exists, locked by this process until DeleteWaitFile.
 void CreateWaitFile(const QString& FileName);

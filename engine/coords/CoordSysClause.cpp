@@ -123,13 +123,25 @@ private:
             tok_.text = s_.mid(i_ + 1, close - i_ - 1);
             i_ = close + 1;
         } else if (c.isDigit() || c == u'-' || c == u'+' || c == u'.') {
+            // Some writers leave blanks between a sign and its digits ("- 106367759.649"), and
+            // GDAL reads such files: the sign belongs to the number that follows.
+            QString sign;
+            if (c == u'-' || c == u'+') {
+                qsizetype k = i_ + 1;
+                while (k < s_.size() && s_[k].isSpace())
+                    ++k;
+                if (k > i_ + 1 && k < s_.size() && (s_[k].isDigit() || s_[k] == u'.')) {
+                    sign = c;
+                    i_ = k;
+                }
+            }
             qsizetype j = i_ + 1;
             while (j < s_.size() &&
                    (s_[j].isDigit() || s_[j] == u'.' || s_[j] == u'e' || s_[j] == u'E' ||
                     ((s_[j] == u'-' || s_[j] == u'+') && (s_[j - 1] == u'e' || s_[j - 1] == u'E'))))
                 ++j;
             tok_.kind = Token::Number;
-            tok_.text = s_.mid(i_, j - i_);
+            tok_.text = sign + s_.mid(i_, j - i_);
             i_ = j;
         } else if (c.isLetter() || c == u'_') {
             qsizetype j = i_ + 1;

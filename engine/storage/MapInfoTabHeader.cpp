@@ -258,22 +258,23 @@ std::optional<int> MapInfoTabHeader::ReadMapProjection(const QString& mapPath)
     return int(b[0x16D]);
 }
 
-qint64 MapInfoTabHeader::ReadDatRecordCount(const QString& datPath)
+std::optional<MapInfoTabHeader::DatRecords> MapInfoTabHeader::ReadDatRecords(const QString& datPath)
 {
     QFile f(datPath);
     if (!f.open(QIODevice::ReadOnly))
-        return -1;
+        return std::nullopt;
     const QByteArray h = f.read(32);
     if (h.size() < 12)
-        return -1;
+        return std::nullopt;
     const auto* b = reinterpret_cast<const uchar*>(h.constData());
-    const qint64 count = qFromLittleEndian<quint32>(b + 4);
     const qint64 headerSize = qFromLittleEndian<quint16>(b + 8);
     const qint64 recordSize = qFromLittleEndian<quint16>(b + 10);
-    // Never more records than the file can hold (a damaged header must not ask for millions).
-    if (recordSize <= 0 || headerSize > f.size())
-        return 0;
-    return std::min(count, (f.size() - headerSize) / recordSize);
+    if (recordSize <= 0)
+        return std::nullopt;
+    DatRecords r;
+    r.Claimed = qFromLittleEndian<quint32>(b + 4);
+    r.Room = std::max<qint64>(0, (f.size() - headerSize + recordSize - 1) / recordSize);
+    return r;
 }
 
 QString MapInfoTabHeader::Companion(const QString& tablePath, const QString& extension)

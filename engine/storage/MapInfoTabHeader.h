@@ -49,8 +49,14 @@ public:
     // The projection type number of the .map header (0 NonEarth, 1 longitude/latitude, ...);
     // nullopt when the header cannot be read.
     static std::optional<int> ReadMapProjection(const QString& mapPath);
-    // Number of records in the .dat header (deleted ones included); -1 when unreadable.
-    static qint64 ReadDatRecordCount(const QString& datPath);
+    // The record count of a .dat header (deleted records included) and how many records the
+    // file's size leaves room for (one cut short at the end counts); nullopt when the header
+    // cannot be read.
+    struct DatRecords {
+        qint64 Claimed = 0;
+        qint64 Room = 0;
+    };
+    static std::optional<DatRecords> ReadDatRecords(const QString& datPath);
 
     // Gives the fields of a table just written by GDAL their native types where GDAL had to
     // create a stand-in: SmallInt (written as Integer, records shrunk to two bytes) and Logical

@@ -209,9 +209,20 @@ void MapInfoTable::load()
 
     qint64 recordCount = -1;
     if (kind_ == Kind::Tab) {
+        // A header that claims more records than its file holds is damaged (or made to harm):
+        // GDAL would take every number up to the claim for a row to look for.
+        const QString dat = MapInfoTabHeader::Companion(path_, QStringLiteral("dat"));
+        if (const auto records = MapInfoTabHeader::ReadDatRecords(dat)) {
+            if (records->Claimed > records->Room)
+                throw MapEngineError(
+                    QStringLiteral("Таблица \"%1\" повреждена: в заголовке файла \"%2\" указано записей: %3, "
+                                   "а места в файле не больше чем для %4")
+                        .arg(path_, QFileInfo(dat).fileName())
+                        .arg(records->Claimed)
+                        .arg(records->Room));
+            recordCount = records->Claimed;
+        }
         side_.Load(MapInfoSideStore::PathFor(path_));
-        recordCount =
-            MapInfoTabHeader::ReadDatRecordCount(MapInfoTabHeader::Companion(path_, QStringLiteral("dat")));
     }
     const GIntBig known = layer_->GetFeatureCount(FALSE);
     const qint64 keyLimit = std::max<qint64>(recordCount, known) + 1;

@@ -2,6 +2,7 @@
 
 #include "engine/support/FileNoCase.h"
 #include "engine/support/NativeFileName.h"
+#include "engine/support/SharedFolderAccess.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,20 +60,20 @@ bool syncPath(const QString& Path, bool Folder)
 
 // Takes the lock of a staging folder (making the lock file when it is missing); -1 when its writer
 // (or another recovery) holds it. A writer that finds its new folder taken by a recovery leaves it.
+// The lock file of another user's folder is locked through a read-only open.
 int lockStage(const QString& Stage, bool Writer)
 {
     const QByteArray path = NativeFileName(QDir(Stage).filePath(StageLockName));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = OpenLockFile(FileNameFromNative(path));
     if (fd < 0)
         return -1;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool kept = errno == EWOULDBLOCK;
-        // Without locks only age tells that a writer is gone.
-        if (kept || (!Writer && QDateTime::currentMSecsSinceEpoch() - NativeModifiedMs(Stage) <
-                                    qint64(StagedReplacementMaxAgeSeconds) * 1000)) {
-            ::close(fd);
-            return -1;
-        }
+    const FileLock lock = TryLockFile(fd);
+    // Without locks only age tells that a writer is gone.
+    if (lock == FileLock::Held || (lock == FileLock::NotKept && !Writer &&
+                                   QDateTime::currentMSecsSinceEpoch() - NativeModifiedMs(Stage) <
+                                       qint64(StagedReplacementMaxAgeSeconds) * 1000)) {
+        ::close(fd);
+        return -1;
     }
     struct stat mine {
     }, onDisk{};
@@ -277,6 +277,8 @@ TableReplacement::TableReplacement(const QStringList& TableFiles)
             stagingError_ = stage_->errorString();
             break;
         }
+        // Whoever may write the table's folder may put right what is left of the replacement.
+        GiveFolderAccessOf(stage_->path(), folderOf(table_));
         lock_ = lockStage(stage_->path(), true);
         if (lock_ < 0)
             stage_->setAutoRemove(false); // a recovery owns it now
@@ -348,6 +350,7 @@ bool TableReplacement::Commit(const QStringList& NewFiles, const QStringList& Ol
     if (!stageDir.mkdir(OldFolderName))
         return fail(Failure::Staging, table_);
     const QDir oldDir(stageDir.filePath(OldFolderName));
+    GiveFolderAccessOf(oldDir.path(), tableDir);
     for (const QString& f : OldFiles) {
         const QString from = target.filePath(f);
         const QString to = oldDir.filePath(f);

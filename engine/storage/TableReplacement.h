@@ -12,6 +12,10 @@
 // - Its writer holds an advisory lock (flock) on the folder's "writer.lock" while it works: a
 //   staging folder nobody holds that lock on was left by a writer that is gone. Where the file
 //   system keeps no locks, only an age of StagedReplacementMaxAgeSeconds tells.
+// - Several users share the folders: the staging folder and its ".old" take the access of the
+//   table's folder, and the lock is tested through a read-only open
+//   (engine/support/SharedFolderAccess.h), so that any user who may write the table's folder
+//   completes or rolls back a replacement another user's instance left, whoever it belonged to.
 // - A replacement cut short is completed when every new file is already in place, otherwise
 //   rolled back; either way its staging folder goes. A new replacement of a table, and every open
 //   of a table by the engine, put right first what a replacement of that table left.

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <memory>
@@ -78,6 +80,33 @@ inline QString GdalSignature(const QString& Path)
         }
     }
     return QStringLiteral("%1 objects, x %2, n %3").arg(count).arg(sumX, 0, 'f', 3).arg(sumN);
+}
+
+// A MapInfo table of Count points written by GDAL in Gauss-Kruger zone 6 (EPSG 28406) with one
+// integer column "n"; point i at (Offset + i, i) with n = i.
+inline void WriteGdalPointsTable(const QString& Path, int Count, double Offset)
+{
+    QDir().mkpath(QFileInfo(Path).absolutePath());
+    GDALDriver* driver = engine::GdalDriver("MapInfo File");
+    ASSERT_NE(driver, nullptr);
+    std::unique_ptr<GDALDataset> ds(
+        driver->Create(QFile::encodeName(Path).constData(), 0, 0, 0, GDT_Unknown, nullptr));
+    ASSERT_NE(ds, nullptr);
+    OGRSpatialReference srs;
+    srs.importFromEPSG(28406);
+    char** options = CSLSetNameValue(nullptr, "BOUNDS", "0,-1000,2000000,9000000");
+    OGRLayer* layer = ds->CreateLayer("plots", &srs, wkbPoint, options);
+    CSLDestroy(options);
+    ASSERT_NE(layer, nullptr);
+    OGRFieldDefn field("n", OFTInteger);
+    ASSERT_EQ(layer->CreateField(&field), OGRERR_NONE);
+    for (int i = 0; i < Count; ++i) {
+        OGRFeature f(layer->GetLayerDefn());
+        f.SetField(0, i);
+        OGRPoint point(Offset + i, i);
+        f.SetGeometry(&point);
+        ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+    }
 }
 
 } // namespace testsupport

@@ -4,9 +4,9 @@
 #include "common/GdalTables.h"
 #include "common/TestSupport.h"
 #include "core/base/Messages.h"
+#include "core/layers/WorkLayers.h"
 #include "core/tables/SharedTable.h"
 #include "core/tables/TableFiles.h"
-#include "core/layers/WorkLayers.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -16,51 +16,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <csignal>
-#include <gdal.h>
 #include <gtest/gtest.h>
-#include <ogr_api.h>
-#include <ogr_srs_api.h>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using testsupport::GdalSignature;
 using testsupport::ScratchDir;
+using testsupport::WriteGdalPointsTable;
 
 namespace {
 
 constexpr int OldObjects = 3000;
 constexpr int NewObjects = 3001;
-
-// A MapInfo table of Count points written by GDAL; point i at (Offset + i, i).
-void WriteTableWithGdal(const QString& Path, int Count, double Offset)
-{
-    QDir().mkpath(QFileInfo(Path).absolutePath());
-    GDALAllRegister();
-    GDALDriverH driver = GDALGetDriverByName("MapInfo File");
-    ASSERT_NE(driver, nullptr);
-    GDALDatasetH ds = GDALCreate(driver, QFile::encodeName(Path).constData(), 0, 0, 0, GDT_Unknown, nullptr);
-    ASSERT_NE(ds, nullptr);
-    OGRSpatialReferenceH srs = OSRNewSpatialReference(nullptr);
-    OSRImportFromEPSG(srs, 28406);
-    const char* bounds[] = {"BOUNDS=0,-1000,2000000,9000000", nullptr};
-    OGRLayerH layer = GDALDatasetCreateLayer(ds, "plots", srs, wkbPoint, const_cast<char**>(bounds));
-    OSRDestroySpatialReference(srs);
-    ASSERT_NE(layer, nullptr);
-    OGRFieldDefnH field = OGR_Fld_Create("n", OFTInteger);
-    OGR_L_CreateField(layer, field, 1);
-    OGR_Fld_Destroy(field);
-    for (int i = 0; i < Count; ++i) {
-        OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(layer));
-        OGR_F_SetFieldInteger(f, 0, i);
-        OGRGeometryH g = OGR_G_CreateGeometry(wkbPoint);
-        OGR_G_SetPoint_2D(g, 0, Offset + i, i);
-        OGR_F_SetGeometryDirectly(f, g);
-        ASSERT_EQ(OGR_L_CreateFeature(layer, f), OGRERR_NONE);
-        OGR_F_Destroy(f);
-    }
-    GDALClose(ds);
-}
 
 QStringList StagingFolders(const QString& Folder)
 {
@@ -123,8 +91,8 @@ TEST(SharedTableCrash, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewTable)
     const QString shared = dir.file(QStringLiteral("shared/plots.tab"));
     const QString work = dir.file(QStringLiteral("work/plots.tab"));
     const QString sharedFolder = QFileInfo(shared).absolutePath();
-    ASSERT_NO_FATAL_FAILURE(WriteTableWithGdal(original, OldObjects, 0));
-    ASSERT_NO_FATAL_FAILURE(WriteTableWithGdal(work, NewObjects, 100000));
+    ASSERT_NO_FATAL_FAILURE(WriteGdalPointsTable(original, OldObjects, 0));
+    ASSERT_NO_FATAL_FAILURE(WriteGdalPointsTable(work, NewObjects, 100000));
     ASSERT_TRUE(QDir().mkpath(sharedFolder));
     ASSERT_NO_FATAL_FAILURE(RestoreOld(original, shared));
     const QString oldTable = GdalSignature(shared);

@@ -134,6 +134,54 @@ TEST(CoordSys, MarkedTypesReadAffineAndBoundsAfterTheProjection)
     EXPECT_FALSE(affineOnly.HasBounds());
 }
 
+// Bounds and parameters as files written elsewhere hold them: GDAL's own test table small_ntf.mif
+// writes "- 106367759.649", a sign apart from its digits. A sign without digits stays refused.
+TEST(CoordSys, ASignApartFromItsDigitsReadsAsTheSignedNumber)
+{
+    const char* ntf = "CoordSys Earth Projection 3, 1002, \"m\", 0, 46.8, 45.898918964419, 47.696014502038, "
+                      "600000, %1 Bounds %2";
+    const auto clause = [&](const char* northing, const char* bounds) {
+        return QString::fromUtf8(ntf).arg(QString::fromUtf8(northing), QString::fromUtf8(bounds));
+    };
+    const struct {
+        const char* Northing;
+        const char* Bounds;
+        Rectangle Expected;
+        double ExpectedNorthing;
+    } cases[] = {
+        {"2200000", "(-113967455.417, - 106367759.649) (115167455.417, 122767151.185)",
+         Rectangle(-113967455.417, -106367759.649, 115167455.417, 122767151.185), 2200000},
+        {"2200000", "(-113967455.417, -106367759.649) (115167455.417, 122767151.185)",
+         Rectangle(-113967455.417, -106367759.649, 115167455.417, 122767151.185), 2200000},
+        {"2200000", "(- 1, -  2) (3, 4)", Rectangle(-1, -2, 3, 4), 2200000},
+        {"2200000", "(-\t1, - 2) (+ 3, +4)", Rectangle(-1, -2, 3, 4), 2200000},
+        {"2200000", "(- .5, -2.5e3) (- 0.25, 4)", Rectangle(-0.5, -2500, -0.25, 4), 2200000},
+        {"2200000", "(-1,- 2) (3,4)", Rectangle(-1, -2, 3, 4), 2200000},
+        {"- 2200000", "(-1, -2) (3, 4)", Rectangle(-1, -2, 3, 4), -2200000},
+        {"+ 2200000.5", "(-1, -2) (3, 4)", Rectangle(-1, -2, 3, 4), 2200000.5},
+    };
+    for (const auto& c : cases) {
+        const QString text = clause(c.Northing, c.Bounds);
+        SCOPED_TRACE(text.toStdString());
+        CoordSys cs;
+        ASSERT_NO_THROW(cs = CoordSys::FromClause(text));
+        EXPECT_EQ(cs.Type(), 3);
+        EXPECT_EQ(cs.Bounds(), c.Expected);
+        EXPECT_EQ(cs.FalseNorthing(), c.ExpectedNorthing);
+        // Written back in the usual form, read back the same.
+        EXPECT_EQ(CoordSys::FromClause(cs.Clause()), cs);
+    }
+    const char* refused[] = {
+        "(-, -2) (3, 4)",    "(- , -2) (3, 4)",   "(-1, - -2) (3, 4)",  "(-1, - ) (3, 4)",
+        "(-1, -2) (3, - x)", "(-1, -2) (3, 4 -)", "(-1, -2) (3, +- 4)",
+    };
+    for (const char* bounds : refused) {
+        const QString text = clause("2200000", bounds);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_THROW(CoordSys::FromClause(text), MapEngineError);
+    }
+}
+
 TEST(CoordSys, BadClausesThrowAndSetChangesNothingWhenRefused)
 {
     const char* bad[] = {

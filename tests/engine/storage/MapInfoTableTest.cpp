@@ -10,6 +10,7 @@
 #include <ogrsf_frmts.h>
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -312,6 +313,80 @@ TEST(MapInfoTable, DamagedFilesGiveMapEngineError)
     testsupport::ScratchDir dir;
     ASSERT_TRUE(testsupport::writeBytes(dir.file(QStringLiteral("x.txt")), "text"));
     EXPECT_THROW(MapInfoTable::Open(dir.file(QStringLiteral("x.txt")), false), MapEngineError);
+}
+
+// A .dat header claiming more records than the file holds (damaged, or made to harm) is refused
+// at once with the damaged-table message; the loader used to look for every claimed row, tens of
+// seconds for 2,147,483,647 (the bound below only catches that, it is no speed goal).
+TEST(MapInfoTable, ADatHeaderClaimingMoreRecordsThanItsFileHoldsIsRefusedAtOnce)
+{
+    const auto patchCount = [](const QString& dat, quint32 count) {
+        QByteArray bytes = testsupport::readBytes(dat);
+        for (int i = 0; i < 4; ++i)
+            bytes[4 + i] = char((count >> (8 * i)) & 0xFF);
+        return testsupport::writeBytes(dat, bytes);
+    };
+    // 5 records of 54 bytes after a header of 257, and the end mark: room for 6 at most.
+    for (const quint32 claimed : {7u, 100000u, 2147483647u}) {
+        SCOPED_TRACE(claimed);
+        testsupport::ScratchDir dir;
+        const QString path = copyTable(QStringLiteral("mapinfo/кварталы.tab"), dir.path());
+        ASSERT_TRUE(patchCount(dir.file(QStringLiteral("кварталы.dat")), claimed));
+        for (bool update : {false, true}) {
+            QElapsedTimer clock;
+            clock.start();
+            try {
+                auto t = MapInfoTable::Open(path, update);
+                ADD_FAILURE() << "opened a table whose header claims " << claimed << " records";
+            } catch (const MapEngineError& e) {
+                EXPECT_EQ(e.text().toStdString(),
+                          QStringLiteral("Таблица \"%1\" повреждена: в заголовке файла \"кварталы.dat\" "
+                                         "указано записей: %2, а места в файле не больше чем для 6")
+                              .arg(path)
+                              .arg(claimed)
+                              .toStdString());
+            }
+            EXPECT_LT(clock.elapsed(), 10000);
+        }
+    }
+    // The count as written opens.
+    testsupport::ScratchDir dir;
+    const QString path = copyTable(QStringLiteral("mapinfo/кварталы.tab"), dir.path());
+    ASSERT_TRUE(patchCount(dir.file(QStringLiteral("кварталы.dat")), 5));
+    EXPECT_EQ(MapInfoTable::Open(path, false)->RowCount(), 5);
+}
+
+// A .mif whose bounds hold a sign apart from its digits, as GDAL's public test table small_ntf.mif
+// writes them: GDAL reads the table, and so does the engine, with the bounds meant.
+TEST(MapInfoTable, MifBoundsWithABlankAfterTheSignOpen)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("ntf.mif"));
+    const QByteArray region = "Region 1\n4\n407131.721 155322.441\n407134.468 155329.616\n"
+                              "407142.741 155327.242\n407131.721 155322.441\nPen (1, 2, 0)\n";
+    ASSERT_TRUE(testsupport::writeBytes(
+        path, "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+              "CoordSys Earth Projection 3, 1002, \"m\", 0, 46.8, 45.898918964419, 47.696014502038, "
+              "600000, 2200000 Bounds (-113967455.417, - 106367759.649) (115167455.417, 122767151.185)\n"
+              "Columns 1\n  NAME Char (10)\nData\n" +
+                  region + region));
+    ASSERT_TRUE(testsupport::writeBytes(dir.file(QStringLiteral("ntf.mid")), "\"a\"\n\"b\"\n"));
+    {
+        std::unique_ptr<GDALDataset> gdal(
+            GDALDataset::Open(path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+        ASSERT_NE(gdal, nullptr);
+        EXPECT_EQ(gdal->GetLayer(0)->GetFeatureCount(TRUE), 2);
+    }
+    std::unique_ptr<MapInfoTable> t;
+    ASSERT_NO_THROW(t = MapInfoTable::Open(path, false));
+    EXPECT_EQ(t->RowCount(), 2);
+    EXPECT_EQ(t->TableCoordSys().Type(), 3);
+    EXPECT_EQ(t->TableCoordSys().Bounds(),
+              Rectangle(-113967455.417, -106367759.649, 115167455.417, 122767151.185));
+    Record r;
+    ASSERT_TRUE(t->ReadRow(2, r));
+    ASSERT_EQ(r.Geometry.Parts.size(), 1);
+    EXPECT_NEAR(r.Geometry.Parts[0][1].X, 407134.468, 1e-6);
 }
 
 // Shapefiles (layer information of type 3) are read through GDAL, read-only, keys from 1.

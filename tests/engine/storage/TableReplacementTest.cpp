@@ -15,6 +15,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -337,6 +338,48 @@ TEST(TableReplacement, AnOpenLeavesAReplacementUnderWayAlone)
     }
     EXPECT_EQ(leftovers(dir.path()), QStringList());
     EXPECT_TRUE(GdalSignature(path).startsWith(QStringLiteral("7 objects")));
+}
+
+// The staging folder and its folder of old files take the group and permission bits of the table's
+// folder (a team's folder: group-writable, set-group-ID), so that another user of the team could
+// put right a replacement cut short; the two-user case itself is in tests/core/tables.
+TEST(TableReplacement, TheStagingFolderTakesTheAccessOfTheTablesFolder)
+{
+    testsupport::ScratchDir dir;
+    const QString folder = dir.file(QStringLiteral("team"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QStringLiteral("plots.tab"));
+    writeTable(path, 5, 0);
+    for (const mode_t mode : {mode_t(02770), mode_t(0750), mode_t(0777)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), mode), 0);
+        static QString seenFolder;
+        static QStringList seen;
+        seenFolder = folder;
+        seen.clear();
+        TableReplaceStepHook = [](int Step) {
+            if (Step != 3)
+                return;
+            for (const QString& f :
+                 QDir(seenFolder).entryList({QStringLiteral(".vmcopy-*")}, QDir::Dirs | QDir::Hidden)) {
+                for (const QString& made : {f, f + QStringLiteral("/.old")}) {
+                    struct stat st {};
+                    ::stat(QFile::encodeName(QDir(seenFolder).filePath(made)).constData(), &st);
+                    seen << QString::number(st.st_mode & 07777, 8);
+                }
+            }
+        };
+        writeTable(path, 6, 0);
+        TableReplaceStepHook = nullptr;
+        // Every replacement on the way (a table written anew may take more than one), folder and
+        // old files alike.
+        ASSERT_FALSE(seen.isEmpty());
+        EXPECT_EQ(seen.size() % 2, 0);
+        for (const QString& m : std::as_const(seen))
+            EXPECT_EQ(m.toStdString(), QString::number(mode, 8).toStdString());
+        EXPECT_EQ(leftovers(folder), QStringList());
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
 }
 
 // Two tables replaced together in one commit, each built in the staging folder by a replacement of
