@@ -463,12 +463,15 @@ private:
         catalogue = WorkspacePathValue(C.Value);
         if (catalogue.isEmpty())
             return;
-        if (!FileExistsQuiet(catalogue + QStringLiteral(".dmf"))) {
+        // The DMF file is the catalogue folder's name + ".dmf" in any case ("plan" of "Plan.dmf").
+        const QFileInfo folder(catalogue);
+        const QString dmf = engine::FindFileNoCase(folder.path(), folder.fileName() + QStringLiteral(".dmf"));
+        if (!FileExistsQuiet(dmf)) {
             ShowWarning(QStringLiteral("Не найден связанный файл DMF. Работать с каталогом невозможно."));
             catalogue.clear();
             return;
         }
-        if (!W_.LoadLinkedDmf(catalogue + QStringLiteral(".dmf"))) {
+        if (!W_.LoadLinkedDmf(dmf)) {
             ShowError(QString(), LastMessage);
             catalogue.clear();
         }

@@ -100,6 +100,7 @@ TFormMainMap::TFormMainMap(QWidget* MainForm, QWidget* Parent) : QWidget(Parent)
     createActions();
     // 9.
     FDmfCatalogue.clear();
+    FDmfLibrary.reset();
     FSheets.clear();
     setFocusProxy(Map1);
     ConnectWindowEvents();

@@ -30,6 +30,7 @@ class MapView;
 
 class MainProgress;
 class TMapXRasterLayer;
+class TDMFLibrary;
 class TFrameLayers;
 class QAction;
 class QEvent;
@@ -164,6 +165,9 @@ public:
     // plot that owns later conditional plots, land use.
     QString FParentKvartalId, FParentDilankaId, FParentEraseId, FParentUgodieId;
     QString FDmfCatalogue;
+    // The style library linked to the catalogue's DMF file (made by the exchange formats, which alone
+    // know its class); empty without a catalogue.
+    std::shared_ptr<TDMFLibrary> FDmfLibrary;
     QStringList FSheets;
 
     // ---- Lifetime ----

@@ -149,6 +149,33 @@ TEST_F(WorkspaceTest, CatalogueLinesDmfLinksAndPrecision)
     }
 }
 
+TEST_F(WorkspaceTest, TheLinkedDmfIsFoundInAnyCaseAndAFailedLinkForgetsTheCatalogue)
+{
+    const QString folder = Scratch.file(QStringLiteral("k"));
+    Table(QStringLiteral("k/plots.tab"));
+    testsupport::writeBytes(folder + QStringLiteral("/Plan.DMF"), "x");
+    QStringList linked;
+    bool answer = true;
+    MapWindowHooks().LoadLinkedDmf = [&](TFormMainMap&, const QString& File) {
+        linked << File;
+        LastMessage = QStringLiteral("не читается");
+        return answer;
+    };
+    const QString ws =
+        Workspace(QStringLiteral("k/Plan.gwp"), {"/LAYER File=plots.tab", "/DMF Catalog=" + folder + "/plan"});
+    int number = 1;
+    auto w = Read(ws, number);
+    EXPECT_EQ(linked, QStringList{folder + QStringLiteral("/Plan.DMF")});
+    EXPECT_EQ(w->FDmfCatalogue, folder + QStringLiteral("/plan"));
+    EXPECT_TRUE(Messages.Shown.isEmpty());
+
+    answer = false;
+    number = 1;
+    w = Read(ws, number);
+    EXPECT_TRUE(w->FDmfCatalogue.isEmpty());
+    EXPECT_EQ(ErrorTexts(), QStringList{QStringLiteral("не читается")});
+}
+
 TEST_F(WorkspaceTest, AnOpenerThatFailsClosesTheWindowAndLeavesTheWatchRunning)
 {
     Table(QStringLiteral("o/good.tab"));

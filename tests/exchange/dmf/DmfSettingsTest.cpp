@@ -1,15 +1,22 @@
 // The exchange library's settings, read by its start routine from the program's settings file.
 #include "exchange/dmf/DmfSettings.h"
+#include "app/mainwindow/MainWindowHooks.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "common/TestSupport.h"
 #include "common/ValueScope.h"
 #include "core/base/GlobalVar.h"
 #include "exchange/InstallExchange.h"
+#include "exchange/dmf/DmfRunValues.h"
+#include "exchange/dmf/TDMFLibrary.h"
 
 #include <gtest/gtest.h>
 
 TEST(DmfSettings, StartReadsTheUnpackingCap)
 {
     testsupport::ScratchDir dir;
+    // The start installs the DMF commands too: the hooks go back afterwards.
+    TMainWindowHooksScope mainHooks;
+    TMapWindowHooksScope mapHooks;
     ValueScope ini(GlobalVar.Settings.IniFile, dir.file(QStringLiteral("veldmark.ini")));
     ValueScope cap(DmfMaxUnpackedSize, qint64(5));
     const std::pair<const char*, qint64> cases[] = {
@@ -25,4 +32,6 @@ TEST(DmfSettings, StartReadsTheUnpackingCap)
         InstallExchange();
         EXPECT_EQ(DmfMaxUnpackedSize, expected);
     }
+    EXPECT_TRUE(MainWindowHooks().NewDmfCatalogue && MapWindowHooks().LoadLinkedDmf);
+    DmfLibrary.reset();
 }

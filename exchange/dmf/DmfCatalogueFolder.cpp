@@ -1,0 +1,146 @@
+#include "exchange/dmf/DmfCatalogueFolder.h"
+
+#include "app/mainwindow/MainActionStates.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "core/base/Files.h"
+#include "core/base/Messages.h"
+#include "core/layers/LayerLookup.h"
+#include "engine/view/EngineDialog.h"
+#include "exchange/dmf/DmfRunValues.h"
+#include "exchange/dmf/DmfWorkspaceWriters.h"
+#include "exchange/dmf/TDMFLibrary.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+const QString DefaultLayerName = QStringLiteral("Default layer");
+
+// The chosen file of a Qt file dialog run through the engine's runner; empty when cancelled.
+QString runFileDialog(QFileDialog& Dialog, const QString& Suffix)
+{
+    Dialog.setOption(QFileDialog::DontUseNativeDialog);
+    Dialog.setDefaultSuffix(Suffix);
+    if (engine::RunDialog(Dialog) != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+        return {};
+    QString file = QFileInfo(Dialog.selectedFiles().first()).absoluteFilePath();
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QLatin1Char('.') + Suffix;
+    return file;
+}
+
+// Source copied over Target as a whole.
+bool copyWhole(const QString& Source, const QString& Target)
+{
+    QFile in(Source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    QSaveFile out(Target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+} // namespace
+
+QString DmfCatalogueFolderOf(const QString& File)
+{
+    return RemoveTrailingBackslash(QFileInfo(File).absolutePath()) + QLatin1Char('/') +
+           ExtractFileTitle(File, false);
+}
+
+bool SelectDmfCatalogue(QStringList& Files)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("OpenDialogDmfCatalogue"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("Рабочий набор Veldmark (*.gwp)"));
+    const QString workspace = runFileDialog(dialog, QStringLiteral("gwp"));
+    if (workspace.isEmpty())
+        return false;
+    DmfCatalogueDir = DmfCatalogueFolderOf(workspace);
+    if (ListFolderFiles(DmfCatalogueDir, QStringLiteral("*.tab"), false).isEmpty()) {
+        ShowWarning(QStringLiteral("Файлов слоев в каталоге \"") + DmfCatalogueDir +
+                    QStringLiteral("\" не найдено."));
+        return false;
+    }
+    Files << workspace;
+    return true;
+}
+
+bool NewDmfCatalogue(QStringList& Files)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("SaveDialogDmf"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("Digitals DMF файлы (*.dmf)"));
+    if (!LastDmfFile.isEmpty())
+        dialog.selectFile(LastDmfFile);
+    const QString dmf = runFileDialog(dialog, QStringLiteral("dmf"));
+    if (dmf.isEmpty())
+        return false;
+    LastDmfFile = dmf;
+    const QString workspace = RemoveFileExt(dmf) + QStringLiteral(".gwp");
+    DmfCatalogueDir = DmfCatalogueFolderOf(workspace);
+    QDir().mkpath(DmfCatalogueDir);
+    if (!QFileInfo(DmfTemplateFile).isFile()) {
+        ShowError(QString(), QStringLiteral("Не найден файл шаблона стандартного DMF \"") + DmfTemplateFile +
+                                 QLatin1Char('"'));
+        return false;
+    }
+    if (!copyWhole(DmfTemplateFile, dmf)) {
+        ShowError(QString(), QStringLiteral("Ошибка создания файла \"") + dmf + QLatin1Char('"'));
+        return false;
+    }
+    const QString table = DmfCatalogueDir + QLatin1Char('/') + DefaultLayerName + QStringLiteral(".tab");
+    if (!GlobalDmfLibrary().CreateLayerTable(DefaultLayerName, table)) {
+        ShowError(QString(), LastMessage);
+        return false;
+    }
+    if (!WriteLayerFilesWorkspace({table}, workspace))
+        return false;
+    Files << workspace;
+    return true;
+}
+
+bool ToggleCatalogueLayer(TFormMainMap& MapForm, const QString& Name, bool Show)
+{
+    const QString table = MapForm.FDmfCatalogue + QLatin1Char('/') + Name + QStringLiteral(".tab");
+    auto* main = qobject_cast<TFormMain*>(MapForm.FMainForm);
+    TMapXLayer* layer = FindLayerByTableName(MapForm.FLayers, Name);
+    if (!Show) {
+        if (layer && main)
+            main->CloseFilesInMap(&MapForm, {table});
+        return FindLayerByTableName(MapForm.FLayers, Name) != nullptr;
+    }
+    if (!layer) {
+        if (!QFileInfo(table).isFile()) {
+            const TDMFLibrary& library = MapForm.FDmfLibrary ? *MapForm.FDmfLibrary : GlobalDmfLibrary();
+            if (!library.CreateLayerTable(Name, table)) {
+                ShowError(QString(), LastMessage);
+                return false;
+            }
+        }
+        if (main)
+            main->OpenFilesInMap(&MapForm, {table});
+        layer = FindLayerByTableName(MapForm.FLayers, Name);
+        if (!layer)
+            return false;
+    }
+    MapForm.SetLayerVisible(layer, true);
+    MapForm.SetLayerEditable(layer, true);
+    return true;
+}
