@@ -411,3 +411,26 @@ TEST_F(WmsMapWindow, FailuresEndInOneBoxOutOfTheBracket)
     ASSERT_GE(Messages.Shown.size(), 1);
     EXPECT_EQ(Messages.Shown[0].Caption, "Ошибка формата");
 }
+
+TEST(WmsImageFile, TheExtensionComesFromTheFormatAndStaysAName)
+{
+    const struct {
+        const char* Format;
+        const char* Extension;
+    } cases[] = {
+        {"image/png", "png"},
+        {"image/jpeg", "jpeg"},
+        {"image/png; mode=24bit", "png"},
+        {"image/svg+xml", "svg+xml"},
+        {"application/xml", "xml"},
+        {"image/../../etc/x", "img"},
+        {"image/x..y", "x.y"},
+        {"image/", "img"},
+        {"png", "png"},
+        {"image/\xd0\xbf\xd0\xbd\xd0\xb3", "img"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Format);
+        EXPECT_EQ(WmsImageExtension(QString::fromUtf8(c.Format)), c.Extension);
+    }
+}
