@@ -3,22 +3,22 @@
 
 #include "app/commands/ActionCatalog.h"
 #include "app/commands/ActionLayout.h"
-#include "app/mainwindow/FileOpener.h"
-#include "app/mainwindow/MainActionStates.h"
 #include "app/commands/MainLayout.h"
 #include "app/dialogs/MainProgress.h"
-#include "app/open/TFormOpenDialog.h"
-#include "app/layerpanel/TFormPresetSettings.h"
 #include "app/dialogs/TFormProposeOpen.h"
-#include "app/open/TFormRemoteConnection.h"
+#include "app/layerpanel/TFormPresetSettings.h"
 #include "app/layerpanel/TFrameLayers.h"
-#include "core/geometry/FeatureSnapshots.h"
+#include "app/mainwindow/FileOpener.h"
+#include "app/mainwindow/MainActionStates.h"
+#include "app/open/TFormOpenDialog.h"
+#include "app/open/TFormRemoteConnection.h"
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/IniFiles.h"
-#include "core/settings/MapGlobal.h"
 #include "core/base/Messages.h"
+#include "core/geometry/FeatureSnapshots.h"
 #include "core/gui/OfficeJobs.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/support/Cp1251.h"
 #include "engine/view/EngineDialog.h"
 #include "platform/FileAssociations.h"
@@ -77,6 +77,20 @@ const TPanelSwitch PanelSwitches[] = {{"PanelLayers", "ACT_PANEL_LAYERS"},
                                       {"PanelToolbars", "ACT_PANEL_TOOLBAR"},
                                       {"PanelTools", "ACT_PANEL_TOOLS"},
                                       {"PanelStatus", "ACT_PANEL_STATUS"}};
+
+// Takes the keys of a child's frame menu, so that each key has one command in the window.
+void ReleaseFrameKeys(QMdiSubWindow* Frame)
+{
+    // Every frame's own menu binds the desktop's close keys (Ctrl+W, Ctrl+F4) in the same window as
+    // the main window's commands and the other frames: Qt would find a key twice and trigger
+    // neither. ACT_WND_CLOSE holds those keys for the active window.
+    QList<QAction*> frameActions = Frame->actions();
+    if (QMenu* menu = Frame->systemMenu())
+        frameActions << menu->actions();
+    for (QAction* action : std::as_const(frameActions))
+        if (!action->shortcuts().isEmpty())
+            action->setShortcuts({});
+}
 
 } // namespace
 
@@ -358,8 +372,16 @@ void TFormMain::CreateActions()
     connect(Actions_.value(QStringLiteral("ACT_EXIT")), &QAction::triggered, this, &QWidget::close);
     connect(Actions_.value(QStringLiteral("ACT_WND_CASCADE")), &QAction::triggered, this,
             [this] { MdiArea_->cascadeSubWindows(); });
-    connect(Actions_.value(QStringLiteral("ACT_WND_CLOSE")), &QAction::triggered, this,
-            [this] { MdiArea_->closeActiveSubWindow(); });
+    // The active child: the focused frame, else the current one (the frame keeps no focus while
+    // the main window itself has none).
+    // Ctrl+F4 as well: the key that closes a document window on the desktops our users come from.
+    Actions_.value(QStringLiteral("ACT_WND_CLOSE"))
+        ->setShortcuts({QKeySequence(QStringLiteral("Ctrl+W")), QKeySequence(QStringLiteral("Ctrl+F4"))});
+    connect(Actions_.value(QStringLiteral("ACT_WND_CLOSE")), &QAction::triggered, this, [this] {
+        if (QWidget* child = ActiveChild())
+            if (auto* frame = qobject_cast<QMdiSubWindow*>(child->parentWidget()))
+                frame->close();
+    });
     ConnectCommands();
 }
 
@@ -548,6 +570,7 @@ void TFormMain::AddChildWindow(QWidget* Window)
     Window->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* frame = MdiArea_->addSubWindow(Window);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    ReleaseFrameKeys(frame);
     frame->resize(600, 400);
     frame->show();
     MdiArea_->setActiveSubWindow(frame);

@@ -1,14 +1,15 @@
 // Layer roles of a map window: the cosmetic layer, the in-memory service layers kept on top, the
 // one editable layer, and what follows when layers come and go.
+#include "app/mapwindow/LayerClosing.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Files.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapTools.h"
 #include "core/base/Messages.h"
-#include "core/tables/TableFiles.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapTools.h"
 #include "core/layers/WindowCaptions.h"
 #include "core/layers/WorkLayers.h"
+#include "core/settings/MapGlobal.h"
+#include "core/tables/TableFiles.h"
 #include "engine/Fields.h"
 #include "engine/Layer.h"
 #include "engine/LayerInfo.h"
@@ -198,11 +199,10 @@ void TFormMainMap::CloseLayers(QStringList Names, bool Silent)
         TMapUpdateGuard bracket(*this);
         bool noToAll = false;
         bool yesToAll = false;
-        for (const QString& name : Names) {
-            TMapXLayer* rec = FindRecord(name);
-            if (rec && !CloseLayer(rec, noToAll, yesToAll, false))
-                break;
-        }
+        QList<TMapXLayer*> records;
+        for (const QString& name : Names)
+            records << FindRecord(name);
+        CloseLayerList(*this, records, noToAll, yesToAll);
         bracket.Finish();
     }
     if (hadWorkSet) {

@@ -5,27 +5,28 @@
 // Several instances of the program may work on the same shared folder; the files follow the
 // protocol of SharedTable, the window keeps the records, the questions and the messages.
 #include "app/dialogs/LayerPickDialogs.h"
+#include "app/mapwindow/LayerClosing.h"
+#include "app/mapwindow/RasterLayer.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "app/open/TFormOpenDir.h"
 #include "app/open/TFormRemoteConnection.h"
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
+#include "core/coords/Projections.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/base/Messages.h"
-#include "core/tables/ObjectCounterLock.h"
-#include "core/coords/Projections.h"
-#include "app/mapwindow/RasterLayer.h"
+#include "core/layers/WindowCaptions.h"
+#include "core/layers/WorkLayers.h"
 #include "core/raster/RasterTable.h"
 #include "core/remote/RemoteConnections.h"
 #include "core/remote/RemotePasswords.h"
+#include "core/settings/MapGlobal.h"
+#include "core/tables/ObjectCounterLock.h"
 #include "core/tables/SharedTable.h"
-#include "core/base/Strings.h"
 #include "core/tables/TableFiles.h"
 #include "core/tables/TableKinds.h"
-#include "core/layers/WindowCaptions.h"
-#include "core/layers/WorkLayers.h"
 #include "engine/Dataset.h"
 #include "engine/Datasets.h"
 #include "engine/Fields.h"
@@ -608,7 +609,7 @@ bool TFormMainMap::CloseLayer(TMapXLayer* Layer, bool& NoToAll, bool& YesToAll, 
         return true;
     // A save below checks again and refuses while the highlight could not be taken off.
     ReleaseAnalysisTarget(Layer);
-    if (!Layer->WorkFile.isEmpty() && Layer->Modified) {
+    if (HasUnsavedChanges(Layer)) {
         LastMessage.clear();
         bool ok = true;
         bool saved = false;
@@ -622,11 +623,7 @@ bool TFormMainMap::CloseLayer(TMapXLayer* Layer, bool& NoToAll, bool& YesToAll, 
             saved = ok;
         }
         if (ask) {
-            const TMsgDlgButtons buttons = Simple ? mbYesNoCancel : (mbYesNoCancel | mbNoToAll | mbYesToAll);
-            const int answer = AskConfirmation(QStringLiteral("Таблица \"") + Layer->Name +
-                                                   QStringLiteral("\" была изменена. Сохранить ее?"),
-                                               buttons);
-            switch (answer) {
+            switch (AskToSaveTable(Layer, Simple)) {
             case mrYes:
                 ok = SaveTableFiles(Layer, &savedAge);
                 saved = ok;
@@ -737,11 +734,10 @@ void TFormMainMap::CloseTablesByFile(const QStringList& Files, bool Discard)
     BeginUpdate();
     bool noToAll = Discard;
     bool yesToAll = false;
-    for (const QString& file : Files) {
-        TMapXLayer* rec = FindRecordByFile(FLayers, file);
-        if (rec && !CloseLayer(rec, noToAll, yesToAll, false))
-            break;
-    }
+    QList<TMapXLayer*> records;
+    for (const QString& file : Files)
+        records << FindRecordByFile(FLayers, file);
+    CloseLayerList(*this, records, noToAll, yesToAll);
     EndUpdate();
     LayersChanged();
 }

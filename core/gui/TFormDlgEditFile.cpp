@@ -65,21 +65,12 @@ QFont TakeViewerFont()
     return font;
 }
 
-QStringList TextLines(const QString& Text)
-{
-    QString text = Text;
-    text.replace(QRegularExpression(QStringLiteral("\r\n|\n")), QStringLiteral("\r"));
-    QStringList lines;
-    TextToStrings(lines, text, QLatin1Char('\r'));
-    return lines;
-}
-
 void PrepareWindow(TFormDlgEditFile& Dialog, const QString& Caption, const QString& Text)
 {
     Dialog.setWindowTitle(Caption);
     Dialog.Memo->setFont(TakeViewerFont());
     Dialog.Memo->clear();
-    Dialog.SetLines(TextLines(Text));
+    Dialog.SetText(Text);
 }
 
 } // namespace
@@ -175,10 +166,18 @@ TFormDlgEditFile::TFormDlgEditFile(QWidget* Parent) : QDialog(Parent)
 
 QStringList TFormDlgEditFile::Lines() const
 {
-    const QString text = Memo->toPlainText();
-    if (text.isEmpty() && Memo->document()->blockCount() <= 1)
-        return {};
-    return text.split(QLatin1Char('\n'));
+    // A break at the very end ends the last line: it starts no line of its own.
+    QStringList lines;
+    TextToStrings(lines, Memo->toPlainText(), QLatin1Char('\n'));
+    return lines;
+}
+
+void TFormDlgEditFile::SetText(const QString& Text)
+{
+    // Every break shows, the last ones too: a report's blank lines at its end are part of it.
+    QString text = Text;
+    text.replace(QRegularExpression(QStringLiteral("\r\n|\r")), QStringLiteral("\n"));
+    Memo->setPlainText(text);
 }
 
 void TFormDlgEditFile::SetLines(const QStringList& Lines)

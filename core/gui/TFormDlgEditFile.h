@@ -3,7 +3,9 @@
 // prints its text and offers the usual edit pop-up menu.
 //
 // Decisions:
-// - a text's lines are its pieces between carriage returns ("\r\n" and "\n" count as one break);
+// - a text is shown exactly as given, every break in it included ("\r\n", "\r" and "\n" are one
+//   break each); its lines are the pieces between breaks, a break at the very end ending the last
+//   line rather than starting an empty one;
 // - a saved text is written as the program's text files are: Windows-1251, each line ended by
 //   "\r\n", through a temporary file that replaces the old one only when complete;
 // - without a file name (viewer use) Ctrl+S does nothing;
@@ -45,6 +47,8 @@ public:
     // The text control's lines (none for an empty text) and their replacement.
     QStringList Lines() const;
     void SetLines(const QStringList& Lines);
+    // Shows Text as it stands, every line break in it included.
+    void SetText(const QString& Text);
     // Writes the lines to Path (CP1251, CRLF), replacing it whole; false with LastMessage.
     bool SaveToFile(const QString& Path);
 
@@ -60,7 +64,7 @@ private:
     bool WriteAndReport(const QString& Path);
 };
 
-// Shows Text (lines split at carriage returns) read-only under Caption; WordWrap breaks long lines
+// Shows Text exactly as given (every line break included) read-only under Caption; WordWrap breaks long lines
 // at the window's edge.
 void ShowTextViewer(const QString& Caption, const QString& Text, bool WordWrap);
 // Shows Text for editing with a save button; FileName is the name the save dialog starts with and

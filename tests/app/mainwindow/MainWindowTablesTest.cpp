@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProcess>
 #include <csignal>
 #include <unistd.h>
@@ -160,5 +161,73 @@ TEST_F(RealMapWindows, TheWatchPutsRightACutSaveOfATableOpenedInPlace)
         // The table stays open, and nobody was asked whether it was deleted.
         EXPECT_EQ(map->FindRecord(QStringLiteral("plots")), rec);
         EXPECT_TRUE(Messages.Shown.isEmpty());
+    }
+}
+
+TEST_F(RealMapWindows, CancelOnClosingAMapWindowKeepsTheWindowWithEveryLayer)
+{
+    // Every save question comes before anything closes: a Cancel, whichever question it answers,
+    // leaves the window with all its layers and every table as it was, saved or not.
+    struct Case {
+        const char* what;
+        QStringList changed;
+        QList<QMessageBox::StandardButton> answers;
+    };
+    const Case cases[] = {
+        {"the one changed table", {"roads"}, {QMessageBox::Cancel}},
+        {"the second of two, after a Yes", {"roads", "wells"}, {QMessageBox::Yes, QMessageBox::Cancel}},
+        {"the second of two, after a No", {"roads", "wells"}, {QMessageBox::No, QMessageBox::Cancel}},
+    };
+    const QStringList titles{"free", "roads", "wells"};
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = Scratch.file(QStringLiteral("shared%1").arg(++run));
+        QDir().mkpath(folder);
+        QStringList files;
+        for (const QString& title : titles) {
+            files << folder + QLatin1Char('/') + title + QStringLiteral(".tab");
+            mainmaptest::MakeSquareTable(files.last(), 0, 0, 100, 0x0000FF);
+        }
+        TFormMain form;
+        form.OpenFiles(files, nullptr, 1, false);
+        ASSERT_EQ(form.MapWindows().size(), 1);
+        TFormMainMap* map = MapAt(form, 0);
+        ASSERT_NE(map, nullptr);
+        for (const QString& title : c.changed) {
+            TMapXLayer* rec = map->FindRecord(title);
+            ASSERT_NE(rec, nullptr) << title.toStdString();
+            map->BeginUpdate();
+            rec->Layer->AddFeature(mainmaptest::Square(map->Map(), 300, 0, 10, 0x00FF00));
+            map->EndUpdate();
+            ASSERT_TRUE(rec->Modified);
+        }
+        Messages.Clear();
+        for (QMessageBox::StandardButton answer : c.answers)
+            Messages.Answer(answer);
+
+        form.TimerMapActiveMDITimer(); // the commands follow the active window
+        form.Action(QStringLiteral("ACT_WND_CLOSE"))->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        EXPECT_EQ(Messages.OfKind(platform::MessageKind::Question).size(), c.answers.size());
+        ASSERT_EQ(form.MapWindows().size(), 1) << "the window stays";
+        for (const QString& title : titles) {
+            TMapXLayer* rec = map->FindRecord(title);
+            ASSERT_NE(rec, nullptr) << title.toStdString() << " was closed";
+            EXPECT_EQ(rec->Modified, c.changed.contains(title)) << title.toStdString();
+            EXPECT_EQ(GdalFirstCorner(folder + QLatin1Char('/') + title + QStringLiteral(".tab")),
+                      QStringLiteral("1 objects, first at 0 0"))
+                << title.toStdString() << ": nothing is saved before every question is answered";
+        }
+
+        // Answered with No to each, the window closes and the shared tables stay as they were.
+        Messages.Clear();
+        for (int i = 0; i < c.changed.size(); ++i)
+            Messages.Answer(QMessageBox::No);
+        form.Action(QStringLiteral("ACT_WND_CLOSE"))->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(form.MapWindows().isEmpty());
+        EXPECT_EQ(Messages.Unanswered, 0);
     }
 }

@@ -116,7 +116,7 @@ TEST_F(SelectionTools, ShowSelectionWalksTheSelectedObjectsAndSkipsASingleOne)
     EXPECT_NEAR(map.Zoom(), 5000, 1e-6);
 }
 
-TEST_F(SelectionTools, TheSummaryCountsObjectsAndSquareMetresPerLayerAndInTotal)
+TEST_F(SelectionTools, TheSummaryCountsObjectsAndSquareMetresAndTheViewerShowsItToItsLastBreak)
 {
     TFormMain form;
     TFormMainMap* w =
@@ -148,8 +148,9 @@ TEST_F(SelectionTools, TheSummaryCountsObjectsAndSquareMetresPerLayerAndInTotal)
     texts.clear();
     Trigger(form, "ACT_SELECT_INFO");
     ASSERT_EQ(texts.size(), 1);
-    // The viewer shows the pieces between carriage returns: the last one ends the last line.
-    EXPECT_EQ(texts[0], QString(expected).replace(QLatin1Char('\r'), QLatin1Char('\n')).chopped(1));
+    // The viewer shows the text exactly, down to the blank line that ends it.
+    EXPECT_EQ(texts[0], QString(expected).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    EXPECT_TRUE(texts[0].endsWith(QStringLiteral("га)\n\n")));
 
     // Two layers: a block each, in map order, and the sums.
     Select(*w, "roads", {1});

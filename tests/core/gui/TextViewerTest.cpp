@@ -70,16 +70,24 @@ protected:
     TGlobalVar Saved_;
 };
 
-TEST_F(TextViewer, LinesAreThePiecesBetweenCarriageReturns)
+TEST_F(TextViewer, ShowsTheTextExactlyAsGivenAndItsLinesAreThePiecesBetweenBreaks)
 {
+    // Shown: the text control's text, every break of the given text in it (the last ones too).
     const struct {
         QString Text;
+        QString Shown;
         QStringList Lines;
     } cases[] = {
-        {QStringLiteral("a\rb\rc"), {"a", "b", "c"}},
-        {QString(), {}},
-        {QStringLiteral("первая\r\rтретья\r"), {"первая", "", "третья"}},
-        {QStringLiteral("dos\r\nunix\nmac"), {"dos", "unix", "mac"}},
+        {QStringLiteral("a\rb\rc"), QStringLiteral("a\nb\nc"), {"a", "b", "c"}},
+        {QString(), QString(), {}},
+        {QStringLiteral("первая\r\rтретья\r"),
+         QStringLiteral("первая\n\nтретья\n"),
+         {"первая", "", "третья"}},
+        {QStringLiteral("dos\r\nunix\nmac"), QStringLiteral("dos\nunix\nmac"), {"dos", "unix", "mac"}},
+        // A report ending in a blank line keeps both breaks at its end.
+        {QStringLiteral("итог\r\r"), QStringLiteral("итог\n\n"), {"итог", ""}},
+        {QStringLiteral("\r"), QStringLiteral("\n"), {""}},
+        {QStringLiteral("x\r\n\r\n"), QStringLiteral("x\n\n"), {"x", ""}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text.toStdString());
@@ -87,8 +95,9 @@ TEST_F(TextViewer, LinesAreThePiecesBetweenCarriageReturns)
         dialogs.Then([&](QDialog& d) {
             auto& w = dynamic_cast<TFormDlgEditFile&>(d);
             EXPECT_EQ(w.windowTitle(), QStringLiteral("Отчет"));
+            EXPECT_EQ(w.Memo->toPlainText(), c.Shown);
+            EXPECT_EQ(w.Memo->document()->blockCount(), c.Shown.count(QLatin1Char('\n')) + 1);
             EXPECT_EQ(w.Lines(), c.Lines);
-            EXPECT_EQ(w.Memo->document()->blockCount(), std::max<int>(1, c.Lines.size()));
             EXPECT_TRUE(w.Memo->isReadOnly());
             EXPECT_FALSE(w.BSave->isVisible());
             EXPECT_TRUE(w.BPrint->isVisible());

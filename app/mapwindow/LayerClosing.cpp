@@ -1,0 +1,64 @@
+#include "app/mapwindow/LayerClosing.h"
+
+#include "app/mapwindow/TFormMainMap.h"
+#include "core/base/Messages.h"
+
+#include <QSet>
+
+bool HasUnsavedChanges(const TMapXLayer* Layer)
+{
+    return Layer && !Layer->WorkFile.isEmpty() && Layer->Modified;
+}
+
+int AskToSaveTable(const TMapXLayer* Layer, bool Simple)
+{
+    const TMsgDlgButtons buttons = Simple ? mbYesNoCancel : (mbYesNoCancel | mbNoToAll | mbYesToAll);
+    return AskConfirmation(QStringLiteral("Таблица \"") + Layer->Name +
+                               QStringLiteral("\" была изменена. Сохранить ее?"),
+                           buttons);
+}
+
+bool CloseLayerList(TFormMainMap& Window, const QList<TMapXLayer*>& Layers, bool& NoToAll, bool& YesToAll)
+{
+    // Every question comes first: a Cancel to any of them leaves every layer of the list open.
+    QList<TMapXLayer*> list;
+    for (TMapXLayer* rec : Layers)
+        if (rec && !list.contains(rec))
+            list << rec;
+    QSet<const TMapXLayer*> toSave;
+    for (TMapXLayer* rec : std::as_const(list)) {
+        // A question's own event loop may have let something else close a layer of the list.
+        if (!Window.FLayers.contains(rec) || !HasUnsavedChanges(rec) || NoToAll)
+            continue;
+        if (YesToAll) {
+            toSave.insert(rec);
+            continue;
+        }
+        switch (AskToSaveTable(rec, false)) {
+        case mrYes:
+            toSave.insert(rec);
+            break;
+        case mrNo:
+            break;
+        case mrNoToAll:
+            NoToAll = true;
+            break;
+        case mrYesToAll:
+            YesToAll = true;
+            toSave.insert(rec);
+            break;
+        default: // Cancel, or the box closed
+            return false;
+        }
+    }
+    // Then the closing, with the answers given: a failed save keeps its layer and the ones after it.
+    for (TMapXLayer* rec : std::as_const(list)) {
+        if (!Window.FLayers.contains(rec))
+            continue;
+        bool save = toSave.contains(rec);
+        bool discard = !save;
+        if (!Window.CloseLayer(rec, discard, save, false))
+            return false;
+    }
+    return true;
+}
