@@ -14,18 +14,21 @@ QRandomGenerator& RandomSource()
     return Source ? *Source : *QRandomGenerator::global();
 }
 
+// One palette colour with equal chance; the palette is not empty.
+int DrawOne()
+{
+    const int i = static_cast<int>(RandomSource().bounded(static_cast<int>(PaletteColours.size())));
+    return PaletteColours.at(i).toInt();
+}
+
 // A uniformly drawn palette colour; a second draw when the first equals Current.
 bool DrawPaletteColor(int Current, int& Color)
 {
     if (PaletteColours.isEmpty())
         return false;
-    auto draw = [] {
-        const int i = static_cast<int>(RandomSource().bounded(static_cast<int>(PaletteColours.size())));
-        return PaletteColours.at(i).toInt();
-    };
-    Color = draw();
+    Color = DrawOne();
     if (Color == Current)
-        Color = draw();
+        Color = DrawOne();
     return true;
 }
 
@@ -43,6 +46,11 @@ void SetRandomPaletteColor(engine::Style& Style)
     int drawn = 0;
     if (DrawPaletteColor(Style.RegionColor(), drawn))
         Style.SetRegionColor(drawn);
+}
+
+int PickPaletteColor()
+{
+    return PaletteColours.isEmpty() ? 0 : DrawOne();
 }
 
 TPaletteRandomScope::TPaletteRandomScope(QRandomGenerator& Source_) : Previous_(Source)

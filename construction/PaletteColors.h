@@ -13,6 +13,8 @@ class Style;
 void RandomPaletteColor(int& Color);
 // The region colour of Style drawn in the same way.
 void SetRandomPaletteColor(engine::Style& Style);
+// One palette colour drawn with equal chance (one draw); 0 when the palette is empty.
+int PickPaletteColor();
 
 // Makes the draws take Source instead of the process-wide generator while it exists (tests seed it).
 class TPaletteRandomScope {

@@ -1,11 +1,11 @@
 #include "documents/TableToolSupport.h"
 
+#include "app/commands/WindowMessages.h"
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
-#include "app/commands/WindowMessages.h"
+#include "core/base/Messages.h"
 #include "core/layers/LayerLookup.h"
 #include "core/settings/MapGlobal.h"
-#include "core/base/Messages.h"
 #include "core/tables/TableFiles.h"
 #include "engine/Fields.h"
 #include "engine/Layer.h"
@@ -83,26 +83,30 @@ void SendTableMessage(TFormMain& Main, unsigned Msg, qintptr LParam, const QStri
 }
 
 bool CreateToolTable(TFormMain& Main, const QString& Path, const engine::CoordSys& CoordSys,
-                     const engine::Fields& Fields, bool SkipEmpty, const QString& Operation)
+                     const engine::Fields& Fields, bool SkipEmpty, const QString& Operation,
+                     bool QuietRefusal)
 {
     SendTableMessage(Main, WM_MAIN_WATCH_TABLES, 0, Path);
     bool made = false;
     try {
         LastMessage.clear();
         made = CreateTabFileForCoordSys(Path, CoordSys, Fields, SkipEmpty);
-        if (made)
-            SendTableMessage(Main, WM_TABLE_FILE_REWRITTEN, 0, Path);
-        else
-            ShowOperationError(Operation,
-                               LastMessage.isEmpty()
-                                   ? QStringLiteral("Система координат таблицы не найдена в списке проекций.")
-                                   : LastMessage);
+        if (!made) {
+            if (LastMessage.isEmpty())
+                LastMessage = QStringLiteral("Система координат таблицы не найдена в списке проекций.");
+            if (!QuietRefusal)
+                ShowOperationError(Operation, LastMessage);
+        }
     } catch (const engine::MapEngineError& e) {
         ShowOperationError(Operation, e.text());
     } catch (const std::exception& e) {
         ShowOperationError(Operation, QString::fromUtf8(e.what()));
     }
     SendTableMessage(Main, WM_MAIN_WATCH_TABLES, 1, Path);
+    // Announced once the wait marker is gone: a window that shows the table takes the new files into
+    // its working copy, which it refuses while a marker says the table is being written.
+    if (made)
+        SendTableMessage(Main, WM_TABLE_FILE_REWRITTEN, 0, Path);
     return made;
 }
 

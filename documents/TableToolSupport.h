@@ -44,10 +44,14 @@ engine::RowValues ValuesByName(const engine::Fields& Target, const QList<int>& C
 // The main window's message Msg with MessageTextArg set to Arg.
 void SendTableMessage(TFormMain& Main, unsigned Msg, qintptr LParam, const QString& Arg);
 
-// An empty table at Path (replaced only once the new one is made) under the change watch; a
-// failure shows "Операция: " + Operation + "\rОшибка: " + the reason and gives false.
+// An empty table at Path (replaced only once the new one is made) under the change watch, then
+// announced as rewritten (WM_TABLE_FILE_REWRITTEN after the watch is back); a
+// failure shows "Операция: " + Operation + "\rОшибка: " + the reason and gives false. With
+// QuietRefusal a creation the table maker refuses (no catalogue projection, a refused field, a file
+// that cannot be written) is not shown: its reason stays in LastMessage; engine failures still are.
 bool CreateToolTable(TFormMain& Main, const QString& Path, const engine::CoordSys& CoordSys,
-                     const engine::Fields& Fields, bool SkipEmpty, const QString& Operation);
+                     const engine::Fields& Fields, bool SkipEmpty, const QString& Operation,
+                     bool QuietRefusal = false);
 
 // Opens Files into Target (a new map window when it is nullptr); the map window then active when it
 // holds a layer of Files.first(), else nullptr.

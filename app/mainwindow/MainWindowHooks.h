@@ -60,6 +60,9 @@ struct TMainWindowHooks {
     using MainCommand = std::function<void(TFormMain& Main)>;
     MainCommand NewTable, MergeTables, ImportShape, ImportMif, CoordinateGrid, SheetGrid, GridFromSheets,
         WorldFilesToTab, PicketsCsv, PicketsTxt;
+    // "Импорт IN4" (installed by the exchange formats): its dialog, then the import into the active
+    // map window.
+    MainCommand ImportIn4;
 };
 
 // The hooks of the run.

@@ -130,9 +130,9 @@ mxProjection PicketsTxtProjection;
 QString XmlImportTable;
 bool XmlImportZone = false;
 bool XmlImportPlots = true;
-bool XmlImportLandUses = true;
+bool XmlImportLandUses = false;
 bool XmlImportAdjoiners = false;
-bool XmlImportRestrictions = true;
+bool XmlImportRestrictions = false;
 std::optional<QStringList> AdjoinerNames;
 
 TRememberedParams RememberedParams;

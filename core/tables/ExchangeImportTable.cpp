@@ -3,17 +3,17 @@
 #include <QDir>
 #include <QFileInfo>
 
-engine::Fields ExchangeImportFields()
+engine::Fields ExchangeImportFields(int CadnumWidth)
 {
     static const struct {
         const char* name;
         int width;
-    } columns[] = {{"CADNUM", 20}, {"DS", 10},  {"SD", 2},   {"BC", 3},   {"SC", 4},
-                   {"AD", 250},    {"NM", 250}, {"TX", 250}, {"AU", 250}, {"KZ", 50},
-                   {"CV", 50},     {"AS", 50},  {"TD", 200}, {"PZ", 250}, {"LE", 250}};
+    } columns[] = {{"CADNUM", 0}, {"DS", 10},  {"SD", 2},   {"BC", 3},   {"SC", 4},
+                   {"AD", 250},   {"NM", 250}, {"TX", 250}, {"AU", 250}, {"KZ", 50},
+                   {"CV", 50},    {"AS", 50},  {"TD", 200}, {"PZ", 250}, {"LE", 250}};
     engine::Fields fields;
     for (const auto& c : columns)
-        fields.AddStringField(QLatin1String(c.name), c.width);
+        fields.AddStringField(QLatin1String(c.name), c.width > 0 ? c.width : CadnumWidth);
     return fields;
 }
 

@@ -1,4 +1,4 @@
-// The table an exchange file (cadastral XML, JSON coordinates) is imported into: fifteen character
+// The table an exchange file (IN4, cadastral XML, JSON coordinates) is imported into: fifteen character
 // fields, made in the run's cache folder and named by the source's lower-case title.
 #pragma once
 
@@ -7,9 +7,9 @@
 #include <QString>
 #include <QStringList>
 
-// CADNUM 20, DS 10, SD 2, BC 3, SC 4, AD 250, NM 250, TX 250, AU 250, KZ 50, CV 50, AS 50, TD 200,
-// PZ 250, LE 250, all character fields.
-engine::Fields ExchangeImportFields();
+// CADNUM CadnumWidth (20; the cadastral XML command makes it 25), DS 10, SD 2, BC 3, SC 4, AD 250,
+// NM 250, TX 250, AU 250, KZ 50, CV 50, AS 50, TD 200, PZ 250, LE 250, all character fields.
+engine::Fields ExchangeImportFields(int CadnumWidth = 20);
 // CacheDir + "/" + the lower-case title of Source + ".tab"; when a table of InUse already has that
 // name (compared ignoring case), "_2", "_3", ... is added to the title.
 QString ExchangeImportTablePath(const QString& CacheDir, const QString& Source, const QStringList& InUse);

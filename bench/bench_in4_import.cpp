@@ -1,0 +1,255 @@
+// IN4 exchange files: 2,000 generated files, each with a quarter, a plot and a land-use block of 40
+// points. in4_parse: our reader turning every file into its records (items and points) against a
+// raw loop that splits the same bytes into lines and reads X and Y with strtod. in4_import: the
+// whole import of the three kinds into a new exchange import table shown in a map window, against
+// the raw loop plus a plain GDAL write of the same 6,000 regions with the fifteen fields. Each
+// figure is the best of three runs taken in turn with its peer; each import run writes a table of
+// its own, made (and opened) before its clock starts.
+#include "BenchParcels.h"
+#include "BenchProgram.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "core/base/Messages.h"
+#include "core/coords/Projections.h"
+#include "core/layers/MapXLayer.h"
+#include "core/settings/MapGlobal.h"
+#include "core/tables/ExchangeImportTable.h"
+#include "core/tables/TableFiles.h"
+#include "engine/Layer.h"
+#include "engine/MapEngine.h"
+#include "engine/support/Cp1251.h"
+#include "exchange/in4/In4Import.h"
+#include "exchange/in4/In4Reader.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+using namespace bench;
+
+namespace {
+
+constexpr int Files = 2000;
+constexpr int BlockPoints = 40;
+const char* const Bounds = "-10000000,-10000000,10000000,10000000";
+
+// One block's point lines: a ring of BlockPoints points around (X, Y) in the file's axes.
+QByteArray pointLines(double North, double East)
+{
+    QByteArray text;
+    for (int i = 0; i < BlockPoints; ++i) {
+        const double a = 2 * M_PI * i / BlockPoints;
+        text += "N=" + QByteArray::number(i + 1) + ",NP=\"" + QByteArray::number(i + 1) +
+                "\",X=" + QByteArray::number(North + 40 * std::sin(a), 'f', 2) +
+                ",Y=" + QByteArray::number(East + 40 * std::cos(a), 'f', 2) + ",MX=0.00,MY=0.00" +
+                (i + 1 < BlockPoints ? ",\r\n" : "\r\n");
+    }
+    return text;
+}
+
+bool writeFiles(const QDir& Dir, QStringList& Paths)
+{
+    for (int n = 0; n < Files; ++n) {
+        const double north = Origin + (n / 50) * Cell, east = Origin + (n % 50) * Cell;
+        const QString quarter = QStringLiteral("%1").arg(n % 1000, 3, 10, QLatin1Char('0'));
+        QString head =
+            QStringLiteral(
+                "##Бенч#01.02.2024\r\n# Квартал\r\nBL,\r\nDS=\"3220880000\",\r\nSD=\"01\",\r\nBC=\"%1\",\r\n"
+                "SZ=\"га.\",\r\nAB=0.5000,\r\nPB=250.00,\r\n")
+                .arg(quarter);
+        QByteArray text = engine::Cp1251Encode(head) + pointLines(north, east);
+        text += engine::Cp1251Encode(
+            QStringLiteral(
+                "# Дiлянка\r\nSR,\r\nSC=\"%1%2\",\r\nAD=\"м. Київ, вул. Сонячна, %3,-,-,-\",\r\n"
+                "NM=\"Власник %3\",\r\nTX=\"Для будівництва\",\r\nAU=\"-,-,-,-,-,-,-,-,-\",\r\nKZ=\"-\",\r\n"
+                "CV=\"02.01\",\r\nTD=\"a,b,техдок,d\",\r\nPZ=\"x,y,рішення,z\",\r\nAS=0.5000,\r\n")
+                .arg(quarter)
+                .arg(n % 10000, 4, 10, QLatin1Char('0'))
+                .arg(n));
+        text += pointLines(north + 1, east + 1);
+        text += engine::Cp1251Encode(QStringLiteral("# Угiддя\r\nCL,\r\nCI=1,\r\n"));
+        text += pointLines(north + 2, east + 2);
+        const QString path = Dir.filePath(QStringLiteral("f%1.in4").arg(n, 4, 10, QLatin1Char('0')));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+            return false;
+        Paths << path;
+    }
+    return true;
+}
+
+QByteArray readAll(const QString& Path)
+{
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The peer's reading: lines split at CR LF, X and Y of every point line read with strtod.
+struct RawPoint {
+    double X, Y;
+};
+template <class PointFn, class BlockFn>
+void rawRead(const QByteArray& Bytes, PointFn&& Point, BlockFn&& Block)
+{
+    const char* p = Bytes.constData();
+    const char* end = p + Bytes.size();
+    while (p < end) {
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        const char* lineEnd = eol ? eol : end;
+        if (lineEnd - p >= 3 &&
+            (std::memcmp(p, "BL,", 3) == 0 || std::memcmp(p, "SR,", 3) == 0 || std::memcmp(p, "CL,", 3) == 0))
+            Block();
+        else if (lineEnd - p > 2 && p[0] == 'N' && p[1] == '=') {
+            const char* x = static_cast<const char*>(std::memchr(p, 'X', size_t(lineEnd - p)));
+            const char* y = x ? static_cast<const char*>(std::memchr(x, 'Y', size_t(lineEnd - x))) : nullptr;
+            if (x && y)
+                Point(RawPoint{std::strtod(y + 2, nullptr), std::strtod(x + 2, nullptr)});
+        }
+        p = lineEnd + 1;
+    }
+}
+
+double ourParse(const QStringList& Paths, long& Records)
+{
+    const auto t = Clock::now();
+    Records = 0;
+    for (const QString& path : Paths) {
+        TIn4Reader reader(readAll(path));
+        engine::Point point;
+        QString reason;
+        for (TIn4Line line; reader.Next(line);) {
+            if (line.Kind == TIn4LineKind::Point && !In4PointOfLine(line.Text, point, reason))
+                continue;
+            ++Records;
+        }
+    }
+    return msSince(t);
+}
+
+double peerParse(const QStringList& Paths, long& Points)
+{
+    const auto t = Clock::now();
+    Points = 0;
+    for (const QString& path : Paths)
+        rawRead(
+            readAll(path), [&](const RawPoint&) { ++Points; }, [] {});
+    return msSince(t);
+}
+
+// The raw loop plus a plain GDAL write of every block as a region with the fifteen fields.
+double peerImport(const QStringList& Paths, const QString& Table)
+{
+    const auto t = Clock::now();
+    GDALDataset* ds =
+        engine::GdalDriver("MapInfo File")->Create(Table.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!ds)
+        return -1;
+    CPLStringList lco;
+    lco.SetNameValue("BOUNDS", Bounds);
+    OGRLayer* layer = ds->CreateLayer("peer", nullptr, wkbPolygon, lco.List());
+    const engine::Fields fields = ExchangeImportFields();
+    for (int i = 1; i <= fields.Count(); ++i) {
+        OGRFieldDefn f(fields.Item(i).Name().toUtf8().constData(), OFTString);
+        f.SetWidth(fields.Item(i).Width());
+        layer->CreateField(&f);
+    }
+    bool ok = true;
+    for (const QString& path : Paths) {
+        std::vector<RawPoint> ring;
+        auto flush = [&] {
+            if (ring.empty())
+                return;
+            OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
+            f->SetField(0, "3220880000010020015");
+            f->SetField(6, "Власник");
+            OGRLinearRing r;
+            for (const RawPoint& p : ring)
+                r.addPoint(p.X, p.Y);
+            r.closeRings();
+            OGRPolygon polygon;
+            polygon.addRing(&r);
+            f->SetGeometry(&polygon);
+            ok = ok && layer->CreateFeature(f) == OGRERR_NONE;
+            OGRFeature::DestroyFeature(f);
+            ring.clear();
+        };
+        rawRead(
+            readAll(path), [&](const RawPoint& p) { ring.push_back(p); }, flush);
+        flush();
+    }
+    GDALClose(ds);
+    return ok ? msSince(t) : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::BenchProgram program(argc, argv);
+    const QDir dir(program.Dir().path());
+    QDir().mkpath(dir.filePath(QStringLiteral("in4")));
+    QStringList paths;
+    if (!writeFiles(QDir(dir.filePath(QStringLiteral("in4"))), paths))
+        return 1;
+
+    long records = 0, points = 0;
+    const auto [parseOurs, parsePeer] =
+        bestInTurn([&] { return ourParse(paths, records); }, [&] { return peerParse(paths, points); });
+    if (points != long(Files) * 3 * BlockPoints || records < points) {
+        std::fprintf(stderr, "read %ld records, %ld points\n", records, points);
+        return 1;
+    }
+    line("in4_parse: 2,000 IN4 files to records", parseOurs, parsePeer, 2.0);
+
+    mxProjection plan;
+    plan.Params = QStringLiteral("0,7,") + QString::fromLatin1(Bounds);
+    if (!ParseProjectionParams(plan.Params, plan.CoordSys))
+        return 1;
+    PointCoordRoundToUse = false;
+    XmlImportZone = XmlImportPlots = XmlImportLandUses = true;
+    XmlImportAdjoiners = false;
+    struct Window {
+        QWidget Host;
+        TFormMainMap Map{&Host};
+    };
+    std::vector<std::unique_ptr<Window>> windows;
+    bool failed = false;
+    int run = 0, peerRun = 0;
+    const auto [ours, peer] = bestInTurn(
+        [&] {
+            const QString table = dir.filePath(QStringLiteral("import%1.tab").arg(++run));
+            windows.push_back(std::make_unique<Window>());
+            TFormMainMap& window = windows.back()->Map;
+            TMapXLayer* layer = nullptr;
+            if (!CreateTabFile(table, plan, ExchangeImportFields(), false) ||
+                !window.OpenTableLayer(table, false, layer, true) || !layer) {
+                std::fprintf(stderr, "cannot open the import table %s\n", qPrintable(table));
+                failed = true;
+                return 0.0;
+            }
+            XmlImportTable = table;
+            LastMessage.clear();
+            const auto t = Clock::now();
+            const bool ok = ImportIn4File(window, paths);
+            const double ms = msSince(t);
+            if (!ok || layer->Layer->FeatureCount() != Files * 3) {
+                std::fprintf(stderr, "imported %d of %d objects %s\n", layer->Layer->FeatureCount(),
+                             Files * 3, qPrintable(LastMessage));
+                failed = true;
+            }
+            return ms;
+        },
+        [&] {
+            const double ms = peerImport(paths, dir.filePath(QStringLiteral("peer%1.tab").arg(++peerRun)));
+            if (ms < 0)
+                failed = true;
+            return ms;
+        });
+    if (failed)
+        return 1;
+    line("in4_import: 2,000 IN4 files into a new table", ours, peer, 1.5);
+    return 0;
+}

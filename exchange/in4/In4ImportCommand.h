@@ -1,0 +1,15 @@
+// The main window's "Импорт IN4" (TFormMain.ACT_CAD_IMPORT_IN4Execute): the dialog from the run's
+// options, the file list (or the first file's folder, its subfolders too), the import table made
+// anew or an existing one, its layer found or opened in the active map window, then ImportIn4File
+// (silent when errors are not to be shown).
+#pragma once
+
+#include <QStringList>
+
+class TFormMain;
+
+void ACT_CAD_IMPORT_IN4Execute(TFormMain& Main);
+
+// The files an import reads: Files, or with AllInFolder the ".in4" files of the first one's folder
+// (with Subfolders, of the whole tree under it), sorted by path without regard to case.
+QStringList In4FilesToImport(const QStringList& Files, bool AllInFolder, bool Subfolders);

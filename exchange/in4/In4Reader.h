@@ -1,0 +1,70 @@
+// The IN4 exchange file read line by line into events: comments, block starts ("BL," quarter, "SR,"
+// plot, "CL," land use, "NB," adjoining owner), items (key = value) and point lines. Text is
+// Windows-1251; lines end with CR LF, LF or CR.
+//
+//   TIn4Reader reader(bytes);
+//   for (TIn4Line line; reader.Next(line);)
+//       if (line.Kind == TIn4LineKind::Point) In4PointOfLine(line.Text, point, reason);
+//
+// Decisions:
+// - an item's key is the text before the first "=" less one trailing comma; its value the text
+//   between the first and the second "=", less one leading quote, then one trailing comma, then one
+//   trailing quote, with every \" made a quote (In4KeyValue). A line without a key is skipped.
+// - a line holding both "SR," and "SC=" starts a plot and then counts as its second comma-separated
+//   part (trimmed): two events, the block start and the item.
+// - keys are compared as written ("BL", not "bl"); "N" is a point line, whatever follows it.
+// - a point's map x is the file's Y and its map y the file's X (the file's X is the northing).
+// - the reader holds one line at a time: memory follows the longest line, never a count the file
+//   declares (it declares none). Lines of any length, NUL bytes and binary junk are read as text.
+// - with Trim off (the index map reads so) lines are taken as they stand.
+#pragma once
+
+#include "engine/geometry/Point.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The blocks of an IN4 file, numbered as the import counts them.
+enum class TIn4Block : int { None = 0, Quarter = 1, Plot = 2, LandUse = 3, Adjoiner = 4 };
+
+enum class TIn4LineKind { Comment, BlockStart, Item, Point };
+
+struct TIn4Line {
+    TIn4LineKind Kind = TIn4LineKind::Comment;
+    TIn4Block Block = TIn4Block::None; // the block a block start opens
+    QString Key;                       // items, block starts and point lines
+    QString Value;                     // items
+    QString Text;                      // the line as read (trimmed when Trim is on)
+    int Number = 0;                    // the line's number in the file, from 1
+};
+
+// Key and value of one item as the format has them (see Decisions).
+void In4KeyValue(const QString& Text, QString& Key, QString& Value);
+
+// The block a block key opens ("BL", "SR", "CL", "NB"); None for any other key.
+TIn4Block In4BlockOfKey(const QString& Key);
+
+// The map point of a point line: its comma-separated parts read as items (parts without key or
+// value skipped), X and Y "0" unless given. False, with Reason naming the item and its value, when
+// X or Y is not a finite number.
+bool In4PointOfLine(const QString& Text, engine::Point& Point, QString& Reason);
+
+class TIn4Reader {
+public:
+    explicit TIn4Reader(QByteArray Bytes, bool Trim = true);
+
+    // The next event; false at the end of the text. Empty lines and lines without a key give none.
+    bool Next(TIn4Line& Line);
+
+private:
+    bool nextText(QString& Text);
+    // An item, block start or point line; false for a text without a key.
+    bool classify(const QString& Text, TIn4Line& Line) const;
+
+    QByteArray Bytes_;
+    qsizetype Pos_ = 0;
+    int Number_ = 0;
+    bool Trim_ = true;
+    bool HasPending_ = false; // the item part of a one-line plot start
+    QString Pending_;
+};
