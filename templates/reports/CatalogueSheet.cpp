@@ -1,0 +1,162 @@
+#include "templates/reports/CatalogueSheet.h"
+
+#include "core/base/Strings.h"
+
+#include <array>
+
+namespace {
+
+using C = TCatalogueColumn;
+
+const QString Rule = QStringLiteral("¦");
+const QString BlockGap = QStringLiteral("   ");
+constexpr int HeaderLines = 5;
+
+const std::array<TCatalogueLayout, 4>& layouts()
+{
+    static const std::array<TCatalogueLayout, 4> all{{
+        {TCatalogueKind::AreaStatement,
+         {QStringLiteral("                                  Відомість                                   "),
+          QStringLiteral("                      обчислення площі земельної ділянки                      ")},
+         {QStringLiteral(
+              " ------------------------------------------------------------------------------------- "),
+          QStringLiteral(
+              "¦  Номер  ¦  Назва  ¦ Внутрiшнi  ¦ Дирекцiйнi ¦ Вiдстань ¦          Координати         ¦"),
+          QStringLiteral(
+              "¦  точки  ¦  точки  ¦    кути    ¦    кути    ¦    (м)   ¦-----------------------------¦"),
+          QStringLiteral(
+              "¦         ¦         ¦            ¦            ¦          ¦      x       ¦      y       ¦"),
+          QStringLiteral(
+              "¦---------+---------+------------+------------+----------+--------------+--------------¦")},
+         {{C::Number, 7, true, false},
+          {C::Name, 7, true, false},
+          {C::InnerAngle, 10, true, false},
+          {C::DirAngle, 10, false, true},
+          {C::Distance, 8, false, true},
+          {C::X, 12, true, false},
+          {C::Y, 12, true, false}}},
+        {TCatalogueKind::DirectionsDistances,
+         {QStringLiteral("              Каталог              "),
+          QStringLiteral("   дирекційних кутів і відстаней   ")},
+         {QStringLiteral(" --------------------------------- "),
+          QStringLiteral("¦  Номер  ¦ Дирекцiйнi ¦ Вiдстань ¦"),
+          QStringLiteral("¦  точки  ¦    кути    ¦    (м)   ¦"),
+          QStringLiteral("¦         ¦            ¦          ¦"),
+          QStringLiteral("¦---------+------------+----------¦")},
+         {{C::Number, 7, true, false}, {C::DirAngle, 10, false, true}, {C::Distance, 8, false, true}}},
+        {TCatalogueKind::LineLengths,
+         {QStringLiteral("         Каталог      "), QStringLiteral("      довжин ліній    ")},
+         {QStringLiteral(" -------------------- "), QStringLiteral("¦  Номер  ¦ Вiдстань ¦"),
+          QStringLiteral("¦  точки  ¦    (м)   ¦"), QStringLiteral("¦         ¦          ¦"),
+          QStringLiteral("¦---------+----------¦")},
+         {{C::Number, 7, true, false}, {C::Distance, 8, false, true}}},
+        {TCatalogueKind::CornerPoints,
+         {QStringLiteral("                Координати поворотних точок                 "),
+          QStringLiteral("                     земельної ділянки                      ")},
+         {QStringLiteral(" ------------------------------------------------------------ "),
+          QStringLiteral("¦  Номер  ¦  Назва  ¦ Вiдстань ¦          Координати         ¦"),
+          QStringLiteral("¦  точки  ¦  точки  ¦    (м)   ¦-----------------------------¦"),
+          QStringLiteral("¦         ¦         ¦          ¦      x       ¦      y       ¦"),
+          QStringLiteral("¦---------+---------+----------+--------------+--------------¦")},
+         {{C::Number, 7, true, false},
+          {C::Name, 7, true, false},
+          {C::Distance, 8, false, true},
+          {C::X, 12, true, false},
+          {C::Y, 12, true, false}}},
+    }};
+    return all;
+}
+
+} // namespace
+
+QString TCatalogueVertex::Value(TCatalogueColumn Column) const
+{
+    switch (Column) {
+    case C::Number:
+        return Number;
+    case C::Name:
+        return Name;
+    case C::InnerAngle:
+        return InnerAngle;
+    case C::DirAngle:
+        return DirAngle;
+    case C::Distance:
+        return Distance;
+    case C::X:
+        return X;
+    case C::Y:
+        return Y;
+    }
+    return QString();
+}
+
+const TCatalogueLayout* CatalogueLayout(int Kind)
+{
+    for (const TCatalogueLayout& l : layouts())
+        if (static_cast<int>(l.Kind) == Kind)
+            return &l;
+    return nullptr;
+}
+
+QString CatalogueRow(const TCatalogueLayout& Layout, const TCatalogueVertex& Vertex, bool SideRow)
+{
+    QString row = Rule;
+    for (const TCatalogueColumnSpec& c : Layout.Columns) {
+        const bool shown = SideRow ? c.InSideRow : c.InPointRow;
+        row += QLatin1Char(' ');
+        row += shown ? PadStr(Vertex.Value(c.Column), c.Width, true, QLatin1Char(' '), false)
+                     : QString(c.Width, QLatin1Char(' '));
+        row += QLatin1Char(' ') + Rule;
+    }
+    return row;
+}
+
+TCatalogueSheet::TCatalogueSheet(const TCatalogueLayout& Layout, int BlockLines)
+    : Layout_(Layout), BlockLines_(BlockLines < 1 ? 1000 : BlockLines), Lines_(Layout.Headers)
+{
+}
+
+void TCatalogueSheet::put(const QString& Row)
+{
+    if (Current_ == Produced_ || Current_ >= Lines_.size())
+        Lines_.append(Row);
+    else
+        Lines_[Current_] += BlockGap + Row;
+    ++Produced_;
+    ++Current_;
+}
+
+void TCatalogueSheet::putBottom()
+{
+    const QString& bottom = Layout_.Headers.first();
+    if (Current_ == Produced_ || Current_ >= Lines_.size())
+        Lines_.append(bottom);
+    else
+        Lines_[Current_] += BlockGap + bottom;
+}
+
+void TCatalogueSheet::checkBlock(bool LastRow)
+{
+    if (LastRow || Current_ % BlockLines_ != 0)
+        return;
+    for (int i = 0; i < HeaderLines; ++i)
+        Lines_[i] += BlockGap + Layout_.Headers.at(i);
+    putBottom();
+    Current_ = HeaderLines;
+}
+
+void TCatalogueSheet::AddVertex(const TCatalogueVertex& Vertex, bool Last)
+{
+    put(CatalogueRow(Layout_, Vertex, false));
+    checkBlock(false);
+    put(CatalogueRow(Layout_, Vertex, true));
+    checkBlock(Last);
+}
+
+QString TCatalogueSheet::Finish()
+{
+    putBottom();
+    QStringList all = Layout_.Titles;
+    all += Lines_;
+    return all.join(QLatin1Char('\r'));
+}

@@ -1,0 +1,154 @@
+#include "templates/reports/PlotCatalogue.h"
+
+#include "app/mainwindow/TFormMain.h"
+#include "cadastre/CatalogueQueries.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/geometry/FeatureGeometry.h"
+#include "core/geometry/MathOp.h"
+#include "core/layers/MapXLayer.h"
+#include "core/layers/WorkLayers.h"
+#include "engine/Dataset.h"
+#include "engine/Feature.h"
+#include "engine/Features.h"
+#include "engine/Layer.h"
+#include "engine/RowValues.h"
+#include "templates/expressions/ReportBlockLines.h"
+#include "templates/reports/CatalogueSheet.h"
+
+#include <exception>
+
+namespace {
+
+const QString ErrorCaption = QStringLiteral("Ошибка");
+
+QString errorText(const std::exception& E)
+{
+    return QString::fromUtf8(E.what());
+}
+
+// The plot's number as the points table names it in parent_id.
+QString plotNumber(const engine::Feature& Feature)
+{
+    QString id;
+    if (engine::Layer* own = Feature.Layer())
+        GetFeatureKeyValue(*own, Feature, QStringLiteral("obj_id"), id);
+    return id;
+}
+
+// A vertex's coordinates as the catalogue shows them: cut, rounded, then those of its numbered point.
+struct Vertex {
+    double X = 0, Y = 0;
+    QString Name;
+};
+
+Vertex vertexAt(const TDinArrayOfPoints& Ring, int Index, int PartNo, const TNamedPointIndex& Points,
+                bool TakeName)
+{
+    Vertex v;
+    v.X = RoundCoord(CoordPrecision, TruncCoord(Ring.at(Index).X));
+    v.Y = RoundCoord(CoordPrecision, TruncCoord(Ring.at(Index).Y));
+    v.Name = QString::number(Index + 1);
+    FindNamedPoint(Points, PartNo, Index + 1, v.X, v.Y, v.Name, TakeName);
+    return v;
+}
+
+void addRing(TCatalogueSheet& Sheet, TCatalogueKind Kind, const TDinArrayOfPoints& Ring, int PartNo,
+             const TNamedPointIndex& Points, int& Number, bool LastPart)
+{
+    const int count = int(Ring.size());
+    for (int i = 0; i < count; ++i) {
+        const Vertex v = vertexAt(Ring, i, PartNo, Points, true);
+        const Vertex next = vertexAt(Ring, RingNextIndex(i, count), PartNo, Points, false);
+        TCatalogueVertex row;
+        row.Number = QString::number(++Number);
+        row.Name = v.Name;
+        if (Kind == TCatalogueKind::AreaStatement) {
+            const Vertex prev = vertexAt(Ring, RingPrevIndex(i, count), PartNo, Points, false);
+            row.InnerAngle = DegToDmsText(AngleAtVertex(v.X, v.Y, next.X, next.Y, prev.X, prev.Y));
+        }
+        row.DirAngle = DegToDmsText(DirAngle(1, v.X, v.Y, next.X, next.Y));
+        row.Distance = FormatFloatMask(QStringLiteral("0.00"), PointDistance(v.X, v.Y, next.X, next.Y));
+        row.X = FloatToStrFixed(CoordPrecision, v.Y);
+        row.Y = FloatToStrFixed(CoordPrecision, v.X);
+        Sheet.AddVertex(row, LastPart && i == count - 1);
+    }
+}
+
+void addRows(TCatalogueSheet& Sheet, TCatalogueKind Kind, const engine::Feature& Feature,
+             const TNamedPointIndex& Points)
+{
+    const engine::Parts& parts = Feature.Parts();
+    int number = 0;
+    for (int p = 1; p <= parts.Count(); ++p) {
+        TDinArrayOfPoints ring;
+        PointsToArray(parts.Item(p), ring, false, true, false);
+        addRing(Sheet, Kind, ring, p, Points, number, p == parts.Count());
+    }
+}
+
+} // namespace
+
+TNamedPointIndex ReadPlotNamedPoints(const engine::Feature& Feature, TMapXLayer* PointsLayer)
+{
+    if (!PointsLayer || !PointsLayer->Layer)
+        return TNamedPointIndex();
+    engine::Features found;
+    try {
+        found = FindObjectsById(*PointsLayer, QStringLiteral("parent_id"), plotNumber(Feature));
+    } catch (const std::exception& e) {
+        ShowError(ErrorCaption, OperationErrorText(QStringLiteral("Запрос нумерации"), errorText(e)));
+        found = PointsLayer->Layer->NoFeatures();
+    }
+    TDinArrayOfNamedPoints points;
+    if (found.IsEmpty())
+        return TNamedPointIndex();
+    const engine::Dataset* dataset = PointsLayer->GetDataset();
+    if (!dataset)
+        throw std::runtime_error("Набор данных слоя точек не найден");
+    points.reserve(found.Count());
+    for (const engine::Feature& f : found) {
+        const engine::RowValues values = dataset->RowValues(f);
+        TNamedPoint p;
+        p.Node = values.Item(QStringLiteral("parent_node")).Value();
+        p.Name = values.Item(QStringLiteral("pt_name")).Value();
+        p.X = values.Item(QStringLiteral("pt_x")).Value();
+        p.Y = values.Item(QStringLiteral("pt_y")).Value();
+        points.append(p);
+    }
+    return TNamedPointIndex(std::move(points));
+}
+
+void BuildPlotCatalogue(const engine::Feature& Feature, TMapXLayer* PointsLayer, int Kind, QString& Text)
+{
+    Text.clear();
+    LastMessage.clear();
+    if (ReportBlockLines < 1)
+        ReportBlockLines = 1000;
+    if (Feature.Type() != engine::FeatureType::Region) {
+        ShowError(ErrorCaption, OperationErrorText(QStringLiteral("Проверка типа объекта"),
+                                                   QStringLiteral("Объект не является многоугольником.")));
+        return;
+    }
+    const TCatalogueLayout* layout = CatalogueLayout(Kind);
+    if (!layout)
+        return;
+    const TNamedPointIndex points = ReadPlotNamedPoints(Feature, PointsLayer);
+    if (CoordPrecision == 0)
+        CoordPrecision = 2;
+    TCatalogueSheet sheet(*layout, ReportBlockLines);
+    try {
+        addRows(sheet, layout->Kind, Feature, points);
+    } catch (const std::exception& e) {
+        ShowError(ErrorCaption, OperationErrorText(QStringLiteral("Экспорт координат"), errorText(e)));
+    }
+    Text = sheet.Finish();
+}
+
+QString PlotCatalogueText(const engine::Feature& Feature, TMapXLayer* PointsLayer, int Kind)
+{
+    QString text;
+    BuildPlotCatalogue(Feature, PointsLayer, Kind, text);
+    return text;
+}
