@@ -1,6 +1,9 @@
 #include "templates/InstallTemplates.h"
 
+#include "templates/evaluators/TemplateFieldEvaluators.h"
+
 void InstallTemplates()
 {
-    // The template model has no entry below it to fill yet: the reports window installs its own.
+    // Template texts read the open map windows through the main window's evaluators.
+    InstallTemplateFieldEvaluators();
 }

@@ -1,6 +1,7 @@
 #include "templates/objects/ObjectClasses.h"
 
 #include "templates/objects/TTemplLine.h"
+#include "templates/objects/TTemplMap.h"
 #include "templates/objects/TTemplPoint.h"
 #include "templates/objects/TTemplRect.h"
 #include "templates/objects/TTemplRegion.h"
@@ -25,7 +26,7 @@ constexpr std::array<ObjectClass, 10> Classes{{
     {"TLine", &make<TTemplLine>},
     {"TRect", &make<TTemplRect>},
     {"TRegion", &make<TTemplRegion>},
-    {"TMap", nullptr},
+    {"TMap", &make<TTemplMap>},
     {"TText", &make<TTemplText>},
     {"TViewer", nullptr},
     {"TPicture", nullptr},

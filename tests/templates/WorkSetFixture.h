@@ -61,9 +61,11 @@ protected:
     }
 
     // Empty tables Tables (working-set names: "dilanka", "tohki", ...) in the scratch folder
-    // Folder, opened into one new map window of the main window (made on first use).
+    // Folder, opened into one new map window of the main window (made on first use); WithCatalogue:
+    // into the window of an empty catalogue opened first.
     TFormMainMap* OpenWorkSet(const QStringList& Tables,
-                              const QString& FolderName = QStringLiteral("workset"))
+                              const QString& FolderName = QStringLiteral("workset"),
+                              bool WithCatalogue = false)
     {
         const QString folder = Folder(FolderName);
         QList<TNewTableSpec> specs;
@@ -84,7 +86,19 @@ protected:
             Forms.push_back(std::make_unique<TFormMain>());
             Main = Forms.back().get();
         }
-        Main->OpenFiles(files, nullptr, 1, false);
+        if (WithCatalogue) {
+            // The working set beside an empty catalogue, as "База участков" leaves it.
+            QString catalogue;
+            MakeEmptyCatalogue(FolderName + QStringLiteral("_catalogue"), catalogue);
+            Main->OpenFiles({catalogue + QStringLiteral("/cadastre.tab")}, nullptr, 1, false);
+            Window = dynamic_cast<TFormMainMap*>(Main->ActiveMapWindow());
+            EXPECT_NE(Window, nullptr);
+            if (!Window)
+                return nullptr;
+            Main->OpenFiles(files, Window, 0, false);
+        } else {
+            Main->OpenFiles(files, nullptr, 1, false);
+        }
         Window = dynamic_cast<TFormMainMap*>(Main->ActiveMapWindow());
         EXPECT_NE(Window, nullptr);
         return Window;

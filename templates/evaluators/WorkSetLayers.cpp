@@ -1,0 +1,49 @@
+#include "templates/evaluators/WorkSetLayers.h"
+
+#include "app/mapwindow/TFormMainMap.h"
+#include "cadastre/CatalogueQueries.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapXLayer.h"
+#include "engine/Dataset.h"
+#include "engine/Layer.h"
+
+TWorkSetLayers TWorkSetLayers::Of(TFormMainMap& Window)
+{
+    TWorkSetLayers w;
+    w.Window = &Window;
+    auto find = [&](const char* Name) {
+        TMapXLayer* l = FindLayerByName(Window.FLayers, QLatin1String(Name));
+        return l && l->Layer ? l : nullptr;
+    };
+    w.Plots = find("dilanka");
+    w.LandUses = find("ugodie");
+    w.Restrictions = find("ogranichenie");
+    w.Adjoiners = find("smezhiniki");
+    w.Points = find("tohki");
+    return w;
+}
+
+engine::Features TWorkSetLayers::AllPlots() const
+{
+    return Plots ? Plots->Layer->AllFeatures() : engine::Features();
+}
+
+const engine::Dataset* TWorkSetLayers::PlotData() const
+{
+    return LayerData(Plots);
+}
+
+engine::Features TWorkSetLayers::Children(const engine::Feature& Plot, TMapXLayer& Child) const
+{
+    engine::Features found;
+    const engine::Dataset* plots = PlotData();
+    if (!Window || !plots)
+        return found;
+    FindChildObjects(*Window, Plot, *plots, found, Child);
+    return found;
+}
+
+const engine::Dataset* LayerData(const TMapXLayer* Layer)
+{
+    return Layer && Layer->Layer ? Layer->GetDataset() : nullptr;
+}
