@@ -1,9 +1,12 @@
 #include "exchange/InstallExchange.h"
 
 #include "app/mainwindow/MainWindowHooks.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "exchange/dmf/DmfRunValues.h"
 #include "exchange/dmf/DmfSettings.h"
 #include "exchange/import/ExchangeImportOptions.h"
+#include "exchange/in4/In4ExportCommand.h"
+#include "exchange/in4/In4ExportOptions.h"
 #include "exchange/in4/In4ImportCommand.h"
 
 void InstallExchange()
@@ -11,5 +14,7 @@ void InstallExchange()
     LoadDmfSettings();
     InstallDmfCatalogue();
     ResetExchangeImportOptions();
+    ResetIn4ExportOptions();
     MainWindowHooks().ImportIn4 = &ACT_CAD_IMPORT_IN4Execute;
+    MapWindowHooks().ExportPlotToIn4 = &ExportPlotToIn4;
 }

@@ -183,3 +183,72 @@ inline QString PenColour(const QString& Style)
 }
 
 } // namespace in4test
+
+namespace in4test {
+
+// The descriptor table with these sources for DS, SD, BC, SC, NM, AD and TX.
+inline QStringList Descriptors(const QStringList& Sources)
+{
+    const QStringList heads{"DS*Код коатуу*",      "SD*Код кад.зоны*", "BC*Код кад.квартала*",
+                            "SC*Код кад.участка*", "NM*Собственник*",  "AD*Адрес участка*",
+                            "TX*Целевое испол.*"};
+    QStringList out;
+    for (int i = 0; i < heads.size(); ++i)
+        out << heads[i] + Sources.value(i);
+    return out;
+}
+
+inline const QStringList PlotSources{"3220880000", "01", "002", "0015", "Власник", "вул. Садова 1", "02.01"};
+
+// The four point lines of the outline at two decimals.
+inline QStringList PointLines()
+{
+    return {"N=1,NP=\"1\",X=5000.00,Y=1000.00,MX=0.00,MY=0.00,",
+            "N=2,NP=\"2\",X=5100.00,Y=1000.00,MX=0.00,MY=0.00,",
+            "N=3,NP=\"3\",X=5100.00,Y=1100.00,MX=0.00,MY=0.00,",
+            "N=4,NP=\"4\",X=5000.00,Y=1100.00,MX=0.00,MY=0.00"};
+}
+
+// The file the export writes for the square (1000, 5000)-(1100, 5100) with PlotSources, organisation
+// "Орг", precision "00" and the date 01.02.2024, line by line.
+inline QStringList ExportedPlotLines()
+{
+    QStringList lines{"##Орг#01.02.2024", "# Квартал",   "BL,",         "DS=\"3220880000\",", "SD=\"01\",",
+                      "BC=\"002\",",      "SZ=\"га.\",", "CS=\"2,Х\",", "HS=\"2\",",          "GL=\"-\",",
+                      "ZM=\"-\",",        "AB=1.0000,",  "PB=400.00,"};
+    lines << PointLines();
+    lines << "# Дiлянка"
+          << "SR,"
+          << "SC=\"0020015\","
+          << "AD=\"вул. Садова 1,-,-,-\","
+          << "NM=\"Власник\","
+          << "TX=\"02.01\","
+          << "PF=\"-\","
+          << "VP=\"-\","
+          << "AU=\"-,-,-,-,-,-,-,-,-\","
+          << "KZ=\"-\","
+          << "CM=\"-\","
+          << "KF=\"-\","
+          << "KU=\"-\","
+          << "PV=\"-,-\","
+          << "PZ=\"-,-,-,-\","
+          << "CV=\"-\","
+          << "TD=\"-,-,-,-\","
+          << "PP=\"-,-,-\","
+          << "GA=\"В,-,-,-,-\","
+          << "MP=\"0\","
+          << "AS=1.0000,"
+          << "PS=400.00,";
+    lines << PointLines();
+    lines << "# Угiддя"
+          << "CL,"
+          << "CI=1,"
+          << "LC=\"000:00\","
+          << "CN=\"-\","
+          << "AL=1.0000,"
+          << "PL=400.00,";
+    lines << PointLines();
+    return lines;
+}
+
+} // namespace in4test
