@@ -13,6 +13,7 @@ PACKAGES=(
   zlib1g-dev libjpeg-dev libtiff-dev geotiff-bin
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core fontconfig
+  breeze-icon-theme
   xvfb xauth
   postgresql-15 postgresql-15-postgis-3
   libsecret-1-dev gnome-keyring dbus-bin

@@ -1,4 +1,5 @@
 #include "app/commands/MainLayout.h"
+#include "app/commands/ActionIcons.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -401,9 +402,13 @@ QWidget* MainLayout::BuildToolPanel(QWidget* Parent, const QHash<QString, QActio
             button->setObjectName(name);
             button->setToolTip(QString::fromUtf8(web.Hint));
             button->setAutoRaise(true);
-            auto* action = new QAction(QString::fromUtf8(web.Hint), button);
-            GiveTextIcon(action, QStringLiteral("web"));
-            button->setIcon(action->icon());
+            QIcon icon = ActionIcons::Icon(name);
+            if (icon.isNull()) {
+                auto* action = new QAction(QString::fromUtf8(web.Hint), button);
+                GiveTextIcon(action, QStringLiteral("web"));
+                icon = action->icon();
+            }
+            button->setIcon(icon);
             if (web.Menu) {
                 auto* menu = new QMenu(button);
                 menu->setObjectName(QString::fromUtf8(web.Menu));

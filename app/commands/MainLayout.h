@@ -40,6 +40,7 @@ public:
     // Fills the main menu MainMenuMain.
     static void BuildMenu(QMenuBar* Menu, const QHash<QString, QAction*>& Actions);
 
-    // A 25 x 25 picture for an action without its own image: the first letters of its caption.
+    // A 25 x 25 picture for an action without its own image (ActionIcons has none for it, or the
+    // icon theme is missing): the first letters of its caption.
     static void GiveTextIcon(QAction* Action, const QString& Group);
 };

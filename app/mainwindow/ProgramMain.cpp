@@ -1,19 +1,21 @@
 #include "app/mainwindow/ProgramMain.h"
 
+#include "app/commands/ActionIcons.h"
+
+#include "app/dialogs/TFormSplash.h"
 #include "app/mainwindow/MainWindowHooks.h"
+#include "app/mainwindow/StartupGuards.h"
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
-#include "app/surface3d/TFormMainMig.h"
 #include "app/open/TFormOpenDialog.h"
-#include "app/dialogs/TFormSplash.h"
+#include "app/surface3d/TFormMainMig.h"
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
-#include "core/settings/MapGlobal.h"
 #include "core/gui/OfficeJobs.h"
-#include "app/mainwindow/StartupGuards.h"
 #include "core/gui/TFormDialog.h"
 #include "core/gui/TFormDlgMapProj.h"
 #include "core/gui/UserColors.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/support/NativeFileName.h"
 #include "platform/SingleInstance.h"
 
@@ -28,7 +30,9 @@
 void ProgramMain::InstallSurfaceWindowFactory()
 {
     ChildWindowFactory factory = CurrentChildWindowFactory();
-    factory.CreateSurfaceWindow = [](TFormMain* Main) -> SurfaceWindowHost* { return new TFormMainMig(Main); };
+    factory.CreateSurfaceWindow = [](TFormMain* Main) -> SurfaceWindowHost* {
+        return new TFormMainMig(Main);
+    };
     InstallChildWindowFactory(factory);
 }
 
@@ -102,6 +106,8 @@ bool ProgramMain::Start(const QString& ProgramFile, const QStringList& Arguments
 {
     QApplication::setApplicationDisplayName(QString());
     QCoreApplication::setApplicationName(QStringLiteral("Veldmark"));
+    // The program's own icon theme, whatever the desktop's is: it looks the same everywhere.
+    ActionIcons::UseProgramTheme();
     // A folder that cannot be made is reported by the first routine that writes into it.
     SetupGlobalVar(ProgramFile, StartTime);
     std::srand(static_cast<unsigned>(std::time(nullptr)));

@@ -2,6 +2,7 @@
 #include "app/mapwindow/TFormMainMap.h"
 
 #include "app/commands/ActionCatalog.h"
+#include "app/commands/ActionIcons.h"
 #include "app/commands/ActionLayout.h"
 #include "app/commands/MainLayout.h"
 #include "app/dialogs/MainProgress.h"
@@ -325,7 +326,10 @@ void TFormMain::CreateActions()
     }
     // On no bar or menu: its key (Ctrl+0) reaches it through the window itself.
     addAction(Actions_.value(QStringLiteral("ACT_OBJ_SET_TEXTROTATE")));
-    // Every tool bar's buttons get a picture of their own group colour.
+    // Every command gets its picture; one without gets a letter badge of its tool bar's colour.
+    for (auto it = Actions_.cbegin(); it != Actions_.cend(); ++it)
+        if (const QIcon icon = ActionIcons::Icon(it.key()); !icon.isNull())
+            it.value()->setIcon(icon);
     for (const TToolBarLayout& bar : MainLayout::RibbonToolBars())
         for (const QString& name : bar.Buttons)
             if (QAction* action = Actions_.value(name); action && action->icon().isNull())
