@@ -1,7 +1,5 @@
 #include "templates/reports/CatalogueSheet.h"
 
-#include "core/base/Strings.h"
-
 #include <array>
 
 namespace {
@@ -100,13 +98,18 @@ const TCatalogueLayout* CatalogueLayout(int Kind)
 
 QString CatalogueRow(const TCatalogueLayout& Layout, const TCatalogueVertex& Vertex, bool SideRow)
 {
-    QString row = Rule;
+    QString row;
+    row.reserve(96);
+    row += Rule;
     for (const TCatalogueColumnSpec& c : Layout.Columns) {
         const bool shown = SideRow ? c.InSideRow : c.InPointRow;
+        const QString value = shown ? Vertex.Value(c.Column) : QString();
         row += QLatin1Char(' ');
-        row += shown ? PadStr(Vertex.Value(c.Column), c.Width, true, QLatin1Char(' '), false)
-                     : QString(c.Width, QLatin1Char(' '));
-        row += QLatin1Char(' ') + Rule;
+        for (qsizetype k = value.size(); k < c.Width; ++k)
+            row += QLatin1Char(' ');
+        row += value;
+        row += QLatin1Char(' ');
+        row += Rule;
     }
     return row;
 }
@@ -121,7 +124,7 @@ void TCatalogueSheet::put(const QString& Row)
     if (Current_ == Produced_ || Current_ >= Lines_.size())
         Lines_.append(Row);
     else
-        Lines_[Current_] += BlockGap + Row;
+        Lines_[Current_].append(BlockGap).append(Row);
     ++Produced_;
     ++Current_;
 }
@@ -132,7 +135,7 @@ void TCatalogueSheet::putBottom()
     if (Current_ == Produced_ || Current_ >= Lines_.size())
         Lines_.append(bottom);
     else
-        Lines_[Current_] += BlockGap + bottom;
+        Lines_[Current_].append(BlockGap).append(bottom);
 }
 
 void TCatalogueSheet::checkBlock(bool LastRow)
@@ -140,7 +143,7 @@ void TCatalogueSheet::checkBlock(bool LastRow)
     if (LastRow || Current_ % BlockLines_ != 0)
         return;
     for (int i = 0; i < HeaderLines; ++i)
-        Lines_[i] += BlockGap + Layout_.Headers.at(i);
+        Lines_[i].append(BlockGap).append(Layout_.Headers.at(i));
     putBottom();
     Current_ = HeaderLines;
 }

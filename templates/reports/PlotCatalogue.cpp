@@ -12,12 +12,14 @@
 #include "engine/Dataset.h"
 #include "engine/Feature.h"
 #include "engine/Features.h"
+#include "engine/Fields.h"
 #include "engine/Layer.h"
-#include "engine/RowValues.h"
+#include "engine/MapEngineError.h"
 #include "templates/expressions/ReportBlockLines.h"
 #include "templates/reports/CatalogueSheet.h"
 
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -35,6 +37,19 @@ QString plotNumber(const engine::Feature& Feature)
     if (engine::Layer* own = Feature.Layer())
         GetFeatureKeyValue(*own, Feature, QStringLiteral("obj_id"), id);
     return id;
+}
+
+// The columns of the points table that the catalogue reads (1-based field indices).
+struct PointFields {
+    int Node, Name, X, Y;
+};
+
+int fieldIndex(const engine::Fields& Fields, const char* Name)
+{
+    const int i = Fields.IndexOf(QLatin1String(Name));
+    if (i == 0)
+        throw engine::MapEngineError(QStringLiteral("Поле «%1» не найдено").arg(QLatin1String(Name)));
+    return i;
 }
 
 // A vertex's coordinates as the catalogue shows them: cut, rounded, then those of its numbered point.
@@ -57,15 +72,20 @@ Vertex vertexAt(const TDinArrayOfPoints& Ring, int Index, int PartNo, const TNam
 void addRing(TCatalogueSheet& Sheet, TCatalogueKind Kind, const TDinArrayOfPoints& Ring, int PartNo,
              const TNamedPointIndex& Points, int& Number, bool LastPart)
 {
+    // Each vertex is placed once: its next and previous neighbours are the same vertices.
     const int count = int(Ring.size());
+    std::vector<Vertex> vertices;
+    vertices.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        vertices.push_back(vertexAt(Ring, i, PartNo, Points, true));
     for (int i = 0; i < count; ++i) {
-        const Vertex v = vertexAt(Ring, i, PartNo, Points, true);
-        const Vertex next = vertexAt(Ring, RingNextIndex(i, count), PartNo, Points, false);
+        const Vertex& v = vertices[size_t(i)];
+        const Vertex& next = vertices[size_t(RingNextIndex(i, count))];
         TCatalogueVertex row;
         row.Number = QString::number(++Number);
         row.Name = v.Name;
         if (Kind == TCatalogueKind::AreaStatement) {
-            const Vertex prev = vertexAt(Ring, RingPrevIndex(i, count), PartNo, Points, false);
+            const Vertex& prev = vertices[size_t(RingPrevIndex(i, count))];
             row.InnerAngle = DegToDmsText(AngleAtVertex(v.X, v.Y, next.X, next.Y, prev.X, prev.Y));
         }
         row.DirAngle = DegToDmsText(DirAngle(1, v.X, v.Y, next.X, next.Y));
@@ -106,16 +126,19 @@ TNamedPointIndex ReadPlotNamedPoints(const engine::Feature& Feature, TMapXLayer*
         return TNamedPointIndex();
     const engine::Dataset* dataset = PointsLayer->GetDataset();
     if (!dataset)
-        throw std::runtime_error("Набор данных слоя точек не найден");
+        throw engine::MapEngineError(QStringLiteral("Набор данных слоя точек не найден"));
+    // The fields are looked up once; each row is read once.
+    const engine::Fields fields = dataset->Fields();
+    const PointFields columns{fieldIndex(fields, "parent_node"), fieldIndex(fields, "pt_name"),
+                              fieldIndex(fields, "pt_x"), fieldIndex(fields, "pt_y")};
     points.reserve(found.Count());
     for (const engine::Feature& f : found) {
-        const engine::RowValues values = dataset->RowValues(f);
-        TNamedPoint p;
-        p.Node = values.Item(QStringLiteral("parent_node")).Value();
-        p.Name = values.Item(QStringLiteral("pt_name")).Value();
-        p.X = values.Item(QStringLiteral("pt_x")).Value();
-        p.Y = values.Item(QStringLiteral("pt_y")).Value();
-        points.append(p);
+        const QList<QVariant> row = PointsLayer->Layer->RowData(f.FeatureKey());
+        auto text = [&](int Index) {
+            const engine::Field& field = fields.Item(Index);
+            return field.IsComputed() ? dataset->Value(f, Index) : field.ToText(row.value(Index - 1));
+        };
+        points.append({text(columns.X), text(columns.Y), text(columns.Node), text(columns.Name)});
     }
     return TNamedPointIndex(std::move(points));
 }

@@ -339,3 +339,64 @@ TEST_F(MapObjectTest, TheDialogTakesItsFieldsAndCentresTheWindowForPointZero)
     EXPECT_FALSE(map.EditProperties());
     EXPECT_EQ(map.FLeft, -5);
 }
+
+TEST_F(MapObjectTest, DraggingMovesTheObjectsCentreAndLeavesTheWindowAsItWas)
+{
+    TTemplMap map(Engine.get());
+    map.FZoom = 5;
+    map.FZoomUnit = 7;
+    map.FCenterX = 5313405;
+    map.FCenterY = 5306005;
+    Draw(map); // the screen pass lays the map out
+    const View before = View::Of(Window->Map());
+    const double metresPerPixel = 5 * 2.54 / 96; // 5 m a centimetre at 96 pixels an inch
+    map.PanBy(10, 0);
+    EXPECT_NEAR(map.FCenterX, 5313405 - 10 * metresPerPixel, 1e-3);
+    EXPECT_NEAR(map.FCenterY, 5306005, 1e-3);
+    map.PanBy(0, 20);
+    EXPECT_NEAR(map.FCenterY, 5306005 + 20 * metresPerPixel, 1e-3);
+    expectSameView(View::Of(Window->Map()), before);
+    EXPECT_TRUE(Window->Map().AutoRedraw());
+
+    map.SetMapWindow(-1, false);
+    map.PanBy(10, 10);
+    EXPECT_NEAR(map.FCenterY, 5306005 + 20 * metresPerPixel, 1e-3);
+}
+
+TEST_F(MapObjectTest, TheWindowsViewAndPaperSizeAreTakenOnRequest)
+{
+    engine::Map& m = Window->Map();
+    m.ZoomTo(250, 5313000, 5306000);
+    TTemplMap map(Engine.get());
+    map.FLeft = 3;
+    map.FZoom = 1;
+    map.FCenterX = 0;
+    map.TakeMapWindowView();
+    EXPECT_EQ(map.FLeft, 3);
+    EXPECT_EQ(map.FWidth, RoundHalfEven(m.Width() / 96.0 * 25.4));
+    EXPECT_EQ(map.FHeight, RoundHalfEven(m.Height() / 96.0 * 25.4));
+    EXPECT_NEAR(map.FZoom, 250 / m.PaperWidth(), 1e-9);
+    EXPECT_DOUBLE_EQ(map.FCenterX, 5313000);
+    EXPECT_EQ(m.PaperUnit(), 6);
+
+    // The preview of the active map places the object at the template's margins.
+    Engine->FMarginLeft = 11;
+    Engine->FMarginTop = 12;
+    map.SetMapWindow(0, true);
+    EXPECT_EQ(map.FLeft, 11);
+    EXPECT_EQ(map.FTop, 12);
+
+    map.FInBorder = true;
+    map.FPointNo = 4;
+    map.FView = QStringLiteral("Вид");
+    const TTemplObjectPtr copy = map.Clone();
+    auto* clone = dynamic_cast<TTemplMap*>(copy.get());
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->FMap, map.FMap);
+    EXPECT_EQ(clone->FZoom, map.FZoom);
+    EXPECT_EQ(clone->FCenterX, map.FCenterX);
+    EXPECT_TRUE(clone->FInBorder);
+    EXPECT_EQ(clone->FPointNo, 4);
+    EXPECT_EQ(clone->FView, QStringLiteral("Вид"));
+    EXPECT_EQ(clone->FWidth, map.FWidth);
+}

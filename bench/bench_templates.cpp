@@ -1,0 +1,161 @@
+// The coordinate catalogue of template texts: "Відомість обчислення площі" (kind 104) of one plot of
+// 20,000 vertices whose 20,000 numbered points lie in "tohki", built from the working-set tables of
+// a map window, against a plain loop that formats the same rows (same widths, the same numbers
+// taken from in-memory arrays) with snprintf. Each figure is the best of three runs taken in turn.
+#include "BenchCatalogue.h"
+#include "BenchProgram.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "cadastre/CatalogueCreation.h"
+#include "cadastre/CatalogueSchema.h"
+#include "core/coords/Projections.h"
+#include "core/geometry/MathOp.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapXLayer.h"
+#include "engine/Features.h"
+#include "engine/Layer.h"
+#include "templates/expressions/ReportBlockLines.h"
+#include "templates/reports/PlotCatalogue.h"
+
+#include <QDir>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace bench;
+
+namespace {
+
+constexpr int Vertices = 20000;
+constexpr double Radius = 2000.0;
+
+std::vector<Pt> plotCorners()
+{
+    std::vector<Pt> c;
+    c.reserve(Vertices);
+    for (int i = 0; i < Vertices; ++i) {
+        const double a = -2 * M_PI * i / Vertices; // clockwise
+        c.push_back({std::round((5000 + Radius * std::cos(a)) * 100) / 100,
+                     std::round((5000 + Radius * std::sin(a)) * 100) / 100});
+    }
+    return c;
+}
+
+bool makeTables(const QString& Folder, const std::vector<Pt>& C)
+{
+    mxProjection plan;
+    plan.Params = QStringLiteral("0,7,-1000,-1000,20000,20000");
+    if (!ParseProjectionParams(plan.Params, plan.CoordSys) || !QDir().mkpath(Folder))
+        return false;
+    const QList<TNewTableSpec> specs = {
+        {QStringLiteral("dilanka"), CatalogueFields(*FindCatalogueTable(QStringLiteral("dilanka_cdb")))},
+        {QStringLiteral("tohki"), CatalogueFields(*FindCatalogueTable(QStringLiteral("tohki_cdb")))}};
+    if (!CreateTableSet(nullptr, Folder, plan, specs, QStringLiteral("bench"), {}))
+        return false;
+    {
+        Writer plots(TablePath(Folder, "dilanka"));
+        plots.Add(Polygon(C), RegionStyle, {{"obj_id", QStringLiteral("1")}});
+        if (!plots.Ok())
+            return false;
+    }
+    Writer points(TablePath(Folder, "tohki"));
+    for (int i = 0; i < Vertices; ++i)
+        points.Add(new OGRPoint(C[size_t(i)].X, C[size_t(i)].Y), SymbolStyle,
+                   {{"parent_id", QStringLiteral("1")},
+                    {"parent_node", QStringLiteral("1_%1").arg(i + 1)},
+                    {"pt_name", QString::number(i + 1)},
+                    {"pt_x", QString::number(C[size_t(i)].X, 'f', 2)},
+                    {"pt_y", QString::number(C[size_t(i)].Y, 'f', 2)}});
+    return points.Ok();
+}
+
+// The numbers of the rows, as the catalogue computes them, kept in arrays for the peer.
+struct Rows {
+    std::vector<double> X, Y, Inner, Direction, Distance;
+};
+
+Rows rowsOf(const std::vector<Pt>& C)
+{
+    Rows r;
+    const int n = int(C.size());
+    for (int i = 0; i < n; ++i) {
+        const Pt& v = C[size_t(i)];
+        const Pt& next = C[size_t((i + 1) % n)];
+        const Pt& prev = C[size_t((i + n - 1) % n)];
+        r.X.push_back(v.X);
+        r.Y.push_back(v.Y);
+        r.Inner.push_back(AngleAtVertex(v.X, v.Y, next.X, next.Y, prev.X, prev.Y));
+        r.Direction.push_back(DirAngle(1, v.X, v.Y, next.X, next.Y));
+        r.Distance.push_back(PointDistance(v.X, v.Y, next.X, next.Y));
+    }
+    return r;
+}
+
+void dms(char* Out, size_t Size, double Degrees)
+{
+    const long seconds = std::lround(Degrees * 3600);
+    std::snprintf(Out, Size, "%ld°%ld’%02ld”", seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+// The point and side rows of kind 104 with snprintf, joined by carriage returns.
+double peer(const Rows& R, size_t& Length)
+{
+    const auto t = Clock::now();
+    std::string text;
+    char inner[32], direction[32], row[256];
+    for (size_t i = 0; i < R.X.size(); ++i) {
+        dms(inner, sizeof inner, R.Inner[i]);
+        dms(direction, sizeof direction, R.Direction[i]);
+        std::snprintf(row, sizeof row, "¦ %7zu ¦ %7zu ¦ %10s ¦ %10s ¦ %8s ¦ %12.2f ¦ %12.2f ¦\r", i + 1,
+                      i + 1, inner, "", "", R.Y[i], R.X[i]);
+        text += row;
+        std::snprintf(row, sizeof row, "¦ %7s ¦ %7s ¦ %10s ¦ %10s ¦ %8.2f ¦ %12s ¦ %12s ¦\r", "", "", "",
+                      direction, R.Distance[i], "", "");
+        text += row;
+    }
+    Length = text.size();
+    return msSince(t);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    BenchProgram program(argc, argv);
+    const QString folder = QDir(program.Dir().path()).filePath(QStringLiteral("workset"));
+    const std::vector<Pt> corners = plotCorners();
+    if (!makeTables(folder, corners)) {
+        std::fprintf(stderr, "the tables could not be made\n");
+        return 1;
+    }
+    QWidget main;
+    TFormMainMap window(&main);
+    TMapXLayer* plots = nullptr;
+    TMapXLayer* points = nullptr;
+    if (!window.OpenTableLayer(TablePath(folder, "dilanka"), false, plots, false) || !plots ||
+        !window.OpenTableLayer(TablePath(folder, "tohki"), false, points, false) || !points) {
+        std::fprintf(stderr, "the tables could not be opened\n");
+        return 1;
+    }
+    const engine::Feature plot = plots->Layer->AllFeatures().Item(1);
+    CoordPrecision = 2;
+    ReportBlockLines = 1000;
+    const Rows rows = rowsOf(corners);
+    size_t oursLength = 0, peerLength = 0;
+    const auto [ours, theirs] = bestInTurn(
+        [&] {
+            const auto t = Clock::now();
+            QString text;
+            BuildPlotCatalogue(plot, points, 104, text);
+            const double ms = msSince(t);
+            oursLength = size_t(text.size());
+            return ms;
+        },
+        [&] { return peer(rows, peerLength); });
+    if (oursLength < size_t(Vertices) * 2 * 88)
+        std::fprintf(stderr, "the catalogue is too short: %zu characters\n", oursLength);
+    line("templates_catalogue: statement of a plot of 20,000 vertices with its numbered points", ours, theirs,
+         3.0);
+    return 0;
+}
