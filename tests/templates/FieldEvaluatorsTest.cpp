@@ -7,11 +7,19 @@
 #include "templates/evaluators/Explications.h"
 #include "templates/evaluators/TemplateFieldEvaluators.h"
 #include "templates/expressions/ExpressionEvaluator.h"
+#include "templates/model/TTemplate.h"
 #include "templates/objects/TTemplMap.h"
+#include "templates/objects/TTemplText.h"
 
 #include <QComboBox>
 
 namespace {
+
+// Puts back the evaluators in force when it goes.
+struct EvaluatorsRestore {
+    TFieldEvaluators* Saved = InstalledFieldEvaluators();
+    ~EvaluatorsRestore() { SetFieldEvaluators(Saved); }
+};
 
 const QString Plots = QStringLiteral("dilanka");
 const QString Uses = QStringLiteral("ugodie");
@@ -232,7 +240,7 @@ TEST_F(FieldEvaluatorsTest, TheExpressionLanguageReachesTheMainWindowThroughTheI
 {
     OpenFull();
     Add(Plots, Region(templtest::SquarePlot()), {{"obj_id", 1}, {"obj_sq", "100"}});
-    TFieldEvaluators* before = InstalledFieldEvaluators();
+    EvaluatorsRestore restore;
     InstallTemplates();
     EXPECT_NE(InstalledFieldEvaluators(), nullptr);
     {
@@ -242,7 +250,6 @@ TEST_F(FieldEvaluatorsTest, TheExpressionLanguageReachesTheMainWindowThroughTheI
                   QStringLiteral("Площа 0.0100 га, 0.0000"));
         EXPECT_EQ(EvaluateExpression(QStringLiteral("[БД №=1 dilanka!obj_id]")), QStringLiteral("1"));
     }
-    SetFieldEvaluators(before);
 }
 
 TEST_F(FieldEvaluatorsTest, ScaleOfTheMapObjectDrawnLast)
@@ -343,4 +350,34 @@ TEST(ExplicationCodes, LandUseCodesAreMadeComparableWithTheListLines)
     EXPECT_FALSE(CodeLineBelongsTo(QStringLiteral("10"), QStringLiteral("10")));
     EXPECT_TRUE(CodeLineBelongsTo(QStringLiteral("=Порожній"), QString()));
     EXPECT_FALSE(CodeLineBelongsTo(QStringLiteral("1=x"), QString()));
+}
+
+TEST_F(ExplicationsTest, TextObjectsShowTheWorkingSetThroughTheProgramsEvaluators)
+{
+    CodeList(QStringLiteral("code_6zem.txt"),
+             {QStringLiteral("1=Сільськогосподарські угіддя"), QStringLiteral("01.01.=Рілля")});
+    Add(Plots, Region(templtest::SquarePlot()), {{"obj_id", 1}, {"obj_sq", "15000"}});
+    AddChild(Uses, 1, {{"obj_sq", "15000"}, {"code_6zem", "01.01"}});
+    EvaluatorsRestore restore;
+    InstallTemplates(); // the program's evaluators find the main window of the template engine
+    TTemplate engine;
+    engine.Clear();
+    engine.SetHost(Main, nullptr, nullptr);
+    ValueScope<TTemplate*> programEngine(Template, &engine);
+    TTemplText text(&engine);
+    QImage image(400, 200, QImage::Format_RGB32);
+    auto shown = [&](const QString& Text) {
+        text.SetText(Text);
+        text.UpdateDeviceSize();
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        text.Render(painter);
+        return text.GetShownText();
+    };
+    EXPECT_EQ(shown(QStringLiteral("Площа: [ИНФО Участок - Площадь расширенная]")),
+              QStringLiteral("Площа: S загальна=1.5000 га."));
+    // The built-in block of the land-use explication draws the item's rows.
+    EXPECT_EQ(shown(QStringLiteral("[ИНФО Экспликация - Угодья]")),
+              QStringLiteral(
+                  "1  Сільськогосподарські угіддя\t-1\t1.5000\r01.01.  Рілля\t1.5000\t-1\rУсього:\t1.5000"));
 }
