@@ -266,7 +266,9 @@ void TTemplMap::Render(QPainter& Canvas)
     }
     engine::Map& map = window->Map();
     LastMapZoom = metresPerCentimetre(FZoom, FZoomUnit, map.PaperUnit());
-    if (FToScreen) {
+    // Other passes (printing, pictures) scale the layout of the last screen pass into their
+    // rectangle; an object never shown on the screen is laid out at its own size first.
+    if (FToScreen || FPxMapWidth <= 0 || FPxMapHeight <= 0) {
         FPxMapWidth = MmToPxX(FWidth);
         FPxMapHeight = MmToPxY(FHeight);
     }
@@ -401,7 +403,10 @@ bool TTemplMap::EditProperties()
     add(dfCheck, "B9", QStringLiteral("Установить масштаб и центр по умолчанию"), QStringLiteral("0"), 150);
     add(dfCheck, "B10", QStringLiteral("В рамке"), FInBorder ? QStringLiteral("1") : QStringLiteral("0"),
         150);
-    addNumber("B11", QStringLiteral("Центрировать к точке №"), QString::number(FPointNo), 50, 0, ncNone);
+    // Left empty, the point number is -1: the field is the one that may stay empty.
+    d->AddField(dfEdit, QStringLiteral("Центрировать к точке №"), QStringLiteral("B11"),
+                QString::number(FPointNo), false, true, 50);
+    d->SetEditFilter(QStringLiteral("B11"), 0);
 
     auto* combo = qobject_cast<QComboBox*>(d->FieldControl(QStringLiteral("B4")));
     QMetaObject::Connection link;
@@ -427,7 +432,7 @@ bool TTemplMap::EditProperties()
     FHeight = IntFromText(text("B3"));
     const int chosen = d->FieldItemIndex(QStringLiteral("B4"));
     SetMapWindow(chosen > 0 ? chosen : -1, false);
-    if (!d->FieldChecked(QStringLiteral("B9")) && chosen > 0) {
+    if (!d->FieldChecked(QStringLiteral("B9"))) {
         FZoom = FloatFromText(text("B5"));
         FZoomUnit =
             ChosenUnitCode(0, qobject_cast<QComboBox*>(d->FieldControl(QStringLiteral("B6"))), FZoomUnit);

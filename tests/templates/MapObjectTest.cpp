@@ -228,6 +228,36 @@ TEST_F(MapObjectTest, ThePictureShowsTheObjectsScaleAndCentreAndTheWindowGetsIts
     EXPECT_EQ(framed.pixel(0, 0), qRgb(0, 0, 0));
 }
 
+TEST_F(MapObjectTest, APrintedObjectUsesTheLayoutOfTheLastScreenPassScaledIntoItsRectangle)
+{
+    TTemplMap map(Engine.get());
+    map.FZoom = 5;
+    map.FZoomUnit = 7;
+    map.FCenterX = 5313405;
+    map.FCenterY = 5306005;
+    // Never shown on the screen: laid out at its own size.
+    map.UpdateDeviceSize();
+    const QImage first = map.RenderToBitmap();
+    EXPECT_EQ(map.FPxMapWidth, MmToPxX(50));
+    EXPECT_FALSE(darkBox(first).isEmpty());
+    Draw(map);
+    // A printer rectangle twice as large shows the same picture twice as large.
+    map.FPxWidth *= 2;
+    map.FPxHeight *= 2;
+    map.FToScreen = false;
+    QImage big(map.FPxWidth, map.FPxHeight, QImage::Format_RGB32);
+    big.fill(Qt::white);
+    {
+        QPainter painter(&big);
+        map.Render(painter);
+    }
+    EXPECT_EQ(map.FPxMapWidth, MmToPxX(50));
+    const QRect box = darkBox(big);
+    const double half = 2 * 10 * 96.0 / 25.4, middle = big.width() / 2.0;
+    EXPECT_NEAR(box.left(), middle - half, 3.0);
+    EXPECT_NEAR(box.right(), middle + half, 3.0);
+}
+
 TEST_F(MapObjectTest, AFailedDrawStillGivesTheWindowItsViewBack)
 {
     TTemplMap map(Engine.get());
@@ -286,7 +316,8 @@ TEST_F(MapObjectTest, CentringOnTheNumberedPointsOfThePlot)
 TEST_F(MapObjectTest, TheDialogTakesItsFieldsAndCentresTheWindowForPointZero)
 {
     testsupport::DialogScripts dialogs;
-    ValueScope<QList<mxUnitRec>> units(DistanceUnits, BuildDistanceUnits()); // as the program's start fills it
+    ValueScope<QList<mxUnitRec>> units(DistanceUnits,
+                                       BuildDistanceUnits()); // as the program's start fills it
     TTemplMap map(Engine.get());
     map.FPointNo = 2;
     map.FCenterX = 7;
@@ -333,6 +364,19 @@ TEST_F(MapObjectTest, TheDialogTakesItsFieldsAndCentresTheWindowForPointZero)
     EXPECT_DOUBLE_EQ(map.FCenterY, 5306002);
     EXPECT_NEAR(Window->Map().CenterX(), 5313405, 1e-6);
     EXPECT_NEAR(Window->Map().CenterY(), 5306005, 1e-6);
+
+    // An empty point number is none: the window is centred on the plot again.
+    map.FPointNo = 3;
+    Window->Map().ZoomTo(Window->Map().Zoom(), 0, 0);
+    dialogs.Then([](QDialog& d) {
+        qobject_cast<QLineEdit*>(FormDialog->FieldControl(QStringLiteral("B11")))->clear();
+        FormDialog->BSave->click();
+        if (d.isVisible())
+            d.reject();
+    });
+    ASSERT_TRUE(map.EditProperties());
+    EXPECT_EQ(map.FPointNo, -1);
+    EXPECT_NEAR(Window->Map().CenterX(), 5313405, 1e-6);
 
     // Cancel changes nothing.
     dialogs.Then([](QDialog& d) { d.reject(); });
