@@ -18,7 +18,9 @@
 #include "templates/expressions/ReportBlockLines.h"
 #include "templates/reports/CatalogueSheet.h"
 
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -61,11 +63,16 @@ struct Vertex {
 Vertex vertexAt(const TDinArrayOfPoints& Ring, int Index, int PartNo, const TNamedPointIndex& Points,
                 bool TakeName)
 {
+    // A coordinate of the numbered point wins; only the others are cut and rounded (the same result
+    // as rounding first, without the work for a plot whose every vertex is numbered).
     Vertex v;
-    v.X = RoundCoord(CoordPrecision, TruncCoord(Ring.at(Index).X));
-    v.Y = RoundCoord(CoordPrecision, TruncCoord(Ring.at(Index).Y));
+    v.X = v.Y = std::numeric_limits<double>::quiet_NaN();
     v.Name = QString::number(Index + 1);
     FindNamedPoint(Points, PartNo, Index + 1, v.X, v.Y, v.Name, TakeName);
+    if (std::isnan(v.X))
+        v.X = RoundCoord(CoordPrecision, TruncCoord(Ring.at(Index).X));
+    if (std::isnan(v.Y))
+        v.Y = RoundCoord(CoordPrecision, TruncCoord(Ring.at(Index).Y));
     return v;
 }
 
