@@ -20,12 +20,14 @@ public:
     explicit TNamedPointIndex(TDinArrayOfNamedPoints Points);
 
     int Count() const { return int(Points_.size()); }
-    // The first point whose Node is Key; nullptr when none.
-    const TNamedPoint* Find(const QString& Key) const;
+    // The first point whose Node is NamedPointKey(PartNo, VertexNo); nullptr when none.
+    const TNamedPoint* Find(int PartNo, int VertexNo) const;
 
 private:
     TDinArrayOfNamedPoints Points_;
-    QHash<QString, int> First_;
+    // By part and vertex number: only a node written as the key is (decimal numbers without sign or
+    // leading zeros, parted by one "_") can equal a key; the others are never found.
+    QHash<quint64, int> First_;
 };
 
 // The key of vertex VertexNo of part PartNo.

@@ -314,3 +314,26 @@ TEST(NamedPoints, FirstPointOfAKeyWinsAndTextsThatAreNoNumbersLeaveTheVertex)
     EXPECT_FALSE(FindNamedPoint(TNamedPointIndex(), 1, 3, x, y, name, true));
     EXPECT_EQ(name, QStringLiteral("3"));
 }
+
+TEST(NamedPoints, TheIndexFindsExactlyTheFirstPointAStringComparisonOfTheKeysFinds)
+{
+    // The oracle: the first point whose node text equals "P_V".
+    const QStringList nodes = {"1_1", "01_1",  "1_01", " 1_2", "1_2 ",          "1__2", "+1_3", "1_3",
+                               "1_3", "12_1",  "1_12", "0_0",  "0_1",           "1_0",  "_1",   "1_",
+                               "2-1", "2_1_1", "3_4",  "４_4", "99999999999_1", "1_1"};
+    TDinArrayOfNamedPoints points;
+    for (int i = 0; i < nodes.size(); ++i)
+        points.append({QString::number(i), QString::number(i), nodes.at(i), QString::number(i)});
+    const TNamedPointIndex index(points);
+    for (int part = 0; part <= 13; ++part)
+        for (int vertex = 0; vertex <= 13; ++vertex) {
+            SCOPED_TRACE(QStringLiteral("%1_%2").arg(part).arg(vertex).toStdString());
+            const qsizetype expected = nodes.indexOf(NamedPointKey(part, vertex));
+            double x = -1, y = -1;
+            QString name;
+            const bool found = FindNamedPoint(index, part, vertex, x, y, name, true);
+            EXPECT_EQ(found, expected >= 0);
+            EXPECT_EQ(name, expected >= 0 ? QString::number(expected) : QString());
+            EXPECT_EQ(x, expected >= 0 ? double(expected) : -1.0);
+        }
+}
