@@ -8,6 +8,8 @@
 #include "exchange/in4/In4ExportCommand.h"
 #include "exchange/in4/In4ExportOptions.h"
 #include "exchange/in4/In4ImportCommand.h"
+#include "exchange/index/IndexMapCommand.h"
+#include "exchange/index/IndexMapOptions.h"
 
 void InstallExchange()
 {
@@ -15,6 +17,8 @@ void InstallExchange()
     InstallDmfCatalogue();
     ResetExchangeImportOptions();
     ResetIn4ExportOptions();
+    ResetIndexMapOptions();
     MainWindowHooks().ImportIn4 = &ACT_CAD_IMPORT_IN4Execute;
     MapWindowHooks().ExportPlotToIn4 = &ExportPlotToIn4;
+    MainWindowHooks().ImportIndexMap = &ACT_CAD_IMPORT_INDEXExecute;
 }

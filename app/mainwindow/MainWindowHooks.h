@@ -63,6 +63,10 @@ struct TMainWindowHooks {
     // "Импорт IN4" (installed by the exchange formats): its dialog, then the import into the active
     // map window.
     MainCommand ImportIn4;
+    // "Создать инд.кад.карту на основе IN4" and "Анализировать икк по участкам" (installed by the
+    // exchange formats): the index map of IN4 files, and the selected plots coloured by zone or
+    // quarter, each into the active map window.
+    MainCommand ImportIndexMap, AnalyseIndexMapCommand;
 };
 
 // The hooks of the run.

@@ -554,7 +554,9 @@ void TFormMain::ConnectCommands()
           std::pair{"ACT_UTILS_TIFW_TO_TAB", &TMainWindowHooks::WorldFilesToTab},
           std::pair{"ACT_GEOBUILD_PICKETS", &TMainWindowHooks::PicketsCsv},
           std::pair{"ACT_GEOBUILD_PICKETS2", &TMainWindowHooks::PicketsTxt},
-          std::pair{"ACT_CAD_IMPORT_IN4", &TMainWindowHooks::ImportIn4}})
+          std::pair{"ACT_CAD_IMPORT_IN4", &TMainWindowHooks::ImportIn4},
+          std::pair{"ACT_CAD_IMPORT_INDEX", &TMainWindowHooks::ImportIndexMap},
+          std::pair{"ACT_CAD_INDEKSNA_ANALYSE", &TMainWindowHooks::AnalyseIndexMapCommand}})
         onCommand(name, [this, routine = routine](bool) { CallHook(MainWindowHooks().*routine, *this); });
 }
 

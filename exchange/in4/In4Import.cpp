@@ -4,42 +4,22 @@
 #include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/layers/LayerAccess.h"
-#include "core/layers/MapViewRoutines.h"
 #include "core/layers/MapXLayer.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "exchange/import/ExchangeImportTarget.h"
+#include "exchange/in4/ImportWindowSteps.h"
 #include "exchange/in4/In4ImportRun.h"
 
 namespace {
 
-// The window's long operation, ended however the scope is left.
-class LongOperation {
-public:
-    LongOperation(TFormMainMap& Window, int Count) : Window_(Window)
-    {
-        Window_.BeginLongOperation(Count, false);
-    }
-    ~LongOperation() { Window_.EndLongOperation(); }
-    LongOperation(const LongOperation&) = delete;
-    LongOperation& operator=(const LongOperation&) = delete;
-
-private:
-    TFormMainMap& Window_;
-};
-
 void ShowRunObjects(TFormMainMap& Window, const TIn4ImportRun& Run)
 {
     engine::Rectangle bounds;
-    if (!Run.MadeBounds(bounds))
-        return;
-    Window.SavePreviousView();
-    if (Window.FLockedScale != -1)
-        CenterMapOnRect(Window.Map(), bounds);
-    else
-        ZoomToRect(Window.Map(), bounds);
+    if (Run.MadeBounds(bounds))
+        ShowImportedObjects(Window, bounds);
 }
 
 } // namespace
@@ -64,7 +44,7 @@ bool ImportIn4File(TFormMainMap& Window, const QStringList& Files)
     bool ok = true;
     bool ended = false; // by a failure outside silent mode
     {
-        LongOperation progress(Window, int(Files.size()));
+        const TImportLongOperation progress(Window, int(Files.size()));
         const NumericCoordSysScope numeric(map);
         for (const QString& file : Files) {
             if (!run.ImportFile(file)) {

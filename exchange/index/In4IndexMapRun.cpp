@@ -1,0 +1,156 @@
+#include "exchange/index/In4IndexMapRun.h"
+
+#include "core/base/Files.h"
+#include "core/base/Messages.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/geometry/ToolFeatures.h"
+#include "core/layers/MapTools.h"
+#include "engine/Layer.h"
+#include "engine/Map.h"
+#include "engine/MapEngineError.h"
+#include "engine/Points.h"
+#include "engine/RowValues.h"
+#include "exchange/in4/In4Reader.h"
+#include "exchange/index/IndexMapTable.h"
+
+#include <QFile>
+
+namespace {
+
+QString errorText(const std::exception& Error)
+{
+    if (const auto* engineError = dynamic_cast<const engine::MapEngineError*>(&Error))
+        return engineError->text();
+    return QString::fromUtf8(Error.what());
+}
+
+void fillOnce(QString& Code, const QString& Value)
+{
+    if (Code.isEmpty())
+        Code = Value;
+}
+
+// The first run of point lines of the file, and the codes its items give.
+engine::Points readOutline(const QByteArray& Bytes, TIndexMapCodes& Codes)
+{
+    engine::Points points;
+    TIn4Reader reader(Bytes, false);
+    for (TIn4Line line; reader.Next(line);) {
+        if (line.Kind == TIn4LineKind::Comment)
+            continue;
+        if (line.Kind == TIn4LineKind::Point) {
+            engine::Point p;
+            QString reason;
+            if (!In4PointOfLine(line.Text, p, reason))
+                break;
+            points.Add(p);
+            continue;
+        }
+        if (points.Count() > 0)
+            break;
+        if (line.Kind != TIn4LineKind::Item)
+            continue;
+        if (line.Key == QLatin1String("DS"))
+            fillOnce(Codes.Koatuu, line.Value);
+        else if (line.Key == QLatin1String("SD"))
+            fillOnce(Codes.Zone, line.Value);
+        else if (line.Key == QLatin1String("BC"))
+            fillOnce(Codes.Quarter, line.Value);
+    }
+    return points;
+}
+
+} // namespace
+
+TIndexMapCodes IndexMapCodesOfName(const QString& Path, const TIndexMapCodeSource& Source)
+{
+    TIndexMapCodes codes;
+    const QString title = ExtractFileTitle(Path, false);
+    if (Source.FromNameFull) {
+        codes.Koatuu = title.mid(0, 10);
+        codes.Zone = title.mid(10, 2);
+        codes.Quarter = title.mid(12, 3);
+    }
+    if (Source.FromNameShort) {
+        codes.Koatuu.clear();
+        codes.Zone = title.mid(0, 2);
+        codes.Quarter = title.mid(2, 3);
+    }
+    return codes;
+}
+
+TIn4IndexMapRun::TIn4IndexMapRun(engine::Layer& Layer, engine::Map& Map, const engine::Style& Style,
+                                 const TIndexMapCodeSource& Source)
+    : Layer_(Layer), Map_(Map), Style_(Style), Source_(Source), Fields_(Layer.Columns()),
+      TableCoordSys_(Layer.CoordSys()), Batch_(std::make_unique<engine::LayerWriteBatch>(Layer))
+{
+}
+
+TIn4IndexMapRun::~TIn4IndexMapRun() = default;
+
+bool TIn4IndexMapRun::ImportFile(const QString& Path)
+{
+    QFile file(Path);
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+        const QString text = QStringLiteral("Ошибка доступа к файлу: \"%1\"").arg(Path);
+        LastMessage = text;
+        ShowError(QString(), text);
+        return false;
+    }
+    file.close();
+    ImportBytes(bytes, Path);
+    return true;
+}
+
+bool TIn4IndexMapRun::ImportBytes(const QByteArray& Bytes, const QString& Path)
+{
+    TIndexMapCodes codes = IndexMapCodesOfName(Path, Source_);
+    engine::Points points = readOutline(Bytes, codes);
+    if (points.Count() == 0)
+        return true;
+    while (points.Count() < 3)
+        points.Add(points.Item(1));
+    try {
+        engine::Feature feature;
+        if (!CreateToolFeature(mtPolygon, Map_, points, Style_, false, feature))
+            throw engine::MapEngineError(
+                QStringLiteral("Недостаточно точек для объекта в файле \"%1\".").arg(Path));
+        SetPartPoints(feature, Map_, points, 1);
+        Map_.SetNumericCoordSys(TableCoordSys_);
+        engine::RowValues values(Fields_);
+        for (const auto& [field, value] :
+             {std::pair{IndexKoatuuField, codes.Koatuu}, std::pair{IndexZoneField, codes.Zone},
+              std::pair{IndexQuarterField, codes.Quarter}}) {
+            const int index = Fields_.IndexOf(field);
+            if (index > 0 && Fields_.Item(index).Type() == engine::FieldType::String)
+                values.Item(index).SetValue(value.left(Fields_.Item(index).Width()));
+        }
+        Made_.append(Layer_.AddFeature(feature, values));
+    } catch (const std::exception& e) {
+        const QString text = QStringLiteral("Операция: Построение объекта.\r") + errorText(e);
+        LastMessage = text;
+        ShowError(QString(), text);
+        return false;
+    }
+    return true;
+}
+
+void TIn4IndexMapRun::Finish()
+{
+    if (const std::unique_ptr<engine::LayerWriteBatch> batch = std::move(Batch_))
+        batch->Commit();
+}
+
+bool TIn4IndexMapRun::MadeBounds(engine::Rectangle& Bounds) const
+{
+    bool any = false;
+    for (const engine::Feature& f : Made_) {
+        const engine::Rectangle r = f.Bounds();
+        Bounds = any ? Bounds.United(r) : r;
+        any = true;
+    }
+    return any;
+}

@@ -1,0 +1,37 @@
+#include "exchange/index/IndexMapCommand.h"
+
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "core/settings/MapGlobal.h"
+#include "engine/view/EngineDialog.h"
+#include "exchange/import/ExchangeImportTarget.h"
+#include "exchange/in4/TFormCadImportIN4.h"
+#include "exchange/index/IndexMapImport.h"
+#include "exchange/index/IndexMapOptions.h"
+#include "exchange/index/IndexMapTable.h"
+#include "exchange/index/IndexTableMaking.h"
+#include "exchange/index/TFormCadImportIndex.h"
+
+void ACT_CAD_IMPORT_INDEXExecute(TFormMain& Main)
+{
+    TFormCadImportIndex dialog(&Main);
+    dialog.SetChoice({QString(), RememberedParams.IndexMapTable, IndexMapCodeOptions()});
+    if (engine::RunDialog(dialog) != QDialog::Accepted)
+        return;
+    const TIndexMapChoice choice = dialog.Choice();
+    RememberedParams.IndexMapTable = choice.Table;
+    IndexMapCodeOptions() = choice.Codes;
+
+    const QStringList files = In4FileList(choice.Files);
+    const QString table = IndexMapTablePath(choice.Table, files);
+    if (!CreateIndexTable(Main, table, RememberedParams.IndexMapProjection, IndexMapFields(),
+                          QStringLiteral("Импорт in4, создание таблицы")))
+        return;
+    TMapXLayer* layer = nullptr;
+    TFormMainMap* window = OpenImportLayer(Main, table, layer);
+    if (!window)
+        return;
+    ImportIn4IndexMap(*window, table, files, choice.Codes);
+    Main.raise();
+    Main.activateWindow();
+}
