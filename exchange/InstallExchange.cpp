@@ -8,6 +8,8 @@
 #include "exchange/in4/In4ExportCommand.h"
 #include "exchange/in4/In4ExportOptions.h"
 #include "exchange/in4/In4ImportCommand.h"
+#include "exchange/index/IndexAnalysisCommand.h"
+#include "exchange/index/IndexAnalysisOptions.h"
 #include "exchange/index/IndexMapCommand.h"
 #include "exchange/index/IndexMapOptions.h"
 
@@ -18,7 +20,9 @@ void InstallExchange()
     ResetExchangeImportOptions();
     ResetIn4ExportOptions();
     ResetIndexMapOptions();
+    ResetIndexAnalysisOptions();
     MainWindowHooks().ImportIn4 = &ACT_CAD_IMPORT_IN4Execute;
     MapWindowHooks().ExportPlotToIn4 = &ExportPlotToIn4;
     MainWindowHooks().ImportIndexMap = &ACT_CAD_IMPORT_INDEXExecute;
+    MainWindowHooks().AnalyseIndexMapCommand = &ACT_CAD_INDEKSNA_ANALYSEExecute;
 }

@@ -1,0 +1,119 @@
+#include "exchange/index/IndexAnalysisCommand.h"
+
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "construction/PaletteColors.h"
+#include "core/base/Files.h"
+#include "core/base/Messages.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/layers/LayerAccess.h"
+#include "core/layers/MapXLayer.h"
+#include "core/settings/MapGlobal.h"
+#include "engine/Layer.h"
+#include "engine/MapEngineError.h"
+#include "engine/view/EngineDialog.h"
+#include "exchange/import/ExchangeImportTarget.h"
+#include "exchange/in4/ImportWindowSteps.h"
+#include "exchange/index/IndexAnalysis.h"
+#include "exchange/index/IndexAnalysisOptions.h"
+#include "exchange/index/IndexMapTable.h"
+#include "exchange/index/IndexTableMaking.h"
+#include "exchange/index/TFormCadAnalyseIndex.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QStringList fieldNames(const engine::Layer& Layer)
+{
+    QStringList names;
+    for (const engine::FieldDef& f : Layer.Columns())
+        names << f.Name;
+    return names;
+}
+
+bool sameFile(const QString& A, const QString& B)
+{
+    return QFileInfo(DecodeFileName(A))
+               .absoluteFilePath()
+               .compare(QFileInfo(DecodeFileName(B)).absoluteFilePath(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+bool AnalyseIndexMap(TFormMainMap& Window, TMapXLayer& Plots, TMapXLayer& Analysis)
+{
+    const engine::Features plots = Plots.Layer->Selection().Clone();
+    LoadPalette();
+    const TIndexAnalysisOptions& options = IndexAnalysisOptions();
+    const TIndexAnalysisRequest request{RememberedParams.IndexAnalysisField, options.BuildZones,
+                                        options.BuildZones ? options.ZoneStyle : options.QuarterStyle};
+    int found = 0;
+    try {
+        TMapUpdateGuard update(Window);
+        const NumericCoordSysScope numeric(Window.Map());
+        const TImportLongOperation progress(Window, plots.Count());
+        const TLayerAccess reading(*Plots.Layer, 1);
+        const TLayerAccess writing(*Analysis.Layer, 2);
+        found = AnalysePlots(*Plots.Layer, plots, *Analysis.Layer, request,
+                             [&] { return Window.StepLongOperation(); });
+        Analysis.ForceReload = true;
+    } catch (const engine::MapEngineError& e) {
+        ShowError(QString(), e.text());
+        return false;
+    } catch (const std::exception& e) {
+        ShowError(QString(), QString::fromUtf8(e.what()));
+        return false;
+    }
+    ShowInfo(QStringLiteral("Всего найдено: %1").arg(found));
+    return true;
+}
+
+void ACT_CAD_INDEKSNA_ANALYSEExecute(TFormMain& Main)
+{
+    TFormMainMap* window = Main.ActiveMapForm();
+    if (!window)
+        return;
+    if (window->CountLayersWithSelection() != 1) {
+        ShowWarning(QStringLiteral("Выделены объекты должны быть только на одном слое."));
+        return;
+    }
+    TMapXLayer* plots = window->FindRecord(window->GetSelectedLayerName());
+    if (!plots || !plots->Layer)
+        return;
+    const QString plotFile = plots->FileName;
+
+    TFormCadAnalyseIndex dialog(fieldNames(*plots->Layer), &Main);
+    TIndexAnalysisOptions& options = IndexAnalysisOptions();
+    dialog.SetChoice({RememberedParams.IndexAnalysisTable, options.BuildZones, options.BuildQuarters,
+                      RememberedParams.IndexAnalysisField});
+    if (engine::RunDialog(dialog) != QDialog::Accepted)
+        return;
+    const TIndexAnalysisChoice choice = dialog.Choice();
+    RememberedParams.IndexAnalysisTable = choice.Table;
+    RememberedParams.IndexAnalysisField = choice.Field;
+    options.BuildZones = choice.Zones;
+    options.BuildQuarters = choice.Quarters;
+    const QString table = QFileInfo(choice.Table).absoluteFilePath();
+    if (!plotFile.isEmpty() && sameFile(table, plotFile)) {
+        ShowWarning(QStringLiteral("Слой, где выделены участки, и слой икк должны отличаться."));
+        return;
+    }
+
+    if (!CreateIndexTable(Main, table, RememberedParams.IndexAnalysisProjection, IndexAnalysisFields(),
+                          QStringLiteral("Анализ икк, создание таблицы")))
+        return;
+    TMapXLayer* analysis = nullptr;
+    window = OpenImportLayer(Main, table, analysis);
+    if (!window || !analysis)
+        return;
+    // The plots' record again: opening the table may have rebuilt the window's records.
+    plots = nullptr;
+    for (TMapXLayer* rec : window->FLayers)
+        if (rec && rec != analysis && rec->Layer && !plotFile.isEmpty() && sameFile(rec->FileName, plotFile))
+            plots = rec;
+    if (plots)
+        AnalyseIndexMap(*window, *plots, *analysis);
+    Main.raise();
+    Main.activateWindow();
+}
