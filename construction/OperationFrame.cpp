@@ -24,6 +24,7 @@
 #include "construction/NotchConstructions.h"
 #include "construction/ObjectRestructuring.h"
 #include "construction/PointConstructions.h"
+#include "construction/PlotDesign.h"
 #include "construction/PolygonCheck.h"
 #include "construction/RandomColours.h"
 #include "construction/RoundCoordinates.h"
@@ -195,4 +196,5 @@ void InstallConstruction()
     MapWindowHooks().RunGisOperation = RunGisOperationFrame;
     MapWindowHooks().RunConstruction = RunConstructionFrame;
     MapWindowHooks().BuildMouseConstruction = BuildMouseConstruction;
+    InstallPlotDesign();
 }

@@ -159,6 +159,11 @@ public:
     int FNextSelIndex = 0;
     int FPendingOp = 0;
     bool FWaitSelection = false, FWaitClick = false;
+    // The plot design by area: 0 parallel to a side, 1 through a node; the dialog's mode; the side
+    // from FPlanningP1 to the ring vertex FPlanningP2 that follows it (the node variant reads P1).
+    int FPlanningKind = 0;
+    int FPlanningMode = 0;
+    TMapPoint FPlanningP1, FPlanningP2;
     QString FTempDir;
     QStringList FPrintPlots;
     // The current parents of catalogue entry (empty with each window): quarter, plot, the ordinary

@@ -634,6 +634,7 @@ TRememberedParams rememberedParamsStart()
     r.BufferSegments = ConversionResolution;
     r.BufferMode = 0;
     r.PointsAtDistanceTable = QStringLiteral("Косметический слой");
+    r.PlanningTable = QStringLiteral("Косметический слой");
     r.PointsAtDistanceStyle = CurrentStyle;
     r.PointsAtDistanceStep = 1.0;
     const auto picket = [](qint32 colour) {

@@ -3,7 +3,9 @@
 // values of the parameters that operation dialogs remember during a run.
 #pragma once
 
+#include "core/base/Types.h"
 #include "core/coords/Projections.h"
+#include "engine/Feature.h"
 #include "engine/LabelProperties.h"
 #include "engine/Map.h"
 #include "engine/Style.h"
@@ -364,6 +366,19 @@ struct TRememberedParams {
     double CircleRadius = 1.0;
     int CirclePart = 0;
     int CircleNode = 0;
+    // The plot design by area: the target table, the area of one plot (the window's area unit),
+    // the number of plots (fractional after "Проектировать"), the source polygon's area, its first
+    // contour (0-based, without repeated and closing points, cut to four decimals) with its point
+    // count, the source polygon itself (the side variant reads its traversal direction) and
+    // "Не стандартная конфигурация".
+    QString PlanningTable; // "Косметический слой"
+    double PlanningArea = 0;
+    double PlanningCount = 0;
+    double PlanningFullArea = 0;
+    TDinArrayOfPoints PlanningRing;
+    int PlanningRingCount = 0;
+    engine::Feature PlanningSource;
+    bool PlanningNonStandard = false;
     // Building by coordinates: the object kind (0 point, 1 line, 2 polyline, 3 polygon) and the
     // coordinate type (0 mathematical, 1 geodetic: X and Y exchanged).
     int ManualBuildKind = 0;
