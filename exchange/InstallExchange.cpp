@@ -12,6 +12,9 @@
 #include "exchange/index/IndexAnalysisOptions.h"
 #include "exchange/index/IndexMapCommand.h"
 #include "exchange/index/IndexMapOptions.h"
+#include "exchange/json/JsonCoordinatesImport.h"
+#include "exchange/xml/CadastralXmlImportWindow.h"
+#include "exchange/xml/XmlImportCommand.h"
 
 void InstallExchange()
 {
@@ -25,4 +28,9 @@ void InstallExchange()
     MapWindowHooks().ExportPlotToIn4 = &ExportPlotToIn4;
     MainWindowHooks().ImportIndexMap = &ACT_CAD_IMPORT_INDEXExecute;
     MainWindowHooks().AnalyseIndexMapCommand = &ACT_CAD_INDEKSNA_ANALYSEExecute;
+    MainWindowHooks().ImportXml = &ACT_CAD_IMPORT_XMLExecute;
+    MapWindowHooks().ImportCadastralXml = &ImportCadastralXmlFile;
+    MapWindowHooks().ImportJsonCoordinates = [](TFormMainMap& Window, const QString& File) {
+        return ImportJsonCoordinatesFile(Window, File, false);
+    };
 }

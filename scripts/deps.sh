@@ -12,6 +12,7 @@ PACKAGES=(
   libgdal-dev gdal-bin libgeos-dev libproj-dev proj-bin
   zlib1g-dev libjpeg-dev libtiff-dev geotiff-bin
   libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev
   fonts-liberation fonts-dejavu-core fontconfig
   breeze-icon-theme
   xvfb xauth

@@ -67,6 +67,9 @@ struct TMainWindowHooks {
     // exchange formats): the index map of IN4 files, and the selected plots coloured by zone or
     // quarter, each into the active map window.
     MainCommand ImportIndexMap, AnalyseIndexMapCommand;
+    // "Импорт XML" (installed by the exchange formats): its dialog, then the cadastral XML files read
+    // into the active map window.
+    MainCommand ImportXml;
 };
 
 // The hooks of the run.

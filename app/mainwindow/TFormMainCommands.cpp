@@ -556,7 +556,8 @@ void TFormMain::ConnectCommands()
           std::pair{"ACT_GEOBUILD_PICKETS2", &TMainWindowHooks::PicketsTxt},
           std::pair{"ACT_CAD_IMPORT_IN4", &TMainWindowHooks::ImportIn4},
           std::pair{"ACT_CAD_IMPORT_INDEX", &TMainWindowHooks::ImportIndexMap},
-          std::pair{"ACT_CAD_INDEKSNA_ANALYSE", &TMainWindowHooks::AnalyseIndexMapCommand}})
+          std::pair{"ACT_CAD_INDEKSNA_ANALYSE", &TMainWindowHooks::AnalyseIndexMapCommand},
+          std::pair{"ACT_CAD_IMPORT_XML", &TMainWindowHooks::ImportXml}})
         onCommand(name, [this, routine = routine](bool) { CallHook(MainWindowHooks().*routine, *this); });
 }
 

@@ -663,7 +663,6 @@ TRememberedParams rememberedParamsStart()
     r.MarkerMonth = today.toString(QStringLiteral("MM"));
     r.MarkerKvartal.clear();
     r.In4ImportProjection = DefaultProjection;
-    r.XmlImportProjection = DefaultProjection;
     mxProjection wide = DefaultProjection;
     wide.CoordSys.Bounds.Defined = true;
     wide.CoordSys.Bounds.XMin = -10000000;

@@ -256,8 +256,7 @@ struct TRememberedParams {
     QString MarkerYear;    // "yyyy" of the start day
     QString MarkerMonth;   // "mm" of the start day
     QString MarkerKvartal; // the cadastral quarter of the boundary markers, empty at start
-    mxProjection In4ImportProjection;
-    mxProjection XmlImportProjection;
+    mxProjection In4ImportProjection; // the IN4 and the cadastral XML imports' one projection
     QString IndexMapTable;           // "kvartals.tab"
     mxProjection IndexMapProjection; // bounds -10,000,000..10,000,000 on both axes
     QString IndexAnalysisTable;      // "kvartals.tab"

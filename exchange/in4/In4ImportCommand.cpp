@@ -2,17 +2,16 @@
 
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
-#include "core/base/Files.h"
 #include "core/base/Messages.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/view/EngineDialog.h"
+#include "exchange/import/ExchangeImportFiles.h"
 #include "exchange/import/ExchangeImportOptions.h"
 #include "exchange/import/ExchangeImportTarget.h"
 #include "exchange/in4/In4Import.h"
 #include "exchange/in4/TFormCadImportIN4.h"
 
 #include <QFileInfo>
-#include <algorithm>
 
 namespace {
 
@@ -64,16 +63,7 @@ void keepChoice(const TIn4ImportChoice& c)
 
 QStringList In4FilesToImport(const QStringList& Files, bool AllInFolder, bool Subfolders)
 {
-    if (!AllInFolder || Files.isEmpty())
-        return Files;
-    const QString folder = QFileInfo(Files.first()).absolutePath();
-    const QString mask = QStringLiteral("*.in4");
-    QStringList found =
-        Subfolders ? FindFilesRecursive(folder, mask, QString(), true) : ListFolderFiles(folder, mask, true);
-    std::stable_sort(found.begin(), found.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    return found;
+    return ExchangeFilesToImport(Files, QStringLiteral("*.in4"), AllInFolder, Subfolders);
 }
 
 void ACT_CAD_IMPORT_IN4Execute(TFormMain& Main)

@@ -769,7 +769,7 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
     EXPECT_EQ(r.InvisibleStyle.RegionBorderStyle(), 0);
 
     // Remembered projections are copies of the default one; the index map's with the wide bounds.
-    for (const mxProjection* p : {&r.CatalogueProjection, &r.In4ImportProjection, &r.XmlImportProjection,
+    for (const mxProjection* p : {&r.CatalogueProjection, &r.In4ImportProjection,
                                   &r.IndexMapProjection, &r.IndexAnalysisProjection, &r.ZoneTablesProjection})
         EXPECT_EQ(p->Params, "0,7");
     for (const mxProjection* p : {&r.IndexMapProjection, &r.IndexAnalysisProjection}) {
@@ -797,7 +797,7 @@ TEST_F(MapGlobalTest, RememberedStylesAndProjectionsFollowTheUsersDefaults)
         EXPECT_EQ(s->RegionColor(), ColorFromRgb(0, 200, 0));
     }
     EXPECT_EQ(r.PicketsCsvStyle.SymbolCharacter(), 37);
-    for (const mxProjection* p : {&r.CatalogueProjection, &r.In4ImportProjection, &r.XmlImportProjection,
+    for (const mxProjection* p : {&r.CatalogueProjection, &r.In4ImportProjection,
                                   &r.IndexMapProjection, &r.IndexAnalysisProjection, &r.ZoneTablesProjection})
         EXPECT_EQ(p->Params, "1,104");
 }

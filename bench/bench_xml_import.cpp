@@ -1,0 +1,342 @@
+// Cadastral XML and JSON coordinate imports. xml_import: 500 generated XML files, each with one plot
+// of 100 boundary points, four land uses and four adjoining owners, every kind imported into one
+// table shown in a map window, against a bare QXmlStreamReader pass over the same files collecting
+// the same points plus a plain GDAL write of the same regions, lines and fields. json_import: a
+// MultiPolygon of 100,000 points into a table shown in a map window, against nlohmann's parse plus a
+// plain GDAL write of the same region. Each figure is the best of three runs taken in turn with its
+// peer; each run writes a table of its own, made (and opened) before its clock starts.
+#include "BenchParcels.h"
+#include "BenchProgram.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "core/base/Messages.h"
+#include "core/coords/Projections.h"
+#include "core/layers/MapXLayer.h"
+#include "core/settings/MapGlobal.h"
+#include "core/tables/ExchangeImportTable.h"
+#include "core/tables/TableFiles.h"
+#include "engine/Layer.h"
+#include "engine/MapEngine.h"
+#include "exchange/json/JsonCoordinatesImport.h"
+#include "exchange/xml/CadastralXmlImportWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QXmlStreamReader>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace bench;
+
+namespace {
+
+constexpr int Files = 500;
+constexpr int RingPoints = 100;
+constexpr int JsonPoints = 100000;
+const char* const Bounds = "-10000000,-10000000,10000000,10000000";
+
+struct RawPoint {
+    double X, Y;
+};
+
+QString pointXml(int Id, double North, double East)
+{
+    return QStringLiteral("<Point><UIDP>%1</UIDP><X>%2</X><Y>%3</Y></Point>")
+        .arg(Id)
+        .arg(North, 0, 'f', 2)
+        .arg(East, 0, 'f', 2);
+}
+
+QString linesXml(std::initializer_list<int> Ids)
+{
+    QString text = QStringLiteral("<Lines>");
+    for (int id : Ids)
+        text += QStringLiteral("<Line><ULID>%1</ULID></Line>").arg(id);
+    return text + QStringLiteral("</Lines>");
+}
+
+// Points 1..100 on a circle and 101 at its centre; lines 1..4 the quarter arcs, lines 11..14 from an
+// arc's end through the centre back to its start.
+QString fileXml(int N)
+{
+    const double north = Origin + (N / 25) * Cell, east = Origin + (N % 25) * Cell;
+    QString points;
+    for (int i = 0; i < RingPoints; ++i) {
+        const double a = 2 * M_PI * i / RingPoints;
+        points += pointXml(i + 1, north + 40 * std::sin(a), east + 40 * std::cos(a));
+    }
+    points += pointXml(RingPoints + 1, north, east);
+    const int quarter = RingPoints / 4;
+    QString lines;
+    for (int k = 0; k < 4; ++k) {
+        QString arc;
+        for (int i = 0; i <= quarter; ++i)
+            arc += QStringLiteral("<P>%1</P>").arg((k * quarter + i) % RingPoints + 1);
+        lines += QStringLiteral("<PL><ULID>%1</ULID><Points>%2</Points></PL>").arg(k + 1).arg(arc);
+        lines += QStringLiteral("<PL><ULID>%1</ULID><Points><P>%2</P><P>%3</P><P>%4</P></Points></PL>")
+                     .arg(k + 11)
+                     .arg(((k + 1) * quarter) % RingPoints + 1)
+                     .arg(RingPoints + 1)
+                     .arg(k * quarter + 1);
+    }
+    QString lands, adjoiners;
+    for (int k = 0; k < 4; ++k) {
+        lands += QStringLiteral(
+                     "<LandParcelInfo><LandCode>00%1</LandCode><MetricInfo><Area><Size>0.1</Size></Area>"
+                     "<Externals><Boundary>%2</Boundary></Externals></MetricInfo></LandParcelInfo>")
+                     .arg(k + 1)
+                     .arg(linesXml({k + 1, k + 11}));
+        adjoiners +=
+            QStringLiteral("<AdjacentUnitInfo><AdditionalInfoBlock><AdditionalInfo>Сусід %1</AdditionalInfo>"
+                           "</AdditionalInfoBlock><AdjacentBoundary>%2</AdjacentBoundary></AdjacentUnitInfo>")
+                .arg(k + 1)
+                .arg(linesXml({k + 1}));
+    }
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?><UkrainianCadastralExchangeFile><InfoPart>"
+               "<MetricInfo><PointInfo>%1</PointInfo><Polyline>%2</Polyline></MetricInfo>"
+               "<CadastralZoneInfo><KOATUU>3220880000</KOATUU><CadastralZoneNumber>01</CadastralZoneNumber>"
+               "<CadastralQuarters><CadastralQuarterInfo><CadastralQuarterNumber>002</CadastralQuarterNumber>"
+               "<Parcels><ParcelInfo><ParcelMetricInfo><ParcelID>%3</ParcelID><Area><Size>0.5</Size></Area>"
+               "<Externals><Boundary>%4</Boundary></Externals></ParcelMetricInfo>"
+               "<ParcelLocationInfo><Settlement>Київ</Settlement><ParcelAddress><StreetType>вул.</StreetType>"
+               "<StreetName>Сонячна</StreetName><Building>%5</Building></ParcelAddress></ParcelLocationInfo>"
+               "<CategoryPurposeInfo><Category>100</Category><Use>забудова</Use><Purpose>02.01</Purpose>"
+               "</CategoryPurposeInfo><LandsParcel>%6</LandsParcel><AdjacentUnits>%7</AdjacentUnits>"
+               "</ParcelInfo></Parcels></CadastralQuarterInfo></CadastralQuarters></CadastralZoneInfo>"
+               "</InfoPart></UkrainianCadastralExchangeFile>")
+        .arg(points, lines)
+        .arg(N % 10000, 4, 10, QLatin1Char('0'))
+        .arg(linesXml({1, 2, 3, 4}))
+        .arg(N)
+        .arg(lands, adjoiners);
+}
+
+bool writeFile(const QString& Path, const QByteArray& Bytes)
+{
+    QFile f(Path);
+    return f.open(QIODevice::WriteOnly) && f.write(Bytes) == Bytes.size();
+}
+
+QByteArray readAll(const QString& Path)
+{
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+OGRLayer* createLayer(GDALDataset* Ds, OGRwkbGeometryType Type)
+{
+    CPLStringList lco;
+    lco.SetNameValue("BOUNDS", Bounds);
+    OGRLayer* layer = Ds->CreateLayer("peer", nullptr, Type, lco.List());
+    const engine::Fields fields = ExchangeImportFields(25);
+    for (int i = 1; i <= fields.Count(); ++i) {
+        OGRFieldDefn f(fields.Item(i).Name().toUtf8().constData(), OFTString);
+        f.SetWidth(fields.Item(i).Width());
+        layer->CreateField(&f);
+    }
+    return layer;
+}
+
+// The points of every file read with a bare stream reader, then the plot, the land uses and the
+// adjoining owners' lines written with GDAL.
+double peerXml(const QStringList& Paths, const QString& Table, long& Points)
+{
+    const auto t = Clock::now();
+    GDALDataset* ds =
+        engine::GdalDriver("MapInfo File")->Create(Table.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!ds)
+        return -1;
+    OGRLayer* layer = createLayer(ds, wkbUnknown);
+    bool ok = true;
+    Points = 0;
+    const auto write = [&](OGRGeometry& G, const char* Name) {
+        OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
+        f->SetField(0, "3220880000010020015");
+        f->SetField(6, Name);
+        f->SetGeometry(&G);
+        ok = ok && layer->CreateFeature(f) == OGRERR_NONE;
+        OGRFeature::DestroyFeature(f);
+    };
+    for (const QString& path : Paths) {
+        std::vector<RawPoint> pts;
+        QXmlStreamReader reader(readAll(path));
+        double x = 0, y = 0;
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (reader.name() == QLatin1String("X"))
+                x = reader.readElementText().toDouble();
+            else if (reader.name() == QLatin1String("Y")) {
+                y = reader.readElementText().toDouble();
+                pts.push_back({y, x});
+            }
+        }
+        Points += long(pts.size());
+        OGRLinearRing ring;
+        for (int i = 0; i < RingPoints; ++i)
+            ring.addPoint(pts[size_t(i)].X, pts[size_t(i)].Y);
+        ring.closeRings();
+        OGRPolygon plot;
+        plot.addRing(&ring);
+        write(plot, "Власник");
+        const int quarter = RingPoints / 4;
+        for (int k = 0; k < 4; ++k) {
+            OGRLinearRing land;
+            OGRLineString line;
+            for (int i = 0; i <= quarter; ++i) {
+                const RawPoint& p = pts[size_t((k * quarter + i) % RingPoints)];
+                land.addPoint(p.X, p.Y);
+                line.addPoint(p.X, p.Y);
+            }
+            land.addPoint(pts[RingPoints].X, pts[RingPoints].Y);
+            land.closeRings();
+            OGRPolygon polygon;
+            polygon.addRing(&land);
+            write(polygon, "");
+            write(line, "Сусід");
+        }
+    }
+    GDALClose(ds);
+    return ok ? msSince(t) : -1;
+}
+
+double peerJson(const QString& Path, const QString& Table)
+{
+    const auto t = Clock::now();
+    const QByteArray bytes = readAll(Path);
+    const nlohmann::ordered_json tree = nlohmann::ordered_json::parse(bytes.cbegin(), bytes.cend());
+    GDALDataset* ds =
+        engine::GdalDriver("MapInfo File")->Create(Table.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!ds)
+        return -1;
+    OGRLayer* layer = createLayer(ds, wkbPolygon);
+    OGRLinearRing ring;
+    for (const auto& pair : tree["coordinates"][0][0])
+        ring.addPoint(pair[0].get<double>(), pair[1].get<double>());
+    OGRPolygon polygon;
+    polygon.addRing(&ring);
+    OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
+    f->SetGeometry(&polygon);
+    const bool ok = layer->CreateFeature(f) == OGRERR_NONE;
+    OGRFeature::DestroyFeature(f);
+    GDALClose(ds);
+    return ok ? msSince(t) : -1;
+}
+
+struct Window {
+    QWidget Host;
+    TFormMainMap Map{&Host};
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::BenchProgram program(argc, argv);
+    const QDir dir(program.Dir().path());
+    QDir().mkpath(dir.filePath(QStringLiteral("xml")));
+    QStringList paths;
+    for (int n = 0; n < Files; ++n) {
+        const QString path = dir.filePath(QStringLiteral("xml/f%1.xml").arg(n, 4, 10, QLatin1Char('0')));
+        if (!writeFile(path, fileXml(n).toUtf8()))
+            return 1;
+        paths << path;
+    }
+    QString json = QStringLiteral("{\"type\":\"MultiPolygon\",\"coordinates\":[[[");
+    for (int i = 0; i < JsonPoints; ++i) {
+        const double a = 2 * M_PI * i / (JsonPoints - 1);
+        json += QStringLiteral("%1[%2,%3]")
+                    .arg(i ? QStringLiteral(",") : QString())
+                    .arg(Origin + 1000 * std::cos(a), 0, 'f', 3)
+                    .arg(Origin + 1000 * std::sin(a), 0, 'f', 3);
+    }
+    json += QStringLiteral("]]]}");
+    const QString jsonPath = dir.filePath(QStringLiteral("shape.json"));
+    if (!writeFile(jsonPath, json.toUtf8()))
+        return 1;
+
+    mxProjection plan;
+    plan.Params = QStringLiteral("0,7,") + QString::fromLatin1(Bounds);
+    if (!ParseProjectionParams(plan.Params, plan.CoordSys))
+        return 1;
+    PointCoordRoundToUse = false;
+    XmlImportZone = false;
+    XmlImportPlots = XmlImportLandUses = XmlImportAdjoiners = XmlImportRestrictions = true;
+    std::vector<std::unique_ptr<Window>> windows;
+    bool failed = false;
+    int run = 0, peerRun = 0;
+    // A new table shown in a new map window, made before the clock starts.
+    const auto openTable = [&](const QString& Name) -> std::pair<TFormMainMap*, TMapXLayer*> {
+        const QString table = dir.filePath(QStringLiteral("%1%2.tab").arg(Name).arg(++run));
+        windows.push_back(std::make_unique<Window>());
+        TFormMainMap& window = windows.back()->Map;
+        TMapXLayer* layer = nullptr;
+        if (!CreateTabFile(table, plan, ExchangeImportFields(25), false) ||
+            !window.OpenTableLayer(table, false, layer, true) || !layer) {
+            std::fprintf(stderr, "cannot open the import table %s\n", qPrintable(table));
+            failed = true;
+            return {nullptr, nullptr};
+        }
+        XmlImportTable = table;
+        LastMessage.clear();
+        return {&window, layer};
+    };
+
+    long peerPoints = 0;
+    const auto [ours, peer] = bestInTurn(
+        [&] {
+            const auto [window, layer] = openTable(QStringLiteral("xml"));
+            if (!window)
+                return 0.0;
+            const auto t = Clock::now();
+            bool ok = true;
+            for (qsizetype i = 0; i < paths.size(); ++i)
+                ok = ImportCadastralXmlFile(*window, paths[i], i > 0) && ok;
+            const double ms = msSince(t);
+            if (!ok || layer->Layer->FeatureCount() != Files * 9) {
+                std::fprintf(stderr, "imported %d of %d objects %s\n", layer->Layer->FeatureCount(),
+                             Files * 9, qPrintable(LastMessage));
+                failed = true;
+            }
+            return ms;
+        },
+        [&] {
+            const double ms =
+                peerXml(paths, dir.filePath(QStringLiteral("peer%1.tab").arg(++peerRun)), peerPoints);
+            if (ms < 0 || peerPoints != long(Files) * (RingPoints + 1))
+                failed = true;
+            return ms;
+        });
+    if (failed)
+        return 1;
+    line("xml_import: 500 XML files of a plot, 4 land uses and 4 adjoining owners", ours, peer, 2.0);
+
+    const auto [jsonOurs, jsonPeer] = bestInTurn(
+        [&] {
+            const auto [window, layer] = openTable(QStringLiteral("json"));
+            if (!window)
+                return 0.0;
+            const auto t = Clock::now();
+            const bool ok = ImportJsonCoordinatesFile(*window, jsonPath, true);
+            const double ms = msSince(t);
+            if (!ok || layer->Layer->FeatureCount() != 1) {
+                std::fprintf(stderr, "json: %s\n", qPrintable(LastMessage));
+                failed = true;
+            }
+            return ms;
+        },
+        [&] {
+            const double ms = peerJson(jsonPath, dir.filePath(QStringLiteral("jpeer%1.tab").arg(++peerRun)));
+            if (ms < 0)
+                failed = true;
+            return ms;
+        });
+    if (failed)
+        return 1;
+    line("json_import: a MultiPolygon of 100,000 points", jsonOurs, jsonPeer, 1.5);
+    return 0;
+}

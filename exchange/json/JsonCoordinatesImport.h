@@ -1,0 +1,50 @@
+// Coordinates of a JSON geometry file ("MultiPolygon" or "MultiPoint" in the manner of GeoJSON) as
+// objects of the exchange import table: the tree printed with JsonToText, every "],[" broken into
+// "],\r[", and the lines scanned: a line of two numbers joined by "," is a coordinate pair (x, y),
+// the bracket lines around it mark where a ring begins and ends. A multipolygon becomes one region
+// whose parts are all its rings in file order; anything else one point object per pair.
+//
+// Decisions:
+// - the mode is regions when the text holds "\"MultiPolygon\"" and not "\"MultiPoint\"", points in
+//   every other case; JSON keys are not walked.
+// - a line that begins with "-" and a digit counts as beginning with a digit in the ring start and
+//   ring end tests, so that rings whose first or last pair is negative are split as the others.
+// - the lines are scanned from the first to the third-last; lines that are not two numbers are
+//   skipped (three numbers do not read as two).
+// - regions take CurrentStyle, points the picket style (RememberedParams.PicketsCsvStyle); no
+//   attribute values are written. A ring the map engine refuses as a region is left out.
+// - the region is stored whole, once its last ring is read; points one by one, in one batch.
+#pragma once
+
+#include "engine/Feature.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json_fwd.hpp>
+
+class TFormMainMap;
+
+namespace engine {
+class Layer;
+class Map;
+class Style;
+} // namespace engine
+
+enum class TJsonImportMode { Regions, Points };
+
+// The lines the import scans, from the tree (none without a tree), and the mode they are read in.
+QStringList JsonCoordinateLines(const nlohmann::ordered_json* Tree, TJsonImportMode& Mode);
+
+// The objects the lines give, stored in Layer; the map's numeric system is left as the table's.
+QList<engine::Feature> ImportJsonLines(const QStringList& Lines, TJsonImportMode Mode, engine::Layer& Layer,
+                                       engine::Map& Map, const engine::Style& RegionStyle,
+                                       const engine::Style& PointStyle);
+
+// TFormMainMap.ImportJsonCoordinates, installed into the map window's entry: the file into the
+// layer of XmlImportTable. A top level that is not an object shows the error box ("Ошибка", the file
+// name, "\r" and the reason) and gives false; a read-only layer the warning "Таблица: \"<layer
+// name>\" доступна только для чтения." and false; no object made gives false with LastMessage
+// "Feature not build" and no box (also for a file that gives no tree). Unless NoZoom the view then
+// shows the last object made (centred on it when the zoom is locked).
+bool ImportJsonCoordinatesFile(TFormMainMap& Window, const QString& FileName, bool NoZoom = false);

@@ -1,0 +1,74 @@
+// "Импорт XML": which cadastral exchange XML files to read (a list, or every ".xml" file of the
+// first one's folder, its subfolders too), whether errors are shown, the exchange import table (made
+// anew in a projection, or an existing one added to) and the kinds of objects made. "Сохранить"
+// checks the files and asks before an existing table is replaced.
+#pragma once
+
+#include "core/coords/Projections.h"
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// What the dialog edits.
+struct TXmlImportChoice {
+    QString Files; // ";"-separated
+    bool AllFilesInFolder = false;
+    bool IncludeSubfolders = false;
+    bool NoErrorMessages = false;
+    QString Table;
+    bool CreateTable = true;
+    mxProjection Projection;
+    bool Zones = false;
+    bool Plots = true;
+    bool LandUses = false;
+    bool Restrictions = false;
+    bool Adjoiners = false;
+};
+
+class TFormCadImportXML : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormCadImportXML(QWidget* Parent = nullptr);
+
+    QLineEdit* EditFileXML = nullptr;
+    QPushButton* BOpenXML = nullptr;
+    QCheckBox* CheckBoxDirSearch = nullptr;
+    QCheckBox* CheckBoxDirReq = nullptr;
+    QCheckBox* CheckBoxNoErr = nullptr;
+    QLineEdit* EditFileTAB = nullptr;
+    QPushButton* BBrowseTAB = nullptr;
+    QRadioButton* RadioButtonSave = nullptr;
+    QRadioButton* RadioButtonOpen = nullptr;
+    QLineEdit* EditProj = nullptr;
+    QPushButton* BBrowseProj = nullptr;
+    QPushButton* BFromFileProj = nullptr;
+    QCheckBox* CheckBoxUseKv = nullptr;
+    QCheckBox* CheckBoxUseDil = nullptr;
+    QCheckBox* CheckBoxUseUg = nullptr;
+    QCheckBox* CheckBoxUseObm = nullptr;
+    QCheckBox* CheckBoxUseSm = nullptr;
+    QPushButton* BOk = nullptr;
+    QPushButton* BCancel = nullptr;
+
+    void SetChoice(const TXmlImportChoice& Choice);
+    TXmlImportChoice Choice() const;
+    // The checks of "Сохранить": the first failure gets the focus and a warning balloon, or the
+    // question before an existing table is replaced is answered Cancel; false then.
+    bool CheckInput();
+
+    void BOpenXMLClick();
+    void BBrowseTABClick();
+    void BBrowseProjClick();
+    void BFromFileProjClick();
+    void BOkClick();
+
+private:
+    void showProjection();
+
+    mxProjection Projection_;
+};
