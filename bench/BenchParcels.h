@@ -105,16 +105,36 @@ inline OGRPolygon parcel(int i, int grid, std::mt19937& rng)
     return poly;
 }
 
+// The plan bounds of the benchmarks' tables ("minX,minY,maxX,maxY"), wide enough for every one.
+constexpr const char* WideBounds = "-10000000,-10000000,10000000,10000000";
+
+// A new MapInfo table at Path holding one layer Name of Type within Bounds (Layer set to it);
+// nullptr when GDAL cannot make it.
+inline GDALDataset* createMapInfoTable(const QString& Path, const char* Name, OGRwkbGeometryType Type,
+                                       OGRLayer*& Layer, const char* Bounds = WideBounds)
+{
+    Layer = nullptr;
+    GDALDataset* ds = engine::GdalDriver("MapInfo File")
+                          ->Create(Path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!ds)
+        return nullptr;
+    CPLStringList lco;
+    lco.SetNameValue("BOUNDS", Bounds);
+    Layer = ds->CreateLayer(Name, nullptr, Type, lco.List());
+    if (!Layer) {
+        GDALClose(ds);
+        return nullptr;
+    }
+    return ds;
+}
+
 // The test table, written with plain GDAL: three fields with values, one plain style.
 inline bool makeTable(const QString& path, const Scale& scale, unsigned seed)
 {
-    GDALDriver* driver = engine::GdalDriver("MapInfo File");
-    GDALDataset* ds = driver->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    OGRLayer* layer = nullptr;
+    GDALDataset* ds = createMapInfoTable(path, "parcels", wkbPolygon, layer);
     if (!ds)
         return false;
-    CPLStringList lco;
-    lco.SetNameValue("BOUNDS", "-10000000,-10000000,10000000,10000000");
-    OGRLayer* layer = ds->CreateLayer("parcels", nullptr, wkbPolygon, lco.List());
     OGRFieldDefn id("obj_id", OFTInteger);
     OGRFieldDefn name("name", OFTString);
     name.SetWidth(30);

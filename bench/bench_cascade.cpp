@@ -161,13 +161,10 @@ bool MakeCatalogue(const QString& Folder, int Plots, const mxProjection& Project
 // The table of new outlines: plots 0, Step, 2 Step ... with vertex 4 moved 1 m east.
 bool MakeOutlines(const QString& Path, int Step)
 {
-    GDALDriver* driver = engine::GdalDriver("MapInfo File");
-    GDALDataset* ds = driver->Create(Path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    OGRLayer* layer = nullptr;
+    GDALDataset* ds = bench::createMapInfoTable(Path, "outlines", wkbPolygon, layer);
     if (!ds)
         return false;
-    CPLStringList lco;
-    lco.SetNameValue("BOUNDS", "-10000000,-10000000,10000000,10000000");
-    OGRLayer* layer = ds->CreateLayer("outlines", nullptr, wkbPolygon, lco.List());
     OGRFieldDefn id("n", OFTInteger);
     layer->CreateField(&id);
     bool ok = true;

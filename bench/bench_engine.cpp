@@ -27,13 +27,9 @@ using namespace bench;
 // objects but no values, so the peer writes none either.
 GDALDataset* createTab(const QString& path, OGRLayer** layer)
 {
-    GDALDriver* driver = engine::GdalDriver("MapInfo File");
-    GDALDataset* ds = driver->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
-    OGRSpatialReference srs;
-    srs.SetLocalCS("Nonearth");
-    CPLStringList lco;
-    lco.SetNameValue("BOUNDS", "-10000000,-10000000,10000000,10000000");
-    *layer = ds->CreateLayer("parcels", nullptr, wkbPolygon, lco.List());
+    GDALDataset* ds = bench::createMapInfoTable(path, "parcels", wkbPolygon, *layer);
+    if (!ds)
+        std::abort();
     OGRFieldDefn id("obj_id", OFTInteger);
     OGRFieldDefn name("name", OFTString);
     name.SetWidth(30);

@@ -34,7 +34,6 @@ namespace {
 
 constexpr int Files = 2000;
 constexpr int BlockPoints = 40;
-const char* const Bounds = "-10000000,-10000000,10000000,10000000";
 
 // One block's point lines: a ring of BlockPoints points around (X, Y) in the file's axes.
 QByteArray pointLines(double North, double East)
@@ -143,13 +142,10 @@ double peerParse(const QStringList& Paths, long& Points)
 double peerImport(const QStringList& Paths, const QString& Table)
 {
     const auto t = Clock::now();
-    GDALDataset* ds =
-        engine::GdalDriver("MapInfo File")->Create(Table.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    OGRLayer* layer = nullptr;
+    GDALDataset* ds = bench::createMapInfoTable(Table, "peer", wkbPolygon, layer);
     if (!ds)
         return -1;
-    CPLStringList lco;
-    lco.SetNameValue("BOUNDS", Bounds);
-    OGRLayer* layer = ds->CreateLayer("peer", nullptr, wkbPolygon, lco.List());
     const engine::Fields fields = ExchangeImportFields();
     for (int i = 1; i <= fields.Count(); ++i) {
         OGRFieldDefn f(fields.Item(i).Name().toUtf8().constData(), OFTString);
@@ -205,7 +201,7 @@ int main(int argc, char** argv)
     line("in4_parse: 2,000 IN4 files to records", parseOurs, parsePeer, 2.0);
 
     mxProjection plan;
-    plan.Params = QStringLiteral("0,7,") + QString::fromLatin1(Bounds);
+    plan.Params = QStringLiteral("0,7,") + QString::fromLatin1(WideBounds);
     if (!ParseProjectionParams(plan.Params, plan.CoordSys))
         return 1;
     PointCoordRoundToUse = false;

@@ -38,13 +38,10 @@ constexpr double Side = 2000.0;
 // (target), in the plan system the parcels use.
 bool makeColumnTable(const QString& Path, bool WithRows)
 {
-    GDALDriver* driver = engine::GdalDriver("MapInfo File");
-    GDALDataset* ds = driver->Create(Path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    OGRLayer* layer = nullptr;
+    GDALDataset* ds = bench::createMapInfoTable(Path, "t", wkbPoint, layer);
     if (!ds)
         return false;
-    CPLStringList lco;
-    lco.SetNameValue("BOUNDS", "-10000000,-10000000,10000000,10000000");
-    OGRLayer* layer = ds->CreateLayer("t", nullptr, wkbPoint, lco.List());
     OGRFieldDefn x("x", OFTString), y("y", OFTString);
     x.SetWidth(20);
     y.SetWidth(20);
@@ -105,8 +102,8 @@ double gdalPointsNewTable(const QString& Source, const QString& Target, long& Wr
     const auto t = Clock::now();
     GDALDataset* src = static_cast<GDALDataset*>(
         GDALOpenEx(Source.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
-    GDALDataset* dst = engine::GdalDriver("MapInfo File")
-                           ->Create(Target.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    OGRLayer* out = nullptr;
+    GDALDataset* dst = bench::createMapInfoTable(Target, "t", wkbPoint, out);
     if (!src || !dst) {
         if (src)
             GDALClose(src);
@@ -114,9 +111,6 @@ double gdalPointsNewTable(const QString& Source, const QString& Target, long& Wr
             GDALClose(dst);
         return -1;
     }
-    CPLStringList lco;
-    lco.SetNameValue("BOUNDS", "-10000000,-10000000,10000000,10000000");
-    OGRLayer* out = dst->CreateLayer("t", nullptr, wkbPoint, lco.List());
     OGRFieldDefn x("x", OFTString), y("y", OFTString);
     x.SetWidth(20);
     y.SetWidth(20);

@@ -149,13 +149,10 @@ double Number(Catalogue& C)
 double GdalRows(const QString& Path, int Rows)
 {
     const auto t = Clock::now();
-    GDALDataset* ds =
-        engine::GdalDriver("MapInfo File")->Create(Path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    OGRLayer* layer = nullptr;
+    GDALDataset* ds = bench::createMapInfoTable(Path, "peer", wkbPoint, layer, Bounds);
     if (!ds)
         return -1;
-    CPLStringList lco;
-    lco.SetNameValue("BOUNDS", Bounds);
-    OGRLayer* layer = ds->CreateLayer("peer", nullptr, wkbPoint, lco.List());
     OGRFieldDefn nnn("nnn", OFTInteger), parent("parent_id", OFTInteger), node("parent_node", OFTString);
     node.SetWidth(10);
     OGRFieldDefn vis("pt_vis", OFTString), name("pt_name", OFTString), x("pt_x", OFTString),

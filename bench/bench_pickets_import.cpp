@@ -31,7 +31,6 @@ using namespace bench;
 namespace {
 
 constexpr int Points = 100000;
-const char* const Bounds = "-10000000,-10000000,10000000,10000000";
 
 bool writeSource(const QString& Path)
 {
@@ -51,13 +50,10 @@ bool writeSource(const QString& Path)
 double gdalImport(const QString& Source, const QString& Path)
 {
     const auto t = Clock::now();
-    GDALDataset* ds =
-        engine::GdalDriver("MapInfo File")->Create(Path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    OGRLayer* layer = nullptr;
+    GDALDataset* ds = bench::createMapInfoTable(Path, "peer", wkbPoint, layer);
     if (!ds)
         return -1;
-    CPLStringList lco;
-    lco.SetNameValue("BOUNDS", Bounds);
-    OGRLayer* layer = ds->CreateLayer("peer", nullptr, wkbPoint, lco.List());
     OGRFieldDefn name("Name", OFTString);
     name.SetWidth(50);
     OGRFieldDefn x("X", OFTReal), y("Y", OFTReal), z("Z", OFTReal);
@@ -104,7 +100,7 @@ int main(int argc, char** argv)
     if (!writeSource(source))
         return 1;
     mxProjection plan;
-    plan.Params = QStringLiteral("0,7,") + QString::fromLatin1(Bounds);
+    plan.Params = QStringLiteral("0,7,") + QString::fromLatin1(WideBounds);
     if (!ParseProjectionParams(plan.Params, plan.CoordSys))
         return 1;
     InstallConstruction();

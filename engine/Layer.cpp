@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -356,6 +357,9 @@ void Layer::NotifySelectionChanged()
 void Layer::ensureIndex()
 {
     std::lock_guard<std::recursive_mutex> lock(lazyMutex_);
+    // The extent of a layer without rows (asked when a new layer joins its map) reads nothing.
+    if (table_ && table_->Storage->RowCount() > 0)
+        indexRead_.store(true, std::memory_order_release);
     if (!table_ || indexRevision_ == table_->Revision)
         return;
     bool any = false;
@@ -684,6 +688,25 @@ void Layer::afterWrite(quint64 before)
         indexRevision_ = table_->Revision;
 }
 
+int Layer::addRow(const Record& R)
+{
+    const bool keepIndex = indexRead_.load(std::memory_order_acquire);
+    if (keepIndex)
+        ensureIndex();
+    const quint64 before = table_->Revision;
+    const int key = storage().AddRow(R);
+    if (!keepIndex) {
+        std::lock_guard<std::recursive_mutex> lock(lazyMutex_);
+        indexRevision_.store(std::numeric_limits<quint64>::max(), std::memory_order_release);
+    } else if (Rectangle b; indexRevision_ == before && writtenBox(storage(), key, R, b)) {
+        index_.Insert(key, b);
+        bounds_ = index_.Count() == 1 ? b : bounds_.United(b);
+    }
+    afterWrite(before);
+    followWrite(columnIndexes_, lazyMutex_, storage(), before, table_->Revision, key, nullptr, true);
+    return key;
+}
+
 Feature Layer::AddFeature(const Feature& f)
 {
     requireTable();
@@ -692,16 +715,7 @@ Feature Layer::AddFeature(const Feature& f)
     for (int i = 0; i < cols.size(); ++i)
         r.Values.append(QVariant());
     applyKeyValue(f, keyField_, cols, r.Values);
-    ensureIndex();
-    const quint64 before = table_->Revision;
-    const int key = storage().AddRow(r);
-    if (Rectangle b; indexRevision_ == before && writtenBox(storage(), key, r, b)) {
-        index_.Insert(key, b);
-        bounds_ = index_.Count() == 1 ? b : bounds_.United(b);
-    }
-    afterWrite(before);
-    followWrite(columnIndexes_, lazyMutex_, storage(), before, table_->Revision, key, nullptr, true);
-    return makeFeature(key, r);
+    return makeFeature(addRow(r), r);
 }
 
 Feature Layer::AddFeature(const Feature& f, const RowValues& values)
@@ -711,16 +725,7 @@ Feature Layer::AddFeature(const Feature& f, const RowValues& values)
     const QList<FieldDef> cols = Columns();
     r.Values = values.ForColumns(cols);
     applyKeyValue(f, keyField_, cols, r.Values);
-    ensureIndex();
-    const quint64 before = table_->Revision;
-    const int key = storage().AddRow(r);
-    if (Rectangle b; indexRevision_ == before && writtenBox(storage(), key, r, b)) {
-        index_.Insert(key, b);
-        bounds_ = index_.Count() == 1 ? b : bounds_.United(b);
-    }
-    afterWrite(before);
-    followWrite(columnIndexes_, lazyMutex_, storage(), before, table_->Revision, key, nullptr, true);
-    return makeFeature(key, r);
+    return makeFeature(addRow(r), r);
 }
 
 void Layer::AddFeatures(const Features& fs)

@@ -238,6 +238,12 @@ private:
     mutable std::shared_ptr<const CoordConverter> convTo_, convFrom_;
     SpatialIndex index_;
     std::atomic<quint64> indexRevision_{0}; // the table revision index_ shows
+    // Something has read the index since the layer was made: additions then keep it up to date one
+    // by one. Until then a run of additions (an import, a fill) leaves it to be built once, when it
+    // is first read.
+    std::atomic<bool> indexRead_{false};
+    // Adds the row of R and keeps the index and extent up to date, or lets them lapse (see above).
+    int addRow(const Record& R);
     Rectangle bounds_;
     bool boundsValid_ = false;
 

@@ -3,12 +3,12 @@
 // real layer; missing files are skipped, located or the reading stopped by turns.
 #pragma once
 
+#include "FuzzApplication.h"
 #include "core/base/Messages.h"
 #include "documents/WorkspaceFormat.h"
 #include "documents/WorkspaceWindow.h"
 #include "engine/MapEngine.h"
 
-#include <QApplication>
 #include <cstdlib>
 
 class FuzzWorkspaceWindow : public TWorkspaceWindow {
@@ -127,13 +127,6 @@ private:
 // fill LastMessage.
 inline void FuzzWorkspaceSetup()
 {
-    static int argc = 1;
-    static char name[] = "fuzz_workspace";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
+    FuzzApplication();
     SilentMode = true;
 }

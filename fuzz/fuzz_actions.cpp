@@ -1,9 +1,9 @@
 // actions.dat, the layout of the tool bars: any bytes either change nothing (refused) or give a
 // layout that writes back and reads again to the same tool bars.
+#include "FuzzApplication.h"
 #include "app/commands/ActionLayout.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -61,14 +61,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "fuzz_actions";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
+    FuzzApplication();
     static QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists()
                                  ? QStringLiteral("/dev/shm/vm-fuzz-XXXXXX")
                                  : QDir::tempPath() + QStringLiteral("/vm-fuzz-XXXXXX"));

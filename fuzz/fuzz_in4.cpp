@@ -1,27 +1,20 @@
 // The IN4 reader feeding an import into an exchange import table in memory: any bytes are read as
 // an IN4 file with every kind of block imported; a refused file is a message, never a crash, and the
 // table keeps only whole objects. The input is split at "\n--8<--\n" into the files of one run.
+#include "FuzzApplication.h"
 #include "FuzzPieces.h"
 #include "core/base/Messages.h"
 #include "core/tables/ExchangeImportTable.h"
 #include "engine/MapEngine.h"
 #include "exchange/in4/In4ImportRun.h"
 
-#include <QApplication>
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
+    FuzzApplication();
     // Messages go to LastMessage only.
     SilentMode = true;
     static engine::Map map;

@@ -1,24 +1,17 @@
 // Query-layer texts of workspaces: any text read for its keys, and its condition handed to the
 // search language on a small layer; a refused condition is an exception, never a crash.
+#include "FuzzApplication.h"
 #include "core/base/Strings.h"
 #include "engine/MapEngine.h"
 #include "engine/support/Cp1251.h"
 
-#include <QApplication>
 
 #include <cstddef>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
+    FuzzApplication();
     static engine::Map map;
     static engine::Layer* plots = [] {
         engine::Fields fields;

@@ -3,6 +3,7 @@
 // points, length labels and an adjoining owner) open in a real map window. After each value the
 // working set is closed again. Ids that are not integer texts never reach the print list, a working
 // set is all eight layers or none, and the map's numeric coordinate system is what it was.
+#include "FuzzApplication.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueCreation.h"
 #include "cadastre/WorkSet.h"
@@ -20,7 +21,6 @@
 #include "engine/RowValues.h"
 #include "engine/support/GdalDrivers.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QMap>
 #include <QTemporaryDir>
@@ -57,13 +57,7 @@ engine::Feature Square(TFormMainMap& Window, double X, double Y, double Side)
 
 TFormMainMap& FixtureWindow()
 {
-    static int argc = 1;
-    static char name[] = "fuzz_workset_params";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
+    FuzzApplication();
     static TFormMainMap* window = [] {
         engine::RegisterGdalDrivers();
         SilentMode = true;

@@ -18,6 +18,28 @@ int AskToSaveTable(const TMapXLayer* Layer, bool Simple)
                            buttons);
 }
 
+TSaveDecision DecideSave(const TMapXLayer* Layer, bool Simple, bool& NoToAll, bool& YesToAll)
+{
+    if (NoToAll)
+        return TSaveDecision::Keep;
+    if (YesToAll)
+        return TSaveDecision::Save;
+    switch (AskToSaveTable(Layer, Simple)) {
+    case mrYes:
+        return TSaveDecision::Save;
+    case mrNo:
+        return TSaveDecision::Keep;
+    case mrNoToAll:
+        NoToAll = true;
+        return TSaveDecision::Keep;
+    case mrYesToAll:
+        YesToAll = true;
+        return TSaveDecision::Save;
+    default: // Cancel, or the box closed
+        return TSaveDecision::Cancel;
+    }
+}
+
 bool CloseLayerList(TFormMainMap& Window, const QList<TMapXLayer*>& Layers, bool& NoToAll, bool& YesToAll)
 {
     // Every question comes first: a Cancel to any of them leaves every layer of the list open.
@@ -28,28 +50,13 @@ bool CloseLayerList(TFormMainMap& Window, const QList<TMapXLayer*>& Layers, bool
     QSet<const TMapXLayer*> toSave;
     for (TMapXLayer* rec : std::as_const(list)) {
         // A question's own event loop may have let something else close a layer of the list.
-        if (!Window.FLayers.contains(rec) || !HasUnsavedChanges(rec) || NoToAll)
+        if (!Window.FLayers.contains(rec) || !HasUnsavedChanges(rec))
             continue;
-        if (YesToAll) {
-            toSave.insert(rec);
-            continue;
-        }
-        switch (AskToSaveTable(rec, false)) {
-        case mrYes:
-            toSave.insert(rec);
-            break;
-        case mrNo:
-            break;
-        case mrNoToAll:
-            NoToAll = true;
-            break;
-        case mrYesToAll:
-            YesToAll = true;
-            toSave.insert(rec);
-            break;
-        default: // Cancel, or the box closed
+        const TSaveDecision decision = DecideSave(rec, false, NoToAll, YesToAll);
+        if (decision == TSaveDecision::Cancel)
             return false;
-        }
+        if (decision == TSaveDecision::Save)
+            toSave.insert(rec);
     }
     // Then the closing, with the answers given: a failed save keeps its layer and the ones after it.
     for (TMapXLayer* rec : std::as_const(list)) {

@@ -18,6 +18,10 @@ bool HasUnsavedChanges(const TMapXLayer* Layer);
 // The question "Таблица "..." была изменена. Сохранить ее?" with Yes, No, Cancel and, unless
 // Simple, No to all and Yes to all; the button pressed.
 int AskToSaveTable(const TMapXLayer* Layer, bool Simple);
+// What becomes of one changed layer: the "to all" answers given before decide without a question
+// (NoToAll first), else AskToSaveTable asks, and its "to all" answers are kept in the flags.
+enum class TSaveDecision { Save, Keep, Cancel };
+TSaveDecision DecideSave(const TMapXLayer* Layer, bool Simple, bool& NoToAll, bool& YesToAll);
 // Closes the layers of Window in list order (duplicates and nulls ignored) after asking every
 // question; false when the user cancelled or a save or a removal failed.
 bool CloseLayerList(TFormMainMap& Window, const QList<TMapXLayer*>& Layers, bool& NoToAll, bool& YesToAll);

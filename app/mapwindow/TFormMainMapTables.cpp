@@ -613,34 +613,16 @@ bool TFormMainMap::CloseLayer(TMapXLayer* Layer, bool& NoToAll, bool& YesToAll, 
         LastMessage.clear();
         bool ok = true;
         bool saved = false;
-        bool ask = true;
         double savedAge = -1;
-        if (NoToAll)
-            ask = false;
-        if (YesToAll) {
-            ask = false;
+        switch (DecideSave(Layer, Simple, NoToAll, YesToAll)) {
+        case TSaveDecision::Save:
             ok = SaveTableFiles(Layer, &savedAge);
             saved = ok;
-        }
-        if (ask) {
-            switch (AskToSaveTable(Layer, Simple)) {
-            case mrYes:
-                ok = SaveTableFiles(Layer, &savedAge);
-                saved = ok;
-                break;
-            case mrNo:
-                break;
-            case mrNoToAll:
-                NoToAll = true;
-                break;
-            case mrYesToAll:
-                YesToAll = true;
-                ok = SaveTableFiles(Layer, &savedAge);
-                saved = ok;
-                break;
-            default: // Cancel, or the box closed
-                return false;
-            }
+            break;
+        case TSaveDecision::Keep:
+            break;
+        case TSaveDecision::Cancel:
+            return false;
         }
         if (!ok) {
             if (!LastMessage.isEmpty())

@@ -415,6 +415,18 @@ void ShowDownloadFailure(const QString& Text)
 
 } // namespace
 
+bool WriteWholeFile(const QString& FileName, const QByteArray& Bytes)
+{
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(Bytes) != Bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
 bool DownloadUrlToFile(const QString& Url, const QString& FileName)
 {
     LastMessage.clear();

@@ -78,6 +78,10 @@ bool DeleteFolderTree(const QString& Dir);
 QStringList FindFilesRecursive(const QString& Dir, const QString& Masks, const QString& Prefix,
                                bool WithPath);
 
+// Writes Bytes as the whole of FileName through a temporary file renamed over it, so that the old
+// file stays whole until the new one is; false (the old file kept) when it cannot be written.
+bool WriteWholeFile(const QString& FileName, const QByteArray& Bytes);
+
 // ---- Downloading ----
 
 // Downloads Url into FileName (replaced only when the whole body has arrived). False when the URL

@@ -1,8 +1,7 @@
 #include "core/base/PresetFiles.h"
 
+#include "core/base/Files.h"
 #include "engine/support/Cp1251.h"
-
-#include <QSaveFile>
 
 bool WritePresetFile(const QString& FileName, const QStringList& Lines)
 {
@@ -13,12 +12,5 @@ bool WritePresetFile(const QString& FileName, const QStringList& Lines)
             return false;
         bytes += engine::Cp1251Encode(line) + "\r\n";
     }
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteWholeFile(FileName, bytes);
 }

@@ -155,6 +155,15 @@ bool PreparedObject::Intersects(const GeometryData& other) const
                           QStringLiteral("проверка пересечения")) == 1;
 }
 
+bool PreparedObject::IntersectsPoint(const Point& p) const
+{
+    if (!prepared_)
+        return false;
+    const GeomPtr g = makePoint(p);
+    return checkPredicate(GEOSPreparedIntersects_r(H(), prepared_->Geos, g.get()),
+                          QStringLiteral("проверка пересечения")) == 1;
+}
+
 bool GeometryOps::CentroidWithin(const GeometryData& a, const GeometryData& b)
 {
     if (a.IsEmpty() || b.IsEmpty())

@@ -43,6 +43,8 @@ public:
     PreparedObject& operator=(const PreparedObject&) = delete;
     // The object and `other` share any point, touching included (false when either is empty).
     bool Intersects(const GeometryData& other) const;
+    // The same for one point, without building an object for it (a grid of points tested in turn).
+    bool IntersectsPoint(const Point& p) const;
 
 private:
     struct Prepared;

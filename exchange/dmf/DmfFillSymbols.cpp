@@ -112,9 +112,8 @@ void TDMFLibrary::PlaceFillSymbols(engine::Map& Map, engine::Layer& Layer, const
                     if (chessSkips(Flags.Chess, i, j))
                         continue;
                     const engine::Point node(box.MinX + j * dx, y);
-                    engine::Feature symbol = factory.CreateSymbol(node, Style);
-                    if (prepared.Intersects(symbol.Geometry()))
-                        addSymbol(Map, Layer, symbol, node);
+                    if (prepared.IntersectsPoint(node))
+                        addSymbol(Map, Layer, factory.CreateSymbol(node, Style), node);
                 }
             }
         }

@@ -1,14 +1,13 @@
 #include "exchange/dmf/DmfWorkspaceWriters.h"
 
 #include "app/mainwindow/MainActionStates.h"
+#include "core/base/Files.h"
 #include "core/settings/StyleText.h"
 #include "documents/WorkspaceFormat.h"
 #include "documents/WorkspaceWriter.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
-
-#include <QSaveFile>
 
 namespace {
 
@@ -59,15 +58,7 @@ QString catalogueLine()
 
 bool writeLines(const QString& FileName, const QStringList& Lines)
 {
-    const QByteArray bytes = WorkspaceLinesBytes(Lines);
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return WriteWholeFile(FileName, WorkspaceLinesBytes(Lines));
 }
 
 } // namespace

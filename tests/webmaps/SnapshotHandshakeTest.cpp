@@ -17,6 +17,7 @@
 #include "webmaps/InstallWebMaps.h"
 #include "webmaps/MapSnapshots.h"
 #include "webmaps/SnapshotMapWindow.h"
+#include "webmaps/RasterControlPoints.h"
 #include "webmaps/ck63/TFormCK63.h"
 #include "webmaps/ck63/WebMapSettings.h"
 
@@ -47,23 +48,6 @@ struct Stub {
     bool NeverEnds = false; // waits until it is ended
 };
 
-// One control point of a raster table line "  (x,y) (px,py) Label ...".
-struct ControlPoint {
-    double X, Y, PixelX, PixelY;
-};
-
-QList<ControlPoint> ControlPoints(const QString& TabFile)
-{
-    QList<ControlPoint> points;
-    static const QRegularExpression line(R"(^  \(([^,]+),([^)]+)\) \(([^,]+),([^)]+)\) Label)");
-    for (const QString& l : engine::Cp1251Decode(testsupport::readBytes(TabFile)).split("\r\n")) {
-        const QRegularExpressionMatch m = line.match(l);
-        if (m.hasMatch())
-            points.append({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                           m.captured(4).toDouble()});
-    }
-    return points;
-}
 
 } // namespace
 

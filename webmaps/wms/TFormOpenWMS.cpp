@@ -100,6 +100,21 @@ QDomElement findServer(const QDomElement& Root, const QString& Url, const QStrin
     return {};
 }
 
+
+// The server list read into Doc and the element of the server Url / Description in it; a null
+// element when there is no list, when it cannot be read (said to the user) or holds no such server.
+QDomElement loadServer(QDomDocument& Doc, const QString& Url, const QString& Description)
+{
+    if (!WmsEngine)
+        return {};
+    QString error;
+    if (!LoadXmlFile(WmsEngine->FServerListFile, Doc, error)) {
+        ShowError(QString::fromUtf8(WmsCaption), error);
+        return {};
+    }
+    return findServer(Doc.documentElement(), Url, Description);
+}
+
 } // namespace
 
 void CreateWmsDialogs()
@@ -694,15 +709,8 @@ bool TFormOpenWMS::WriteWmsDefinition(const QString& TableFile)
 
 bool TFormOpenWMS::SaveServerDefaults(const QString& Url, const QString& Description)
 {
-    if (!WmsEngine)
-        return false;
     QDomDocument doc;
-    QString error;
-    if (!LoadXmlFile(WmsEngine->FServerListFile, doc, error)) {
-        ShowError(QString::fromUtf8(WmsCaption), error);
-        return false;
-    }
-    QDomElement server = findServer(doc.documentElement(), Url, Description);
+    QDomElement server = loadServer(doc, Url, Description);
     if (server.isNull())
         return false;
     QDomElement values = ChildElement(server, QStringLiteral("DefaultValues"));
@@ -724,6 +732,7 @@ bool TFormOpenWMS::SaveServerDefaults(const QString& Url, const QString& Descrip
     text(values, QStringLiteral("Color"), ColorValueText(FColor));
     text(values, QStringLiteral("Transparent"),
          ChRastrTransp->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    QString error;
     if (!SaveXmlFile(WmsEngine->FServerListFile, doc, error)) {
         ShowError(QString::fromUtf8(WmsCaption), error);
         return false;
@@ -733,15 +742,8 @@ bool TFormOpenWMS::SaveServerDefaults(const QString& Url, const QString& Descrip
 
 bool TFormOpenWMS::ApplyServerDefaults(const QString& Url, const QString& Description)
 {
-    if (!WmsEngine)
-        return false;
     QDomDocument doc;
-    QString error;
-    if (!LoadXmlFile(WmsEngine->FServerListFile, doc, error)) {
-        ShowError(QString::fromUtf8(WmsCaption), error);
-        return false;
-    }
-    const QDomElement server = findServer(doc.documentElement(), Url, Description);
+    const QDomElement server = loadServer(doc, Url, Description);
     if (server.isNull())
         return false;
     const QDomElement values = ChildElement(server, QStringLiteral("DefaultValues"));

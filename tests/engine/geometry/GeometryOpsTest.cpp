@@ -167,6 +167,23 @@ TEST(GeometryOpsTest, HoleIsOutsideForPredicates)
     EXPECT_FALSE(c.X > 3 && c.X < 7 && c.Y > 3 && c.Y < 7);
 }
 
+TEST(GeometryOpsTest, PreparedPointTestAnswersAsTheSymbolTest)
+{
+    // A donut, its hole's edge, the outer edge, a corner, the hole, outside, and an empty object.
+    const GeometryData donut = region({square(0, 0, 10), square(3, 3, 4)});
+    const PreparedObject prepared(donut);
+    const PreparedObject empty{GeometryData()};
+    for (const Point& p : {Point(1, 1), Point(5, 5), Point(3, 5), Point(0, 5), Point(10, 10), Point(11, 5),
+                           Point(-0.000001, 5)}) {
+        SCOPED_TRACE(testing::Message() << p.X << ";" << p.Y);
+        EXPECT_EQ(prepared.IntersectsPoint(p), prepared.Intersects(symbol(p.X, p.Y)));
+        EXPECT_EQ(prepared.IntersectsPoint(p), GeometryOps::Intersects(symbol(p.X, p.Y), donut));
+        EXPECT_FALSE(empty.IntersectsPoint(p));
+    }
+    EXPECT_TRUE(prepared.IntersectsPoint(Point(3, 5))) << "the hole's edge belongs to the region";
+    EXPECT_FALSE(prepared.IntersectsPoint(Point(5, 5))) << "the hole does not";
+}
+
 TEST(GeometryOpsTest, InteriorPointIsCentroidWhenInside)
 {
     const Point c = GeometryOps::InteriorPoint(region({square(0, 0, 10)}));

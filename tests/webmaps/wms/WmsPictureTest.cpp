@@ -15,6 +15,7 @@
 #include "engine/view/MapView.h"
 #include "webmaps/InstallWebMaps.h"
 #include "webmaps/SnapshotMapWindow.h"
+#include "webmaps/RasterControlPoints.h"
 #include "webmaps/ck63/TFormCK63.h"
 #include "webmaps/wms/TFormOpenWMS.h"
 #include "webmaps/wms/TWMSEngine.h"
@@ -70,22 +71,6 @@ QList<double> Numbers(const QString& Text)
     return out;
 }
 
-struct ControlPoint {
-    double X, Y, PixelX, PixelY;
-};
-
-QList<ControlPoint> ControlPoints(const QStringList& Lines)
-{
-    QList<ControlPoint> points;
-    static const QRegularExpression line(R"(^  \(([^,]+),([^)]+)\) \(([^,]+),([^)]+)\) Label "[A-D]",?$)");
-    for (const QString& l : Lines) {
-        const QRegularExpressionMatch m = line.match(l);
-        if (m.hasMatch())
-            points.append({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                           m.captured(4).toDouble()});
-    }
-    return points;
-}
 
 } // namespace
 
