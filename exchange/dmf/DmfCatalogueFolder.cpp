@@ -6,7 +6,7 @@
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
 #include "core/layers/LayerLookup.h"
-#include "engine/view/EngineDialog.h"
+#include "exchange/dmf/DmfFileDialog.h"
 #include "exchange/dmf/DmfRunValues.h"
 #include "exchange/dmf/DmfWorkspaceWriters.h"
 #include "exchange/dmf/TDMFLibrary.h"
@@ -20,19 +20,6 @@
 namespace {
 
 const QString DefaultLayerName = QStringLiteral("Default layer");
-
-// The chosen file of a Qt file dialog run through the engine's runner; empty when cancelled.
-QString runFileDialog(QFileDialog& Dialog, const QString& Suffix)
-{
-    Dialog.setOption(QFileDialog::DontUseNativeDialog);
-    Dialog.setDefaultSuffix(Suffix);
-    if (engine::RunDialog(Dialog) != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
-        return {};
-    QString file = QFileInfo(Dialog.selectedFiles().first()).absoluteFilePath();
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QLatin1Char('.') + Suffix;
-    return file;
-}
 
 // Source copied over Target as a whole.
 bool copyWhole(const QString& Source, const QString& Target)
@@ -58,7 +45,7 @@ bool SelectDmfCatalogue(QStringList& Files)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Рабочий набор Veldmark (*.gwp)"));
-    const QString workspace = runFileDialog(dialog, QStringLiteral("gwp"));
+    const QString workspace = RunDmfFileDialog(dialog, QStringLiteral("gwp"));
     if (workspace.isEmpty())
         return false;
     DmfCatalogueDir = DmfCatalogueFolderOf(workspace);
@@ -77,10 +64,10 @@ bool NewDmfCatalogue(QStringList& Files)
     dialog.setObjectName(QStringLiteral("SaveDialogDmf"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Digitals DMF файлы (*.dmf)"));
+    dialog.setNameFilter(DmfFileFilter());
     if (!LastDmfFile.isEmpty())
         dialog.selectFile(LastDmfFile);
-    const QString dmf = runFileDialog(dialog, QStringLiteral("dmf"));
+    const QString dmf = RunDmfFileDialog(dialog, QStringLiteral("dmf"));
     if (dmf.isEmpty())
         return false;
     LastDmfFile = dmf;

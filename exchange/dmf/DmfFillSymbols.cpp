@@ -128,6 +128,12 @@ void TDMFLibrary::PlaceNodeSymbols(engine::Map& Map, engine::Layer& Layer, const
     NumericCoordSysScope numeric(Map);
     try {
         const engine::FeatureFactory& factory = Map.FeatureFactory();
+        // A symbol is its own single node: the node symbol goes on top of it.
+        if (Feature.Type() == engine::FeatureType::Symbol) {
+            const engine::Point node = Feature.Point();
+            addSymbol(Map, Layer, factory.CreateSymbol(node, Style), node);
+            return;
+        }
         for (int p = 1; p <= Feature.Parts().Count(); ++p) {
             const engine::Points& part = Feature.Parts().Item(p);
             for (int i = 1; i <= part.Count(); ++i) {

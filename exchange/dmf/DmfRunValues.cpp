@@ -6,6 +6,7 @@
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
 #include "exchange/dmf/DmfCatalogueFolder.h"
+#include "exchange/dmf/DmfImportCommand.h"
 #include "exchange/dmf/TDMFLibrary.h"
 
 std::unique_ptr<TDMFLibrary> DmfLibrary;
@@ -44,5 +45,6 @@ void InstallDmfCatalogue()
     StartDmfLibrary();
     MainWindowHooks().SelectDmfCatalogue = SelectDmfCatalogue;
     MainWindowHooks().NewDmfCatalogue = NewDmfCatalogue;
+    MainWindowHooks().ImportDmf = ImportDmf;
     MapWindowHooks().LoadLinkedDmf = LoadWindowDmfLibrary;
 }

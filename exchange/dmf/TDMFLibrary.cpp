@@ -26,7 +26,7 @@ bool (*DmfLibraryWriteStepHook)(int Entry) = nullptr;
 namespace {
 
 // The DMF layer kinds that have tables, and the table kind of each.
-bool tableKindOf(int LayerKind, TDmfTableKind& Kind)
+bool tableKindOfLayer(int LayerKind, TDmfTableKind& Kind)
 {
     switch (LayerKind) {
     case 1:
@@ -131,7 +131,7 @@ mxProjection planProjection(const mxCBounds& Bounds)
     return plan;
 }
 
-void writeSidecar(const QString& TableFile, TDmfTableKind Kind)
+void writeSidecarFile(const QString& TableFile, TDmfTableKind Kind)
 {
     QString sidecar = TableFile;
     const QFileInfo info(TableFile);
@@ -151,6 +151,16 @@ void writeSidecar(const QString& TableFile, TDmfTableKind Kind)
 }
 
 } // namespace
+
+bool DmfTableKindOf(int LayerKind, TDmfTableKind& Kind)
+{
+    return tableKindOfLayer(LayerKind, Kind);
+}
+
+void WriteDmfTableSidecar(const QString& TableFile, TDmfTableKind Kind)
+{
+    writeSidecarFile(TableFile, Kind);
+}
 
 TDMFLibrary::TDMFLibrary()
     : LibraryFile(GlobalVar.Settings.AppDir + QStringLiteral("/dmflib.dat")),
@@ -184,7 +194,7 @@ bool TDMFLibrary::LinkMap(const TVectorMap& Map)
         for (int i = 0; i < Map.LayerCount(); ++i) {
             const TMapLayer& layer = *Map.Layers(i);
             TDmfTableKind kind = TDmfTableKind::NotLinked;
-            if (layer.ServiceNo != 0 || !tableKindOf(layer.Kind, kind))
+            if (layer.ServiceNo != 0 || !tableKindOfLayer(layer.Kind, kind))
                 continue;
             const QString name = MakeDmfLayerFileName(layer.Name);
             int index = IndexOfName(name);
@@ -424,6 +434,6 @@ bool TDMFLibrary::CreateLayerTable(const QString& Name, const QString& FileName)
             operation + QStringLiteral("Ошибка: Cоздание файла \"") + FileName + QStringLiteral("\".");
         return false;
     }
-    writeSidecar(FileName, item.TableKind);
+    writeSidecarFile(FileName, item.TableKind);
     return true;
 }

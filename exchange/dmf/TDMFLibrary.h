@@ -44,6 +44,13 @@ enum class TDmfTableKind : int {
     Mixed = 3,        // kind 12: texts and mixed objects
 };
 
+// The table kind of a DMF layer kind: 1 and 2 lines and regions, 4 symbols, 12 mixed; false for
+// every other kind (no table).
+bool DmfTableKindOf(int LayerKind, TDmfTableKind& Kind);
+// The ".aaa" sidecar of a catalogue table: "[PROPERTY]" and the kind of objects it holds (nothing
+// more for a table not linked). A failure to write it is ignored: it only narrows what is drawn.
+void WriteDmfTableSidecar(const QString& TableFile, TDmfTableKind Kind);
+
 struct TDMFLibItem {
     QString Code;
     QChar Group; // "*" for a group row of the standard catalogue, else QChar(0)
@@ -108,7 +115,8 @@ public:
     bool CreateLayerTable(const QString& Name, const QString& FileName) const;
 
     // The symbol fill of one added feature: symbols in Style on a grid inside its area (regions, and
-    // lines turned into a region), and one on each vertex. Any error ends the fill quietly.
+    // lines turned into a region), and one on each vertex (a symbol is its own vertex). Any error
+    // ends the fill quietly.
     static void PlaceFillSymbols(engine::Map& Map, engine::Layer& Layer, const engine::Feature& Feature,
                                  const TDMFFillFlags& Flags, const engine::Style& Style);
     static void PlaceNodeSymbols(engine::Map& Map, engine::Layer& Layer, const engine::Feature& Feature,

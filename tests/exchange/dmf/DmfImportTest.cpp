@@ -1,0 +1,364 @@
+// The DMF import without a window: tables, sidecars, labels, layer order and the workspace made from
+// DMF files built byte by byte, read back through GDAL.
+#include "exchange/dmf/DmfExchangeTestSupport.h"
+#include "exchange/dmf/DmfLibraryTestSupport.h"
+
+#include "app/mainwindow/MainActionStates.h"
+#include "common/ValueScope.h"
+#include "core/base/GlobalVar.h"
+#include "core/settings/MapGlobal.h"
+#include "core/settings/StyleText.h"
+#include "engine/Datasets.h"
+#include "engine/Layers.h"
+#include "engine/Map.h"
+#include "exchange/dmf/DmfImport.h"
+#include "exchange/dmf/DmfTypes.h"
+#include "platform/RecordingMessageService.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using dmfexchangetest::Geometries;
+using dmfexchangetest::ReadTable;
+using dmfexchangetest::WorkspaceLines;
+using dmflibtest::Layer;
+using dmflibtest::Param;
+
+namespace {
+
+// A feedback that can press Stop after a number of objects.
+class StopAfter : public TDmfImportFeedback {
+public:
+    explicit StopAfter(int Steps = -1) : Left(Steps) {}
+    bool Step() override { return Left < 0 || --Left > 0; }
+    void CloseTable(const QString& Table) override { Closed << Table; }
+    int Left;
+    QStringList Closed;
+};
+
+// An object of the layer with list index LayerIndex (file number LayerIndex - 3).
+dmffixture::Object ObjectOn(int LayerIndex, const std::vector<std::pair<double, double>>& Points,
+                            const QByteArray& Text = QByteArray())
+{
+    dmffixture::Object o;
+    o.LayerNumber = LayerIndex - 3;
+    o.LayerId = 0;
+    o.Text = Text;
+    for (auto [x, y] : Points)
+        o.Points.push_back(dmffixture::P(x, y));
+    return o;
+}
+
+const std::vector<std::pair<double, double>> Square{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+
+class DmfImport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SetupGlobalVar(Scratch.file(QStringLiteral("veldmark"))));
+        D = Scratch.file(QStringLiteral("d"));
+        QDir().mkpath(D);
+    }
+    // D/<Name> holding Bytes.
+    QString Dmf(const QByteArray& Bytes, const QString& Name = QStringLiteral("t.dmf"))
+    {
+        const QString file = D + QLatin1Char('/') + Name;
+        EXPECT_TRUE(testsupport::writeBytes(file, Bytes));
+        return file;
+    }
+    // The whole run on File with the proposed projection; Files receives what it gives.
+    bool Import(const QString& File, QStringList& Files, bool Clear = false,
+                TDmfImportFeedback* Feedback = nullptr)
+    {
+        StopAfter none;
+        TDmfImport run(Work, Feedback ? *Feedback : none, Options);
+        if (!run.Load(File))
+            return false;
+        return run.Run(D + QLatin1Char('/') + QFileInfo(File).completeBaseName().toLower(), Clear, Files);
+    }
+    QString Table(const QString& Name) const
+    {
+        return D + QStringLiteral("/t/") + Name + QStringLiteral(".tab");
+    }
+
+    testsupport::ScratchDir Scratch;
+    platform::RecordingMessageService Messages;
+    ValueScope<QString> CatalogueDir{DmfCatalogueDir, QString()};
+    engine::Map Work;
+    TDmfImportOptions Options;
+    QString D;
+};
+
+} // namespace
+
+TEST_F(DmfImport, TheFixtureBecomesOneRegionTableAndItsWorkspace)
+{
+    const QString file = Dmf(dmffixture::TDmf());
+    QStringList files;
+    ASSERT_TRUE(Import(file, files));
+    EXPECT_TRUE(Messages.Shown.isEmpty()) << Messages.Shown.value(0).Text.toStdString();
+    const QString folder = D + QStringLiteral("/t");
+    EXPECT_EQ(files, QStringList{D + QStringLiteral("/t.gwp")});
+    EXPECT_EQ(DmfCatalogueDir, folder);
+
+    const dmfexchangetest::GdalTable t = ReadTable(Table(QStringLiteral("DefaultLayer")));
+    ASSERT_TRUE(t.Opened);
+    EXPECT_EQ(t.Fields, QStringList{QStringLiteral("id:200")});
+    EXPECT_TRUE(t.Projection.contains(QStringLiteral("LOCAL_CS")) || t.Projection.isEmpty())
+        << t.Projection.toStdString();
+    EXPECT_EQ(Geometries(t), QStringList{QStringLiteral("POLYGON ((0 0,0 10,10 10,10 0,0 0))")});
+    EXPECT_EQ(testsupport::readBytes(folder + QStringLiteral("/DefaultLayer.aaa")),
+              QByteArray("[PROPERTY]\r\nTablePreferObj=10\r\n"));
+
+    const QStringList ws = WorkspaceLines(D + QStringLiteral("/t.gwp"));
+    ASSERT_GE(ws.size(), 4);
+    EXPECT_EQ(ws.mid(0, 3),
+              (QStringList{QStringLiteral("!LAYER 1"),
+                           QStringLiteral("/LAYER File=") + Table(QStringLiteral("DefaultLayer")),
+                           QStringLiteral("/LAYER Visible=1")}));
+    for (const char* line : {"/LAYER LabelProperties.LineType=0", "/LAYER LabelProperties.Duplicate=1",
+                             "/LAYER LabelProperties.Overlap=1", "/LAYER LabelProperties.LabelMax=100",
+                             "/LAYER LabelProperties.Position=5", "/LAYER LabelProperties.Offset=3",
+                             "/LAYER LabelProperties.Parallel=1", "/LAYER LabelProperties.DataField=",
+                             "/LAYER LabelProperties.LabelPartialObjects=1"})
+        EXPECT_TRUE(ws.contains(QString::fromLatin1(line))) << line;
+    EXPECT_FALSE(ws.join(QLatin1Char('\n')).contains(QStringLiteral("!version")));
+    EXPECT_FALSE(ws.join(QLatin1Char('\n')).contains(QStringLiteral("!LABEL"))); // no label placed
+    EXPECT_EQ(ws.mid(ws.size() - 3),
+              (QStringList{QString(), QStringLiteral("/MAP Zoom=100,5.0000005,5.0000005"),
+                           QStringLiteral("/DMF Catalog=") + folder}));
+    EXPECT_EQ(Work.Layers().Count(), 0);
+    EXPECT_EQ(Work.Datasets().Count(), 0);
+    // The folder's manifest names the table made.
+    EXPECT_EQ(testsupport::readBytes(folder + QStringLiteral("/dmfimport.lst")),
+              QByteArray("DefaultLayer\r\n"));
+}
+
+namespace {
+
+// Three layers after the five default ones: [5] "Будівлі" (id 10, kind 1, the parameters "Номер"
+// and "Поверхи"), [6] "Дороги" (id 11, kind 2), [7] "Знаки" (id 0, kind 4, "Номер").
+dmffixture::FileSpec ThreeLayers()
+{
+    dmffixture::FileSpec f;
+    f.Layers.push_back(Layer(QStringLiteral("Будівлі"), 10, 1, "00 18"));
+    f.Layers.push_back(Layer(QStringLiteral("Дороги"), 11, 2));
+    f.Layers.push_back(Layer(QStringLiteral("Знаки"), 0, 4, "00 08"));
+    f.Params.push_back(Param(QStringLiteral("Номер"), 1));
+    f.Params.push_back(Param(QStringLiteral("Поверхи"), 2));
+    return f;
+}
+
+QByteArray Text(const QString& S)
+{
+    return engine::Cp1251Encode(S);
+}
+
+} // namespace
+
+TEST_F(DmfImport, LabelsGiveFieldValuesAndOneLabelPlacedFromTheFirstVisible)
+{
+    dmffixture::FileSpec f = ThreeLayers();
+    using dmffixture::Key;
+    using dmffixture::Label;
+    // The first visible label ("Поверхи", O 455) is placed; "Номер" is visible too but comes later;
+    // a text with "|" gives no value.
+    f.Objects.push_back(
+        ObjectOn(5, Square,
+                 Label(2, "3", Key('X', "1.5") + Key('Y', "-2") + Key('O', "455") + Key('L', "257")) +
+                     Label(1, Text(QStringLiteral("12а")), Key('X', "9") + Key('L', "257"))));
+    f.Objects.push_back(
+        ObjectOn(5, {{20, 20}, {30, 20}, {30, 30}, {20, 20}}, Label(1, "a|b") + Label(2, "5")));
+    const QString file = Dmf(dmffixture::Build(f));
+
+    for (const bool noLabels : {false, true}) {
+        SCOPED_TRACE(noLabels);
+        Options.LabelsNoBuild = noLabels;
+        QStringList files;
+        ASSERT_TRUE(Import(file, files));
+        const dmfexchangetest::GdalTable t = ReadTable(Table(QStringLiteral("Будівлі")));
+        ASSERT_EQ(t.Rows.size(), 2);
+        EXPECT_EQ(t.Fields, (QStringList{QStringLiteral("Номер:100"), QStringLiteral("Поверхи:100")}));
+        EXPECT_EQ(t.Rows[0].Values.value(QStringLiteral("Номер")), QStringLiteral("12а"));
+        EXPECT_EQ(t.Rows[0].Values.value(QStringLiteral("Поверхи")), QStringLiteral("3"));
+        EXPECT_EQ(t.Rows[1].Values.value(QStringLiteral("Номер")), QString());
+        EXPECT_EQ(t.Rows[1].Values.value(QStringLiteral("Поверхи")), QStringLiteral("5"));
+
+        const QStringList ws = WorkspaceLines(D + QStringLiteral("/t.gwp"));
+        const qsizetype layer = ws.indexOf(QStringLiteral("/LAYER File=") + Table(QStringLiteral("Будівлі")));
+        ASSERT_GE(layer, 0);
+        const QStringList rest = ws.mid(layer);
+        if (noLabels) {
+            EXPECT_TRUE(rest.contains(QStringLiteral("/LAYER LabelProperties.DataField=")));
+            EXPECT_FALSE(rest.contains(QStringLiteral("!LABEL 1")));
+        } else {
+            // The label field is the field of the first object's visible label.
+            EXPECT_TRUE(rest.contains(QStringLiteral("/LAYER LabelProperties.DataField=Поверхи")));
+            const qsizetype label = rest.indexOf(QStringLiteral("!LABEL 1"));
+            ASSERT_GE(label, 0);
+            // The square's centre (5, 5) moved by the placement's Y (east) and X (north); 455 gives 45.
+            EXPECT_EQ(rest.mid(label, 5),
+                      (QStringList{QStringLiteral("!LABEL 1"), QStringLiteral("/LABEL Index=1"),
+                                   QStringLiteral("/LABEL AnchorX=3"), QStringLiteral("/LABEL AnchorY=6.5"),
+                                   QStringLiteral("/LABEL Angle=45")}));
+            EXPECT_FALSE(rest.contains(QStringLiteral("!LABEL 2"))); // the second object has no visible label
+        }
+    }
+}
+
+TEST_F(DmfImport, ObjectsBecomeSymbolsRegionsAndMultiPartLines)
+{
+    dmffixture::FileSpec f = ThreeLayers();
+    // Two closed rings: a line of two parts, not a region with a hole.
+    dmffixture::Object rings = ObjectOn(6, Square);
+    rings.Points.push_back(dmffixture::P(-DmfSeparatorValue, -DmfSeparatorValue));
+    for (auto [x, y] : std::vector<std::pair<double, double>>{{2, 2}, {4, 2}, {4, 4}, {2, 2}})
+        rings.Points.push_back(dmffixture::P(x, y));
+    f.Objects.push_back(rings);
+    // An open line, and a deleted object of three points: a line through them.
+    f.Objects.push_back(ObjectOn(6, {{0, 0}, {5, 5}, {0, 9}}));
+    dmffixture::Object deleted = ObjectOn(6, {{1, 1}, {2, 1}, {2, 3}});
+    deleted.Flags = 2;
+    f.Objects.push_back(deleted);
+    // A first point of kind 4 drops an object of several points.
+    dmffixture::Object skipped = ObjectOn(6, {{7, 7}, {8, 8}});
+    skipped.Points[0].Kind = 4;
+    f.Objects.push_back(skipped);
+    // One point: a symbol at (Y, X).
+    f.Objects.push_back(ObjectOn(7, {{100.25, 200.5}}));
+    const QString file = Dmf(dmffixture::Build(f));
+
+    QStringList files;
+    ASSERT_TRUE(Import(file, files));
+    EXPECT_TRUE(Messages.Shown.isEmpty()) << Messages.Shown.value(0).Text.toStdString();
+    EXPECT_EQ(Geometries(ReadTable(Table(QStringLiteral("Дороги")))),
+              (QStringList{QStringLiteral("MULTILINESTRING ((0 0,0 10,10 10,10 0,0 0),(2 2,2 4,4 4,2 2))"),
+                           QStringLiteral("LINESTRING (0 0,5 5,9 0)"),
+                           QStringLiteral("LINESTRING (1 1,1 2,3 2)")}));
+    EXPECT_EQ(Geometries(ReadTable(Table(QStringLiteral("Знаки")))),
+              QStringList{QStringLiteral("POINT (200.5 100.25)")});
+    // Without parameters a layer gets "id"; with them, their fields.
+    EXPECT_EQ(ReadTable(Table(QStringLiteral("Знаки"))).Fields, QStringList{QStringLiteral("Номер:100")});
+    EXPECT_EQ(testsupport::readBytes(D + QStringLiteral("/t/Знаки.aaa")),
+              QByteArray("[PROPERTY]\r\nTablePreferObj=1\r\n"));
+    // "Будівлі" has no objects: no table.
+    EXPECT_FALSE(QFile::exists(Table(QStringLiteral("Будівлі"))));
+}
+
+TEST_F(DmfImport, TheWorkspaceListsRegionsLinesAndSymbolsFromTheBottomUp)
+{
+    // Layers in file order: "Я лінії" (kind 2, a line), "Б площі" (a region), "А знаки" (a symbol),
+    // "Нуль" (id 0, a region: ordered as a symbol layer), "Порожній" (kind 1, only a dropped object).
+    dmffixture::FileSpec f;
+    const QStringList names{QStringLiteral("Я лінії"), QStringLiteral("Б площі"), QStringLiteral("А знаки"),
+                            QStringLiteral("Нуль"), QStringLiteral("Порожній")};
+    const int ids[] = {21, 22, 23, 0, 24};
+    const int kinds[] = {2, 1, 4, 1, 1};
+    for (int i = 0; i < 5; ++i)
+        f.Layers.push_back(Layer(names[i], ids[i], kinds[i]));
+    f.Objects.push_back(ObjectOn(5, {{0, 0}, {5, 5}}));
+    f.Objects.push_back(ObjectOn(6, Square));
+    f.Objects.push_back(ObjectOn(7, {{1, 1}}));
+    f.Objects.push_back(ObjectOn(8, Square));
+    dmffixture::Object dropped = ObjectOn(9, {{7, 7}, {8, 8}});
+    dropped.Points[0].Kind = 4;
+    f.Objects.push_back(dropped);
+    QStringList files;
+    ASSERT_TRUE(Import(Dmf(dmffixture::Build(f)), files));
+
+    QStringList order;
+    for (const QString& line : WorkspaceLines(D + QStringLiteral("/t.gwp")))
+        if (line.startsWith(QStringLiteral("/LAYER File=")))
+            order << QFileInfo(line.mid(12)).completeBaseName();
+    // From the bottom: regions, lines, then symbols and the layers of key 0, each group by name with
+    // the first name on top.
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("Б площі"), QStringLiteral("Я лінії"), QStringLiteral("Порожній"),
+                           QStringLiteral("Нуль"), QStringLiteral("А знаки")}));
+}
+
+TEST_F(DmfImport, AOnePointObjectGetsANodeSymbolOnTopWhenTheLibrarySaysNodes)
+{
+    // "Знаки" with fill settings "Nodes" (the library file beside the program).
+    QString style;
+    StyleToText(CurrentStyle, StylePartAll, style);
+    ASSERT_TRUE(
+        testsupport::writeBytes(GlobalVar.Settings.AppDir + QStringLiteral("/dmflib.dat"),
+                                Text(QStringLiteral("Знаки=") + style + QStringLiteral("=0,0,0,0,1\r\n"))));
+    dmffixture::FileSpec f = ThreeLayers();
+    f.Objects.push_back(ObjectOn(7, {{10, 20}}));
+    QStringList files;
+    ASSERT_TRUE(Import(Dmf(dmffixture::Build(f)), files));
+    EXPECT_EQ(Geometries(ReadTable(Table(QStringLiteral("Знаки")))),
+              (QStringList{QStringLiteral("POINT (20 10)"), QStringLiteral("POINT (20 10)")}));
+}
+
+TEST_F(DmfImport, OnlyServiceEmptyOrOtherLayersGiveNoTableAndSucceed)
+{
+    dmffixture::FileSpec f;
+    f.Layers.push_back(Layer(QStringLiteral("Рельєф"), 30, 3)); // kind 3: no table
+    f.Layers.push_back(Layer(QStringLiteral("Порожній"), 31, 1));
+    f.Objects.push_back(ObjectOn(0, Square)); // the service layers hold objects
+    f.Objects.push_back(ObjectOn(3, Square));
+    f.Objects.push_back(ObjectOn(5, Square));
+    QStringList files;
+    ASSERT_TRUE(Import(Dmf(dmffixture::Build(f)), files));
+    EXPECT_TRUE(files.isEmpty());
+    EXPECT_FALSE(QFile::exists(D + QStringLiteral("/t.gwp")));
+    EXPECT_TRUE(QDir(D + QStringLiteral("/t")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(DmfImport, ClearingAFolderRemovesOnlyTheTablesOfTheImport)
+{
+    const QString file = Dmf(dmffixture::TDmf());
+    QStringList files;
+    ASSERT_TRUE(Import(file, files));
+    const QString folder = D + QStringLiteral("/t");
+    // A table an earlier import made (in the manifest), one it did not make, and other files.
+    ASSERT_TRUE(
+        testsupport::writeBytes(folder + QStringLiteral("/dmfimport.lst"), "DefaultLayer\r\nOld\r\n"));
+    for (const char* name :
+         {"Old.TAB", "Old.dat", "old.aaa", "Mine.tab", "Mine.aaa", "notes.txt", "sub/kept.tab"}) {
+        QDir().mkpath(folder + QStringLiteral("/sub"));
+        ASSERT_TRUE(testsupport::writeBytes(folder + QLatin1Char('/') + QLatin1String(name), "x"));
+    }
+    files.clear();
+    ASSERT_TRUE(Import(file, files, true));
+    QStringList left = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("DefaultLayer.aaa"), QStringLiteral("DefaultLayer.dat"),
+                                 QStringLiteral("DefaultLayer.id"), QStringLiteral("DefaultLayer.map"),
+                                 QStringLiteral("DefaultLayer.tab"), QStringLiteral("Mine.aaa"),
+                                 QStringLiteral("Mine.tab"), QStringLiteral("dmfimport.lst"),
+                                 QStringLiteral("notes.txt"), QStringLiteral("sub")}));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/sub/kept.tab")));
+    EXPECT_EQ(ReadTable(Table(QStringLiteral("DefaultLayer"))).Rows.size(), 1);
+}
+
+TEST_F(DmfImport, StopEndsTheRunWithoutAWorkspaceAndCleansTheWorkMap)
+{
+    dmffixture::FileSpec f;
+    for (int i = 0; i < 5; ++i)
+        f.Objects.push_back(ObjectOn(4, {{double(i), 0}}));
+    StopAfter stop(2);
+    QStringList files;
+    EXPECT_FALSE(Import(Dmf(dmffixture::Build(f)), files, false, &stop));
+    EXPECT_FALSE(QFile::exists(D + QStringLiteral("/t.gwp")));
+    EXPECT_EQ(stop.Closed, QStringList{Table(QStringLiteral("DefaultLayer"))});
+    EXPECT_EQ(ReadTable(Table(QStringLiteral("DefaultLayer"))).Rows.size(), 2);
+    EXPECT_EQ(Work.Layers().Count(), 0);
+    EXPECT_EQ(Work.Datasets().Count(), 0);
+}
+
+TEST_F(DmfImport, ABrokenFileShowsTheReadErrorAndMakesNothing)
+{
+    QByteArray bytes = dmffixture::TDmf();
+    bytes.truncate(100);
+    QStringList files;
+    EXPECT_FALSE(Import(Dmf(bytes), files));
+    ASSERT_EQ(Messages.Shown.size(), 1);
+    EXPECT_TRUE(Messages.Shown[0].Text.startsWith(QStringLiteral("Операция: Загрузить DMF файл. Ошибка: ")))
+        << Messages.Shown[0].Text.toStdString();
+    EXPECT_FALSE(QDir(D + QStringLiteral("/t")).exists());
+}
