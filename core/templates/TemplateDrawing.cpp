@@ -176,11 +176,23 @@ void StretchDrawPicture(QPainter& Canvas, const QRect& Target, const QPicture& P
 {
     if (Size.width() <= 0 || Size.height() <= 0 || Target.width() <= 0 || Target.height() <= 0)
         return;
+    const QPointF own = PicturePlayScale(Canvas.device());
     Canvas.save();
     Canvas.translate(Target.topLeft());
-    Canvas.scale(double(Target.width()) / Size.width(), double(Target.height()) / Size.height());
+    Canvas.scale(double(Target.width()) / Size.width() / own.x(),
+                 double(Target.height()) / Size.height() / own.y());
     Canvas.drawPicture(0, 0, Picture);
     Canvas.restore();
+}
+
+QPointF PicturePlayScale(const QPaintDevice* Device)
+{
+    const QPicture reference;
+    if (!Device || Device->logicalDpiX() <= 0 || Device->logicalDpiY() <= 0 || reference.logicalDpiX() <= 0 ||
+        reference.logicalDpiY() <= 0)
+        return QPointF(1, 1);
+    return QPointF(double(Device->logicalDpiX()) / reference.logicalDpiX(),
+                   double(Device->logicalDpiY()) / reference.logicalDpiY());
 }
 
 QPicture CreateRegionMetafile(const TTemplBrush& Brush, const QRect& Rect, const TTemplBorder& Border,

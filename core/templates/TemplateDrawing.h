@@ -13,6 +13,7 @@
 
 #include <QPen>
 #include <QPicture>
+#include <QPointF>
 #include <QRect>
 #include <QtGlobal>
 
@@ -49,8 +50,12 @@ QPen TemplBorderPen(const TTemplBorder& Border);
 
 // Picture, recorded for a rectangle of Size at (0, 0), drawn stretched into Target (the print and
 // bitmap passes draw the cached pictures of the screen pass at the device's scale). Nothing for an
-// empty Size or Target.
+// empty Size or Target. A picture played on a device scales itself by the device's resolution over
+// its own; that scale is taken out, so that Target alone decides.
 void StretchDrawPicture(QPainter& Canvas, const QRect& Target, const QPicture& Picture, const QSize& Size);
+// The scale (x, y) a picture applies by itself when it is played on Device: the device's logical
+// resolution over the picture's.
+QPointF PicturePlayScale(const QPaintDevice* Device);
 
 // The picture of a template region of Rect's size (Rect starts at 0, 0): the background when the brush
 // asks for one, the brush's hatch in its colour, then the border. Alt draws the hatch twice as dense

@@ -33,8 +33,12 @@
 #include <functional>
 #include <memory>
 
+struct TMessages;
+
+class QAction;
 class QFont;
 class QLabel;
+class QMenu;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -215,6 +219,59 @@ public:
     // The palette entry of Info.FileName; false when it cannot be read.
     static bool ReadObjectInfo(TFileObjInfo& Info);
 
+    // ---- preview (TTemplatePreview.cpp) ----
+    // The objects of the template in list order, for RenderPage / Redraw.
+    QList<TTemplCustomObject*> ObjectList() const;
+    // Draws the current page into FPreview (unzoomed page size) and recomputes the tiles. The objects
+    // in Changed get their pictures rebuilt first (a failure shows the "Отрисовка" box and drawing
+    // goes on); the others are drawn from their cached pictures. nullptr: nothing rebuilt.
+    void RenderPage(const QList<TTemplCustomObject*>* Changed);
+    void Redraw(const QList<TTemplCustomObject*>* Changed) { RenderPage(Changed); }
+    // Redraw with every object.
+    void RedrawAll();
+    // The printer's sheets over the page (FTiles, FTileCols, FTileRows, FTileCount) for the unit
+    // scale in force; RenderPage calls it.
+    void ComputeTiles();
+    // The page picture at the current zoom into FPreviewImage (24-bit; smooth with FSmoothPreview);
+    // the rulers' scales are built first when the zoom changed.
+    void ShowPreview();
+    // The ruler step in millimetres for the current zoom: 10 below 26 %, 5 up to 75 %, else 1.
+    int RulerStepMm() const;
+    void BuildRulers();
+    // Pixels of the zoomed page. MouseX = ScrollX - 1 (MouseY = ScrollY - 1) draws no mouse mark;
+    // Selected (may be nullptr) gets red lines at its edges.
+    void DrawRulers(int ScrollX, int ScrollY, int MouseX, int MouseY, TTemplCustomObject* Selected);
+    // Width and Height: the client size of the preview in pixels.
+    void ZoomToWidth(int Width, int Height);
+    void ZoomToHeight(int Width, int Height);
+    void ZoomIn();
+    void ZoomOut();
+    // One item per page (at most 36, the 36th "Больше..." from 36 pages on), the current page
+    // ticked; OnClick gets the item clicked.
+    void FillPageMenu(QMenu* Menu, const std::function<void(QAction*)>& OnClick);
+    // Shows the page of Item (asking for a number behind "Больше..."); false when nothing changed.
+    bool GoToPage(QAction* Item);
+
+    // ---- printing (TTemplatePrint.cpp) ----
+    // The page setup of the engine's printer (millimetres, margins not editable); true when confirmed.
+    bool ExecutePageSetup();
+    // The print dialog, then the print job in the progress window.
+    void Print();
+    // The pages the print dialog chose for the job (none when From > To).
+    int FPrintFrom = 1, FPrintTo = 0;
+    // The print job: the pages FPrintFrom..FPrintTo (tiled when larger than a sheet) with the footer; the
+    // template is restored afterwards whatever happened.
+    void TemplatePrintJob(TMessages& Msgs);
+
+    // ---- pictures (TTemplatePictures.cpp) ----
+    // The inside of the margins of the page picture as a 24-bit image on the clipboard.
+    void CopyPageToClipboard();
+    // The page picture composed on white (24-bit), inside of the margins when Inside.
+    QImage PageImage(bool Inside) const;
+    // Every page as a picture file (JPEG, SVG or BMP by the chosen filter), numbered from "001" when
+    // there are several; FileName proposes the name (empty: the last one chosen).
+    void SavePageImages(const QString& FileName);
+
     // ---- settings ----
     static quint8 KindOfTemplate(const QString& FileName, const QString& Thematic);
 
@@ -225,9 +282,21 @@ private:
     QStringList pageNameList() const;
     void setPageNameList(const QStringList& Names);
     void clearPictures();
+    // Rebuilds Obj's picture (a library object or group its members' first); false when it failed,
+    // with the failure text in Error.
+    static bool rebuildPicture(TTemplCustomObject& Obj, QString& Error);
+    // Draws every object of the current page into Canvas (FCanvas for the time), rebuilding the
+    // pictures of Changed (nullptr: none; Report: failures shown in the "Отрисовка" box).
+    void drawObjects(QPainter& Canvas, const QList<TTemplCustomObject*>* Changed);
 
     std::unique_ptr<QPrinter> FPrinter;
 };
+
+// The tiling dialog of a print job for a page of two tiles or more: Piecewise and Chosen (one flag per
+// tile, all set on entry) come back as the user left them; false cancels the job. Until a dialog is
+// installed the job prints piecewise with every tile.
+using TPrintTilingDialog = std::function<bool(TTemplate& Template, bool& Piecewise, QList<bool>& Chosen)>;
+TPrintTilingDialog& PrintTilingDialog();
 
 // Copies every object of Source that has a copy to the end of Dest.
 void CloneObjectList(const TTemplObjectList& Source, TTemplObjectList& Dest);

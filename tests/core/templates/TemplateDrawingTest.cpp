@@ -330,21 +330,28 @@ TEST(TemplateDrawing, DeviceUnitsFollowTheScreenRule)
     EXPECT_EQ(MmToPxX(1e12), INT_MAX);
 }
 
-TEST(TemplateDrawing, APictureIsStretchedIntoItsTarget)
+TEST(TemplateDrawing, APictureIsStretchedIntoItsTargetOnADeviceOfAnyResolution)
 {
     QPicture picture;
     {
         QPainter p(&picture);
         p.fillRect(QRect(0, 0, 5, 5), Qt::black);
     }
-    QImage image(40, 40, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    StretchDrawPicture(p, QRect(10, 10, 20, 20), picture, QSize(10, 10));
-    StretchDrawPicture(p, QRect(0, 0, 40, 40), picture, QSize()); // nothing for no size
-    p.end();
-    EXPECT_TRUE(Dark(image, 11, 11));
-    EXPECT_TRUE(Dark(image, 19, 19));
-    EXPECT_FALSE(Dark(image, 21, 21));
-    EXPECT_FALSE(Dark(image, 5, 5));
+    // A picture played on a printer scales itself by the printer's resolution: the target alone
+    // must decide, at 96 dpi as at 600.
+    for (int dpi : {96, 600}) {
+        SCOPED_TRACE(dpi);
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+        image.fill(Qt::white);
+        QPainter p(&image);
+        StretchDrawPicture(p, QRect(10, 10, 20, 20), picture, QSize(10, 10));
+        StretchDrawPicture(p, QRect(0, 0, 40, 40), picture, QSize()); // nothing for no size
+        p.end();
+        EXPECT_TRUE(Dark(image, 11, 11));
+        EXPECT_TRUE(Dark(image, 19, 19));
+        EXPECT_FALSE(Dark(image, 21, 21));
+        EXPECT_FALSE(Dark(image, 5, 5));
+    }
 }
