@@ -1,6 +1,8 @@
 #include "cadastre_tools/CadastreToolsHooks.h"
 
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "cadastre/CadastreToolDialogs.h"
+#include "cadastre_tools/AdjoinerCreation.h"
 #include "cadastre_tools/TFormCadNewOgranichenie.h"
 #include "cadastre_tools/TFormCadStyle.h"
 #include "core/base/Messages.h"
@@ -42,4 +44,5 @@ void InstallCadastreToolsHooks()
 {
     CadastreToolDialogs().EditZoneTables = &EditZoneTables;
     CadastreToolDialogs().EditPlotStyles = &EditPlotStyles;
+    MapWindowHooks().CreateAdjoiner = [](TFormMainMap& Window, int Code) { CreateAdjoiner(Window, Code); };
 }

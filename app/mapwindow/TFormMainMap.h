@@ -159,6 +159,17 @@ public:
     int FNextSelIndex = 0;
     int FPendingOp = 0;
     bool FWaitSelection = false, FWaitClick = false;
+    // The adjoining owner being drawn (read and written by the adjoiner creation of the cadastral
+    // tools): the stretch's points (the first leader's outer end when leaders are used, the nodes in
+    // walking order, the last leader's outer end), the strip's two edges (one point per point; the
+    // side without a strip repeats the stretch), the leader awaited, the previews on the cosmetic
+    // layer, the walking direction round the plot and the point object of the last node chosen.
+    TDinArrayOfPoints FAdjoinerPoints;
+    TDinArrayOfPoints FAdjoinerLeftLine, FAdjoinerRightLine;
+    bool FAdjoinerWaitFirstLeader = false, FAdjoinerWaitLastLeader = false;
+    std::optional<engine::Feature> FAdjoinerLeaderPreview, FAdjoinerStripPreview;
+    int FAdjoinerDirection = 0;
+    std::optional<engine::Feature> FAdjoinerNodeFeature;
     // The plot design by area: 0 parallel to a side, 1 through a node; the dialog's mode; the side
     // from FPlanningP1 to the ring vertex FPlanningP2 that follows it (the node variant reads P1).
     int FPlanningKind = 0;

@@ -1,0 +1,300 @@
+#include "cadastre_tools/AdjoinerStore.h"
+
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "cadastre/ObjectCounter.h"
+#include "cadastre_tools/AdjoinerContext.h"
+#include "cadastre_tools/AdjoinerGeometry.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapXLayer.h"
+#include "core/layers/WorkLayers.h"
+#include "core/settings/MapGlobal.h"
+#include "engine/Dataset.h"
+#include "engine/FeatureFactory.h"
+#include "engine/Features.h"
+#include "engine/Layer.h"
+#include "engine/Map.h"
+#include "engine/MapEngineError.h"
+#include "engine/RowValues.h"
+#include "engine/condition/Variables.h"
+#include "engine/coords/Units.h"
+
+#include <utility>
+
+void (*AdjoinerRowStagedHook)(TAdjoinerRow Kind) = nullptr;
+
+namespace {
+
+const QString BorderOperation = QStringLiteral("Создание границы смежника в кадастре.");
+const QString LeaderOperation = QStringLiteral("Создание линии выноса смежника в кадастре.");
+const QString LetterOperation = QStringLiteral("Создание букв выноса границы смежника.");
+const QString NameOperation = QStringLiteral("Создание названия смежника.");
+const QString NodeOperation = QStringLiteral("Занесение точек смежника в кадастр.");
+
+// The error box of a failed row; LastMessage keeps the reason alone.
+void ReportFailure(const QString& Operation, const QString& Reason)
+{
+    ShowError(QStringLiteral("Ошибка"),
+              QStringLiteral("Операция: ") + Operation + QLatin1Char('\r') + Reason);
+    LastMessage = Reason;
+}
+
+engine::Point At(const TMapPoint& P)
+{
+    return engine::Point(P.X, P.Y);
+}
+
+// The map's scale denominator: the view's width in metres over the paper's width in metres.
+double ScaleDenominator(engine::Map& Map)
+{
+    const double paper = engine::ConvertDistance(Map.PaperUnit(), engine::unit::Meter, Map.PaperWidth());
+    if (!(paper > 0))
+        return 0;
+    const double view = engine::ConvertDistance(Map.MapUnit(), engine::unit::Meter, Map.Zoom());
+    return view / paper;
+}
+
+// "Поставить \"А\" второй буквой?" for the ring rule Which; false on Cancel.
+bool AskRingLetter(const QString& Which)
+{
+    const int answer = AskConfirmation(QStringLiteral("Программа определила, что это ") + Which +
+                                           QStringLiteral(" смежник, но буква не \"А\" указана.\r"
+                                                          "Поставить \"А\" второй буквой?"),
+                                       mbYesNoCancel);
+    if (answer == mrCancel)
+        return false;
+    if (answer == mrYes)
+        AdjoinerLetter2 = RingClosingLetter;
+    return true;
+}
+
+// The first letter of the first leader line of Layer that the last node's point object touches;
+// empty when none does or the search fails.
+QString TouchedLeaderLetter(TFormMainMap& Window, TMapXLayer& Layer)
+{
+    if (!Window.FAdjoinerNodeFeature)
+        return QString();
+    try {
+        engine::Variables variables;
+        variables.Add(QStringLiteral("objRegion"), *Window.FAdjoinerNodeFeature);
+        const engine::Features found = Layer.Layer->Search(
+            QStringLiteral("(obj Intersects objRegion) and (parent_rel=\"lin\")"), variables);
+        if (found.Count() == 0)
+            return QString();
+        return Layer.GetDataset()->Value(found.Item(1), QStringLiteral("L_1")).trimmed();
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+// The two ring questions; false when one was cancelled.
+bool CheckRing(TFormMainMap& Window, TMapXLayer& Layer, int PointCount)
+{
+    const bool second = AdjoinerLetter2 == RingClosingLetter;
+    if (!second && PointCount != 3 && ClosesRingAtLeader(TouchedLeaderLetter(Window, Layer)))
+        if (!AskRingLetter(QStringLiteral("последний")))
+            return false;
+    if (AdjoinerLetter2 != RingClosingLetter && IsWholeRingStretch(PointCount, AdjoinerPlotNodeCount))
+        if (!AskRingLetter(QStringLiteral("единственный")))
+            return false;
+    return true;
+}
+
+// Writes the rows of one owner into one layer.
+class TAdjoinerRows {
+public:
+    TAdjoinerRows(TFormMainMap& Window, TMapXLayer& Layer, int ObjId)
+        : Map_(Window.Map()), Layer_(*Layer.Layer), Dataset_(*Layer.GetDataset()),
+          ObjId_(QString::number(ObjId))
+    {
+    }
+
+    // The seven values every row carries.
+    engine::RowValues Values(TAdjoinerRow Kind, const QString& ParentNode = QStringLiteral(" ")) const
+    {
+        engine::RowValues values = Dataset_.RowValues(engine::Feature());
+        set(values, QStringLiteral("obj_id"), ObjId_);
+        set(values, QStringLiteral("parent_id"), AdjoinerPlotId);
+        set(values, QStringLiteral("parent_node"), ParentNode);
+        set(values, QStringLiteral("parent_rel"), AdjoinerRowCode(Kind));
+        set(values, QStringLiteral("name"), AdjoinerName);
+        set(values, QStringLiteral("L_1"), AdjoinerLetter1);
+        set(values, QStringLiteral("L_2"), AdjoinerLetter2);
+        return values;
+    }
+    // A region or polyline row, its points rounded.
+    void AddShape(TAdjoinerRow Kind, const engine::Feature& Object, const engine::Points& Points)
+    {
+        engine::Feature stored = add(Kind, Object, Values(Kind));
+        NumericCoordSysScope numeric(Map_);
+        SetPartPoints(stored, Map_, Points, 1);
+        stored.Update();
+    }
+    // A text or point row at P, its point rounded.
+    void AddAt(TAdjoinerRow Kind, const engine::Feature& Object, const TMapPoint& P,
+               const engine::RowValues& Values)
+    {
+        engine::Feature stored = add(Kind, Object, Values);
+        NumericCoordSysScope numeric(Map_);
+        SetFeaturePoint(stored, Map_, At(P));
+        stored.Update();
+    }
+    void set(engine::RowValues& Values, const QString& Field, const QString& Value) const
+    {
+        if (DatasetHasField(Dataset_, Field))
+            SetRowValue(Dataset_, Values, Field, Value);
+    }
+    engine::FeatureFactory& Factory() { return Map_.FeatureFactory(); }
+
+private:
+    engine::Feature add(TAdjoinerRow Kind, const engine::Feature& Object, const engine::RowValues& Values)
+    {
+        if (AdjoinerRowStagedHook)
+            AdjoinerRowStagedHook(Kind);
+        return Layer_.AddFeature(Object, Values);
+    }
+
+    engine::Map& Map_;
+    engine::Layer& Layer_;
+    const engine::Dataset& Dataset_;
+    QString ObjId_;
+};
+
+// Runs Write; on a failure the error box of Operation, and false.
+template <typename F> bool Guarded(const QString& Operation, F Write)
+{
+    try {
+        Write();
+        return true;
+    } catch (const std::exception& e) {
+        ReportFailure(Operation, QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+// The letter or name as a text when Drawn, else a hidden point.
+engine::Feature LabelObject(engine::FeatureFactory& Factory, bool Drawn, const TMapPoint& P,
+                            const QString& Caption, int Position, const engine::Style& Style)
+{
+    if (Drawn)
+        return Factory.CreateText(At(P), Caption, Position, Style);
+    return Factory.CreateSymbol(At(P), RememberedParams.InvisibleStyle);
+}
+
+} // namespace
+
+TAdjoinerStoreResult StoreAdjoiner(TFormMainMap& Window)
+{
+    const QString table = AdjoinerTableName();
+    TMapXLayer* layer = FindLayerByName(Window.FLayers, table);
+    if (!layer || !layer->Layer || !layer->GetDataset()) {
+        ShowWarning(QStringLiteral("Кадастровый слой: \"") + table + QStringLiteral("\" не найден."));
+        return TAdjoinerStoreResult::Failed;
+    }
+    const TDinArrayOfPoints points = Window.FAdjoinerPoints;
+    const int n = int(points.size());
+    const bool leaders = AdjoinBorderUseDirection;
+    if (n < (leaders ? 3 : 2)) {
+        ReportFailure(BorderOperation, QStringLiteral("Граница смежника задана недостаточным числом точек."));
+        return TAdjoinerStoreResult::Failed;
+    }
+    if (!SilentMode && !CheckRing(Window, *layer, n))
+        return TAdjoinerStoreResult::Cancelled;
+
+    int objId = 0;
+    if (!IssueObjectNumber(Window, objId)) {
+        ReportFailure(BorderOperation, QStringLiteral("Номер объекта не получен из каталога."));
+        return TAdjoinerStoreResult::Failed;
+    }
+    TAdjoinerRows rows(Window, *layer, objId);
+    engine::Map& map = Window.Map();
+
+    // The strip.
+    TDinArrayOfPoints left = Window.FAdjoinerLeftLine, right = Window.FAdjoinerRightLine;
+    if (left.size() != n || right.size() != n) {
+        left.clear();
+        right.clear();
+        for (int i = 2; i <= n; ++i)
+            GrowAdjoinerStrip(points.mid(0, i), AdjoinBorderType, AdjoinBorderHeight, left, right);
+    }
+    if (leaders)
+        CutAdjoinerStripEnds(AdjoinBorderType, AdjoinBorderHeight, left, right);
+    const engine::Points outline = AdjoinerStripOutline(left, right);
+    if (!Guarded(BorderOperation, [&] {
+            rows.AddShape(TAdjoinerRow::Border, rows.Factory().CreateRegion(outline, AdjoinBorderStyle),
+                          outline);
+        }))
+        return TAdjoinerStoreResult::Failed;
+
+    // The leaders: the first end's, then the last end's, each from its outer end to the node.
+    if (leaders && !Guarded(LeaderOperation, [&] {
+            for (const auto& [outer, node] : {std::pair{0, 1}, std::pair{n - 1, n - 2}}) {
+                engine::Points line;
+                line.AddXY(points.at(outer).X, points.at(outer).Y);
+                line.AddXY(points.at(node).X, points.at(node).Y);
+                rows.AddShape(TAdjoinerRow::Leader, rows.Factory().CreateLine(line, AdjoinBorderStyle), line);
+            }
+        }))
+        return TAdjoinerStoreResult::Failed;
+
+    engine::Style textStyle;
+    CopyStyleScaled(AdjoinBorderStyle, textStyle, ScaleDenominator(map));
+
+    // The letters.
+    const int letters = AdjoinBorderDirectionType;
+    const bool drawFirst = leaders && (letters == 1 || letters == 3);
+    const bool drawSecond = leaders && (letters == 2 || letters == 3);
+    if (!Guarded(LetterOperation, [&] {
+            const TMapPoint first = AdjoinerLetterPlace(points, false, AdjoinBorderHeight);
+            rows.AddAt(TAdjoinerRow::FirstLetter,
+                       LabelObject(rows.Factory(), drawFirst, first, AdjoinerLetter1, 0, textStyle), first,
+                       rows.Values(TAdjoinerRow::FirstLetter));
+            const TMapPoint second = AdjoinerLetterPlace(points, true, AdjoinBorderHeight);
+            rows.AddAt(TAdjoinerRow::SecondLetter,
+                       LabelObject(rows.Factory(), drawSecond, second, AdjoinerLetter2, 0, textStyle), second,
+                       rows.Values(TAdjoinerRow::SecondLetter));
+        }))
+        return TAdjoinerStoreResult::Failed;
+
+    // The name with the person data.
+    if (!Guarded(NameOperation, [&] {
+            int rotation = 0;
+            const TMapPoint place =
+                AdjoinerNamePlace(points, leaders, AdjoinBorderType, AdjoinBorderHeight, rotation);
+            engine::Style nameStyle = textStyle;
+            nameStyle.SetTextRotation(rotation);
+            engine::RowValues values = rows.Values(TAdjoinerRow::Name);
+            for (const QString& line : AdjoinerPersonFields) {
+                const int eq = int(line.indexOf(QLatin1Char('=')));
+                if (eq <= 0)
+                    continue;
+                const QString field = line.left(eq).trimmed();
+                const int next = int(line.indexOf(QLatin1Char('='), eq + 1));
+                const QString value = next < 0 ? line.mid(eq + 1) : line.mid(eq + 1, next - eq - 1);
+                rows.set(values, field, value);
+            }
+            rows.AddAt(TAdjoinerRow::Name,
+                       LabelObject(rows.Factory(), AdjoinBorderWriteName, place, AdjoinerName, 5, nameStyle),
+                       place, values);
+        }))
+        return TAdjoinerStoreResult::Failed;
+
+    // The nodes.
+    if (!Guarded(NodeOperation, [&] {
+            for (const int i : AdjoinerNodeIndexes(n, leaders)) {
+                const TMapPoint& node = points.at(i);
+                const int k = PlotNodePosition(AdjoinerPlotNodes, node);
+                engine::RowValues values = rows.Values(TAdjoinerRow::Node, QStringLiteral("1_%1").arg(k));
+                rows.set(values, QStringLiteral("pt_x"), FloatToStrFixed(CoordPrecision, node.X));
+                rows.set(values, QStringLiteral("pt_y"), FloatToStrFixed(CoordPrecision, node.Y));
+                rows.AddAt(TAdjoinerRow::Node,
+                           rows.Factory().CreateSymbol(At(node), RememberedParams.InvisibleStyle), node,
+                           values);
+            }
+        }))
+        return TAdjoinerStoreResult::Failed;
+    return TAdjoinerStoreResult::Stored;
+}

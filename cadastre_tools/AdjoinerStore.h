@@ -1,0 +1,26 @@
+// The store step of the adjoiner creation (code 57 of TFormMainMap::CreateAdjoiner): the stretch the
+// window collected (FAdjoinerPoints, the strip edges FAdjoinerLeftLine and FAdjoinerRightLine) and the
+// creation context (AdjoinerContext.h) written as the rows of one adjoining owner: "brd", two "lin"
+// with leaders, "le1", "le2", "nam" with the person data, one "pts" per node.
+//
+// Decisions:
+// - The obj_id is taken with IssueObjectNumber under the catalogue's lock before any row is written:
+//   two program instances never store two owners under one number; a store that fails at its "brd"
+//   row leaves that number unused.
+// - The ring questions come first and are asked only outside silent mode; Cancel writes nothing and
+//   takes no number.
+// - A row that fails stops the store with its error box; the rows written before it stay.
+// - Edges that do not match the points (a caller that filled only the points) are grown again from
+//   the points.
+#pragma once
+
+#include "cadastre_tools/AdjoinerRecord.h"
+
+class TFormMainMap;
+
+enum class TAdjoinerStoreResult { Stored, Cancelled, Failed };
+
+TAdjoinerStoreResult StoreAdjoiner(TFormMainMap& Window);
+
+// Called before each row is added, with its kind (tests throw from it to fail that row).
+extern void (*AdjoinerRowStagedHook)(TAdjoinerRow Kind);
