@@ -104,7 +104,8 @@ private:
     void setControlText(QWidget* Control, const QString& Text);
 
     QList<QWidget*> PersonControls_;
-    // The stored passport date when it did not read as a date, and whether the picker kept it.
+    // The stored passport date when it did not read as a date (nothing, for a new owner), and whether
+    // the picker still shows it untouched.
     QString StoredDateText_;
-    bool DateUnread_ = false;
+    bool DateUnread_ = true;
 };

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSpinBox>
 #include <QToolButton>
 
 using namespace adjoinertest;
@@ -463,4 +464,72 @@ TEST_F(AdjoinerOptionsTest, WidthAndLeaderLengthMustBeAboveZero)
         ASSERT_NE(balloons[0].Balloon.Control, nullptr);
         EXPECT_EQ(balloons[0].Balloon.Control->objectName(), QString::fromLatin1(c.Refused));
     }
+}
+
+// Each style button opens the engine's picker for its part of the dialog's style; a cancelled pick
+// changes nothing.
+TEST_F(AdjoinerOptionsTest, StyleButtonsPickTheirPartOfTheStyle)
+{
+    TFormAdjoinCreate d;
+    d.FStyle = AdjoinBorderStyle;
+    d.FStyle.SetRegionTransparent(false);
+    d.FStyle.SetLineWidth(1);
+    d.FStyle.SetTextFontBold(false);
+    const struct {
+        QPushButton* Button;
+        const char* Picker;
+        std::function<void(QDialog&)> Change;
+        std::function<bool(const engine::Style&)> Changed;
+    } cases[] = {
+        {d.BPickStyleRegion, "RegionStyleDlg",
+         [](QDialog& P) { P.findChild<QCheckBox*>(QStringLiteral("Transparent"))->setChecked(true); },
+         [](const engine::Style& S) { return S.RegionTransparent(); }},
+        {d.BPickStyleLine, "LineStyleDlg",
+         [](QDialog& P) { P.findChild<QSpinBox*>(QStringLiteral("Width"))->setValue(5); },
+         [](const engine::Style& S) { return S.LineWidth() == 5; }},
+        {d.BPickStyleText, "TextStyleDlg",
+         [](QDialog& P) { P.findChild<QCheckBox*>(QStringLiteral("Bold"))->setChecked(true); },
+         [](const engine::Style& S) { return S.TextFontBold(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Picker);
+        for (const bool accept : {false, true}) {
+            Dialogs.Then([&](QDialog& P) {
+                EXPECT_EQ(P.objectName(), QString::fromLatin1(c.Picker));
+                c.Change(P);
+                if (accept)
+                    P.accept();
+                else
+                    P.reject();
+            });
+            c.Button->click();
+            EXPECT_EQ(c.Changed(d.FStyle), accept);
+        }
+    }
+    EXPECT_EQ(Dialogs.Pending(), 0);
+    // Each pick kept the others.
+    EXPECT_TRUE(d.FStyle.RegionTransparent());
+    EXPECT_EQ(d.FStyle.LineWidth(), 5);
+    EXPECT_TRUE(d.FStyle.TextFontBold());
+}
+
+// A name chosen from the drop-down copies that owner's person data, as the neighbour list does.
+TEST_F(AdjoinerEditTest, ANameChosenFromTheListFillsThePersonData)
+{
+    Owner(60, "brd", QStringLiteral("Коваль"));
+    Owner(60, "nam", QStringLiteral("Коваль"), {{"jur_phiz", "физ"}, {"fio", "Коваль Іван"}, {"inn", "42"}});
+    TFormAdjoinEdit d;
+    d.PrepareNew(QStringLiteral("5"), QString(), Adjoiners());
+    // A new owner's untouched date is no date, not the picker's first day.
+    EXPECT_TRUE(d.PersonFieldLines().contains(QStringLiteral("passport_date=")));
+    ASSERT_TRUE(d.LoadNameList(Adjoiners()));
+    const int index = d.ComboBoxName->findText(QStringLiteral("Коваль"));
+    ASSERT_GE(index, 0);
+    d.ComboBoxName->setCurrentIndex(index);
+    emit d.ComboBoxName->activated(index);
+    EXPECT_EQ(Text(d, "fio"), QStringLiteral("Коваль Іван"));
+    EXPECT_EQ(Text(d, "inn"), QStringLiteral("42"));
+    // The person data go to the creation context as the store reads them.
+    EXPECT_TRUE(d.PersonFieldLines().contains(QStringLiteral("fio=Коваль Іван")));
+    EXPECT_TRUE(d.PersonFieldLines().contains(QStringLiteral("passport_date=")));
 }
