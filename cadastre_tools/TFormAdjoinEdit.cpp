@@ -5,6 +5,7 @@
 #include "cadastre_tools/AdjoinerRecord.h"
 #include "core/base/Messages.h"
 #include "core/gui/DialogControls.h"
+#include "core/layers/LayerAccess.h"
 #include "core/layers/MapXLayer.h"
 #include "core/layers/WorkLayers.h"
 #include "core/settings/MapGlobal.h"
@@ -370,9 +371,8 @@ bool TFormAdjoinEdit::LoadNameList(TMapXLayer& AdjoinerLayer)
             const engine::Dataset* dataset = AdjoinerLayer.GetDataset();
             if (!AdjoinerLayer.Layer || !dataset)
                 throw std::runtime_error("Слой смежников не имеет данных.");
-            AdjoinerLayer.Layer->BeginAccess(0);
+            TLayerAccess access(*AdjoinerLayer.Layer, 0);
             const engine::Features rows = AdjoinerLayer.Layer->Search(QStringLiteral("parent_rel=\"brd\""));
-            AdjoinerLayer.Layer->EndAccess(0);
             for (int i = 1; i <= rows.Count(); ++i)
                 AddUnique(names, dataset->Value(rows.Item(i), QStringLiteral("name")).trimmed());
             AdjoinerNames = names;
@@ -395,6 +395,7 @@ bool TFormAdjoinEdit::LoadNeighbourList(TMapXLayer& AdjoinerLayer, const engine:
         const engine::Dataset* dataset = AdjoinerLayer.GetDataset();
         if (!AdjoinerLayer.Layer || !dataset)
             return true;
+        TLayerAccess access(*AdjoinerLayer.Layer, 0);
         engine::Variables variables;
         variables.Add(QStringLiteral("DilObj"), PlotFeature);
         const engine::Features rows = AdjoinerLayer.Layer->Search(
@@ -416,6 +417,7 @@ bool TFormAdjoinEdit::FillFromName(const QString& Name)
         !DatasetHasField(*FAdjoinerDataset, QStringLiteral("jur_phiz")))
         return true;
     platform::WaitCursor wait;
+    TLayerAccess access(*FAdjoinerLayer, 0);
     try {
         engine::Variables variables;
         variables.AddValue(QStringLiteral("OwnerName"), Name.trimmed());
