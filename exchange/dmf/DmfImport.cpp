@@ -232,13 +232,13 @@ Placement firstPlacement(const TMapLabel* Label)
 } // namespace
 
 struct TDmfImport::Impl {
-    Impl(engine::Map& Work, TDmfImportFeedback& Feedback, const TDmfImportOptions& Options)
+    Impl(engine::Map& Work, TDmfFeedback& Feedback, const TDmfImportOptions& Options)
         : Work(Work), Feedback(Feedback), Options(Options)
     {
     }
 
     engine::Map& Work;
-    TDmfImportFeedback& Feedback;
+    TDmfFeedback& Feedback;
     TDmfImportOptions Options;
     TDMFLibrary Library;
     TVectorMap Map;
@@ -282,7 +282,7 @@ struct TDmfImport::Impl {
                     const QString& LabelField, const TMapLabel* Label);
 };
 
-TDmfImport::TDmfImport(engine::Map& Work, TDmfImportFeedback& Feedback, const TDmfImportOptions& Options)
+TDmfImport::TDmfImport(engine::Map& Work, TDmfFeedback& Feedback, const TDmfImportOptions& Options)
     : D(std::make_unique<Impl>(Work, Feedback, Options))
 {
     D->cleanWorkMap();

@@ -37,10 +37,11 @@ namespace engine {
 class Map;
 }
 
-// Progress, "stop?" and the closing of tables other windows hold, as the command provides them.
-class TDmfImportFeedback {
+// Progress, "stop?" and the closing of tables other windows hold, as a command provides them (the
+// import and the export of DMF files share it).
+class TDmfFeedback {
 public:
-    virtual ~TDmfImportFeedback() = default;
+    virtual ~TDmfFeedback() = default;
     virtual void Begin(const QString& /*Caption*/) {}
     virtual void SetInfo(const QString& /*Text*/) {}
     virtual void SetRange(int /*Max*/) {}
@@ -64,7 +65,7 @@ inline constexpr const char* DmfImportManifestName = "dmfimport.lst";
 
 class TDmfImport {
 public:
-    TDmfImport(engine::Map& Work, TDmfImportFeedback& Feedback, const TDmfImportOptions& Options);
+    TDmfImport(engine::Map& Work, TDmfFeedback& Feedback, const TDmfImportOptions& Options);
     // Ends the progress and leaves the work map without layers and datasets.
     ~TDmfImport();
     TDmfImport(const TDmfImport&) = delete;

@@ -1,16 +1,15 @@
 #include "exchange/dmf/DmfImportCommand.h"
 
-#include "app/commands/WindowMessages.h"
 #include "app/mainwindow/MainActionStates.h"
 #include "app/mainwindow/TFormMain.h"
 #include "core/base/Messages.h"
 #include "core/gui/TFormDlgMapProj.h"
-#include "core/gui/TFormWait.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/Map.h"
 #include "exchange/dmf/DmfCatalogueFolder.h"
 #include "exchange/dmf/DmfFileDialog.h"
 #include "exchange/dmf/DmfImport.h"
+#include "exchange/dmf/DmfMainFeedback.h"
 #include "exchange/dmf/DmfRunValues.h"
 #include "platform/WaitCursor.h"
 
@@ -19,37 +18,6 @@
 #include <QFileInfo>
 
 namespace {
-
-// The main window's progress window and its table closing.
-class MainWindowFeedback : public TDmfImportFeedback {
-public:
-    void Begin(const QString& Caption) override
-    {
-        if (FormMain)
-            FormMain->BeginProgress(0, false, Caption);
-    }
-    void SetInfo(const QString& Text) override
-    {
-        if (FormWait)
-            FormWait->SetInfo(Text);
-    }
-    void SetRange(int Max) override
-    {
-        if (FormWait)
-            FormWait->SetRange(Max, 0);
-    }
-    bool Step() override { return !FormMain || FormMain->StepProgress(); }
-    void End() override
-    {
-        if (FormMain)
-            FormMain->EndProgress();
-    }
-    void CloseTable(const QString& TableFile) override
-    {
-        MessageTextArg = TableFile;
-        SendWindowMessage(FormMain, WM_CLOSE_TABLE_FILES, 0, 0);
-    }
-};
 
 QString chooseDmfFile()
 {
@@ -94,7 +62,7 @@ bool ImportDmf(QStringList& Files)
     TDmfImportOptions options;
     options.NoError = DMFNoError;
     options.LabelsNoBuild = DMFLabelsNoBuild;
-    MainWindowFeedback feedback;
+    TDmfMainFeedback feedback;
     const platform::WaitCursor busy;
     TDmfImport run(*work, feedback, options);
     if (!run.Load(file))

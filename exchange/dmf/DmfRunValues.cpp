@@ -6,8 +6,10 @@
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
 #include "exchange/dmf/DmfCatalogueFolder.h"
+#include "exchange/dmf/DmfExportCommand.h"
 #include "exchange/dmf/DmfImportCommand.h"
 #include "exchange/dmf/TDMFLibrary.h"
+#include "exchange/dmf/TFormDMFLibEdit.h"
 
 std::unique_ptr<TDMFLibrary> DmfLibrary;
 QString LastDmfFile;
@@ -46,5 +48,7 @@ void InstallDmfCatalogue()
     MainWindowHooks().SelectDmfCatalogue = SelectDmfCatalogue;
     MainWindowHooks().NewDmfCatalogue = NewDmfCatalogue;
     MainWindowHooks().ImportDmf = ImportDmf;
+    MainWindowHooks().ExportDmf = ExportDmf;
+    MainWindowHooks().EditDmfLibrary = EditDmfLibraryOf;
     MapWindowHooks().LoadLinkedDmf = LoadWindowDmfLibrary;
 }

@@ -28,7 +28,7 @@ using dmflibtest::Param;
 namespace {
 
 // A feedback that can press Stop after a number of objects.
-class StopAfter : public TDmfImportFeedback {
+class StopAfter : public TDmfFeedback {
 public:
     explicit StopAfter(int Steps = -1) : Left(Steps) {}
     bool Step() override { return Left < 0 || --Left > 0; }
@@ -68,8 +68,7 @@ protected:
         return file;
     }
     // The whole run on File with the proposed projection; Files receives what it gives.
-    bool Import(const QString& File, QStringList& Files, bool Clear = false,
-                TDmfImportFeedback* Feedback = nullptr)
+    bool Import(const QString& File, QStringList& Files, bool Clear = false, TDmfFeedback* Feedback = nullptr)
     {
         StopAfter none;
         TDmfImport run(Work, Feedback ? *Feedback : none, Options);
