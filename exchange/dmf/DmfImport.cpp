@@ -276,7 +276,7 @@ struct TDmfImport::Impl {
     // Objects of the layer; false when Stop was pressed.
     bool convertObjects(const TMapLayer& Source, const QString& Name, engine::Layer& Layer,
                         engine::Dataset& Dataset, const engine::Style& Style, int& OrderKey);
-    void convertObject(const TMapObject& Object, const QString& Name, engine::Layer& Layer,
+    void convertObject(const TMapObject& Object, const TDMFFillFlags& Flags, engine::Layer& Layer,
                        engine::Dataset& Dataset, const engine::Style& Style, int& OrderKey);
     void placeLabel(engine::Layer& Layer, engine::Dataset& Dataset, const engine::Feature& Added,
                     const QString& LabelField, const TMapLabel* Label);
@@ -447,11 +447,14 @@ bool TDmfImport::Impl::convertObjects(const TMapLayer& Source, const QString& Na
 {
     // Rounding moves the map's numeric system around each point: it is put back after the layer.
     NumericCoordSysScope numeric(Work);
+    // The layer's fill settings, the same for each of its objects.
+    TDMFFillFlags flags;
+    Library.GetFillFlagsByName(Name, flags);
     const int count =
         Options.MaxObjects >= 0 ? std::min(Options.MaxObjects, Source.ObjectCount()) : Source.ObjectCount();
     for (int i = 0; i < count; ++i) {
         try {
-            convertObject(*Source.Objects(i), Name, Layer, Dataset, Style, OrderKey);
+            convertObject(*Source.Objects(i), flags, Layer, Dataset, Style, OrderKey);
         } catch (const std::exception&) {
             // The object is passed over; the next one follows.
         }
@@ -461,8 +464,9 @@ bool TDmfImport::Impl::convertObjects(const TMapLayer& Source, const QString& Na
     return true;
 }
 
-void TDmfImport::Impl::convertObject(const TMapObject& Object, const QString& Name, engine::Layer& Layer,
-                                     engine::Dataset& Dataset, const engine::Style& Style, int& OrderKey)
+void TDmfImport::Impl::convertObject(const TMapObject& Object, const TDMFFillFlags& Flags,
+                                     engine::Layer& Layer, engine::Dataset& Dataset,
+                                     const engine::Style& Style, int& OrderKey)
 {
     if (Object.PointCount() > 1 && Object.Points.front().Kind == 4)
         return;
@@ -527,12 +531,10 @@ void TDmfImport::Impl::convertObject(const TMapObject& Object, const QString& Na
         }
     }
 
-    TDMFFillFlags flags;
-    Library.GetFillFlagsByName(Name, flags);
-    if (flags.Fill)
-        TDMFLibrary::PlaceFillSymbols(Work, Layer, added, flags, Style);
-    if (flags.Nodes)
-        TDMFLibrary::PlaceNodeSymbols(Work, Layer, added, flags, Style);
+    if (Flags.Fill)
+        TDMFLibrary::PlaceFillSymbols(Work, Layer, added, Flags, Style);
+    if (Flags.Nodes)
+        TDMFLibrary::PlaceNodeSymbols(Work, Layer, added, Flags, Style);
 }
 
 void TDmfImport::Impl::placeLabel(engine::Layer& Layer, engine::Dataset& Dataset,

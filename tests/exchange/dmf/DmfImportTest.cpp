@@ -361,3 +361,44 @@ TEST_F(DmfImport, ABrokenFileShowsTheReadErrorAndMakesNothing)
         << Messages.Shown[0].Text.toStdString();
     EXPECT_FALSE(QDir(D + QStringLiteral("/t")).exists());
 }
+
+TEST_F(DmfImport, DamagedFilesGiveAMessageOrWholeTablesButNeverACrash)
+{
+    using dmffixture::Key;
+    using dmffixture::Label;
+    dmffixture::FileSpec f = ThreeLayers();
+    f.Objects.push_back(
+        ObjectOn(5, Square, Label(2, "3", Key('X', "1.5") + Key('O', "455") + Key('L', "257"))));
+    f.Objects.push_back(ObjectOn(6, {{0, 0}, {5, 5}, {0, 9}}));
+    f.Objects.push_back(ObjectOn(7, {{1, 2}}, Label(1, "x")));
+    const QByteArray whole = dmffixture::Build(f);
+    Options.NoError = true;
+    // Cut at points across the header, the sections and the records, and bytes changed in turn.
+    QList<QByteArray> damaged;
+    for (const qsizetype cut : {qsizetype(40), qsizetype(900), whole.size() / 2, whole.size() - 200,
+                                whole.size() - 40, whole.size() - 1})
+        damaged << whole.left(cut);
+    std::uint32_t seed = 12345;
+    for (int k = 0; k < 8; ++k) {
+        QByteArray changed = whole;
+        for (int i = 0; i < 6; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const qsizetype at = 32 + qsizetype(seed % std::uint32_t(whole.size() - 32));
+            changed[at] = char(changed[at] ^ char(1 << (seed >> 28 & 7)));
+        }
+        damaged << changed;
+    }
+    for (int i = 0; i < damaged.size(); ++i) {
+        SCOPED_TRACE(i);
+        QDir(D + QStringLiteral("/t")).removeRecursively();
+        QStringList files;
+        Messages.Clear();
+        const bool done = Import(Dmf(damaged[i]), files);
+        if (!done)
+            EXPECT_FALSE(Messages.Shown.isEmpty());
+        for (const QString& file : files)
+            EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+        EXPECT_EQ(Work.Layers().Count(), 0);
+        EXPECT_EQ(Work.Datasets().Count(), 0);
+    }
+}

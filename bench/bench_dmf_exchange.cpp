@@ -1,0 +1,287 @@
+// The DMF import and export on the generated map of 100,000 objects (20 layers, 20 points and one
+// label with a placement each; the tests' fixture generator).
+// dmf_import: ours is the import core (TDmfImport: the model read, one MapInfo table per layer with
+// the objects in the layer's style, their values and labels, the workspace); the peer walks the
+// records raw, decodes the points and the label texts and writes the same features with plain OGR
+// through the "MapInfo File" driver, one table per layer with the same field.
+// dmf_export: ours is the export core (ExportDmfFile) from the tables the import made, opened as a
+// window opens them; the peer reads the same tables through OGR and writes the records with a raw
+// writer after the linked file's header and sections. Each figure is the best of three runs taken
+// in turn with its peer.
+#include "BenchParcels.h"
+#include "app/mainwindow/MainActionStates.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/Messages.h"
+#include "core/layers/MapXLayer.h"
+#include "engine/Dataset.h"
+#include "engine/Datasets.h"
+#include "engine/Layer.h"
+#include "engine/Layers.h"
+#include "engine/Map.h"
+#include "exchange/dmf/DmfExport.h"
+#include "exchange/dmf/DmfImport.h"
+#include "exchange/dmf/TDMFLibrary.h"
+#include "tests/exchange/dmf/DmfFixtureGenerator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+using namespace bench;
+
+namespace {
+
+constexpr int Objects = 100000;
+constexpr int Layers = 20;
+constexpr int PointsPer = 20;
+
+std::int32_t i32(const char* p)
+{
+    std::int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+double extToDouble(const char* p)
+{
+    std::uint64_t m;
+    std::memcpy(&m, p, 8);
+    const int se = std::uint8_t(p[8]) | (std::uint8_t(p[9]) << 8);
+    if ((se & 0x7FFF) == 0)
+        return 0;
+    const double v = std::ldexp(double(m), (se & 0x7FFF) - 16383 - 63);
+    return (se & 0x8000) ? -v : v;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// One object as the raw walk gives it: its layer number, its points (x, y, z in DMF axes) and the
+// text of its first label.
+struct RawObject {
+    std::int32_t Layer = 0;
+    std::vector<double> Coords;
+    QByteArray Text;
+};
+
+struct RawMap {
+    QByteArray Prefix; // the signature, header and sections: everything before the records
+    std::vector<RawObject> Objects;
+};
+
+// The first label's text of a record's text block: between "\x03" and the first key or end.
+QByteArray firstLabelText(const char* Text, qsizetype Size)
+{
+    const char* end = Text + Size;
+    const char* start = static_cast<const char*>(std::memchr(Text, 3, std::size_t(Size)));
+    if (!start)
+        return {};
+    ++start;
+    const char* stop = start;
+    while (stop < end && *stop != 5 && *stop != 2)
+        ++stop;
+    return QByteArray(start, stop - start);
+}
+
+RawMap walk(const QString& path)
+{
+    RawMap m;
+    const QByteArray bytes = readAll(path);
+    const char* b = bytes.constData() + 32;
+    const qsizetype size = bytes.size() - 32;
+    qsizetype pos = 4 + i32(b);
+    const std::int32_t count = i32(b + 4 + 10);
+    pos += 4 + i32(b + pos);
+    pos += 4 + i32(b + pos);
+    pos += 4 + i32(b + pos);
+    m.Prefix = bytes.left(32 + pos);
+    m.Objects.reserve(std::size_t(count));
+    for (int k = 0; k < count && pos + 58 <= size; ++k) {
+        const qsizetype length = 4 + i32(b + pos);
+        RawObject o;
+        const std::int32_t n = i32(b + pos + 10);
+        o.Layer = i32(b + pos + 22);
+        const std::int32_t textSize = i32(b + pos + 54);
+        o.Text = firstLabelText(b + pos + 58, textSize);
+        const char* points = b + pos + 58 + textSize;
+        o.Coords.reserve(std::size_t(n) * 3);
+        for (int i = 0; i < n; ++i) {
+            const char* p = points + 34 * i;
+            o.Coords.push_back(extToDouble(p + 4));
+            o.Coords.push_back(extToDouble(p + 14));
+            o.Coords.push_back(extToDouble(p + 24));
+        }
+        m.Objects.push_back(std::move(o));
+        pos += length;
+    }
+    return m;
+}
+
+// The peer's import: the walk, then one MapInfo table per layer number written by OGR.
+void peerImport(const QString& Dmf, const QString& Folder)
+{
+    const RawMap m = walk(Dmf);
+    QDir().mkpath(Folder);
+    std::map<std::int32_t, std::pair<GDALDataset*, OGRLayer*>> tables;
+    for (const RawObject& o : m.Objects) {
+        auto at = tables.find(o.Layer);
+        if (at == tables.end()) {
+            OGRLayer* layer = nullptr;
+            const QString path = Folder + QStringLiteral("/Layer %1.tab").arg(o.Layer + 3 - 4);
+            GDALDataset* ds = createMapInfoTable(path, "layer", wkbPolygon, layer);
+            OGRFieldDefn field("Висота", OFTString);
+            field.SetWidth(100);
+            layer->CreateField(&field);
+            at = tables.emplace(o.Layer, std::make_pair(ds, layer)).first;
+        }
+        OGRLayer* layer = at->second.second;
+        OGRFeature feature(layer->GetLayerDefn());
+        feature.SetField(0, o.Text.constData());
+        OGRLinearRing ring;
+        for (std::size_t i = 0; i + 2 < o.Coords.size(); i += 3)
+            ring.addPoint(o.Coords[i + 1], o.Coords[i]);
+        OGRPolygon polygon;
+        polygon.addRing(&ring);
+        feature.SetGeometry(&polygon);
+        if (layer->CreateFeature(&feature) != OGRERR_NONE)
+            std::fprintf(stderr, "peer import: a feature was refused\n");
+    }
+    for (auto& [number, table] : tables)
+        GDALClose(table.first);
+}
+
+// The peer's export: the tables read through OGR, the records written raw after the prefix.
+void peerExport(const QString& Dmf, const QString& Folder, const QString& Target)
+{
+    const QByteArray prefix = walk(Dmf).Prefix;
+    QByteArray records;
+    std::int32_t id = 0;
+    for (int l = 1; l <= Layers; ++l) {
+        const QString path = Folder + QStringLiteral("/Layer %1.tab").arg(l);
+        auto* ds = static_cast<GDALDataset*>(GDALOpenEx(
+            path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+        if (!ds)
+            continue;
+        OGRLayer* layer = ds->GetLayer(0);
+        layer->ResetReading();
+        while (OGRFeature* f = layer->GetNextFeature()) {
+            dmffixture::Object o;
+            o.LayerNumber = l + 4 - 3;
+            o.LayerId = 100 + l - 1;
+            o.Id = ++id;
+            o.Text = dmffixture::Label(1, QByteArray(f->GetFieldAsString(0)));
+            if (const auto* polygon = dynamic_cast<const OGRPolygon*>(f->GetGeometryRef()))
+                if (const OGRLinearRing* ring = polygon->getExteriorRing())
+                    for (int i = 0; i < ring->getNumPoints(); ++i)
+                        o.Points.push_back(dmffixture::P(ring->getY(i), ring->getX(i)));
+            records.append(dmffixture::ObjectBytes(o));
+            OGRFeature::DestroyFeature(f);
+        }
+        GDALClose(ds);
+    }
+    QByteArray out = prefix;
+    std::memcpy(out.data() + 32 + 4 + 10, &id, 4);
+    FILE* file = std::fopen(Target.toUtf8().constData(), "wb");
+    if (!file)
+        return;
+    std::fwrite(out.constData(), 1, std::size_t(out.size()), file);
+    std::fwrite(records.constData(), 1, std::size_t(records.size()), file);
+    std::fclose(file);
+}
+
+void ourImport(const QString& Dmf, const QString& Folder)
+{
+    engine::Map work;
+    TDmfFeedback feedback;
+    TDmfImportOptions options;
+    options.NoError = true;
+    TDmfImport run(work, feedback, options);
+    QStringList files;
+    if (!run.Load(Dmf) || !run.Run(Folder, false, files) || files.isEmpty())
+        std::fprintf(stderr, "import failed: %s\n", qPrintable(LastMessage));
+}
+
+// The import's tables opened as a window holds them (a layer, its dataset and its record each),
+// then the export core.
+void ourExport(const QString& Dmf, const QString& Folder, const QString& Target)
+{
+    engine::Map map;
+    TMapXLayerList records;
+    for (const QString& name : QDir(Folder).entryList({QStringLiteral("*.tab")}, QDir::Files)) {
+        const QString path = Folder + QLatin1Char('/') + name;
+        engine::Layer& layer = map.Layers().Add(path, 1);
+        map.Datasets().Add(6, layer, layer.Name());
+        auto* record = new TMapXLayer(map.Layers().ItemPtr(1));
+        record->FileName = path;
+        record->Map = &map;
+        records << record;
+    }
+    TDMFLibrary library;
+    library.LoadLinkedDmf(Dmf);
+    TDmfExportSource source;
+    source.Map = &map;
+    source.Layers = records;
+    source.Library = &library;
+    source.LinkedFile = Dmf;
+    TDmfFeedback feedback;
+    if (!ExportDmfFile(source, Target, feedback))
+        std::fprintf(stderr, "export failed: %s\n", qPrintable(LastMessage));
+    qDeleteAll(records);
+}
+
+double timeMs(const std::function<void()>& f)
+{
+    const auto t = Clock::now();
+    f();
+    return msSince(t);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    SilentMode = true;
+    QTemporaryDir dir;
+    GlobalVar.Settings.AppDir = dir.path();
+    const QString dmf = dir.filePath(QStringLiteral("big.dmf"));
+    {
+        QFile f(dmf);
+        if (!f.open(QIODevice::WriteOnly) || f.write(dmffixture::LargeFile(Objects, Layers, PointsPer)) < 0) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(dmf));
+            return 1;
+        }
+    }
+    const QString ours = dir.filePath(QStringLiteral("big"));
+    const QString peer = dir.filePath(QStringLiteral("peer"));
+    const auto fresh = [](const QString& Folder) { QDir(Folder).removeRecursively(); };
+    const auto [importOurs, importPeer] = bestInTurn(
+        [&] {
+            fresh(ours);
+            return timeMs([&] { ourImport(dmf, ours); });
+        },
+        [&] {
+            fresh(peer);
+            return timeMs([&] { peerImport(dmf, peer); });
+        });
+    line("dmf_import", importOurs, importPeer, 1.50);
+
+    const QString outOurs = dir.filePath(QStringLiteral("ours.dmf"));
+    const QString outPeer = dir.filePath(QStringLiteral("peer.dmf"));
+    const auto [exportOurs, exportPeer] =
+        bestInTurn([&] { return timeMs([&] { ourExport(dmf, ours, outOurs); }); },
+                   [&] { return timeMs([&] { peerExport(dmf, peer, outPeer); }); });
+    line("dmf_export", exportOurs, exportPeer, 1.50);
+    return 0;
+}
