@@ -127,6 +127,21 @@ RawMap walk(const QString& path)
     return m;
 }
 
+// A peer table as the program's are: plan bounds, text in the Windows Cyrillic code page.
+GDALDataset* peerTable(const QString& Path, OGRLayer*& Layer)
+{
+    Layer = nullptr;
+    GDALDataset* ds =
+        engine::GdalDriver("MapInfo File")->Create(Path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    if (!ds)
+        return nullptr;
+    CPLStringList lco;
+    lco.SetNameValue("BOUNDS", WideBounds);
+    lco.SetNameValue("ENCODING", "CP1251");
+    Layer = ds->CreateLayer("layer", nullptr, wkbPolygon, lco.List());
+    return ds;
+}
+
 // The peer's import: the walk, then one MapInfo table per layer number written by OGR.
 void peerImport(const QString& Dmf, const QString& Folder)
 {
@@ -138,7 +153,7 @@ void peerImport(const QString& Dmf, const QString& Folder)
         if (at == tables.end()) {
             OGRLayer* layer = nullptr;
             const QString path = Folder + QStringLiteral("/Layer %1.tab").arg(o.Layer + 3 - 4);
-            GDALDataset* ds = createMapInfoTable(path, "layer", wkbPolygon, layer);
+            GDALDataset* ds = peerTable(path, layer);
             OGRFieldDefn field("Висота", OFTString);
             field.SetWidth(100);
             layer->CreateField(&field);
