@@ -1,7 +1,10 @@
 // The coordinate catalogue of template texts: "Відомість обчислення площі" (kind 104) of one plot of
 // 20,000 vertices whose 20,000 numbered points lie in "tohki", built from the working-set tables of
 // a map window, against a plain loop that formats the same rows (same widths, the same numbers
-// taken from in-memory arrays) with snprintf. Each figure is the best of three runs taken in turn.
+// taken from in-memory arrays) with snprintf. Then an A4 page of 2,000 objects (frames, hatched
+// regions, lines and plain texts) drawn into a page image at 100 %: every picture rebuilt, and the page
+// composed from the cached pictures, against a plain QPainter loop drawing the same primitives into an
+// image of the same size. Each figure is the best of three runs taken in turn.
 #include "BenchCatalogue.h"
 #include "BenchProgram.h"
 #include "app/mainwindow/TFormMain.h"
@@ -15,11 +18,19 @@
 #include "engine/Features.h"
 #include "engine/Layer.h"
 #include "templates/expressions/ReportBlockLines.h"
+#include "templates/model/TTemplate.h"
+#include "templates/objects/TTemplLine.h"
+#include "templates/objects/TTemplRect.h"
+#include "templates/objects/TTemplRegion.h"
+#include "templates/objects/TTemplText.h"
 #include "templates/reports/PlotCatalogue.h"
 
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -118,6 +129,137 @@ double peer(const Rows& R, size_t& Length)
     return msSince(t);
 }
 
+constexpr int PageObjects = 2000;
+
+// One object of the generated page: kind 0 a frame, 1 a hatched region, 2 a line, 3 a text.
+struct PageObject {
+    int Kind, Left, Top, Width, Height;
+};
+
+std::vector<PageObject> pageObjects()
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> x(20, 170), y(20, 250), size(5, 30);
+    std::vector<PageObject> objects;
+    for (int i = 0; i < PageObjects; ++i)
+        objects.push_back({i % 4, x(rng), y(rng), size(rng), size(rng) / 3 + 4});
+    return objects;
+}
+
+void fillTemplate(TTemplate& T, const std::vector<PageObject>& Objects)
+{
+    T.NewTemplate();
+    T.FShowCopyrights = false;
+    for (const PageObject& o : Objects) {
+        TTemplObjectPtr made;
+        switch (o.Kind) {
+        case 0: {
+            auto r = std::make_unique<TTemplRect>(&T);
+            r->FBorder.Width = 0.3;
+            made = std::move(r);
+            break;
+        }
+        case 1: {
+            auto r = std::make_unique<TTemplRegion>(&T);
+            r->FBrush.Style = 2;
+            r->FBrush.Color = 0x0000FF;
+            made = std::move(r);
+            break;
+        }
+        case 2:
+            made = std::make_unique<TTemplLine>(&T);
+            break;
+        default: {
+            auto t = std::make_unique<TTemplText>(&T);
+            t->SetText(QStringLiteral("Ділянка 12"));
+            t->SetFont(QFont(QStringLiteral("Arial"), 8));
+            made = std::move(t);
+            break;
+        }
+        }
+        made->SetPage(1);
+        made->FLeft = o.Left;
+        made->FTop = o.Top;
+        made->FWidth = o.Width;
+        made->FHeight = o.Height;
+        made->FRight = o.Left + o.Width;
+        made->FBottom = o.Top + o.Height;
+        T.AddObject(std::move(made));
+    }
+}
+
+// The peer: the same primitives straight into an image of the page's size.
+double peerPage(const std::vector<PageObject>& Objects, int W, int H, double PxPerMm)
+{
+    const auto t = Clock::now();
+    QImage image(W, H, QImage::Format_RGB888);
+    image.fill(Qt::lightGray);
+    QPainter p(&image);
+    p.fillRect(QRectF(25 * PxPerMm, 25 * PxPerMm, W - 50 * PxPerMm, H - 50 * PxPerMm), Qt::white);
+    p.setFont(QFont(QStringLiteral("Arial"), 8));
+    const QBrush hatch(Qt::blue, Qt::BDiagPattern);
+    for (const PageObject& o : Objects) {
+        const QRectF r(o.Left * PxPerMm, o.Top * PxPerMm, o.Width * PxPerMm, o.Height * PxPerMm);
+        switch (o.Kind) {
+        case 0:
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(r);
+            break;
+        case 1:
+            p.fillRect(r, hatch);
+            p.setPen(QPen(Qt::black, 1));
+            p.drawRect(r);
+            break;
+        case 2:
+            p.setPen(QPen(Qt::black, 1));
+            p.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        default:
+            p.setPen(Qt::black);
+            p.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, QStringLiteral("Ділянка 12"));
+            break;
+        }
+    }
+    p.end();
+    return msSince(t);
+}
+
+void pageBench()
+{
+    const std::vector<PageObject> objects = pageObjects();
+    TTemplate engine;
+    Template = &engine;
+    engine.SetupUnits(1);
+    fillTemplate(engine, objects);
+    const int w = engine.PageWidthPx(false), h = engine.PageHeightPx(false);
+    const double pxPerMm = w / 210.0;
+    QImage shown;
+    const auto [rebuilt, peerRebuild] = bestInTurn(
+        [&] {
+            const auto t = Clock::now();
+            engine.RedrawAll();
+            shown = engine.PageImage(false);
+            return msSince(t);
+        },
+        [&] { return peerPage(objects, w, h, pxPerMm); });
+    line("templates_page_rebuild: an A4 page of 2,000 objects with every picture rebuilt", rebuilt,
+         peerRebuild, 2.0);
+    const auto [composed, peerCompose] = bestInTurn(
+        [&] {
+            const auto t = Clock::now();
+            engine.Redraw(nullptr);
+            shown = engine.PageImage(false);
+            return msSince(t);
+        },
+        [&] { return peerPage(objects, w, h, pxPerMm); });
+    line("templates_page_compose: the same page composed from the cached pictures", composed, peerCompose,
+         1.2);
+    if (shown.size() != QSize(w, h))
+        std::fprintf(stderr, "the page image has the wrong size\n");
+    Template = nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -157,5 +299,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the catalogue is too short: %zu characters\n", oursLength);
     line("templates_catalogue: statement of a plot of 20,000 vertices with its numbered points", ours, theirs,
          3.0);
+    pageBench();
     return 0;
 }

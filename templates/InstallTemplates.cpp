@@ -1,9 +1,12 @@
 #include "templates/InstallTemplates.h"
 
 #include "templates/evaluators/TemplateFieldEvaluators.h"
+#include "templates/window/InstallReports.h"
 
 void InstallTemplates()
 {
     // Template texts read the open map windows through the main window's evaluators.
     InstallTemplateFieldEvaluators();
+    // The reports window: made at start, shown by "Печать, отчеты", the preview of the active map.
+    InstallReportsWindow();
 }

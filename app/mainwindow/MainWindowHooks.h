@@ -20,6 +20,9 @@ struct TMainWindowHooks {
     std::function<QWidget*()> CreateAdminDivision;
     std::function<void(QWidget* Navigator)> LoadDivisions;
 
+    // The reports window, made once by the start ("Чтение шаблонов, стилей и компонент...", owner
+    // the application); the start deletes it before the main window.
+    std::function<QWidget*(TFormMain& Main)> CreateReports;
     // "Печать, отчеты": the reports window shown and made the active window; "Предварительный
     // просмотр": the reports window previews the active child.
     std::function<void(TFormMain& Main)> ShowReports;

@@ -141,6 +141,8 @@ bool ProgramMain::Start(const QString& ProgramFile, const QStringList& Arguments
     FormOpenDialog = new TFormOpenDialog(FormMain);
     CreateFormWait();
     status(QStringLiteral("Чтение шаблонов, стилей и компонент..."));
+    if (const auto& createReports = MainWindowHooks().CreateReports)
+        Reports_ = createReports(*FormMain);
     status(QStringLiteral("Запуск программы..."));
     splash->hide();
     splash.reset();
@@ -170,6 +172,7 @@ void ProgramMain::Finish()
     if (!Started_)
         return;
     Started_ = false;
+    delete Reports_.data();
     delete Ck63Form_.data();
     delete FormMain;
     FormMain = nullptr;

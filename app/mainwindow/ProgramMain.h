@@ -65,4 +65,6 @@ private:
     bool Started_ = false;
     // "СК63-WGS84", made by the web maps' entry (none when nothing installed it).
     QPointer<QWidget> Ck63Form_;
+    // The reports window, made by the templates' entry (none when nothing installed it).
+    QPointer<QWidget> Reports_;
 };

@@ -136,8 +136,9 @@ TEST_F(TemplatePreview, RulerStepsFollowTheZoom)
         const int d = Engine->RulerSize() - 1;
         auto tickAt = [&](int Mm) { return qAlpha(scale.pixel(Engine->ZoomValue(MmToPxX(Mm)), d - 1)) > 0; };
         EXPECT_TRUE(tickAt(20 + c.Step));
-        if (c.Step > 1)
+        if (c.Step > 1) {
             EXPECT_FALSE(tickAt(20 + c.Step / 2 + 1));
+        }
         // long ticks at whole multiples of ten steps reach the top
         EXPECT_GT(qAlpha(scale.pixel(Engine->ZoomValue(MmToPxX(10 * c.Step)), 1)), 0);
     }

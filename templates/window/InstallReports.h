@@ -1,0 +1,12 @@
+// The reports window in the program: the main window's entries that make it at start, show it and
+// preview the active map window in it.
+#pragma once
+
+class TFormMain;
+class TFormReports;
+
+// Installs CreateReports, ShowReports and PreviewActiveMap into the main window's hooks.
+void InstallReportsWindow();
+// The run's reports window for Main: made (owner the application, tag wkReports) and initialized
+// when there is none yet.
+TFormReports& ReportsWindowFor(TFormMain& Main);

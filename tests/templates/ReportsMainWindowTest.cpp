@@ -1,0 +1,182 @@
+// The reports window in the running program: made by the program's start at "Чтение шаблонов,
+// стилей и компонент...", shown by "Печать, отчеты", and the print preview of the active map window
+// from "Предварительный просмотр", all through the real main window's actions.
+#include "PrintTestSupport.h"
+#include "TemplateTestSupport.h"
+#include "WorkSetFixture.h"
+
+#include "app/mainwindow/MainWindowHooks.h"
+#include "app/mainwindow/ProgramMain.h"
+#include "app/mapwindow/MapWindowHost.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
+#include "core/gui/TFormWait.h"
+#include "templates/InstallTemplates.h"
+#include "templates/model/TTemplate.h"
+#include "templates/objects/TTemplMap.h"
+#include "templates/window/TFormReports.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
+
+using namespace templtest;
+
+namespace {
+
+QStringList squareTemplate(const QString& Description)
+{
+    QStringList lines = Header(Description);
+    lines << QString() << QStringLiteral("Object = TRegion") << QStringLiteral("Page = 1")
+          << QStringLiteral("Left = 30") << QStringLiteral("Top = 30") << QStringLiteral("Width = 20")
+          << QStringLiteral("Height = 20") << QStringLiteral("End Object");
+    return lines;
+}
+
+// The box of the dark pixels of Image inside Area.
+QRect darkBox(const QImage& Image, const QRect& Area)
+{
+    QRect box;
+    for (int y = Area.top(); y <= Area.bottom(); ++y)
+        for (int x = Area.left(); x <= Area.right(); ++x)
+            if (Image.valid(x, y) && qGray(Image.pixel(x, y)) < 100)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+} // namespace
+
+class ReportsInTheProgram : public WorkSetWindowTest {
+protected:
+    void SetUp() override
+    {
+        WorkSetWindowTest::SetUp();
+        SavedFolder = QDir::currentPath();
+    }
+    void TearDown() override
+    {
+        if (Program)
+            Program->Finish();
+        Program.reset();
+        Main = nullptr;
+        Window = nullptr;
+        QDir::setCurrent(SavedFolder);
+        WorkSetWindowTest::TearDown();
+    }
+    // The program started with the template routines installed; Main := its main window.
+    void Start()
+    {
+        ProgramMain::AddStartRoutine(&InstallTemplates);
+        Program = std::make_unique<ProgramMain>();
+        ASSERT_TRUE(Program->Start(Scratch.file("veldmark"), {}));
+        Main = Program->MainWindow();
+    }
+
+    TMainWindowHooksScope Hooks;
+    TMapWindowHooksScope MapHooks;
+    std::unique_ptr<ProgramMain> Program;
+    QString SavedFolder;
+};
+
+TEST_F(ReportsInTheProgram, TheStartMakesTheWindowAndPrintShowsIt)
+{
+    QDir().mkpath(Scratch.file("Objs"));
+    WriteLines(Scratch.file("Objs/plan.pet"), squareTemplate(QStringLiteral("План участка")));
+    Start();
+    EXPECT_TRUE(Program->SplashTexts().contains(QStringLiteral("Чтение шаблонов, стилей и компонент...")));
+    ASSERT_FALSE(FormReports.isNull());
+    EXPECT_EQ(FormReports->parent(), nullptr) << "a window of its own, not an MDI child";
+    EXPECT_EQ(WindowKindOf(FormReports), wkReports);
+    EXPECT_EQ(FormReports->FMainForm, Main);
+    ASSERT_EQ(FormReports->PagesTempl->topLevelItemCount(), 1);
+    EXPECT_EQ(FormReports->PagesTempl->topLevelItem(0)->text(0), QStringLiteral("План участка"));
+    ASSERT_NE(Template, nullptr);
+    EXPECT_FALSE(FormReports->isVisible());
+
+    Main->Action("ACT_PRINT")->trigger();
+    EXPECT_TRUE(FormReports->isVisible());
+    EXPECT_TRUE(testsupport::WaitUntil([] { return QApplication::activeWindow() == FormReports; }));
+
+    // the window goes with the program, before the main window
+    QPointer<TFormReports> reports = FormReports.data();
+    Program->Finish();
+    Program.reset();
+    EXPECT_TRUE(reports.isNull());
+    EXPECT_EQ(Template, nullptr);
+}
+
+TEST_F(ReportsInTheProgram, ThePreviewPutsTheActiveMapWindowOnAPageAtTheMargins)
+{
+    Start();
+    QAction* preview = Main->Action("ACT_WND_NEW_PREVIEW");
+    ASSERT_NE(preview, nullptr);
+    // no active child: nothing
+    preview->trigger();
+    EXPECT_FALSE(FormReports->isVisible());
+    EXPECT_FALSE(Template->IsLoaded());
+
+    ASSERT_NE(OpenWorkSet({QStringLiteral("dilanka")}), nullptr);
+    AddSquarePlot();
+    engine::Map& m = Window->Map();
+    m.ZoomTo(50, 5313405, 5306005); // 50 m across the window
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return preview->isEnabled(); }));
+    preview->trigger();
+    EXPECT_TRUE(FormReports->isVisible());
+    ASSERT_EQ(Template->FObjects.size(), 1u);
+    auto* map = dynamic_cast<TTemplMap*>(Template->FObjects.front().get());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->MapWindow(), Window);
+    EXPECT_EQ(map->FLeft, Template->FMarginLeft);
+    EXPECT_EQ(map->FTop, Template->FMarginTop);
+    EXPECT_EQ(map->FWidth, RoundHalfEven(m.Width() / ScreenDotsPerInch().x() * 25.4));
+    EXPECT_EQ(map->FHeight, RoundHalfEven(m.Height() / ScreenDotsPerInch().y() * 25.4));
+    // the square in the middle of the object's picture on the page
+    const QImage shown = FormReports->ImagePreview->pixmap().toImage();
+    const QRect object =
+        QRect(Template->ZoomValue(MmToPxX(map->FLeft)), Template->ZoomValue(MmToPxY(map->FTop)),
+              Template->ZoomValue(MmToPxX(map->FWidth)), Template->ZoomValue(MmToPxY(map->FHeight)));
+    const QRect square = darkBox(shown, object.adjusted(2, 2, -2, -2));
+    ASSERT_FALSE(square.isEmpty());
+    EXPECT_NEAR(square.center().x(), object.center().x(), 3);
+    EXPECT_NEAR(square.center().y(), object.center().y(), 3);
+    EXPECT_LT(square.width(), object.width() / 2);
+
+    // printed from the window at the printer's resolution: the square at the object's place
+    const QString pdf = Scratch.file("preview.pdf");
+    UsePdfPrinter(*Template, pdf);
+    Template->FShowCopyrights = false;
+    testsupport::DialogScripts dialogs;
+    AnswerPrintDialog(dialogs, QPrinter::AllPages);
+    FormReports->Action(QStringLiteral("ACT_PRINT"))->trigger();
+    ASSERT_EQ(PdfPages(pdf), 1);
+    const QImage paper = PdfPageImage(pdf, 1, 96);
+    const double perMm = 96 / 25.4;
+    const QRect area(qRound(map->FLeft * perMm), qRound(map->FTop * perMm), qRound(map->FWidth * perMm),
+                     qRound(map->FHeight * perMm));
+    const QRect printed = darkBox(paper, area.adjusted(2, 2, -2, -2));
+    ASSERT_FALSE(printed.isEmpty());
+    EXPECT_NEAR(printed.center().x(), area.center().x(), 3);
+    EXPECT_NEAR(printed.center().y(), area.center().y(), 3);
+    EXPECT_NEAR(printed.width(), square.width() * 100.0 / Template->Zoom(), 3);
+}
+
+TEST_F(ReportsInTheProgram, ThePreviewOfAChildThatIsNoMapWindowShowsAMapObjectWithoutWindow)
+{
+    Start();
+    auto* child = new QWidget;
+    SetWindowKind(child, wkTable);
+    Main->MdiArea()->addSubWindow(child)->show();
+    Main->MdiArea()->setActiveSubWindow(Main->MdiArea()->subWindowList().last());
+    ASSERT_EQ(Main->ActiveChild(), child);
+    // the command needs an active map window; the entry itself takes any child
+    EXPECT_FALSE(Main->Action("ACT_WND_NEW_PREVIEW")->isEnabled());
+    MainWindowHooks().PreviewActiveMap(*Main, child);
+    EXPECT_TRUE(FormReports->isVisible());
+    ASSERT_EQ(Template->FObjects.size(), 1u);
+    auto* map = dynamic_cast<TTemplMap*>(Template->FObjects.front().get());
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->MapWindow(), nullptr);
+    EXPECT_EQ(map->MapWindowIndex(), -1);
+}
