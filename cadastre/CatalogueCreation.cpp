@@ -16,6 +16,7 @@
 #include "engine/Layer.h"
 #include "engine/coords/CoordSys.h"
 #include "engine/storage/TableReplacement.h"
+#include "platform/WaitCursor.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -135,14 +136,6 @@ QString ExistingCatalogueTable(const QString& Folder)
     return {};
 }
 
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 } // namespace
 
 bool CreateTableSet(QWidget* Main, const QString& Folder, const mxProjection& Projection,
@@ -252,7 +245,7 @@ void ACT_CAD_CATALOG_CREATEExecute(TFormMain& Main)
                         mbYes | mbCancel) != mrYes)
         return;
 
-    WaitCursor cursor;
+    platform::WaitCursor cursor;
     if (!CreateCatalogueTables(&Main, folder, projection))
         return;
     const QString cadastre = CatalogueTables().first().FilePath(folder);

@@ -13,6 +13,7 @@
 #include "core/base/Strings.h"
 #include "core/tables/TableFiles.h"
 #include "engine/coords/CoordSys.h"
+#include "platform/WaitCursor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,14 +30,6 @@ TCadastreToolDialogs& CadastreToolDialogs()
 namespace {
 
 const QString ZonePrefix = QStringLiteral("зона_");
-
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QString TablePath(const QString& Folder, const QString& Name)
 {
@@ -129,7 +122,7 @@ void ACT_OGR_CREATEExecute(TFormMain& Main)
         tables.append({*it, it->startsWith(ZonePrefix) ? ZoneTableFields() : ZoneLineTableFields()});
         made << TablePath(folder, *it);
     }
-    WaitCursor cursor;
+    platform::WaitCursor cursor;
     if (!CreateTableSet(&Main, folder, choice.Projection, tables,
                         QStringLiteral("Создание таблиц зон ограничений"), [](int Index) {
                             if (ZoneTableStagedHook)

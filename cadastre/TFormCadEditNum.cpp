@@ -7,6 +7,7 @@
 #include "core/base/Strings.h"
 #include "core/tables/TableFiles.h"
 #include "core/layers/WorkLayers.h"
+#include "core/gui/EditFilters.h"
 #include "engine/Dataset.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
@@ -132,6 +133,9 @@ bool TFormCadEditNum::SavePoints(const QString& /*ObjId*/, const engine::Dataset
                 const QString& field = *RowFields[c - ColVis];
                 const QTableWidgetItem* item = ListXY->item(i, c);
                 QString text = item ? item->text() : QString();
+                // A coordinate typed with a decimal comma is written with the point.
+                if (double typed = 0; (c == ColX || c == ColY) && ReadTypedNumber(text, typed))
+                    text = text.trimmed().replace(QChar(','), QChar('.'));
                 if (text.isEmpty())
                     FieldTypeBlankValue(fields.Item(fields.IndexOf(field)).TypeCode(), text);
                 values.Item(field).SetValue(text);
@@ -160,10 +164,10 @@ bool TFormCadEditNum::ValidatePoints()
         } else if (text(ColName).isEmpty()) {
             fault = QStringLiteral("Значение \"Имя\" не должно быть пустым.");
             column = ColName;
-        } else if (!IsFloatText(text(ColX).trimmed())) {
+        } else if (double x = 0; !ReadTypedNumber(text(ColX), x)) {
             fault = QStringLiteral("Значение \"Координаты X\" должно быть вещественным числом.");
             column = ColX;
-        } else if (!IsFloatText(text(ColY).trimmed())) {
+        } else if (double y = 0; !ReadTypedNumber(text(ColY), y)) {
             fault = QStringLiteral("Значение \"Координаты Y\" должно быть вещественным числом.");
             column = ColY;
         }

@@ -9,6 +9,7 @@
 #include "engine/Feature.h"
 #include "engine/Layer.h"
 #include "engine/view/EngineDialog.h"
+#include "platform/WaitCursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -321,9 +322,8 @@ void TFormCadSelect::BCheckNoneClick()
 void TFormCadSelect::ListView1ColumnClick(int Column)
 {
     RememberedSortColumn = Column;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const platform::WaitCursor wait;
     SortBy(Column);
-    QApplication::restoreOverrideCursor();
 }
 
 void TFormCadSelect::SortBy(int Column)

@@ -12,6 +12,7 @@
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "engine/RowValues.h"
+#include "platform/WaitCursor.h"
 
 #include <QGuiApplication>
 #include <vector>
@@ -36,14 +37,6 @@ const TCopyTable CopyOrder[] = {
     {"tohki", "tohki_cdb", "parent_id"},
     {"uzly", "uzly_cdb", "parent_id"},
     {"dliny", "dliny_cdb", "parent_id"},
-};
-
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
 // An engine failure of one table, shown with the working layer's name.
@@ -179,7 +172,7 @@ void SaveWorkSetToCatalogue(TFormMainMap& Window)
     TMapXLayer* plots = FindLayerByName(Window.FLayers, QStringLiteral("dilanka"));
     if (!plots || !plots->Layer || !plots->IsWorkSet)
         return;
-    WaitCursor cursor;
+    platform::WaitCursor cursor;
     std::vector<TKeyCopy> copies;
     try {
         copies = PlanCopies(Window, CollectKeys(Window, *plots));

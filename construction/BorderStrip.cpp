@@ -15,6 +15,7 @@
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "core/gui/TFormDialog.h"
+#include "core/gui/EditFilters.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -64,10 +65,7 @@ bool AskBorder(TFormMainMap& Window)
         return false;
     QString width;
     d.GetFieldText(QStringLiteral("B0"), width);
-    bool ok = false;
-    const double value = width.trimmed().toDouble(&ok);
-    if (ok && std::isfinite(value))
-        r.BorderWidth = value;
+    ReadTypedNumber(width, r.BorderWidth);
     const int side = d.FieldItemIndex(QStringLiteral("B1"));
     if (side >= 0 && side <= 2)
         r.BorderSide = side;

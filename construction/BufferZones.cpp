@@ -12,6 +12,7 @@
 #include "core/base/Strings.h"
 #include "core/gui/TFormDialog.h"
 #include "core/gui/UnitCombos.h"
+#include "core/gui/EditFilters.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -57,13 +58,11 @@ bool AskBuffer(int ObjectCount)
         return false;
     QString text;
     d.GetFieldText(QStringLiteral("B0"), text);
-    bool ok = false;
-    const double radius = text.trimmed().toDouble(&ok);
-    if (ok && std::isfinite(radius))
-        r.BufferRadius = radius;
+    ReadTypedNumber(text, r.BufferRadius);
     if (units)
         r.BufferUnit = ChosenUnitCode(0, units, r.BufferUnit);
     d.GetFieldText(QStringLiteral("B2"), text);
+    bool ok = false;
     const qlonglong segments = text.trimmed().toLongLong(&ok);
     if (ok)
         r.BufferSegments = static_cast<int>(std::clamp<qlonglong>(segments, MinSegments, MaxSegments));

@@ -93,12 +93,7 @@ void TGeoBuildDialog::SetLength(QLineEdit* Edit, double Value)
 
 bool TGeoBuildDialog::ReadLength(const QLineEdit* Edit, double& Value)
 {
-    bool ok = false;
-    const double v = QLocale::c().toDouble(Edit->text().trimmed(), &ok);
-    if (!ok || !std::isfinite(v))
-        return false;
-    Value = v;
-    return true;
+    return ReadTypedNumber(Edit, Value);
 }
 
 QLabel* TGeoBuildDialog::AddRowLabel(int Row, const QString& Caption, const char* Name)

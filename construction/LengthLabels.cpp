@@ -15,6 +15,7 @@
 #include "core/gui/TFormDialog.h"
 #include "core/layers/WorkLayers.h"
 #include "core/gui/UnitCombos.h"
+#include "core/gui/EditFilters.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -83,14 +84,13 @@ bool AskLabels(TFormMainMap& Window)
     d.GetFieldText(QStringLiteral("B0"), text);
     s.Table = text;
     r.DistanceLabelTextStyle = style;
-    bool ok = false;
     d.GetFieldText(QStringLiteral("B2"), text);
-    const double offset = text.trimmed().toDouble(&ok);
-    if (ok && std::isfinite(offset))
+    if (double offset = 0; ReadTypedNumber(text, offset))
         s.Offset = std::max(0.0, offset);
     s.Unit = ChosenUnitCode(1, qobject_cast<QComboBox*>(d.FieldControl(QStringLiteral("B3"))), s.Unit);
     d.GetFieldText(QStringLiteral("B4"), s.Suffix);
     d.GetFieldText(QStringLiteral("B5"), text);
+    bool ok = false;
     const int digits = text.trimmed().toInt(&ok);
     if (ok)
         s.Digits = digits;

@@ -10,6 +10,7 @@
 #include "core/base/Strings.h"
 #include "core/gui/TFormDialog.h"
 #include "core/geometry/VertexLabels.h"
+#include "core/gui/EditFilters.h"
 #include "engine/MapEngineError.h"
 
 #include <cmath>
@@ -42,9 +43,8 @@ bool AskLabels(TFormMainMap& Window)
     r.VertexNumberTextStyle = style;
     QString distanceText;
     d.GetFieldText(QStringLiteral("B2"), distanceText);
-    bool ok = false;
-    const double distance = distanceText.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(distance))
+    double distance = 0;
+    if (!ReadTypedNumber(distanceText, distance))
         throw engine::MapEngineError(QStringLiteral("\"") + distanceText +
                                      QStringLiteral("\" не является числом."));
     r.NodeNumberDistance = distance;

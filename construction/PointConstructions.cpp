@@ -13,6 +13,7 @@
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "core/gui/TFormDialog.h"
+#include "core/gui/EditFilters.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
@@ -58,10 +59,7 @@ bool AskPointsAtDistance(TFormMainMap& Window)
     r.PointsAtDistanceStyle = style;
     QString stepText;
     d.GetFieldText(QStringLiteral("B2"), stepText);
-    bool ok = false;
-    const double step = stepText.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    if (ok && std::isfinite(step))
-        r.PointsAtDistanceStep = step;
+    ReadTypedNumber(stepText, r.PointsAtDistanceStep);
     return true;
 }
 

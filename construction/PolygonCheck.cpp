@@ -15,6 +15,7 @@
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "core/gui/UnitCombos.h"
+#include "core/gui/EditFilters.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -185,10 +186,7 @@ bool AskOptions(TFormMainMap& W, int PolygonCount)
     s.SelfStyle = d.FSelfStyle;
     s.OverlapStyle = d.FOverlapStyle;
     s.VoidStyle = d.FVoidStyle;
-    bool ok = false;
-    const double area = QLocale::c().toDouble(d.EditEmptySq->text().trimmed(), &ok);
-    if (ok)
-        s.VoidMaxArea = area;
+    ReadTypedNumber(d.EditEmptySq, s.VoidMaxArea);
     s.VoidAreaUnit = ChosenUnitCode(2, d.ComboBoxEmptySqUnit, s.VoidAreaUnit);
     s.Table = d.ComboBoxTables->currentText();
     return true;

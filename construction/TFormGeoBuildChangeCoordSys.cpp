@@ -61,7 +61,7 @@ QStringList ItemFields(const QString& Item)
 double Number(const QLineEdit* Edit)
 {
     double v = 0;
-    return TryTextToFloat(Edit->text(), v) ? v : 0;
+    return ReadTypedNumber(Edit, v) ? v : 0;
 }
 
 } // namespace

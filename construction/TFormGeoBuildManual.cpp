@@ -30,9 +30,7 @@ template <typename T> T* Named(T* Widget, const char* Name)
 
 bool ReadNumber(const QString& Text, double& Value)
 {
-    bool ok = false;
-    Value = QLocale::c().toDouble(Text.trimmed(), &ok);
-    return ok && std::isfinite(Value);
+    return ReadTypedNumber(Text, Value);
 }
 
 void Refuse(QWidget* Control, const QString& Text)

@@ -19,9 +19,9 @@ namespace {
 // The value of an area or count field; 0 when the text is empty or no number (counts as empty).
 double FieldValue(const QLineEdit* Edit)
 {
-    bool ok = false;
-    const double v = Edit->text().trimmed().toDouble(&ok);
-    return ok ? v : 0.0;
+    double v = 0.0;
+    ReadTypedNumber(Edit, v);
+    return v;
 }
 
 void Refuse(QWidget* Control, const QString& Text)

@@ -163,9 +163,7 @@ bool TFormGeoBuildRecalc::ReadCoords(double* Coords) const
 {
     double values[rcCount];
     for (int i = 0; i < rcCount; ++i) {
-        bool ok = false;
-        values[i] = QLocale::c().toDouble(Edits_[i]->text().trimmed(), &ok);
-        if (!ok || !std::isfinite(values[i]))
+        if (!ReadTypedNumber(Edits_[i], values[i]))
             return false;
     }
     std::copy(values, values + rcCount, Coords);
@@ -194,9 +192,7 @@ void TFormGeoBuildRecalc::BOkClick()
     for (QLineEdit* edit : Edits_) {
         if (edit->text().isEmpty())
             edit->setText(QStringLiteral("0"));
-        bool ok = false;
-        const double v = QLocale::c().toDouble(edit->text().trimmed(), &ok);
-        if (!ok || !std::isfinite(v)) {
+        if (double v = 0; !ReadTypedNumber(edit, v)) {
             edit->setFocus();
             ShowBalloonHint(QStringLiteral("Предупреждение"),
                             QStringLiteral("Значение должно быть вещественным числом."), 2, edit);

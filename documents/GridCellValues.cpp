@@ -1,6 +1,7 @@
 #include "documents/GridCellValues.h"
 
 #include "core/base/Strings.h"
+#include "core/gui/EditFilters.h"
 #include "engine/Field.h"
 
 #include <QDate>
@@ -16,12 +17,11 @@ QString typeMessage(const QString& Value, const QString& Range)
            Range + QStringLiteral(").");
 }
 
-// A finite number written with "." (no thousands separators, no "nan" or "inf").
+// A finite number as the user types it ("." or "," before the decimals, no thousands separators, no
+// "nan" or "inf").
 bool parseNumber(const QString& Text, double& Value)
 {
-    bool ok = false;
-    Value = QLocale::c().toDouble(Text.trimmed(), &ok);
-    return ok && std::isfinite(Value);
+    return ReadTypedNumber(Text, Value);
 }
 
 bool parseInteger(const QString& Text, qint64 Min, qint64 Max)

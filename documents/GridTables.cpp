@@ -18,6 +18,7 @@
 #include "engine/Fields.h"
 #include "engine/Map.h"
 #include "engine/coords/CoordSys.h"
+#include "platform/WaitCursor.h"
 
 #include <QFileInfo>
 
@@ -186,7 +187,7 @@ void GridFromSheetsExecute(TFormMain& Main)
     if (!add || !layer)
         return;
     {
-        ToolWaitCursor cursor;
+        platform::WaitCursor cursor;
         for (const QString& file : files) {
             LastMessage.clear();
             if (!add(*w, layer, folder, file))

@@ -9,6 +9,7 @@
 #include "core/base/Messages.h"
 #include "core/settings/StyleText.h"
 #include "core/layers/WorkLayers.h"
+#include "core/gui/EditFilters.h"
 #include "documents/TFormLegendCreate.h"
 #include "documents/TFormLegendTable.h"
 #include "engine/Dataset.h"
@@ -16,6 +17,7 @@
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/view/EngineDialog.h"
+#include "platform/WaitCursor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -24,12 +26,6 @@
 #include <QPushButton>
 
 namespace {
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QStringList SelectedTexts(const QListWidget& List)
 {
@@ -43,7 +39,7 @@ QStringList SelectedTexts(const QListWidget& List)
 // The rows of the chosen tables: one per distinct style key, captioned from the first object met.
 void CollectLegendRows(TFormMainMap& Map, const QStringList& Tables, const QStringList& Fields)
 {
-    WaitCursor wait;
+    platform::WaitCursor wait;
     RememberedParams.LegendStyleKeys.clear();
     RememberedParams.LegendCaptions.clear();
     for (const QString& name : Tables) {
@@ -127,8 +123,8 @@ void CreateLegend(TFormMainMap& Map, int /*Tag*/)
         return;
     RememberedParams.LegendDestTable = dialog.ComboBoxDstTables->currentText();
     RememberedParams.LegendCaption = dialog.EditCaption->text();
-    TryTextToFloat(dialog.EditWidth->text(), RememberedParams.LegendBlockWidth);
-    TryTextToFloat(dialog.EditHeight->text(), RememberedParams.LegendBlockHeight);
+    ReadTypedNumber(dialog.EditWidth, RememberedParams.LegendBlockWidth);
+    ReadTypedNumber(dialog.EditHeight, RememberedParams.LegendBlockHeight);
     RememberedParams.LegendFont = dialog.BFont->font();
     RememberedParams.LegendCaptions = dialog.RowCaptions();
     BuildLegend(Map);

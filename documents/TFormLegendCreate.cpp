@@ -164,7 +164,7 @@ bool TFormLegendCreate::ValidateInput()
         if (e->text().isEmpty())
             e->setText(QStringLiteral("0"));
         double v = 0;
-        if (!TryTextToFloat(e->text(), v) || v <= 0 || v > 100)
+        if (!ReadTypedNumber(e, v) || v <= 0 || v > 100)
             return refuse(e, QStringLiteral("Значение не может быть меньше 0, 0 или больше 100 ."));
     }
     return true;

@@ -4,6 +4,7 @@
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "app/commands/WindowMessages.h"
+#include "core/layers/LayerAccess.h"
 #include "core/layers/LayerLists.h"
 #include "core/settings/MapGlobal.h"
 #include "core/layers/MapViewRoutines.h"
@@ -21,6 +22,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/view/EngineDialog.h"
 #include "platform/office/OOCalc.h"
+#include "platform/WaitCursor.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -37,42 +39,6 @@ QString exceptionText(const std::exception& E)
         return engineError->text();
     return QString::fromUtf8(E.what());
 }
-
-// The hourglass for the length of a scope.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// The layer's begin-access and end-access calls around a long read when CanBlock is on; their
-// failures are ignored.
-class LayerAccess {
-public:
-    explicit LayerAccess(engine::Layer* Layer) : Layer_(CanBlock ? Layer : nullptr)
-    {
-        if (Layer_)
-            try {
-                Layer_->BeginAccess(0);
-            } catch (const std::exception&) {
-            }
-    }
-    ~LayerAccess()
-    {
-        if (Layer_)
-            try {
-                Layer_->EndAccess(0);
-            } catch (const std::exception&) {
-            }
-    }
-    LayerAccess(const LayerAccess&) = delete;
-    LayerAccess& operator=(const LayerAccess&) = delete;
-
-private:
-    engine::Layer* Layer_;
-};
 
 // The main window's periodic timers (the file watch among them, which may reload a layer) stay
 // off while a job reads the layer from its worker.
@@ -350,12 +316,12 @@ void TFormMainTable::FindText()
     TMapXDataset& grid = *MapXDataset1;
     bool found = false;
     try {
-        WaitCursor wait;
+        platform::WaitCursor wait;
         int row = grid.CurrentRow();
         if (!FSearchFromCurrentRow)
             ++row;
         FSearchFromCurrentRow = false;
-        LayerAccess access(rec->Layer.get());
+        TLayerAccess access(rec->Layer.get(), 0);
         engine::Dataset* dataset = grid.Dataset();
         for (; dataset && row >= 1 && row <= grid.RecordCount() && !found; ++row) {
             if (grid.IsDeletedRow(row))
@@ -428,7 +394,7 @@ void TFormMainTable::ExportTableJob(TOOCalc* Calc, TMessages& Msgs)
     std::shared_ptr<engine::Layer> layer = grid.Layer();
     bool stopped = false;
     {
-        LayerAccess access(layer.get());
+        TLayerAccess access(layer.get(), 0);
         int r = 1;
         for (int i = 1; i <= n && !stopped; ++i) {
             engine::RowValues values;

@@ -17,6 +17,8 @@
 #include "engine/MapEngineError.h"
 #include "engine/condition/Variables.h"
 #include "engine/view/EngineDialog.h"
+#include "core/layers/LayerAccess.h"
+#include "platform/WaitCursor.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -249,28 +251,21 @@ void RunQuery(TFormMainMap& M)
 
     engine::Features found;
     {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        if (CanBlock)
-            try {
-                layer.BeginAccess(0);
-            } catch (const std::exception&) {
-            }
+        platform::WaitCursor wait;
         QString failure;
-        try {
-            engine::Variables variables;
-            if (QueryCondition.contains(QStringLiteral("Selection")) &&
-                M.GetSelectedLayerName() != QStringLiteral("(нет)"))
-                variables.Add(QStringLiteral("Selection"), M.FSelFeature);
-            found = layer.Search(QueryCondition, variables);
-        } catch (const std::exception& e) {
-            failure = exceptionText(e);
-        }
-        if (CanBlock)
+        {
+            TLayerAccess access(layer, 0);
             try {
-                layer.EndAccess(0);
-            } catch (const std::exception&) {
+                engine::Variables variables;
+                if (QueryCondition.contains(QStringLiteral("Selection")) &&
+                    M.GetSelectedLayerName() != QStringLiteral("(нет)"))
+                    variables.Add(QStringLiteral("Selection"), M.FSelFeature);
+                found = layer.Search(QueryCondition, variables);
+            } catch (const std::exception& e) {
+                failure = exceptionText(e);
             }
-        QGuiApplication::restoreOverrideCursor();
+        }
+        wait.Done();
         if (!failure.isNull()) {
             ShowError(QStringLiteral("Ошибка"), QStringLiteral("Операция: Выполнение запроса\r") + failure);
             return;

@@ -16,6 +16,7 @@
 #include "engine/view/EngineDialog.h"
 #include "engine/view/StyleDialogs.h"
 #include "engine/view/StyleSamples.h"
+#include "platform/WaitCursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -288,7 +289,7 @@ void SelectByStyle(TFormMainMap& M)
     engine::Features found = layer.NoFeatures();
     bool failed = false;
     {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const platform::WaitCursor wait;
         TLayerAccess access(layer, 0);
         try {
             const engine::Features candidates =
@@ -313,7 +314,6 @@ void SelectByStyle(TFormMainMap& M)
                       QStringLiteral("Операция: Выполнение выборки\r") + QString::fromUtf8(e.what()));
         }
         M.EndLongOperation();
-        QGuiApplication::restoreOverrideCursor();
     }
     if (failed)
         return;

@@ -15,6 +15,7 @@
 #include "engine/Themes.h"
 #include "engine/view/EngineDialog.h"
 #include "engine/view/ThemeDialogs.h"
+#include "platform/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,12 +40,6 @@ bool IsNumericType(engine::FieldType Type)
     return Type == FieldType::Numeric || Type == FieldType::Integer || Type == FieldType::SmallInt ||
            Type == FieldType::Float;
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -236,7 +231,7 @@ void TFormThemeAdd::BOkClick()
     try {
         engine::Theme* theme = nullptr;
         {
-            WaitCursor wait;
+            platform::WaitCursor wait;
             theme = &ds->Themes().Add(type(), fields, name);
         }
         if (CheckBoxShowSett->isChecked())

@@ -206,7 +206,7 @@ bool TFormTopoFillBySymbols::Validate()
     }
     for (QLineEdit* edit : {EditX, EditY}) {
         // A step of 0 would make no grid at all: refused like a text that is no number.
-        if (IsFloatText(edit->text()) && TopoFillNumber(edit->text()) > 0)
+        if (double v = 0; ReadTypedNumber(edit, v) && v > 0)
             continue;
         edit->setFocus();
         ShowBalloonHint(QStringLiteral("Предупреждение"), QStringLiteral("Введите число."), 2, edit);

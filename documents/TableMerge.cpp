@@ -30,6 +30,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/RowValues.h"
 #include "engine/view/EngineDialog.h"
+#include "platform/WaitCursor.h"
 
 #include <QFileInfo>
 #include <QListWidget>
@@ -292,7 +293,7 @@ void MergeTablesExecute(TFormMain& Main)
     bool summary = false;
     int added = 0;
     {
-        ToolWaitCursor cursor;
+        platform::WaitCursor cursor;
         SendTableMessage(Main, WM_MAIN_WATCH_TABLES, 0, target);
         TableMerge merge(Main, sources, target, p.MergeClearTarget);
         try {

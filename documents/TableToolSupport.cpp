@@ -140,13 +140,3 @@ bool ExecSaveTableDialog(QWidget* Parent, QString& Path)
     Path = chosen;
     return true;
 }
-
-ToolWaitCursor::ToolWaitCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-ToolWaitCursor::~ToolWaitCursor()
-{
-    QApplication::restoreOverrideCursor();
-}

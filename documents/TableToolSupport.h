@@ -60,12 +60,3 @@ TFormMainMap* OpenToolTables(TFormMain& Main, const QStringList& Files, TFormMai
 // "Сохранить таблицу" (object name "SaveDialogTable"), starting at Path; false when cancelled. The
 // chosen path gets ".tab" when it has no extension.
 bool ExecSaveTableDialog(QWidget* Parent, QString& Path);
-
-// The hourglass for a scope.
-class ToolWaitCursor {
-public:
-    ToolWaitCursor();
-    ~ToolWaitCursor();
-    ToolWaitCursor(const ToolWaitCursor&) = delete;
-    ToolWaitCursor& operator=(const ToolWaitCursor&) = delete;
-};

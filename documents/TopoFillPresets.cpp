@@ -4,6 +4,7 @@
 #include "core/base/Messages.h"
 #include "core/base/PresetFiles.h"
 #include "core/base/Strings.h"
+#include "core/gui/EditFilters.h"
 
 namespace {
 constexpr int PresetFields = 7;
@@ -35,7 +36,9 @@ QString JoinTopoFillPreset(const TTopoFillPreset& Preset, const QString& Separat
 
 double TopoFillNumber(const QString& Text)
 {
-    return FloatFromText(Text.trimmed());
+    double value = 0;
+    ReadTypedNumber(Text, value);
+    return value;
 }
 
 QString TopoFillPresetFile()

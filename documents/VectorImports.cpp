@@ -34,6 +34,7 @@
 #include "engine/coords/Units.h"
 #include "engine/storage/VectorConversion.h"
 #include "engine/view/EngineDialog.h"
+#include "platform/WaitCursor.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -256,7 +257,7 @@ void ImportShapeExecute(TFormMain& Main)
     bool summary = false;
     bool merged = false;
     {
-        ToolWaitCursor cursor;
+        platform::WaitCursor cursor;
         bool stop = false;
         for (const QString& source : chosen) {
             const QString target = targetOf(source, QStringLiteral(".tab"));
@@ -348,7 +349,7 @@ void ImportMifExecute(TFormMain& Main)
     TFormMainMap* window = Main.ActiveMapForm();
     int code = 0;
     {
-        ToolWaitCursor cursor;
+        platform::WaitCursor cursor;
         code = convertUnderMarker(Main, p.MifImportSource, target);
     }
     if (code == 0) {
@@ -397,7 +398,7 @@ void exportTable(TFormMainMap& Window, bool Shape)
     int code = 0;
     QString detail;
     {
-        ToolWaitCursor cursor;
+        platform::WaitCursor cursor;
         if (main)
             SendTableMessage(*main, WM_MAIN_WATCH_TABLES, 0, path);
         try {

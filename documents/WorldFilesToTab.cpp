@@ -16,6 +16,7 @@
 #include "core/tables/TableFiles.h"
 #include "core/raster/WorldFile.h"
 #include "documents/TableToolSupport.h"
+#include "platform/WaitCursor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -97,7 +98,7 @@ void WorldFilesToTabExecute(TFormMain& Main)
     int made = 0;
     QStringList failed;
     {
-        ToolWaitCursor cursor;
+        platform::WaitCursor cursor;
         for (const QString& f : toConvert) {
             if (ConvertWorldFileToTab(f))
                 ++made;

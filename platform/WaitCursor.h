@@ -16,10 +16,13 @@ public:
             Active_ = true;
         }
     }
-    ~WaitCursor()
+    ~WaitCursor() { Done(); }
+    // Takes the hourglass back before the scope ends (before a message box, say).
+    void Done()
     {
         if (Active_)
             QApplication::restoreOverrideCursor();
+        Active_ = false;
     }
     WaitCursor(const WaitCursor&) = delete;
     WaitCursor& operator=(const WaitCursor&) = delete;

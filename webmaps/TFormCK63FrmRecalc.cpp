@@ -3,6 +3,7 @@
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "core/settings/StyleText.h"
+#include "core/gui/EditFilters.h"
 #include "engine/view/EngineDialog.h"
 #include "webmaps/Ck63Commands.h"
 #include "webmaps/ck63/TFormCK63.h"
@@ -99,7 +100,7 @@ void TFormCK63FrmRecalc::convertPoints(QLineEdit* const (&FromX)[4], QLineEdit* 
             continue;
         double x = 0, y = 0;
         for (auto [edit, axis, value] : {std::tuple{FromX[i], 'X', &x}, std::tuple{FromY[i], 'Y', &y}}) {
-            if (!TryTextToFloat(edit->text(), *value)) {
+            if (!ReadTypedNumber(edit, *value)) {
                 ShowInfo(QStringLiteral("В поле %1%2 не содержится число").arg(QChar(axis)).arg(i + 1));
                 edit->setFocus();
                 return;

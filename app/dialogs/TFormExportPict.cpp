@@ -41,13 +41,6 @@ constexpr TPictureFilter kFilters[] = {
 };
 constexpr int kDefaultFilter = 3;
 
-bool readNumber(const QLineEdit* Edit, double& Value)
-{
-    bool ok = false;
-    Value = Edit->text().trimmed().toDouble(&ok);
-    return ok;
-}
-
 } // namespace
 
 const QStringList& TFormExportPict::FilterNames()
@@ -178,7 +171,7 @@ void TFormExportPict::SizeChanged(QLineEdit* Edit)
     if (from <= 0 || to <= 0)
         return;
     double value = 0;
-    const bool valid = readNumber(Edit, value);
+    const bool valid = ReadTypedNumber(Edit, value);
     FUpdating = true;
     other->setText(valid ? FloatToStrFixed(kFracDigits, value * to / from) : QString());
     FUpdating = false;
@@ -211,8 +204,8 @@ bool TFormExportPict::ValidateValues()
             edit->setText(QStringLiteral("0"));
     FUpdating = false;
     double width = 0, height = 0;
-    readNumber(EditWidth, width);
-    readNumber(EditHeight, height);
+    ReadTypedNumber(EditWidth, width);
+    ReadTypedNumber(EditHeight, height);
     if (width <= 0)
         return refuse(EditWidth, QStringLiteral("Ширина не может быть меньше или равной 0."));
     if (height <= 0)

@@ -43,9 +43,8 @@ template <typename T> T* Named(T* Widget, const char* Name)
 // The number in Edit; empty or not a number becomes "0".
 double EditNumber(QLineEdit* Edit)
 {
-    bool ok = false;
-    const double value = Edit->text().trimmed().toDouble(&ok);
-    if (!ok) {
+    double value = 0;
+    if (!ReadTypedNumber(Edit, value)) {
         Edit->setText(QStringLiteral("0"));
         return 0;
     }

@@ -208,9 +208,8 @@ bool TFormLayerProperty::ValidateValues()
     for (QLineEdit* edit : {EditZoomMin, EditZoomMax}) {
         if (edit->text().trimmed().isEmpty())
             edit->setText(QStringLiteral("0"));
-        bool ok = false;
-        const double value = edit->text().trimmed().toDouble(&ok);
-        if (!ok) {
+        double value = 0;
+        if (!ReadTypedNumber(edit, value)) {
             edit->setText(QStringLiteral("0"));
             continue;
         }

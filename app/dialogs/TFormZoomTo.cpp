@@ -32,14 +32,6 @@ QLabel* label(QWidget* Parent, const char* Name, const QString& Text)
     return l;
 }
 
-// The edit's text as a number; false for anything else (an empty text, a lone "-" or ".").
-bool readNumber(const QLineEdit* Edit, double& Value)
-{
-    bool ok = false;
-    Value = Edit->text().trimmed().toDouble(&ok);
-    return ok;
-}
-
 } // namespace
 
 TFormZoomTo::TFormZoomTo(QWidget* Parent) : QDialog(Parent)
@@ -105,7 +97,7 @@ void TFormZoomTo::EditChanged(QLineEdit* Edit)
     if (FilterNumericEdit(Edit, kIntDigits, kFracDigits) > 0)
         return;
     double value = 0;
-    const bool valid = readNumber(Edit, value);
+    const bool valid = ReadTypedNumber(Edit, value);
     if (Edit == EditWnd)
         setLinked(EditZoom, valid && FPaperWidth != 0, FPaperWidth != 0 ? value / FPaperWidth : 0);
     else if (Edit == EditZoom)
@@ -124,7 +116,7 @@ bool TFormZoomTo::checkPositive(QLineEdit* Edit)
     if (Edit->text().trimmed().isEmpty())
         Edit->setText(QStringLiteral("0"));
     double value = 0;
-    if (readNumber(Edit, value) && value > 0)
+    if (ReadTypedNumber(Edit, value) && value > 0)
         return true;
     Edit->setFocus();
     ShowBalloonHint(QStringLiteral("Предупреждение"),

@@ -7,6 +7,7 @@
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "core/tables/TableFiles.h"
+#include "core/gui/EditFilters.h"
 #include "engine/Dataset.h"
 #include "engine/Datasets.h"
 #include "engine/Field.h"
@@ -49,13 +50,6 @@ bool ParseWhole(const QString& Text, qlonglong Low, qlonglong High)
     return ok && value >= Low && value <= High;
 }
 
-// A real number written with a decimal point (a comma is not one), finite.
-bool ParseReal(const QString& Text, double& Value)
-{
-    bool ok = false;
-    Value = Text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(Value);
-}
 
 } // namespace
 
@@ -385,7 +379,7 @@ QString TFormToolWnd::ValueText(const engine::Dataset& Dataset, const engine::Fe
         return text == QLatin1String("T") ? QStringLiteral("1") : QStringLiteral("0");
     case engine::FieldType::Numeric: {
         double value = 0;
-        if (!text.isEmpty() && ParseReal(text, value))
+        if (!text.isEmpty() && ReadTypedNumber(text, value))
             return FloatToStrFixed(field.Decimals(), value);
         return text;
     }
@@ -435,7 +429,7 @@ bool TFormToolWnd::CheckFieldText(const engine::Field& Field, QString& Text, QSt
         return true;
     case engine::FieldType::Numeric: {
         double value = 0;
-        if (ParseReal(Text, value)) {
+        if (ReadTypedNumber(Text, value)) {
             Text = FloatToStrFixed(Field.Decimals(), value);
             if (Field.Width() <= 0 || Text.size() <= Field.Width())
                 return true;
@@ -467,7 +461,7 @@ bool TFormToolWnd::CheckFieldText(const engine::Field& Field, QString& Text, QSt
         return false;
     case engine::FieldType::Float: {
         double value = 0;
-        if (ParseReal(Text, value)) {
+        if (ReadTypedNumber(Text, value)) {
             Text = FloatToStrGeneral(value);
             return true;
         }

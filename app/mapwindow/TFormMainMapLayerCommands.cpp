@@ -9,6 +9,7 @@
 #include "app/mapwindow/RasterLayer.h"
 #include "core/base/Strings.h"
 #include "core/layers/WindowCaptions.h"
+#include "core/gui/EditFilters.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
@@ -162,8 +163,11 @@ bool TFormMainMap::ShowLayerProperties(TMapXLayer* Layer)
     if (zoomAllowed) {
         // The dialog lets only numbers through OK.
         layer.SetZoomLayer(dialog.CheckBoxZoomUse->isChecked());
-        layer.SetZoomMin(dialog.EditZoomMin->text().trimmed().toDouble());
-        layer.SetZoomMax(dialog.EditZoomMax->text().trimmed().toDouble());
+        double zoomMin = 0, zoomMax = 0;
+        ReadTypedNumber(dialog.EditZoomMin, zoomMin);
+        ReadTypedNumber(dialog.EditZoomMax, zoomMax);
+        layer.SetZoomMin(zoomMin);
+        layer.SetZoomMax(zoomMax);
     }
     if (styleAllowed) {
         layer.SetOverrideStyle(dialog.CheckBoxOverrideStyle->isChecked());

@@ -22,6 +22,7 @@
 #include "engine/storage/RasterTabFile.h"
 #include "engine/support/NativeFileName.h"
 #include "engine/view/EngineDialog.h"
+#include "platform/WaitCursor.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -32,15 +33,6 @@
 namespace {
 
 const QString SaveOperation = QStringLiteral("Сохранить слой");
-
-// The hourglass while the files are copied.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // A file copied beside its target under a temporary name, removed unless it was put in place.
 class StagedCopy {
@@ -134,7 +126,7 @@ bool TFormMainMap::SaveLayerAs(TMapXLayer* Layer)
         return false;
 
     if (raster) {
-        WaitCursor cursor;
+        platform::WaitCursor cursor;
         try {
             SaveRasterTable(source, chosen);
         } catch (const std::exception& e) {
@@ -153,7 +145,7 @@ bool TFormMainMap::SaveLayerAs(TMapXLayer* Layer)
     MessageTextArg = target;
     SendToMain(WM_MAIN_WATCH_TABLES, 0);
     {
-        WaitCursor cursor;
+        platform::WaitCursor cursor;
         try {
             if (inMemory) {
                 const QList<engine::Dataset*> datasets = layer.Datasets();

@@ -19,6 +19,7 @@
 #include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/gui/EditFilters.h"
 #include "engine/Feature.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
@@ -28,12 +29,12 @@
 #include "engine/geometry/Rectangle.h"
 #include "engine/view/EngineDialog.h"
 #include "engine/view/MapExport.h"
+#include "platform/WaitCursor.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QScopeGuard>
 
 #include <cmath>
 #include <exception>
@@ -83,9 +84,8 @@ const QString AllLayers = QStringLiteral("(все)");
 // with the user's text when it is none.
 double NumberOf(const QLineEdit* Edit)
 {
-    bool ok = false;
-    const double value = Edit->text().trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    double value = 0;
+    if (!ReadTypedNumber(Edit, value))
         throw engine::MapEngineError(QStringLiteral("\"%1\" не является числом.").arg(Edit->text()));
     return value;
 }
@@ -281,8 +281,7 @@ void TFormMainMap::ExportWindowPicture()
         const double width = NumberOf(dialog.EditWidth);
         const double height = NumberOf(dialog.EditHeight);
         LastExportFileName = file;
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        const platform::WaitCursor wait;
         engine::MapExport::ExportMap(map, file, engine::MapExport::FormatFromFileName(file), width, height,
                                      [this](engine::Layer& Layer, QPainter& Painter, const QRectF& Rect) {
                                          Map1DrawUserLayer(&Layer, &Painter, Rect);

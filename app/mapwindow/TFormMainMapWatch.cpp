@@ -12,6 +12,7 @@
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
+#include "platform/WaitCursor.h"
 
 #include <QGuiApplication>
 
@@ -100,7 +101,7 @@ void TFormMainMap::CheckExternalTableChanges()
                     continue;
                 }
             }
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            platform::WaitCursor wait;
             map.SetAutoRedraw(false);
             map.SetRedrawInterval(5000);
             FBusy = true;
@@ -113,13 +114,12 @@ void TFormMainMap::CheckExternalTableChanges()
                 FBusy = false;
                 map.SetAutoRedraw(true);
                 map.SetRedrawInterval(50);
-                QGuiApplication::restoreOverrideCursor();
                 throw;
             }
             FBusy = false;
             map.SetAutoRedraw(true);
             map.SetRedrawInterval(50);
-            QGuiApplication::restoreOverrideCursor();
+            wait.Done();
             if (!ok) {
                 ShowError(QStringLiteral("Ошибка"),
                           QStringLiteral("Операция: Обновление измененной из-вне таблицы \"") + rec->Name +

@@ -48,7 +48,7 @@ QIcon EditGlyph(int Index)
 double CoordFromText(const QString& Text)
 {
     double value = 0;
-    if (!TryTextToFloat(Text, value))
+    if (!ReadTypedNumber(Text, value))
         throw engine::MapEngineError(QStringLiteral("Значение должно быть вещественным числом."));
     return TruncCoord(value);
 }

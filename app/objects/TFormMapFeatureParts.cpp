@@ -3,6 +3,7 @@
 #include "core/geometry/FeatureGeometry.h"
 #include "core/base/Messages.h"
 #include "core/settings/StyleText.h"
+#include "core/gui/EditFilters.h"
 #include "engine/Parts.h"
 
 #include <QApplication>
@@ -141,7 +142,7 @@ bool TFormMapFeatureParts::ValidateCoordinates()
         for (int column = 1; column <= 2; ++column) {
             const QTableWidgetItem* item = ListXY->item(row, column);
             double value = 0;
-            if (item && TryTextToFloat(item->text(), value))
+            if (item && ReadTypedNumber(item->text(), value))
                 continue;
             ListXY->setCurrentCell(row, column);
             ListXY->setFocus();

@@ -9,6 +9,7 @@
 #include "core/base/Messages.h"
 #include "platform/MessageService.h"
 #include "platform/Shell.h"
+#include "platform/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -276,11 +277,10 @@ void TFormOpenDialog::ShowFolder(const QString& Path)
             connect(item, &QAction::triggered, this, [this, item] { GotoFolder(item->toolTip()); });
         }
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const platform::WaitCursor wait;
     FFolder = Path;
     GroupFiles->setTitle(Path);
     Files_->Fill(Path, ComboBoxType->currentText(), FSortColumn);
-    QApplication::restoreOverrideCursor();
 }
 
 bool TFormOpenDialog::MoveTree(const QString& Path)

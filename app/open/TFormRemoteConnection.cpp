@@ -6,6 +6,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/storage/RemoteTable.h"
 #include "engine/view/EngineDialog.h"
+#include "platform/WaitCursor.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -25,12 +26,6 @@ TFormRemoteConnection* FormRemoteConnection = nullptr;
 namespace {
 
 const char* const KindCodes[] = {"ORACLE", "MSSQL", "POSTGIS"};
-
-// The hourglass while the server answers.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QComboBox* editableCombo(QWidget* Parent, const char* Name)
 {
@@ -219,7 +214,7 @@ void TFormConnectionLogin::FillDatabases()
     const QString typed = EDatabase->currentText();
     try {
         const TRemoteSourceText logon = RemoteLogonSource(c, QString());
-        const BusyCursor busy;
+        const platform::WaitCursor busy;
         const QStringList names = engine::RemoteTable::ServerDatabases(logon.Toolkit, logon.ConnectString);
         const QSignalBlocker block(EDatabase);
         EDatabase->clear();
@@ -494,7 +489,7 @@ bool TFormRemoteConnection::connectAndList(const std::shared_ptr<TRemoteConnecti
 
     bool listed = false;
     {
-        const BusyCursor busy;
+        const platform::WaitCursor busy;
         ListViewTables->clear();
         CurrentConnection = nullptr;
         try {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <cmath>
 #include <QTableWidget>
 
 namespace {
@@ -109,4 +110,27 @@ void ClearGridRows(QTableWidget* Grid, int RowCount)
             if (QTableWidgetItem* item = Grid->item(row, col))
                 item->setText(QString());
     Grid->setRowCount(fixedRows + std::max(1, RowCount));
+}
+
+bool ReadTypedNumber(const QString& Text, double& Value)
+{
+    QString t = Text.trimmed();
+    if (t.count(QChar(',')) + t.count(QChar('.')) > 1)
+        return false;
+    t.replace(QChar(','), QChar('.'));
+    // QString::toDouble would also take "inf" and "nan".
+    for (const QChar c : t)
+        if (!(c.isDigit() || c == u'.' || c == u'-' || c == u'+' || c == u'e' || c == u'E'))
+            return false;
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return false;
+    Value = value;
+    return true;
+}
+
+bool ReadTypedNumber(const QLineEdit* Edit, double& Value)
+{
+    return Edit && ReadTypedNumber(Edit->text(), Value);
 }

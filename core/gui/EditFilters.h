@@ -8,6 +8,12 @@
 class QLineEdit;
 class QTableWidget;
 
+// A number the user typed: blanks round it are dropped and the decimal sign may be "," or "." (both
+// are typed in Russian and Ukrainian); digits, one decimal sign, a sign and an exponent only, and
+// finite. False, with Value untouched, for a blank or any other text.
+bool ReadTypedNumber(const QString& Text, double& Value);
+bool ReadTypedNumber(const QLineEdit* Edit, double& Value);
+
 // Removes every character not in Allowed; the caret moves left by one for each removed character that
 // stood before it. Returns the number of characters removed.
 int FilterEditChars(QLineEdit* Edit, const QString& Allowed);

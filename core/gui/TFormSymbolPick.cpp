@@ -7,6 +7,7 @@
 #include "engine/MapEngineError.h"
 #include "engine/view/EngineDialog.h"
 #include "engine/view/StyleSamples.h"
+#include "platform/WaitCursor.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -252,7 +253,7 @@ TFormSymbolPick::~TFormSymbolPick()
 
 void TFormSymbolPick::BuildFontList()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const platform::WaitCursor wait;
     QStringList names;
     const bool symbolOnly = CheckBoxSymbolFont->isChecked();
     for (const QString& family : QFontDatabase::families()) {
@@ -263,7 +264,6 @@ void TFormSymbolPick::BuildFontList()
     }
     SymbolPickFontNames = names;
     offerFonts();
-    QApplication::restoreOverrideCursor();
 }
 
 void TFormSymbolPick::offerFonts()

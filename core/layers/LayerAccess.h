@@ -9,12 +9,14 @@
 
 class TLayerAccess {
 public:
-    TLayerAccess(engine::Layer& Layer, int Mode) : Layer_(Layer)
+    TLayerAccess(engine::Layer& Layer, int Mode) : TLayerAccess(&Layer, Mode) {}
+    // No layer, no bracket.
+    TLayerAccess(engine::Layer* Layer, int Mode) : Layer_(Layer)
     {
-        if (!CanBlock)
+        if (!CanBlock || !Layer_)
             return;
         try {
-            Layer_.BeginAccess(Mode);
+            Layer_->BeginAccess(Mode);
             Open_ = true;
         } catch (const std::exception&) {
         }
@@ -24,7 +26,7 @@ public:
         if (!Open_)
             return;
         try {
-            Layer_.EndAccess(0);
+            Layer_->EndAccess(0);
         } catch (const std::exception&) {
         }
     }
@@ -32,6 +34,6 @@ public:
     TLayerAccess& operator=(const TLayerAccess&) = delete;
 
 private:
-    engine::Layer& Layer_;
+    engine::Layer* Layer_;
     bool Open_ = false;
 };

@@ -362,6 +362,8 @@ TEST_F(NumberingInfoTest, ListsThePointsAndSavesNamesAndTexts)
         }
         SetCell(f, 3, TFormCadEditNum::ColName, QStringLiteral("4a"));
         SetCell(f, 0, TFormCadEditNum::ColX, QStringLiteral("11.50"));
+        // A coordinate typed with a decimal comma is taken and written with the point.
+        SetCell(f, 1, TFormCadEditNum::ColY, QStringLiteral(" 30,25"));
         f.BOk->click();
     });
     EXPECT_EQ(listed, (QStringList{"1_1|1|1|10.00|10.00", "1_2|1|2|10.00|30.00", "1_3|1|3|40.00|30.00",
@@ -372,6 +374,7 @@ TEST_F(NumberingInfoTest, ListsThePointsAndSavesNamesAndTexts)
     EXPECT_EQ(rows[3]["pt_name"], QStringLiteral("4a"));
     EXPECT_EQ(rows[3].Caption, QStringLiteral("4a"));
     EXPECT_EQ(rows[0]["pt_x"], QStringLiteral("11.50"));
+    EXPECT_EQ(rows[1]["pt_y"], QStringLiteral("30.25"));
     EXPECT_EQ(rows[0].At, before[0].At);
     for (int i = 4; i < rows.size(); ++i)
         EXPECT_EQ(rows[i].Fields, before[i].Fields) << i;

@@ -335,9 +335,9 @@ TEST(GeoBuildDialogs, OkChecksRefuseWithTheirBalloonsInOrder)
          "Расстояние не может быть меньше или равным 0.",
          "EditLength1",
          true},
-        {"cont line 12,5",
+        {"cont line 12;5",
          [] { return std::make_unique<TFormGeoBuildContLine>(); },
-         "12,5",
+         "12;5",
          "",
          {},
          {},
@@ -496,10 +496,14 @@ TEST(GeoBuildDialogs, FilteredFieldsKeepANumberWhileTypedButNotWhileFilled)
         }
     }
 
-    // "Продление линии" takes its text as typed; "Ок" refuses what is no number.
+    // "Продление линии" takes its text as typed and reads a decimal comma as the point; "Ок" refuses
+    // what is no number.
     TFormGeoBuildContLine cont;
     cont.show();
     cont.EditLength1->clear();
     testsupport::TypeText(cont.EditLength1, QStringLiteral("12,5"));
     EXPECT_EQ(cont.EditLength1->text(), QStringLiteral("12,5"));
+    double length = 0;
+    EXPECT_TRUE(TGeoBuildDialog::ReadLength(cont.EditLength1, length));
+    EXPECT_DOUBLE_EQ(length, 12.5);
 }

@@ -155,6 +155,7 @@ TEST(PointsAtDistance, PointsAtEachStepAreWrittenIntoTheChosenTable)
     } cases[] = {
         {"3", {{0, 0}, {3, 0}, {6, 0}, {9, 0}}, nullptr},
         {"2.5", {{0, 0}, {2.5, 0}, {5, 0}, {7.5, 0}, {10, 0}}, nullptr},
+        {"2,5", {{0, 0}, {2.5, 0}, {5, 0}, {7.5, 0}, {10, 0}}, nullptr},
         {"20", {{0, 0}}, nullptr},
         {"-3", {}, nullptr},
         {"-20", {{0, 0}}, nullptr},

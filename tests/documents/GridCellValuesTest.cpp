@@ -36,7 +36,8 @@ TEST(GridCellValues, TypedTextIsCheckedAndConvertedByType)
         {T::String, 5, 0, "  ", "  ", {}},
         {T::Numeric, 10, 2, "12.5", "12.50", {}},
         {T::Numeric, 10, 2, "-0.005", "-0.01", {}},
-        {T::Numeric, 10, 2, "12,5", {}, "#0000000.00"},
+        {T::Numeric, 10, 2, "12,5", "12.50", {}}, // the decimal comma users type
+        {T::Numeric, 10, 2, "12;5", {}, "#0000000.00"},
         {T::Numeric, 10, 2, "1e3", "1000.00", {}},
         {T::Numeric, 10, 2, "inf", {}, "#0000000.00"},
         {T::Date, 0, 0, "31.01.2024", "31.01.2024", {}},

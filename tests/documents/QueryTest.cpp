@@ -9,6 +9,7 @@
 #include "engine/Layer.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -97,6 +98,8 @@ TEST_F(Query, TheRecordsFoundBecomeTheSelectionAndTheUserIsAskedToShowThem)
     EXPECT_TRUE(errors.first().startsWith(QStringLiteral("Операция: Выполнение запроса\r")))
         << errors.first().toStdString();
     EXPECT_EQ(Parcels->Selection().Count(), 3);
+    // The failed search leaves the normal cursor.
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(Dialogs.Pending(), 0);
 }
 

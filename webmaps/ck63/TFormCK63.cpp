@@ -63,7 +63,7 @@ private:
 double numberOf(const QString& Text)
 {
     double value = 0;
-    if (!TryTextToFloat(Text, value))
+    if (!ReadTypedNumber(Text, value))
         notANumber(Text);
     return value;
 }
@@ -272,7 +272,7 @@ void TFormCK63::parseFields()
     FBadText.clear();
     const QList<QLineEdit*> fields = ParamFields();
     for (int i = 0; i < fields.size(); ++i) {
-        if (!TryTextToFloat(fields[i]->text(), *values[i]) && !FBadField) {
+        if (!ReadTypedNumber(fields[i], *values[i]) && !FBadField) {
             FBadField = true;
             FBadText = fields[i]->text();
         }
@@ -364,7 +364,7 @@ void TFormCK63::BOkClick()
 {
     for (QLineEdit* edit : ParamFields()) {
         double value = 0;
-        if (!TryTextToFloat(edit->text(), value))
+        if (!ReadTypedNumber(edit, value))
             edit->setText(QStringLiteral("0"));
     }
     SaveCurrentProfile();

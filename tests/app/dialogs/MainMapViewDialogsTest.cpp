@@ -391,6 +391,8 @@ TEST_F(ViewDialogs, FailedPictureExportKeepsTheOldFileAndSaysWhy)
     EXPECT_TRUE(error.Text.startsWith(QStringLiteral("Операция: Экспорт окна\rОшибка: ")))
         << error.Text.toStdString();
     EXPECT_TRUE(error.Text.contains(QStringLiteral(".psd"))) << error.Text.toStdString();
+    // The export failed with an exception: the hourglass is gone all the same.
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(testsupport::readBytes(psd), QByteArray("8BPS old picture"));
 
     // A folder that does not exist: the reason is shown, nothing is written, and the name is

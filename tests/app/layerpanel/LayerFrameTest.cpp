@@ -884,8 +884,9 @@ TEST_F(LayerCommands, ThePropertyDialogShowsWhatTheLayerAllowsAndWritesItBack)
         D.CheckBoxEditable->setChecked(true);
         D.CheckBoxSelectable->setChecked(false);
         D.CheckBoxZoomUse->setChecked(true);
-        D.EditZoomMin->setText(QStringLiteral("100"));
-        D.EditZoomMax->setText(QStringLiteral("5000"));
+        // A decimal comma is read as the point.
+        D.EditZoomMin->setText(QStringLiteral("100,5"));
+        D.EditZoomMax->setText(QStringLiteral("5000.25"));
         D.CheckBoxOverrideStyle->setChecked(true);
         D.CheckBoxShowNode->setChecked(true);
         D.BOk->click();
@@ -902,8 +903,8 @@ TEST_F(LayerCommands, ThePropertyDialogShowsWhatTheLayerAllowsAndWritesItBack)
     EXPECT_TRUE(b->GetEditable());
     EXPECT_EQ(w->GetEditableLayerName(), QStringLiteral("b"));
     EXPECT_TRUE(lb.ZoomLayer());
-    EXPECT_DOUBLE_EQ(lb.ZoomMin(), 100.0);
-    EXPECT_DOUBLE_EQ(lb.ZoomMax(), 5000.0);
+    EXPECT_DOUBLE_EQ(lb.ZoomMin(), 100.5);
+    EXPECT_DOUBLE_EQ(lb.ZoomMax(), 5000.25);
     EXPECT_TRUE(lb.OverrideStyle());
     EXPECT_TRUE(lb.ShowNodes());
     EXPECT_FALSE(lb.ShowCentroids());

@@ -259,10 +259,10 @@ TEST_F(ObjectDialogs, EditModeValidationSavingAndCancel)
     EXPECT_EQ(Map().NumericCoordSys(), numeric);
     EXPECT_NEAR(Objects(QStringLiteral("plots"))[0].Rings[0][0].first, 10.12344999, 1e-6);
 
-    // A decimal comma blocks "Сохранить" with the balloon at the grid; the dialog stays open.
+    // A text that is no number blocks "Сохранить" with the balloon at the grid; the dialog stays open.
     OpenDialog([&](TFormMapFeature& D) {
         auto& region = dynamic_cast<TFormMapFeatureRegion&>(D);
-        region.ListXY->item(1, 2)->setText(QStringLiteral("12,5"));
+        region.ListXY->item(1, 2)->setText(QStringLiteral("12 5"));
         region.BOk->click();
         EXPECT_EQ(region.result(), 0);
         EXPECT_EQ(region.ListXY->currentRow(), 1);
@@ -336,7 +336,7 @@ TEST_F(ObjectDialogs, TextDialogSavesTheCaptionAngleAndPoint)
         auto& text = dynamic_cast<TFormMapFeatureText&>(D);
         text.Memo1->setPlainText(QStringLiteral("Другая"));
         text.EditY->blockSignals(true);
-        text.EditY->setText(QStringLiteral("12,5"));
+        text.EditY->setText(QStringLiteral("12;5"));
         text.EditY->blockSignals(false);
         text.BOk->click();
         return text.result();

@@ -98,3 +98,40 @@ TEST(EditFilters, ClearGridRows)
     EXPECT_EQ(titled.item(0, 0)->text(), "Название");
     EXPECT_EQ(titled.item(2, 0)->text(), "");
 }
+
+TEST(EditFilters, ReadTypedNumberTakesACommaOrAPointAndNothingElse)
+{
+    const struct {
+        const char* Text;
+        bool Read;
+        double Value;
+    } cases[] = {
+        {"12.5", true, 12.5},
+        {"12,5", true, 12.5},
+        {"  -0,75 ", true, -0.75},
+        {"1e3", true, 1000},
+        {"7", true, 7},
+        {",5", true, 0.5},
+        {"", false, 0},
+        {"   ", false, 0},
+        {"abc", false, 0},
+        {"1,234.5", false, 0}, // thousands separators are not numbers
+        {"1.2.3", false, 0},
+        {"12 5", false, 0},
+        {"inf", false, 0},
+        {"nan", false, 0},
+        {"1e999", false, 0}, // not finite
+        {"-", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        double value = -99;
+        EXPECT_EQ(ReadTypedNumber(QString::fromUtf8(c.Text), value), c.Read);
+        EXPECT_DOUBLE_EQ(value, c.Read ? c.Value : -99.0) << "untouched when not read";
+        QLineEdit edit(QString::fromUtf8(c.Text));
+        double fromEdit = -99;
+        EXPECT_EQ(ReadTypedNumber(&edit, fromEdit), c.Read);
+    }
+    double value = 1;
+    EXPECT_FALSE(ReadTypedNumber(static_cast<const QLineEdit*>(nullptr), value));
+}
