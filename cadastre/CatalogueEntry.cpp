@@ -22,6 +22,7 @@
 #include "core/geometry/MathOp.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Dataset.h"
 #include "engine/Feature.h"
 #include "engine/Features.h"
@@ -37,7 +38,6 @@
 
 namespace {
 
-const QString NoLayer = QStringLiteral("(нет)");
 const QString ObjId = QStringLiteral("obj_id");
 const QString LostKvartal =
     QStringLiteral("В процессе оформления потерян код квартала.\r\rРешение: выделите его в "
@@ -73,7 +73,7 @@ TMapXLayer* Record(TFormMainMap& Window, const QString& Name)
 
 bool IsSelectionLayer(const QString& Name)
 {
-    return !Name.isEmpty() && Name != NoLayer;
+    return !IsNoLayer(Name);
 }
 
 // The objects in a plain list (the editors write through non-const objects).

@@ -6,6 +6,7 @@
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "core/layers/WorkLayers.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Dataset.h"
 #include "engine/Feature.h"
 #include "engine/Features.h"
@@ -98,7 +99,7 @@ engine::Features FindObjectsById(TMapXLayer& Layer, const QString& Field, const 
 TMapXLayer* PlotSelectionLayer(TFormMainMap& Window, const QString& NothingSelected)
 {
     const QString name = Window.GetSelectedLayerName();
-    if (name.isEmpty() || name == QStringLiteral("(нет)")) {
+    if (IsNoLayer(name)) {
         ShowWarning(NothingSelected);
         return nullptr;
     }

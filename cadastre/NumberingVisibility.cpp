@@ -17,6 +17,7 @@
 #include "core/gui/TFormDialog.h"
 #include "core/tables/TableKinds.h"
 #include "core/layers/WorkLayers.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Dataset.h"
 #include "engine/Feature.h"
 #include "engine/FeatureFactory.h"
@@ -392,7 +393,7 @@ bool SetNumberingVisibility(TFormMainMap& Window, const QStringList& Ids, const 
 void SetNumberingVisibilityForSelection(TFormMainMap& Window)
 {
     const QString selection = Window.GetSelectedLayerName();
-    if (selection.isEmpty() || selection == QStringLiteral("(нет)")) {
+    if (IsNoLayer(selection)) {
         ShowWarning(QStringLiteral("Выделите объект(ы) из кадастрового каталога."));
         return;
     }

@@ -11,6 +11,7 @@
 #include "core/settings/MapGlobal.h"
 #include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Feature.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
@@ -272,7 +273,7 @@ bool DeletePlotsWithDependents(TFormMainMap& Window, const QStringList& PlotIds)
 void DeletePlotInfo(TFormMainMap& Window)
 {
     const QString name = Window.GetSelectedLayerName();
-    if (name.isEmpty() || name == QStringLiteral("(нет)")) {
+    if (IsNoLayer(name)) {
         ShowWarning(QStringLiteral("Выделите участок из кадастрового каталога."));
         return;
     }

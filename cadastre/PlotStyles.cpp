@@ -9,6 +9,7 @@
 #include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
 #include "core/settings/StyleText.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Feature.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
@@ -93,7 +94,7 @@ bool FindPlot(TFormMainMap& Window, TPlot& Plot)
     Window.UpdateSelectionInfo(true);
     const QString selection = Window.GetSelectedLayerName();
     TMapXLayer* layer =
-        selection.isEmpty() || selection == QStringLiteral("(нет)") ? nullptr : Window.FindRecord(selection);
+        IsNoLayer(selection) ? nullptr : Window.FindRecord(selection);
     if (!layer || !layer->Layer || !Window.FHasSelFeature) {
         ShowWarning(QStringLiteral("Выделите участок из кадастрового каталога."));
         return false;

@@ -13,6 +13,7 @@
 #include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/layers/NoLayer.h"
 #include "documents/TFormGetTables.h"
 #include "engine/Dataset.h"
 #include "engine/Feature.h"
@@ -66,7 +67,7 @@ bool WorkSetIsOpen(TFormMainMap& Window)
 
 void UpdateSelected(TFormMainMap& Window)
 {
-    if (Window.GetSelectedLayerName() == QStringLiteral("(нет)")) {
+    if (Window.GetSelectedLayerName() == NoLayerName) {
         ShowWarning(QStringLiteral(
             "Сделайте выделение объектов: кадастровый участок и тот, кем обновить (через Ctrl)."));
         return;

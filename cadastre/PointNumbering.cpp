@@ -15,6 +15,7 @@
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "core/base/Types.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Dataset.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
@@ -441,7 +442,7 @@ namespace {
 void NumberSelection(TFormMainMap& Window, TNumberingMode Mode)
 {
     const QString name = Window.GetSelectedLayerName();
-    if (name.isEmpty() || name == QStringLiteral("(нет)")) {
+    if (IsNoLayer(name)) {
         ShowWarning(QStringLiteral("Выделите объект(ы) из кадастрового каталога."));
         return;
     }

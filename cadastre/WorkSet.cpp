@@ -15,6 +15,7 @@
 #include "core/base/Strings.h"
 #include "core/tables/TableKinds.h"
 #include "core/layers/WindowCaptions.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Dataset.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
@@ -35,7 +36,6 @@ namespace {
 const QString ObjId = QStringLiteral("obj_id");
 const QString ParentId = QStringLiteral("parent_id");
 const QString PlotTable = QStringLiteral("dilanka_cdb");
-const QString NoSelection = QStringLiteral("(нет)");
 
 // The items that are integer texts, in order; anything else never reaches a search.
 QStringList IntegerIds(const QStringList& Ids)
@@ -262,7 +262,7 @@ void BuildWorkSet(TFormMainMap& Window, const QStringList& PlotIds, const QStrin
 void SelectWorkSetPlot(TFormMainMap& Window)
 {
     const QString selection = Window.GetSelectedLayerName();
-    if (selection == NoSelection) {
+    if (selection == NoLayerName) {
         ShowWarning(QStringLiteral("Выделите объект(ы) из кадастрового каталога."));
         return;
     }

@@ -19,6 +19,7 @@
 #include "core/gui/TFormWait.h"
 #include "core/tables/TableFiles.h"
 #include "core/layers/WindowCaptions.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Fields.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
@@ -34,7 +35,6 @@
 namespace {
 
 const QString Operation = QStringLiteral("Перерасчет системы координат");
-const QString NoLayer = QStringLiteral("(нет)");
 
 using TMovePoint = std::function<engine::Point(const engine::Point&)>;
 
@@ -200,7 +200,7 @@ bool AskRecalcCoordSys(TFormMainMap& Window, const TMapXLayer& Selection)
 // The layer of the selection the copies are made from; nullptr when nothing is selected.
 TMapXLayer* SelectedSourceLayer(TFormMainMap& Window)
 {
-    if (Window.GetSelectedLayerName() == NoLayer)
+    if (Window.GetSelectedLayerName() == NoLayerName)
         return nullptr;
     TMapXLayer* selection = SelectionLayerRecord(Window);
     return selection && selection->Layer ? selection : nullptr;

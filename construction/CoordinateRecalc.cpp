@@ -12,6 +12,7 @@
 #include "core/settings/MapGlobal.h"
 #include "core/layers/MapTools.h"
 #include "core/base/Messages.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
@@ -49,7 +50,7 @@ bool AskRecalc(TFormMainMap& Window)
 void RecalcCoordinates(TOperationRun& Run)
 {
     TFormMainMap& w = Run.Window;
-    if (w.GetEditableSelectionLayer() == QStringLiteral("(нет)"))
+    if (w.GetEditableSelectionLayer() == NoLayerName)
         return;
     TMapXLayer* layer = EditableLayerRecord(w);
     if (!layer)

@@ -11,6 +11,7 @@
 #include "core/layers/MapTools.h"
 #include "core/base/Messages.h"
 #include "core/gui/TFormDialog.h"
+#include "core/layers/NoLayer.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -52,7 +53,7 @@ bool AskCrossings(TFormMainMap& Window)
 void CrossingNodes(TOperationRun& Run)
 {
     TFormMainMap& w = Run.Window;
-    if (w.GetSelectedLayerName() == QStringLiteral("(нет)"))
+    if (w.GetSelectedLayerName() == NoLayerName)
         return;
     if (!AskCrossings(w))
         return;

@@ -8,6 +8,7 @@
 #include "core/settings/MapGlobal.h"
 #include "core/layers/MapTools.h"
 #include "core/base/Messages.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -16,11 +17,10 @@
 #include <exception>
 
 namespace {
-const QString NoLayer = QStringLiteral("(нет)");
 
 TMapXLayer* RecordByName(TFormMainMap& Window, const QString& Name)
 {
-    if (Name.isEmpty() || Name == NoLayer)
+    if (IsNoLayer(Name))
         return nullptr;
     TMapXLayer* record = FindLayerByName(Window.FLayers, Name);
     return record && record->Layer ? record : nullptr;

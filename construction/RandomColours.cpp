@@ -7,6 +7,7 @@
 #include "core/base/Messages.h"
 #include "construction/PaletteColors.h"
 #include "core/gui/TFormDialog.h"
+#include "core/layers/NoLayer.h"
 #include "engine/MapEngineError.h"
 
 namespace {
@@ -48,7 +49,7 @@ bool AskColours(engine::Style& MainStyle)
 void RandomColours(TOperationRun& Run)
 {
     TFormMainMap& w = Run.Window;
-    if (w.GetEditableLayerName() == QStringLiteral("(нет)"))
+    if (w.GetEditableLayerName() == NoLayerName)
         return;
     const QList<TTakenObject> objects = TakeObjects(w, TObjectScope::EditableLayer, 0);
     if (objects.isEmpty()) {

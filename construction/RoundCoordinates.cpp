@@ -8,6 +8,7 @@
 #include "core/settings/MapGlobal.h"
 #include "core/base/Messages.h"
 #include "core/gui/TFormDialog.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Layer.h"
 #include "engine/MapEngineError.h"
 
@@ -51,7 +52,7 @@ bool AskRounding()
 void RoundCoordinates(TOperationRun& Run)
 {
     TFormMainMap& w = Run.Window;
-    if (w.GetEditableSelectionLayer() == QStringLiteral("(нет)"))
+    if (w.GetEditableSelectionLayer() == NoLayerName)
         return;
     TMapXLayer* layer = EditableLayerRecord(w);
     if (!layer)

@@ -11,6 +11,7 @@
 #include "core/base/Strings.h"
 #include "core/gui/TFormDialog.h"
 #include "core/gui/TFormDlgEditFile.h"
+#include "core/layers/NoLayer.h"
 #include "documents/TFormGetTables.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
@@ -129,7 +130,7 @@ TOverlapResult SearchLayerOverlaps(engine::Map& Map, const engine::Features& Fou
 void FindIntersections(TFormMainMap& M)
 {
     const QString selectedLayer = M.GetSelectedLayerName();
-    if (selectedLayer == QStringLiteral("(нет)") || selectedLayer.isEmpty() ||
+    if (IsNoLayer(selectedLayer) ||
         M.FSelFeature.Type() == engine::FeatureType::Null)
         return;
     engine::Map& map = M.Map();

@@ -14,6 +14,7 @@
 #include "core/gui/TFormWait.h"
 #include "documents/TableSearchSettings.h"
 #include "core/layers/WindowCaptions.h"
+#include "core/layers/NoLayer.h"
 #include "documents/TFormFindText.h"
 #include "documents/TextSearch.h"
 #include "engine/Dataset.h"
@@ -174,7 +175,7 @@ QString TFormMainTable::SelectionLayerName()
     TMapXLayer* rec = Record();
     if (rec && rec->Layer && rec->Layer->Selection().Count() > 0)
         return rec->Name;
-    return QStringLiteral("(нет)");
+    return NoLayerName;
 }
 
 bool TFormMainTable::HasCurrentRecord()
@@ -185,7 +186,7 @@ bool TFormMainTable::HasCurrentRecord()
 
 QString TFormMainTable::GetModifiedLayerName()
 {
-    return FMapWindow ? FMapWindow->GetModifiedLayerName() : QStringLiteral("(нет)");
+    return FMapWindow ? FMapWindow->GetModifiedLayerName() : NoLayerName;
 }
 
 bool TFormMainTable::TakeSkipOnce()

@@ -18,6 +18,7 @@
 #include "engine/condition/Variables.h"
 #include "engine/view/EngineDialog.h"
 #include "core/layers/LayerAccess.h"
+#include "core/layers/NoLayer.h"
 #include "platform/WaitCursor.h"
 
 #include <QComboBox>
@@ -258,7 +259,7 @@ void RunQuery(TFormMainMap& M)
             try {
                 engine::Variables variables;
                 if (QueryCondition.contains(QStringLiteral("Selection")) &&
-                    M.GetSelectedLayerName() != QStringLiteral("(нет)"))
+                    M.GetSelectedLayerName() != NoLayerName)
                     variables.Add(QStringLiteral("Selection"), M.FSelFeature);
                 found = layer.Search(QueryCondition, variables);
             } catch (const std::exception& e) {

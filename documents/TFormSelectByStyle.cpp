@@ -9,6 +9,7 @@
 #include "core/base/Messages.h"
 #include "core/settings/StyleText.h"
 #include "core/gui/TFormSymbolPick.h"
+#include "core/layers/NoLayer.h"
 #include "documents/TableSearchSettings.h"
 #include "documents/FoundSelection.h"
 #include "engine/Layer.h"
@@ -253,7 +254,7 @@ void SelectByStyle(TFormMainMap& M)
         table = 0;
     int kind = StyleSelectKind;
     dialog.FStyle = CurrentStyle;
-    if (M.GetSelectedLayerName() != QStringLiteral("(нет)")) {
+    if (M.GetSelectedLayerName() != NoLayerName) {
         table = dialog.ComboBoxTables->findText(M.GetSelectedLayerName(), Qt::MatchFixedString);
         if (const int selectedKind = kindOfType(M.FSelFeature.Type()); selectedKind >= 0)
             kind = selectedKind;

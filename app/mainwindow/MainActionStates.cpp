@@ -5,6 +5,7 @@
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "core/geometry/FeatureSnapshots.h"
+#include "core/layers/NoLayer.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -16,12 +17,7 @@ QString DmfCatalogueDir;
 
 namespace {
 
-const QString NoLayer = QStringLiteral("(нет)");
 
-bool IsNoLayer(const QString& Name)
-{
-    return Name.isEmpty() || Name == NoLayer;
-}
 
 // What a rule does for one kind of child.
 enum class TCell : unsigned char {
@@ -262,12 +258,12 @@ struct TTargets {
 
 QString SelectionLayerOf(const TActiveChild& Child)
 {
-    return Child.MapHost ? Child.MapHost->GetSelectedLayerName() : NoLayer;
+    return Child.MapHost ? Child.MapHost->GetSelectedLayerName() : NoLayerName;
 }
 
 QString EditableLayerOf(const TActiveChild& Child)
 {
-    return Child.MapHost ? Child.MapHost->GetEditableLayerName() : NoLayer;
+    return Child.MapHost ? Child.MapHost->GetEditableLayerName() : NoLayerName;
 }
 
 bool Fits(const TActiveChild& Child, unsigned Flags)
@@ -391,7 +387,7 @@ void MainActionStates::UpdateFileActions()
 void MainActionStates::UpdateStatusTexts()
 {
     const TTargets targets{Actions_, Root_};
-    QString zoom = NoLayer, position = NoLayer, measure = NoLayer;
+    QString zoom = NoLayerName, position = NoLayerName, measure = NoLayerName;
     switch (Child_.Kind) {
     case TActiveChild::TKind::None:
         break;
@@ -423,7 +419,7 @@ void MainActionStates::UpdateSelectActions()
     ApplyRows(targets, Child_, SelectRows);
     if (!IsGoverned(Child_))
         return;
-    QString caption = NoLayer;
+    QString caption = NoLayerName;
     if (Child_.Kind == TActiveChild::TKind::Map)
         caption = SelectionLayerOf(Child_);
     else if (Child_.Kind == TActiveChild::TKind::Table)
@@ -438,7 +434,7 @@ void MainActionStates::UpdateDrawActions()
     if (!IsGoverned(Child_))
         return;
     targets.setCaption(QStringLiteral("ACT_MAPINFO_EDITABLE"),
-                       Child_.Kind == TActiveChild::TKind::Map ? EditableLayerOf(Child_) : NoLayer);
+                       Child_.Kind == TActiveChild::TKind::Map ? EditableLayerOf(Child_) : NoLayerName);
 }
 
 void MainActionStates::UpdateObjectActions()
@@ -461,7 +457,7 @@ void MainActionStates::UpdateSaveAction()
 {
     if (!IsGoverned(Child_))
         return;
-    QString modified = NoLayer;
+    QString modified = NoLayerName;
     if (Child_.Map)
         modified = Child_.Map->GetModifiedLayerName();
     else if (Child_.Table)

@@ -19,6 +19,7 @@
 #include "app/mapwindow/TFormMainMap.h"
 #include "app/dialogs/TFormProgramSettings.h"
 #include "app/open/TFormRemoteConnection.h"
+#include "app/mainwindow/HookCalls.h"
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/IniFiles.h"
@@ -211,12 +212,6 @@ const TCodeList CodeLists[] = {{"MENU_REFS1", "code_6zem.txt"},         {"MENU_R
                                {"MENU_REFS8", "code_localny.txt"}};
 
 const QString SelectedLayer = QStringLiteral("(выделенный)");
-
-template <typename Hook, typename... Args> void CallHook(const Hook& Routine, Args&&... Arguments)
-{
-    if (Routine)
-        Routine(std::forward<Args>(Arguments)...);
-}
 
 QString SettingText(const char* Key)
 {

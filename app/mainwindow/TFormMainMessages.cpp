@@ -15,6 +15,7 @@
 #include "core/base/Messages.h"
 #include "core/tables/TableFiles.h"
 #include "core/tables/TableKinds.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
 #include "engine/MapEngineError.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-const QString NoLayer = QStringLiteral("(нет)");
 
 bool SameTable(const TMapXLayer* A, const TMapXLayer* B)
 {

@@ -6,6 +6,7 @@
 #include "app/mapwindow/TFormMainMap.h"
 #include "core/settings/MapGlobal.h"
 #include "core/layers/MapTools.h"
+#include "core/layers/NoLayer.h"
 
 #include <QAction>
 #include <QMenu>
@@ -171,7 +172,7 @@ void TFormMain::PopupMenuMapLayersPopup()
         item->setChecked(name == current);
         items << item;
     }
-    for (const QString& name : {QStringLiteral("(нет)"), QStringLiteral("(выделенный)")}) {
+    for (const QString& name : {NoLayerName, QStringLiteral("(выделенный)")}) {
         auto* item = new QAction(name, PopupMenuMapLayers);
         item->setToolTip(name);
         items << item;

@@ -4,6 +4,7 @@
 #include "app/mapwindow/TFormMainMap.h"
 #include "app/mainwindow/TFormToolWnd.h"
 #include "core/settings/MapGlobal.h"
+#include "core/layers/NoLayer.h"
 
 #include <QApplication>
 #include <QStatusBar>
@@ -135,7 +136,7 @@ void TFormMain::UpdateRulerWindow(TFormMainMap* Map, int Step)
     case 2:
         break;
     case 3:
-        if (!Map->SetRulerActive(QStringLiteral("(нет)")))
+        if (!Map->SetRulerActive(NoLayerName))
             return;
         break;
     case 4:

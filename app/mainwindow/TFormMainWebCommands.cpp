@@ -7,6 +7,7 @@
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mainwindow/HookCalls.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/IniFiles.h"
 #include "core/base/Messages.h"
@@ -101,12 +102,6 @@ void ShowModuleHelp(const char* Text)
     ShowTextViewer(QStringLiteral("Информация о модуле"), QString::fromUtf8(Text), true);
 }
 
-template <typename Hook, typename... Args> void CallRoutine(const Hook& Routine, Args&&... Arguments)
-{
-    if (Routine)
-        Routine(std::forward<Args>(Arguments)...);
-}
-
 QAction* MenuItem(QMenu* Menu, const char* Name, const char* Caption)
 {
     QAction* item = Menu->addAction(QString::fromUtf8(Caption));
@@ -172,7 +167,7 @@ void TFormMain::ConnectWebCommands()
     const auto mapRoutine = [this](TMapWindowHooks::Command TMapWindowHooks::*Routine) {
         return [this, Routine] {
             if (TFormMainMap* w = ActiveMapForm())
-                CallRoutine(MapWindowHooks().*Routine, *w);
+                CallHook(MapWindowHooks().*Routine, *w);
         };
     };
     if (QMenu* wms = WebMenu(QStringLiteral("PopupMenuWMS"))) {
@@ -202,8 +197,8 @@ void TFormMain::ConnectWebCommands()
         OpenMenuOnClick(findChild<QToolButton*>(QString::fromLatin1(name)));
     if (auto* sk63 = findChild<QToolButton*>(QStringLiteral("TOOL_SK63_PARAMS")))
         connect(sk63, &QToolButton::clicked, this,
-                [this] { CallRoutine(MainWindowHooks().EditCk63Params, *this); });
-    onCommand("ACT_RECALC_63_84", [this](bool) { CallRoutine(MainWindowHooks().RecalcCk63, *this); });
+                [this] { CallHook(MainWindowHooks().EditCk63Params, *this); });
+    onCommand("ACT_RECALC_63_84", [this](bool) { CallHook(MainWindowHooks().RecalcCk63, *this); });
 
     // The precision switch and its menu on the action's tool button.
     QAction* precision = Action(QStringLiteral("ACT_CAD_COORDPRE_VIEW"));
@@ -220,17 +215,17 @@ void TFormMain::ConnectWebCommands()
     // The cadastral repairs of the active map window.
     onCommand("ACT_CAD_NUN_MEZHOVI", [this](bool) {
         if (TFormMainMap* w = ActiveMapForm())
-            CallRoutine(MapWindowHooks().NumberBoundaryMarkers, *w);
+            CallHook(MapWindowHooks().NumberBoundaryMarkers, *w);
     });
     if (QAction* n41 = menuBar()->findChild<QAction*>(QStringLiteral("N41")))
         connect(n41, &QAction::triggered, this, [this] {
             if (TFormMainMap* w = ActiveMapForm())
-                CallRoutine(MapWindowHooks().RepairAdjoiners, *w);
+                CallHook(MapWindowHooks().RepairAdjoiners, *w);
         });
     if (QAction* n45 = menuBar()->findChild<QAction*>(QStringLiteral("N45")))
         connect(n45, &QAction::triggered, this, [this] {
             if (TFormMainMap* w = ActiveMapForm())
-                CallRoutine(MapWindowHooks().UpdatePlotFromObject, *w, 1);
+                CallHook(MapWindowHooks().UpdatePlotFromObject, *w, 1);
         });
     onCommand("ACT_OO_PRIMARY", [this](bool) { ACT_OO_PRIMARYExecute(); });
 
@@ -252,7 +247,7 @@ void TFormMain::GoogleSnapshot(int ZoomLevel, double Factor)
     if (Action(QStringLiteral("ACT_GOOGLE_MAP_HYBRID"))->isChecked())
         GoogleMapType = 2;
     if (TFormMainMap* w = ActiveMapForm())
-        CallRoutine(MapWindowHooks().LoadGoogleSnapshot, *w, ZoomLevel, Factor);
+        CallHook(MapWindowHooks().LoadGoogleSnapshot, *w, ZoomLevel, Factor);
 }
 
 void TFormMain::PopupMenuWndPlanshetPopup()
@@ -274,7 +269,7 @@ void TFormMain::PopupMenuWndPlanshetPopup()
             item->setData(n);
             connect(item, &QAction::triggered, this, [this, n] {
                 if (TFormMainMap* map = ActiveMapForm())
-                    CallRoutine(MapWindowHooks().LoadSheetsInView, *map, n);
+                    CallHook(MapWindowHooks().LoadSheetsInView, *map, n);
             });
         }
         if (!w->FSheets.isEmpty()) {
@@ -282,13 +277,13 @@ void TFormMain::PopupMenuWndPlanshetPopup()
             connect(MenuItem(menu, "POPUP_PLANSHET_CLOSE", "Закрыть планшеты"), &QAction::triggered, this,
                     [this] {
                         if (TFormMainMap* map = ActiveMapForm())
-                            CallRoutine(MapWindowHooks().CloseSheets, *map);
+                            CallHook(MapWindowHooks().CloseSheets, *map);
                     });
         }
     }
     menu->addSeparator()->setObjectName(QStringLiteral("POPUP_PLANSHETD_SEP2"));
     connect(MenuItem(menu, "POPUP_PLANSHET_SETT", "Настроить"), &QAction::triggered, this,
-            [this] { CallRoutine(MainWindowHooks().EditSheetSettings, *this); });
+            [this] { CallHook(MainWindowHooks().EditSheetSettings, *this); });
 }
 
 void TFormMain::PopupMenuWMSPopup()

@@ -13,6 +13,7 @@
 #include "app/mapwindow/RasterLayer.h"
 #include "app/mapwindow/RasterObject.h"
 #include "core/base/Strings.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -33,7 +34,6 @@
 #include <QTimer>
 
 namespace {
-const QString NoLayer = QStringLiteral("(нет)");
 
 QTimer* MakeTimer(QObject* Owner, const QString& Name, int Interval)
 {
@@ -383,8 +383,8 @@ QAction* TFormMainMap::Action(const QString& Name) const
 
 void TFormMainMap::PopupMenuMapPopup()
 {
-    const bool selection = FSelectionLayerName != NoLayer && !FSelectionLayerName.isEmpty();
-    const bool editable = FEditLayerName != NoLayer && !FEditLayerName.isEmpty();
+    const bool selection = !IsNoLayer(FSelectionLayerName);
+    const bool editable = !IsNoLayer(FEditLayerName);
     Action(QStringLiteral("ACT_OBJ_GEO"))->setEnabled(selection);
     Action(QStringLiteral("ACT_OBJ_DB"))->setEnabled(selection);
     Action(QStringLiteral("ACT_COPY"))->setEnabled(selection);

@@ -19,6 +19,7 @@
 #include "core/settings/MapGlobal.h"
 #include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -29,12 +30,7 @@
 
 namespace {
 
-const QString NoLayer = QStringLiteral("(нет)");
 
-bool IsNoLayer(const QString& Name)
-{
-    return Name.isEmpty() || Name == NoLayer;
-}
 
 // The map's distance unit and zoom for the time of a clipboard command.
 class TClipboardView {

@@ -7,6 +7,7 @@
 #include "core/layers/MapViewRoutines.h"
 #include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
+#include "core/layers/NoLayer.h"
 #include "app/mapwindow/RasterLayer.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
@@ -29,7 +30,6 @@
 #include <exception>
 
 namespace {
-const QString NoLayer = QStringLiteral("(нет)");
 
 // Scroll codes of the pan routine.
 constexpr int ScrollLineBack = 0, ScrollLineOn = 1, ScrollPageBack = 2, ScrollPageOn = 3, ScrollThumbPos = 4,
@@ -166,7 +166,7 @@ void TFormMainMap::ApplyDefaultStyle()
 
 void TFormMainMap::SyncEditableWithTool()
 {
-    if (FEditLayerName == NoLayer || FEditLayerName.isEmpty())
+    if (IsNoLayer(FEditLayerName))
         return;
     TMapXLayer* rec = FindRecord(FEditLayerName);
     if (!rec || !rec->Layer)
@@ -338,7 +338,7 @@ void TFormMainMap::ACT_SELECT_DRILLExecute()
     engine::Map& map = Map();
     const engine::Point point(FCursorX, FCursorY);
     try {
-        bool takeNext = FSelectionLayerName == NoLayer;
+        bool takeNext = FSelectionLayerName == NoLayerName;
         bool seen = false;
         bool foundAny = false;
         auto selectOnly = [&](engine::Layer& Layer, const engine::Feature& Feature) {

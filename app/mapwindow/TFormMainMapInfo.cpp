@@ -12,6 +12,7 @@
 #include "core/base/Messages.h"
 #include "core/coords/Projections.h"
 #include "core/gui/TFormDialog.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-const QString NoLayer = QStringLiteral("(нет)");
 
 // The geometry dialog of an object type; nullptr for types without one.
 std::unique_ptr<TFormMapFeature> MakeFeatureDialog(engine::FeatureType Type, QWidget* Parent)
@@ -47,7 +47,7 @@ bool TFormMainMap::PickFeature(bool AtCursor, bool FromSelection, engine::Featur
 {
     Feature = engine::Feature();
     if (FromSelection) {
-        if (FSelectionLayerName == NoLayer || FSelectionLayerName.isEmpty() || !FHasSelFeature)
+        if (IsNoLayer(FSelectionLayerName) || !FHasSelFeature)
             return false;
         Feature = FSelFeature;
         // The selection's copy keeps the geometry the object had when it was selected; the dialog

@@ -10,6 +10,7 @@
 #include "core/layers/WorkLayers.h"
 #include "core/settings/MapGlobal.h"
 #include "core/tables/TableFiles.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Fields.h"
 #include "engine/Layer.h"
 #include "engine/LayerInfo.h"
@@ -22,7 +23,6 @@
 #include <algorithm>
 
 namespace {
-const QString NoLayer = QStringLiteral("(нет)");
 const QString SelectedLayer = QStringLiteral("(выделенный)");
 } // namespace
 
@@ -69,9 +69,9 @@ void TFormMainMap::InitAfterOpen()
     FLengthUnitLongText = DistanceUnitLongName(map.MapUnit());
     FAreaUnitText = AreaUnitShortName(map.AreaUnit());
     FAreaUnitLongText = AreaUnitLongName(map.AreaUnit());
-    FSelectionLayerName = NoLayer;
-    FEditLayerName = NoLayer;
-    FModifiedLayerName = NoLayer;
+    FSelectionLayerName = NoLayerName;
+    FEditLayerName = NoLayerName;
+    FModifiedLayerName = NoLayerName;
     FInfoLayer = nullptr;
 }
 
@@ -222,7 +222,7 @@ void TFormMainMap::clearAllEditable()
     for (TMapXLayer* rec : FLayers)
         if (LayerFitsKind(rec, 2))
             rec->SetEditable(false);
-    FEditLayerName = NoLayer;
+    FEditLayerName = NoLayerName;
 }
 
 bool TFormMainMap::SetEditableLayer(QString Name, int Mode, bool Force)
@@ -271,7 +271,7 @@ bool TFormMainMap::SetEditableLayer(QString Name, int Mode, bool Force)
     ReleaseAnalysisTarget(nullptr);
     SendToMain(WM_MAP_EDIT_LAYER_CHANGED, 0);
     SendToMain(WM_LAYER_TREE_REPAINT, 0);
-    if (FEditLayerName != NoLayer) {
+    if (FEditLayerName != NoLayerName) {
         TMapXLayer* editable = FindRecord(FEditLayerName);
         CreateServiceLayer(ObjProcessCreateLayerName, 0, editable ? editable->Layer.get() : nullptr);
     } else if (IsObjectTool(CurrentMapTool)) {
@@ -283,7 +283,7 @@ bool TFormMainMap::SetEditableLayer(QString Name, int Mode, bool Force)
 void TFormMainMap::UpdateSelectionInfo(bool Silent)
 {
     auto reset = [this]() {
-        FSelectionLayerName = NoLayer;
+        FSelectionLayerName = NoLayerName;
         FSelCount = 0;
         FSelFeature = engine::Feature();
         FHasSelFeature = false;

@@ -9,6 +9,7 @@
 #include "core/settings/MapGlobal.h"
 #include "core/layers/MapTools.h"
 #include "core/base/Messages.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -21,12 +22,6 @@
 #include <QTimer>
 
 namespace {
-const QString NoLayer = QStringLiteral("(нет)");
-
-bool NoName(const QString& Name)
-{
-    return Name.isEmpty() || Name == NoLayer;
-}
 
 // Windows virtual-key codes the handlers use.
 enum : int {
@@ -294,7 +289,7 @@ void TFormMainMap::Map1KeyDown(int& Key, int Shift)
     if (!FDrawing) {
         if (Key == vkDelete) {
             const QString editable = GetEditableLayerName();
-            if (!NoName(editable) && !NoName(GetSelectedLayerName())) {
+            if (!IsNoLayer(editable) && !IsNoLayer(GetSelectedLayerName())) {
                 TMapXLayer* record = FindLayerByName(FLayers, editable);
                 SendToMain(WM_FEATURES_DELETED, static_cast<qintptr>(MessageParam(record)));
                 deleteEditableSelection(record);
@@ -380,7 +375,7 @@ bool TFormMainMap::WaitsForSelection(int OpCode) const
 
 void TFormMainMap::ContinueAfterSelection()
 {
-    if (!FWaitSelection || CurrentMapTool != mtSelectPoint || NoName(GetSelectedLayerName()))
+    if (!FWaitSelection || CurrentMapTool != mtSelectPoint || IsNoLayer(GetSelectedLayerName()))
         return;
     const auto confirmed = []() {
         return AskConfirmation(QStringLiteral("Использовать выделенный объект?"), mbOKCancel) != mrCancel;

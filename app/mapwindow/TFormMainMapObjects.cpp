@@ -13,6 +13,7 @@
 #include "core/geometry/MathOp.h"
 #include "core/base/Messages.h"
 #include "core/geometry/ToolFeatures.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -21,13 +22,7 @@
 #include <exception>
 
 namespace {
-const QString NoLayer = QStringLiteral("(нет)");
 const QString StoreCaption = QStringLiteral("MapX \"Создание объекта\"");
-
-bool NoName(const QString& Name)
-{
-    return Name.isEmpty() || Name == NoLayer;
-}
 
 bool InRange(int Tool, std::initializer_list<int> Tools)
 {
@@ -137,7 +132,7 @@ void TFormMainMap::ProcessObjectEvent(qintptr Event)
     const TMapToolKind kind = ToolKind(tool);
     // Zones and snapshot moves need no editable layer; every other object tool does.
     if (kind != TMapToolKind::RestrictionZone && kind != TMapToolKind::SnapshotMove &&
-        NoName(GetEditableLayerName()) && IsObjectTool(tool))
+        IsNoLayer(GetEditableLayerName()) && IsObjectTool(tool))
         return;
     // Only the cancel means anything for a tool that draws nothing.
     if (!IsObjectTool(tool) && Event != oeCancel)

@@ -7,6 +7,7 @@
 #include "core/settings/MapGlobal.h"
 #include "core/layers/MapTools.h"
 #include "core/base/Messages.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -15,12 +16,7 @@
 
 namespace {
 
-const QString NoLayer = QStringLiteral("(нет)");
 
-bool IsNoLayer(const QString& Name)
-{
-    return Name.isEmpty() || Name == NoLayer;
-}
 
 // The selection count a requirement asks for; without a count bit more than one object.
 bool CountFits(unsigned Flags, int Count)
@@ -184,7 +180,7 @@ void TFormMainMap::GetInfoObject(TMapXLayer*& Layer, engine::Feature& Feature) c
 
 void TFormMainMap::UpdateModifiedLayerName()
 {
-    FModifiedLayerName = NoLayer;
+    FModifiedLayerName = NoLayerName;
     for (const auto& layer : Map().Layers()) {
         const TMapXLayer* rec = FindRecord(layer->Name());
         if (IsLayerModified(rec)) {

@@ -12,6 +12,7 @@
 #include "core/base/Messages.h"
 #include "core/gui/TFormDlgEditFile.h"
 #include "core/tables/TableKinds.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Dataset.h"
 #include "engine/Feature.h"
 #include "engine/Features.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-const QString NoLayer = QStringLiteral("(нет)");
 const QString SummaryCaption = QStringLiteral("Информация о выделении");
 // The area unit of the summary: square metres.
 constexpr int SquareMetres = 21;
@@ -61,7 +61,7 @@ void TFormMainMap::RefreshAllLayers()
 
 void TFormMainMap::NudgeSelection(int Direction)
 {
-    if (GetEditableSelectionLayer() == NoLayer)
+    if (GetEditableSelectionLayer() == NoLayerName)
         return;
     TMapXLayer* rec = FindRecord(FEditLayerName);
     if (!rec || !rec->Layer)
@@ -87,7 +87,7 @@ void TFormMainMap::NudgeSelection(int Direction)
 
 void TFormMainMap::ShowNextSelected()
 {
-    if (FSelectionLayerName.isEmpty() || FSelectionLayerName == NoLayer)
+    if (IsNoLayer(FSelectionLayerName))
         return;
     TMapXLayer* rec = FindRecord(FSelectionLayerName);
     if (!rec || !rec->Layer)
@@ -117,7 +117,7 @@ void TFormMainMap::ShowNextSelected()
 
 QString TFormMainMap::SelectionSummaryText()
 {
-    if (FSelectionLayerName.isEmpty() || FSelectionLayerName == NoLayer)
+    if (IsNoLayer(FSelectionLayerName))
         return QStringLiteral("Нет выделения на карте.");
     engine::Map& map = Map();
     QString perLayer;
@@ -160,7 +160,7 @@ void TFormMainMap::ShowSelectionSummary()
 
 void TFormMainMap::SelectionToTable()
 {
-    if (FSelectionLayerName.isEmpty() || FSelectionLayerName == NoLayer)
+    if (IsNoLayer(FSelectionLayerName))
         return;
     engine::Map& map = Map();
 

@@ -10,6 +10,7 @@
 #include "core/settings/MapGlobal.h"
 #include "core/layers/MapXLayer.h"
 #include "core/base/Strings.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -21,7 +22,6 @@
 #include <exception>
 
 namespace {
-const QString NoLayer = QStringLiteral("(нет)");
 constexpr int HectareUnit = 29;
 
 QString Fixed4(double Value)
@@ -107,7 +107,7 @@ void TFormMainMap::GetRulerTexts(QString& Segment, QString& Total, bool Finished
 
 bool TFormMainMap::SetRulerActive(const QString& Text)
 {
-    if (Text == NoLayer)
+    if (Text == NoLayerName)
         return FRulerActive;
     // A number is true unless 0; "True" and "False" in any case; any other text changes nothing.
     const QString t = Text.trimmed();
@@ -137,7 +137,7 @@ int TFormMainMap::CountLayersWithSelection()
 
 QString TFormMainMap::GetEditableSelectionLayer() const
 {
-    return FEditLayerName == FSelectionLayerName ? FEditLayerName : NoLayer;
+    return FEditLayerName == FSelectionLayerName ? FEditLayerName : NoLayerName;
 }
 
 QStringList TFormMainMap::GetEditCandidateLayers()

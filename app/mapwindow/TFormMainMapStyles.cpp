@@ -9,6 +9,7 @@
 #include "core/base/Messages.h"
 #include "core/settings/StyleText.h"
 #include "core/gui/TFormSymbolPick.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -18,13 +19,7 @@
 
 namespace {
 
-const QString NoLayer = QStringLiteral("(нет)");
 constexpr int NoStylePart = 4;
-
-bool IsNone(const QString& Name)
-{
-    return Name.isEmpty() || Name == NoLayer;
-}
 
 void ShowStyleError(const std::exception& Error)
 {
@@ -65,7 +60,7 @@ engine::Style StyleKeepingAngle(const engine::Style& Style, const engine::Featur
 
 void TFormMainMap::TakeStyleFromSelection(int Kind)
 {
-    if (IsNone(GetSelectedLayerName()))
+    if (IsNoLayer(GetSelectedLayerName()))
         return;
     for (const auto& layer : Map().Layers()) {
         if (!IsSelectableVisibleLayer(FindRecord(layer->Name())))
@@ -99,7 +94,7 @@ void TFormMainMap::forEachEditableSelected(const std::function<void(engine::Feat
 
 bool TFormMainMap::ApplyStyleToSelection(int Kind, const engine::Style& Style)
 {
-    if (IsNone(GetSelectedLayerName()))
+    if (IsNoLayer(GetSelectedLayerName()))
         return false;
     bool result = false;
     TMapUpdateGuard update(*this);
@@ -123,7 +118,7 @@ bool TFormMainMap::ApplyStyleToSelection(int Kind, const engine::Style& Style)
 void TFormMainMap::EditSelectionStyle()
 {
     UpdateSelectionInfo(true);
-    if (IsNone(FSelectionLayerName) || !FHasSelFeature)
+    if (IsNoLayer(FSelectionLayerName) || !FHasSelFeature)
         return;
     const engine::FeatureType type = FSelFeature.Type();
     engine::Style style = FSelFeature.Style();
@@ -134,7 +129,7 @@ void TFormMainMap::EditSelectionStyle()
         ShowStyleError(e);
         return;
     }
-    if (IsNone(FEditLayerName))
+    if (IsNoLayer(FEditLayerName))
         return;
     TMapXLayer* rec = FindRecord(FEditLayerName);
     if (!rec || !rec->Layer)
@@ -165,7 +160,7 @@ void TFormMainMap::EditSelectionStyle()
 
 void TFormMainMap::ResetTextRotation(int Angle)
 {
-    if (IsNone(GetSelectedLayerName()))
+    if (IsNoLayer(GetSelectedLayerName()))
         return;
     TMapUpdateGuard update(*this);
     try {
@@ -187,7 +182,7 @@ void TFormMainMap::GetSelectionStyle(int& Kind, engine::Style& Style)
     Kind = NoStylePart;
     Style = CurrentStyle;
     UpdateSelectionInfo(true);
-    if (IsNone(FSelectionLayerName) || !FHasSelFeature)
+    if (IsNoLayer(FSelectionLayerName) || !FHasSelFeature)
         return;
     Kind = StylePartOfFeatureType(FSelFeature.TypeCode());
     Style = FSelFeature.Style();

@@ -27,6 +27,7 @@
 #include "core/tables/SharedTable.h"
 #include "core/tables/TableFiles.h"
 #include "core/tables/TableKinds.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Dataset.h"
 #include "engine/Datasets.h"
 #include "engine/Fields.h"
@@ -47,7 +48,6 @@
 
 namespace {
 
-const QString NoLayer = QStringLiteral("(нет)");
 
 QList<TFormMainMap*>& Registry()
 {

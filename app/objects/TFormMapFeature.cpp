@@ -7,6 +7,7 @@
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "core/settings/StyleText.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Layer.h"
 #include "engine/MapEngineError.h"
 #include "engine/view/EngineDialog.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-const QString NoLayer = QStringLiteral("(нет)");
 
 // The two glyphs of the make-editable button: 0 offers editing, 1 offers to stop it.
 QIcon EditGlyph(int Index)
@@ -164,7 +164,7 @@ void TFormMapFeature::BSetEditClick()
 {
     if (!FMapWindow)
         return;
-    FMapWindow->MakeLayerEditable(BSetEdit->property("Tag").toInt() != 0 ? NoLayer : FLayerName);
+    FMapWindow->MakeLayerEditable(BSetEdit->property("Tag").toInt() != 0 ? NoLayerName : FLayerName);
     UpdateEditState();
     FormShow();
 }

@@ -61,9 +61,6 @@ const QVariant& projectionNumber(const mxCCoordSys& cs, int index)
     return *projectionNumber(const_cast<mxCCoordSys&>(cs), index);
 }
 
-// The written keywords of the units 0 to 7.
-const char* const kWrittenUnits[8] = {"mi", "km", "in", "ft", "yd", "mm", "cm", "m"};
-
 QString writtenUnit(const QString& token)
 {
     QString r;
@@ -578,21 +575,11 @@ int UnitCodeFromText(const QString& S)
         const int v = s.toInt(&ok);
         return ok ? v : engine::unit::Degree;
     }
-    QString k = s.toUpper();
-    if (k.startsWith(u'"'))
-        k.remove(0, 1);
-    if (k.endsWith(u'"'))
-        k.chop(1);
-    struct Row {
-        const char* keyword;
-        int code;
-    };
-    static const Row rows[] = {{"MI", 0},  {"KM", 1},  {"IN", 2},  {"FT", 3},        {"YD", 4},
-                               {"MM", 5},  {"CM", 6},  {"M", 7},   {"SURVEY FT", 8}, {"SURVEYFT", 8},
-                               {"NMI", 9}, {"LI", 30}, {"CH", 31}, {"RD", 32}};
-    for (const Row& r : rows)
-        if (k == QLatin1String(r.keyword))
-            return r.code;
+    // Keywords of distance units only ("SURVEYFT" written without the blank too); anything else is
+    // taken for degrees.
+    const int code = engine::UnitFromKeyword(s);
+    if (engine::IsDistanceUnit(code))
+        return code;
     return engine::unit::Degree;
 }
 
@@ -600,14 +587,13 @@ void UnitNamesToCodes(const QString& S, QString& R)
 {
     R = S.toUpper();
     for (int code = 0; code < 8; ++code)
-        R.replace(QLatin1Char('"') + QString::fromLatin1(kWrittenUnits[code]).toUpper() + QLatin1Char('"'),
-                  QString::number(code));
+        R.replace(QLatin1Char('"') + engine::UnitKeyword(code).toUpper() + QLatin1Char('"'), QString::number(code));
 }
 
 void UnitCodesToNames(const QString& S, QString& R)
 {
     if (S.size() == 1 && S[0] >= u'0' && S[0] <= u'7')
-        R = QLatin1Char('"') + QString::fromLatin1(kWrittenUnits[S[0].unicode() - u'0']) + QLatin1Char('"');
+        R = QLatin1Char('"') + engine::UnitKeyword(S[0].unicode() - u'0') + QLatin1Char('"');
     else
         R = S;
 }

@@ -1,6 +1,7 @@
 #include "core/gui/TFormQueryBuild.h"
 
 #include "core/base/Messages.h"
+#include "engine/coords/Units.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -10,6 +11,8 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -141,16 +144,22 @@ const QStringList& QueryOperationItems()
 
 const QStringList& QueryUnitItems()
 {
+    // The engine's units in keyword order, lengths, a blank line, then areas; the typographic units
+    // (twip, point, pica, their squares) and the square nautical mile are not offered.
     static const QStringList items = [] {
-        QStringList list;
-        for (const char* unit :
-             {"ch", "cm", "ft", "in", "km", "li", "m", "mi", "mm", "nmi", "rd", "survey ft", "yd"})
-            list << QLatin1Char('"') + QString::fromLatin1(unit) + QLatin1Char('"');
+        const auto offered = [](std::span<const engine::UnitInfo> Table, std::initializer_list<int> Left) {
+            QStringList keywords;
+            for (const engine::UnitInfo& u : Table)
+                if (std::find(Left.begin(), Left.end(), u.Code) == Left.end())
+                    keywords << QString::fromUtf8(u.Keyword);
+            keywords.sort();
+            for (QString& k : keywords)
+                k = QLatin1Char('"') + k + QLatin1Char('"');
+            return keywords;
+        };
+        QStringList list = offered(engine::DistanceUnitTable(), {10, 11, 12});
         list << QString();
-        for (const char* unit :
-             {"acre", "hectare", "perch", "rood", "sq ch", "sq cm", "sq ft", "sq in", "sq km", "sq li",
-              "sq m", "sq mi", "sq mm", "sq rd", "sq survey ft", "sq yd"})
-            list << QLatin1Char('"') + QString::fromLatin1(unit) + QLatin1Char('"');
+        list << offered(engine::AreaUnitTable(), {23, 24, 25, 26});
         return list;
     }();
     return items;

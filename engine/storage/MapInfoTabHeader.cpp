@@ -1,6 +1,7 @@
 #include "engine/storage/MapInfoTabHeader.h"
 
 #include "engine/MapEngineError.h"
+#include "engine/support/FileNoCase.h"
 
 #include <QDir>
 #include <QFile>
@@ -291,10 +292,8 @@ QString MapInfoTabHeader::Companion(const QString& tablePath, const QString& ext
     for (const QString& path : {dir.filePath(wanted), usual})
         if (QFileInfo(path).isFile())
             return path;
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden))
-        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return dir.filePath(name);
-    return usual;
+    const QString found = FileNameNoCase(dir.entryList(QDir::Files | QDir::Hidden, QDir::Name), wanted);
+    return found.isEmpty() ? usual : dir.filePath(found);
 }
 
 void MapInfoTabHeader::PatchNewTable(const QString& tabPath, const QList<FieldDef>& fields)

@@ -4,6 +4,7 @@
 #include "engine/storage/RasterTabFile.h"
 #include "engine/support/GdalDrivers.h"
 #include "engine/support/QuietGdalErrors.h"
+#include "engine/support/FileNoCase.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,10 +120,10 @@ std::shared_ptr<RasterImage> RasterImage::OpenTable(const QString& tabPath)
     QString image = tab.ImageFile;
     if (!QFileInfo::exists(image)) {
         const QFileInfo fi(image);
-        const QStringList names = fi.absoluteDir().entryList(QDir::Files);
-        for (const QString& n : names)
-            if (n.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
-                image = fi.absoluteDir().filePath(n);
+        const QString found =
+            FileNameNoCase(fi.absoluteDir().entryList(QDir::Files | QDir::Hidden, QDir::Name), fi.fileName());
+        if (!found.isEmpty())
+            image = fi.absoluteDir().filePath(found);
     }
     r->imageFile_ = image;
     r->openImage(image);

@@ -8,6 +8,7 @@
 #include "engine/storage/TableReplacement.h"
 #include "engine/support/GdalDrivers.h"
 #include "engine/support/QuietGdalErrors.h"
+#include "engine/support/FileNoCase.h"
 
 #include <cpl_string.h>
 #include <gdal_priv.h>
@@ -52,13 +53,7 @@ const QStringList MifCompanions = {QStringLiteral("mif"), QStringLiteral("mid")}
 QString companion(const QString& Path, const QString& Ext)
 {
     const QFileInfo info(Path);
-    const QDir dir = info.absoluteDir();
-    const QString base = info.completeBaseName();
-    const QStringList found = dir.entryList({base + QLatin1Char('.') + Ext}, QDir::Files | QDir::Hidden);
-    for (const QString& f : found)
-        if (f.compare(base + QLatin1Char('.') + Ext, Qt::CaseInsensitive) == 0)
-            return dir.filePath(f);
-    return dir.filePath(base + QLatin1Char('.') + Ext);
+    return FindFileNoCase(info.absolutePath(), info.completeBaseName() + QLatin1Char('.') + Ext);
 }
 
 // The path under which the set replacing Target is built in the staging folder (named as Target).

@@ -5,6 +5,7 @@
 #include "core/base/Messages.h"
 #include "core/layers/MapViewRoutines.h"
 #include "core/layers/MapXLayer.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Layer.h"
 #include "engine/view/EngineDialog.h"
 #include "exchange/in4/In4Export.h"
@@ -20,7 +21,7 @@ const QString MultiPartText =
 TMapXLayer* selectionLayer(TFormMainMap& Window)
 {
     const QString name = Window.GetSelectedLayerName();
-    if (name.isEmpty() || name == QStringLiteral("(нет)"))
+    if (IsNoLayer(name))
         return nullptr;
     TMapXLayer* rec = Window.FindRecord(name);
     return rec && rec->Layer && rec->Layer->Selection().Count() > 0 ? rec : nullptr;
