@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "cadastre/CatalogueRowKeeper.h"
 #include "cadastre/PlotUpdateCascade.h"
 #include "cadastre/TFormCadEditBase.h"
@@ -109,7 +110,8 @@ void UpdateSelected(TFormMainMap& Window)
     bool done = false;
     {
         TMapUpdateGuard bracket(Window);
-        done = UpdatePlotGeometry(Window, plot, geometry);
+        TWindowLayers layers(Window);
+        done = UpdatePlotGeometry(layers, plot, geometry);
     }
     Window.UpdateSelectionInfo(false);
     if (done)
@@ -149,11 +151,12 @@ void UpdateFromTable(TFormMainMap& Window)
     engine::Map& map = Window.Map();
     {
         TMapUpdateGuard bracket(Window);
+        TWindowLayers layers(Window);
         for (const engine::Feature& object : objects) {
             engine::Feature plot;
             if (!PlotAt(Window, engine::Point(object.CenterX(), object.CenterY()), plot))
                 continue;
-            if (UpdatePlotGeometry(Window, plot, object))
+            if (UpdatePlotGeometry(layers, plot, object))
                 continue;
             // The object that stopped the batch is shown, alone in the selection.
             try {
@@ -173,9 +176,9 @@ void UpdateFromTable(TFormMainMap& Window)
 }
 
 // Checks 1 to 3 on the new outline; false after the warning (or the Cancel of the question).
-bool PassesChecks(TFormMainMap& Window, const engine::Feature& NewGeometry, const PlotUpdateContext& Context)
+bool PassesChecks(engine::Map& Map, const engine::Feature& NewGeometry, const PlotUpdateContext& Context)
 {
-    if (CadastreFindDublicates && HasCloseVertices(NewGeometry, Window.Map(), CadastreFindDublicatesRadius)) {
+    if (CadastreFindDublicates && HasCloseVertices(NewGeometry, Map, CadastreFindDublicatesRadius)) {
         ShowWarning(QStringLiteral("Новый участок содержит дубликаты точек."));
         return false;
     }
@@ -201,13 +204,13 @@ void UpdatePlotFromObject(TFormMainMap& Window, bool FromTable)
         UpdateSelected(Window);
 }
 
-bool UpdatePlotGeometry(TFormMainMap& Window, const engine::Feature& Plot, const engine::Feature& NewGeometry)
+bool UpdatePlotGeometry(MapLayersHost& Layers, const engine::Feature& Plot, const engine::Feature& NewGeometry)
 {
-    engine::Map& map = Window.Map();
+    engine::Map& map = Layers.Map();
     NumericCoordSysScope numeric(map);
     std::unique_ptr<PlotUpdateCascade> cascade;
     try {
-        TMapXLayer* plots = FindLayerByName(Window.FLayers, PlotTable);
+        TMapXLayer* plots = Layers.FindLayer(PlotTable);
         engine::Dataset* dataset = plots ? plots->GetDataset() : nullptr;
         if (!dataset || !plots->Layer)
             throw PlotUpdateError(QStringLiteral("Слой \"dilanka_cdb\" не загружен."));
@@ -216,7 +219,7 @@ bool UpdatePlotGeometry(TFormMainMap& Window, const engine::Feature& Plot, const
         PlotUpdateContext context;
         context.OldContour = Contour(plot);
         context.NewContour = Contour(NewGeometry);
-        if (!PassesChecks(Window, NewGeometry, context))
+        if (!PassesChecks(map, NewGeometry, context))
             return false;
         const QString id = dataset->Value(plot, QStringLiteral("obj_id")).trimmed();
         if (!IsIntegerText(id) || id == QStringLiteral("0")) {
@@ -226,7 +229,7 @@ bool UpdatePlotGeometry(TFormMainMap& Window, const engine::Feature& Plot, const
         const QString parent = dataset->Value(plot, QStringLiteral("parent_id")).trimmed();
         context.PlotId = id;
         context.ParentId = IsIntegerText(parent) ? parent : QStringLiteral("0");
-        cascade = std::make_unique<PlotUpdateCascade>(Window, std::move(context), plot, NewGeometry);
+        cascade = std::make_unique<PlotUpdateCascade>(Layers, std::move(context), plot, NewGeometry);
         cascade->Plan();
     } catch (const std::exception& e) {
         ShowUpdateError(ErrorText(e));

@@ -10,6 +10,7 @@
 // - Both entries refuse first while the working set (layer "dilanka") is open.
 #pragma once
 
+class MapLayersHost;
 class TFormMainMap;
 namespace engine {
 class Feature;
@@ -22,5 +23,5 @@ void UpdatePlotFromObject(TFormMainMap& Window, bool FromTable);
 // Updates Plot (an object of "dilanka_cdb") to the outline of NewGeometry. True when everything was
 // written; false after a refusal or a failure, which the worker has shown, with nothing written.
 // The caller brackets it with the window's update bracket.
-bool UpdatePlotGeometry(TFormMainMap& Window, const engine::Feature& Plot,
+bool UpdatePlotGeometry(MapLayersHost& Layers, const engine::Feature& Plot,
                         const engine::Feature& NewGeometry);

@@ -1,12 +1,11 @@
 #include "cadastre/PlotUpdateCascade.h"
 
 #include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueMeasures.h"
 #include "cadastre/CatalogueRowKeeper.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
-#include "core/layers/LayerLookup.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/settings/MapGlobal.h"
 #include "core/layers/MapXLayer.h"
 #include "core/geometry/MathOp.h"
@@ -78,15 +77,15 @@ engine::Point PlotUpdateContext::Displacement(int Node) const
     return engine::Point(n.X - o.X, n.Y - o.Y);
 }
 
-PlotUpdateCascade::PlotUpdateCascade(TFormMainMap& Window, PlotUpdateContext Context,
+PlotUpdateCascade::PlotUpdateCascade(MapLayersHost& Layers, PlotUpdateContext Context,
                                      const engine::Feature& Plot, const engine::Feature& NewGeometry)
-    : window_(Window), context_(std::move(Context)), plot_(Plot), newGeometry_(NewGeometry)
+    : layers_(Layers), context_(std::move(Context)), plot_(Plot), newGeometry_(NewGeometry)
 {
 }
 
 TMapXLayer* PlotUpdateCascade::table(const QString& Name) const
 {
-    TMapXLayer* record = FindLayerByName(window_.FLayers, Name);
+    TMapXLayer* record = layers_.FindLayer(Name);
     return record && record->Layer ? record : nullptr;
 }
 
@@ -105,8 +104,8 @@ void PlotUpdateCascade::shiftPoint(engine::Feature& Object, int Node)
 {
     const engine::Point p = Object.Point();
     const engine::Point d = context_.Displacement(Node);
-    NumericCoordSysScope numeric(window_.Map());
-    SetFeaturePoint(Object, window_.Map(), engine::Point(p.X + d.X, p.Y + d.Y));
+    NumericCoordSysScope numeric(layers_.Map());
+    SetFeaturePoint(Object, layers_.Map(), engine::Point(p.X + d.X, p.Y + d.Y));
 }
 
 QString PlotUpdateCascade::coordText(double Value) const
@@ -140,7 +139,7 @@ void PlotUpdateCascade::planPlot()
     TMapXLayer* plots = table(QStringLiteral("dilanka_cdb"));
     if (!plots)
         throw PlotUpdateError(QStringLiteral("Слой \"dilanka_cdb\" не загружен."));
-    engine::Map& map = window_.Map();
+    engine::Map& map = layers_.Map();
     engine::Feature plot = plots->Layer->GetFeatureByID(plot_.FeatureKey());
     engine::RowValues values = DatasetOf(*plots).RowValues(plot);
     values.Item(ObjSq).SetValue(CatalogueAreaText(newGeometry_, map));
@@ -192,8 +191,8 @@ void PlotUpdateCascade::planQuarter()
     for (engine::Feature quarter : FindById(*quarters, ObjId, context_.ParentId)) {
         MoveSharedVertices(quarter, context_, oldTexts);
         engine::RowValues values = dataset.RowValues(quarter);
-        values.Item(ObjSq).SetValue(CatalogueAreaText(quarter, window_.Map()));
-        values.Item(ObjPerim).SetValue(CataloguePerimeterText(quarter, window_.Map()));
+        values.Item(ObjSq).SetValue(CatalogueAreaText(quarter, layers_.Map()));
+        values.Item(ObjPerim).SetValue(CataloguePerimeterText(quarter, layers_.Map()));
         add(*quarters, quarter, &values);
     }
 }
@@ -209,8 +208,8 @@ void PlotUpdateCascade::planByVertices(const QString& Table, TIdCondition* Ids)
         BuildOrCondition({Value(dataset, object, ObjId)}, ParentId, *Ids);
         MoveSharedVertices(object, context_, oldTexts);
         engine::RowValues values = dataset.RowValues(object);
-        values.Item(ObjSq).SetValue(CatalogueAreaText(object, window_.Map()));
-        values.Item(ObjPerim).SetValue(CataloguePerimeterText(object, window_.Map()));
+        values.Item(ObjSq).SetValue(CatalogueAreaText(object, layers_.Map()));
+        values.Item(ObjPerim).SetValue(CataloguePerimeterText(object, layers_.Map()));
         add(*layer, object, &values);
     }
 }
@@ -226,8 +225,8 @@ void PlotUpdateCascade::planNodeMarks()
         if (++m > n)
             break;
         {
-            NumericCoordSysScope numeric(window_.Map());
-            SetFeaturePoint(mark, window_.Map(), context_.NewContour.at(m - 1));
+            NumericCoordSysScope numeric(layers_.Map());
+            SetFeaturePoint(mark, layers_.Map(), context_.NewContour.at(m - 1));
         }
         add(*marks, mark, nullptr);
     }
@@ -252,7 +251,7 @@ void PlotUpdateCascade::planLengthLabels()
             label.SetCaption(FormatFloatMask(QStringLiteral("0.00"), PointDistance(a.X, a.Y, b.X, b.Y)));
             add(*labels, label, nullptr);
         } else if (IsRelation(dataset, label, QStringLiteral("sq"))) {
-            label.SetCaption(PlotAreaCaption(updatedPlot_, window_.Map()));
+            label.SetCaption(PlotAreaCaption(updatedPlot_, layers_.Map()));
             add(*labels, label, nullptr);
         }
     }
@@ -332,7 +331,7 @@ void PlotUpdateCascade::planAdjoiners()
 void PlotUpdateCascade::planAdjoiner(TMapXLayer& Layer, const QString& OwnerId)
 {
     engine::Dataset& dataset = DatasetOf(Layer);
-    engine::Map& map = window_.Map();
+    engine::Map& map = layers_.Map();
     // The owner's rows by kind, in stored order.
     QHash<QString, QList<engine::Feature>> rows;
     for (const engine::Feature& row : FindById(Layer, ObjId, OwnerId))

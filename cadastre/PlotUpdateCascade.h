@@ -2,7 +2,7 @@
 // land uses and restrictions, node marks, length and area labels, numbered points and adjoining
 // owners along, planned from the tables before the first write and then applied as one unit.
 //
-//   PlotUpdateCascade cascade(Window, Context, Plot, NewGeometry);
+//   PlotUpdateCascade cascade(Layers, Context, Plot, NewGeometry);   // the map window or plain layers
 //   cascade.Plan();                 // reads every row concerned; throws PlotUpdateError
 //   CatalogueRowKeeper keeper(map); cascade.Apply(keeper);   // writes; the engine's errors pass on
 //
@@ -40,7 +40,7 @@
 #include <stdexcept>
 
 class CatalogueRowKeeper;
-class TFormMainMap;
+class MapLayersHost;
 class TMapXLayer;
 
 // A reason the cascade cannot be carried out, in the program's words (shown after
@@ -78,7 +78,7 @@ struct PlannedWrite {
 
 class PlotUpdateCascade {
 public:
-    PlotUpdateCascade(TFormMainMap& Window, PlotUpdateContext Context, const engine::Feature& Plot,
+    PlotUpdateCascade(MapLayersHost& Layers, PlotUpdateContext Context, const engine::Feature& Plot,
                       const engine::Feature& NewGeometry);
 
     // Reads every row concerned and computes its new state, writing nothing. Throws PlotUpdateError,
@@ -105,7 +105,7 @@ private:
     void shiftPoint(engine::Feature& Object, int Node);
     QString coordText(double Value) const;
 
-    TFormMainMap& window_;
+    MapLayersHost& layers_;
     PlotUpdateContext context_;
     engine::Feature plot_;
     engine::Feature newGeometry_;

@@ -1,6 +1,7 @@
 #include "cadastre/TFormCadDeleteDilInfo.h"
 
 #include "app/mainwindow/TFormMain.h"
+#include "core/gui/DialogControls.h"
 #include "core/base/Messages.h"
 #include "engine/view/EngineDialog.h"
 
@@ -60,16 +61,8 @@ TFormCadDeleteDilInfo::TFormCadDeleteDilInfo(QWidget* Owner) : QDialog(Owner ? O
         grid->addWidget(custom, row++, 1);
     box->addLayout(grid);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    BOk = new QPushButton(QStringLiteral("Удалить"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
+    auto* buttons = okCancelRow(this, QStringLiteral("Удалить"), BOk, BCancel);
     BCancel->setAutoDefault(false);
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
     box->addLayout(buttons);
 
     connect(RBDeleteFull, &QRadioButton::clicked, this, &TFormCadDeleteDilInfo::RBDeleteFullClick);

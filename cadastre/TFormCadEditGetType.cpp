@@ -1,6 +1,7 @@
 #include "cadastre/TFormCadEditGetType.h"
 
 #include "app/mainwindow/TFormMain.h"
+#include "core/gui/DialogControls.h"
 #include "core/base/Messages.h"
 #include "engine/view/EngineDialog.h"
 
@@ -34,16 +35,8 @@ TFormCadEditGetType::TFormCadEditGetType(QWidget* Owner) : QDialog(Owner ? Owner
         Items_->addButton(item, index++);
     }
     box->addWidget(RadioGroup1);
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    BOk = new QPushButton(QStringLiteral("Сохранить"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
+    auto* row = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel);
     BCancel->setAutoDefault(false);
-    row->addWidget(BOk);
-    row->addWidget(BCancel);
     box->addLayout(row);
     connect(BOk, &QPushButton::clicked, this, &TFormCadEditGetType::BOkClick);
     connect(BCancel, &QPushButton::clicked, this, &TFormCadEditGetType::BCancelClick);

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/TFormMain.h"
 #include "cadastre/NumberedPoints.h"
+#include "core/gui/DialogControls.h"
 #include "core/layers/LayerAccess.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
@@ -85,16 +86,8 @@ TFormCadEditNum::TFormCadEditNum(QWidget* Owner) : QDialog(Owner ? Owner : FormM
     box->addWidget(ListXY, 1);
     box->addWidget(new QLabel(QStringLiteral("Видимость : '1' есть, '0' нет."), this));
 
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    BOk = new QPushButton(QStringLiteral("Сохранить"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
+    auto* row = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel);
     BCancel->setAutoDefault(false);
-    row->addWidget(BOk);
-    row->addWidget(BCancel);
     box->addLayout(row);
     connect(BOk, &QPushButton::clicked, this, &TFormCadEditNum::BOkClick);
     connect(BCancel, &QPushButton::clicked, this, &TFormCadEditNum::BCancelClick);

@@ -1,6 +1,7 @@
 #include "cadastre/TFormNumBegin.h"
 
 #include "app/mainwindow/TFormMain.h"
+#include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
@@ -57,16 +58,8 @@ TFormNumBegin::TFormNumBegin(QWidget* Owner) : QDialog(Owner ? Owner : FormMain)
     box->addWidget(CheckBoxNumChild);
     box->addWidget(CheckBoxNoShowAgain);
 
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    BOk = new QPushButton(QStringLiteral("Сохранить"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
+    auto* row = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel);
     BCancel->setAutoDefault(false);
-    row->addWidget(BOk);
-    row->addWidget(BCancel);
     box->addLayout(row);
 
     connect(BOk, &QPushButton::clicked, this, &TFormNumBegin::BOkClick);

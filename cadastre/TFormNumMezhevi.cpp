@@ -1,6 +1,7 @@
 #include "cadastre/TFormNumMezhevi.h"
 
 #include "app/mainwindow/TFormMain.h"
+#include "core/gui/DialogControls.h"
 #include "core/base/Messages.h"
 #include "engine/view/EngineDialog.h"
 
@@ -54,16 +55,8 @@ TFormNumMezhevi::TFormNumMezhevi(QWidget* Owner) : QDialog(Owner ? Owner : FormM
     EditMonth = AddEdit(*form, this, QStringLiteral("Месяц (00):"), "EditMonth");
     EditKvartal = AddEdit(*form, this, QStringLiteral("Кад.квартал (000):"), "EditKvartal");
     box->addLayout(form);
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    BOk = new QPushButton(QStringLiteral("Сохранить"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
+    auto* row = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel);
     BCancel->setAutoDefault(false);
-    row->addWidget(BOk);
-    row->addWidget(BCancel);
     box->addLayout(row);
     connect(BOk, &QPushButton::clicked, this, &TFormNumMezhevi::BOkClick);
     connect(BCancel, &QPushButton::clicked, this, &TFormNumMezhevi::BCancelClick);

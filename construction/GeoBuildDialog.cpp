@@ -1,5 +1,6 @@
 #include "construction/GeoBuildDialog.h"
 
+#include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
 #include "core/geometry/MathOp.h"
 #include "core/base/Messages.h"
@@ -29,12 +30,6 @@ constexpr int UnitWidth = 40;
 constexpr int GroupLeft = 32;
 constexpr int GroupWidth = 233;
 constexpr int ClientWidth = 272;
-
-template <typename T> T* Named(T* Widget, const char* Name)
-{
-    Widget->setObjectName(QString::fromLatin1(Name));
-    return Widget;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "construction/TFormGeoBuildAnaliticCheck.h"
 
+#include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
 #include "core/base/Messages.h"
 #include "core/gui/TFormSymbolPick.h"
@@ -17,12 +18,6 @@
 #include <QToolButton>
 
 namespace {
-
-template <typename T> T* Named(T* Widget, const char* Name)
-{
-    Widget->setObjectName(QString::fromLatin1(Name));
-    return Widget;
-}
 
 constexpr int SampleSize = 20;
 

@@ -1,6 +1,7 @@
 #include "construction/TFormGeoBuildChangeCoordSys.h"
 
 #include "app/mainwindow/TFormMain.h"
+#include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
@@ -30,12 +31,6 @@ const QString FieldSeparator = QStringLiteral(" ** ");
 QString BlankRun()
 {
     return QString(256, QLatin1Char(' '));
-}
-
-template <typename T> T* Named(T* Widget, const QString& Name)
-{
-    Widget->setObjectName(Name);
-    return Widget;
 }
 
 QLabel* AddLabel(QWidget* Parent, const QString& Text, int Left, int Top, int Width)

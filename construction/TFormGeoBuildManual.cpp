@@ -1,5 +1,6 @@
 #include "construction/TFormGeoBuildManual.h"
 
+#include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
 #include "core/base/Messages.h"
 #include "core/gui/TFormDialog.h"
@@ -21,12 +22,6 @@ namespace {
 
 constexpr int RowHeight = 21;
 const QString ImportFilter = QStringLiteral("Текстовой файл (Имя, Х, У)|*.*|KOR|*.kor");
-
-template <typename T> T* Named(T* Widget, const char* Name)
-{
-    Widget->setObjectName(QString::fromLatin1(Name));
-    return Widget;
-}
 
 bool ReadNumber(const QString& Text, double& Value)
 {

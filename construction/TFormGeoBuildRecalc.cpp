@@ -1,6 +1,7 @@
 #include "construction/TFormGeoBuildRecalc.h"
 
 #include "construction/CoordinateTexts.h"
+#include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
@@ -28,12 +29,6 @@ struct TGroupSlots {
     int Points;
 };
 constexpr TGroupSlots GroupSlots[3] = {{rcShiftStart, 2}, {rcRotateCentre, 3}, {rcFitSource, 6}};
-
-template <typename T> T* Named(T* Widget, const QString& Name)
-{
-    Widget->setObjectName(Name);
-    return Widget;
-}
 
 QLabel* AddLabel(QWidget* Parent, const QString& Text, int Left, int Top, int Width = 100)
 {

@@ -1,5 +1,6 @@
 #include "app/dialogs/TFormExportPict.h"
 
+#include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
@@ -100,18 +101,10 @@ TFormExportPict::TFormExportPict(QWidget* Parent) : QDialog(Parent)
     sizeRow->addStretch(1);
     box->addLayout(sizeRow);
 
-    BOk = new QPushButton(QStringLiteral("Сохранить"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(GroupBox1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
+    auto* buttons = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel);
     layout->addLayout(buttons);
 
     SaveDialog1 = new QFileDialog(this, QStringLiteral("Сохранить файл"));

@@ -1,5 +1,6 @@
 #include "app/dialogs/TFormLabelProperty.h"
 
+#include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
 #include "core/base/Messages.h"
 #include "core/gui/TFormQueryBuild.h"
@@ -33,12 +34,6 @@ const char* const PositionNames[9] = {"BPosCC", "BPosTL", "BPosTC", "BPosTR", "B
                                       "BPosCR", "BPosBL", "BPosBC", "BPosBR"};
 // Where each position's button stands in the 3 x 3 grid (row, column).
 const int PositionCells[9][2] = {{1, 1}, {0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {2, 1}, {2, 2}};
-
-template <typename T> T* Named(T* Widget, const char* Name)
-{
-    Widget->setObjectName(QString::fromLatin1(Name));
-    return Widget;
-}
 
 // The number in Edit; empty or not a number becomes "0".
 double EditNumber(QLineEdit* Edit)
@@ -179,13 +174,7 @@ TFormLabelProperty::TFormLabelProperty(QWidget* Parent) : QDialog(Parent)
     add->addWidget(CheckBoxPartialObjects, 3, 0, 1, 2);
     column->addWidget(GroupBoxAdd);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    BOk = Named(new QPushButton(QStringLiteral("Сохранить"), this), "BOk");
-    BCancel = Named(new QPushButton(QStringLiteral("Отменить"), this), "BCancel");
-    BOk->setDefault(true);
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
+    auto* buttons = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel);
     column->addLayout(buttons);
 
     connect(BOk, &QPushButton::clicked, this, &TFormLabelProperty::BOkClick);

@@ -1,6 +1,7 @@
 #include "app/dialogs/TFormLayerProperty.h"
 
 #include "app/dialogs/TFormLabelProperty.h"
+#include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
 #include "core/base/Messages.h"
 #include "core/gui/TFormSymbolPick.h"
@@ -28,12 +29,6 @@ std::function<int(TFormLayerProperty&)> LayerPropertyExec = [](TFormLayerPropert
 namespace {
 
 constexpr int SampleSize = 30;
-
-template <typename T> T* Named(T* Widget, const char* Name)
-{
-    Widget->setObjectName(QString::fromLatin1(Name));
-    return Widget;
-}
 
 } // namespace
 
@@ -122,13 +117,7 @@ TFormLayerProperty::TFormLayerProperty(QWidget* Parent) : QDialog(Parent)
     stat->addWidget(MemoStat);
     column->addWidget(GroupBoxStat);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    BOk = Named(new QPushButton(QStringLiteral("Сохранить"), this), "BOk");
-    BCancel = Named(new QPushButton(QStringLiteral("Отменить"), this), "BCancel");
-    BOk->setDefault(true);
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
+    auto* buttons = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel);
     column->addLayout(buttons);
 
     for (QPixmap& sample : Samples)

@@ -41,11 +41,6 @@ TFormMapSettings::TFormMapSettings(engine::Map& Map_, bool Locked_, QWidget* Par
     EditRotation = new QSpinBox(this);
     EditRotation->setObjectName(QStringLiteral("EditRotation"));
     EditRotation->setRange(-360, 360);
-    BOk = new QPushButton(QStringLiteral("OK"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
 
     auto* projRow = new QHBoxLayout;
     projRow->addWidget(EditProjInfo, 1);
@@ -56,10 +51,7 @@ TFormMapSettings::TFormMapSettings(engine::Map& Map_, bool Locked_, QWidget* Par
     form->addRow(QStringLiteral("Площади:"), ComboBoxUnitArea);
     form->addRow(QStringLiteral("Проекция:"), projRow);
     form->addRow(QStringLiteral("Поворот, градусы:"), EditRotation);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
+    auto* buttons = okCancelRow(this, QStringLiteral("OK"), BOk, BCancel);
     auto* box = new QVBoxLayout(this);
     box->addLayout(form);
     box->addLayout(buttons);

@@ -1,5 +1,6 @@
 #include "app/dialogs/TFormViewEntireLayer.h"
 
+#include "core/gui/DialogControls.h"
 #include "core/base/Messages.h"
 
 #include <QBoxLayout>
@@ -21,20 +22,12 @@ TFormViewEntireLayer::TFormViewEntireLayer(QWidget* Parent) : QDialog(Parent)
     ListBoxLayers->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBoxLayers->setMinimumSize(300, 240);
     Label1->setBuddy(ListBoxLayers);
-    BOk = new QPushButton(QStringLiteral("Показать"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(Label1);
     layout->addWidget(ListBoxLayers, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
+    auto* buttons = okCancelRow(this, QStringLiteral("Показать"), BOk, BCancel);
     layout->addLayout(buttons);
 
     connect(BOk, &QPushButton::clicked, this, &TFormViewEntireLayer::BOkClick);

@@ -1,5 +1,6 @@
 #include "app/dialogs/TFormZoomTo.h"
 
+#include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
@@ -68,19 +69,11 @@ TFormZoomTo::TFormZoomTo(QWidget* Parent) : QDialog(Parent)
     grid->addWidget(EditCenterY, 3, 2);
     grid->addWidget(LabelCenterYUnit, 3, 3);
 
-    BOk = new QPushButton(QStringLiteral("Задать"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(GroupBox1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
+    auto* buttons = okCancelRow(this, QStringLiteral("Задать"), BOk, BCancel);
     layout->addLayout(buttons);
 
     for (QLineEdit* edit : {EditWnd, EditZoom, EditCenterX, EditCenterY})

@@ -2,6 +2,7 @@
 
 #include "app/dialogs/TFormLabelProperty.h"
 #include "app/mainwindow/TFormMain.h"
+#include "core/gui/DialogControls.h"
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
@@ -30,12 +31,6 @@
 namespace {
 
 const QString Warning = QStringLiteral("Предупреждение");
-
-template <typename T> T* Named(T* Widget, const char* Name)
-{
-    Widget->setObjectName(QString::fromLatin1(Name));
-    return Widget;
-}
 
 // The icon box's items: a white cell with the picture 5 pixels from the left.
 class IconCellDelegate : public QStyledItemDelegate {

@@ -1,5 +1,6 @@
 #include "app/objects/TFormMapFeature.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "core/gui/DialogControls.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/gui/EditFilters.h"
 #include "core/layers/LayerLookup.h"
@@ -90,15 +91,7 @@ TFormMapFeature::TFormMapFeature(QWidget* Parent, const QString& Caption, const 
     Body = new QVBoxLayout;
     layout->addLayout(Body, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    BOk = new QPushButton(QStringLiteral("Сохранить"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
+    auto* buttons = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel);
     layout->addLayout(buttons);
 
     // The hidden menu item of Ctrl+S.

@@ -2,6 +2,8 @@
 // by the names the dialogs have always used.
 #pragma once
 
+#include <QString>
+
 #include <initializer_list>
 #include <utility>
 
@@ -10,8 +12,19 @@ class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
-class QString;
 class QWidget;
+
+// Widget with its object name (the name settings code and tests find it by); returns Widget.
+template <typename T> T* Named(T* Widget, const char* Name)
+{
+    Widget->setObjectName(QString::fromLatin1(Name));
+    return Widget;
+}
+template <typename T> T* Named(T* Widget, const QString& Name)
+{
+    Widget->setObjectName(Name);
+    return Widget;
+}
 
 // A list that takes no typed text.
 QComboBox* listBox(QWidget* Parent, const char* Name);

@@ -1,3 +1,4 @@
+#include "core/gui/DialogControls.h"
 #include "core/gui/TFormSymbolPick.h"
 
 #include "core/base/Messages.h"
@@ -182,11 +183,6 @@ TFormSymbolPick::TFormSymbolPick(QWidget* Parent) : QDialog(Parent)
     BoxSymbol->setMinimumWidth(GridColumns * 35 + BoxSymbol->frameWidth() * 2 + 20);
     BoxSymbol->installEventFilter(this);
 
-    BOk = new QPushButton(QStringLiteral("Сохранить"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
 
     TimerLoad = new QTimer(this);
     TimerLoad->setObjectName(QStringLiteral("TimerLoad"));
@@ -212,10 +208,7 @@ TFormSymbolPick::TFormSymbolPick(QWidget* Parent) : QDialog(Parent)
     auto* top = new QHBoxLayout;
     top->addLayout(left);
     top->addWidget(BoxSymbol, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
+    auto* buttons = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel);
     auto* box = new QVBoxLayout(this);
     box->addLayout(top, 1);
     box->addLayout(buttons);

@@ -2,41 +2,19 @@
 
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
-#include "core/base/Messages.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/view/EngineDialog.h"
-#include "exchange/import/ExchangeImportFiles.h"
-#include "exchange/import/ExchangeImportOptions.h"
-#include "exchange/import/ExchangeImportTarget.h"
+#include "exchange/import/ExchangeImportRun.h"
 #include "exchange/in4/In4Import.h"
 #include "exchange/in4/TFormCadImportIN4.h"
 
-#include <QFileInfo>
 
 namespace {
 
-// SilentMode for one import, put back however the scope is left.
-class SilentScope {
-public:
-    explicit SilentScope(bool On) : Saved_(SilentMode) { SilentMode = On; }
-    ~SilentScope() { SilentMode = Saved_; }
-    SilentScope(const SilentScope&) = delete;
-    SilentScope& operator=(const SilentScope&) = delete;
-
-private:
-    bool Saved_;
-};
-
 TIn4ImportChoice currentChoice()
 {
-    const TExchangeImportOptions& o = ExchangeImportOptions();
     TIn4ImportChoice c;
-    c.AllFilesInFolder = o.AllFilesInFolder;
-    c.IncludeSubfolders = o.IncludeSubfolders;
-    c.NoErrorMessages = o.NoErrorMessages;
-    c.CreateTable = o.CreateTable;
-    c.Table = XmlImportTable;
-    c.Projection = RememberedParams.In4ImportProjection;
+    ReadExchangeImportChoice(c);
     c.Quarters = XmlImportZone;
     c.Plots = XmlImportPlots;
     c.LandUses = XmlImportLandUses;
@@ -46,13 +24,7 @@ TIn4ImportChoice currentChoice()
 
 void keepChoice(const TIn4ImportChoice& c)
 {
-    TExchangeImportOptions& o = ExchangeImportOptions();
-    o.AllFilesInFolder = c.AllFilesInFolder;
-    o.IncludeSubfolders = c.IncludeSubfolders;
-    o.NoErrorMessages = c.NoErrorMessages;
-    o.CreateTable = c.CreateTable;
-    XmlImportTable = c.Table;
-    RememberedParams.In4ImportProjection = c.Projection;
+    KeepExchangeImportChoice(c);
     XmlImportZone = c.Quarters;
     XmlImportPlots = c.Plots;
     XmlImportLandUses = c.LandUses;
@@ -60,11 +32,6 @@ void keepChoice(const TIn4ImportChoice& c)
 }
 
 } // namespace
-
-QStringList In4FilesToImport(const QStringList& Files, bool AllInFolder, bool Subfolders)
-{
-    return ExchangeFilesToImport(Files, QStringLiteral("*.in4"), AllInFolder, Subfolders);
-}
 
 void ACT_CAD_IMPORT_IN4Execute(TFormMain& Main)
 {
@@ -74,22 +41,6 @@ void ACT_CAD_IMPORT_IN4Execute(TFormMain& Main)
         return;
     const TIn4ImportChoice choice = dialog.Choice();
     keepChoice(choice);
-    const QString table = QFileInfo(choice.Table.trimmed()).absoluteFilePath();
-    XmlImportTable = table;
-
-    const QStringList files =
-        In4FilesToImport(In4FileList(choice.Files), choice.AllFilesInFolder, choice.IncludeSubfolders);
-    if (choice.CreateTable && !CreateExchangeImportTable(Main, table, choice.Projection, 20,
-                                                         QStringLiteral("Импорт in4, создание таблицы")))
-        return;
-    TMapXLayer* layer = nullptr;
-    TFormMainMap* window = OpenImportLayer(Main, table, layer);
-    if (!window)
-        return;
-    {
-        const SilentScope silent(choice.NoErrorMessages);
-        ImportIn4File(*window, files);
-    }
-    Main.raise();
-    Main.activateWindow();
+    RunExchangeImport(Main, choice, QStringLiteral("*.in4"), 20,
+                      [](TFormMainMap& Window, const QStringList& Files) { ImportIn4File(Window, Files); });
 }

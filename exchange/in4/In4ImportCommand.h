@@ -4,12 +4,6 @@
 // (silent when errors are not to be shown).
 #pragma once
 
-#include <QStringList>
-
 class TFormMain;
 
 void ACT_CAD_IMPORT_IN4Execute(TFormMain& Main);
-
-// The files an import reads: Files, or with AllInFolder the ".in4" files of the first one's folder
-// (with Subfolders, of the whole tree under it), sorted by path without regard to case.
-QStringList In4FilesToImport(const QStringList& Files, bool AllInFolder, bool Subfolders);

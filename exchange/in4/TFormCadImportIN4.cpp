@@ -20,57 +20,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-
-void Refuse(QWidget* Control, const QString& Text)
-{
-    Control->setFocus();
-    ShowBalloonHint(QStringLiteral("Предупреждение"), Text, 2, Control);
-}
-
-QString MissingFileText(const QString& Path)
-{
-    return QStringLiteral("Файл не существует:\r\"%1\".").arg(Path);
-}
-
-QPushButton* browseButton(const char* Name, const QString& Caption = QStringLiteral("..."))
-{
-    auto* b = new QPushButton(Caption);
-    b->setObjectName(QString::fromLatin1(Name));
-    return b;
-}
-
-QRadioButton* radioButton(const char* Name, const char* Caption)
-{
-    auto* r = new QRadioButton(QString::fromUtf8(Caption));
-    r->setObjectName(QString::fromLatin1(Name));
-    return r;
-}
-
-// A file dialog of the program's own kind (the same under every desktop), starting at Path.
-void prepareFileDialog(QFileDialog& Dialog, const char* Name, const QString& Filter, const QString& Path)
-{
-    Dialog.setObjectName(QString::fromLatin1(Name));
-    Dialog.setOption(QFileDialog::DontUseNativeDialog);
-    Dialog.setNameFilters(FileDialogNameFilters(Filter));
-    if (Path.isEmpty())
-        return;
-    const QFileInfo at(Path);
-    if (at.dir().exists())
-        Dialog.setDirectory(at.absolutePath());
-    Dialog.selectFile(at.fileName());
-}
-
-} // namespace
-
-QStringList In4FileList(const QString& Files)
-{
-    QStringList list;
-    for (const QString& f : Files.split(QLatin1Char(';')))
-        if (!f.trimmed().isEmpty())
-            list << f.trimmed();
-    return list;
-}
 
 TFormCadImportIN4::TFormCadImportIN4(QWidget* Parent) : QDialog(Parent)
 {
@@ -82,7 +31,7 @@ TFormCadImportIN4::TFormCadImportIN4(QWidget* Parent) : QDialog(Parent)
     in4->setObjectName(QStringLiteral("GroupBoxIN4"));
     auto* in4Layout = new QGridLayout(in4);
     EditFileIN4 = lineEdit(this, "EditFileIN4");
-    BFileIN4 = browseButton("BFileIN4");
+    BFileIN4 = ImportBrowseButton("BFileIN4");
     in4Layout->addWidget(new QLabel(QStringLiteral("IN4:")), 0, 0);
     in4Layout->addWidget(EditFileIN4, 0, 1);
     in4Layout->addWidget(BFileIN4, 0, 2);
@@ -95,9 +44,9 @@ TFormCadImportIN4::TFormCadImportIN4(QWidget* Parent) : QDialog(Parent)
     layout->addWidget(in4);
 
     auto* mode = new QHBoxLayout;
-    RadioButtonCatalog = radioButton("RadioButtonCatalog", "В кадастровый каталог");
+    RadioButtonCatalog = ImportRadioButton("RadioButtonCatalog", "В кадастровый каталог");
     RadioButtonCatalog->setEnabled(false);
-    RadioButtonBuild = radioButton("RadioButtonBuild", "Отстроить объекты");
+    RadioButtonBuild = ImportRadioButton("RadioButtonBuild", "Отстроить объекты");
     RadioButtonBuild->setChecked(true);
     mode->addWidget(RadioButtonCatalog);
     mode->addWidget(RadioButtonBuild);
@@ -108,18 +57,18 @@ TFormCadImportIN4::TFormCadImportIN4(QWidget* Parent) : QDialog(Parent)
     GroupBoxDil->setObjectName(QStringLiteral("GroupBoxDil"));
     auto* table = new QGridLayout(GroupBoxDil);
     EditFileTAB = lineEdit(this, "EditFileTAB");
-    BFileTAB = browseButton("BFileTAB");
+    BFileTAB = ImportBrowseButton("BFileTAB");
     table->addWidget(new QLabel(QStringLiteral("Файл:")), 0, 0);
     table->addWidget(EditFileTAB, 0, 1, 1, 2);
     table->addWidget(BFileTAB, 0, 3);
-    RadioButtonSave = radioButton("RadioButtonSave", "Создать таблицу");
-    RadioButtonOpen = radioButton("RadioButtonOpen", "Добавить к существующей");
+    RadioButtonSave = ImportRadioButton("RadioButtonSave", "Создать таблицу");
+    RadioButtonOpen = ImportRadioButton("RadioButtonOpen", "Добавить к существующей");
     table->addWidget(RadioButtonSave, 1, 1);
     table->addWidget(RadioButtonOpen, 1, 2);
     EditProj = lineEdit(this, "EditProj");
     EditProj->setReadOnly(true);
-    BProj = browseButton("BProj");
-    BProjFromFile = browseButton("BProjFromFile", QStringLiteral("Из файла"));
+    BProj = ImportBrowseButton("BProj");
+    BProjFromFile = ImportBrowseButton("BProjFromFile", QStringLiteral("Из файла"));
     table->addWidget(new QLabel(QStringLiteral("Проекция:")), 2, 0);
     table->addWidget(EditProj, 2, 1, 1, 2);
     table->addWidget(BProj, 2, 3);
@@ -156,7 +105,7 @@ void TFormCadImportIN4::SetChoice(const TIn4ImportChoice& Choice)
     RadioButtonSave->setChecked(Choice.CreateTable);
     RadioButtonOpen->setChecked(!Choice.CreateTable);
     Projection_ = Choice.Projection;
-    showProjection();
+    ShowImportProjection(controls(), Projection_);
     CheckBoxUseKv->setChecked(Choice.Quarters);
     CheckBoxUseDil->setChecked(Choice.Plots);
     CheckBoxUseUg->setChecked(Choice.LandUses);
@@ -180,97 +129,34 @@ TIn4ImportChoice TFormCadImportIN4::Choice() const
     return c;
 }
 
-void TFormCadImportIN4::showProjection()
+TExchangeImportControls TFormCadImportIN4::controls() const
 {
-    QString caption;
-    ProjectionCaption(Projection_, false, caption);
-    EditProj->setText(caption);
+    return {const_cast<TFormCadImportIN4*>(this), EditFileIN4, EditFileTAB, RadioButtonSave, EditProj};
 }
 
 void TFormCadImportIN4::BFileIN4Click()
 {
-    QFileDialog dialog(this, QStringLiteral("Открыть файл in4"));
-    prepareFileDialog(dialog, "OpenDialogIN4", QStringLiteral("in4|*.in4|Все файлы|*.*"),
-                      In4FileList(EditFileIN4->text()).value(0));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    if (engine::RunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QStringList chosen = dialog.selectedFiles();
-    EditFileIN4->setText(chosen.join(QLatin1Char(';')));
-    const QFileInfo first(chosen.first());
-    EditFileTAB->setText(first.dir().filePath(first.completeBaseName() + QStringLiteral(".tab")));
+    BrowseImportFiles(controls(), QStringLiteral("Открыть файл in4"), "OpenDialogIN4",
+                      QStringLiteral("in4|*.in4|Все файлы|*.*"));
 }
 
 void TFormCadImportIN4::BFileTABClick()
 {
-    const bool create = RadioButtonSave->isChecked();
-    QFileDialog dialog(this, create ? QStringLiteral("Сохранить файл Mapinfo Table")
-                                    : QStringLiteral("Открыть файл Mapinfo Table"));
-    prepareFileDialog(dialog, create ? "SaveDialogTAB" : "OpenDialogTAB",
-                      QStringLiteral("Mapinfo table|*.tab"), EditFileTAB->text());
-    if (create) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(QStringLiteral("tab"));
-        // "Сохранить" asks itself before it replaces a table.
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (engine::RunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    EditFileTAB->setText(dialog.selectedFiles().first());
+    BrowseImportTable(controls());
 }
 
 void TFormCadImportIN4::BProjClick()
 {
-    if (PickProjection(Projection_, false))
-        showProjection();
+    PickImportProjection(controls(), Projection_);
 }
 
 void TFormCadImportIN4::BProjFromFileClick()
 {
-    const QStringList files = In4FileList(EditFileIN4->text());
-    if (files.isEmpty()) {
-        ShowWarning(QStringLiteral("Файл не выбран."));
-        return;
-    }
-    mxProjection plan;
-    PlanCoordSysOfExchangeFile(files.first(), plan.Params);
-    ParseProjectionParams(plan.Params, plan.CoordSys);
-    Projection_ = plan;
-    showProjection();
+    ImportProjectionFromFile(controls(), Projection_);
 }
 
 void TFormCadImportIN4::BOkClick()
 {
-    const QStringList files = In4FileList(EditFileIN4->text());
-    if (files.isEmpty()) {
-        Refuse(EditFileIN4, QStringLiteral("Файл не указан."));
-        return;
-    }
-    for (const QString& f : files)
-        if (!FileExistsQuiet(f)) {
-            Refuse(EditFileIN4, MissingFileText(f));
-            return;
-        }
-    const QString table = EditFileTAB->text().trimmed();
-    if (RadioButtonSave->isChecked()) {
-        if (table.isEmpty()) {
-            Refuse(EditFileTAB, QStringLiteral("Файл не указан."));
-            return;
-        }
-        if (FileExistsQuiet(table) &&
-            AskConfirmation(QStringLiteral("Файл: \"%1\" существует. Перезаписать его?").arg(table),
-                            mbOKCancel) != mrOk) {
-            EditFileTAB->setFocus();
-            return;
-        }
-    } else if (!FileExistsQuiet(table)) {
-        Refuse(EditFileTAB, MissingFileText(table));
-        return;
-    }
-    accept();
+    if (CheckImportInput(controls()))
+        accept();
 }

@@ -4,7 +4,7 @@
 // files and asks before an existing table is replaced.
 #pragma once
 
-#include "core/coords/Projections.h"
+#include "exchange/import/ExchangeImportDialog.h"
 
 #include <QDialog>
 #include <QString>
@@ -16,23 +16,13 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// What the dialog edits.
-struct TIn4ImportChoice {
-    QString Files; // ";"-separated
-    bool AllFilesInFolder = false;
-    bool IncludeSubfolders = false;
-    bool NoErrorMessages = false;
-    QString Table;
-    bool CreateTable = true;
-    mxProjection Projection;
+// What the dialog edits: the common choice and the kinds of blocks that become objects.
+struct TIn4ImportChoice : TExchangeImportChoice {
     bool Quarters = false;
     bool Plots = true;
     bool LandUses = false;
     bool Adjoiners = false;
 };
-
-// The listed files of a ";"-separated list (blank entries left out).
-QStringList In4FileList(const QString& Files);
 
 class TFormCadImportIN4 : public QDialog {
     Q_OBJECT
@@ -72,7 +62,7 @@ public:
     void BOkClick();
 
 private:
-    void showProjection();
+    TExchangeImportControls controls() const;
 
     mxProjection Projection_;
 };

@@ -5,7 +5,7 @@
 #include "core/settings/MapGlobal.h"
 #include "engine/view/EngineDialog.h"
 #include "exchange/import/ExchangeImportTarget.h"
-#include "exchange/in4/TFormCadImportIN4.h"
+#include "exchange/import/ExchangeImportDialog.h"
 #include "exchange/index/IndexMapImport.h"
 #include "exchange/index/IndexMapOptions.h"
 #include "exchange/index/IndexMapTable.h"

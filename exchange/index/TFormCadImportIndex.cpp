@@ -5,7 +5,7 @@
 #include "core/gui/DialogControls.h"
 #include "core/gui/TFormDialog.h"
 #include "engine/view/EngineDialog.h"
-#include "exchange/in4/TFormCadImportIN4.h"
+#include "exchange/import/ExchangeImportDialog.h"
 #include "exchange/index/IndexTableMaking.h"
 
 #include <QCheckBox>
@@ -17,36 +17,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-void refuse(QWidget* Control, const QString& Text)
-{
-    Control->setFocus();
-    ShowBalloonHint(QStringLiteral("Предупреждение"), Text, 2, Control);
-}
-
-QPushButton* browseButton(const char* Name)
-{
-    auto* b = new QPushButton(QStringLiteral("..."));
-    b->setObjectName(QString::fromLatin1(Name));
-    return b;
-}
-
-void prepareFileDialog(QFileDialog& Dialog, const char* Name, const QString& Filter, const QString& Path)
-{
-    Dialog.setObjectName(QString::fromLatin1(Name));
-    Dialog.setOption(QFileDialog::DontUseNativeDialog);
-    Dialog.setNameFilters(FileDialogNameFilters(Filter));
-    if (Path.isEmpty())
-        return;
-    const QFileInfo at(Path);
-    if (at.dir().exists())
-        Dialog.setDirectory(at.absolutePath());
-    Dialog.selectFile(at.fileName());
-}
-
-} // namespace
-
 TFormCadImportIndex::TFormCadImportIndex(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("FormCadImportIndex"));
@@ -54,9 +24,9 @@ TFormCadImportIndex::TFormCadImportIndex(QWidget* Parent) : QDialog(Parent)
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     EditFileIN4 = lineEdit(this, "EditFileIN4");
-    BFileIN4 = browseButton("BFileIN4");
+    BFileIN4 = ImportBrowseButton("BFileIN4");
     EditFileTAB = lineEdit(this, "EditFileTAB");
-    BFileTAB = browseButton("BFileTAB");
+    BFileTAB = ImportBrowseButton("BFileTAB");
     grid->addWidget(new QLabel(QStringLiteral("Из обменных файлов:")), 0, 0);
     grid->addWidget(EditFileIN4, 0, 1);
     grid->addWidget(BFileIN4, 0, 2);
@@ -101,7 +71,7 @@ TIndexMapChoice TFormCadImportIndex::Choice() const
 void TFormCadImportIndex::BFileIN4Click()
 {
     QFileDialog dialog(this, QStringLiteral("Открыть файл in4"));
-    prepareFileDialog(dialog, "OpenDialogIN4", QStringLiteral("in4|*.in4|Все файлы|*.*"),
+    PrepareImportFileDialog(dialog, "OpenDialogIN4", QStringLiteral("in4|*.in4|Все файлы|*.*"),
                       In4FileList(EditFileIN4->text()).value(0));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -113,7 +83,7 @@ void TFormCadImportIndex::BFileIN4Click()
 void TFormCadImportIndex::BFileTABClick()
 {
     QFileDialog dialog(this, QStringLiteral("Сохранить файл Mapinfo Table"));
-    prepareFileDialog(dialog, "SaveDialogTAB", QStringLiteral("Mapinfo table|*.tab"),
+    PrepareImportFileDialog(dialog, "SaveDialogTAB", QStringLiteral("Mapinfo table|*.tab"),
                       IndexMapTablePath(EditFileTAB->text(), In4FileList(EditFileIN4->text())));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -129,17 +99,17 @@ void TFormCadImportIndex::BOkClick()
 {
     const QStringList files = In4FileList(EditFileIN4->text());
     if (files.isEmpty()) {
-        refuse(EditFileIN4, QStringLiteral("Файл не указан."));
+        RefuseImportInput(EditFileIN4, QStringLiteral("Файл не указан."));
         return;
     }
     for (const QString& f : files)
         if (!FileExistsQuiet(f)) {
-            refuse(EditFileIN4, QStringLiteral("Файл не существует:\r\"%1\".").arg(f));
+            RefuseImportInput(EditFileIN4, QStringLiteral("Файл не существует:\r\"%1\".").arg(f));
             return;
         }
     const QString table = IndexMapTablePath(EditFileTAB->text(), files);
     if (table.isEmpty()) {
-        refuse(EditFileTAB, QStringLiteral("Файл не указан."));
+        RefuseImportInput(EditFileTAB, QStringLiteral("Файл не указан."));
         return;
     }
     if (FileExistsQuiet(table) &&

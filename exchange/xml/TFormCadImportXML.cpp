@@ -7,7 +7,6 @@
 #include "core/gui/TFormDlgMapProj.h"
 #include "core/tables/ExchangeExtents.h"
 #include "engine/view/EngineDialog.h"
-#include "exchange/in4/TFormCadImportIN4.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -24,44 +23,12 @@ namespace {
 
 const QString DataHint = QStringLiteral("Получить данные с объекта");
 
-void Refuse(QWidget* Control, const QString& Text)
-{
-    Control->setFocus();
-    ShowBalloonHint(QStringLiteral("Предупреждение"), Text, 2, Control);
-}
-
-QString MissingFileText(const QString& Path)
-{
-    return QStringLiteral("Файл не существует:\r\"%1\".").arg(Path);
-}
-
 QPushButton* button(const char* Name, const QString& Caption, const QString& Hint)
 {
     auto* b = new QPushButton(Caption);
     b->setObjectName(QString::fromLatin1(Name));
     b->setToolTip(Hint);
     return b;
-}
-
-QRadioButton* radioButton(const char* Name, const char* Caption)
-{
-    auto* r = new QRadioButton(QString::fromUtf8(Caption));
-    r->setObjectName(QString::fromLatin1(Name));
-    return r;
-}
-
-// A file dialog of the program's own kind (the same under every desktop), starting at Path.
-void prepareFileDialog(QFileDialog& Dialog, const char* Name, const QString& Filter, const QString& Path)
-{
-    Dialog.setObjectName(QString::fromLatin1(Name));
-    Dialog.setOption(QFileDialog::DontUseNativeDialog);
-    Dialog.setNameFilters(FileDialogNameFilters(Filter));
-    if (Path.isEmpty())
-        return;
-    const QFileInfo at(Path);
-    if (at.dir().exists())
-        Dialog.setDirectory(at.absolutePath());
-    Dialog.selectFile(at.fileName());
 }
 
 } // namespace
@@ -92,8 +59,8 @@ TFormCadImportXML::TFormCadImportXML(QWidget* Parent) : QDialog(Parent)
     table->addWidget(new QLabel(QStringLiteral("Файл:")), 0, 0);
     table->addWidget(EditFileTAB, 0, 1, 1, 2);
     table->addWidget(BBrowseTAB, 0, 3);
-    RadioButtonSave = radioButton("RadioButtonSave", "Создать таблицу");
-    RadioButtonOpen = radioButton("RadioButtonOpen", "Открыть файл и добавить");
+    RadioButtonSave = ImportRadioButton("RadioButtonSave", "Создать таблицу");
+    RadioButtonOpen = ImportRadioButton("RadioButtonOpen", "Открыть файл и добавить");
     table->addWidget(RadioButtonSave, 1, 1);
     table->addWidget(RadioButtonOpen, 1, 2);
     EditProj = lineEdit(this, "EditProj");
@@ -140,7 +107,7 @@ void TFormCadImportXML::SetChoice(const TXmlImportChoice& Choice)
     RadioButtonSave->setChecked(Choice.CreateTable);
     RadioButtonOpen->setChecked(!Choice.CreateTable);
     Projection_ = Choice.Projection;
-    showProjection();
+    ShowImportProjection(controls(), Projection_);
     CheckBoxUseKv->setChecked(Choice.Zones);
     CheckBoxUseDil->setChecked(Choice.Plots);
     CheckBoxUseUg->setChecked(Choice.LandUses);
@@ -166,100 +133,35 @@ TXmlImportChoice TFormCadImportXML::Choice() const
     return c;
 }
 
-void TFormCadImportXML::showProjection()
+TExchangeImportControls TFormCadImportXML::controls() const
 {
-    QString caption;
-    ProjectionCaption(Projection_, false, caption);
-    EditProj->setText(caption);
+    return {const_cast<TFormCadImportXML*>(this), EditFileXML, EditFileTAB, RadioButtonSave, EditProj};
 }
 
 void TFormCadImportXML::BOpenXMLClick()
 {
-    QFileDialog dialog(this, QStringLiteral("Открыть файл in4"));
-    prepareFileDialog(dialog, "OpenDialogXML", QStringLiteral("xml|*.xml|Все файлы|*.*"),
-                      In4FileList(EditFileXML->text()).value(0));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setDefaultSuffix(QStringLiteral("xml"));
-    if (engine::RunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QStringList chosen = dialog.selectedFiles();
-    EditFileXML->setText(chosen.join(QLatin1Char(';')));
-    const QFileInfo first(chosen.first());
-    EditFileTAB->setText(first.dir().filePath(first.completeBaseName() + QStringLiteral(".tab")));
+    BrowseImportFiles(controls(), QStringLiteral("Открыть файл in4"), "OpenDialogXML",
+                      QStringLiteral("xml|*.xml|Все файлы|*.*"), QStringLiteral("xml"));
 }
 
 void TFormCadImportXML::BBrowseTABClick()
 {
-    const bool create = RadioButtonSave->isChecked();
-    QFileDialog dialog(this, create ? QStringLiteral("Сохранить файл Mapinfo Table")
-                                    : QStringLiteral("Открыть файл Mapinfo Table"));
-    prepareFileDialog(dialog, create ? "SaveDialogTAB" : "OpenDialogTAB",
-                      QStringLiteral("Mapinfo table|*.tab"), EditFileTAB->text());
-    dialog.setDefaultSuffix(QStringLiteral("tab"));
-    if (create) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        // "Сохранить" asks itself before it replaces a table.
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (engine::RunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    EditFileTAB->setText(dialog.selectedFiles().first());
+    BrowseImportTable(controls());
 }
 
 void TFormCadImportXML::BBrowseProjClick()
 {
-    if (PickProjection(Projection_, false))
-        showProjection();
+    PickImportProjection(controls(), Projection_);
 }
 
 void TFormCadImportXML::BFromFileProjClick()
 {
-    const QStringList files = In4FileList(EditFileXML->text());
-    if (files.isEmpty()) {
-        ShowWarning(QStringLiteral("Файл не выбран."));
-        return;
-    }
-    mxProjection plan;
-    PlanCoordSysOfExchangeFile(files.first(), plan.Params);
-    ParseProjectionParams(plan.Params, plan.CoordSys);
-    Projection_ = plan;
-    showProjection();
+    ImportProjectionFromFile(controls(), Projection_);
 }
 
 bool TFormCadImportXML::CheckInput()
 {
-    const QStringList files = In4FileList(EditFileXML->text());
-    if (files.isEmpty()) {
-        Refuse(EditFileXML, QStringLiteral("Файл не указан."));
-        return false;
-    }
-    for (const QString& f : files)
-        if (!FileExistsQuiet(f)) {
-            Refuse(EditFileXML, MissingFileText(f));
-            return false;
-        }
-    const QString table = EditFileTAB->text().trimmed();
-    if (RadioButtonSave->isChecked()) {
-        if (table.isEmpty()) {
-            Refuse(EditFileTAB, QStringLiteral("Файл не указан."));
-            return false;
-        }
-        if (FileExistsQuiet(table) &&
-            AskConfirmation(QStringLiteral("Файл: \"%1\" существует. Перезаписать его?").arg(table),
-                            mbOKCancel) != mrOk) {
-            EditFileTAB->setFocus();
-            return false;
-        }
-    } else if (!FileExistsQuiet(table)) {
-        Refuse(EditFileTAB, MissingFileText(table));
-        return false;
-    }
-    return true;
+    return CheckImportInput(controls());
 }
 
 void TFormCadImportXML::BOkClick()

@@ -4,7 +4,7 @@
 // checks the files and asks before an existing table is replaced.
 #pragma once
 
-#include "core/coords/Projections.h"
+#include "exchange/import/ExchangeImportDialog.h"
 
 #include <QDialog>
 #include <QString>
@@ -14,15 +14,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// What the dialog edits.
-struct TXmlImportChoice {
-    QString Files; // ";"-separated
-    bool AllFilesInFolder = false;
-    bool IncludeSubfolders = false;
-    bool NoErrorMessages = false;
-    QString Table;
-    bool CreateTable = true;
-    mxProjection Projection;
+// What the dialog edits: the common choice and the kinds of objects made.
+struct TXmlImportChoice : TExchangeImportChoice {
     bool Zones = false;
     bool Plots = true;
     bool LandUses = false;
@@ -68,7 +61,7 @@ public:
     void BOkClick();
 
 private:
-    void showProjection();
+    TExchangeImportControls controls() const;
 
     mxProjection Projection_;
 };

@@ -9,11 +9,14 @@
 #include "GdalRows.h"
 #include "app/mainwindow/TFormMain.h"
 #include "cadastre/CatalogueRowKeeper.h"
+#include "cadastre/PlotUpdate.h"
 #include "common/ValueScope.h"
+#include "core/layers/MapLayersHost.h"
 #include "documents/TFormGetTables.h"
 #include "engine/Dataset.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layers.h"
+#include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "engine/Parts.h"
 #include "engine/RowValues.h"
@@ -702,4 +705,54 @@ TEST_F(PlotUpdateTest, BatchStopsAtTheFailingPlot)
     EXPECT_EQ(Texts(MessageKind::Information), QStringList{QStringLiteral("Завершено.")});
     EXPECT_TRUE(Texts(MessageKind::Error).isEmpty());
     EXPECT_EQ(All(), unchanged);
+}
+
+// The cascade needs the layers, not the window: the worked case copied beside, opened in a plain
+// engine map with no window at all, and brought up to date there reaches the dependent tables the
+// same way (read back through GDAL).
+TEST_F(PlotUpdateTest, TheCascadeRunsOverPlainLayersWithoutAWindow)
+{
+    WorkedCase();
+    const QString copy = Folder(QStringLiteral("plain"));
+    for (const QString& table : TableNames) {
+        const QFileInfo tab(Path(table));
+        for (const QFileInfo& file : tab.dir().entryInfoList({tab.completeBaseName() + QStringLiteral(".*")},
+                                                             QDir::Files))
+            ASSERT_TRUE(QFile::copy(file.absoluteFilePath(), copy + QLatin1Char('/') + file.fileName()));
+    }
+    Form.reset();
+    Window = nullptr;
+
+    engine::Map map;
+    for (const QString& table : TableNames)
+        map.Layers().Add(copy + QLatin1Char('/') + table + QStringLiteral(".tab"));
+    TPlainMapLayers layers(map);
+    ASSERT_EQ(layers.LayerRecords().size(), TableNames.size());
+    TMapXLayer* plots = layers.FindLayer(QStringLiteral("DILANKA_CDB"));
+    ASSERT_NE(plots, nullptr);
+    const engine::Features stored = plots->Layer->AllFeatures();
+    ASSERT_EQ(stored.Count(), 1);
+    engine::Parts parts;
+    parts.Add(Ring(NewCorners));
+    const engine::Feature outline = map.FeatureFactory().CreateRegion(parts);
+
+    EXPECT_TRUE(UpdatePlotGeometry(layers, stored.Item(1), outline));
+    EXPECT_TRUE(Texts(MessageKind::Error).isEmpty()) << Texts(MessageKind::Error).join('|').toStdString();
+    EXPECT_EQ(layers.UpdateDepth, 0);
+    map.Layers().RemoveAll();
+
+    const QList<GRow> plotRows = ReadRows(copy + QStringLiteral("/dilanka_cdb.tab"));
+    ASSERT_EQ(plotRows.size(), 1);
+    EXPECT_EQ(plotRows[0].Parts, (QList<QList<QPointF>>{Closed(NewCorners)}));
+    EXPECT_EQ(plotRows[0]["obj_sq"], QStringLiteral("620.0000"));
+    const QList<GRow> landUses = ReadRows(copy + QStringLiteral("/ugodie_cdb.tab"));
+    ASSERT_EQ(landUses.size(), 2);
+    EXPECT_EQ(landUses[1].Parts, (QList<QList<QPointF>>{Closed({{25, 10}, {40, 10}, {42, 30}, {25, 30}})}));
+    EXPECT_EQ(landUses[1]["obj_sq"], QStringLiteral("320.0000"));
+    const QList<GRow> marks = ReadRows(copy + QStringLiteral("/uzly_cdb.tab"));
+    ASSERT_EQ(marks.size(), 4);
+    EXPECT_EQ(marks[2].At(), NewCorners[2]);
+    const QList<GRow> labels = ReadRows(copy + QStringLiteral("/dliny_cdb.tab"));
+    ASSERT_EQ(labels.size(), 5);
+    EXPECT_EQ(labels[4].Caption(), QStringLiteral("P=0.0620га."));
 }

@@ -182,7 +182,7 @@ TEST_F(InfoWindow, ValuesAreCheckedAllBeforeAnyIsWrittenThenSavedIntoTheTable)
         QString Text, Balloon;
     } refused[] = {
         {2, "40000", "Значение \"40000\" не соответствует типу данных (-32768 .. 32767)."},
-        {3, "12,5", "Значение \"12,5\" не соответствует типу данных (#0000000.00)."},
+        {3, "12;5", "Значение \"12;5\" не соответствует типу данных (#0000000.00)."},
         {4, "31.02.2020", "Значение \"31.02.2020\" не соответствует типу данных (дд.мм.гггг)."},
     };
     for (const auto& r : refused) {
@@ -207,7 +207,7 @@ TEST_F(InfoWindow, ValuesAreCheckedAllBeforeAnyIsWrittenThenSavedIntoTheTable)
     Messages.Clear();
     TypeInto(Editor<QLineEdit>(info, 1), "");
     TypeInto(Editor<QLineEdit>(info, 2), "7");
-    TypeInto(Editor<QLineEdit>(info, 3), "12.5");
+    TypeInto(Editor<QLineEdit>(info, 3), "12,5"); // the decimal comma users type
     TypeInto(Editor<QLineEdit>(info, 4), "");
     ClickOn(flag);
     EXPECT_TRUE(flag->isChecked());

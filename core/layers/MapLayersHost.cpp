@@ -1,0 +1,60 @@
+#include "core/layers/MapLayersHost.h"
+
+#include "core/layers/LayerLookup.h"
+#include "engine/Datasets.h"
+#include "engine/Layer.h"
+#include "engine/Layers.h"
+#include "engine/Map.h"
+
+TMapXLayer* MapLayersHost::FindLayer(const QString& Name)
+{
+    return FindLayerByName(LayerRecords(), Name);
+}
+
+TPlainMapLayers::TPlainMapLayers(engine::Map& Map) : Map_(Map)
+{
+    SyncRecords();
+}
+
+TPlainMapLayers::~TPlainMapLayers()
+{
+    qDeleteAll(Records_);
+}
+
+void TPlainMapLayers::EndUpdate()
+{
+    if (UpdateDepth > 0)
+        --UpdateDepth;
+}
+
+qintptr TPlainMapLayers::SendToMain(unsigned Msg, qintptr LParam)
+{
+    Sent.emplace_back(Msg, LParam);
+    return 0;
+}
+
+void TPlainMapLayers::SyncRecords()
+{
+    TMapXLayerList kept;
+    for (TMapXLayer* record : Records_) {
+        if (record->Layer && Map_.Layers().IndexOf(record->Layer.get()) > 0)
+            kept.append(record);
+        else
+            delete record;
+    }
+    Records_ = kept;
+    for (int i = 1; i <= Map_.Layers().Count(); ++i) {
+        std::shared_ptr<engine::Layer> layer = Map_.Layers().ItemPtr(i);
+        bool known = false;
+        for (const TMapXLayer* record : Records_)
+            known = known || record->Layer == layer;
+        if (known)
+            continue;
+        auto* record = new TMapXLayer(layer);
+        record->Map = &Map_;
+        // A table gets its dataset of the layer's name, as a map window gives it.
+        if (record->LayerType == 0 && !record->GetDataset())
+            Map_.Datasets().Add(6, *layer, record->Name);
+        Records_.append(record);
+    }
+}

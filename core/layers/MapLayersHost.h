@@ -1,0 +1,61 @@
+// The layers of one map as the domain routines of the upper folders use them: the layer records
+// with their engine map, the update bracket and the message to the main window. A map window offers
+// its own (TWindowLayers); TPlainMapLayers serves work without a window (batch runs, tests).
+#pragma once
+
+#include "core/layers/MapXLayer.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <utility>
+#include <vector>
+
+namespace engine {
+class Map;
+}
+
+class MapLayersHost {
+public:
+    virtual ~MapLayersHost() = default;
+
+    // The records of the map's layers, in the order the window keeps them (owned by the host).
+    virtual TMapXLayerList& LayerRecords() = 0;
+    // The engine map the layers belong to.
+    virtual engine::Map& Map() const = 0;
+    // A run of edits: the window suspends its watch of the tables until EndUpdate and then
+    // refreshes what changed; brackets nest.
+    virtual void BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
+    // A notification for the main window (app/commands/WindowMessages.h); its answer, 0 when
+    // nobody listens.
+    virtual qintptr SendToMain(unsigned Msg, qintptr LParam) = 0;
+
+    // The first record named Name (any case); nullptr when none.
+    TMapXLayer* FindLayer(const QString& Name);
+};
+
+// Layers of a plain engine map: every layer of Map gets a record (named as the layer; a table also
+// its dataset of that name), the bracket only counts, and the messages are kept in Sent.
+class TPlainMapLayers : public MapLayersHost {
+public:
+    explicit TPlainMapLayers(engine::Map& Map);
+    ~TPlainMapLayers() override;
+    TPlainMapLayers(const TPlainMapLayers&) = delete;
+    TPlainMapLayers& operator=(const TPlainMapLayers&) = delete;
+
+    TMapXLayerList& LayerRecords() override { return Records_; }
+    engine::Map& Map() const override { return Map_; }
+    void BeginUpdate() override { ++UpdateDepth; }
+    void EndUpdate() override;
+    qintptr SendToMain(unsigned Msg, qintptr LParam) override;
+
+    // Records the layers added to the map since (records of removed layers are dropped).
+    void SyncRecords();
+
+    int UpdateDepth = 0;
+    std::vector<std::pair<unsigned, qintptr>> Sent;
+
+private:
+    engine::Map& Map_;
+    TMapXLayerList Records_;
+};
