@@ -5,6 +5,7 @@
 // lengths and decodes every point into a flat array (after inflating a compressed body), and writes
 // the records it walked back with one fwrite each. The figures are the best of three runs taken in
 // turn.
+#include "BenchDmfBytes.h"
 #include "BenchParcels.h"
 #include "exchange/dmf/TVectorMap.h"
 #include "tests/exchange/dmf/DmfFixtureGenerator.h"
@@ -24,30 +25,6 @@ using namespace bench;
 namespace {
 
 constexpr int Objects = 100000;
-
-std::int32_t i32(const char* p)
-{
-    std::int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-double extToDouble(const char* p)
-{
-    std::uint64_t m;
-    std::memcpy(&m, p, 8);
-    const int se = std::uint8_t(p[8]) | (std::uint8_t(p[9]) << 8);
-    if ((se & 0x7FFF) == 0)
-        return 0;
-    const double v = std::ldexp(double(m), (se & 0x7FFF) - 16383 - 63);
-    return (se & 0x8000) ? -v : v;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 QByteArray inflateAll(const char* data, qsizetype size)
 {

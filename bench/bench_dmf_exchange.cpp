@@ -8,6 +8,7 @@
 // window opens them; the peer reads the same tables through OGR and writes the records with a raw
 // writer after the linked file's header and sections. Each figure is the best of three runs taken
 // in turn with its peer.
+#include "BenchDmfBytes.h"
 #include "BenchParcels.h"
 #include "app/mainwindow/MainActionStates.h"
 #include "core/base/GlobalVar.h"
@@ -41,30 +42,6 @@ namespace {
 constexpr int Objects = 100000;
 constexpr int Layers = 20;
 constexpr int PointsPer = 20;
-
-std::int32_t i32(const char* p)
-{
-    std::int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-double extToDouble(const char* p)
-{
-    std::uint64_t m;
-    std::memcpy(&m, p, 8);
-    const int se = std::uint8_t(p[8]) | (std::uint8_t(p[9]) << 8);
-    if ((se & 0x7FFF) == 0)
-        return 0;
-    const double v = std::ldexp(double(m), (se & 0x7FFF) - 16383 - 63);
-    return (se & 0x8000) ? -v : v;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // One object as the raw walk gives it: its layer number, its points (x, y, z in DMF axes) and the
 // text of its first label.
