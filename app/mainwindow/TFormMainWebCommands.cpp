@@ -2,15 +2,16 @@
 // precision, the office preference and the user tool bar; the work itself is done by the map
 // window's routines that the web-map and cadastre subsystems install.
 #include "app/commands/ActionLayout.h"
-#include "core/gui/DialogControls.h"
-#include "app/mainwindow/MainWindowHooks.h"
-#include "app/mapwindow/ObjectProcessHooks.h"
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/commands/CustomizeToolBar.h"
 #include "app/mainwindow/HookCalls.h"
+#include "app/mainwindow/MainWindowHooks.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/IniFiles.h"
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "core/gui/OfficeJobs.h"
 #include "core/gui/TFormDlgEditFile.h"
 #include "engine/view/EngineDialog.h"
@@ -324,57 +325,9 @@ void TFormMain::ACT_OO_PRIMARYExecute()
 
 void TFormMain::CustomizeDlgMain()
 {
-    if (!ToolBarUser_)
+    if (!CustomizeToolBar(this, ToolBarUser_, Actions_.values(), QStringLiteral("CustomizeDlgMain"),
+                          QStringLiteral("Настройка панели \"Настраиваемая\"")))
         return;
-    QDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("CustomizeDlgMain"));
-    dialog.setWindowTitle(QStringLiteral("Настройка панели \"Настраиваемая\""));
-    auto* box = new QVBoxLayout(&dialog);
-    auto* lists = new QHBoxLayout;
-    auto* all = new QListWidget(&dialog);
-    all->setObjectName(QStringLiteral("ListActions"));
-    auto* bar = new QListWidget(&dialog);
-    bar->setObjectName(QStringLiteral("ListToolBar"));
-    QStringList names = Actions_.keys();
-    names.sort();
-    auto addItem = [](QListWidget* List, QAction* Action) {
-        auto* item = new QListWidgetItem(Action->icon(), Action->text(), List);
-        item->setData(Qt::UserRole, Action->objectName());
-    };
-    for (const QString& name : names)
-        if (QAction* a = Actions_.value(name); a && !a->text().isEmpty())
-            addItem(all, a);
-    for (QAction* a : ToolBarUser_->actions())
-        if (Actions_.value(a->objectName()) == a)
-            addItem(bar, a);
-    auto* buttons = new QVBoxLayout;
-    auto* add = new QPushButton(QStringLiteral("Добавить >"), &dialog);
-    add->setObjectName(QStringLiteral("BAdd"));
-    auto* remove = new QPushButton(QStringLiteral("< Удалить"), &dialog);
-    remove->setObjectName(QStringLiteral("BRemove"));
-    buttons->addWidget(add);
-    buttons->addWidget(remove);
-    buttons->addStretch();
-    lists->addWidget(all);
-    lists->addLayout(buttons);
-    lists->addWidget(bar);
-    box->addLayout(lists);
-    QPushButton *ok = nullptr, *cancel = nullptr;
-    box->addLayout(okCancelRow(&dialog, QStringLiteral("OK"), ok, cancel));
-    connect(add, &QPushButton::clicked, &dialog, [&] {
-        if (QListWidgetItem* item = all->currentItem())
-            if (bar->findItems(item->text(), Qt::MatchExactly).isEmpty())
-                addItem(bar, Actions_.value(item->data(Qt::UserRole).toString()));
-    });
-    connect(remove, &QPushButton::clicked, &dialog, [&] { delete bar->takeItem(bar->currentRow()); });
-    connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
-    if (engine::RunDialog(dialog) != QDialog::Accepted)
-        return;
-    ToolBarUser_->clear();
-    for (int i = 0; i < bar->count(); ++i)
-        if (QAction* a = Actions_.value(bar->item(i)->data(Qt::UserRole).toString()))
-            ToolBarUser_->addAction(a);
     if (SettingsAvailable() && !ActionLayout::Save(GlobalVar.Settings.AppDir + QStringLiteral("/actions.dat"),
                                                    RibbonToolBars() << ToolBarUser_, ToolBarUser_))
         ShowError(QString(), QStringLiteral("Ошибка открытия файла \"%1\" для записи.")
