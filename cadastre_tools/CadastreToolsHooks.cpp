@@ -2,6 +2,7 @@
 
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "cadastre/CadastreToolDialogs.h"
+#include "cadastre_tools/AdjoinerCommands.h"
 #include "cadastre_tools/AdjoinerCreation.h"
 #include "cadastre_tools/TFormCadNewOgranichenie.h"
 #include "cadastre_tools/TFormCadStyle.h"
@@ -44,5 +45,8 @@ void InstallCadastreToolsHooks()
 {
     CadastreToolDialogs().EditZoneTables = &EditZoneTables;
     CadastreToolDialogs().EditPlotStyles = &EditPlotStyles;
-    MapWindowHooks().CreateAdjoiner = [](TFormMainMap& Window, int Code) { CreateAdjoiner(Window, Code); };
+    TMapWindowHooks& map = MapWindowHooks();
+    map.CreateAdjoiner = [](TFormMainMap& Window, int Code) { CreateAdjoiner(Window, Code); };
+    map.ShowAdjoinerInfo = [](TFormMainMap& Window) { ShowAdjoinerInfo(Window, nullptr, false, true); };
+    map.SetAdjoinerLabelsVisibilityForSelection = &SetAdjoinerLabelsVisibilityForSelection;
 }

@@ -3,18 +3,23 @@
 // what GDAL and the ".tab" headers say of the tables written.
 #pragma once
 
-#include "app/mainwindow/MainWindowHooks.h"
-#include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/RealMapWindowsTest.h"
+#include "app/mainwindow/MainWindowHooks.h"
 #include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CadastreHooks.h"
 #include "cadastre/CatalogueCreation.h"
 #include "cadastre/CatalogueSchema.h"
 #include "common/DialogScripts.h"
 #include "common/TestSupport.h"
-#include "core/settings/MapGlobal.h"
 #include "core/coords/Projections.h"
 #include "core/gui/TFormDialog.h"
+#include "core/layers/MapXLayer.h"
+#include "core/settings/MapGlobal.h"
+#include "engine/LayerInfo.h"
+#include "engine/Layers.h"
+#include "engine/Map.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -208,6 +213,28 @@ inline QStringList CatalogueFileNames()
             names << QLatin1String(title) + QLatin1String(ext);
     names.sort();
     return names;
+}
+
+// A working-set table Name ("dilanka", "smezhiniki", ...) held in memory on top of Window's map with
+// the fields of its catalogue table, its record marked as the working set marks it.
+inline TMapXLayer* AddWorkSetMemoryLayer(TFormMainMap& Window, const QString& Name)
+{
+    const TCatalogueTable* table = FindCatalogueTable(Name + QStringLiteral("_cdb"));
+    EXPECT_NE(table, nullptr);
+    if (!table)
+        return nullptr;
+    engine::LayerInfo info(engine::LayerInfo::Temporary);
+    info.AddParameter(QStringLiteral("Name"), Name);
+    info.AddParameter(QStringLiteral("TableStorageType"), QStringLiteral("MemTable"));
+    info.AddParameter(QStringLiteral("Fields"), CatalogueFields(*table));
+    info.AddParameter(QStringLiteral("CoordSys"), Window.Map().NumericCoordSys());
+    info.AddParameter(QStringLiteral("AutoCreateDataset"), QStringLiteral("1"));
+    info.AddParameter(QStringLiteral("DatasetName"), Name);
+    Window.Map().Layers().Add(info, 1);
+    TMapXLayer* record = Window.AddLayerRecord(Window.Map().Layers().ItemPtr(1));
+    record->Name = Name;
+    record->IsWorkSet = true;
+    return record;
 }
 
 // Runs "Создать каталог" of Form through its action: the dialog gets File in "B0" and is accepted.

@@ -38,23 +38,7 @@ struct TLabelRow {
 class LabelWindowTest : public CatalogueScenarioTest {
 protected:
     // A working-set table held in memory with the fields of its catalogue table.
-    TMapXLayer* WorkLayer(const QString& Name)
-    {
-        const TCatalogueTable* table = FindCatalogueTable(Name + QStringLiteral("_cdb"));
-        EXPECT_NE(table, nullptr);
-        engine::LayerInfo info(engine::LayerInfo::Temporary);
-        info.AddParameter(QStringLiteral("Name"), Name);
-        info.AddParameter(QStringLiteral("TableStorageType"), QStringLiteral("MemTable"));
-        info.AddParameter(QStringLiteral("Fields"), CatalogueFields(*table));
-        info.AddParameter(QStringLiteral("CoordSys"), Window->Map().NumericCoordSys());
-        info.AddParameter(QStringLiteral("AutoCreateDataset"), QStringLiteral("1"));
-        info.AddParameter(QStringLiteral("DatasetName"), Name);
-        Window->Map().Layers().Add(info, 1);
-        TMapXLayer* record = Window->AddLayerRecord(Window->Map().Layers().ItemPtr(1));
-        record->Name = Name;
-        record->IsWorkSet = true;
-        return record;
-    }
+    TMapXLayer* WorkLayer(const QString& Name) { return cadastretest::AddWorkSetMemoryLayer(*Window, Name); }
 
     engine::Feature HiddenPoint(const QPointF& P) const
     {

@@ -1,0 +1,133 @@
+#include "cadastre_tools/AdjoinerCommands.h"
+
+#include "app/mapwindow/TFormMainMap.h"
+#include "cadastre/AdjoinerLabels.h"
+#include "cadastre/CatalogueQueries.h"
+#include "cadastre_tools/TFormAdjoinView.h"
+#include "core/base/Messages.h"
+#include "core/geometry/FeatureSnapshots.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapXLayer.h"
+#include "core/layers/NoLayer.h"
+#include "engine/Features.h"
+#include "engine/Layer.h"
+#include "engine/Layers.h"
+#include "engine/Map.h"
+#include "engine/Selection.h"
+#include "engine/view/EngineDialog.h"
+
+namespace {
+
+const QString ObjId = QStringLiteral("obj_id");
+const QString Zero = QStringLiteral("0");
+
+QString LayerPrefix(const TMapXLayer& Layer)
+{
+    return QStringLiteral("Слой: \"") + Layer.Name + QStringLiteral("\"\r");
+}
+
+} // namespace
+
+void ShowAdjoinerInfo(TFormMainMap& Window, const engine::Feature* Feature, bool AtCursor, bool FromSelection)
+{
+    engine::Feature plot;
+    if (Feature)
+        plot = *Feature;
+    else if (!Window.PickFeature(AtCursor, FromSelection, plot))
+        return;
+    TMapXLayer* plots = plot.Layer() ? Window.FindRecord(plot.Layer()->Name()) : nullptr;
+    if (!plots || (!plots->IsCatalogue && !plots->IsWorkSet)) {
+        ShowWarning(QStringLiteral("Выделите объект из кадастрового каталога."));
+        return;
+    }
+    if (plots->WorkTableName() != QLatin1String("dilanka")) {
+        ShowWarning(QStringLiteral("Выделите участок."));
+        return;
+    }
+    QString id;
+    ReadFeatureIdField(Window, *plots, plot, id, ObjId);
+    if (id == Zero) {
+        ShowWarning(QStringLiteral("Выделенный объект не содержит кадастровой информации."));
+        return;
+    }
+    TMapXLayer* adjoiners = FindLayerByName(
+        Window.FLayers, plots->IsCatalogue ? QStringLiteral("smezhiniki_cdb") : QStringLiteral("smezhiniki"));
+    if (!adjoiners || !adjoiners->Layer || !adjoiners->GetDataset()) {
+        ShowWarning(QStringLiteral("Слой смежников не загружен."));
+        return;
+    }
+    engine::Features rows;
+    try {
+        rows = FindObjectsById(*adjoiners, QStringLiteral("parent_id"), id);
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("Ошибка"), QStringLiteral("Операция: Запрос смежников на слое: \"") +
+                                                adjoiners->Name + QStringLiteral("\" для участка с ID: ") +
+                                                id + QStringLiteral(".\r") + QString::fromUtf8(e.what()));
+        return;
+    }
+    if (rows.IsEmpty()) {
+        ShowWarning(QStringLiteral("Смежники не созданы."));
+        return;
+    }
+    adjoiners->Layer->Selection().ClearSelection();
+    TFormAdjoinView view(&Window);
+    view.FMapWindow = &Window;
+    if (!view.Fill(id, plots, rows, adjoiners))
+        return;
+    view.FReadOnly = adjoiners->IsReadOnly();
+    engine::RunDialog(view);
+}
+
+void SetAdjoinerLabelsVisibilityForSelection(TFormMainMap& Window)
+{
+    if (IsNoLayer(Window.GetSelectedLayerName())) {
+        ShowWarning(QStringLiteral("Выделите смежника(ов) из кадастрового каталога."));
+        return;
+    }
+    QStringList ids;
+    TMapXFeaturesList objects;
+    bool fromCatalogue = false, fromWorkSet = false;
+    {
+        TMapUpdateGuard update(Window);
+        for (const auto& mapLayer : Window.Map().Layers()) {
+            TMapXLayer* layer = Window.FindRecord(mapLayer->Name());
+            if (!LayerFitsKind(layer, 3) || layer->Layer->Selection().Count() == 0)
+                continue;
+            if (!layer->IsCatalogue && !layer->IsWorkSet) {
+                ShowWarning(LayerPrefix(*layer) + QStringLiteral("Слой не кадастровый."));
+                continue;
+            }
+            if (layer->WorkTableName() != QLatin1String("smezhiniki")) {
+                ShowWarning(LayerPrefix(*layer) + QStringLiteral("Не слой смежников."));
+                continue;
+            }
+            bool someZero = false;
+            for (const engine::Feature& f : layer->Layer->Selection().Clone()) {
+                QString id;
+                ReadFeatureIdField(Window, *layer, f, id, ObjId);
+                if (id == Zero) {
+                    someZero = true;
+                    continue;
+                }
+                (layer->IsCatalogue ? fromCatalogue : fromWorkSet) = true;
+                if (!ids.contains(id))
+                    ids << id;
+                objects.Add(f);
+            }
+            if (someZero)
+                ShowWarning(
+                    LayerPrefix(*layer) +
+                    QStringLiteral("Некоторые объекты из выделенных не являются смежниками участка."));
+        }
+    }
+    if (ids.isEmpty()) {
+        ShowWarning(QStringLiteral("Объекты смежников не найдены."));
+        return;
+    }
+    if (fromCatalogue && fromWorkSet) {
+        ShowWarning(QStringLiteral("Объекты выделены на базовом и рабочем кадастровых слоях одновременно.\r"
+                                   "Необходимо использовать что-то одно."));
+        return;
+    }
+    EditAdjoinerLabelsVisibility(Window, ids, objects);
+}
