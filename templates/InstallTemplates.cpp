@@ -1,5 +1,6 @@
 #include "templates/InstallTemplates.h"
 
+#include "templates/editor/InstallEditor.h"
 #include "templates/evaluators/TemplateFieldEvaluators.h"
 #include "templates/window/InstallReports.h"
 
@@ -9,4 +10,6 @@ void InstallTemplates()
     InstallTemplateFieldEvaluators();
     // The reports window: made at start, shown by "Печать, отчеты", the preview of the active map.
     InstallReportsWindow();
+    // The template editor: made with the reports window, shown by its "Редактор" and "Новый".
+    InstallTemplateEditor();
 }

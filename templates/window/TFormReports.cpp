@@ -357,6 +357,8 @@ void TFormReports::Initialize()
     ReadTemplateInfos();
     FillTemplateList();
     LoadObjectLibraries();
+    if (ReportsHooks().CreateEditor)
+        ReportsHooks().CreateEditor(*this);
     Template->SetupUnits(1);
     Template->SetHost(FMainForm, this, nullptr);
     Template->SetImages(ImagePreview, ImageRulerTop, ImageRulerLeft);
@@ -552,7 +554,7 @@ void TFormReports::ActEditorExecute()
     if (!ReportsHooks().ShowEditor)
         return;
     hide();
-    ReportsHooks().ShowEditor(*this);
+    ReportsHooks().ShowEditor(*this, false);
 }
 
 void TFormReports::ActNewExecute()
@@ -564,7 +566,10 @@ void TFormReports::ActNewExecute()
     UpdateZoomLabel();
     UpdateActions();
     RefreshPreview(true);
-    ActEditorExecute();
+    if (!ReportsHooks().ShowEditor)
+        return;
+    hide();
+    ReportsHooks().ShowEditor(*this, true);
 }
 
 void TFormReports::ActDeleteExecute()

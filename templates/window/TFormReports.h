@@ -37,10 +37,12 @@ class TTemplate;
 
 class TFormReports;
 
-// What later folders add to the reports window: the template editor shown for the template in the
-// engine, and the office export of it (the whole template, or the filling of a Word template File).
+// What later folders add to the reports window: the template editor (made once at start, shown for the
+// template in the engine; NewTemplate when "Новый" made it), and the office export of it (the whole
+// template, or the filling of a Word template File).
 struct TReportsHooks {
-    std::function<void(TFormReports& Reports)> ShowEditor;
+    std::function<void(TFormReports& Reports)> CreateEditor;
+    std::function<void(TFormReports& Reports, bool NewTemplate)> ShowEditor;
     std::function<bool()> EditorVisible;
     std::function<void()> CloseEditor;
     std::function<void(TTemplate& Template)> ExportToWord;

@@ -1,0 +1,1237 @@
+#include "templates/editor/TFormEditor.h"
+
+#include "app/commands/ActionLayout.h"
+#include "app/commands/CustomizeToolBar.h"
+#include "core/base/Files.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/Messages.h"
+#include "core/templates/TemplateUnits.h"
+#include "templates/editor/EditorImages.h"
+#include "templates/editor/EditorModel.h"
+#include "templates/editor/UndoHistory.h"
+#include "templates/model/TTemplate.h"
+#include "templates/objects/TTemplMap.h"
+#include "templates/window/TFormReports.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+QPointer<TFormEditor> FormEditor;
+
+namespace {
+
+constexpr int ObjectRole = Qt::UserRole + 1;
+
+// The object tree: a node dropped on another node moves its object in the drawing order; nothing else
+// is accepted.
+class EditorTree : public QTreeWidget {
+public:
+    EditorTree(TFormEditor* Editor, QWidget* Parent) : QTreeWidget(Parent), Editor_(Editor) {}
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* Event) override
+    {
+        if (ownDrag(Event->mimeData()))
+            Event->acceptProposedAction();
+        else
+            Event->ignore();
+    }
+    void dragMoveEvent(QDragMoveEvent* Event) override
+    {
+        if (ownDrag(Event->mimeData()))
+            Event->acceptProposedAction();
+        else
+            Event->ignore();
+    }
+    void dropEvent(QDropEvent* Event) override
+    {
+        if (!ownDrag(Event->mimeData())) {
+            Event->ignore();
+            return;
+        }
+        QTreeWidgetItem* target = itemAt(Event->position().toPoint());
+        Event->setDropAction(Qt::IgnoreAction); // the tree is rebuilt from the list, never moved itself
+        Event->accept();
+        Editor_->TreeDrop(currentItem(), target);
+    }
+
+private:
+    bool ownDrag(const QMimeData* Data) const
+    {
+        return Data && Data->hasFormat(QStringLiteral("application/x-qabstractitemmodeldatalist"));
+    }
+    TFormEditor* Editor_;
+};
+
+QString actionsFile()
+{
+    return GlobalVar.Settings.AppDir + QStringLiteral("/actions2.dat");
+}
+
+} // namespace
+
+TFormEditor::TFormEditor(TTemplate& Template, TFormReports* Reports)
+    : QMainWindow(nullptr), FTemplate(Template), FReports(Reports),
+      FModel(std::make_unique<TEditorModel>(Template)), FUndo(std::make_unique<TUndoHistory>(Template))
+{
+    setObjectName(QStringLiteral("FormEditor"));
+    setWindowTitle(QStringLiteral("Редактор шаблонов ") + GlobalVar.Title);
+    setMinimumSize(620, 478);
+    buildActions();
+    buildPage();
+    buildTree();
+    buildMapToolbar();
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    TimerRulers = new QTimer(this);
+    TimerRulers->setObjectName(QStringLiteral("TimerRulers"));
+    TimerRulers->setInterval(50);
+    connect(TimerRulers, &QTimer::timeout, this, [this] { TimerRulersTimer(); });
+    hookModel();
+    if (QFileInfo::exists(actionsFile()) &&
+        !ActionLayout::Load(actionsFile(), {ActionToolBarMain}, ActionToolBarMain, Actions_))
+        ShowWarning(QStringLiteral("Ошибка чтения файла \"%1\".").arg(actionsFile()));
+    Action(QStringLiteral("ACT_INVALID_DBFIELDS"))->setChecked(false);
+    RebuildObjectToolbar();
+}
+
+TFormEditor::~TFormEditor()
+{
+    FModel->FSelection.clear();
+    DeleteFolderTree(GlobalVar.Settings.ObjsDir + QStringLiteral("/History"));
+    DeleteFolderTree(GlobalVar.Settings.ObjsDir + QStringLiteral("/Temp"));
+}
+
+// ---- building ----
+
+QAction* TFormEditor::makeAction(const QString& Name, const QString& Caption, const QString& Hint,
+                                 const QKeySequence& Key)
+{
+    auto* a = new QAction(Caption, this);
+    a->setObjectName(Name);
+    a->setToolTip(Hint.isEmpty() ? Caption : Hint);
+    a->setStatusTip(a->toolTip());
+    if (!Key.isEmpty())
+        a->setShortcut(Key);
+    Actions_.insert(Name, a);
+    addAction(a);
+    return a;
+}
+
+void TFormEditor::buildActions()
+{
+    ActionMainMenuBar1 = menuBar();
+    ActionMainMenuBar1->setObjectName(QStringLiteral("ActionMainMenuBar1"));
+    auto menu = [this](const QString& Caption) { return ActionMainMenuBar1->addMenu(Caption); };
+    auto connectTo = [this](QAction* A, auto Handler) {
+        connect(A, &QAction::triggered, this, [this, Handler] {
+            Handler();
+            // After any command the buttons of the bars lose their pressed look.
+            UpdateActions();
+        });
+        return A;
+    };
+
+    QMenu* file = menu(QStringLiteral("Файл"));
+    QAction* exit = makeAction(QStringLiteral("ACT_EXIT"), QStringLiteral("Выход"),
+                               QStringLiteral("Выход из редактора  шаблонов"));
+    exit->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence(Qt::ALT | Qt::Key_F4)});
+    exit->setIcon(QIcon::fromTheme(QStringLiteral("application-exit")));
+    connect(exit, &QAction::triggered, this, [this] { CloseEditor(); });
+    file->addAction(exit);
+
+    QMenu* object = menu(QStringLiteral("Объект"));
+    QAction* undo = makeAction(QStringLiteral("ACT_UNDO"), QStringLiteral("Отменить"),
+                               QStringLiteral("Отменить действие"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undo->setIcon(QIcon::fromTheme(QStringLiteral("edit-undo")));
+    object->addAction(connectTo(undo, [this] { Undo(); }));
+    QAction* redo =
+        makeAction(QStringLiteral("ACT_REDO"), QStringLiteral("Повторить"),
+                   QStringLiteral("Повторить действие"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    redo->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo")));
+    object->addAction(connectTo(redo, [this] { Redo(); }));
+    object->addSeparator();
+    struct Move {
+        const char* Name;
+        const char* Caption;
+        const char* Hint;
+        Qt::Key Key;
+        int DX, DY;
+        const char* Icon;
+    };
+    for (const Move& m :
+         {Move{"ACT_MOVE_LEFT", "Переместить влево", "Переместить объект влево", Qt::Key_Left, -1, 0,
+               "go-previous"},
+          Move{"ACT_MOVE_RIGHT", "Переместить вправо", "Переместить объект вправо", Qt::Key_Right, 1, 0,
+               "go-next"},
+          Move{"ACT_MOVE_TOP", "Переместить вверх", "Переместить объект вверх", Qt::Key_Up, 0, -1, "go-up"},
+          Move{"ACT_MOVE_BOTTOM", "Переместить вниз", "Переместить объект вниз", Qt::Key_Down, 0, 1,
+               "go-down"}}) {
+        QAction* a = makeAction(QString::fromLatin1(m.Name), QString::fromUtf8(m.Caption),
+                                QString::fromUtf8(m.Hint), QKeySequence(m.Key));
+        a->setIcon(QIcon::fromTheme(QString::fromLatin1(m.Icon)));
+        const int dx = m.DX, dy = m.DY;
+        object->addAction(connectTo(a, [this, dx, dy] {
+            if (FModel->MoveSelection(dx, dy))
+                FRulerObject = nullptr;
+        }));
+    }
+    object->addSeparator();
+    object->addAction(
+        connectTo(makeAction(QStringLiteral("ACT_OBJ_SEL_NEXT"), QStringLiteral("Выделить следующий"),
+                             QStringLiteral("Выделить следующий объект"), QKeySequence(Qt::Key_Tab)),
+                  [this] { FModel->SelectNext(true); }));
+    object->addAction(connectTo(
+        makeAction(QStringLiteral("ACT_OBJ_SEL_PREV"), QStringLiteral("Выделить предыдущий"),
+                   QStringLiteral("Выделить предыдущий объект"), QKeySequence(Qt::CTRL | Qt::Key_Tab)),
+        [this] { FModel->SelectNext(false); }));
+    object->addAction(
+        connectTo(makeAction(QStringLiteral("ACT_OBJ_SEL_ALL"), QStringLiteral("Выделить все"),
+                             QStringLiteral("Выделить все объекты"), QKeySequence(Qt::CTRL | Qt::Key_A)),
+                  [this] { FModel->SelectAll(); }));
+    object->addAction(
+        connectTo(makeAction(QStringLiteral("ACT_OBJ_CLEAR_SEL"), QStringLiteral("Очистить выделение"),
+                             QStringLiteral("Очистить выделение объектов"),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)),
+                  [this] { ClearSelection(); }));
+    object->addSeparator();
+    QAction* info = makeAction(QStringLiteral("ACT_OBJ_INFO"), QStringLiteral("Свойства"),
+                               QStringLiteral("Свойства объекта"), QKeySequence(Qt::CTRL | Qt::Key_Return));
+    info->setIcon(QIcon::fromTheme(QStringLiteral("document-properties")));
+    object->addAction(connectTo(info, [this] { ObjectProperties(); }));
+
+    QMenu* view = menu(QStringLiteral("Вид"));
+    QAction* lock = makeAction(QStringLiteral("ACT_VIEW_LOCK"),
+                               QStringLiteral("Заблокировать перемещение объектов мышью"), QString(),
+                               QKeySequence(Qt::CTRL | Qt::Key_L));
+    lock->setCheckable(true);
+    lock->setIcon(QIcon::fromTheme(QStringLiteral("object-locked")));
+    connect(lock, &QAction::toggled, this, [this](bool On) { FModel->FMouseLocked = On; });
+    view->addAction(lock);
+    QAction* structure = makeAction(QStringLiteral("ACT_VIEW_STRUCT"), QStringLiteral("Структура объектов"),
+                                    QStringLiteral("Показать структуру объектов"));
+    structure->setCheckable(true);
+    structure->setChecked(true);
+    structure->setIcon(QIcon::fromTheme(QStringLiteral("view-list-tree")));
+    connect(structure, &QAction::toggled, this, [this](bool On) {
+        if (PanelTree)
+            PanelTree->setVisible(On);
+    });
+    view->addAction(structure);
+    view->addAction(connectTo(makeAction(QStringLiteral("ACT_GOTO_TREE_OBJS"),
+                                         QStringLiteral("Переход на окно дерева/изображения"), QString(),
+                                         QKeySequence(Qt::CTRL | Qt::Key_End)),
+                              [this] { ToggleFocus(); }));
+    view->addSeparator();
+    QAction* selection = makeAction(QStringLiteral("ACT_TOOL_SELECTION"), QStringLiteral("Режим выделения"),
+                                    QString(), QKeySequence(Qt::Key_M));
+    selection->setIcon(TemplIcon(0));
+    view->addAction(connectTo(selection, [this] { SelectTool(0); }));
+    QAction* hand = makeAction(QStringLiteral("ACT_TOOL_HAND"), QStringLiteral("Режим перемещения полотна"),
+                               QString(), QKeySequence(Qt::Key_H));
+    hand->setIcon(TemplIcon(14));
+    view->addAction(connectTo(hand, [this] { SelectTool(1); }));
+    struct Scroll {
+        const char* Name;
+        const char* Caption;
+        QKeyCombination Key;
+        Qt::Orientation Orientation;
+        int Sign;
+    };
+    for (const Scroll& s : {Scroll{"ACT_SCROLL_UP", "Переместить страницу вверх",
+                                   QKeyCombination(Qt::Key_PageUp), Qt::Vertical, -1},
+                            Scroll{"ACT_SCROLL_DOWN", "Переместить страницу вниз",
+                                   QKeyCombination(Qt::Key_PageDown), Qt::Vertical, 1},
+                            Scroll{"ACT_SCROLL_LEFT", "Переместить страницу влево", Qt::CTRL | Qt::Key_PageUp,
+                                   Qt::Horizontal, -1},
+                            Scroll{"ACT_SCROLL_RIGHT", "Переместить страницу вправо",
+                                   Qt::CTRL | Qt::Key_PageDown, Qt::Horizontal, 1}}) {
+        const Qt::Orientation o = s.Orientation;
+        const int sign = s.Sign;
+        view->addAction(connectTo(makeAction(QString::fromLatin1(s.Name), QString::fromUtf8(s.Caption),
+                                             QString(), QKeySequence(s.Key)),
+                                  [this, o, sign] { ScrollPage(o, sign); }));
+    }
+
+    QMenu* zoom = menu(QStringLiteral("Масштаб"));
+    PopupMenuZoom = new QMenu(this);
+    PopupMenuZoom->setObjectName(QStringLiteral("PopupMenuZoom"));
+    const int presets[] = {200, 150, 100, 75, 50, 25};
+    for (int i = 0; i < 6; ++i) {
+        const int z = presets[i];
+        QAction* item = PopupMenuZoom->addAction(QStringLiteral("%1%").arg(z));
+        connect(item, &QAction::triggered, this, [this, z, i] { ZoomPreset(z, i); });
+    }
+    connect(PopupMenuZoom->addAction(QStringLiteral("Страница целиком")), &QAction::triggered, this,
+            [this] { ZoomWholePage(); });
+    QAction* zoomMenu = makeAction(QStringLiteral("ACT_ZOOM"), QStringLiteral("Масштаб ..."), QString());
+    zoomMenu->setIcon(QIcon::fromTheme(QStringLiteral("zoom-fit-best")));
+    zoomMenu->setMenu(PopupMenuZoom);
+    zoom->addAction(zoomMenu);
+    QAction* inc = makeAction(QStringLiteral("ACT_ZOOM_INC"), QStringLiteral("Увеличить"), QString());
+    inc->setIcon(QIcon::fromTheme(QStringLiteral("zoom-in")));
+    zoom->addAction(connectTo(inc, [this] { ZoomStep(true); }));
+    QAction* dec = makeAction(QStringLiteral("ACT_ZOOM_DEC"), QStringLiteral("Уменьшить"), QString());
+    dec->setIcon(QIcon::fromTheme(QStringLiteral("zoom-out")));
+    zoom->addAction(connectTo(dec, [this] { ZoomStep(false); }));
+    QAction* current =
+        makeAction(QStringLiteral("ACT_ZOOM_CURR"), QStringLiteral("%"), QStringLiteral("Текущий масштаб"));
+    zoom->addAction(current);
+
+    QMenu* other = menu(QStringLiteral("Разное"));
+    QAction* fields = makeAction(QStringLiteral("ACT_INVALID_DBFIELDS"),
+                                 QStringLiteral("Сообщения о несуществующих полях бд"), QString());
+    fields->setCheckable(true);
+    other->addAction(fields);
+
+    // The map tool bar's commands.
+    QActionGroup* mapTools = new QActionGroup(this);
+    mapTools->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    QAction* stop = makeAction(QStringLiteral("ACT_MAP_RESET_TOOL"), QStringLiteral("Стоп"),
+                               QStringLiteral("Сбросить инструмент"));
+    stop->setIcon(TemplIcon(0));
+    stop->setCheckable(true);
+    mapTools->addAction(stop);
+    connect(stop, &QAction::triggered, this, [this, stop] {
+        stop->setChecked(false);
+        SelectTool(0);
+        UpdateActions();
+    });
+    struct MapTool {
+        const char* Name;
+        const char* Caption;
+        int Icon;
+    };
+    for (const MapTool& m :
+         {MapTool{"ACT_MAP_PAN", "Ладошка", 14}, MapTool{"ACT_MAP_ZOOMIN", "Увеличивать", -1},
+          MapTool{"ACT_MAP_ZOOMOUT", "Уменьшать", -1}}) {
+        QAction* a = makeAction(QString::fromLatin1(m.Name), QString::fromUtf8(m.Caption), QString());
+        a->setCheckable(true);
+        if (m.Icon >= 0)
+            a->setIcon(TemplIcon(m.Icon));
+        else
+            a->setIcon(QIcon(
+                EditorCursor(QLatin1String(m.Name) == QLatin1String("ACT_MAP_ZOOMIN") ? crZoomIn : crZoomOut)
+                    .pixmap()));
+        mapTools->addAction(a);
+        connect(a, &QAction::triggered, this, [this] {
+            SelectTool(2);
+            UpdateActions();
+        });
+    }
+
+    ActionToolBarMain = addToolBar(QStringLiteral("Главная"));
+    ActionToolBarMain->setObjectName(QStringLiteral("ActionToolBarMain"));
+    ActionToolBarMain->installEventFilter(this);
+    for (const char* name : {"ACT_EXIT", "ACT_UNDO", "ACT_REDO", "ACT_OBJ_INFO", "ACT_VIEW_LOCK",
+                             "ACT_VIEW_STRUCT", "ACT_ZOOM", "ACT_ZOOM_INC", "ACT_ZOOM_DEC", "ACT_ZOOM_CURR"})
+        ActionToolBarMain->addAction(Action(QLatin1String(name)));
+}
+
+void TFormEditor::buildPage()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("PanelPreview"));
+    setCentralWidget(central);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    ToolBarTools = new QToolBar(QStringLiteral("Панель объектов"), central);
+    ToolBarTools->setObjectName(QStringLiteral("ToolBarTools"));
+    ToolBarTools->setOrientation(Qt::Vertical);
+    ToolBarTools->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    row->addWidget(ToolBarTools);
+
+    SplitterTree = new QSplitter(Qt::Horizontal, central);
+    SplitterTree->setObjectName(QStringLiteral("SplitterTree"));
+    row->addWidget(SplitterTree, 1);
+
+    auto* pagePanel = new QWidget(SplitterTree);
+    auto* grid = new QGridLayout(pagePanel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    PanelRulerNull = new QLabel(QStringLiteral("см"), pagePanel);
+    PanelRulerNull->setObjectName(QStringLiteral("PanelRulerNull"));
+    PanelRulerNull->setFixedSize(21, 21);
+    PanelRulerNull->setAlignment(Qt::AlignCenter);
+    ImageRulerTop = new QLabel(pagePanel);
+    ImageRulerTop->setObjectName(QStringLiteral("ImageRulerTop"));
+    ImageRulerTop->setFixedHeight(21);
+    ImageRulerTop->setMinimumWidth(1);
+    ImageRulerTop->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ImageRulerTop->setMouseTracking(true);
+    ImageRulerTop->installEventFilter(this);
+    ImageRulerLeft = new QLabel(pagePanel);
+    ImageRulerLeft->setObjectName(QStringLiteral("ImageRulerLeft"));
+    ImageRulerLeft->setFixedWidth(21);
+    ImageRulerLeft->setMinimumHeight(1);
+    ImageRulerLeft->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ImageRulerLeft->setMouseTracking(true);
+    ImageRulerLeft->installEventFilter(this);
+    ScrollBox1 = new QScrollArea(pagePanel);
+    ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
+    ScrollBox1->setBackgroundRole(QPalette::Dark);
+    ScrollBox1->setWidgetResizable(false);
+    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ScrollBox1->setFocusPolicy(Qt::StrongFocus);
+    ScrollBox1->installEventFilter(this);
+    ImagePage = new QLabel;
+    ImagePage->setObjectName(QStringLiteral("ImagePage"));
+    ImagePage->setMouseTracking(true);
+    ImagePage->setContextMenuPolicy(Qt::CustomContextMenu);
+    ImagePage->installEventFilter(this);
+    ScrollBox1->setWidget(ImagePage);
+    grid->addWidget(PanelRulerNull, 0, 0);
+    grid->addWidget(ImageRulerTop, 0, 1);
+    grid->addWidget(ImageRulerLeft, 1, 0);
+    grid->addWidget(ScrollBox1, 1, 1);
+    grid->setRowStretch(1, 1);
+    grid->setColumnStretch(1, 1);
+
+    PopupMenuObj = new QMenu(this);
+    PopupMenuObj->setObjectName(QStringLiteral("PopupMenuObj"));
+    QAction* props = PopupMenuObj->addAction(QStringLiteral("Свойства объекта"));
+    props->setObjectName(QStringLiteral("ItemObjProperties"));
+    connect(props, &QAction::triggered, this, [this] {
+        ObjectProperties();
+        UpdateActions();
+    });
+    connect(ImagePage, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
+        PopupMenuObj->actions().first()->setEnabled(!FModel->FSelection.isEmpty());
+        PopupMenuObj->popup(ImagePage->mapToGlobal(At));
+    });
+}
+
+void TFormEditor::buildTree()
+{
+    PanelTree = new QWidget(SplitterTree);
+    PanelTree->setObjectName(QStringLiteral("PanelTree"));
+    auto* column = new QVBoxLayout(PanelTree);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(QStringLiteral("  Структура объектов"), PanelTree), 1);
+    BCloseRes = new QToolButton(PanelTree);
+    BCloseRes->setObjectName(QStringLiteral("BCloseRes"));
+    BCloseRes->setAutoRaise(true);
+    BCloseRes->setText(QStringLiteral("×"));
+    BCloseRes->setToolTip(QStringLiteral("Закрыть окно"));
+    connect(BCloseRes, &QToolButton::clicked, this,
+            [this] { Action(QStringLiteral("ACT_VIEW_STRUCT"))->setChecked(false); });
+    header->addWidget(BCloseRes);
+    column->addLayout(header);
+    TreeObj = new EditorTree(this, PanelTree);
+    TreeObj->setObjectName(QStringLiteral("TreeObj"));
+    TreeObj->setHeaderHidden(true);
+    TreeObj->setRootIsDecorated(false);
+    TreeObj->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    TreeObj->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TreeObj->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeObj->setDragEnabled(true);
+    TreeObj->setAcceptDrops(true);
+    TreeObj->setDragDropMode(QAbstractItemView::InternalMove);
+    TreeObj->viewport()->setAcceptDrops(true);
+    TreeObj->setContextMenuPolicy(Qt::CustomContextMenu);
+    TreeObj->installEventFilter(this);
+    column->addWidget(TreeObj, 1);
+    SplitterTree->setStretchFactor(0, 1);
+    SplitterTree->setStretchFactor(1, 0);
+
+    PopupMenuTree = new QMenu(this);
+    PopupMenuTree->setObjectName(QStringLiteral("PopupMenuTree"));
+    auto item = [this](const char* Name, const char* Caption, QKeySequence Key, auto Handler) {
+        QAction* a = PopupMenuTree->addAction(QString::fromUtf8(Caption));
+        a->setObjectName(QString::fromLatin1(Name));
+        a->setShortcut(Key);
+        a->setShortcutContext(Qt::WidgetShortcut); // the keys act through the tree's own handler
+        connect(a, &QAction::triggered, this, [this, Handler] {
+            Handler();
+            UpdateActions();
+        });
+        return a;
+    };
+    item("ItemSelect", "Выделить", QKeySequence(Qt::Key_Return), [this] { SelectObjectAt(); });
+    item("ItemProperties", "Свойства", QKeySequence(Qt::Key_F2), [this] { EditObjectAt(); });
+    item("ItemLevelUp", "На уровень вверх", QKeySequence(Qt::CTRL | Qt::Key_PageUp),
+         [this] { TreeLevel(true); });
+    item("ItemLevelDown", "На уровень вниз", QKeySequence(Qt::CTRL | Qt::Key_PageDown),
+         [this] { TreeLevel(false); });
+    item("Up", "Up", QKeySequence(Qt::Key_Up), [this] { TreeStep(false); })->setVisible(false);
+    item("Down", "Down", QKeySequence(Qt::Key_Down), [this] { TreeStep(true); })->setVisible(false);
+
+    connect(TreeObj, &QTreeWidget::itemClicked, this, [this] {
+        SelectObjectAt();
+        UpdateActions();
+    });
+    connect(TreeObj, &QTreeWidget::itemDoubleClicked, this, [this] {
+        EditObjectAt();
+        UpdateActions();
+    });
+    connect(TreeObj, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
+        if (QTreeWidgetItem* under = TreeObj->itemAt(At))
+            TreeObj->setCurrentItem(under);
+        PopupMenuTree->popup(TreeObj->viewport()->mapToGlobal(At));
+    });
+}
+
+void TFormEditor::buildMapToolbar()
+{
+    PanelMapToolbar = new QFrame(centralWidget());
+    PanelMapToolbar->setObjectName(QStringLiteral("PanelMapToolbar"));
+    static_cast<QFrame*>(PanelMapToolbar)->setFrameShape(QFrame::StyledPanel);
+    PanelMapToolbar->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(PanelMapToolbar);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    auto* caption = new QHBoxLayout;
+    PanelMapCaption = new QLabel(QStringLiteral("  Карта"), PanelMapToolbar);
+    PanelMapCaption->setObjectName(QStringLiteral("PanelMapCaption"));
+    PanelMapCaption->setCursor(Qt::SizeAllCursor);
+    PanelMapCaption->installEventFilter(this);
+    caption->addWidget(PanelMapCaption, 1);
+    BCloseMapToolbar = new QToolButton(PanelMapToolbar);
+    BCloseMapToolbar->setObjectName(QStringLiteral("BCloseMapToolbar"));
+    BCloseMapToolbar->setAutoRaise(true);
+    BCloseMapToolbar->setText(QStringLiteral("×"));
+    connect(BCloseMapToolbar, &QToolButton::clicked, this, [this] { ShowMapToolbar(false); });
+    caption->addWidget(BCloseMapToolbar);
+    column->addLayout(caption);
+    ActionToolBarMap = new QToolBar(PanelMapToolbar);
+    ActionToolBarMap->setObjectName(QStringLiteral("ActionToolBarMap"));
+    for (const char* name : {"ACT_MAP_RESET_TOOL", "ACT_MAP_PAN", "ACT_MAP_ZOOMIN", "ACT_MAP_ZOOMOUT"})
+        ActionToolBarMap->addAction(Action(QLatin1String(name)));
+    column->addWidget(ActionToolBarMap);
+    PanelMapToolbar->adjustSize();
+    PanelMapToolbar->move(40, 10);
+    PanelMapToolbar->hide();
+}
+
+void TFormEditor::hookModel()
+{
+    TEditorModelHooks& h = FModel->Hooks;
+    h.SaveScrollPosition = [this] { SaveScrollPosition(); };
+    h.RestoreScrollPosition = [this] { RestoreScrollPosition(); };
+    h.SelectionChanged = [this](TTemplCustomObject* Added) { SelectTreeNode(Added); };
+    h.ObjectsChanged = [this] {
+        UpdateActions();
+        RebuildObjectTree();
+    };
+    h.EditDone = [this] { PushUndoSnapshot(); };
+    h.ToolDone = [this] { SelectTool(0); };
+    h.MapChanged = [this](TTemplCustomObject* Map) { RefreshMapObject(Map); };
+}
+
+// ---- show and close ----
+
+void TFormEditor::ShowEditor(bool NewTemplate)
+{
+    if (NewTemplate)
+        FUndo->Forget();
+    FTemplate.SetImages(ImagePage, ImageRulerTop, ImageRulerLeft);
+    updateZoomCaption();
+    FTemplate.SetSmoothPreview(true);
+    FModel->FSelection.clear();
+    FTemplate.RedrawAll();
+    showPreview();
+    ShowMapToolbar(false);
+    SelectTool(0);
+    FModel->FFramePart = 0;
+    FModel->FMouseMode = emSelect;
+    FModel->FDragging = false;
+    UpdateActions();
+    RebuildObjectTree();
+    PushUndoSnapshot();
+    FModified = false;
+    FMouseX = FMouseY = -1;
+    FRulerScrollX = FRulerScrollY = FRulerMouseX = FRulerMouseY = -2;
+    FRulerObject = nullptr;
+    TimerRulers->start();
+    if (!isVisible())
+        showMaximized();
+    raise();
+    activateWindow();
+    ScrollBox1->setFocus();
+}
+
+void TFormEditor::CloseEditor()
+{
+    close();
+}
+
+void TFormEditor::closeEvent(QCloseEvent* Event)
+{
+    // Nothing is asked and nothing saved: the template stays loaded in the engine.
+    FModel->FSelection.clear();
+    FModel->FDragging = false;
+    TimerRulers->stop();
+    Event->accept();
+    hide();
+    FTemplate.SetSmoothPreview(false);
+    if (FReports) {
+        FTemplate.SetImages(FReports->ImagePreview, FReports->ImageRulerTop, FReports->ImageRulerLeft);
+        FReports->RefreshPreview(false);
+        FReports->UpdateActions();
+        FReports->UpdatePageLabels();
+        FReports->UpdateZoomLabel();
+        FReports->show();
+        FReports->raise();
+        FReports->activateWindow();
+    }
+}
+
+// ---- state of the commands ----
+
+void TFormEditor::UpdateActions()
+{
+    const int selected = int(FModel->FSelection.size());
+    const bool hasObjects = !FTemplate.FObjects.empty();
+    for (const char* name : {"ACT_MOVE_LEFT", "ACT_MOVE_RIGHT", "ACT_MOVE_TOP", "ACT_MOVE_BOTTOM"})
+        Action(QLatin1String(name))->setEnabled(selected > 0);
+    Action(QStringLiteral("ACT_OBJ_INFO"))->setEnabled(selected == 1);
+    for (const char* name : {"ACT_OBJ_SEL_NEXT", "ACT_OBJ_SEL_PREV", "ACT_OBJ_SEL_ALL"})
+        Action(QLatin1String(name))->setEnabled(hasObjects);
+    Action(QStringLiteral("ACT_UNDO"))->setEnabled(FUndo->FindUndoEntry() >= 0);
+    Action(QStringLiteral("ACT_REDO"))->setEnabled(FUndo->FindRedoEntry() >= 0);
+    ShowMapToolbar(FModel->SelectedMap() != nullptr);
+    // The bars' buttons lose their pressed look after a command.
+    for (QToolBar* bar : {ActionToolBarMain, ActionToolBarMap})
+        for (QToolButton* b : bar->findChildren<QToolButton*>())
+            b->setDown(false);
+}
+
+void TFormEditor::updateZoomCaption()
+{
+    Action(QStringLiteral("ACT_ZOOM_CURR"))->setText(QString::number(FTemplate.Zoom()) + QStringLiteral("%"));
+}
+
+void TFormEditor::showPreview()
+{
+    SaveScrollPosition();
+    FTemplate.ShowPreview();
+    RestoreScrollPosition();
+    FModel->DrawSelectionHandles();
+}
+
+// ---- the tree ----
+
+TTemplCustomObject* TFormEditor::ObjectOf(QTreeWidgetItem* Item) const
+{
+    return Item ? static_cast<TTemplCustomObject*>(Item->data(0, ObjectRole).value<void*>()) : nullptr;
+}
+
+void TFormEditor::RebuildObjectTree()
+{
+    const QSignalBlocker block(TreeObj);
+    TreeObj->clear();
+    for (TTemplCustomObject* o : FModel->PageObjects()) {
+        auto* item = new QTreeWidgetItem(TreeObj, {o->FCaption});
+        item->setData(0, ObjectRole, QVariant::fromValue<void*>(o));
+        if (TFileObjInfoPtr entry = FTemplate.FindObjectClass(o->FClassKey))
+            item->setIcon(0, TemplIcon(entry->ImageIndex));
+    }
+    if (!FModel->FSelection.isEmpty())
+        SelectTreeNode(FModel->FSelection.last());
+}
+
+void TFormEditor::SelectTreeNode(TTemplCustomObject* Obj)
+{
+    const QSignalBlocker block(TreeObj);
+    if (!Obj) {
+        TreeObj->clearSelection();
+        TreeObj->setCurrentItem(nullptr);
+        return;
+    }
+    for (int i = 0; i < TreeObj->topLevelItemCount(); ++i)
+        if (ObjectOf(TreeObj->topLevelItem(i)) == Obj) {
+            TreeObj->setCurrentItem(TreeObj->topLevelItem(i));
+            return;
+        }
+}
+
+void TFormEditor::SelectObjectAt()
+{
+    if (TTemplCustomObject* o = ObjectOf(TreeObj->currentItem()))
+        FModel->SelectOnly(o);
+}
+
+void TFormEditor::EditObjectAt()
+{
+    if (TTemplCustomObject* o = ObjectOf(TreeObj->currentItem()))
+        EditObject(o);
+}
+
+void TFormEditor::EditObject(TTemplCustomObject* Obj)
+{
+    if (!Obj || !Obj->EditProperties())
+        return;
+    const QList<TTemplCustomObject*> changed{Obj};
+    FModel->Refresh(&changed);
+    FRulerObject = nullptr;
+    PushUndoSnapshot();
+}
+
+void TFormEditor::ObjectProperties()
+{
+    if (FModel->FSelection.size() != 1)
+        return;
+    TTemplCustomObject* obj = FModel->FSelection.first();
+    if (!obj->EditProperties())
+        return;
+    // The texts that show what the map object shows are drawn again with it.
+    QList<TTemplCustomObject*> changed{obj};
+    if (dynamic_cast<TTemplMap*>(obj))
+        FTemplate.CollectMapTexts(obj, changed);
+    FModel->Refresh(&changed);
+    FRulerObject = nullptr;
+    RebuildObjectTree();
+    PushUndoSnapshot();
+}
+
+void TFormEditor::TreeLevel(bool Up)
+{
+    QTreeWidgetItem* item = TreeObj->currentItem();
+    if (!item)
+        return;
+    const int at = TreeObj->indexOfTopLevelItem(item);
+    const int neighbour = Up ? at - 1 : at + 1;
+    if (neighbour < 0 || neighbour >= TreeObj->topLevelItemCount())
+        return;
+    TTemplCustomObject* obj = ObjectOf(item);
+    MoveObjectInList(FModel->IndexOf(ObjectOf(TreeObj->topLevelItem(neighbour))), FModel->IndexOf(obj));
+    SelectTreeNode(obj);
+}
+
+void TFormEditor::TreeStep(bool Down)
+{
+    const int count = TreeObj->topLevelItemCount();
+    if (count == 0)
+        return;
+    QTreeWidgetItem* item = TreeObj->currentItem();
+    int at = item ? TreeObj->indexOfTopLevelItem(item) : -1;
+    at = Down ? std::min(at + 1, count - 1) : std::max(at - 1, 0);
+    TreeObj->setCurrentItem(TreeObj->topLevelItem(at));
+    SelectObjectAt();
+}
+
+void TFormEditor::TreeDrop(QTreeWidgetItem* Dragged, QTreeWidgetItem* Target)
+{
+    TTemplCustomObject* dragged = ObjectOf(Dragged);
+    TTemplCustomObject* target = ObjectOf(Target);
+    if (!dragged || !target || dragged == target)
+        return;
+    MoveObjectInList(FModel->IndexOf(target), FModel->IndexOf(dragged));
+    SelectTreeNode(dragged);
+    UpdateActions();
+}
+
+void TFormEditor::MoveObjectInList(int NewIndex, int CurIndex)
+{
+    FModel->MoveObjectInList(NewIndex, CurIndex);
+}
+
+// ---- tools ----
+
+void TFormEditor::RebuildObjectToolbar()
+{
+    ToolBarTools->clear();
+    for (QAction* a : ToolButtons_)
+        delete a;
+    ToolButtons_.clear();
+    delete ToolGroup;
+    ToolGroup = new QActionGroup(this);
+    ToolGroup->setExclusive(true);
+    auto add = [this](const QString& Caption, const QString& Hint, int Icon, const QString& ClassKey,
+                      bool Hidden) {
+        auto* a = new QAction(TemplIcon(Icon), Caption, this);
+        a->setToolTip(Hint);
+        a->setStatusTip(Hint);
+        a->setCheckable(true);
+        a->setData(ClassKey);
+        a->setObjectName(QStringLiteral("ToolButton%1").arg(ToolButtons_.size()));
+        ToolGroup->addAction(a);
+        ToolBarTools->addAction(a);
+        a->setVisible(!Hidden);
+        const int index = int(ToolButtons_.size());
+        if (!Hidden)
+            connect(a, &QAction::triggered, this, [this, index] { SelectTool(index); });
+        ToolButtons_ << a;
+    };
+    add(QStringLiteral("Выделение"), QStringLiteral("Режим выделения объектов  (M)"), 0, QString(), false);
+    add(QStringLiteral("Ладошка"), QStringLiteral("Режим перемещения полотна  (H)"), 14, QString(), false);
+    add(QStringLiteral("Карта"), QStringLiteral("Режим карты, скрытый"), 0, QString(), true);
+    ToolBarTools->addSeparator();
+    for (const TFileObjInfoPtr& e : FTemplate.FStandardObjects)
+        if (e->ClassName != QLatin1String("TGroup") && e->ImageIndex >= 0)
+            add(e->Caption, e->Caption, e->ImageIndex, e->ClassName, false);
+    ToolBarTools->addSeparator();
+    for (qsizetype i = FTemplate.FLibraryObjects.size() - 1; i >= 0; --i) {
+        const TFileObjInfoPtr& e = FTemplate.FLibraryObjects[i];
+        add(e->Caption, e->Caption, e->ImageIndex, e->ClassName, false);
+    }
+    SelectTool(0);
+}
+
+void TFormEditor::SelectTool(int Index)
+{
+    if (Index < 0 || Index >= ToolButtons_.size())
+        return;
+    ToolButtons_[Index]->setChecked(true);
+    FModel->FNewClass.clear();
+    switch (Index) {
+    case 0:
+        FModel->FMouseMode = emSelect;
+        ImagePage->setCursor(Qt::ArrowCursor);
+        break;
+    case 1:
+        FModel->FMouseMode = emPanCanvas;
+        ImagePage->setCursor(Qt::SizeAllCursor);
+        break;
+    case 2:
+        if (Action(QStringLiteral("ACT_MAP_ZOOMIN"))->isChecked())
+            FModel->FMouseMode = emMapZoomIn;
+        else if (Action(QStringLiteral("ACT_MAP_ZOOMOUT"))->isChecked())
+            FModel->FMouseMode = emMapZoomOut;
+        else
+            FModel->FMouseMode = emMapPan;
+        ImagePage->setCursor(Qt::ArrowCursor);
+        break;
+    default:
+        FModel->FMouseMode = emCreate;
+        FModel->FNewClass = ToolButtons_[Index]->data().toString();
+        ImagePage->setCursor(Qt::ArrowCursor);
+        break;
+    }
+}
+
+void TFormEditor::ClearSelection()
+{
+    FModel->ClearSelection();
+}
+
+void TFormEditor::ShowMapToolbar(bool Visible)
+{
+    if (!Visible && PanelMapToolbar->isVisible()) {
+        for (const char* name : {"ACT_MAP_RESET_TOOL", "ACT_MAP_PAN", "ACT_MAP_ZOOMIN", "ACT_MAP_ZOOMOUT"})
+            Action(QLatin1String(name))->setChecked(false);
+        if (FModel->FMouseMode == emMapPan || FModel->FMouseMode == emMapZoomIn ||
+            FModel->FMouseMode == emMapZoomOut)
+            SelectTool(0);
+    }
+    PanelMapToolbar->setVisible(Visible);
+    if (Visible)
+        PanelMapToolbar->raise();
+}
+
+void TFormEditor::RefreshMapObject(TTemplCustomObject* Map)
+{
+    if (!Map)
+        return;
+    QList<TTemplCustomObject*> changed{Map};
+    FTemplate.CollectMapTexts(Map, changed);
+    FModel->Refresh(&changed);
+}
+
+// ---- undo ----
+
+void TFormEditor::PushUndoSnapshot()
+{
+    if (FUndo->Push())
+        FModified = true;
+    else
+        statusBar()->showMessage(QStringLiteral("Не удалось сохранить состояние шаблона для отмены: ") +
+                                 LastMessage);
+    UpdateActions();
+}
+
+void TFormEditor::ForgetUndoSnapshots()
+{
+    FUndo->Forget();
+    UpdateActions();
+}
+
+void TFormEditor::Undo()
+{
+    const int entry = FUndo->FindUndoEntry();
+    if (entry < 0)
+        return;
+    ClearSelection();
+    if (!FUndo->Restore(entry)) {
+        ShowError(QStringLiteral("Составление отчета"), LastMessage);
+    }
+    FTemplate.RedrawAll();
+    showPreview();
+    UpdateActions();
+    RebuildObjectTree();
+}
+
+void TFormEditor::Redo()
+{
+    const int entry = FUndo->FindRedoEntry();
+    if (entry < 0)
+        return;
+    ClearSelection();
+    if (!FUndo->Restore(entry)) {
+        ShowError(QStringLiteral("Составление отчета"), LastMessage);
+    }
+    FTemplate.RedrawAll();
+    showPreview();
+    UpdateActions();
+    RebuildObjectTree();
+}
+
+// ---- scrolling, zoom, rulers ----
+
+void TFormEditor::SaveScrollPosition()
+{
+    const QScrollBar* h = ScrollBox1->horizontalScrollBar();
+    const QScrollBar* v = ScrollBox1->verticalScrollBar();
+    FSavedScrollX = h->isVisible() ? h->value() : -1;
+    FSavedScrollY = v->isVisible() ? v->value() : -1;
+}
+
+void TFormEditor::RestoreScrollPosition()
+{
+    if (FSavedScrollX >= 0)
+        ScrollBox1->horizontalScrollBar()->setValue(FSavedScrollX);
+    if (FSavedScrollY >= 0)
+        ScrollBox1->verticalScrollBar()->setValue(FSavedScrollY);
+}
+
+void TFormEditor::ScrollPage(Qt::Orientation Orientation, int Sign)
+{
+    QScrollBar* bar =
+        Orientation == Qt::Horizontal ? ScrollBox1->horizontalScrollBar() : ScrollBox1->verticalScrollBar();
+    if (bar->isVisible())
+        bar->setValue(bar->value() + Sign * bar->singleStep());
+}
+
+void TFormEditor::ToggleFocus()
+{
+    if (TreeObj->hasFocus())
+        ScrollBox1->setFocus();
+    else if (PanelTree->isVisible())
+        TreeObj->setFocus();
+}
+
+void TFormEditor::ZoomPreset(int Zoom, int ScaleIndex)
+{
+    FTemplate.SetZoom(Zoom);
+    updateZoomCaption();
+    showPreview();
+    if (FReports)
+        FReports->SetScaleIndex(ScaleIndex);
+}
+
+void TFormEditor::ZoomWholePage()
+{
+    const QSize box = ScrollBox1->size();
+    if (centralWidget()->width() < centralWidget()->height())
+        FTemplate.ZoomToWidth(box.width(), box.height());
+    else
+        FTemplate.ZoomToHeight(box.width(), box.height());
+    updateZoomCaption();
+    showPreview();
+    if (FReports)
+        FReports->SetScaleIndex(8);
+}
+
+void TFormEditor::ZoomStep(bool In)
+{
+    if (In)
+        FTemplate.ZoomIn();
+    else
+        FTemplate.ZoomOut();
+    updateZoomCaption();
+    showPreview();
+}
+
+void TFormEditor::TimerRulersTimer()
+{
+    const QScrollBar* h = ScrollBox1->horizontalScrollBar();
+    const QScrollBar* v = ScrollBox1->verticalScrollBar();
+    const int x = h->isVisible() ? h->value() : 0;
+    const int y = v->isVisible() ? v->value() : 0;
+    TTemplCustomObject* selected = FModel->FSelection.size() == 1 ? FModel->FSelection.first() : nullptr;
+    if (FTemplate.FRulersBuilt || x != FRulerScrollX || y != FRulerScrollY || selected != FRulerObject) {
+        FTemplate.DrawRulers(x, y, FMouseX, FMouseY, selected);
+        FTemplate.FRulersBuilt = false;
+        FRulerScrollX = x;
+        FRulerScrollY = y;
+        FRulerObject = selected;
+    } else if (FMouseX != FRulerMouseX || FMouseY != FRulerMouseY) {
+        FTemplate.DrawRulers(x, y, FMouseX, FMouseY, selected);
+        FRulerMouseX = FMouseX;
+        FRulerMouseY = FMouseY;
+    }
+}
+
+// ---- keys and the mouse ----
+
+bool TFormEditor::pageKey(int Key, Qt::KeyboardModifiers Modifiers)
+{
+    const bool ctrl = Modifiers & Qt::ControlModifier;
+    const bool shift = Modifiers & Qt::ShiftModifier;
+    QString name;
+    switch (Key) {
+    case Qt::Key_Left:
+        name = QStringLiteral("ACT_MOVE_LEFT");
+        break;
+    case Qt::Key_Right:
+        name = QStringLiteral("ACT_MOVE_RIGHT");
+        break;
+    case Qt::Key_Up:
+        name = QStringLiteral("ACT_MOVE_TOP");
+        break;
+    case Qt::Key_Down:
+        name = QStringLiteral("ACT_MOVE_BOTTOM");
+        break;
+    case Qt::Key_Tab:
+        name = ctrl ? QStringLiteral("ACT_OBJ_SEL_PREV") : QStringLiteral("ACT_OBJ_SEL_NEXT");
+        break;
+    case Qt::Key_Backtab:
+        name = QStringLiteral("ACT_OBJ_SEL_PREV");
+        break;
+    case Qt::Key_A:
+        name = ctrl ? QStringLiteral("ACT_OBJ_SEL_ALL") : QString();
+        break;
+    case Qt::Key_O:
+        name = ctrl && shift ? QStringLiteral("ACT_OBJ_CLEAR_SEL") : QString();
+        break;
+    case Qt::Key_M:
+        name = ctrl ? QString() : QStringLiteral("ACT_TOOL_SELECTION");
+        break;
+    case Qt::Key_H:
+        name = ctrl ? QString() : QStringLiteral("ACT_TOOL_HAND");
+        break;
+    case Qt::Key_PageUp:
+        name = ctrl ? QStringLiteral("ACT_SCROLL_LEFT") : QStringLiteral("ACT_SCROLL_UP");
+        break;
+    case Qt::Key_PageDown:
+        name = ctrl ? QStringLiteral("ACT_SCROLL_RIGHT") : QStringLiteral("ACT_SCROLL_DOWN");
+        break;
+    case Qt::Key_End:
+        name = ctrl ? QStringLiteral("ACT_GOTO_TREE_OBJS") : QString();
+        break;
+    default:
+        break;
+    }
+    QAction* a = name.isEmpty() ? nullptr : Action(name);
+    if (!a)
+        return false;
+    if (a->isEnabled())
+        a->trigger();
+    return true;
+}
+
+bool TFormEditor::treeKey(int Key, Qt::KeyboardModifiers Modifiers)
+{
+    const bool ctrl = Modifiers & Qt::ControlModifier;
+    switch (Key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (ctrl)
+            return false;
+        SelectObjectAt();
+        break;
+    case Qt::Key_F2:
+        EditObjectAt();
+        break;
+    case Qt::Key_PageUp:
+        if (!ctrl)
+            return false;
+        TreeLevel(true);
+        break;
+    case Qt::Key_PageDown:
+        if (!ctrl)
+            return false;
+        TreeLevel(false);
+        break;
+    case Qt::Key_Up:
+        TreeStep(false);
+        break;
+    case Qt::Key_Down:
+        TreeStep(true);
+        break;
+    case Qt::Key_Menu: {
+        PopupMenuTree->popup(TreeObj->mapToGlobal(QPoint(0, 0)));
+        return true;
+    }
+    default:
+        return false;
+    }
+    UpdateActions();
+    return true;
+}
+
+void TFormEditor::updateCursor()
+{
+    switch (FModel->FMouseMode) {
+    case emSelect:
+        switch (FModel->FFramePart) {
+        case 1:
+        case 2:
+            ImagePage->setCursor(Qt::SizeHorCursor);
+            break;
+        case 3:
+        case 4:
+            ImagePage->setCursor(Qt::SizeVerCursor);
+            break;
+        case 5:
+        case 8:
+            ImagePage->setCursor(Qt::SizeFDiagCursor);
+            break;
+        case 6:
+        case 7:
+            ImagePage->setCursor(Qt::SizeBDiagCursor);
+            break;
+        default:
+            ImagePage->setCursor(Qt::ArrowCursor);
+            break;
+        }
+        break;
+    case emCreate:
+        ImagePage->setCursor(Qt::DragMoveCursor);
+        break;
+    case emMapPan:
+    case emMapZoomIn:
+    case emMapZoomOut:
+        break;
+    default:
+        break;
+    }
+}
+
+void TFormEditor::pageMouse(QEvent* Event)
+{
+    auto* mouse = static_cast<QMouseEvent*>(Event);
+    const QPoint at = mouse->position().toPoint();
+    switch (Event->type()) {
+    case QEvent::MouseButtonDblClick:
+        if (mouse->button() == Qt::LeftButton) {
+            ObjectProperties();
+            UpdateActions();
+        }
+        break;
+    case QEvent::MouseButtonPress:
+        ScrollBox1->setFocus();
+        FModel->MousePress(at, mouse->button(), mouse->modifiers());
+        break;
+    case QEvent::MouseMove: {
+        FMouseX = at.x();
+        FMouseY = at.y();
+        FModel->MouseMove(at);
+        if (FModel->FDragging && FModel->FMouseMode == emPanCanvas) {
+            QScrollBar* h = ScrollBox1->horizontalScrollBar();
+            QScrollBar* v = ScrollBox1->verticalScrollBar();
+            if (h->isVisible())
+                h->setValue(h->value() +
+                            RoundHalfEven((FModel->FDragStart.x() - FModel->FDragCurrent.x()) / 2.0));
+            if (v->isVisible())
+                v->setValue(v->value() +
+                            RoundHalfEven((FModel->FDragStart.y() - FModel->FDragCurrent.y()) / 2.0));
+        }
+        if (!FModel->FDragging)
+            updateCursor();
+        if (FModel->FMouseMode == emMapPan || FModel->FMouseMode == emMapZoomIn ||
+            FModel->FMouseMode == emMapZoomOut) {
+            if (!FModel->PointInMapObject(at))
+                ImagePage->setCursor(Qt::ForbiddenCursor);
+            else
+                ImagePage->setCursor(EditorCursor(FModel->FMouseMode == emMapPan      ? crPan
+                                                  : FModel->FMouseMode == emMapZoomIn ? crZoomIn
+                                                                                      : crZoomOut));
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        FModel->MouseRelease(at);
+        UpdateActions();
+        break;
+    default:
+        break;
+    }
+}
+
+bool TFormEditor::eventFilter(QObject* Watched, QEvent* Event)
+{
+    const QEvent::Type type = Event->type();
+    if (Watched == ImagePage) {
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+            type == QEvent::MouseMove || type == QEvent::MouseButtonDblClick) {
+            pageMouse(Event);
+            return true;
+        }
+    } else if (Watched == ScrollBox1) {
+        // Keys that reach the page without a shortcut (the window not active): the same commands.
+        if (type == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(Event);
+            if (pageKey(key->key(), key->modifiers()))
+                return true;
+        }
+    } else if (Watched == TreeObj) {
+        // The tree's own keys act on the tree, not through the window's shortcuts.
+        if (type == QEvent::ShortcutOverride || type == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(Event);
+            const bool ctrl = key->modifiers() & Qt::ControlModifier;
+            const int k = key->key();
+            const bool own = ((k == Qt::Key_Return || k == Qt::Key_Enter) && !ctrl) || k == Qt::Key_F2 ||
+                             ((k == Qt::Key_PageUp || k == Qt::Key_PageDown) && ctrl) || k == Qt::Key_Up ||
+                             k == Qt::Key_Down || k == Qt::Key_Menu;
+            if (own) {
+                if (type == QEvent::ShortcutOverride)
+                    Event->accept();
+                else
+                    treeKey(k, key->modifiers());
+                return true;
+            }
+        }
+    } else if (Watched == ImageRulerTop && type == QEvent::MouseMove) {
+        FMouseX =
+            static_cast<QMouseEvent*>(Event)->position().toPoint().x() +
+            (ScrollBox1->horizontalScrollBar()->isVisible() ? ScrollBox1->horizontalScrollBar()->value() : 0);
+    } else if (Watched == ImageRulerLeft && type == QEvent::MouseMove) {
+        FMouseY =
+            static_cast<QMouseEvent*>(Event)->position().toPoint().y() +
+            (ScrollBox1->verticalScrollBar()->isVisible() ? ScrollBox1->verticalScrollBar()->value() : 0);
+    } else if (Watched == ActionToolBarMain && type == QEvent::MouseButtonDblClick) {
+        CustomizeToolBar(this, ActionToolBarMain, Actions_.values(), QStringLiteral("CustomizeDlg1"),
+                         QStringLiteral("Настройка панели"));
+        return true;
+    } else if (Watched == PanelMapCaption) {
+        static QPoint grab;
+        if (type == QEvent::MouseButtonPress) {
+            grab = static_cast<QMouseEvent*>(Event)->globalPosition().toPoint() - PanelMapToolbar->pos();
+            return true;
+        }
+        if (type == QEvent::MouseMove && (static_cast<QMouseEvent*>(Event)->buttons() & Qt::LeftButton)) {
+            PanelMapToolbar->move(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint() - grab);
+            return true;
+        }
+    }
+    if (type == QEvent::Leave &&
+        (Watched == ImagePage || Watched == ImageRulerTop || Watched == ImageRulerLeft)) {
+        FMouseX = FMouseY = -1;
+    }
+    return QMainWindow::eventFilter(Watched, Event);
+}
