@@ -38,6 +38,7 @@ void InstallTemplateEditor()
             editor->ShowEditor(NewTemplate);
         }
     };
+    hooks.DestroyEditor = [] { delete FormEditor.data(); };
     hooks.EditorVisible = [] { return FormEditor && FormEditor->isVisible(); };
     hooks.CloseEditor = [] {
         if (FormEditor)

@@ -137,6 +137,8 @@ TFormReports::TFormReports() : QMainWindow(nullptr)
 TFormReports::~TFormReports()
 {
     TimerRulers->stop();
+    if (ReportsHooks().DestroyEditor)
+        ReportsHooks().DestroyEditor();
     FreeTemplateInfos();
     if (Template) {
         Template->SetImages(nullptr, nullptr, nullptr);

@@ -42,6 +42,8 @@ class TFormReports;
 // template, or the filling of a Word template File).
 struct TReportsHooks {
     std::function<void(TFormReports& Reports)> CreateEditor;
+    // The editor goes before the window and its engine do.
+    std::function<void()> DestroyEditor;
     std::function<void(TFormReports& Reports, bool NewTemplate)> ShowEditor;
     std::function<bool()> EditorVisible;
     std::function<void()> CloseEditor;

@@ -9,8 +9,11 @@
 #include "app/mainwindow/ProgramMain.h"
 #include "app/mapwindow/MapWindowHost.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
+#include "common/WidgetInput.h"
 #include "core/gui/TFormWait.h"
 #include "templates/InstallTemplates.h"
+#include "templates/editor/TFormEditor.h"
+#include "templates/editor/UndoHistory.h"
 #include "templates/model/TTemplate.h"
 #include "templates/objects/TTemplMap.h"
 #include "templates/window/TFormReports.h"
@@ -20,6 +23,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QTreeWidget>
 
 using namespace templtest;
@@ -179,4 +183,61 @@ TEST_F(ReportsInTheProgram, ThePreviewOfAChildThatIsNoMapWindowShowsAMapObjectWi
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->MapWindow(), nullptr);
     EXPECT_EQ(map->MapWindowIndex(), -1);
+}
+
+TEST_F(ReportsInTheProgram, TheEditorEditsTheChosenTemplateAndHandsItBack)
+{
+    QDir().mkpath(Scratch.file("Objs"));
+    WriteLines(Scratch.file("Objs/plan.pet"), squareTemplate(QStringLiteral("План участка")));
+    Start();
+    ASSERT_FALSE(FormEditor.isNull()) << "made once by the reports window's start";
+    EXPECT_FALSE(FormEditor->isVisible());
+
+    Main->Action("ACT_PRINT")->trigger();
+    ASSERT_TRUE(FormReports->isVisible());
+    QTreeWidgetItem* item = FormReports->PagesTempl->topLevelItem(0);
+    const QRect r = FormReports->PagesTempl->visualItemRect(item);
+    testsupport::Click(FormReports->PagesTempl->viewport(), QPoint(r.left() + 10, r.center().y()));
+    ASSERT_TRUE(Template->IsLoaded());
+    ASSERT_EQ(Template->FObjects.size(), 1u);
+    const int zoomedMm = Template->ZoomValue(MmToPxX(1));
+    const QRect page(0, 0, Template->PageWidthPx(true), Template->PageHeightPx(true));
+    const QRect before = darkBox(FormReports->ImagePreview->pixmap().toImage(), page);
+    ASSERT_FALSE(before.isEmpty());
+
+    QAction* editor = FormReports->Action(QStringLiteral("ACT_EDITOR"));
+    ASSERT_TRUE(editor->isEnabled());
+    editor->trigger();
+    EXPECT_TRUE(FormEditor->isVisible());
+    EXPECT_FALSE(FormReports->isVisible());
+    EXPECT_EQ(FormEditor->TreeObj->topLevelItemCount(), 1);
+    testsupport::KeyClick(FormEditor->ScrollBox1, Qt::Key_Tab);
+    testsupport::KeyClick(FormEditor->ScrollBox1, Qt::Key_Right);
+    EXPECT_EQ(Template->FObjects.front()->FLeft, 31);
+    FormEditor->Action(QStringLiteral("ACT_EXIT"))->trigger();
+    EXPECT_FALSE(FormEditor->isVisible());
+    EXPECT_TRUE(FormReports->isVisible());
+
+    // The reports window shows the moved square; the edit lives in the engine until saved.
+    const QRect after = darkBox(FormReports->ImagePreview->pixmap().toImage(), page);
+    EXPECT_NEAR(after.left() - before.left(), zoomedMm, 1);
+    EXPECT_EQ(after.top(), before.top());
+    EXPECT_TRUE(testsupport::readBytes(Scratch.file("Objs/plan.pet")).contains("Left = 30"));
+
+    // "Новый" opens the editor on a new template, whose history is its own.
+    FormReports->Action(QStringLiteral("ACT_NEW"))->trigger();
+    EXPECT_TRUE(FormEditor->isVisible());
+    EXPECT_TRUE(Template->FObjects.empty());
+    EXPECT_TRUE(Template->FFileName.isEmpty());
+    EXPECT_FALSE(FormEditor->Action(QStringLiteral("ACT_UNDO"))->isEnabled());
+    EXPECT_EQ(FormEditor->TreeObj->topLevelItemCount(), 0);
+
+    // The editor goes with the program, and the run's History with it.
+    QPointer<TFormEditor> shown = FormEditor.data();
+    const QString history = GlobalVar.Settings.ObjsDir + QStringLiteral("/History");
+    EXPECT_TRUE(QFileInfo::exists(history));
+    Program->Finish();
+    Program.reset();
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_FALSE(QFileInfo::exists(history));
 }
