@@ -4,8 +4,10 @@
 #include "cadastre/CatalogueSchema.h"
 #include "core/base/Strings.h"
 #include "core/layers/MapXLayer.h"
+#include "core/layers/WorkLayers.h"
 #include "engine/Dataset.h"
 #include "engine/Features.h"
+#include "engine/RowValues.h"
 
 namespace {
 
@@ -48,6 +50,22 @@ TAdjoinerRow AdjoinerRowOf(const QString& Code)
 QString AdjoinerTableName()
 {
     return QStringLiteral("smezhiniki") + CatalogueSuffix;
+}
+
+engine::RowValues AdjoinerRowValues(const engine::Dataset& Dataset, const TAdjoinerOwner& Owner,
+                                    TAdjoinerRow Kind, const QString& ParentNode)
+{
+    engine::RowValues values = Dataset.RowValues(engine::Feature());
+    const std::pair<const char*, QString> fields[] = {
+        {"obj_id", Owner.ObjId},     {"parent_id", Owner.ParentId},
+        {"parent_node", ParentNode}, {"parent_rel", AdjoinerRowCode(Kind)},
+        {"name", Owner.Name},        {"L_1", Owner.Letter1},
+        {"L_2", Owner.Letter2},
+    };
+    for (const auto& [field, value] : fields)
+        if (DatasetHasField(Dataset, QString::fromLatin1(field)))
+            SetRowValue(Dataset, values, QString::fromLatin1(field), value);
+    return values;
 }
 
 TAdjoinerLetters NextAdjoinerLetters(const TAdjoinerLetters& Last)

@@ -14,6 +14,10 @@
 #include <QString>
 
 class TMapXLayer;
+namespace engine {
+class Dataset;
+class RowValues;
+} // namespace engine
 
 // Row kinds in the order a new adjoiner's rows are written.
 enum class TAdjoinerRow { Border, Leader, FirstLetter, SecondLetter, Name, Node, Other };
@@ -24,6 +28,15 @@ QString AdjoinerRowCode(TAdjoinerRow Kind);
 TAdjoinerRow AdjoinerRowOf(const QString& Code);
 // "smezhiniki" + CatalogueSuffix.
 QString AdjoinerTableName();
+
+// The values every row of one owner carries.
+struct TAdjoinerOwner {
+    QString ObjId, ParentId, Name, Letter1, Letter2;
+};
+// A new row of kind Kind for Owner: obj_id, parent_id, parent_node (ParentNode), parent_rel, name,
+// L_1 and L_2, each where Dataset has the field.
+engine::RowValues AdjoinerRowValues(const engine::Dataset& Dataset, const TAdjoinerOwner& Owner,
+                                    TAdjoinerRow Kind, const QString& ParentNode = QStringLiteral(" "));
 
 struct TAdjoinerLetters {
     QString First = QStringLiteral("А");

@@ -115,17 +115,10 @@ public:
     // The seven values every row carries.
     engine::RowValues Values(TAdjoinerRow Kind, const QString& ParentNode = QStringLiteral(" ")) const
     {
-        engine::RowValues values = Dataset_.RowValues(engine::Feature());
-        set(values, QStringLiteral("obj_id"), ObjId_);
-        set(values, QStringLiteral("parent_id"), AdjoinerPlotId);
-        set(values, QStringLiteral("parent_node"), ParentNode);
-        set(values, QStringLiteral("parent_rel"), AdjoinerRowCode(Kind));
-        set(values, QStringLiteral("name"), AdjoinerName);
-        set(values, QStringLiteral("L_1"), AdjoinerLetter1);
-        set(values, QStringLiteral("L_2"), AdjoinerLetter2);
-        return values;
-    }
-    // A region or polyline row, its points rounded.
+        return AdjoinerRowValues(Dataset_,
+                                 {ObjId_, AdjoinerPlotId, AdjoinerName, AdjoinerLetter1, AdjoinerLetter2},
+                                 Kind, ParentNode);
+    } // A region or polyline row, its points rounded.
     void AddShape(TAdjoinerRow Kind, const engine::Feature& Object, const engine::Points& Points)
     {
         engine::Feature stored = add(Kind, Object, Values(Kind));

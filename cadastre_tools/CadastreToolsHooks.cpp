@@ -4,6 +4,8 @@
 #include "cadastre/CadastreToolDialogs.h"
 #include "cadastre_tools/AdjoinerCommands.h"
 #include "cadastre_tools/AdjoinerCreation.h"
+#include "cadastre_tools/AdjoinerInteractive.h"
+#include "cadastre_tools/AdjoinerRepair.h"
 #include "cadastre_tools/TFormCadNewOgranichenie.h"
 #include "cadastre_tools/TFormCadStyle.h"
 #include "core/base/Messages.h"
@@ -49,4 +51,7 @@ void InstallCadastreToolsHooks()
     map.CreateAdjoiner = [](TFormMainMap& Window, int Code) { CreateAdjoiner(Window, Code); };
     map.ShowAdjoinerInfo = [](TFormMainMap& Window) { ShowAdjoinerInfo(Window, nullptr, false, true); };
     map.SetAdjoinerLabelsVisibilityForSelection = &SetAdjoinerLabelsVisibilityForSelection;
+    map.StartAdjoinerCreation = &StartAdjoinerCreation;
+    map.RepairAdjoiners = &RepairAdjoiners;
+    InstallAdjoinerSteps();
 }
