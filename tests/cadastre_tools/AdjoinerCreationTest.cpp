@@ -169,8 +169,9 @@ TEST_F(AdjoinerCreationTest, NodesWithoutLeadersFillInSkippedNodesAndStore)
     EXPECT_TRUE(Layer("smezhiniki_cdb")->Layer->Visible());
 }
 
-// Wrong selections are answered and leave the stretch as it was.
-TEST_F(AdjoinerCreationTest, WrongSelectionsKeepTheStretch)
+// Node selections as a table: wrong ones are answered and leave the stretch as it was; the walk
+// follows the direction the second node gave.
+TEST_F(AdjoinerCreationTest, NodeSelections)
 {
     const QString direction = QStringLiteral("Ошибка определения направления движения.\rПосле первой точки "
                                              "необходимо выделить следующую по порядку, а потом можно только "
@@ -208,6 +209,27 @@ TEST_F(AdjoinerCreationTest, WrongSelectionsKeepTheStretch)
          {{0, 0}}},
         {"a line", false, {0, -2}, {}, {}, {}, {{0, 0}}},
         {"simple mode takes the nodes as clicked", true, {0, 2, 1}, {}, {}, {}, {{0, 0}, {10, 10}, {0, 10}}},
+        {"backwards: node 4 after node 1, then node 2 fills in node 3",
+         false,
+         {0, 3, 1},
+         {},
+         {},
+         {},
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
+        {"back to the first node closes the ring without a question",
+         false,
+         {0, 1, 2, 3, 0},
+         {},
+         {},
+         {},
+         {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}},
+        {"an earlier node again, cancelled",
+         false,
+         {0, 1, 2, 1},
+         QMessageBox::Cancel,
+         {QStringLiteral("Эта точка уже была выделена. Добавить ее снова?")},
+         {},
+         {{0, 0}, {0, 10}, {10, 10}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -357,4 +379,37 @@ TEST_F(AdjoinerCreationTest, StartRefusals)
     EXPECT_EQ(Dialogs.Shown, QStringList{QStringLiteral("FormAdjoinCreate")});
     EXPECT_FALSE(W->FWaitSelection);
     EXPECT_TRUE(Messages.Shown.isEmpty());
+}
+
+// Once round the plot with leaders: the last leader ends where the first began, whatever the mouse
+// says, and the store asks whether this only owner should close with "А".
+TEST_F(AdjoinerCreationTest, OnceRoundThePlotEndsOnTheFirstLeader)
+{
+    ASSERT_TRUE(Start(true));
+    Select(Nodes[0]);
+    MouseDown(-20, 0);
+    for (int i : {1, 2, 3})
+        Select(Nodes[i]);
+    Messages.Clear();
+    Messages.Answer(QMessageBox::Ok);
+    Select(Nodes[0]);
+    EXPECT_EQ(Texts(MessageKind::Question),
+              QStringList{QStringLiteral("Эта точка уже была выделена. Добавить ее снова?")});
+    EXPECT_EQ(PointsOf(W->FAdjoinerPoints), Polyline({{-3, 0}, {0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}));
+    Messages.Clear();
+    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(QMessageBox::Yes);
+    Trigger();
+    MouseDown(5, -20);
+    EXPECT_EQ(
+        Texts(MessageKind::Question),
+        QStringList({SaveQuestion, QStringLiteral("Программа определила, что это единственный смежник, но "
+                                                  "буква не \"А\" указана.\rПоставить \"А\" второй "
+                                                  "буквой?")}));
+    const QList<StoredRow> rows = Rows();
+    ASSERT_EQ(Kinds(rows).mid(0, 3), QStringList({"brd", "lin", "lin"}));
+    EXPECT_EQ(rows[1].Points, Polyline({{-3, 0}, {0, 0}}));
+    EXPECT_EQ(rows[2].Points, Polyline({{-3, 0}, {0, 0}}));
+    EXPECT_EQ(rows[0]["L_2"], QStringLiteral("А"));
+    EXPECT_EQ(OfKind(rows, "pts").size(), 5);
 }
