@@ -161,6 +161,13 @@ void TFormEditor::buildActions()
     connect(exit, &QAction::triggered, this, [this] { CloseEditor(); });
     file->addAction(exit);
 
+    QMenu* templ = menu(QStringLiteral("Шаблон"));
+    QAction* pages =
+        makeAction(QStringLiteral("ACT_TEMPL_PAGES"), QStringLiteral("Настройка страниц"),
+                   QStringLiteral("Добавление, удаление страниц"), QKeySequence(Qt::CTRL | Qt::Key_I));
+    pages->setIcon(QIcon::fromTheme(QStringLiteral("document-page-setup")));
+    templ->addAction(connectTo(pages, [this] { EditPages(); }));
+
     QMenu* object = menu(QStringLiteral("Объект"));
     QAction* undo = makeAction(QStringLiteral("ACT_UNDO"), QStringLiteral("Отменить"),
                                QStringLiteral("Отменить действие"), QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -215,6 +222,18 @@ void TFormEditor::buildActions()
                              QStringLiteral("Очистить выделение объектов"),
                              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)),
                   [this] { ClearSelection(); }));
+    object->addSeparator();
+    QAction* saveObj = makeAction(QStringLiteral("ACT_OBJ_SAVEOBJ"),
+                                  QStringLiteral("Сохранить выделение как компоненту"), QString());
+    saveObj->setIcon(QIcon::fromTheme(QStringLiteral("document-save-as")));
+    object->addAction(connectTo(saveObj, [this] { SaveSelectionAsComponent(); }));
+    object->addAction(connectTo(
+        makeAction(QStringLiteral("ACT_OBJ_ICOOBJ"), QStringLiteral("Изменение компоненты"), QString()),
+        [this] { ChangeComponent(); }));
+    object->addAction(
+        connectTo(makeAction(QStringLiteral("ACT_OBJ_DELOBJ"), QStringLiteral("Удалить компоненту"),
+                             QStringLiteral("Удалить пользовательскую компоненту")),
+                  [this] { DeleteComponent(); }));
     object->addSeparator();
     QAction* info = makeAction(QStringLiteral("ACT_OBJ_INFO"), QStringLiteral("Свойства"),
                                QStringLiteral("Свойства объекта"), QKeySequence(Qt::CTRL | Qt::Key_Return));
@@ -532,7 +551,10 @@ void TFormEditor::hookModel()
     TEditorModelHooks& h = FModel->Hooks;
     h.SaveScrollPosition = [this] { SaveScrollPosition(); };
     h.RestoreScrollPosition = [this] { RestoreScrollPosition(); };
-    h.SelectionChanged = [this](TTemplCustomObject* Added) { SelectTreeNode(Added); };
+    h.SelectionChanged = [this](TTemplCustomObject* Added) {
+        SelectTreeNode(Added);
+        UpdateActions();
+    };
     h.ObjectsChanged = [this] {
         UpdateActions();
         RebuildObjectTree();
@@ -609,6 +631,7 @@ void TFormEditor::UpdateActions()
     for (const char* name : {"ACT_MOVE_LEFT", "ACT_MOVE_RIGHT", "ACT_MOVE_TOP", "ACT_MOVE_BOTTOM"})
         Action(QLatin1String(name))->setEnabled(selected > 0);
     Action(QStringLiteral("ACT_OBJ_INFO"))->setEnabled(selected == 1);
+    Action(QStringLiteral("ACT_OBJ_SAVEOBJ"))->setEnabled(selected > 0);
     for (const char* name : {"ACT_OBJ_SEL_NEXT", "ACT_OBJ_SEL_PREV", "ACT_OBJ_SEL_ALL"})
         Action(QLatin1String(name))->setEnabled(hasObjects);
     Action(QStringLiteral("ACT_UNDO"))->setEnabled(FUndo->FindUndoEntry() >= 0);

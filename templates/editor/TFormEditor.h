@@ -119,6 +119,11 @@ public:
     void ObjectProperties();
     void ScrollPage(Qt::Orientation Orientation, int Sign);
     void ToggleFocus();
+    // The object library and the pages (TFormEditorLibrary.cpp).
+    void SaveSelectionAsComponent();
+    void ChangeComponent();
+    void DeleteComponent();
+    void EditPages();
 
 protected:
     void closeEvent(QCloseEvent* Event) override;

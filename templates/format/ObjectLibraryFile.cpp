@@ -52,9 +52,9 @@ bool ObjectLibraryFile::ReadInfo(TFileObjInfo& Info)
     return true;
 }
 
-bool ObjectLibraryFile::SaveComponent(const TFileObjInfo* Existing, const QString& Caption,
-                                      const QString& ClassKey, int ImageIndex, const QString& TypeName,
-                                      const QList<TTemplCustomObject*>& Objects)
+bool ObjectLibraryFile::ComposeComponent(TTemplLineWriter& F, const TFileObjInfo* Existing,
+                                         const QString& Caption, const QString& ClassKey, int ImageIndex,
+                                         const QString& TypeName, const QList<TTemplCustomObject*>& Objects)
 {
     LastMessage.clear();
     const QString fileName = Existing ? Existing->FileName : ClassKey + QStringLiteral(".peo");
@@ -62,7 +62,6 @@ bool ObjectLibraryFile::SaveComponent(const TFileObjInfo* Existing, const QStrin
         LastMessage = FileAccessMessage(fileName);
         return false;
     }
-    TTemplLineWriter F;
     if (Existing) {
         writeHeader(F, Existing->Caption, Existing->ClassName, Existing->ImageIndex,
                     Existing->Types + QStringList{TypeName});
@@ -92,6 +91,17 @@ bool ObjectLibraryFile::SaveComponent(const TFileObjInfo* Existing, const QStrin
         o->WriteProperties(F, false);
     }
     F.WriteLine(QStringLiteral("End Type"));
+    return true;
+}
+
+bool ObjectLibraryFile::SaveComponent(const TFileObjInfo* Existing, const QString& Caption,
+                                      const QString& ClassKey, int ImageIndex, const QString& TypeName,
+                                      const QList<TTemplCustomObject*>& Objects)
+{
+    const QString fileName = Existing ? Existing->FileName : ClassKey + QStringLiteral(".peo");
+    TTemplLineWriter F;
+    if (!ComposeComponent(F, Existing, Caption, ClassKey, ImageIndex, TypeName, Objects))
+        return false;
     if (!F.SaveTo(ObjsPath(fileName))) {
         LastMessage = FileAccessMessage(fileName);
         return false;

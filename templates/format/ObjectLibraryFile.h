@@ -10,6 +10,7 @@
 #include <QString>
 
 class TTemplCustomObject;
+class TTemplLineWriter;
 struct TFileObjInfo;
 
 class ObjectLibraryFile {
@@ -27,4 +28,9 @@ public:
     static bool SaveComponent(const TFileObjInfo* Existing, const QString& Caption, const QString& ClassKey,
                               int ImageIndex, const QString& TypeName,
                               const QList<TTemplCustomObject*>& Objects);
+    // The lines SaveComponent writes, into F; false with LastMessage as there when the existing file
+    // cannot be read or the key cannot name a file of the Objs folder.
+    static bool ComposeComponent(TTemplLineWriter& F, const TFileObjInfo* Existing, const QString& Caption,
+                                 const QString& ClassKey, int ImageIndex, const QString& TypeName,
+                                 const QList<TTemplCustomObject*>& Objects);
 };
