@@ -203,7 +203,7 @@ void Finish(TFormMainMap& Window);
 
 void Start(TFormMainMap& Window)
 {
-    if (Window.FWaitSelection) {
+    if (Window.WaitsForSelection(moAdjoinerStart)) {
         Finish(Window);
         return;
     }
@@ -220,6 +220,8 @@ void Start(TFormMainMap& Window)
     if (!EditAdjoinerDrawingOptions(&Window) || !AskOwner(Window, *adjoiners))
         return;
     ForgetStretch(Window);
+    // Another operation's wait for a selection gives way to this one.
+    EndSelectionWait(Window);
     Balloon(Window, QStringLiteral("Выделите начальную точку и далее по очереди."));
     BeginSelectionWait(Window, moAdjoinerStart);
 }
@@ -431,7 +433,7 @@ void LeaderClick(TFormMainMap& Window)
 
 void Finish(TFormMainMap& Window)
 {
-    if (!Window.FWaitSelection)
+    if (!Window.WaitsForSelection(moAdjoinerStart))
         return;
     const int answer = AskConfirmation(QStringLiteral("Сохранить смежника в базе кадастра?"), mbYesNoCancel);
     if (answer == mrCancel)
@@ -457,7 +459,7 @@ void Finish(TFormMainMap& Window)
 
 void StartAdjoinerCreation(TFormMainMap& Window)
 {
-    if (Window.FWaitSelection) {
+    if (Window.WaitsForSelection(moAdjoinerStart)) {
         CreateAdjoiner(Window, moAdjoinerStart);
         return;
     }

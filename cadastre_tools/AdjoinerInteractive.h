@@ -10,6 +10,8 @@
 //   decimals, equal to a vertex of the plot's part exactly.
 // - Without simple mode the second node fixes the walking direction round the plot; later nodes may
 //   skip vertices, which are filled in in walking order.
+// - Only the adjoiner creation's own wait (operation 52) is finished by the command; another
+//   operation waiting for a selection gives way to a new creation.
 // - The leader search binds the node object and the plot id; nothing of a table reaches the
 //   condition's text.
 #pragma once

@@ -371,7 +371,16 @@ TEST_F(AdjoinerCreationTest, StartRefusals)
     }
     Layer("smezhiniki_cdb")->ReadOnly = false;
 
+    // Another operation waiting for a selection is not an owner to finish: the creation starts.
+    Layer("dilanka_cdb")->Layer->Selection().Replace(Plot);
+    W->FPendingOp = 22;
+    W->FWaitSelection = true;
+    ASSERT_TRUE(Start(false));
+    EXPECT_TRUE(Texts(MessageKind::Question).isEmpty());
+    Abandon();
+
     // The drawing options cancelled: no owner dialog, no wait.
+    Dialogs.Shown.clear();
     Layer("dilanka_cdb")->Layer->Selection().Replace(Plot);
     Messages.Clear();
     Dialogs.Then([](QDialog& d) { d.reject(); });
