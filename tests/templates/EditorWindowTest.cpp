@@ -6,21 +6,28 @@
 
 #include "common/DialogScripts.h"
 #include "common/WidgetInput.h"
+#include "core/gui/TFormDialog.h"
 #include "platform/RecordingMessageService.h"
 #include "templates/editor/EditorModel.h"
 #include "templates/editor/TFormEditor.h"
 #include "templates/editor/UndoHistory.h"
 #include "templates/model/TTemplate.h"
+#include "templates/window/TFormReports.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -262,4 +269,96 @@ TEST_F(EditorWindow, ADoubleClickOnTheToolBarCustomisesItForTheRun)
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_EQ(E->ActionToolBarMain->actions().size(), before - 1);
     EXPECT_FALSE(QFileInfo::exists(Objs.App(QStringLiteral("actions2.dat")))) << "never written";
+}
+
+TEST_F(EditorWindow, ZoomPresetsScrollingFocusAndTheMapToolBar)
+{
+    // A preset sets the zoom and the reports window's scale list without changing its zoom.
+    TFormReports reports;
+    E->FReports = &reports;
+    QComboBox* scale = reports.CBScale;
+    int changes = 0;
+    QObject::connect(scale, &QComboBox::currentIndexChanged, scale, [&] { ++changes; });
+    const QList<QAction*> presets = E->PopupMenuZoom->actions();
+    ASSERT_EQ(presets.size(), 7);
+    presets[1]->trigger();
+    EXPECT_EQ(T.Zoom(), 150);
+    EXPECT_EQ(E->Action(QStringLiteral("ACT_ZOOM_CURR"))->text(), QStringLiteral("150%"));
+    EXPECT_EQ(scale->currentIndex(), 1);
+    EXPECT_EQ(E->ImagePage->pixmap().width(), T.PageWidthPx(true));
+    presets[6]->trigger(); // the whole page
+    EXPECT_EQ(scale->currentIndex(), 8);
+    EXPECT_EQ(changes, 2);
+    E->Action(QStringLiteral("ACT_ZOOM_INC"))->trigger();
+    EXPECT_EQ(scale->currentIndex(), 8) << "one step does not touch the reports window";
+    presets[0]->trigger();
+    ASSERT_EQ(T.Zoom(), 200);
+
+    // PgDn scrolls by the bar's step; Ctrl+End goes to the tree and back.
+    E->resize(700, 500);
+    QCoreApplication::processEvents();
+    QScrollBar* bar = E->ScrollBox1->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const int top = bar->value();
+    testsupport::KeyClick(E->ScrollBox1, Qt::Key_PageDown);
+    EXPECT_EQ(bar->value(), top + bar->singleStep());
+    E->activateWindow();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return QApplication::activeWindow() == E.get(); }));
+    E->ScrollBox1->setFocus();
+    E->Action(QStringLiteral("ACT_GOTO_TREE_OBJS"))->trigger();
+    EXPECT_TRUE(E->TreeObj->hasFocus());
+    E->Action(QStringLiteral("ACT_GOTO_TREE_OBJS"))->trigger();
+    EXPECT_TRUE(E->ScrollBox1->hasFocus());
+
+    // The map tool bar shows while exactly one map object is selected; hiding it resets the map tool.
+    ASSERT_TRUE(T.CreateObject(QStringLiteral("TMap"), TRect{20, 100, 80, 150}, false));
+    TTemplCustomObject* map = T.FObjects.back().get();
+    E->Model().SelectOnly(map);
+    EXPECT_TRUE(E->PanelMapToolbar->isVisibleTo(E.get()));
+    E->Action(QStringLiteral("ACT_MAP_ZOOMIN"))->trigger();
+    EXPECT_EQ(E->Model().FMouseMode, emMapZoomIn);
+    E->Model().AddToSelection(Obj(0));
+    EXPECT_FALSE(E->PanelMapToolbar->isVisibleTo(E.get()));
+    EXPECT_EQ(E->Model().FMouseMode, emSelect);
+    EXPECT_FALSE(E->Action(QStringLiteral("ACT_MAP_ZOOMIN"))->isChecked());
+    E->FReports = nullptr;
+}
+
+TEST_F(EditorWindow, PropertiesFromAPageDoubleClickAndFromTheTree)
+{
+    TFormDialog dialog;
+    QPointer<TFormDialog> saved = FormDialog;
+    FormDialog = &dialog;
+    testsupport::DialogScripts dialogs;
+    const QString history = Objs.Objs(QStringLiteral("History"));
+    const auto snapshots = [&] { return QDir(history).entryList(QDir::Files).size(); };
+    const qsizetype before = snapshots();
+
+    dialogs.Then([](QDialog&) {
+        EXPECT_EQ(FormDialog->windowTitle(), QStringLiteral("Объект - Прямоугольник"));
+        auto* width = qobject_cast<QLineEdit*>(FormDialog->FieldControl(QStringLiteral("B2")));
+        ASSERT_NE(width, nullptr);
+        width->setText(QStringLiteral("50"));
+        FormDialog->BSave->click();
+    });
+    testsupport::Click(E->ImagePage, Px(30, 30));
+    testsupport::DoubleClick(E->ImagePage, Px(30, 30));
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Obj(0)->GetBounds(), (TRect{20, 20, 70, 50}));
+    EXPECT_EQ(snapshots(), before + 1);
+
+    // F2 in the tree on the second node, cancelled: nothing changes and no snapshot is taken.
+    dialogs.Then([](QDialog& D) { D.reject(); });
+    E->TreeObj->setFocus();
+    E->TreeObj->setCurrentItem(E->TreeObj->topLevelItem(1));
+    testsupport::KeyClick(E->TreeObj, Qt::Key_F2);
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(Obj(1)->GetBounds(), (TRect{80, 20, 110, 50}));
+    EXPECT_EQ(snapshots(), before + 1);
+    // Enter in the tree selects the node's object alone; Down goes to the next node and its object.
+    testsupport::KeyClick(E->TreeObj, Qt::Key_Return);
+    EXPECT_EQ(E->Model().FSelection, QList<TTemplCustomObject*>{Obj(1)});
+    testsupport::KeyClick(E->TreeObj, Qt::Key_Down);
+    EXPECT_EQ(E->Model().FSelection, QList<TTemplCustomObject*>{Obj(3)});
+    FormDialog = saved;
 }
