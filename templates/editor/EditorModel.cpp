@@ -168,6 +168,15 @@ void TEditorModel::RemoveFromSelection(int Index)
         Hooks.SelectionChanged(nullptr);
 }
 
+void TEditorModel::ForgetObjects()
+{
+    ClearSelection();
+    FHoverObject = nullptr;
+    FPressedObject = nullptr;
+    FFramePart = fpNone;
+    FDragging = false;
+}
+
 void TEditorModel::SelectOnly(TTemplCustomObject* Obj)
 {
     ClearSelection();

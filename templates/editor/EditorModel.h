@@ -96,6 +96,8 @@ public:
     void ClearSelection();
     void AddToSelection(TTemplCustomObject* Obj);
     void RemoveFromSelection(int Index);
+    // The objects are about to be freed (undo, pages): no pointer into the list is kept.
+    void ForgetObjects();
     // Obj alone selected.
     void SelectOnly(TTemplCustomObject* Obj);
     // Tab (Forward) and Ctrl+Tab: the next (previous) object of the page after the last selected one,

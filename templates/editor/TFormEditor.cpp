@@ -574,6 +574,7 @@ void TFormEditor::ShowEditor(bool NewTemplate)
     updateZoomCaption();
     FTemplate.SetSmoothPreview(true);
     FModel->FSelection.clear();
+    FModel->ForgetObjects();
     FTemplate.RedrawAll();
     showPreview();
     ShowMapToolbar(false);
@@ -605,7 +606,7 @@ void TFormEditor::closeEvent(QCloseEvent* Event)
 {
     // Nothing is asked and nothing saved: the template stays loaded in the engine.
     FModel->FSelection.clear();
-    FModel->FDragging = false;
+    FModel->ForgetObjects();
     TimerRulers->stop();
     Event->accept();
     hide();
@@ -898,7 +899,7 @@ void TFormEditor::Undo()
     const int entry = FUndo->FindUndoEntry();
     if (entry < 0)
         return;
-    ClearSelection();
+    FModel->ForgetObjects();
     if (!FUndo->Restore(entry)) {
         ShowError(QStringLiteral("Составление отчета"), LastMessage);
     }
@@ -913,7 +914,7 @@ void TFormEditor::Redo()
     const int entry = FUndo->FindRedoEntry();
     if (entry < 0)
         return;
-    ClearSelection();
+    FModel->ForgetObjects();
     if (!FUndo->Restore(entry)) {
         ShowError(QStringLiteral("Составление отчета"), LastMessage);
     }

@@ -72,7 +72,7 @@ void TFormEditor::EditPages()
     TFormProposePages dialog(FTemplate, this);
     if (engine::RunDialog(dialog) != QDialog::Accepted)
         return;
-    ClearSelection();
+    FModel->ForgetObjects();
     dialog.Pages.Apply(FTemplate);
     FTemplate.Redraw(nullptr);
     SaveScrollPosition();

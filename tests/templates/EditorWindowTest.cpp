@@ -362,3 +362,28 @@ TEST_F(EditorWindow, PropertiesFromAPageDoubleClickAndFromTheTree)
     EXPECT_EQ(E->Model().FSelection, QList<TTemplCustomObject*>{Obj(3)});
     FormDialog = saved;
 }
+
+TEST_F(EditorWindow, TheBarLayoutOfActions2IsReadAndNeverWritten)
+{
+    E.reset();
+    const QString file = Objs.App(QStringLiteral("actions2.dat"));
+    WriteLines(file,
+               {"[Veldmark actions 1]", "[ActionToolBarMain]", "Visible=1", "ACT_UNDO", "-", "ACT_REDO"});
+    const QByteArray bytes = testsupport::readBytes(file);
+    {
+        TFormEditor editor(T, nullptr);
+        QStringList names;
+        for (QAction* a : editor.ActionToolBarMain->actions())
+            names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        EXPECT_EQ(names, (QStringList{"ACT_UNDO", "-", "ACT_REDO"}));
+        EXPECT_TRUE(Messages.Shown.isEmpty());
+    }
+    EXPECT_EQ(testsupport::readBytes(file), bytes);
+
+    // A file of another kind is reported and the bar keeps its design.
+    WriteLines(file, {"[Veldmark actions 1]", "[ActionToolBarMain]", "ACT_NOTHING"});
+    TFormEditor editor(T, nullptr);
+    EXPECT_EQ(Messages.TextsOfKind(MessageKind::Warning),
+              QStringList{QStringLiteral("Ошибка чтения файла \"%1\".").arg(file)});
+    EXPECT_GT(editor.ActionToolBarMain->actions().size(), 3);
+}
