@@ -425,3 +425,30 @@ TEST_F(EditorPages, TheDialogNamesRefusesAndAsksBeforeApplying)
     EXPECT_EQ(message, QStringLiteral("В документе должна быть по крайней мере одна страница."));
     delete FormDialog.data();
 }
+
+TEST_F(EditorPages, TheLastPageOfTheDialogStaysWithItsWarning)
+{
+    T.SetPageCount(1);
+    T.SetPageNames(QString());
+    Add(1);
+    testsupport::DialogScripts dialogs;
+    dialogs.Then([&](QDialog& D) {
+        auto& d = dynamic_cast<TFormProposePages&>(D);
+        d.ListItems->setCurrentRow(-1);
+        d.BDel->click(); // no row chosen: nothing
+        EXPECT_TRUE(Messages.Shown.isEmpty());
+        d.ListItems->setCurrentRow(0);
+        d.BDel->click();
+        EXPECT_EQ(d.ListItems->count(), 1);
+        EXPECT_EQ(Messages.TextsOfKind(MessageKind::Warning),
+                  QStringList{QStringLiteral("В документе должна быть по крайней мере одна страница.")});
+        d.CancelBtn->click();
+    });
+    TFormEditor editor(T, nullptr);
+    editor.ShowEditor();
+    editor.Action(QStringLiteral("ACT_TEMPL_PAGES"))->trigger();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(T.PageCount(), 1);
+    EXPECT_EQ(T.FObjects.size(), 1u);
+    EXPECT_TRUE(Messages.TextsOfKind(MessageKind::Question).isEmpty()) << "\"Отменить\" changes nothing";
+}

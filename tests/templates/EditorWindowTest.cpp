@@ -234,9 +234,11 @@ TEST_F(EditorWindow, AFreshInstallationGivesTheObjectToolBar)
             shown << a->text();
     EXPECT_EQ(shown, (QStringList{"Выделение", "Ладошка", "Точка", "Линия", "Прямоугольник", "Область",
                                   "Карта", "Текст", "Файл", "Картинка", "Таблица", "Обменный файл"}));
-    for (QAction* a : E->ToolBarTools->actions())
-        if (a->isVisible() && !a->isSeparator())
+    for (QAction* a : E->ToolBarTools->actions()) {
+        if (a->isVisible() && !a->isSeparator()) {
             EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+        }
+    }
 
     // The text tool places a 50 x 50 mm text at a click and gives the selection tool back.
     for (QAction* a : E->ToolBarTools->actions())
