@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -388,4 +389,18 @@ TEST_F(EditorWindow, TheBarLayoutOfActions2IsReadAndNeverWritten)
     EXPECT_EQ(Messages.TextsOfKind(MessageKind::Warning),
               QStringList{QStringLiteral("Ошибка чтения файла \"%1\".").arg(file)});
     EXPECT_GT(editor.ActionToolBarMain->actions().size(), 3);
+}
+
+TEST_F(EditorWindow, ASnapshotThatCannotBeWrittenIsShownInTheStatusBar)
+{
+    const int entries = E->History().Count();
+    ASSERT_TRUE(QDir(Objs.Objs(QStringLiteral("History"))).removeRecursively());
+    ASSERT_TRUE(testsupport::writeBytes(Objs.Objs(QStringLiteral("History")), "in the way"));
+    testsupport::KeyClick(E->ScrollBox1, Qt::Key_Tab);
+    testsupport::KeyClick(E->ScrollBox1, Qt::Key_Right);
+    EXPECT_EQ(Obj(0)->GetBounds(), (TRect{21, 20, 61, 50})) << "the edit itself stands";
+    EXPECT_EQ(E->History().Count(), entries);
+    EXPECT_TRUE(E->statusBar()->currentMessage().startsWith(
+        QStringLiteral("Не удалось сохранить состояние шаблона для отмены")));
+    EXPECT_TRUE(Messages.Shown.isEmpty());
 }

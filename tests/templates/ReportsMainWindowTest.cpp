@@ -241,3 +241,43 @@ TEST_F(ReportsInTheProgram, TheEditorEditsTheChosenTemplateAndHandsItBack)
     EXPECT_TRUE(shown.isNull());
     EXPECT_FALSE(QFileInfo::exists(history));
 }
+
+TEST_F(ReportsInTheProgram, TheEditorsMapToolsZoomTheMapObjectOnlyOverIt)
+{
+    Start();
+    ASSERT_NE(OpenWorkSet({QStringLiteral("dilanka")}), nullptr);
+    AddSquarePlot();
+    Window->Map().ZoomTo(50, 5313405, 5306005);
+    QAction* preview = Main->Action("ACT_WND_NEW_PREVIEW");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return preview->isEnabled(); }));
+    preview->trigger();
+    ASSERT_EQ(Template->FObjects.size(), 1u);
+    auto* map = dynamic_cast<TTemplMap*>(Template->FObjects.front().get());
+    ASSERT_NE(map, nullptr);
+    FormReports->Action(QStringLiteral("ACT_EDITOR"))->trigger();
+    ASSERT_TRUE(FormEditor->isVisible());
+
+    EXPECT_FALSE(FormEditor->PanelMapToolbar->isVisibleTo(FormEditor));
+    testsupport::KeyClick(FormEditor->ScrollBox1, Qt::Key_Tab);
+    ASSERT_TRUE(FormEditor->PanelMapToolbar->isVisibleTo(FormEditor)) << "one map object selected";
+    FormEditor->Action(QStringLiteral("ACT_MAP_ZOOMIN"))->trigger();
+    const double zoom = map->FZoom;
+    const QRect object(Template->ZoomValue(MmToPxX(map->FLeft)), Template->ZoomValue(MmToPxY(map->FTop)),
+                       Template->ZoomValue(MmToPxX(map->FWidth)), Template->ZoomValue(MmToPxY(map->FHeight)));
+    // Outside the object: the no-drop cursor and nothing happens.
+    const QPoint outside = object.bottomRight() + QPoint(20, 20);
+    testsupport::MoveTo(FormEditor->ImagePage, outside);
+    EXPECT_EQ(FormEditor->ImagePage->cursor().shape(), Qt::ForbiddenCursor);
+    testsupport::Click(FormEditor->ImagePage, outside);
+    EXPECT_DOUBLE_EQ(map->FZoom, zoom);
+    // Over it: the map is zoomed in and the snapshot count stays (map tools take none).
+    const QDir history(GlobalVar.Settings.ObjsDir + QStringLiteral("/History"));
+    const qsizetype snapshots = history.entryList(QDir::Files).size();
+    testsupport::MoveTo(FormEditor->ImagePage, object.center());
+    EXPECT_EQ(FormEditor->ImagePage->cursor().shape(), Qt::BitmapCursor);
+    testsupport::Click(FormEditor->ImagePage, object.center());
+    EXPECT_DOUBLE_EQ(map->FZoom, zoom * 0.75);
+    EXPECT_EQ(history.entryList(QDir::Files).size(), snapshots);
+    FormEditor->Action(QStringLiteral("ACT_EXIT"))->trigger();
+    EXPECT_TRUE(FormReports->isVisible());
+}
