@@ -6,6 +6,7 @@
 #include "webmaps/Ck63Commands.h"
 #include "webmaps/MapSnapshots.h"
 #include "webmaps/ck63/WebMapSettings.h"
+#include "webmaps/division/TFormAdminDivision.h"
 #include "webmaps/wms/TFormOpenWMS.h"
 #include "webmaps/wms/TWMSEngine.h"
 #include "webmaps/wms/WmsPicture.h"
@@ -60,6 +61,9 @@ void InstallWebMaps()
     main.EditCk63Params = EditCk63Params;
     main.RecalcCk63 = RecalcCk63;
     main.WmsCapabilitiesLoaded = wmsCapabilitiesLoaded;
+    main.CreateAdminDivision = CreateAdminDivision;
+    main.LoadDivisions = LoadDivisions;
+    main.ResetAdminDivision = ResetAdminDivision;
     TMapWindowHooks& map = MapWindowHooks();
     map.LoadGoogleSnapshot = LoadGoogleSnapshot;
     map.LoadPublicMapSnapshot = LoadPublicMapSnapshot;

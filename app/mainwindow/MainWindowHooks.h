@@ -16,8 +16,8 @@ struct TMainWindowHooks {
     // The administrative-division navigator, when it is bound to MapWindow, empties its region
     // box and rebuilds its tree empty.
     std::function<void(QWidget* MapWindow)> ResetAdminDivision;
-    // The navigator (made once, owner the application) and its tree read again before each show.
-    std::function<QWidget*()> CreateAdminDivision;
+    // The navigator (made once, a tool window of Main) and its sets read (once) before each show.
+    std::function<QWidget*(TFormMain& Main)> CreateAdminDivision;
     std::function<void(QWidget* Navigator)> LoadDivisions;
 
     // The reports window, made once by the start ("Чтение шаблонов, стилей и компонент...", owner

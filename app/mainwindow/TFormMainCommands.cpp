@@ -909,7 +909,7 @@ void TFormMain::ACT_UTILS_PLANNING_BY_PARExecute()
 void TFormMain::ACT_ADM_CONTROLExecute()
 {
     if (!FAdminDivision && MainWindowHooks().CreateAdminDivision)
-        FAdminDivision = MainWindowHooks().CreateAdminDivision();
+        FAdminDivision = MainWindowHooks().CreateAdminDivision(*this);
     if (!FAdminDivision)
         return;
     CallHook(MainWindowHooks().LoadDivisions, FAdminDivision.data());

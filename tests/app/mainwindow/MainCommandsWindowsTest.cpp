@@ -551,9 +551,9 @@ TEST_F(MainCommandsWindows, NavigatorAndPaletteAreMadeOnceAndShownOnEveryUse)
 {
     int navigators = 0, loads = 0, palettes = 0;
     QWidget* navigator = nullptr;
-    MainWindowHooks().CreateAdminDivision = [&] {
+    MainWindowHooks().CreateAdminDivision = [&](TFormMain& Main) {
         ++navigators;
-        navigator = new QWidget;
+        navigator = new QWidget(&Main, Qt::Tool);
         return navigator;
     };
     MainWindowHooks().LoadDivisions = [&](QWidget* W) { loads += W == navigator; };
