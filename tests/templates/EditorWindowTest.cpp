@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 
 using namespace templtest;
@@ -403,4 +404,23 @@ TEST_F(EditorWindow, ASnapshotThatCannotBeWrittenIsShownInTheStatusBar)
     EXPECT_TRUE(E->statusBar()->currentMessage().startsWith(
         QStringLiteral("Не удалось сохранить состояние шаблона для отмены")));
     EXPECT_TRUE(Messages.Shown.isEmpty());
+}
+
+TEST_F(EditorWindow, CtrlTabGoesBackAndTheTreePanelHidesWithItsCommand)
+{
+    testsupport::KeyClick(E->ScrollBox1, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(E->Model().FSelection, QList<TTemplCustomObject*>{Obj(3)})
+        << "no selection: the last of the page";
+    testsupport::KeyClick(E->ScrollBox1, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(E->Model().FSelection, QList<TTemplCustomObject*>{Obj(1)});
+    EXPECT_EQ(E->ObjectOf(E->TreeObj->currentItem()), Obj(1)) << "the tree follows the selection";
+
+    QAction* structure = E->Action(QStringLiteral("ACT_VIEW_STRUCT"));
+    ASSERT_TRUE(structure->isChecked());
+    EXPECT_TRUE(E->PanelTree->isVisibleTo(E.get()));
+    E->BCloseRes->click();
+    EXPECT_FALSE(E->PanelTree->isVisibleTo(E.get()));
+    EXPECT_FALSE(structure->isChecked());
+    structure->trigger();
+    EXPECT_TRUE(E->PanelTree->isVisibleTo(E.get()));
 }
