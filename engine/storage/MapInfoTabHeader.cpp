@@ -1,6 +1,7 @@
 #include "engine/storage/MapInfoTabHeader.h"
 
 #include "engine/MapEngineError.h"
+#include "engine/support/Cp1251.h"
 #include "engine/support/FileNoCase.h"
 
 #include <QDir>
@@ -24,23 +25,34 @@ QByteArray readHead(const QString& path, qint64 max)
     return f.read(max);
 }
 
-// "name Type (w,d) Index n ;" -> the parts after the name.
-bool parseFieldLine(QByteArray line, MapInfoTabHeader::NativeField& out)
+// The header declares its texts in UTF-8 (else they are Windows-1251).
+bool declaresUtf8(const QByteArray& header)
+{
+    const QByteArray l = header.toLower();
+    return l.contains("charset \"utf-8\"") || l.contains("charset \"utf8\"");
+}
+
+// "name Type (w,d) Index n ;" -> the name and the parts after it.
+bool parseFieldLine(QByteArray line, MapInfoTabHeader::NativeField& out, bool utf8)
 {
     line = line.trimmed();
     if (line.isEmpty())
         return false;
     qsizetype i = 0;
+    QByteArray name;
     if (line[0] == '"' || line[0] == '`') {
         const char q = line[0];
         i = line.indexOf(q, 1);
         if (i < 0)
             return false;
+        name = line.mid(1, i - 1);
         ++i;
     } else {
         while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i])))
             ++i;
+        name = line.left(i);
     }
+    out.Name = utf8 ? QString::fromUtf8(name) : Cp1251Decode(name);
     QByteArray rest = line.mid(i).trimmed();
     qsizetype j = 0;
     while (j < rest.size() && std::isalpha(static_cast<unsigned char>(rest[j])))
@@ -67,6 +79,7 @@ bool parseFieldLine(QByteArray line, MapInfoTabHeader::NativeField& out)
 QList<MapInfoTabHeader::NativeField> MapInfoTabHeader::ParseFields(const QByteArray& header)
 {
     QList<NativeField> out;
+    const bool utf8 = declaresUtf8(header);
     const QList<QByteArray> lines = header.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray l = lines[i].trimmed().toLower();
@@ -85,7 +98,7 @@ QList<MapInfoTabHeader::NativeField> MapInfoTabHeader::ParseFields(const QByteAr
             if (lines[k].trimmed().isEmpty())
                 continue;
             NativeField f;
-            if (!parseFieldLine(lines[k], f))
+            if (!parseFieldLine(lines[k], f, utf8))
                 return {};
             out.append(f);
         }

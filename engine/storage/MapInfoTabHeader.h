@@ -16,14 +16,16 @@ namespace engine {
 class MapInfoTabHeader {
 public:
     struct NativeField {
+        QString Name;     // as declared, quotes removed (Windows-1251 unless the header says UTF-8)
         QString TypeWord; // "Char", "Integer", "SmallInt", "Decimal", "Float", "Date", "Logical"...
         int Width = 0;
         int Decimals = 0;
         bool Indexed = false;
     };
 
-    // Field declarations of a .tab ("Fields n") or .mif ("Columns n") header, in order; empty
-    // when the header cannot be read or has no such section.
+    // Field declarations of a .tab ("Fields n") or .mif ("Columns n") header, in order: only the
+    // lines the count announces, never what follows them (a metadata block); empty when the header
+    // cannot be read or has no such section.
     static QList<NativeField> ReadFields(const QString& path);
     static QList<NativeField> ParseFields(const QByteArray& header);
 

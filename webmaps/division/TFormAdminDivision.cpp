@@ -9,8 +9,10 @@
 #include "engine/Fields.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
+#include "engine/view/EngineDialog.h"
 #include "platform/WaitCursor.h"
 #include "webmaps/division/LayerStyleText.h"
+#include "webmaps/division/TFormAdminDivisionEdit.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -124,6 +126,8 @@ TFormAdminDivision::TFormAdminDivision(TFormMain& Main)
 
     connect(ComboBoxRegion, &QComboBox::currentIndexChanged, this, [this] { ComboBoxRegionChange(); });
     connect(Timer1, &QTimer::timeout, this, &TFormAdminDivision::Timer1Timer);
+    connect(BAdd, &QToolButton::clicked, this, &TFormAdminDivision::BAddClick);
+    connect(BEdit, &QToolButton::clicked, this, &TFormAdminDivision::BEditClick);
     connect(BDel, &QToolButton::clicked, this, &TFormAdminDivision::BDelClick);
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, &TFormAdminDivision::TreeView1Change);
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { FSearchFromSelected = true; });
@@ -360,6 +364,48 @@ void TFormAdminDivision::POPUP_COPY_CAPTIONClick()
 void TFormAdminDivision::POPUP_COPY_COATUUClick()
 {
     copyNodePart(true);
+}
+
+QStringList TFormAdminDivision::captions() const
+{
+    QStringList names;
+    for (const TDivisionItem& set : FSets)
+        names << set.Caption;
+    return names;
+}
+
+void TFormAdminDivision::BAddClick()
+{
+    if (FSets.size() >= MaxDivisionSets)
+        return;
+    TFormAdminDivisionEdit dialog(captions(), this);
+    if (engine::RunDialog(dialog) != QDialog::Accepted)
+        return;
+    FSets.append(dialog.Result());
+    {
+        const QSignalBlocker quiet(ComboBoxRegion);
+        ComboBoxRegion->addItem(FSets.last().Caption);
+    }
+    SaveDivisions();
+    chooseRegion(int(FSets.size() - 1));
+}
+
+void TFormAdminDivision::BEditClick()
+{
+    const int index = ComboBoxRegion->currentIndex();
+    if (index < 0 || index >= FSets.size())
+        return;
+    TFormAdminDivisionEdit dialog(captions(), this);
+    dialog.LoadFrom(FSets[index]);
+    if (engine::RunDialog(dialog) != QDialog::Accepted)
+        return;
+    FSets[index] = dialog.Result();
+    SaveDivisions();
+    {
+        const QSignalBlocker quiet(ComboBoxRegion);
+        ComboBoxRegion->setItemText(index, FSets[index].Caption);
+    }
+    chooseRegion(index);
 }
 
 void TFormAdminDivision::BDelClick()

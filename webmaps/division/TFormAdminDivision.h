@@ -72,6 +72,9 @@ public:
 
     void ComboBoxRegionChange();
     void Timer1Timer();
+    // New and edited sets through "Настройка" (TFormAdminDivisionEdit), saved at once.
+    void BAddClick();
+    void BEditClick();
     void BDelClick();
     void TreeView1Change();
     void BSearchClick();
@@ -90,6 +93,7 @@ private:
     void copyNodePart(bool Code);
     // Makes Index the chosen entry without the change event, then runs the change once.
     void chooseRegion(int Index);
+    QStringList captions() const;
 
     TFormMain& Main_;
 };

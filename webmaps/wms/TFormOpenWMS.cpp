@@ -5,6 +5,8 @@
 #include "engine/view/EngineDialog.h"
 #include "platform/WaitCursor.h"
 #include "webmaps/wms/TFormWMSServerDescr.h"
+#include "webmaps/wms/TFormWMSServerInfo.h"
+#include "webmaps/wms/TFormWMSServerList.h"
 #include "webmaps/wms/TWMSEngine.h"
 #include "webmaps/wms/WmsDefinition.h"
 #include "webmaps/wms/WmsXml.h"
@@ -100,7 +102,6 @@ QDomElement findServer(const QDomElement& Root, const QString& Url, const QStrin
     return {};
 }
 
-
 // The server list read into Doc and the element of the server Url / Description in it; a null
 // element when there is no list, when it cannot be read (said to the user) or holds no such server.
 QDomElement loadServer(QDomDocument& Doc, const QString& Url, const QString& Description)
@@ -123,6 +124,8 @@ void CreateWmsDialogs()
         return;
     FormOpenWMS = std::make_unique<TFormOpenWMS>();
     FormWMSServerDescr = std::make_unique<TFormWMSServerDescr>();
+    FormWMSServerList = std::make_unique<TFormWMSServerList>();
+    FormWMSServerInfo = std::make_unique<TFormWMSServerInfo>();
     static const bool routine = (qAddPostRoutine(DeleteWmsDialogs), true);
     Q_UNUSED(routine);
 }
@@ -131,6 +134,8 @@ void DeleteWmsDialogs()
 {
     FormOpenWMS.reset();
     FormWMSServerDescr.reset();
+    FormWMSServerList.reset();
+    FormWMSServerInfo.reset();
 }
 
 TFormOpenWMS::TFormOpenWMS(QWidget* Parent) : QDialog(Parent)
@@ -142,7 +147,6 @@ TFormOpenWMS::TFormOpenWMS(QWidget* Parent) : QDialog(Parent)
     ComboBoxServers = list(this, "ComboBoxServers");
     ComboBoxServers->setMaxVisibleItems(20);
     BServers = button(this, "BServers", "Серверы...", "Редактировать список серверов");
-    BServers->setEnabled(false);
     Label2 = label(this, "Label2", "URL сервера:");
     EServerURL = new QLineEdit(this);
     EServerURL->setObjectName(QStringLiteral("EServerURL"));
@@ -265,6 +269,7 @@ TFormOpenWMS::TFormOpenWMS(QWidget* Parent) : QDialog(Parent)
 
     connect(ComboBoxServers, &QComboBox::activated, this, [this] { ComboBoxServersChange(); });
     connect(BDetails, &QPushButton::clicked, this, [this] { BDetailsClick(); });
+    connect(BServers, &QPushButton::clicked, this, [this] { BServersClick(); });
     connect(ServerLayers, &QTreeWidget::itemClicked, this, [this] { ServerLayersClick(); });
     connect(ServerLayers, &QTreeWidget::itemDoubleClicked, this, [this] { ServerLayersDblClick(false); });
     connect(BAddOne, &QPushButton::clicked, this, [this] { BAddOneClick(); });
@@ -648,6 +653,23 @@ void TFormOpenWMS::BColorBrowseClick()
     const QColor c = dialog.selectedColor();
     if (c.isValid())
         SetColor(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+void TFormOpenWMS::BServersClick()
+{
+    if (!FormWMSServerList || !WmsEngine)
+        return;
+    const QString remembered = ComboBoxServers->currentText();
+    FormWMSServerList->ListServers->clear();
+    FormWMSServerList->PrepareList();
+    if (engine::RunDialog(*FormWMSServerList) != QDialog::Accepted)
+        return;
+    ResetForm();
+    ComboBoxServers->clear();
+    if (!WmsEngine->LoadServerList())
+        ShowError(QString(), LastMessage);
+    FillServerCombo();
+    SelectServer(remembered);
 }
 
 void TFormOpenWMS::BDetailsClick()

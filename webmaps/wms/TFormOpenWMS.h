@@ -9,7 +9,6 @@
 // - The reference-system list is never emptied while the dialog lives: it starts with its five
 //   items and grows by the codes of every document loaded, repeats included.
 // - The table is always the engine's FTableFile: the file name controls stay hidden.
-// - "Серверы..." stays off until the server list dialogs exist in this program.
 // - The server list is written whole under a temporary name and renamed (SaveServerDefaults).
 #pragma once
 
@@ -30,6 +29,8 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TFormWMSServerDescr;
+class TFormWMSServerInfo;
+class TFormWMSServerList;
 
 // The document of the server loaded last.
 struct TWMS {
@@ -108,6 +109,9 @@ public:
     void Timer1Timer();
     void BColorBrowseClick();
     void BDetailsClick();
+    // "Серверы...": the server list dialog; after "Сохранить" the list is read again and the server
+    // shown before is chosen again.
+    void BServersClick();
     void BOkClick();
 
     bool ValidateChoice();
@@ -141,6 +145,8 @@ private:
 // The WMS dialogs of the run (null until the first use of the WMS command).
 extern std::unique_ptr<TFormOpenWMS> FormOpenWMS;
 extern std::unique_ptr<TFormWMSServerDescr> FormWMSServerDescr;
+extern std::unique_ptr<TFormWMSServerList> FormWMSServerList;
+extern std::unique_ptr<TFormWMSServerInfo> FormWMSServerInfo;
 // Makes the dialogs when the run has none; they go with the application.
 void CreateWmsDialogs();
 // Deletes them (a new engine of the run starts without them).

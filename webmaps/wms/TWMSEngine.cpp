@@ -1,5 +1,8 @@
 #include "webmaps/wms/TWMSEngine.h"
 
+#include "webmaps/wms/TFormWMSServerList.h"
+#include <QTreeWidget>
+
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
@@ -332,17 +335,43 @@ void TWMSEngine::ClearTempFolders()
     DeleteFolderFiles(FTmpDir);
 }
 
-bool TWMSEngine::FetchCapabilities(const QString& Url, QString& File)
+bool TWMSEngine::FetchCapabilities(const QString& Url, QString& File, bool* StoreFailed)
 {
     platform::WaitCursor wait;
+    if (StoreFailed)
+        *StoreFailed = false;
     File = CapabilitiesFileOf(Url);
     if (!File.isEmpty())
         return true;
-    if (!HttpGetToFile(Url, FTmpCapabilitiesFile) || !ValidateCapabilities(FTmpCapabilitiesFile) ||
-        !StoreCapabilities(Url, FTmpCapabilitiesFile))
+    if (!HttpGetToFile(Url, FTmpCapabilitiesFile) || !ValidateCapabilities(FTmpCapabilitiesFile))
         return false;
+    if (!StoreCapabilities(Url, FTmpCapabilitiesFile)) {
+        if (StoreFailed)
+            *StoreFailed = true;
+        return false;
+    }
     File = CapabilitiesFileOf(Url);
     if (File.isEmpty())
         File = FLastCapabilitiesFile;
     return true;
+}
+
+void TWMSEngine::FillServerListView(QTreeWidget* List, const QString& Selected) const
+{
+    using C = TFormWMSServerList::Column;
+    for (const TWMSServer& s : FServers) {
+        auto* row = new QTreeWidgetItem(List);
+        row->setText(C::ColDescription, s.Description);
+        row->setText(C::ColUrl, s.Url);
+        row->setText(C::ColConnect, QString::number(s.Connect));
+        row->setText(C::ColSend, QString::number(s.Send));
+        row->setText(C::ColReceive, QString::number(s.Receive));
+        row->setText(C::ColWidth, QString::number(s.MaxWidth));
+        row->setText(C::ColHeight, QString::number(s.MaxHeight));
+        TFormWMSServerList::SetDefaultMark(row, s.IsDefault);
+        if (!Selected.isEmpty() && s.Description == Selected) {
+            List->setCurrentItem(row);
+            List->setFocus();
+        }
+    }
 }

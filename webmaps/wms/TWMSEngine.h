@@ -21,6 +21,7 @@
 #include <memory>
 
 class QDomElement;
+class QTreeWidget;
 
 struct TWMSServer {
     QString Description;
@@ -85,8 +86,12 @@ public:
     void ClearTempFolders();
 
     // The capabilities fetch: the document stored for Url in this run, else downloaded, checked and
-    // stored. False with LastMessage when a step fails; File is the document's path.
-    bool FetchCapabilities(const QString& Url, QString& File);
+    // stored. False with LastMessage when a step fails (StoreFailed, when given, tells that the
+    // document came but could not be stored); File is the document's path.
+    bool FetchCapabilities(const QString& Url, QString& File, bool* StoreFailed = nullptr);
+    // Appends one row per server to the server list dialog's list (TFormWMSServerList's columns,
+    // no change mark) and makes the row captioned Selected the current one.
+    void FillServerListView(QTreeWidget* List, const QString& Selected) const;
 };
 
 // The engine of the run (nullptr before the web maps were installed); deleted with the application.

@@ -7,6 +7,7 @@
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "common/DialogScripts.h"
 #include "common/TestSupport.h"
 #include "common/ValueScope.h"
 #include "core/base/GlobalVar.h"
@@ -17,6 +18,7 @@
 #include "platform/RecordingMessageService.h"
 #include "webmaps/InstallWebMaps.h"
 #include "webmaps/division/TFormAdminDivision.h"
+#include "webmaps/division/TFormAdminDivisionEdit.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -91,9 +93,10 @@ protected:
     TMainWindowHooksScope Hooks;
     TMapWindowHooksScope MapHooks;
     platform::RecordingMessageService Messages;
+    testsupport::DialogScripts Dialogs;
     // The start's proposal to open something is declined.
     ValueScope<std::function<int(TFormProposeOpen&)>> NoProposal{TFormMain::ProposeOpenExec,
-                                                                  [](TFormProposeOpen&) { return 0; }};
+                                                                 [](TFormProposeOpen&) { return 0; }};
     ProgramMain Program;
     TFormMain* Main = nullptr;
 };
@@ -257,4 +260,64 @@ TEST_F(AdminDivision, DeletingASetAsksAndSavesTheRest)
     const QList<TDivisionItem> saved = ReadDivisionSets(Scratch.file("division.ini"));
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved[0].Caption, QStringLiteral("Регион-2"));
+}
+
+TEST_F(AdminDivision, ANewSetIsSavedAndOpenedAndAnEditedOneRenamed)
+{
+    TFormAdminDivision* navigator = Trigger();
+    ASSERT_NE(navigator, nullptr);
+    Dialogs.Then([&](QDialog& D) {
+        auto& d = dynamic_cast<TFormAdminDivisionEdit&>(D);
+        EXPECT_TRUE(d.FIsNew);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Настройка"));
+        d.ECaption->setText(QStringLiteral("Регион-3"));
+        for (int i = 0; i < DivisionLevelCount; ++i) {
+            const auto c = d.Level(TDivisionLevel(i));
+            c.File->setText(Set.Levels[i].File);
+            c.FieldCaption->setEditText("NAME");
+            c.FieldCoatuu->setEditText("KOATUU");
+            c.FieldTip->setEditText(i == 0 ? "" : "TYPE");
+        }
+        d.BOk->click();
+    });
+    navigator->BAdd->click();
+    ASSERT_EQ(navigator->ComboBoxRegion->count(), 3);
+    EXPECT_EQ(navigator->ComboBoxRegion->currentIndex(), 2);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return navigator->TreeView1->topLevelItemCount() == 1; }));
+    EXPECT_EQ(Main->MapWindows().size(), 1);
+    QList<TDivisionItem> saved = ReadDivisionSets(Scratch.file("division.ini"));
+    ASSERT_EQ(saved.size(), 3);
+    TDivisionItem expected = Set;
+    expected.Caption = QStringLiteral("Регион-3");
+    expected.Level(TDivisionLevel::Raion).LayerStyle.clear();
+    EXPECT_EQ(saved[2], expected);
+
+    // Edited: the dialog shows the set, and the new name replaces the entry's text.
+    Dialogs.Then([&](QDialog& D) {
+        auto& d = dynamic_cast<TFormAdminDivisionEdit&>(D);
+        EXPECT_FALSE(d.FIsNew);
+        EXPECT_EQ(d.ECaption->text(), QStringLiteral("Регион-3"));
+        EXPECT_EQ(d.ENPFile->text(), Set.Level(TDivisionLevel::NP).File);
+        EXPECT_EQ(d.CBNPFieldTip->currentText(), "TYPE");
+        d.ECaption->setText(QStringLiteral("Регион-2"));
+        d.BOk->click();
+    });
+    navigator->BEdit->click();
+    EXPECT_EQ(navigator->ComboBoxRegion->itemText(2), QStringLiteral("Регион-2"));
+    saved = ReadDivisionSets(Scratch.file("division.ini"));
+    ASSERT_EQ(saved.size(), 3);
+    EXPECT_EQ(saved[2].Caption, QStringLiteral("Регион-2"));
+
+    // A new set may not take a listed name in any case: the dialog stays until cancelled.
+    Dialogs.Then([&](QDialog& D) {
+        auto& d = dynamic_cast<TFormAdminDivisionEdit&>(D);
+        d.ECaption->setText(QStringLiteral("РЕГИОН-1"));
+        d.BOk->click();
+        EXPECT_TRUE(d.isVisible());
+        d.BCancel->click();
+    });
+    navigator->BAdd->click();
+    EXPECT_EQ(navigator->ComboBoxRegion->count(), 3);
+    EXPECT_EQ(Messages.OfKind(platform::MessageKind::Balloon).last().Text,
+              QStringLiteral("Такое значение уже в списке."));
 }

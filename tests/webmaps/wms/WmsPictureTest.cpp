@@ -14,8 +14,8 @@
 #include "engine/support/Cp1251.h"
 #include "engine/view/MapView.h"
 #include "webmaps/InstallWebMaps.h"
-#include "webmaps/SnapshotMapWindow.h"
 #include "webmaps/RasterControlPoints.h"
+#include "webmaps/SnapshotMapWindow.h"
 #include "webmaps/ck63/TFormCK63.h"
 #include "webmaps/wms/TFormOpenWMS.h"
 #include "webmaps/wms/TWMSEngine.h"
@@ -70,7 +70,6 @@ QList<double> Numbers(const QString& Text)
         out << n.toDouble();
     return out;
 }
-
 
 } // namespace
 
@@ -418,4 +417,25 @@ TEST(WmsImageFile, TheExtensionComesFromTheFormatAndStaysAName)
         SCOPED_TRACE(c.Format);
         EXPECT_EQ(WmsImageExtension(QString::fromUtf8(c.Format)), c.Extension);
     }
+}
+
+TEST_F(WmsMapWindow, TheLayerDialogsServersButtonShowsTheServerList)
+{
+    QStringList listed;
+    Dialogs.Then([&](QDialog& D) {
+        auto& f = dynamic_cast<TFormOpenWMS&>(D);
+        EXPECT_TRUE(f.BServers->isEnabled());
+        Dialogs.Then([&](QDialog& L) {
+            EXPECT_EQ(L.windowTitle(), "Список серверов WMS");
+            if (auto* list = L.findChild<QTreeWidget*>("ListServers"))
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    listed << list->topLevelItem(i)->text(0);
+            L.reject();
+        });
+        f.BServers->click();
+        f.BCancel->click();
+    });
+    WmsItem("POPUP_WMS_SETT")->trigger();
+    EXPECT_EQ(Dialogs.Shown, QStringList({"FormOpenWMS", "FormWMSServerList"}));
+    EXPECT_EQ(listed, QStringList{"Кадастр"});
 }
