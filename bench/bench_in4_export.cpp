@@ -6,8 +6,10 @@
 // best of three runs taken in turn with its peer; every run writes into a folder or table of its
 // own, made before its clock starts.
 #include "BenchParcels.h"
+
 #include "BenchProgram.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "cadastre/CadastreSettings.h"
 #include "core/base/Messages.h"
 #include "core/coords/Projections.h"
 #include "core/layers/MapXLayer.h"
@@ -238,7 +240,7 @@ int main(int argc, char** argv)
     for (const char* s : Sources)
         heads << QString::fromLatin1(s) + QStringLiteral("*") + QString::fromLatin1(s) + QStringLiteral("*") +
                      QString::fromLatin1(s);
-    RememberedParams.In4ExportFieldHeaders = heads;
+    CadastreParams.In4ExportFieldHeaders = heads;
     const TIn4ExportClockScope clock([] { return QDate(2024, 2, 1); });
 
     struct Window {

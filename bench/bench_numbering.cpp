@@ -7,17 +7,19 @@
 // Each figure is the best of three runs taken in turn with its peer, each run on a catalogue (or
 // a peer's table) made for it before its clock starts.
 #include "BenchParcels.h"
+
 #include "BenchProgram.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueCreation.h"
 #include "cadastre/CatalogueSchema.h"
 #include "cadastre/PointNumbering.h"
 #include "core/base/GlobalVar.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
 #include "core/coords/Projections.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapXLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Dataset.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
@@ -116,7 +118,7 @@ bool MakeCatalogue(QWidget& Main, const QString& Folder, int Plots, int PointRow
         for (int r = 0; r < PointRows; ++r) {
             const double px = 5000 + (r % 300) * 10.0, py = (r / 300) * 10.0;
             Add(*points,
-                map.FeatureFactory().CreateSymbol(engine::Point(px, py), RememberedParams.InvisibleStyle),
+                map.FeatureFactory().CreateSymbol(engine::Point(px, py), CadastreParams.InvisibleStyle),
                 {{"parent_id", 1000000 + r / 6},
                  {"parent_node", QStringLiteral("1_%1").arg(r % 6 + 1)},
                  {"pt_vis", "0"},

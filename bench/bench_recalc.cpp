@@ -3,14 +3,16 @@
 // shifted geometries into a copy of the table. Each figure is the best of three runs taken in turn
 // with its peer; every run shifts its own fresh copy of the table, opened before its clock starts.
 #include "BenchParcels.h"
+
 #include "BenchProgram.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/InstallConstruction.h"
 #include "construction/MapOperation.h"
 #include "core/base/GlobalVar.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
+#include "core/layers/MapXLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/MapEngine.h"
 
@@ -78,7 +80,7 @@ int main(int argc, char** argv)
     QWidget main;
     TFormMainMap window(&main);
 
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     r.RecalcAction = 0;
     r.RecalcMode = 1;
     r.RecalcQuick = false;

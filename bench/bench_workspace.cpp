@@ -7,16 +7,18 @@
 // three runs taken in turn (the peer, then ours), after one read of the peer that warms the file
 // cache for both.
 #include "BenchCatalogue.h"
+
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueCreation.h"
 #include "cadastre/WorkSet.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
 #include "core/coords/Projections.h"
+#include "core/layers/MapXLayer.h"
+#include "core/settings/MapGlobal.h"
+#include "documents/DocumentSettings.h"
 #include "documents/WorkspaceWriter.h"
 
 #include <QDir>

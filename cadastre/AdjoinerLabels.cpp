@@ -1,17 +1,18 @@
 #include "cadastre/AdjoinerLabels.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/LabelStates.h"
+#include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureSnapshots.h"
+#include "core/gui/TFormDialog.h"
 #include "core/layers/LayerAccess.h"
 #include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
 #include "core/layers/MapXLayer.h"
-#include "core/base/Messages.h"
-#include "core/gui/TFormDialog.h"
 #include "core/layers/WorkLayers.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Dataset.h"
 #include "engine/Feature.h"
 #include "engine/FeatureFactory.h"
@@ -126,7 +127,7 @@ bool ChangePart(TFormMainMap& Window, engine::Layer& Layer, const engine::Datase
             factory.CreateText(CutPoint(Row), Dataset.Value(Row, TextField(Part)).trimmed(), 5, style);
         Layer.UpdateFeature(Row, &text);
     } else {
-        const engine::Feature point = factory.CreateSymbol(CutPoint(Row), RememberedParams.InvisibleStyle);
+        const engine::Feature point = factory.CreateSymbol(CutPoint(Row), CadastreParams.InvisibleStyle);
         Layer.UpdateFeature(Row, &point);
     }
     return true;

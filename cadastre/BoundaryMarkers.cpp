@@ -3,18 +3,19 @@
 #include "app/mainwindow/FileOpener.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "app/open/TFormOpenDir.h"
+#include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueSchema.h"
 #include "cadastre/TFormNumMezhevi.h"
-#include "core/geometry/FeatureGeometry.h"
 #include "core/base/Files.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
-#include "core/tables/TableFiles.h"
+#include "core/geometry/FeatureGeometry.h"
 #include "core/geometry/VertexLabels.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapXLayer.h"
+#include "core/settings/MapGlobal.h"
+#include "core/tables/TableFiles.h"
 #include "engine/Feature.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
@@ -78,14 +79,14 @@ bool HasOldMarkerLayers(TFormMainMap& Window)
 bool AskNumberParts()
 {
     TFormNumMezhevi dialog;
-    dialog.EditYear->setText(RememberedParams.MarkerYear);
-    dialog.EditMonth->setText(RememberedParams.MarkerMonth);
-    dialog.EditKvartal->setText(RememberedParams.MarkerKvartal);
+    dialog.EditYear->setText(CadastreParams.MarkerYear);
+    dialog.EditMonth->setText(CadastreParams.MarkerMonth);
+    dialog.EditKvartal->setText(CadastreParams.MarkerKvartal);
     if (dialog.ShowModal() != mrOk)
         return false;
-    RememberedParams.MarkerYear = dialog.EditYear->text();
-    RememberedParams.MarkerMonth = dialog.EditMonth->text();
-    RememberedParams.MarkerKvartal = dialog.EditKvartal->text();
+    CadastreParams.MarkerYear = dialog.EditYear->text();
+    CadastreParams.MarkerMonth = dialog.EditMonth->text();
+    CadastreParams.MarkerKvartal = dialog.EditKvartal->text();
     return true;
 }
 
@@ -93,8 +94,8 @@ bool AskNumberParts()
 QList<TMarker> PlanMarkers(const engine::Feature& Plot, const QString& Folder)
 {
     QList<TMarker> markers;
-    const QString stem = RememberedParams.MarkerYear + QLatin1Char('.') + RememberedParams.MarkerMonth +
-                         QLatin1Char('-') + RememberedParams.MarkerKvartal + QLatin1Char('-');
+    const QString stem = CadastreParams.MarkerYear + QLatin1Char('.') + CadastreParams.MarkerMonth +
+                         QLatin1Char('-') + CadastreParams.MarkerKvartal + QLatin1Char('-');
     int n = 0;
     for (int j = 1; j <= Plot.Parts().Count(); ++j) {
         const TTurnSide orientation = PartOrientation(Plot, j);

@@ -1,15 +1,16 @@
 #include "cadastre/CatalogueCreation.h"
 
+#include "app/commands/WindowMessages.h"
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
-#include "app/commands/WindowMessages.h"
+#include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueSchema.h"
 #include "core/base/Files.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
 #include "core/base/Messages.h"
 #include "core/coords/Projections.h"
 #include "core/gui/TFormDialog.h"
+#include "core/layers/LayerLookup.h"
+#include "core/settings/MapGlobal.h"
 #include "core/tables/TableFiles.h"
 #include "core/tables/TableKinds.h"
 #include "engine/Fields.h"
@@ -211,11 +212,11 @@ void ACT_CAD_CATALOG_CREATEExecute(TFormMain& Main)
     if (!FormDialog)
         return;
     TFormMainMap* target = dynamic_cast<TFormMainMap*>(Main.ActiveMapWindow());
-    mxProjection projection = RememberedParams.CatalogueProjection;
+    mxProjection projection = CadastreParams.CatalogueProjection;
     FormDialog->Clear();
     FormDialog->SetCaption(QStringLiteral("Создание кадастрового каталога"));
     FormDialog->AddField(dfSaveFile, QStringLiteral("Сохранить каталог в"), QStringLiteral("B0"),
-                         RememberedParams.CatalogueTableName, true, true, 200);
+                         CadastreParams.CatalogueTableName, true, true, 200);
     FormDialog->SaveDialog1.Filter = QStringLiteral("Таблицы Mapinfo (cadastre.tab)|cadastre.tab");
     FormDialog->SaveDialog1.FilterIndex = 1;
     FormDialog->SaveDialog1.DefaultExt = QStringLiteral("tab");
@@ -227,8 +228,8 @@ void ACT_CAD_CATALOG_CREATEExecute(TFormMain& Main)
         return;
     QString chosen;
     FormDialog->GetFieldText(QStringLiteral("B0"), chosen);
-    RememberedParams.CatalogueTableName = chosen;
-    RememberedParams.CatalogueProjection = projection;
+    CadastreParams.CatalogueTableName = chosen;
+    CadastreParams.CatalogueProjection = projection;
     // Only the folder counts: the tables have names of their own.
     const QString folder = RemoveTrailingBackslash(
         QFileInfo(QString(chosen).replace(QLatin1Char('\\'), QLatin1Char('/'))).absolutePath());

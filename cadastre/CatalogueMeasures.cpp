@@ -1,8 +1,9 @@
 #include "cadastre/CatalogueMeasures.h"
 
+#include "cadastre/CadastreSettings.h"
+#include "core/base/Strings.h"
 #include "core/geometry/FeatureGeometry.h"
 #include "core/settings/MapGlobal.h"
-#include "core/base/Strings.h"
 #include "engine/coords/Units.h"
 
 QString CatalogueAreaText(const engine::Feature& Feature, engine::Map& Map)

@@ -1,11 +1,12 @@
 #include "cadastre/NumberedPoints.h"
 
 #include "app/mainwindow/TFormMain.h"
+#include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueSchema.h"
-#include "core/geometry/CoordRounding.h"
-#include "core/settings/MapGlobal.h"
 #include "core/base/Strings.h"
+#include "core/geometry/CoordRounding.h"
 #include "core/geometry/VertexLabels.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Dataset.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
@@ -60,7 +61,7 @@ void SetNumberedPointValues(engine::RowValues& Values, const TNumberedPointRow& 
 
 engine::Feature NumberedPointHiddenObject(engine::Map& Map, const engine::Point& At)
 {
-    return Map.FeatureFactory().CreateSymbol(At, RememberedParams.InvisibleStyle);
+    return Map.FeatureFactory().CreateSymbol(At, CadastreParams.InvisibleStyle);
 }
 
 engine::Feature AddNumberedPointLabel(engine::Map& Map, engine::Layer& Layer, const engine::Feature& Object,

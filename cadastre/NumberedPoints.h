@@ -58,7 +58,7 @@ TNumberedPointRow ReadNumberedPointRow(const engine::Dataset& Dataset, const eng
 // Throws the engine's error for a value the field refuses.
 void SetNumberedPointValues(engine::RowValues& Values, const TNumberedPointRow& Row);
 
-// The object of a hidden row: a point at (X, Y) in RememberedParams.InvisibleStyle, not stored.
+// The object of a hidden row: a point at (X, Y) in CadastreParams.InvisibleStyle, not stored.
 engine::Feature NumberedPointHiddenObject(engine::Map& Map, const engine::Point& At);
 // Adds the object of a shown row to Layer: the text Name beside vertex Vertex of part Part of
 // Object, NumericLengthToLetter from it on the side Orientation gives (PartOrientation), in

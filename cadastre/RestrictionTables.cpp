@@ -2,15 +2,16 @@
 
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "cadastre/CadastreSettings.h"
 #include "cadastre/CadastreToolDialogs.h"
 #include "cadastre/CatalogueCreation.h"
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
+#include "core/coords/Projections.h"
 #include "core/layers/LayerLookup.h"
 #include "core/settings/MapGlobal.h"
-#include "core/base/Messages.h"
-#include "core/coords/Projections.h"
-#include "core/base/Strings.h"
 #include "core/tables/TableFiles.h"
 #include "engine/coords/CoordSys.h"
 #include "platform/WaitCursor.h"
@@ -86,7 +87,7 @@ QString RequestsBasePath()
 void ACT_OGR_CREATEExecute(TFormMain& Main)
 {
     TFormMainMap* target = dynamic_cast<TFormMainMap*>(Main.ActiveMapWindow());
-    TRememberedParams& r = RememberedParams;
+    TCadastreParams& r = CadastreParams;
     TZoneTablesChoice choice;
     choice.FileName = r.ZoneTablesFileName;
     choice.Projection = r.ZoneTablesProjection;

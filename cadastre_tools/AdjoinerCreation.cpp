@@ -2,6 +2,7 @@
 
 #include "app/commands/WindowMessages.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "cadastre/CadastreSettings.h"
 #include "cadastre_tools/AdjoinerGeometry.h"
 #include "cadastre_tools/AdjoinerStore.h"
 #include "core/base/Messages.h"

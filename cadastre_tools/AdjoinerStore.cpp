@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "cadastre/CadastreSettings.h"
 #include "cadastre/ObjectCounter.h"
 #include "cadastre_tools/AdjoinerContext.h"
 #include "cadastre_tools/AdjoinerGeometry.h"
@@ -174,7 +175,7 @@ engine::Feature LabelObject(engine::FeatureFactory& Factory, bool Drawn, const T
 {
     if (Drawn)
         return Factory.CreateText(At(P), Caption, Position, Style);
-    return Factory.CreateSymbol(At(P), RememberedParams.InvisibleStyle);
+    return Factory.CreateSymbol(At(P), CadastreParams.InvisibleStyle);
 }
 
 } // namespace
@@ -284,7 +285,7 @@ TAdjoinerStoreResult StoreAdjoiner(TFormMainMap& Window)
                 rows.set(values, QStringLiteral("pt_x"), FloatToStrFixed(CoordPrecision, node.X));
                 rows.set(values, QStringLiteral("pt_y"), FloatToStrFixed(CoordPrecision, node.Y));
                 rows.AddAt(TAdjoinerRow::Node,
-                           rows.Factory().CreateSymbol(At(node), RememberedParams.InvisibleStyle), node,
+                           rows.Factory().CreateSymbol(At(node), CadastreParams.InvisibleStyle), node,
                            values);
             }
         }))

@@ -1,5 +1,6 @@
 #include "cadastre_tools/TFormAdjoinCreate.h"
 
+#include "cadastre/CadastreSettings.h"
 #include "cadastre_tools/AdjoinerContext.h"
 #include "construction/PaletteColors.h"
 #include "core/base/Messages.h"

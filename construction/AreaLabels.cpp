@@ -1,17 +1,18 @@
 #include "construction/AreaLabels.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
+#include "core/base/Strings.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
-#include "core/layers/LayerLists.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapTools.h"
-#include "core/base/Strings.h"
 #include "core/gui/TFormDialog.h"
-#include "core/layers/WorkLayers.h"
 #include "core/gui/UnitCombos.h"
+#include "core/layers/LayerLists.h"
+#include "core/layers/MapTools.h"
+#include "core/layers/WorkLayers.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -32,8 +33,8 @@ bool AskLabels(TFormMainMap& Window)
 {
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
-    TRememberedParams& r = RememberedParams;
-    engine::Style style = r.AreaLabelTextStyle;
+    TConstructionParams& r = ConstructionParams;
+    engine::Style style = RememberedParams.AreaLabelTextStyle;
     TFormDialog& d = *FormDialog;
     d.Clear();
     d.SetCaption(QStringLiteral("Проставить площади"));
@@ -63,7 +64,7 @@ bool AskLabels(TFormMainMap& Window)
     QString text;
     d.GetFieldText(QStringLiteral("B0"), text);
     r.TargetLayerName = text;
-    r.AreaLabelTextStyle = style;
+    RememberedParams.AreaLabelTextStyle = style;
     r.AreaLabelUnit =
         ChosenUnitCode(2, qobject_cast<QComboBox*>(d.FieldControl(QStringLiteral("B2"))), r.AreaLabelUnit);
     d.GetFieldText(QStringLiteral("B3"), r.AreaLabelPrefix);
@@ -112,14 +113,14 @@ void LabelAreas(TOperationRun& Run)
         return;
     if (!AskLabels(w))
         return;
-    const TRememberedParams& r = RememberedParams;
+    const TConstructionParams& r = ConstructionParams;
     TMapXLayer* target = TargetLayerRecord(w, r.TargetLayerName, mtText);
     if (!target)
         return;
     const QList<TTakenObject> taken = TakeObjects(w, TObjectScope::AllLayers, otRegion);
     engine::Map& map = w.Map();
     engine::Style style;
-    CopyStyleScaled(r.AreaLabelTextStyle, style, w.DistancePerCm());
+    CopyStyleScaled(RememberedParams.AreaLabelTextStyle, style, w.DistancePerCm());
     // Layer by layer: a failure ends the run, the labels made before stay.
     for (qsizetype i = 0; i < taken.size();) {
         const TMapXLayer* layer = taken.at(i).Layer;

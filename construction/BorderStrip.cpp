@@ -1,21 +1,22 @@
 #include "construction/BorderStrip.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
 #include "construction/PendingSteps.h"
-#include "core/geometry/CoordRounding.h"
-#include "core/geometry/FeatureGeometry.h"
-#include "core/layers/LayerLists.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapTools.h"
-#include "core/geometry/MathOp.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
-#include "core/gui/TFormDialog.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/geometry/FeatureGeometry.h"
+#include "core/geometry/MathOp.h"
 #include "core/gui/EditFilters.h"
+#include "core/gui/TFormDialog.h"
+#include "core/layers/LayerLists.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapTools.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -45,7 +46,7 @@ bool AskBorder(TFormMainMap& Window)
 {
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     engine::Style style = r.BorderStyle;
     TFormDialog& d = *FormDialog;
     d.Clear();
@@ -91,12 +92,12 @@ engine::Points Outline(const TBorderState& S)
 void WriteStrip(TFormMainMap& Window, TBorderState& S)
 {
     engine::Map& map = Window.Map();
-    TMapXLayer* target = FindLayerByName(Window.FLayers, RememberedParams.BorderTable);
+    TMapXLayer* target = FindLayerByName(Window.FLayers, ConstructionParams.BorderTable);
     if (!target || !target->Layer)
-        throw engine::MapEngineError(QStringLiteral("Слой \"") + RememberedParams.BorderTable +
+        throw engine::MapEngineError(QStringLiteral("Слой \"") + ConstructionParams.BorderTable +
                                      QStringLiteral("\" не загружен."));
     const engine::Points outline = Outline(S);
-    const engine::Feature region = map.FeatureFactory().CreateRegion(outline, RememberedParams.BorderStyle);
+    const engine::Feature region = map.FeatureFactory().CreateRegion(outline, ConstructionParams.BorderStyle);
     if (!S.Strip || S.Owner != &Window || S.Strip->Layer() != target->Layer.get()) {
         S.Strip = target->Layer->AddFeature(region);
         S.Owner = &Window;
@@ -119,11 +120,11 @@ void BuildBorder(TOperationRun& Run)
     }
     if (!AskBorder(w))
         return;
-    if (RememberedParams.BorderWidth <= 0) {
+    if (ConstructionParams.BorderWidth <= 0) {
         ShowWarning(QStringLiteral("Ширина границы не может быть меньше или равной 0."));
         return;
     }
-    if (!TargetLayerRecord(w, RememberedParams.BorderTable, mtPolygon))
+    if (!TargetLayerRecord(w, ConstructionParams.BorderTable, mtPolygon))
         return;
     TBorderState& s = Border();
     s = TBorderState();
@@ -149,7 +150,7 @@ void BuildBorderSelection(TOperationRun& Run)
     if (p.X == last.X && p.Y == last.Y)
         return;
     s.Centre.append(p);
-    const TRememberedParams& r = RememberedParams;
+    const TConstructionParams& r = ConstructionParams;
     AddOffsetSegment(static_cast<int>(s.Centre.size()), r.BorderSide, s.Left, p.X, p.Y, last.X, last.Y,
                      r.BorderWidth, s.Right);
     RunGuarded(QStringLiteral("Создание границы"), [&] { WriteStrip(w, s); });

@@ -1,18 +1,19 @@
 #include "construction/BufferZones.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
 #include "core/geometry/FeatureSnapshots.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapTools.h"
-#include "core/base/Messages.h"
-#include "core/base/Strings.h"
+#include "core/gui/EditFilters.h"
 #include "core/gui/TFormDialog.h"
 #include "core/gui/UnitCombos.h"
-#include "core/gui/EditFilters.h"
+#include "core/layers/MapTools.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -32,7 +33,7 @@ bool AskBuffer(int ObjectCount)
 {
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     TFormDialog& d = *FormDialog;
     d.Clear();
     d.SetCaption(QStringLiteral("Создание буферных зон"));
@@ -76,7 +77,7 @@ bool AskBuffer(int ObjectCount)
 // The buffer of Objects as parts: the work map's buffer for plane layers, the engine's otherwise.
 engine::Parts BufferParts(engine::Map& Map, const engine::Features& Objects, bool Plane)
 {
-    const TRememberedParams& r = RememberedParams;
+    const TConstructionParams& r = ConstructionParams;
     engine::Parts parts;
     if (Plane) {
         const std::unique_ptr<TMapXFeature> buffer =
@@ -130,7 +131,7 @@ void BuildBufferZones(TOperationRun& Run)
     if (!AskBuffer(static_cast<int>(taken.size())))
         return;
     const bool plane = layer->Layer->CoordSys().Type() == 0;
-    if (RememberedParams.BufferMode == 1 && taken.size() > 1) {
+    if (ConstructionParams.BufferMode == 1 && taken.size() > 1) {
         engine::Features all;
         for (const TTakenObject& t : taken)
             all.Add(t.Feature);

@@ -1,7 +1,8 @@
 #include "construction/CircleAtNode.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/commands/WindowMessages.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/MouseConstruction.h"
 #include "construction/OperationConventions.h"
@@ -9,9 +10,9 @@
 #include "construction/PendingSteps.h"
 #include "construction/SidePick.h"
 #include "construction/TFormGeoBuildCircleBySide.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapTools.h"
 #include "core/base/Messages.h"
+#include "core/layers/MapTools.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Map.h"
 #include "engine/view/EngineDialog.h"
 
@@ -31,7 +32,7 @@ void CircleAtNodeClick(TOperationRun& Run)
     TFormMainMap& w = Run.Window;
     if (!w.FOperationTarget)
         return;
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     bool accepted = false;
     RunGuarded(QStringLiteral("Поиск узла фигуры"), [&] {
         const engine::Feature circle = SnapCircle(w, engine::Point(w.FCursorX, w.FCursorY));

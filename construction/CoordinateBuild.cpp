@@ -1,15 +1,16 @@
 #include "construction/CoordinateBuild.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
 #include "construction/TFormGeoBuildManual.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
-#include "core/settings/MapGlobal.h"
 #include "core/layers/MapTools.h"
 #include "core/layers/MapViewRoutines.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -28,7 +29,7 @@ void BuildByCoordinates(TOperationRun& Run)
     TMapXLayer* layer = EditableLayerRecord(w);
     if (!layer)
         return;
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     QList<engine::Point> typed;
     {
         TFormGeoBuildManual d(w.window());

@@ -1,4 +1,6 @@
 #include "construction/CoordinateCopies.h"
+
+#include "construction/ConstructionSettings.h"
 #include "construction/TFormGeoBuildChangeCoordSys.h"
 
 #include "app/mapwindow/TFormMainMap.h"

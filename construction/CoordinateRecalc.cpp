@@ -1,18 +1,19 @@
 #include "construction/CoordinateRecalc.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/commands/WindowMessages.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
 #include "construction/RecalcTransform.h"
 #include "construction/TFormGeoBuildRecalc.h"
+#include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
 #include "core/layers/MapTools.h"
-#include "core/base/Messages.h"
 #include "core/layers/NoLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
@@ -29,7 +30,7 @@ const unsigned MovableTypes = otRegion | otPolyline | otSymbol | otText;
 // The dialog, filled from and read back into the remembered values; false when cancelled.
 bool AskRecalc(TFormMainMap& Window)
 {
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     TFormGeoBuildRecalc d(Window.window());
     d.FLoading = true;
     d.ComboBoxSet->setCurrentIndex(r.RecalcMode);
@@ -71,7 +72,7 @@ void RecalcCoordinates(TOperationRun& Run)
     if (!AskRecalc(w))
         return;
     w.FOperationTarget = selected.Item(1);
-    const TRememberedParams& r = RememberedParams;
+    const TConstructionParams& r = ConstructionParams;
     if (r.RecalcMode == 1) {
         w.RunConstruction(moRecalcCoordinatesApply);
         return;
@@ -88,7 +89,7 @@ void RecalcCoordinatesApply(TOperationRun& Run)
     TMapXLayer* layer = owner ? FindLayerByName(w.FLayers, owner->Name()) : nullptr;
     if (!layer || !layer->Layer)
         return;
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     const auto action = static_cast<TRecalcAction>(r.RecalcAction);
     if (r.RecalcMode == 0) {
         // The clicked points become the remembered ones.

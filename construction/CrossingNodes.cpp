@@ -1,17 +1,18 @@
 #include "construction/CrossingNodes.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
+#include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
+#include "core/gui/TFormDialog.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
 #include "core/layers/MapTools.h"
-#include "core/base/Messages.h"
-#include "core/gui/TFormDialog.h"
 #include "core/layers/NoLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -26,7 +27,7 @@ bool AskCrossings(TFormMainMap& Window)
 {
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     engine::Style style = r.CrossingStyle;
     TFormDialog& d = *FormDialog;
     d.Clear();
@@ -57,7 +58,7 @@ void CrossingNodes(TOperationRun& Run)
         return;
     if (!AskCrossings(w))
         return;
-    const TRememberedParams& r = RememberedParams;
+    const TConstructionParams& r = ConstructionParams;
     TMapXLayer* target = FindLayerByName(w.FLayers, r.CrossingTable);
     if (!target || !target->Layer) {
         ShowWarning(QStringLiteral("Слой \"") + r.CrossingTable + QStringLiteral("\" не загружен."));

@@ -2,13 +2,14 @@
 
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/CoordinateCatalogue.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
 #include "core/geometry/FeatureGeometry.h"
-#include "core/settings/MapGlobal.h"
 #include "core/gui/TFormDialog.h"
 #include "core/gui/TFormDlgEditFile.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/MapEngineError.h"
 #include "engine/Selection.h"
@@ -22,7 +23,7 @@ bool AskOptions()
 {
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     TFormDialog& d = *FormDialog;
     const auto combo = [&d](const QString& Name, const QString& Caption, int Width, const QStringList& Items,
                             int Index) {
@@ -130,7 +131,7 @@ void ExportCoordinates(TOperationRun& Run)
         return;
     if (!AskOptions())
         return;
-    const TRememberedParams& r = RememberedParams;
+    const TConstructionParams& r = ConstructionParams;
     TCatalogueOptions options;
     options.Variant = static_cast<TCatalogueVariant>(r.CoordReportVariant);
     options.AngleMode = r.CoordReportAngleMode;
@@ -142,7 +143,7 @@ void ExportCoordinates(TOperationRun& Run)
                             ? ListCoordinates(w, catalogue)
                             : ListPolygon(*selectionLayer, catalogue);
     if (listed)
-        ShowTextEditor(OperationName, catalogue.Text(), RememberedParams.ReportFileName);
+        ShowTextEditor(OperationName, catalogue.Text(), ConstructionParams.ReportFileName);
 }
 
 void RegisterExportCoordinates()

@@ -1,21 +1,22 @@
 #include "construction/LengthLabels.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
-#include "core/layers/LayerLists.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapTools.h"
 #include "core/geometry/MathOp.h"
-#include "core/base/Messages.h"
 #include "core/geometry/SideLabels.h"
-#include "core/base/Strings.h"
-#include "core/gui/TFormDialog.h"
-#include "core/layers/WorkLayers.h"
-#include "core/gui/UnitCombos.h"
 #include "core/gui/EditFilters.h"
+#include "core/gui/TFormDialog.h"
+#include "core/gui/UnitCombos.h"
+#include "core/layers/LayerLists.h"
+#include "core/layers/MapTools.h"
+#include "core/layers/WorkLayers.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -41,9 +42,9 @@ bool AskLabels(TFormMainMap& Window)
 {
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     TLengthLabelSettings& s = r.LengthLabelSettings;
-    engine::Style style = r.DistanceLabelTextStyle;
+    engine::Style style = RememberedParams.DistanceLabelTextStyle;
     TFormDialog& d = *FormDialog;
     d.Clear();
     d.SetCaption(QStringLiteral("Проставить расстояния"));
@@ -83,7 +84,7 @@ bool AskLabels(TFormMainMap& Window)
     QString text;
     d.GetFieldText(QStringLiteral("B0"), text);
     s.Table = text;
-    r.DistanceLabelTextStyle = style;
+    RememberedParams.DistanceLabelTextStyle = style;
     d.GetFieldText(QStringLiteral("B2"), text);
     if (double offset = 0; ReadTypedNumber(text, offset))
         s.Offset = std::max(0.0, offset);
@@ -117,7 +118,7 @@ TMapPoint Rounded(const TMapPoint& P, int Digits)
 void LabelPart(TFormMainMap& Window, engine::Layer& Target, const engine::Feature& Object, int Part,
                const engine::CoordSys& Numeric)
 {
-    const TRememberedParams& r = RememberedParams;
+    const TConstructionParams& r = ConstructionParams;
     const TLengthLabelSettings& s = r.LengthLabelSettings;
     engine::Map& map = Window.Map();
     const bool region = Object.Type() == engine::FeatureType::Region;
@@ -141,7 +142,7 @@ void LabelPart(TFormMainMap& Window, engine::Layer& Target, const engine::Featur
         if (length == 0.0)
             continue;
         const QString text = FloatToStrFixed(s.Digits, length) + s.Suffix;
-        engine::Style turned = r.DistanceLabelTextStyle;
+        engine::Style turned = RememberedParams.DistanceLabelTextStyle;
         turned.SetTextRotation(s.Placement == PlacementParallel ? SideLabelRotation(p1, p2) : 0);
         AddSideLabel(map, Target, p1, p2, side, s.Offset, text, turned, Window.DistancePerCm());
     }
@@ -156,7 +157,7 @@ void LabelLengths(TOperationRun& Run)
         return;
     if (!AskLabels(w))
         return;
-    TMapXLayer* target = TargetLayerRecord(w, RememberedParams.LengthLabelSettings.Table, mtText);
+    TMapXLayer* target = TargetLayerRecord(w, ConstructionParams.LengthLabelSettings.Table, mtText);
     if (!target)
         return;
     const QList<TTakenObject> taken = TakeObjects(w, TObjectScope::AllLayers, otRegion | otPolyline);

@@ -1,21 +1,22 @@
 #include "construction/LineExtensions.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/MouseConstruction.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
 #include "construction/PendingSteps.h"
 #include "construction/TFormGeoBuildContLine.h"
+#include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
+#include "core/geometry/MathOp.h"
+#include "core/gui/TFormDialog.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
 #include "core/layers/MapTools.h"
-#include "core/geometry/MathOp.h"
-#include "core/base/Messages.h"
-#include "core/gui/TFormDialog.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
@@ -113,7 +114,7 @@ bool AskCrossingPoint(TFormMainMap& Window)
 {
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     engine::Style style = r.ExtendToObjectStyle;
     TFormDialog& d = *FormDialog;
     d.Clear();
@@ -175,7 +176,7 @@ void ExtendLine(TOperationRun& Run)
     engine::Feature line;
     if (!TakeLine(w, line))
         return;
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     {
         TFormGeoBuildContLine d(w.window());
         d.FLoading = true;
@@ -246,7 +247,7 @@ void ExtendToObject(TOperationRun& Run)
     engine::Feature line;
     if (!TakeLine(w, line) || !AskCrossingPoint(w))
         return;
-    if (!TargetLayerRecord(w, RememberedParams.ExtendToObjectTable, mtSymbol))
+    if (!TargetLayerRecord(w, ConstructionParams.ExtendToObjectTable, mtSymbol))
         return;
     ShowLearnHint(
         w, QStringLiteral("Выделите объект (ломаная или многоугольник),\rк которому нужно продлить линию."));
@@ -278,7 +279,7 @@ void ExtendToObjectSelection(TOperationRun& Run)
     }
     RunGuarded(QStringLiteral("Продление линии"), [&] { MoveLastNode(w, line, x); });
 
-    const TRememberedParams& r = RememberedParams;
+    const TConstructionParams& r = ConstructionParams;
     if (!r.ExtendToObjectMakePoint)
         return;
     RunGuarded(QStringLiteral("Создание точечного объекта"), [&] {

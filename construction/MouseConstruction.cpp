@@ -1,4 +1,6 @@
 #include "construction/MouseConstruction.h"
+
+#include "construction/ConstructionSettings.h"
 #include "construction/FeatureWriting.h"
 
 #include "app/mapwindow/TFormMainMap.h"
@@ -122,7 +124,7 @@ bool BuildExtendLine(TFormMainMap& W, bool Preview, const Point& C, engine::Feat
     const Point b = CutVertex(target, 1, n);
     if (a == b)
         return false;
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     if (r.ExtendLineMode == 0) {
         // Ahead of the last node is the left of B->D, D lying square to the right of A->B.
         Point d;
@@ -160,7 +162,7 @@ bool BuildParallelShift(TFormMainMap& W, bool Preview, const Point& C, engine::F
     for (int p = 1; p <= target.Parts().Count(); ++p)
         parts << CutPart(target, p);
 
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     int side = tsNone;
     if (r.ParallelShiftMode == 0) {
         // The side of the nearest node nearer to the point is the measure.
@@ -231,7 +233,7 @@ bool BuildParallelSide(TFormMainMap& W, bool Preview, const Point& C, engine::Fe
     if (!W.FOperationTarget)
         return false;
     engine::Feature& target = *W.FOperationTarget;
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     const int part = r.ParallelSidePart;
     if (part < 1 || part > target.Parts().Count())
         return false;
@@ -296,7 +298,7 @@ bool BuildCircleAtNode(TFormMainMap& W, bool Preview, const Point& C, engine::Fe
     if (!W.FOperationTarget || !IsRegion(*W.FOperationTarget))
         return false;
     const engine::Feature& target = *W.FOperationTarget;
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     const int part = r.CirclePart;
     if (part < 1 || part > target.Parts().Count() || r.CircleNode < 1 ||
         r.CircleNode > target.Parts().Item(part).Count())

@@ -1,16 +1,17 @@
 #include "construction/NodeNumberLabels.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
-#include "core/geometry/FeatureGeometry.h"
-#include "core/layers/LayerLists.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapTools.h"
 #include "core/base/Strings.h"
-#include "core/gui/TFormDialog.h"
+#include "core/geometry/FeatureGeometry.h"
 #include "core/geometry/VertexLabels.h"
 #include "core/gui/EditFilters.h"
+#include "core/gui/TFormDialog.h"
+#include "core/layers/LayerLists.h"
+#include "core/layers/MapTools.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/MapEngineError.h"
 
 #include <cmath>
@@ -22,8 +23,8 @@ bool AskLabels(TFormMainMap& Window)
 {
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
-    TRememberedParams& r = RememberedParams;
-    engine::Style style = r.VertexNumberTextStyle;
+    TConstructionParams& r = ConstructionParams;
+    engine::Style style = RememberedParams.VertexNumberTextStyle;
     TFormDialog& d = *FormDialog;
     d.Clear();
     d.SetCaption(QStringLiteral("Нумерация узлов объектов"));
@@ -40,7 +41,7 @@ bool AskLabels(TFormMainMap& Window)
     QString table;
     d.GetFieldText(QStringLiteral("B0"), table);
     r.TargetLayerName = table;
-    r.VertexNumberTextStyle = style;
+    RememberedParams.VertexNumberTextStyle = style;
     QString distanceText;
     d.GetFieldText(QStringLiteral("B2"), distanceText);
     double distance = 0;
@@ -60,7 +61,7 @@ void NumberNodes(TOperationRun& Run)
         return;
     if (!AskLabels(w))
         return;
-    const TRememberedParams& r = RememberedParams;
+    const TConstructionParams& r = ConstructionParams;
     TMapXLayer* target = TargetLayerRecord(w, r.TargetLayerName, mtText);
     if (!target)
         return;
@@ -84,7 +85,7 @@ void NumberNodes(TOperationRun& Run)
                             continue;
                         engine::Feature label;
                         AddVertexLabel(map, *target->Layer, f, p, j, r.NodeNumberDistance, QString::number(j),
-                                       r.VertexNumberTextStyle, side, label);
+                                       RememberedParams.VertexNumberTextStyle, side, label);
                     }
                 }
             }

@@ -1,14 +1,15 @@
 #include "construction/NodePoints.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
-#include "core/layers/LayerLists.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapTools.h"
 #include "core/gui/TFormDialog.h"
+#include "core/layers/LayerLists.h"
+#include "core/layers/MapTools.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -21,7 +22,7 @@ bool AskPoints(TFormMainMap& Window)
 {
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
-    TNodePointSettings& s = RememberedParams.NodePointSettings;
+    TNodePointSettings& s = ConstructionParams.NodePointSettings;
     engine::Style style = s.Style;
     TFormDialog& d = *FormDialog;
     d.Clear();
@@ -51,7 +52,7 @@ void NodesToPoints(TOperationRun& Run)
         return;
     if (!AskPoints(w))
         return;
-    const TNodePointSettings& s = RememberedParams.NodePointSettings;
+    const TNodePointSettings& s = ConstructionParams.NodePointSettings;
     TMapXLayer* target = TargetLayerRecord(w, s.Table, mtSymbol);
     if (!target)
         return;

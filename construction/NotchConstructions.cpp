@@ -1,14 +1,15 @@
 #include "construction/NotchConstructions.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationFrame.h"
 #include "construction/SurveyGeometry.h"
 #include "construction/TFormGeoBuildNotchByAngle.h"
 #include "construction/TFormGeoBuildNotchByLine.h"
-#include "core/settings/MapGlobal.h"
-#include "core/geometry/MathOp.h"
 #include "core/base/Messages.h"
+#include "core/geometry/MathOp.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Map.h"
 #include "engine/view/EngineDialog.h"
 
@@ -55,7 +56,7 @@ void BuildAngularNotch(TOperationRun& Run)
     if (!ReadBaseAndSide(w, p1, p2, side))
         return;
 
-    double* angles = RememberedParams.ConstructionAngles;
+    double* angles = ConstructionParams.ConstructionAngles;
     {
         TFormGeoBuildNotchByAngle d(w.window());
         d.FLoading = true;
@@ -84,7 +85,7 @@ void BuildLinearNotch(TOperationRun& Run)
     if (!ReadBaseAndSide(w, p1, p2, side))
         return;
 
-    double* lengths = RememberedParams.ConstructionValues;
+    double* lengths = ConstructionParams.ConstructionValues;
     {
         TFormGeoBuildNotchByLine d(w.window());
         d.FLoading = true;

@@ -2,6 +2,7 @@
 
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/MapOperation.h"
 #include "construction/OperationConventions.h"
@@ -77,7 +78,7 @@ void StartDesign(TFormMainMap& Window, TPlanningKind Kind)
     }
     if (!SelectionFits(Window))
         return;
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     engine::Map& map = Window.Map();
     r.PlanningFullArea = FeatureArea(Window.FSelFeature, map, map.AreaUnit());
     PointsToRoundedArray(Window.FSelFeature.Parts().Item(1), r.PlanningRing);
@@ -95,7 +96,7 @@ void DialogStep(TFormMainMap& Window, int Code)
         DesignPlotByArea(Window, moDesignCancelWait);
         return;
     }
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     {
         TFormGeoBuildPlanning d(Window.window());
         d.FLoading = true;
@@ -138,7 +139,7 @@ void DialogStep(TFormMainMap& Window, int Code)
 engine::Feature RingRegion(TFormMainMap& Window)
 {
     engine::Points points;
-    ArrayToPoints(RememberedParams.PlanningRing, points);
+    ArrayToPoints(ConstructionParams.PlanningRing, points);
     ClosePointRing(static_cast<int>(engine::FeatureType::Region), points);
     return Window.Map().FeatureFactory().CreateRegion(points);
 }
@@ -175,7 +176,7 @@ void ClickStep(TFormMainMap& Window)
             if (OfferNodes(Window, nodes.mid(0, 1)) < 0)
                 return;
             StopPlanningWait(Window);
-            const TDinArrayOfPoints& r = RememberedParams.PlanningRing;
+            const TDinArrayOfPoints& r = ConstructionParams.PlanningRing;
             const int i = nodes.first().Vertex - 1;
             Window.FPlanningP1 = MapPointOf(nodes.first().P);
             Window.FPlanningP2 = r.isEmpty() ? Window.FPlanningP1 : r.at((i + 1) % r.size());
@@ -189,7 +190,7 @@ void ClickStep(TFormMainMap& Window)
 // The division the design state and the window describe.
 TPlotDivision DivisionOf(TFormMainMap& Window)
 {
-    const TRememberedParams& r = RememberedParams;
+    const TConstructionParams& r = ConstructionParams;
     TPlotDivision d;
     d.Ring = r.PlanningRing;
     d.P1 = Window.FPlanningP1;
@@ -253,13 +254,13 @@ void StopPlanningWait(TFormMainMap& Window)
 
 bool DesignPlotAlongSide(TFormMainMap& Window)
 {
-    TMapXLayer* target = FindLayerByName(Window.FLayers, RememberedParams.PlanningTable);
+    TMapXLayer* target = FindLayerByName(Window.FLayers, ConstructionParams.PlanningTable);
     return target && DivideAlongSide(Window.Map(), *target, DivisionOf(Window));
 }
 
 bool DesignPlotFromNode(TFormMainMap& Window)
 {
-    TMapXLayer* target = FindLayerByName(Window.FLayers, RememberedParams.PlanningTable);
+    TMapXLayer* target = FindLayerByName(Window.FLayers, ConstructionParams.PlanningTable);
     return target && DivideFromNode(Window.Map(), *target, DivisionOf(Window));
 }
 

@@ -1,19 +1,20 @@
 #include "construction/PointConstructions.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
-#include "core/geometry/CoordRounding.h"
-#include "core/layers/LayerLists.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapTools.h"
-#include "core/geometry/MathOp.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
-#include "core/gui/TFormDialog.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/geometry/MathOp.h"
 #include "core/gui/EditFilters.h"
+#include "core/gui/TFormDialog.h"
+#include "core/layers/LayerLists.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapTools.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
@@ -38,7 +39,7 @@ bool AskPointsAtDistance(TFormMainMap& Window)
 {
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     engine::Style style = r.PointsAtDistanceStyle;
     TFormDialog& d = *FormDialog;
     d.Clear();
@@ -73,7 +74,7 @@ void BuildPointsAtDistance(TOperationRun& Run)
         return;
     if (!AskPointsAtDistance(w))
         return;
-    const TRememberedParams& r = RememberedParams;
+    const TConstructionParams& r = ConstructionParams;
     TMapXLayer* target = TargetLayerRecord(w, r.PointsAtDistanceTable, mtSymbol);
     if (!target)
         return;

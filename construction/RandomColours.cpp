@@ -1,13 +1,14 @@
 #include "construction/RandomColours.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
-#include "core/settings/MapGlobal.h"
-#include "core/base/Messages.h"
 #include "construction/PaletteColors.h"
+#include "core/base/Messages.h"
 #include "core/gui/TFormDialog.h"
 #include "core/layers/NoLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/MapEngineError.h"
 
 namespace {
@@ -25,7 +26,7 @@ bool AskColours(engine::Style& MainStyle)
 {
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     TFormDialog& d = *FormDialog;
     d.Clear();
     d.SetCaption(QStringLiteral("Установить параметры"));
@@ -65,7 +66,7 @@ void RandomColours(TOperationRun& Run)
     main.SetLineWidthUnit(main.RegionBorderWidthUnit());
     main.SetLineWidth(main.RegionBorderWidth());
     main.SetLineStyle(main.RegionBorderStyle());
-    const TRememberedParams& r = RememberedParams;
+    const TConstructionParams& r = ConstructionParams;
 
     w.BeginLongOperation(static_cast<int>(objects.size()), false);
     for (const TTakenObject& taken : objects) {

@@ -1,14 +1,15 @@
 #include "construction/RoundCoordinates.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/CoordinateRecalc.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
-#include "core/geometry/CoordRounding.h"
-#include "core/settings/MapGlobal.h"
 #include "core/base/Messages.h"
+#include "core/geometry/CoordRounding.h"
 #include "core/gui/TFormDialog.h"
 #include "core/layers/NoLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/MapEngineError.h"
 
@@ -38,14 +39,15 @@ bool AskRounding()
                               "возможна при диапазоне в 1 000 000 м."),
                QStringLiteral("B1"), QString(), false, true, 400);
     d.AddField(dfCheck, QStringLiteral("Округлять как ArcGIS"), QStringLiteral("B2"),
-               RememberedParams.RoundLikeArcGis ? QStringLiteral("1") : QStringLiteral("0"), true, true, 150);
+               ConstructionParams.RoundLikeArcGis ? QStringLiteral("1") : QStringLiteral("0"), true, true,
+               150);
     d.AlignFields();
     if (d.ShowModal() != mrOk)
         return false;
     const int digits = d.FieldItemIndex(QStringLiteral("B0"));
     if (digits >= 0 && digits <= 4)
         CoordDigits = digits;
-    RememberedParams.RoundLikeArcGis = d.FieldChecked(QStringLiteral("B2"));
+    ConstructionParams.RoundLikeArcGis = d.FieldChecked(QStringLiteral("B2"));
     return true;
 }
 
@@ -66,7 +68,7 @@ void RoundCoordinates(TOperationRun& Run)
     if (!AskRounding())
         return;
     const int digits = CoordDigits;
-    const bool arcGis = RememberedParams.RoundLikeArcGis;
+    const bool arcGis = ConstructionParams.RoundLikeArcGis;
     engine::Map& map = w.Map();
     RunGuarded(Operation, [&] {
         TBatchAccess batch(layer, 1);

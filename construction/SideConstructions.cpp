@@ -1,7 +1,8 @@
 #include "construction/SideConstructions.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/commands/WindowMessages.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/MouseConstruction.h"
 #include "construction/OperationConventions.h"
@@ -10,11 +11,11 @@
 #include "construction/SidePick.h"
 #include "construction/TFormGeoBuildParallel.h"
 #include "construction/TFormGeoBuildParallelBySide.h"
-#include "core/geometry/CoordRounding.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapTools.h"
-#include "core/geometry/MathOp.h"
 #include "core/base/Messages.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/geometry/MathOp.h"
+#include "core/layers/MapTools.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
@@ -103,7 +104,7 @@ void ParallelShift(TOperationRun& Run)
     if (!LayerAdmitsTool(*editable, KindTool(object)))
         return;
 
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     {
         TFormGeoBuildParallel d(w.window());
         d.FLoading = true;
@@ -142,7 +143,7 @@ void ParallelShiftApply(TOperationRun& Run)
         if (!BuildMouseConstruction(w, ctParallelShift, false, shifted))
             return;
         engine::Feature result;
-        if (RememberedParams.ParallelShiftCopy) {
+        if (ConstructionParams.ParallelShiftCopy) {
             TMapXLayer* editable = EditableLayerRecord(w);
             if (!editable)
                 throw engine::MapEngineError(QStringLiteral("Нет редактируемого слоя."));
@@ -180,7 +181,7 @@ void ParallelSideClick(TOperationRun& Run)
     TFormMainMap& w = Run.Window;
     if (!w.FOperationTarget)
         return;
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     bool accepted = false;
     if (!RunGuarded(QStringLiteral("Поиск стороны фигуры"),
                     [&] {

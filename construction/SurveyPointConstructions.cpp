@@ -1,6 +1,7 @@
 #include "construction/SurveyPointConstructions.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationFrame.h"
 #include "construction/SurveyGeometry.h"
@@ -19,8 +20,8 @@ namespace {
 // back into the remembered slots; false when cancelled.
 template <typename Dialog> bool AskAngleAndDistance(TFormMainMap& Window, int AngleSlot, int DistanceSlot)
 {
-    double& angle = RememberedParams.ConstructionAngles[AngleSlot];
-    double& distance = RememberedParams.ConstructionValues[DistanceSlot];
+    double& angle = ConstructionParams.ConstructionAngles[AngleSlot];
+    double& distance = ConstructionParams.ConstructionValues[DistanceSlot];
     Dialog d(Window.window());
     d.FLoading = true;
     d.LabelLengthUnit->setText(Window.FLengthUnitText);
@@ -48,7 +49,7 @@ void BuildPerpendicular(TOperationRun& Run)
     if (side == 0)
         return;
 
-    double* values = RememberedParams.ConstructionValues;
+    double* values = ConstructionParams.ConstructionValues;
     {
         TFormGeoBuildPerpendicular d(w.window());
         d.FLoading = true;
@@ -78,7 +79,7 @@ void BuildDirectSurvey(TOperationRun& Run)
     const int side = DirectSurveySide(station, points.Item(2));
     if (!AskAngleAndDistance<TFormGeoBuildSurvey>(w, caSurveyAngle, cvSurveyDistance))
         return;
-    const TRememberedParams& r = RememberedParams;
+    const TConstructionParams& r = ConstructionParams;
     const engine::Point x = DirectSurveyPoint(station, side, r.ConstructionAngles[caSurveyAngle],
                                               r.ConstructionValues[cvSurveyDistance]);
     MakePendingPoint(w, x.X, x.Y);
@@ -97,7 +98,7 @@ void BuildPolarPoint(TOperationRun& Run)
         return;
     if (!AskAngleAndDistance<TFormGeoBuildPolar>(w, caPolarAngle, cvPolarDistance))
         return;
-    const TRememberedParams& r = RememberedParams;
+    const TConstructionParams& r = ConstructionParams;
     engine::Point x;
     if (PolarPoint(pole, orientation, side, r.ConstructionAngles[caPolarAngle],
                    r.ConstructionValues[cvPolarDistance], x))

@@ -1,18 +1,19 @@
 #include "construction/TraversalDirection.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
 #include "construction/PendingSteps.h"
 #include "construction/SidePick.h"
+#include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapTools.h"
 #include "core/geometry/MathOp.h"
-#include "core/base/Messages.h"
 #include "core/gui/TFormDialog.h"
+#include "core/layers/MapTools.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
@@ -58,10 +59,10 @@ bool AskMode()
     d.AddField(dfCombo, QStringLiteral("Направление"), QStringLiteral("B0"), QString(), true, true, 200);
     d.AddComboItems(QStringLiteral("B0"), {QStringLiteral("Инвертировать"), QStringLiteral("По часовой"),
                                            QStringLiteral("Против часовой")});
-    d.SetComboIndex(QStringLiteral("B0"), RememberedParams.TraversalMode);
+    d.SetComboIndex(QStringLiteral("B0"), ConstructionParams.TraversalMode);
     if (d.ShowModal() != mrOk)
         return false;
-    RememberedParams.TraversalMode = d.FieldItemIndex(QStringLiteral("B0"));
+    ConstructionParams.TraversalMode = d.FieldItemIndex(QStringLiteral("B0"));
     return true;
 }
 
@@ -140,7 +141,7 @@ void ChangeDirection(TOperationRun& Run)
     const double size = w.DistancePerCm() * ArrowLengthCm;
     if (!AskMode())
         return;
-    const int mode = RememberedParams.TraversalMode;
+    const int mode = ConstructionParams.TraversalMode;
     engine::Map& map = w.Map();
     TNumericSysScope numeric(w);
     RunGuarded(Run.Stage, [&] {

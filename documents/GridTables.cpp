@@ -2,18 +2,19 @@
 // made and opened, and the hand-over to the map window's drawing routines (MapWindowHooks).
 #include "documents/TableTools.h"
 
-#include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "app/open/TFormOpenDir.h"
 #include "core/base/Files.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
-#include "core/coords/Projections.h"
 #include "core/base/Strings.h"
+#include "core/coords/Projections.h"
 #include "core/gui/TFormDialog.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapXLayer.h"
+#include "core/settings/MapGlobal.h"
+#include "documents/DocumentSettings.h"
 #include "documents/TableToolSupport.h"
 #include "engine/Fields.h"
 #include "engine/Map.h"
@@ -75,7 +76,7 @@ engine::Rectangle projectionExtent(const mxProjection& P)
 
 void CoordinateGridExecute(TFormMain& Main)
 {
-    TRememberedParams& p = RememberedParams;
+    TDocumentParams& p = DocumentParams;
     if (!FormDialog)
         return;
     engine::Style style = p.CoordGridStyle;
@@ -106,7 +107,7 @@ void CoordinateGridExecute(TFormMain& Main)
 
 void SheetGridExecute(TFormMain& Main)
 {
-    TRememberedParams& p = RememberedParams;
+    TDocumentParams& p = DocumentParams;
     if (!FormDialog)
         return;
     engine::Style style = p.SheetGridStyle;

@@ -1,15 +1,16 @@
 #include "documents/LegendBuilder.h"
 
 #include "app/mapwindow/TFormMainMap.h"
-#include "core/settings/CodeTables.h"
+#include "core/base/Messages.h"
+#include "core/gui/EditFilters.h"
 #include "core/layers/LayerAccess.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/base/Messages.h"
-#include "core/settings/StyleText.h"
 #include "core/layers/WorkLayers.h"
-#include "core/gui/EditFilters.h"
+#include "core/settings/CodeTables.h"
+#include "core/settings/MapGlobal.h"
+#include "core/settings/StyleText.h"
+#include "documents/DocumentSettings.h"
 #include "documents/TFormLegendCreate.h"
 #include "documents/TFormLegendTable.h"
 #include "engine/Dataset.h"
@@ -40,8 +41,8 @@ QStringList SelectedTexts(const QListWidget& List)
 void CollectLegendRows(TFormMainMap& Map, const QStringList& Tables, const QStringList& Fields)
 {
     platform::WaitCursor wait;
-    RememberedParams.LegendStyleKeys.clear();
-    RememberedParams.LegendCaptions.clear();
+    DocumentParams.LegendStyleKeys.clear();
+    DocumentParams.LegendCaptions.clear();
     for (const QString& name : Tables) {
         TMapXLayer* rec = FindLayerByName(Map.FLayers, name);
         if (!rec || !rec->Layer)
@@ -50,7 +51,7 @@ void CollectLegendRows(TFormMainMap& Map, const QStringList& Tables, const QStri
         const engine::Dataset* ds = rec->GetDataset();
         for (const engine::Feature& f : rec->Layer->AllFeatures()) {
             const QString key = LegendStyleKey(f);
-            if (key.isEmpty() || RememberedParams.LegendStyleKeys.contains(key))
+            if (key.isEmpty() || DocumentParams.LegendStyleKeys.contains(key))
                 continue;
             QString caption;
             for (const QString& field : Fields) {
@@ -62,8 +63,8 @@ void CollectLegendRows(TFormMainMap& Map, const QStringList& Tables, const QStri
                     caption += QLatin1Char(' ');
                 caption += value;
             }
-            RememberedParams.LegendStyleKeys << key;
-            RememberedParams.LegendCaptions << caption;
+            DocumentParams.LegendStyleKeys << key;
+            DocumentParams.LegendCaptions << caption;
         }
     }
 }
@@ -110,29 +111,29 @@ void CreateLegend(TFormMainMap& Map, int /*Tag*/)
     TFormLegendCreate dialog(&Map);
     dialog.FLoading = true;
     dialog.ComboBoxDstTables->addItems(ListMapLayers(&Map.Map(), Map.FLayers, lfNoCosmetic | lfEditable));
-    const int last = dialog.ComboBoxDstTables->findText(RememberedParams.LegendDestTable);
+    const int last = dialog.ComboBoxDstTables->findText(DocumentParams.LegendDestTable);
     dialog.ComboBoxDstTables->setCurrentIndex(last >= 0 ? last
                                                         : (dialog.ComboBoxDstTables->count() ? 0 : -1));
-    dialog.EditCaption->setText(RememberedParams.LegendCaption);
-    dialog.EditWidth->setText(GeneralFloat(RememberedParams.LegendBlockWidth));
-    dialog.EditHeight->setText(GeneralFloat(RememberedParams.LegendBlockHeight));
-    dialog.BFont->setFont(RememberedParams.LegendFont);
-    dialog.SetRows(RememberedParams.LegendStyleKeys, RememberedParams.LegendCaptions);
+    dialog.EditCaption->setText(DocumentParams.LegendCaption);
+    dialog.EditWidth->setText(GeneralFloat(DocumentParams.LegendBlockWidth));
+    dialog.EditHeight->setText(GeneralFloat(DocumentParams.LegendBlockHeight));
+    dialog.BFont->setFont(DocumentParams.LegendFont);
+    dialog.SetRows(DocumentParams.LegendStyleKeys, DocumentParams.LegendCaptions);
     dialog.FLoading = false;
     if (engine::RunDialog(dialog) != QDialog::Accepted)
         return;
-    RememberedParams.LegendDestTable = dialog.ComboBoxDstTables->currentText();
-    RememberedParams.LegendCaption = dialog.EditCaption->text();
-    ReadTypedNumber(dialog.EditWidth, RememberedParams.LegendBlockWidth);
-    ReadTypedNumber(dialog.EditHeight, RememberedParams.LegendBlockHeight);
-    RememberedParams.LegendFont = dialog.BFont->font();
-    RememberedParams.LegendCaptions = dialog.RowCaptions();
+    DocumentParams.LegendDestTable = dialog.ComboBoxDstTables->currentText();
+    DocumentParams.LegendCaption = dialog.EditCaption->text();
+    ReadTypedNumber(dialog.EditWidth, DocumentParams.LegendBlockWidth);
+    ReadTypedNumber(dialog.EditHeight, DocumentParams.LegendBlockHeight);
+    DocumentParams.LegendFont = dialog.BFont->font();
+    DocumentParams.LegendCaptions = dialog.RowCaptions();
     BuildLegend(Map);
 }
 
 void BuildLegend(TFormMainMap& Map)
 {
-    TMapXLayer* target = FindLayerByName(Map.FLayers, RememberedParams.LegendDestTable);
+    TMapXLayer* target = FindLayerByName(Map.FLayers, DocumentParams.LegendDestTable);
     if (!target || !target->Layer)
         return;
     try {
@@ -142,21 +143,21 @@ void BuildLegend(TFormMainMap& Map)
         const engine::FeatureFactory& factory = map.FeatureFactory();
         const double mm = map.Zoom() / map.PaperWidth() / 10;
         const double gap = 2 * mm, rowGap = 2 * mm;
-        const double w = RememberedParams.LegendBlockWidth * mm;
-        const double h = RememberedParams.LegendBlockHeight * mm;
+        const double w = DocumentParams.LegendBlockWidth * mm;
+        const double h = DocumentParams.LegendBlockHeight * mm;
         engine::Style textStyle = CurrentStyle;
-        textStyle.SetTextFont(RememberedParams.LegendFont);
+        textStyle.SetTextFont(DocumentParams.LegendFont);
         const engine::Point p10 = map.ScreenToMap(QPointF(10, 10));
         const engine::Point p300 = map.ScreenToMap(QPointF(300, 10));
         const engine::Point p50 = map.ScreenToMap(QPointF(50, 50));
 
         layer.AddFeature(factory.CreateText(engine::Point((p10.X + p300.X) / 2, p10.Y),
-                                            RememberedParams.LegendCaption, 7, textStyle));
+                                            DocumentParams.LegendCaption, 7, textStyle));
         double y = p50.Y;
         std::optional<engine::Style> lastStyle;
-        const QStringList& keys = RememberedParams.LegendStyleKeys;
+        const QStringList& keys = DocumentParams.LegendStyleKeys;
         for (int i = 0; i < keys.size(); ++i) {
-            QString caption = RememberedParams.LegendCaptions.value(i);
+            QString caption = DocumentParams.LegendCaptions.value(i);
             if (caption == QLatin1String("\t"))
                 continue;
             if (caption.isEmpty())

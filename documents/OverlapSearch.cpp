@@ -1,17 +1,18 @@
 #include "documents/OverlapSearch.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
 #include "core/geometry/FeatureGeometry.h"
+#include "core/gui/TFormDialog.h"
+#include "core/gui/TFormDlgEditFile.h"
 #include "core/layers/LayerAccess.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
 #include "core/layers/MapXLayer.h"
-#include "core/base/Messages.h"
-#include "core/base/Strings.h"
-#include "core/gui/TFormDialog.h"
-#include "core/gui/TFormDlgEditFile.h"
 #include "core/layers/NoLayer.h"
+#include "core/settings/MapGlobal.h"
+#include "documents/DocumentSettings.h"
 #include "documents/TFormGetTables.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
@@ -68,7 +69,7 @@ TOverlapVerdict judge(const engine::Feature& Object, const engine::Feature& Over
 }
 
 // The search parameters; false when cancelled.
-bool askParameters(TRememberedParams& R)
+bool askParameters(TDocumentParams& R)
 {
     const QStringList modes{QStringLiteral("Те, что внутри или накладываются"),
                             QStringLiteral("Все пересечения и соприкосновения")};
@@ -139,7 +140,7 @@ void FindIntersections(TFormMainMap& M)
     if (engine::RunDialog(pick) != QDialog::Accepted || pick.SelectedNames().isEmpty())
         return;
     const QStringList tables = pick.SelectedNames();
-    TRememberedParams& r = RememberedParams;
+    TDocumentParams& r = DocumentParams;
     if (!askParameters(r))
         return;
     const int mode = r.OverlapSearchMode;

@@ -5,14 +5,15 @@
 
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
-#include "core/tables/ExchangeExtents.h"
 #include "core/base/IniFiles.h"
-#include "core/settings/MapGlobal.h"
 #include "core/base/Messages.h"
-#include "core/tables/PicketFiles.h"
 #include "core/coords/Projections.h"
 #include "core/gui/TFormDialog.h"
+#include "core/settings/MapGlobal.h"
+#include "core/tables/ExchangeExtents.h"
+#include "core/tables/PicketFiles.h"
 #include "core/tables/TableFiles.h"
+#include "documents/DocumentSettings.h"
 #include "documents/TableToolSupport.h"
 #include "engine/Fields.h"
 #include "engine/coords/CoordSys.h"
@@ -34,12 +35,20 @@ struct PicketParams {
 
 PicketParams paramsOf(TPicketFileKind Kind)
 {
-    TRememberedParams& r = RememberedParams;
+    TDocumentParams& r = DocumentParams;
     if (Kind == TPicketFileKind::Csv)
-        return {PicketsCsvSourceFile,           PicketsCsvTableFile, r.PicketsCsvStyle, PicketsCsvProjection,
-                r.PicketsCsvProjectionFromFile, r.PicketsCsvReadOnly};
-    return {PicketsTxtSourceFile,           PicketsTxtTableFile, r.PicketsTxtStyle, PicketsTxtProjection,
-            r.PicketsTxtProjectionFromFile, r.PicketsTxtReadOnly};
+        return {PicketsCsvSourceFile,
+                PicketsCsvTableFile,
+                RememberedParams.PicketsCsvStyle,
+                PicketsCsvProjection,
+                r.PicketsCsvProjectionFromFile,
+                r.PicketsCsvReadOnly};
+    return {PicketsTxtSourceFile,
+            PicketsTxtTableFile,
+            RememberedParams.PicketsTxtStyle,
+            PicketsTxtProjection,
+            r.PicketsTxtProjectionFromFile,
+            r.PicketsTxtReadOnly};
 }
 
 QString checkText(bool On)

@@ -1,14 +1,15 @@
 #include "documents/TFormCreatePointsViaXY.h"
 
-#include "core/gui/DialogControls.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
+#include "core/gui/DialogControls.h"
+#include "core/gui/TFormSymbolPick.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
 #include "core/layers/MapXLayer.h"
-#include "core/base/Messages.h"
-#include "core/gui/TFormSymbolPick.h"
+#include "core/settings/MapGlobal.h"
+#include "documents/DocumentSettings.h"
 #include "documents/SourceRecordRun.h"
 #include "documents/StyleGlyph.h"
 #include "engine/Dataset.h"
@@ -153,7 +154,7 @@ void CreatePointsFromColumns(TFormMainMap& M)
     for (const QString& name : sources)
         fields << ListLayerFields(FindLayerByName(M.FLayers, name), false, false);
 
-    TRememberedParams& r = RememberedParams;
+    TDocumentParams& r = DocumentParams;
     TFormCreatePointsViaXY dialog(sources, fields, targets, &M);
     dialog.FStyle = r.PointsStyle;
     if (r.PointsSourceTable.isEmpty() && !sources.isEmpty())

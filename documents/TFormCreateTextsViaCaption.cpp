@@ -1,14 +1,15 @@
 #include "documents/TFormCreateTextsViaCaption.h"
 
-#include "core/gui/DialogControls.h"
 #include "app/mapwindow/TFormMainMap.h"
-#include "core/geometry/CoordRounding.h"
-#include "core/layers/LayerLists.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/gui/DialogControls.h"
+#include "core/layers/LayerLists.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapXLayer.h"
+#include "core/settings/MapGlobal.h"
+#include "documents/DocumentSettings.h"
 #include "documents/SourceRecordRun.h"
 #include "documents/StyleGlyph.h"
 #include "engine/Dataset.h"
@@ -165,7 +166,7 @@ void CreateTextsFromColumn(TFormMainMap& M)
     for (const QString& name : sources)
         fields << ListLayerFields(FindLayerByName(M.FLayers, name), false, false);
 
-    TRememberedParams& r = RememberedParams;
+    TDocumentParams& r = DocumentParams;
     TFormCreateTextsViaCaption dialog(sources, fields, targets, &M);
     dialog.FStyle = r.TextsStyle;
     if (r.TextsSourceTable.isEmpty() && !sources.isEmpty())

@@ -1,19 +1,20 @@
 #include "documents/TFormTopoFillBySymbols.h"
 
-#include "core/gui/DialogControls.h"
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
 #include "core/geometry/CoordRounding.h"
+#include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
+#include "core/gui/TFormSymbolPick.h"
 #include "core/layers/LayerAccess.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
 #include "core/layers/MapXLayer.h"
-#include "core/base/Messages.h"
-#include "core/base/Strings.h"
+#include "core/settings/MapGlobal.h"
 #include "core/settings/StyleText.h"
-#include "core/gui/TFormSymbolPick.h"
+#include "documents/DocumentSettings.h"
 #include "documents/StyleGlyph.h"
 #include "documents/TopoFillGrid.h"
 #include "documents/TopoFillPresets.h"
@@ -41,7 +42,7 @@ constexpr int MetreUnit = 7;
 
 const QString& separator()
 {
-    return RememberedParams.TopoFillSeparator;
+    return DocumentParams.TopoFillSeparator;
 }
 
 // The preset of a list line; an unreadable one gives the defaults under its text as name.
@@ -339,7 +340,7 @@ void FillWithSymbols(TFormMainMap& M)
     if (regions.isEmpty())
         return;
 
-    TRememberedParams& r = RememberedParams;
+    TDocumentParams& r = DocumentParams;
     const QStringList tables = ListMapLayers(&map, M.FLayers, lfEditable);
     TFormTopoFillBySymbols dialog(tables, TopoFillPresets, &M);
     dialog.ShowPreset(presetOfItem(r.FillPreset));

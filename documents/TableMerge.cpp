@@ -8,17 +8,18 @@
 //   "Стоп" with the records added so far; the wait marker stays beside the target while it is written.
 #include "documents/TableTools.h"
 
+#include "app/commands/WindowMessages.h"
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
-#include "app/commands/WindowMessages.h"
-#include "core/layers/LayerLists.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
 #include "core/coords/Projections.h"
 #include "core/gui/TFormDialog.h"
+#include "core/layers/LayerLists.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapXLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "core/tables/TableFiles.h"
+#include "documents/DocumentSettings.h"
 #include "documents/TFormCreateTable.h"
 #include "documents/TableToolSupport.h"
 #include "engine/Dataset.h"
@@ -246,7 +247,7 @@ bool TableMerge::Run()
 
 void MergeTablesExecute(TFormMain& Main)
 {
-    TRememberedParams& p = RememberedParams;
+    TDocumentParams& p = DocumentParams;
     if (!FormDialog)
         return;
     FormDialog->Clear();

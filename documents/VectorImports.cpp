@@ -11,17 +11,18 @@
 // - each target carries the wait marker while it is written.
 #include "documents/TableTools.h"
 
+#include "app/commands/WindowMessages.h"
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
-#include "app/commands/WindowMessages.h"
-#include "core/layers/LayerLists.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
 #include "core/coords/Projections.h"
 #include "core/gui/TFormDialog.h"
+#include "core/layers/LayerLists.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapXLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "core/tables/TableFiles.h"
+#include "documents/DocumentSettings.h"
 #include "documents/TFormGetTables.h"
 #include "documents/TableToolSupport.h"
 #include "engine/Feature.h"
@@ -207,7 +208,7 @@ bool mergeImported(const QStringList& Tables, bool Quiet, QStringList& Failed)
 
 void ImportShapeExecute(TFormMain& Main)
 {
-    TRememberedParams& p = RememberedParams;
+    TDocumentParams& p = DocumentParams;
     if (!FormDialog)
         return;
     FormDialog->Clear();
@@ -319,7 +320,7 @@ void ImportShapeExecute(TFormMain& Main)
 
 void ImportMifExecute(TFormMain& Main)
 {
-    TRememberedParams& p = RememberedParams;
+    TDocumentParams& p = DocumentParams;
     if (!FormDialog)
         return;
     FormDialog->Clear();

@@ -1,5 +1,6 @@
 #include "core/settings/MapGlobal.h"
 #include "core/remote/RemoteConnections.h"
+#include "core/settings/SettingRows.h"
 
 #include "core/base/GlobalVar.h"
 #include "core/base/IniDocument.h"
@@ -20,6 +21,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <variant>
@@ -63,22 +65,8 @@ bool DMFNoError;
 bool OpenNoZoom;
 bool CanBlock;
 
-bool CadastreCorrectUgodieGeometry;
-bool CadastreWarnOnNoRoundPts;
-bool CadastreFindDublicates;
-double CadastreFindDublicatesRadius;
 bool CadastreCorrectFontSize;
-bool CadastreHideDBAtStart;
-bool CadastreNoSaveWork;
-engine::Style NumericFontStyle;
-double NumericLengthToLetter;
-double AdjoinBorderHeight;
-int AdjoinBorderType;
-engine::Style AdjoinBorderStyle;
 bool AdjoinBorderUseDirection;
-double AdjoinBorderDirectionLength;
-int AdjoinBorderDirectionType;
-bool AdjoinBorderWriteName;
 const char* const OgranichenieKindNames[OgranichenieKindCount] = {"LEP",  "LEP2", "KAN",     "TEL", "TEPLO",
                                                                   "VODA", "GAZ",  "VODOOHR", "KUL", "OTHER"};
 const QString ZoneLayerNames[OgranichenieKindCount] = {
@@ -103,23 +91,6 @@ int ZoneKindOfTool(int Tool)
 const QString WebMapLayerNames[WebMapLayerCount] = {QStringLiteral("google"), QStringLiteral("публичная")};
 engine::Style OgranichenieStyles[OgranichenieKindCount];
 double OgranichenieBorderHeights[OgranichenieKindCount];
-QString ExportOrganizacia;
-QString ExportPrecision;
-engine::Style NodeStyle;
-engine::Style GetLenStyle;
-double GetLenDist;
-QString GetLenStrAfter;
-int GetLenDigital;
-int GetLenRelative;
-engine::Style GetSqStyle;
-QString GetSqStrBefore;
-QString GetSqStrAfter;
-int GetSqDigital;
-engine::Style ExtractUgodieStyle;
-QString GeoBuildChangeCoordSysDel5FileName;
-QString AutoRasterizeRastreDir;
-QString TifwToTabSrcDir;
-QString TabToGridSrcDir;
 
 QString PicketsCsvSourceFile;
 QString PicketsCsvTableFile;
@@ -136,7 +107,6 @@ bool XmlImportRestrictions = false;
 std::optional<QStringList> AdjoinerNames;
 
 TRememberedParams RememberedParams;
-TPolygonCheckSettings PolygonCheckSettings;
 
 // ---- Units ----
 
@@ -215,29 +185,103 @@ double MapDistance(engine::Map& Map, int Unit, double X1, double Y1, double X2, 
 
 // ---- Settings table ----
 
+SettingRowsBuilder::SettingRowsBuilder(const QString& Section, int Base) : section_(Section), base_(Base)
+{
+}
+
+SettingRowsBuilder& SettingRowsBuilder::At(int Position)
+{
+    next_ = Position;
+    return *this;
+}
+
+SettingRowsBuilder& SettingRowsBuilder::Add(const QString& Key, SettingKind Kind, void* Value, bool Read,
+                                            SettingStart Start, std::function<bool(int)> Accept)
+{
+    Rows.append(
+        SettingRow{section_, Key, Kind, Value, Read, std::move(Start), base_ + next_++, std::move(Accept)});
+    return *this;
+}
+
 namespace {
 
-enum class Kind { Int, Bool, Real, Style, Text, Proj };
-
-// Start values that depend on the run: styles are made from the user's default style, the
-// projection from the catalogue's parser.
-using StyleStart = std::function<engine::Style()>;
-using ProjStart = std::function<mxProjection()>;
-using StartValue = std::variant<int, bool, double, QString, StyleStart, ProjStart>;
-
-// One key of the settings file: where it lives, the variable it sets, its start value and the
-// values it accepts. Start values are also what a missing text key reads as.
-struct Setting {
-    QString section;
-    QString key;
-    Kind kind;
-    void* value;
-    bool read; // read back by LoadMapSettings; the others are only written
-    StartValue start;
-    std::function<bool(int)> accept = nullptr; // integers: the values that fit
-};
+using Kind = SettingKind;
+using Setting = SettingRow;
+using StyleStart = SettingStyleStart;
+using ProjStart = SettingProjStart;
 
 const QString SectionDefaults = QStringLiteral("DEFAULTS");
+
+QList<SettingRow>& rows()
+{
+    static QList<SettingRow> list;
+    return list;
+}
+
+QList<void (*)()>& rememberedStarts()
+{
+    static QList<void (*)()> list;
+    return list;
+}
+
+void applyStartValue(const Setting& S)
+{
+    switch (S.Kind) {
+    case Kind::Int:
+        *static_cast<int*>(S.Value) = std::get<int>(S.Start);
+        break;
+    case Kind::Bool:
+        *static_cast<bool*>(S.Value) = std::get<bool>(S.Start);
+        break;
+    case Kind::Real:
+        *static_cast<double*>(S.Value) = std::get<double>(S.Start);
+        break;
+    case Kind::Text:
+        *static_cast<QString*>(S.Value) = std::get<QString>(S.Start);
+        break;
+    case Kind::Style:
+        *static_cast<engine::Style*>(S.Value) = std::get<StyleStart>(S.Start)();
+        break;
+    case Kind::Proj:
+        *static_cast<mxProjection*>(S.Value) = std::get<ProjStart>(S.Start)();
+        break;
+    }
+}
+
+} // namespace
+
+bool AddSettingRows(const QList<SettingRow>& Rows)
+{
+    QList<SettingRow>& list = rows();
+    for (const SettingRow& row : Rows) {
+        const bool known = std::any_of(list.cbegin(), list.cend(),
+                                       [&](const SettingRow& r) { return r.Value == row.Value; });
+        if (known)
+            continue;
+        // Numbers and texts hold their start values from the beginning, before the engine starts;
+        // styles and projections wait for InitMapEngine, which has the user's default style.
+        if (row.Kind != Kind::Style && row.Kind != Kind::Proj)
+            applyStartValue(row);
+        const auto at = std::upper_bound(list.begin(), list.end(), row.Place,
+                                         [](int place, const SettingRow& r) { return place < r.Place; });
+        list.insert(at, row);
+    }
+    return true;
+}
+
+const QList<SettingRow>& SettingRows()
+{
+    return rows();
+}
+
+bool AddRememberedStart(void (*Routine)())
+{
+    if (Routine && !rememberedStarts().contains(Routine))
+        rememberedStarts().append(Routine);
+    return true;
+}
+
+namespace {
 
 bool rangeFits(int v, int lo, int hi)
 {
@@ -247,50 +291,6 @@ bool rangeFits(int v, int lo, int hi)
 engine::Style currentStyle()
 {
     return CurrentStyle;
-}
-
-engine::Style numericFontStyle()
-{
-    engine::Style s = CurrentStyle;
-    s.SetTextFontName(QStringLiteral("Arial"));
-    s.SetTextFontSize(10);
-    return s;
-}
-
-engine::Style adjoinBorderStyle()
-{
-    engine::Style s = CurrentStyle;
-    s.SetRegionBorderStyle(0);
-    s.SetRegionPattern(2);
-    s.SetLineStyle(1);
-    s.SetLineColor(0);
-    s.SetLineWidthUnit(0);
-    s.SetLineWidth(1);
-    s.SetSymbolCharacter(1);
-    s.SetTextFontName(QStringLiteral("Arial"));
-    s.SetTextFontSize(14);
-    return s;
-}
-
-engine::Style nodeStyle()
-{
-    engine::Style s = CurrentStyle;
-    s.SetSymbolType(2);
-    s.SetSymbolCharacter(34);
-    s.SetSymbolVectorSize(6);
-    s.SetSymbolVectorColor(engine::ColorFromRgb(255, 255, 255));
-    return s;
-}
-
-engine::Style extractUgodieStyle()
-{
-    engine::Style s = CurrentStyle;
-    s.SetRegionBorderStyle(0);
-    s.SetRegionBorderColor(engine::ColorFromRgb(255, 255, 255));
-    s.SetRegionBorderWidthUnit(0);
-    s.SetRegionBorderWidth(1);
-    s.SetRegionPattern(0);
-    return s;
 }
 
 // A restriction zone: a thin black line of its own pattern, a transparent fill of its own pattern and
@@ -337,146 +337,77 @@ engine::Style restrictionStyle(const ZoneStart& Zone)
     return s;
 }
 
-const QList<Setting>& settingsTable()
+// The map engine's keys and the ones several folders read.
+QList<SettingRow> coreRows()
 {
-    static const QList<Setting> table = [] {
-        const QString D = SectionDefaults;
-        const QString C = QStringLiteral("CADASTRE");
-        const QString M = QStringLiteral("MODULES");
-        const QString V = QStringLiteral("VARS");
-        constexpr bool Read = true;
-        constexpr bool WriteOnly = false;
-        QList<Setting> t;
-        const auto add = [&t](const QString& section, const QString& key, Kind kind, void* value, bool read,
-                              StartValue start, std::function<bool(int)> accept = nullptr) {
-            t.append(Setting{section, key, kind, value, read, std::move(start), std::move(accept)});
-        };
-        const auto distanceUnit = [](int v) { return engine::IsDistanceUnit(v); };
-        const auto areaUnit = [](int v) { return engine::IsAreaUnit(v); };
-        const TDefaultPlanBounds bounds;
-        add(D, "BOUNDS_XMIN", Kind::Int, &DefaultPlanBounds.XMin, Read, bounds.XMin);
-        add(D, "BOUNDS_YMIN", Kind::Int, &DefaultPlanBounds.YMin, Read, bounds.YMin);
-        add(D, "BOUNDS_XMAX", Kind::Int, &DefaultPlanBounds.XMax, Read, bounds.XMax);
-        add(D, "BOUNDS_YMAX", Kind::Int, &DefaultPlanBounds.YMax, Read, bounds.YMax);
-        add(D, "Proj", Kind::Proj, &DefaultProjection, Read, ProjStart(DefaultProjectionStart));
-        add(D, "CoordUnit", Kind::Int, &CoordUnit, WriteOnly, 7);
-        add(D, "MapUnit", Kind::Int, &MapUnit, Read, 7, distanceUnit);
-        add(D, "AreaUnit", Kind::Int, &AreaUnit, Read, 21, areaUnit);
-        add(D, "PaperUnit", Kind::Int, &PaperUnit, WriteOnly, 6);
-        add(D, "ObjStyle", Kind::Style, &ObjStyle, Read, StyleStart(currentStyle));
-        add(D, "SelStyle", Kind::Style, &SelStyle, Read, StyleStart(currentStyle));
-        add(D, "EditStyle", Kind::Style, &EditStyle, Read, StyleStart(currentStyle));
-        add(D, "PointCoordRoundTo", Kind::Int, &PointCoordRoundTo, Read, 4,
-            [](int v) { return rangeFits(v, 0, 4); });
-        add(D, "PointCoordRoundToUse", Kind::Bool, &PointCoordRoundToUse, Read, true);
-        add(D, "SnapNode", Kind::Bool, &SnapNode, WriteOnly, false);
-        add(D, "SnapNodeInterval", Kind::Int, &SnapNodeInterval, WriteOnly, 5);
-        add(D, "SnapNodeMoveDublicate", Kind::Bool, &SnapNodeMoveDublicate, Read, false);
-        add(D, "SnapNodeDelDublicate", Kind::Bool, &SnapNodeDelDublicate, Read, false);
-        add(D, "SnapToNodeRadius", Kind::Int, &SnapToNodeRadius, Read, 3,
-            [](int v) { return rangeFits(v, 1, 15); });
-        add(D, "ConversionResolution", Kind::Int, &ConversionResolution, WriteOnly, 32);
-        add(D, "ShowBuildMessage", Kind::Bool, &ShowBuildMessage, Read, true);
-        add(D, "SaveBuildPoints", Kind::Bool, &SaveBuildPoints, Read, false);
-        add(D, "LearnMode", Kind::Bool, &LearnMode, Read, true);
-        add(D, "FindDublsRadius", Kind::Real, &FindDublsRadius, Read, 0.1);
-        add(D, "DMFLabelsNoBuild", Kind::Bool, &DMFLabelsNoBuild, Read, false);
-        add(D, "DMFNoError", Kind::Bool, &DMFNoError, Read, false);
-        add(D, "OpenNoZoom", Kind::Bool, &OpenNoZoom, Read, false);
-        add(D, "CanBlock", Kind::Bool, &CanBlock, Read, true);
+    constexpr bool Read = true;
+    constexpr bool WriteOnly = false;
+    const auto distanceUnit = [](int v) { return engine::IsDistanceUnit(v); };
+    const auto areaUnit = [](int v) { return engine::IsAreaUnit(v); };
+    const TDefaultPlanBounds bounds;
+    SettingRowsBuilder d(SectionDefaults, PlaceDefaults);
+    d.Add("BOUNDS_XMIN", Kind::Int, &DefaultPlanBounds.XMin, Read, bounds.XMin);
+    d.Add("BOUNDS_YMIN", Kind::Int, &DefaultPlanBounds.YMin, Read, bounds.YMin);
+    d.Add("BOUNDS_XMAX", Kind::Int, &DefaultPlanBounds.XMax, Read, bounds.XMax);
+    d.Add("BOUNDS_YMAX", Kind::Int, &DefaultPlanBounds.YMax, Read, bounds.YMax);
+    d.Add("Proj", Kind::Proj, &DefaultProjection, Read, ProjStart(DefaultProjectionStart));
+    d.Add("CoordUnit", Kind::Int, &CoordUnit, WriteOnly, 7);
+    d.Add("MapUnit", Kind::Int, &MapUnit, Read, 7, distanceUnit);
+    d.Add("AreaUnit", Kind::Int, &AreaUnit, Read, 21, areaUnit);
+    d.Add("PaperUnit", Kind::Int, &PaperUnit, WriteOnly, 6);
+    d.Add("ObjStyle", Kind::Style, &ObjStyle, Read, StyleStart(currentStyle));
+    d.Add("SelStyle", Kind::Style, &SelStyle, Read, StyleStart(currentStyle));
+    d.Add("EditStyle", Kind::Style, &EditStyle, Read, StyleStart(currentStyle));
+    d.Add("PointCoordRoundTo", Kind::Int, &PointCoordRoundTo, Read, 4,
+          [](int v) { return rangeFits(v, 0, 4); });
+    d.Add("PointCoordRoundToUse", Kind::Bool, &PointCoordRoundToUse, Read, true);
+    d.Add("SnapNode", Kind::Bool, &SnapNode, WriteOnly, false);
+    d.Add("SnapNodeInterval", Kind::Int, &SnapNodeInterval, WriteOnly, 5);
+    d.Add("SnapNodeMoveDublicate", Kind::Bool, &SnapNodeMoveDublicate, Read, false);
+    d.Add("SnapNodeDelDublicate", Kind::Bool, &SnapNodeDelDublicate, Read, false);
+    d.Add("SnapToNodeRadius", Kind::Int, &SnapToNodeRadius, Read, 3,
+          [](int v) { return rangeFits(v, 1, 15); });
+    d.Add("ConversionResolution", Kind::Int, &ConversionResolution, WriteOnly, 32);
+    d.Add("ShowBuildMessage", Kind::Bool, &ShowBuildMessage, Read, true);
+    d.Add("SaveBuildPoints", Kind::Bool, &SaveBuildPoints, Read, false);
+    d.Add("LearnMode", Kind::Bool, &LearnMode, Read, true);
+    d.Add("FindDublsRadius", Kind::Real, &FindDublsRadius, Read, 0.1);
+    d.Add("DMFLabelsNoBuild", Kind::Bool, &DMFLabelsNoBuild, Read, false);
+    d.Add("DMFNoError", Kind::Bool, &DMFNoError, Read, false);
+    d.Add("OpenNoZoom", Kind::Bool, &OpenNoZoom, Read, false);
+    d.Add("CanBlock", Kind::Bool, &CanBlock, Read, true);
 
-        add(C, "CadastreCorrectUgodieGeometry", Kind::Bool, &CadastreCorrectUgodieGeometry, Read, true);
-        add(C, "CadastreWarnOnNoRoundPts", Kind::Bool, &CadastreWarnOnNoRoundPts, Read, true);
-        add(C, "CadastreFindDublicates", Kind::Bool, &CadastreFindDublicates, Read, true);
-        add(C, "CadastreFindDublicatesRadius", Kind::Real, &CadastreFindDublicatesRadius, Read, 0.1);
-        add(C, "CadastreCorrectFontSize", Kind::Bool, &CadastreCorrectFontSize, Read, false);
-        add(C, "CadastreHideDBAtStart", Kind::Bool, &CadastreHideDBAtStart, Read, false);
-        add(C, "CadastreNoSaveWork", Kind::Bool, &CadastreNoSaveWork, Read, true);
-        add(C, "NumericFontStyle", Kind::Style, &NumericFontStyle, Read, StyleStart(numericFontStyle));
-        add(C, "NumericLengthToLetter", Kind::Real, &NumericLengthToLetter, Read, 2.0);
-        add(C, "AdjoinBorderHeight", Kind::Real, &AdjoinBorderHeight, Read, 1.0);
-        add(C, "AdjoinBorderType", Kind::Int, &AdjoinBorderType, Read, 0);
-        add(C, "AdjoinBorderStyle", Kind::Style, &AdjoinBorderStyle, Read, StyleStart(adjoinBorderStyle));
-        add(C, "AdjoinBorderUseDirection", Kind::Bool, &AdjoinBorderUseDirection, Read, true);
-        add(C, "AdjoinBorderDirectionLength", Kind::Real, &AdjoinBorderDirectionLength, Read, 3.0);
-        add(C, "AdjoinBorderDirectionType", Kind::Int, &AdjoinBorderDirectionType, Read, 1);
-        add(C, "AdjoinBorderWriteName", Kind::Bool, &AdjoinBorderWriteName, Read, false);
-        for (int k = 0; k < OgranichenieKindCount; ++k)
-            add(C, QStringLiteral("OgranichenieStyle") + QLatin1String(OgranichenieKindNames[k]), Kind::Style,
-                &OgranichenieStyles[k], Read, StyleStart([k] { return restrictionStyle(zoneStart(k)); }));
-        for (int k = 0; k < OgranichenieKindCount; ++k)
-            add(C, QStringLiteral("OgranichenieBorderHeight") + QLatin1String(OgranichenieKindNames[k]),
-                Kind::Real, &OgranichenieBorderHeights[k], Read, zoneStart(k).width);
-        add(C, "ExportOrganizacia", Kind::Text, &ExportOrganizacia, Read, QString());
-        add(C, "ExportPrecision", Kind::Text, &ExportPrecision, Read, QStringLiteral("00"));
-        add(C, "NodeStyle", Kind::Style, &NodeStyle, Read, StyleStart(nodeStyle));
-        add(C, "GetLenStyle", Kind::Style, &GetLenStyle, Read, StyleStart(currentStyle));
-        add(C, "GetLenDist", Kind::Real, &GetLenDist, Read, 1.0);
-        add(C, "GetLenStrAfter", Kind::Text, &GetLenStrAfter, Read, QString());
-        add(C, "GetLenDigital", Kind::Int, &GetLenDigital, Read, 2);
-        add(C, "GetLenRelative", Kind::Int, &GetLenRelative, Read, 1);
-        add(C, "GetSqStyle", Kind::Style, &GetSqStyle, Read, StyleStart(currentStyle));
-        add(C, "GetSqStrBefore", Kind::Text, &GetSqStrBefore, Read, QStringLiteral("P="));
-        add(C, "GetSqStrAfter", Kind::Text, &GetSqStrAfter, Read, QStringLiteral("га."));
-        add(C, "GetSqDigital", Kind::Int, &GetSqDigital, Read, 4);
-        add(C, "ExtractUgodieStyle", Kind::Style, &ExtractUgodieStyle, Read, StyleStart(extractUgodieStyle));
-        add(M, "GeoBuildChangeCoordSysDel5FileName", Kind::Text, &GeoBuildChangeCoordSysDel5FileName, Read,
-            QString());
-        add(V, "AutoRasterizeRastreDir", Kind::Text, &AutoRasterizeRastreDir, Read, QString());
-        add(V, "TifwToTabSrcDir", Kind::Text, &TifwToTabSrcDir, Read, QString());
-        add(V, "TabToGridSrcDir", Kind::Text, &TabToGridSrcDir, Read, QString());
-        return t;
-    }();
-    return table;
+    // The catalogue's keys that the map windows and the core's routines read; the others are the
+    // catalogue's own (cadastre/CadastreSettings.cpp), the places between are theirs.
+    SettingRowsBuilder c(QStringLiteral("CADASTRE"), PlaceCadastre);
+    c.At(4).Add("CadastreCorrectFontSize", Kind::Bool, &CadastreCorrectFontSize, Read, false);
+    c.At(12).Add("AdjoinBorderUseDirection", Kind::Bool, &AdjoinBorderUseDirection, Read, true);
+    c.At(16);
+    for (int k = 0; k < OgranichenieKindCount; ++k)
+        c.Add(QStringLiteral("OgranichenieStyle") + QLatin1String(OgranichenieKindNames[k]), Kind::Style,
+              &OgranichenieStyles[k], Read, StyleStart([k] { return restrictionStyle(zoneStart(k)); }));
+    for (int k = 0; k < OgranichenieKindCount; ++k)
+        c.Add(QStringLiteral("OgranichenieBorderHeight") + QLatin1String(OgranichenieKindNames[k]),
+              Kind::Real, &OgranichenieBorderHeights[k], Read, zoneStart(k).width);
+    return d.Rows + c.Rows;
 }
+
+[[maybe_unused]] const bool CoreRowsAdded = AddSettingRows(coreRows());
 
 // Which rows a start-value pass sets.
 enum class StartGroup { Map, Cadastre };
 
 bool inGroup(const Setting& S, StartGroup Group)
 {
-    return (S.section == SectionDefaults) == (Group == StartGroup::Map);
-}
-
-void applyStartValue(const Setting& S)
-{
-    switch (S.kind) {
-    case Kind::Int:
-        *static_cast<int*>(S.value) = std::get<int>(S.start);
-        break;
-    case Kind::Bool:
-        *static_cast<bool*>(S.value) = std::get<bool>(S.start);
-        break;
-    case Kind::Real:
-        *static_cast<double*>(S.value) = std::get<double>(S.start);
-        break;
-    case Kind::Text:
-        *static_cast<QString*>(S.value) = std::get<QString>(S.start);
-        break;
-    case Kind::Style:
-        *static_cast<engine::Style*>(S.value) = std::get<StyleStart>(S.start)();
-        break;
-    case Kind::Proj:
-        *static_cast<mxProjection*>(S.value) = std::get<ProjStart>(S.start)();
-        break;
-    }
+    return (S.Section == SectionDefaults) == (Group == StartGroup::Map);
 }
 
 void applyStartValues(StartGroup Group)
 {
-    for (const Setting& s : settingsTable())
+    for (const Setting& s : SettingRows())
         if (inGroup(s, Group))
             applyStartValue(s);
 }
-
-// Numbers and texts hold their start values from the beginning, before the engine starts; styles
-// and the projection wait for InitMapEngine, which has the user's default style.
-[[maybe_unused]] const bool PlainStartValuesSet = [] {
-    for (const Setting& s : settingsTable())
-        if (s.kind != Kind::Style && s.kind != Kind::Proj)
-            applyStartValue(s);
-    return true;
-}();
 
 IniDocument readSettingsDocument(const QString& path)
 {
@@ -497,27 +428,27 @@ bool styleValue(const engine::Style& s, QString& text)
 void LoadMapSettings()
 {
     const IniDocument doc = readSettingsDocument(IniFilePath(GlobalVar.Settings.IniFile));
-    for (const Setting& s : settingsTable()) {
-        if (!s.read)
+    for (const Setting& s : SettingRows()) {
+        if (!s.Read)
             continue;
         // A missing text key reads as the text's start value; other kinds keep what they hold.
-        const QString missing = s.kind == Kind::Text ? std::get<QString>(s.start) : QString();
-        const QString v = doc.value(s.section, s.key, missing);
-        switch (s.kind) {
+        const QString missing = s.Kind == Kind::Text ? std::get<QString>(s.Start) : QString();
+        const QString v = doc.value(s.Section, s.Key, missing);
+        switch (s.Kind) {
         case Kind::Int: {
             int n = 0;
-            if (TryTextToInt(v, n) && (!s.accept || s.accept(n)))
-                *static_cast<int*>(s.value) = n;
+            if (TryTextToInt(v, n) && (!s.Accept || s.Accept(n)))
+                *static_cast<int*>(s.Value) = n;
             break;
         }
         case Kind::Bool:
-            TryTextToBool(v, *static_cast<bool*>(s.value));
+            TryTextToBool(v, *static_cast<bool*>(s.Value));
             break;
         case Kind::Real:
-            TryTextToFloat(v, *static_cast<double*>(s.value));
+            TryTextToFloat(v, *static_cast<double*>(s.Value));
             break;
         case Kind::Style: {
-            auto* style = static_cast<engine::Style*>(s.value);
+            auto* style = static_cast<engine::Style*>(s.Value);
             try {
                 TextToStyle(v, style, *style);
             } catch (const std::exception&) {
@@ -528,7 +459,7 @@ void LoadMapSettings()
             break;
         }
         case Kind::Text:
-            *static_cast<QString*>(s.value) = v;
+            *static_cast<QString*>(s.Value) = v;
             break;
         case Kind::Proj: {
             mxProjection p;
@@ -551,32 +482,32 @@ bool SaveMapSettings()
     }
     IniDocument doc = readSettingsDocument(path);
     QStringList refused;
-    for (const Setting& s : settingsTable()) {
+    for (const Setting& s : SettingRows()) {
         QString text;
-        switch (s.kind) {
+        switch (s.Kind) {
         case Kind::Int:
-            text = QString::number(*static_cast<const int*>(s.value));
+            text = QString::number(*static_cast<const int*>(s.Value));
             break;
         case Kind::Bool:
-            text = *static_cast<const bool*>(s.value) ? QStringLiteral("-1") : QStringLiteral("0");
+            text = *static_cast<const bool*>(s.Value) ? QStringLiteral("-1") : QStringLiteral("0");
             break;
         case Kind::Real:
-            text = FloatToStrGeneral(*static_cast<const double*>(s.value));
+            text = FloatToStrGeneral(*static_cast<const double*>(s.Value));
             break;
         case Kind::Style:
-            if (!styleValue(*static_cast<const engine::Style*>(s.value), text)) {
-                refused.append(s.key + QStringLiteral(": ") + LastMessage);
+            if (!styleValue(*static_cast<const engine::Style*>(s.Value), text)) {
+                refused.append(s.Key + QStringLiteral(": ") + LastMessage);
                 continue;
             }
             break;
         case Kind::Text:
-            text = *static_cast<const QString*>(s.value);
+            text = *static_cast<const QString*>(s.Value);
             break;
         case Kind::Proj:
-            ProjectionClause(*static_cast<const mxProjection*>(s.value), text);
+            ProjectionClause(*static_cast<const mxProjection*>(s.Value), text);
             break;
         }
-        doc.setValue(s.section, s.key, text);
+        doc.setValue(s.Section, s.Key, text);
     }
     const QByteArray bytes = doc.toBytes();
     QSaveFile out(path);
@@ -605,38 +536,6 @@ QString blanks256()
 TRememberedParams rememberedParamsStart()
 {
     TRememberedParams r;
-    r.TargetLayerName = QStringLiteral("Косметический слой");
-    r.AreaLabelUnit = engine::unit::Hectare;
-    r.AreaLabelPrefix = QStringLiteral("P=");
-    r.AreaLabelSuffix = QStringLiteral("га.");
-    r.AreaLabelDigits = 4;
-    r.ReportFileName = QStringLiteral("Untitled.txt");
-    r.AreaLabelVertexDigits = -1;
-    r.AreaLabelStyle = CurrentStyle;
-    r.NodeNumberStyle = CurrentStyle;
-    r.NodeNumberDistance = 1.0;
-    r.CoordReportVariant = 0;
-    r.CoordReportAngleMode = 0;
-    r.CoordReportAngleSide = 0;
-    r.CoordReportDirSide = 0;
-    r.TraversalMode = 0;
-    r.BorderWidth = 1.0;
-    r.BorderSide = 0;
-    r.BorderStyle = CurrentStyle;
-    r.BorderStyle.SetRegionPattern(0);
-    r.BorderStyle.SetRegionBorderColor(255);
-    r.BorderStyle.SetRegionBorderStyle(1);
-    r.BorderStyle.SetRegionBorderWidth(1);
-    r.BorderStyle.SetRegionBorderWidthUnit(0);
-    r.BorderTable = QStringLiteral("Косметический слой");
-    r.BufferRadius = 1.0;
-    r.BufferUnit = MapUnit;
-    r.BufferSegments = ConversionResolution;
-    r.BufferMode = 0;
-    r.PointsAtDistanceTable = QStringLiteral("Косметический слой");
-    r.PlanningTable = QStringLiteral("Косметический слой");
-    r.PointsAtDistanceStyle = CurrentStyle;
-    r.PointsAtDistanceStep = 1.0;
     const auto picket = [](qint32 colour) {
         engine::Style s = CurrentStyle;
         s.SetSymbolType(0);
@@ -648,88 +547,11 @@ TRememberedParams rememberedParamsStart()
     };
     r.PicketsCsvStyle = picket(0);
     r.PicketsTxtStyle = picket(engine::ColorFromRgb(0, 0, 255));
-    r.InvisibleStyle = CurrentStyle;
-    r.InvisibleStyle.SetSymbolType(0);
-    r.InvisibleStyle.SetSymbolFontName(QStringLiteral("wingding"));
-    r.InvisibleStyle.SetSymbolFontSize(1);
-    r.InvisibleStyle.SetSymbolCharacter(1);
-    r.InvisibleStyle.SetLineStyle(0);
-    r.InvisibleStyle.SetRegionPattern(0);
-    r.InvisibleStyle.SetRegionBorderStyle(0);
-    r.CatalogueTableName = QStringLiteral("cadastre.tab");
-    r.CatalogueProjection = DefaultProjection;
-    const QDate today = QDate::currentDate();
-    r.MarkerYear = today.toString(QStringLiteral("yyyy"));
-    r.MarkerMonth = today.toString(QStringLiteral("MM"));
-    r.MarkerKvartal.clear();
-    r.In4ImportProjection = DefaultProjection;
-    mxProjection wide = DefaultProjection;
-    wide.CoordSys.Bounds.Defined = true;
-    wide.CoordSys.Bounds.XMin = -10000000;
-    wide.CoordSys.Bounds.YMin = -10000000;
-    wide.CoordSys.Bounds.XMax = 10000000;
-    wide.CoordSys.Bounds.YMax = 10000000;
-    r.IndexMapTable = QStringLiteral("kvartals.tab");
-    r.IndexMapProjection = wide;
-    r.IndexAnalysisTable = QStringLiteral("kvartals.tab");
-    r.IndexAnalysisField = QStringLiteral("cadnum");
-    r.IndexAnalysisProjection = wide;
-    r.In4ExportCadNumber = QStringLiteral("0000000000000000000");
-    r.In4ExportFieldHeaders =
-        QStringList{QStringLiteral("DS*Код коатуу*"),       QStringLiteral("SD*Код кад.зоны*"),
-                    QStringLiteral("BC*Код кад.квартала*"), QStringLiteral("SC*Код кад.участка*"),
-                    QStringLiteral("NM*Собственник*"),      QStringLiteral("AD*Адрес участка*"),
-                    QStringLiteral("TX*Целевое испол.*")};
-    r.ZoneTablesFileName = QStringLiteral("ограничения.tab");
-    r.ZoneTablesProjection = DefaultProjection;
-    QStringList zoneLayers;
-    for (const QString& name : ZoneLayerNames)
-        zoneLayers << name << QStringLiteral("зона_") + name;
-    r.ZoneLayerList = zoneLayers.join(QLatin1Char(','));
-    r.RandomColoursKeepStyle = false;
-    r.RandomColoursVaryFill = true;
-    r.RandomColoursVaryLine = true;
-    r.CoordGridTableFile = GlobalVar.Settings.AppDir + QStringLiteral("/сетка.tab");
-    r.SheetGridTableFile = r.CoordGridTableFile;
-    r.CoordGridStyle = CurrentStyle;
-    r.CoordGridStyle.SetLineColor(0);
-    r.CoordGridStyle.SetLineStyle(2);
-    r.CoordGridStyle.SetLineWidth(1);
-    r.SheetGridStyle = r.CoordGridStyle;
-    r.SheetGridStyle.SetLineColor(16711680);
-    r.CoordGridProjection = DefaultProjection;
-    r.SheetGridProjection = DefaultProjection;
-    r.LegendCaption = QStringLiteral("УМОВНІ ПОЗНАЧЕННЯ");
-    r.LegendBlockWidth = 10;
-    r.LegendBlockHeight = 5;
-    r.LegendFont = QFont(QStringLiteral("Times New Roman"));
-    r.LegendFont.setPointSize(10);
     r.AreaLabelTextStyle = CurrentStyle;
     r.DistanceLabelTextStyle = CurrentStyle;
     r.VertexNumberTextStyle = CurrentStyle;
-    r.TopoFillSeparator = blanks256();
-    r.FillPreset = QStringLiteral("-,0,500,1,1,0,-").replace(QLatin1Char(','), r.TopoFillSeparator);
-    r.OverlapAreaUnit = QStringLiteral("га");
-    r.PointsStyle = CurrentStyle;
-    r.TextsStyle = CurrentStyle;
     r.ListSeparator1 = blanks256();
     r.ListSeparator2 = blanks256();
-    r.ExtendToObjectTable = QStringLiteral("Косметический слой");
-    r.ExtendToObjectStyle = CurrentStyle;
-    r.CrossingTable = QStringLiteral("Косметический слой");
-    r.CrossingStyle = CurrentStyle;
-    r.CrossingStyle.SetSymbolType(2);
-    r.CrossingStyle.SetSymbolCharacter(34);
-    r.CrossingStyle.SetSymbolVectorColor(engine::ColorFromRgb(255, 255, 255));
-    r.CrossingStyle.SetSymbolVectorSize(6);
-    r.LengthLabelSettings.Table = QStringLiteral("Косметический слой");
-    r.LengthLabelSettings.Unit = engine::unit::Meter;
-    r.NodePointSettings.Table = QStringLiteral("Косметический слой");
-    r.NodePointSettings.Style = CurrentStyle;
-    r.NodePointSettings.Style.SetSymbolType(2);
-    r.NodePointSettings.Style.SetSymbolCharacter(34);
-    r.NodePointSettings.Style.SetSymbolVectorSize(6);
-    r.NodePointSettings.Style.SetSymbolVectorColor(engine::ColorFromRgb(255, 255, 255));
     return r;
 }
 
@@ -762,35 +584,12 @@ void SetDefaultMapSettings()
     DefaultLabelProperties = p;
 }
 
-namespace {
-
-TPolygonCheckSettings polygonCheckStart()
-{
-    TPolygonCheckSettings p;
-    p.SelfStyle = CurrentStyle;
-    p.SelfStyle.SetSymbolType(2);
-    p.SelfStyle.SetSymbolCharacter(35);
-    p.SelfStyle.SetSymbolVectorSize(10);
-    p.SelfStyle.SetSymbolVectorColor(255);
-    const auto solid = [](qint32 Colour) {
-        engine::Style style = CurrentStyle;
-        style.SetRegionColor(Colour);
-        style.SetRegionPattern(2);
-        return style;
-    };
-    p.OverlapStyle = solid(65535);
-    p.VoidStyle = solid(16711680);
-    p.Table = QStringLiteral("Косметический слой");
-    return p;
-}
-
-} // namespace
-
 void SetDefaultCadastreSettings()
 {
     applyStartValues(StartGroup::Cadastre);
     RememberedParams = rememberedParamsStart();
-    PolygonCheckSettings = polygonCheckStart();
+    for (void (*start)() : std::as_const(rememberedStarts()))
+        start();
     CoordDigits = 2; // the rounding of constructed points
 }
 

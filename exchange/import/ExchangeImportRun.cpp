@@ -3,6 +3,7 @@
 #include "app/mainwindow/TFormMain.h"
 #include "core/base/Messages.h"
 #include "core/settings/MapGlobal.h"
+#include "exchange/ExchangeSettings.h"
 #include "exchange/import/ExchangeImportFiles.h"
 #include "exchange/import/ExchangeImportOptions.h"
 #include "exchange/import/ExchangeImportTarget.h"
@@ -33,7 +34,7 @@ void ReadExchangeImportChoice(TExchangeImportChoice& Choice)
     Choice.NoErrorMessages = o.NoErrorMessages;
     Choice.CreateTable = o.CreateTable;
     Choice.Table = XmlImportTable;
-    Choice.Projection = RememberedParams.In4ImportProjection;
+    Choice.Projection = ExchangeParams.In4ImportProjection;
 }
 
 void KeepExchangeImportChoice(const TExchangeImportChoice& Choice)
@@ -44,7 +45,7 @@ void KeepExchangeImportChoice(const TExchangeImportChoice& Choice)
     o.NoErrorMessages = Choice.NoErrorMessages;
     o.CreateTable = Choice.CreateTable;
     XmlImportTable = Choice.Table;
-    RememberedParams.In4ImportProjection = Choice.Projection;
+    ExchangeParams.In4ImportProjection = Choice.Projection;
 }
 
 void RunExchangeImport(TFormMain& Main, const TExchangeImportChoice& Choice, const QString& Mask,

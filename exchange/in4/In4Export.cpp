@@ -1,5 +1,6 @@
 #include "exchange/in4/In4Export.h"
 
+#include "cadastre/CadastreSettings.h"
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"

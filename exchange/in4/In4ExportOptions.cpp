@@ -1,5 +1,6 @@
 #include "exchange/in4/In4ExportOptions.h"
 
+#include "cadastre/CadastreSettings.h"
 #include "core/settings/MapGlobal.h"
 
 #include <QStringList>
@@ -28,7 +29,7 @@ void ResetIn4ExportOptions()
 QList<TIn4Descriptor> In4ExportDescriptors()
 {
     QList<TIn4Descriptor> list;
-    for (const QString& entry : RememberedParams.In4ExportFieldHeaders) {
+    for (const QString& entry : CadastreParams.In4ExportFieldHeaders) {
         const QChar star = QLatin1Char('*');
         list << TIn4Descriptor{entry.section(star, 0, 0), entry.section(star, 1, 1), entry.section(star, 2)};
     }
@@ -40,7 +41,7 @@ void SetIn4ExportDescriptors(const QList<TIn4Descriptor>& Descriptors)
     QStringList entries;
     for (const TIn4Descriptor& d : Descriptors)
         entries << d.Key + QLatin1Char('*') + d.Title + QLatin1Char('*') + d.Source;
-    RememberedParams.In4ExportFieldHeaders = entries;
+    CadastreParams.In4ExportFieldHeaders = entries;
 }
 
 QDate In4ExportDate()

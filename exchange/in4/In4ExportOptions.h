@@ -1,6 +1,6 @@
 // The run-wide options of "Экспорт IN4" (never saved; each dialog starts from the last use): the
 // output folder, the mode, whether the files are opened after writing and what names them. The
-// descriptor table lives in RememberedParams.In4ExportFieldHeaders ("DS*Код коатуу*<source>" per
+// descriptor table lives in CadastreParams.In4ExportFieldHeaders ("DS*Код коатуу*<source>" per
 // entry). The date of the files' header comes from a clock that tests replace.
 #pragma once
 
@@ -31,7 +31,7 @@ struct TIn4Descriptor {
     QString Source;
 };
 
-// The entries of RememberedParams.In4ExportFieldHeaders, in order, and the table written back.
+// The entries of CadastreParams.In4ExportFieldHeaders, in order, and the table written back.
 QList<TIn4Descriptor> In4ExportDescriptors();
 void SetIn4ExportDescriptors(const QList<TIn4Descriptor>& Descriptors);
 

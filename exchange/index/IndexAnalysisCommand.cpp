@@ -12,6 +12,7 @@
 #include "engine/Layer.h"
 #include "engine/MapEngineError.h"
 #include "engine/view/EngineDialog.h"
+#include "exchange/ExchangeSettings.h"
 #include "exchange/import/ExchangeImportTarget.h"
 #include "exchange/in4/ImportWindowSteps.h"
 #include "exchange/index/IndexAnalysis.h"
@@ -46,7 +47,7 @@ bool AnalyseIndexMap(TFormMainMap& Window, TMapXLayer& Plots, TMapXLayer& Analys
     const engine::Features plots = Plots.Layer->Selection().Clone();
     LoadPalette();
     const TIndexAnalysisOptions& options = IndexAnalysisOptions();
-    const TIndexAnalysisRequest request{RememberedParams.IndexAnalysisField, options.BuildZones,
+    const TIndexAnalysisRequest request{ExchangeParams.IndexAnalysisField, options.BuildZones,
                                         options.BuildZones ? options.ZoneStyle : options.QuarterStyle};
     int found = 0;
     try {
@@ -85,13 +86,13 @@ void ACT_CAD_INDEKSNA_ANALYSEExecute(TFormMain& Main)
 
     TFormCadAnalyseIndex dialog(fieldNames(*plots->Layer), &Main);
     TIndexAnalysisOptions& options = IndexAnalysisOptions();
-    dialog.SetChoice({RememberedParams.IndexAnalysisTable, options.BuildZones, options.BuildQuarters,
-                      RememberedParams.IndexAnalysisField});
+    dialog.SetChoice({ExchangeParams.IndexAnalysisTable, options.BuildZones, options.BuildQuarters,
+                      ExchangeParams.IndexAnalysisField});
     if (engine::RunDialog(dialog) != QDialog::Accepted)
         return;
     const TIndexAnalysisChoice choice = dialog.Choice();
-    RememberedParams.IndexAnalysisTable = choice.Table;
-    RememberedParams.IndexAnalysisField = choice.Field;
+    ExchangeParams.IndexAnalysisTable = choice.Table;
+    ExchangeParams.IndexAnalysisField = choice.Field;
     options.BuildZones = choice.Zones;
     options.BuildQuarters = choice.Quarters;
     const QString table = QFileInfo(choice.Table).absoluteFilePath();
@@ -100,7 +101,7 @@ void ACT_CAD_INDEKSNA_ANALYSEExecute(TFormMain& Main)
         return;
     }
 
-    if (!CreateIndexTable(Main, table, RememberedParams.IndexAnalysisProjection, IndexAnalysisFields(),
+    if (!CreateIndexTable(Main, table, ExchangeParams.IndexAnalysisProjection, IndexAnalysisFields(),
                           QStringLiteral("Анализ икк, создание таблицы")))
         return;
     TMapXLayer* analysis = nullptr;

@@ -1,6 +1,6 @@
 // The run-wide options of "Анализировать икк по участкам" (never saved; the dialog starts from the
 // last use): the table file, the cadastral-number field and the projection are
-// RememberedParams.IndexAnalysisTable, IndexAnalysisField and IndexAnalysisProjection; what is
+// ExchangeParams.IndexAnalysisTable, IndexAnalysisField and IndexAnalysisProjection; what is
 // built and the styles of the copies are kept here.
 #pragma once
 

@@ -4,8 +4,9 @@
 #include "app/mapwindow/TFormMainMap.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/view/EngineDialog.h"
-#include "exchange/import/ExchangeImportTarget.h"
+#include "exchange/ExchangeSettings.h"
 #include "exchange/import/ExchangeImportDialog.h"
+#include "exchange/import/ExchangeImportTarget.h"
 #include "exchange/index/IndexMapImport.h"
 #include "exchange/index/IndexMapOptions.h"
 #include "exchange/index/IndexMapTable.h"
@@ -15,16 +16,16 @@
 void ACT_CAD_IMPORT_INDEXExecute(TFormMain& Main)
 {
     TFormCadImportIndex dialog(&Main);
-    dialog.SetChoice({QString(), RememberedParams.IndexMapTable, IndexMapCodeOptions()});
+    dialog.SetChoice({QString(), ExchangeParams.IndexMapTable, IndexMapCodeOptions()});
     if (engine::RunDialog(dialog) != QDialog::Accepted)
         return;
     const TIndexMapChoice choice = dialog.Choice();
-    RememberedParams.IndexMapTable = choice.Table;
+    ExchangeParams.IndexMapTable = choice.Table;
     IndexMapCodeOptions() = choice.Codes;
 
     const QStringList files = In4FileList(choice.Files);
     const QString table = IndexMapTablePath(choice.Table, files);
-    if (!CreateIndexTable(Main, table, RememberedParams.IndexMapProjection, IndexMapFields(),
+    if (!CreateIndexTable(Main, table, ExchangeParams.IndexMapProjection, IndexMapFields(),
                           QStringLiteral("Импорт in4, создание таблицы")))
         return;
     TMapXLayer* layer = nullptr;

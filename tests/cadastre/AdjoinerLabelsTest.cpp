@@ -2,6 +2,8 @@
 // the parts shown and hidden without losing a row, and the letters and length labels of the
 // working set put back from a workspace's saved states.
 #include "cadastre/AdjoinerLabels.h"
+
+#include "cadastre/CadastreSettings.h"
 #include "core/geometry/FeatureSnapshots.h"
 #include "core/layers/WorkLayers.h"
 

@@ -3,8 +3,10 @@
 // and linked to the window's current parents; the refusals that change nothing; the "Определить",
 // "Сохранить" and "Выделить рабочий участок" actions. Everything is read back through GDAL.
 #include "CatalogueTestSupport.h"
+
 #include "EditorTestSupport.h"
 #include "app/mainwindow/TFormMain.h"
+#include "cadastre/CadastreSettings.h"
 #include "cadastre/TFormCadEditGetType.h"
 #include "common/ValueScope.h"
 #include "core/gui/TFormDlgEditFile.h"

@@ -9,6 +9,7 @@
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CadastreHooks.h"
+#include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueCreation.h"
 #include "cadastre/CatalogueSchema.h"
 #include "common/DialogScripts.h"
@@ -48,7 +49,8 @@ class CadastreScope {
 public:
     CadastreScope()
         : Hooks_(MainWindowHooks()), MapHooks_(MapWindowHooks()), Remembered_(RememberedParams),
-          Default_(DefaultProjection), Catalogue_(ProjectionCatalogue), CoordDigits_(CoordDigits)
+          CadastreRemembered_(CadastreParams), Default_(DefaultProjection), Catalogue_(ProjectionCatalogue),
+          CoordDigits_(CoordDigits)
     {
         // The run's start values, as the program's start sets them.
         SetDefaultCadastreSettings();
@@ -62,6 +64,7 @@ public:
         MainWindowHooks() = Hooks_;
         MapWindowHooks() = MapHooks_;
         RememberedParams = Remembered_;
+        CadastreParams = CadastreRemembered_;
         DefaultProjection = Default_;
         ProjectionCatalogue = Catalogue_;
         CoordDigits = CoordDigits_;
@@ -74,6 +77,7 @@ private:
     TMainWindowHooks Hooks_;
     TMapWindowHooks MapHooks_;
     TRememberedParams Remembered_;
+    TCadastreParams CadastreRemembered_;
     mxProjection Default_;
     QList<mxCoordSys> Catalogue_;
     int CoordDigits_;

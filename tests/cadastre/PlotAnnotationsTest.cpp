@@ -3,9 +3,11 @@
 // reads it back, where the labels stand, a second run that changes captions and never doubles a
 // set, plots of several contours, the settings, the refusals and the working set's own tables.
 #include "cadastre/PlotAnnotations.h"
+
 #include "CatalogueTestSupport.h"
 #include "GdalRows.h"
 #include "app/mainwindow/TFormMain.h"
+#include "cadastre/CadastreSettings.h"
 #include "common/ValueScope.h"
 #include "engine/Dataset.h"
 #include "engine/FeatureFactory.h"

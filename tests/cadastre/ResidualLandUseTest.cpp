@@ -3,8 +3,10 @@
 // (number, parent, code, area, perimeter, style, outline) as GDAL reads it from the table, the
 // warnings that make nothing, and a failing row that leaves nothing behind.
 #include "cadastre/ResidualLandUse.h"
+
 #include "CatalogueTestSupport.h"
 #include "app/mainwindow/TFormMain.h"
+#include "cadastre/CadastreSettings.h"
 #include "cadastre/ObjectCounter.h"
 #include "common/EngineTables.h"
 #include "common/ValueScope.h"

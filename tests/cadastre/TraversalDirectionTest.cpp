@@ -2,9 +2,11 @@
 // part of their plot, nothing with the setting off, refusals that say why, and the map's numeric
 // system put back also after an engine error.
 #include "EditorTestSupport.h"
+
+#include "cadastre/CadastreSettings.h"
+#include "core/coords/Projections.h"
 #include "core/geometry/FeatureGeometry.h"
 #include "core/settings/MapGlobal.h"
-#include "core/coords/Projections.h"
 
 using namespace editortest;
 

@@ -5,12 +5,15 @@
 // table back). The rows numbering and annotation would make are written directly; catalogue files
 // are read back through GDAL.
 #include "CatalogueTestSupport.h"
+
 #include "app/mainwindow/TFormMain.h"
+#include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueRowKeeper.h"
 #include "cadastre/TFormCadSelect.h"
 #include "common/ValueScope.h"
 #include "core/geometry/CoordRounding.h"
 #include "documents/DocumentRoutines.h"
+#include "documents/DocumentSettings.h"
 #include "documents/WorkspaceWriter.h"
 #include "engine/Dataset.h"
 #include "engine/FeatureFactory.h"

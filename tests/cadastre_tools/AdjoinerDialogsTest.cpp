@@ -2,6 +2,8 @@
 // offscreen Qt on a real catalogue: the person controls and their lists, the checks of "Сохранить",
 // the name shortcuts (bound names, the run's name list), the rows written, and the options exchange.
 #include "AdjoinerTestSupport.h"
+
+#include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre_tools/TFormAdjoinCreate.h"
 #include "cadastre_tools/TFormAdjoinEdit.h"

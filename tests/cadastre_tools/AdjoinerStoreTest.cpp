@@ -2,6 +2,8 @@
 // in a real main window: the stretch and the creation context filled as the interactive creation
 // fills them, the rows read back from the table's files through GDAL.
 #include "AdjoinerTestSupport.h"
+
+#include "cadastre/CadastreSettings.h"
 #include "common/WidgetInput.h"
 #include "core/geometry/MathOp.h"
 #include "engine/view/MapView.h"

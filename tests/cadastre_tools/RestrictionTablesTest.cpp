@@ -2,9 +2,11 @@
 // with the real dialog: the tables as GDAL and their headers show them, the dialog's memory, the
 // questions before files are replaced and creation all or nothing.
 #include "CadastreToolsTestSupport.h"
+
 #include "app/MainMapTestUtil.h"
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "cadastre/CadastreSettings.h"
 #include "cadastre_tools/TFormCadNewOgranichenie.h"
 #include "core/base/GlobalVar.h"
 #include "engine/Map.h"
@@ -141,9 +143,8 @@ TEST_F(CadastreToolsWindowTest, TickedKindsGiveTheirLineAndZoneTablesOpenedAndRe
     EXPECT_EQ(second.Projection, defaultCaption);
     EXPECT_EQ(second.Ticked, QStringList({"ЛЭП (свыше 1квт)", "Газопровод"}));
     EXPECT_EQ(FolderBytes(folder), before);
-    EXPECT_EQ(RememberedParams.ZoneTablesFileName, folder + QStringLiteral("/x.tab"));
-    EXPECT_EQ(RememberedParams.ZoneLayerList,
-              QStringLiteral("ЛЕП_свыше1квт,зона_ЛЕП_свыше1квт,газ,зона_газ"));
+    EXPECT_EQ(CadastreParams.ZoneTablesFileName, folder + QStringLiteral("/x.tab"));
+    EXPECT_EQ(CadastreParams.ZoneLayerList, QStringLiteral("ЛЕП_свыше1квт,зона_ЛЕП_свыше1квт,газ,зона_газ"));
     EXPECT_EQ(form.MapWindows().size(), 1);
 }
 

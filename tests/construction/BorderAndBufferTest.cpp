@@ -2,6 +2,8 @@
 // буферных зон" around selected objects, from the main window's commands; the table's objects read
 // back through GDAL.
 #include "MouseConstructionWindow.h"
+
+#include "construction/ConstructionSettings.h"
 #include "engine/Dataset.h"
 #include "engine/RowValues.h"
 
@@ -117,7 +119,7 @@ TEST_F(RealMapWindows, BorderStripGrowsThroughThePickedPoints)
     };
 
     // The start values (the table as the program starts); "Слева", width 2, into the table itself.
-    RememberedParams.BorderTable = CosmeticLayerName;
+    ConstructionParams.BorderTable = CosmeticLayerName;
     std::map<QString, QString> offered;
     start({{"B0", QStringLiteral("2")}, {"B1", QString(), 0}, {"B3", QStringLiteral("plots")}}, &offered);
     EXPECT_EQ(offered[QStringLiteral("B0")], QStringLiteral("1"));
@@ -263,7 +265,7 @@ TEST_F(RealMapWindows, BufferZonesAroundEachObjectOrAllTogether)
     ASSERT_EQ(m.Rows().size(), 7u); // each square its own buffer
     EXPECT_EQ(styleOf(6).RegionColor(), 0xFF0000);
     EXPECT_EQ(styleOf(7).RegionColor(), 0x00FFFF);
-    EXPECT_EQ(RememberedParams.BufferSegments, 100);
+    EXPECT_EQ(ConstructionParams.BufferSegments, 100);
     run({1}, {}, &offered);
     EXPECT_EQ(offered[QStringLiteral("B2")], QStringLiteral("100"));
 

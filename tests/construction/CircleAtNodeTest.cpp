@@ -1,6 +1,8 @@
 // The circle at a node of a region from the main window's command: the node picked near a click
 // and confirmed, the radius typed or shown with the mouse; the regions read back through GDAL.
 #include "MouseConstructionWindow.h"
+
+#include "construction/ConstructionSettings.h"
 #include "engine/coords/Units.h"
 
 using namespace mousetest;
@@ -79,7 +81,7 @@ TEST_F(RealMapWindows, ACircleAtAPickedNodeIsAddedToTheRegionOrCutOut)
         m.Click(300.3, 99.8);
         ASSERT_TRUE(drawtest::WaitUntil([&] { return dialogs.Pending() == 0; }));
         EXPECT_NEAR(m.Rows()[1].Area, 9921.96, 0.5);
-        EXPECT_EQ(RememberedParams.CircleRadius, -10);
+        EXPECT_EQ(ConstructionParams.CircleRadius, -10);
     }
 
     // Two nodes of one contour in reach: only the first is offered, whatever the answer.
@@ -124,8 +126,8 @@ TEST_F(RealMapWindows, ACircleAtAPickedNodeIsAddedToTheRegionOrCutOut)
         const QStringList asked = nodeQuestions().mid(before);
         EXPECT_EQ(asked, (QStringList{QStringLiteral("Использовать узел: 600,0 ?"),
                                       QStringLiteral("Использовать узел: 600.5,0.5 ?")}));
-        EXPECT_EQ(RememberedParams.CirclePart, 2);
-        EXPECT_EQ(RememberedParams.CircleNode, 1);
+        EXPECT_EQ(ConstructionParams.CirclePart, 2);
+        EXPECT_EQ(ConstructionParams.CircleNode, 1);
         EXPECT_EQ(CurrentMapTool, mtSelectPoint);
     }
 

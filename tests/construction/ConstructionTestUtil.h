@@ -4,13 +4,15 @@
 #pragma once
 
 #include "app/mapwindow/ConstructionToolBranch.h"
+
 #include "app/MainMapDrawUtil.h"
 #include "common/DialogScripts.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/InstallConstruction.h"
 #include "construction/MapOperation.h"
 #include "construction/OperationFrame.h"
-#include "core/settings/MapGlobal.h"
 #include "core/gui/TFormDialog.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -25,9 +27,10 @@
 
 namespace constructiontest {
 
-// RememberedParams, CurrentStyle, SaveBuildPoints and FormDialog as a test found them.
+// RememberedParams, ConstructionParams, CurrentStyle, SaveBuildPoints and FormDialog as a test found them.
 struct GlobalsScope {
     TRememberedParams Params = RememberedParams;
+    TConstructionParams Construction = ConstructionParams;
     engine::Style Style = CurrentStyle;
     bool SaveBuild = SaveBuildPoints;
     QPointer<TFormDialog> Dialog = FormDialog;
@@ -35,6 +38,7 @@ struct GlobalsScope {
     ~GlobalsScope()
     {
         RememberedParams = Params;
+        ConstructionParams = Construction;
         CurrentStyle = Style;
         SaveBuildPoints = SaveBuild;
         FormDialog = Dialog;

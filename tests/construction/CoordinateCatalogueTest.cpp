@@ -2,8 +2,10 @@
 // variants, wide coordinates), and the command "Экспорт координат" of the main window on a real
 // MapInfo table, with the text window's lines and the file it saves.
 #include "construction/CoordinateCatalogue.h"
+
 #include "MouseConstructionWindow.h"
 #include "app/mainwindow/TFormMain.h"
+#include "construction/ConstructionSettings.h"
 #include "core/gui/TFormDlgEditFile.h"
 #include "engine/support/Cp1251.h"
 
@@ -293,11 +295,11 @@ TEST_F(RealMapWindows, ExportCoordinatesShowsTheCatalogueOfTheSelectionAndSavesI
     PrecisionScope precision;
     CoordPrecision = 2;
     // As a run starts.
-    RememberedParams.ReportFileName = QStringLiteral("Untitled.txt");
-    RememberedParams.CoordReportVariant = 0;
-    RememberedParams.CoordReportAngleMode = 0;
-    RememberedParams.CoordReportAngleSide = 0;
-    RememberedParams.CoordReportDirSide = 0;
+    ConstructionParams.ReportFileName = QStringLiteral("Untitled.txt");
+    ConstructionParams.CoordReportVariant = 0;
+    ConstructionParams.CoordReportAngleMode = 0;
+    ConstructionParams.CoordReportAngleSide = 0;
+    ConstructionParams.CoordReportDirSide = 0;
 
     // The fixture's plot, variant 0, mode 1, angle side "Правый", directional angle "Левый"; saved.
     const QString saved = Scratch.file(QStringLiteral("каталог.txt"));
@@ -316,7 +318,7 @@ TEST_F(RealMapWindows, ExportCoordinatesShowsTheCatalogueOfTheSelectionAndSavesI
     EXPECT_TRUE(bytes.contains("\xA6       1 \xA6   90\xB0"
                                "0\x92"
                                "00\x94 \xA6"));
-    EXPECT_EQ(RememberedParams.ReportFileName, saved);
+    EXPECT_EQ(ConstructionParams.ReportFileName, saved);
 
     // Again: the previous choices are offered, and the saved name; mode 2 in variant 2.
     shown = m.Export({1}, {2, 1, 1, 0}, &offered);

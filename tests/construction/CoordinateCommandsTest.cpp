@@ -2,13 +2,15 @@
 // marking crossings through the main window's commands on a shared table made editable; the results
 // are read back from the saved file through GDAL.
 #include "ConstructionTestUtil.h"
+
 #include "app/RealMapWindowsTest.h"
 #include "common/EngineTables.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/TFormGeoBuildManual.h"
 #include "construction/TFormGeoBuildRecalc.h"
 #include "core/geometry/CoordRounding.h"
-#include "core/layers/MapXLayer.h"
 #include "core/gui/TFormWait.h"
+#include "core/layers/MapXLayer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -552,8 +554,8 @@ TEST_F(CoordinateCommands, RecalculationByPointsClickedOnTheMap)
     ASSERT_EQ(regions.size(), 1u);
     ExpectPoints(regions[0], {{dx, dy}, {4 + dx, dy}, {4 + dx, 4 + dy}, {dx, 4 + dy}, {dx, dy}}, 1e-4);
     // The clicked points are the remembered ones.
-    EXPECT_NEAR(RememberedParams.RecalcCoords[rcShiftStart], from.first, 1e-9);
-    EXPECT_NEAR(RememberedParams.RecalcCoords[rcShiftStart + 3], to.second, 1e-9);
+    EXPECT_NEAR(ConstructionParams.RecalcCoords[rcShiftStart], from.first, 1e-9);
+    EXPECT_NEAR(ConstructionParams.RecalcCoords[rcShiftStart + 3], to.second, 1e-9);
     EXPECT_NE(CurrentMapTool, ctRecalcShift);
 }
 
@@ -679,8 +681,8 @@ TEST_F(CoordinateCommands, PointsAtTheCrossingsOfSelectedLinesAndPolygons)
     SelectAll();
 
     // The remembered point style is the one offered.
-    RememberedParams.CrossingStyle.SetSymbolType(2);
-    RememberedParams.CrossingStyle.SetSymbolCharacter(35);
+    ConstructionParams.CrossingStyle.SetSymbolType(2);
+    ConstructionParams.CrossingStyle.SetSymbolCharacter(35);
     const auto answer = [&](const QString& Table, bool Nodes, bool* StartStyle = nullptr) {
         Dialogs.Then([=, this](QDialog&) {
             EXPECT_EQ(Dialog.windowTitle(), QStringLiteral("Точки в пересечениях объектов"));

@@ -1,11 +1,13 @@
 // Cutting the leading digit of the coordinates of selected objects into a new table, run from the
 // main window's command; the copies read back from the new table's file through GDAL.
 #include "construction/CoordinateCopies.h"
+
 #include "ConstructionTestUtil.h"
 #include "app/RealMapWindowsTest.h"
 #include "common/EngineTables.h"
-#include "core/layers/LayerLookup.h"
+#include "construction/ConstructionSettings.h"
 #include "core/coords/Projections.h"
+#include "core/layers/LayerLookup.h"
 
 #include <QAction>
 #include <QLineEdit>

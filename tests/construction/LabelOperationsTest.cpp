@@ -2,6 +2,8 @@
 // in which layer, the dialogs' remembered values and the refusals of a target layer.
 #include "MouseConstructionWindow.h"
 
+#include "construction/ConstructionSettings.h"
+
 #include <cmath>
 
 using namespace mousetest;
@@ -97,8 +99,8 @@ TEST_F(RealMapWindows, NumberNodesLabelsEachPartFromOneWithoutTheClosingPoint)
         return f;
     });
     ASSERT_NE(m.W, nullptr);
-    RememberedParams.TargetLayerName = CosmeticLayerName; // as a run starts
-    RememberedParams.NodeNumberDistance = 1.0;
+    ConstructionParams.TargetLayerName = CosmeticLayerName; // as a run starts
+    ConstructionParams.NodeNumberDistance = 1.0;
     engine::Layer* cosmetic = m.Map().Layers().Find(CosmeticLayerName);
     ASSERT_NE(cosmetic, nullptr);
     const size_t before = Texts(*cosmetic).size();
@@ -126,7 +128,7 @@ TEST_F(RealMapWindows, NumberNodesLabelsEachPartFromOneWithoutTheClosingPoint)
         EXPECT_GT(d, 1.5);
         EXPECT_LT(d, 8);
     }
-    EXPECT_EQ(RememberedParams.NodeNumberDistance, 2.0);
+    EXPECT_EQ(ConstructionParams.NodeNumberDistance, 2.0);
 
     // A target typed that names no layer of the window, and one for polygons only: refused.
     const size_t now = Texts(*cosmetic).size();
@@ -164,7 +166,7 @@ TEST_F(RealMapWindows, LabelAreasWritesPrefixAreaAndSuffixAtTheCentre)
     ASSERT_NE(m.W, nullptr);
     AreaUnitsScope units;
     // As a run starts.
-    TRememberedParams& r = RememberedParams;
+    TConstructionParams& r = ConstructionParams;
     r.TargetLayerName = CosmeticLayerName;
     r.AreaLabelUnit = 29;
     r.AreaLabelPrefix = QStringLiteral("P=");

@@ -2,6 +2,8 @@
 // the mouse, to the crossing of two lines and to another object; the lines read back through GDAL.
 #include "MouseConstructionWindow.h"
 
+#include "construction/ConstructionSettings.h"
+
 using namespace mousetest;
 
 namespace {
@@ -98,7 +100,7 @@ TEST_F(RealMapWindows, LinesAreExtendedByALengthToTheirCrossingAndToAnotherObjec
     engine::Layer* cosmetic = m.Map().Layers().Find(CosmeticLayerName);
     ASSERT_NE(cosmetic, nullptr);
     // The table the program starts with.
-    RememberedParams.ExtendToObjectTable = CosmeticLayerName;
+    ConstructionParams.ExtendToObjectTable = CosmeticLayerName;
     const int cosmeticBefore = cosmetic->FeatureCount();
     const auto extendTo = [&](int LineRow, int TargetRow, bool Point) {
         testsupport::DialogScripts dialogs;
@@ -197,7 +199,7 @@ TEST_F(RealMapWindows, TheExtensionFollowsTheMouseAndTheClickFixesIt)
     m.Click(10, 5);
     ExpectRing(m.Rows()[0].Rings[0], Base);
     // The measured 0 is not kept for the next dialog, which would refuse it unseen.
-    EXPECT_DOUBLE_EQ(RememberedParams.ExtendLineLength, 1);
+    EXPECT_DOUBLE_EQ(ConstructionParams.ExtendLineLength, 1);
     EXPECT_EQ(CurrentMapTool, mtSelectPoint);
     EXPECT_FALSE(m.W->FDrawing);
 
@@ -210,12 +212,12 @@ TEST_F(RealMapWindows, TheExtensionFollowsTheMouseAndTheClickFixesIt)
     ASSERT_EQ(preview.Parts().Count(), 1);
     EXPECT_EQ(preview.Parts().Item(1).Item(1), engine::Point(10, 0));
     EXPECT_EQ(preview.Parts().Item(1).Item(2), engine::Point(7, 0));
-    EXPECT_DOUBLE_EQ(RememberedParams.ExtendLineLength, -3);
+    EXPECT_DOUBLE_EQ(ConstructionParams.ExtendLineLength, -3);
     m.Move(13, -2);
-    EXPECT_DOUBLE_EQ(RememberedParams.ExtendLineLength, 3);
+    EXPECT_DOUBLE_EQ(ConstructionParams.ExtendLineLength, 3);
     m.Click(8, 4);
     ExpectRing(m.Rows()[0].Rings[0], {{0, 0}, {8, 0}});
-    EXPECT_DOUBLE_EQ(RememberedParams.ExtendLineLength, -2);
+    EXPECT_DOUBLE_EQ(ConstructionParams.ExtendLineLength, -2);
     EXPECT_FALSE(m.W->FDraftFeature.has_value());
     EXPECT_EQ(CurrentMapTool, mtSelectPoint);
     EXPECT_TRUE(m.Errors().empty());

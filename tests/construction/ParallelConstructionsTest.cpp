@@ -1,6 +1,8 @@
 // The parallel shift of whole objects and one side moved in parallel, from the main window's
 // commands with clicks on the map; the objects read back through GDAL.
 #include "MouseConstructionWindow.h"
+
+#include "construction/ConstructionSettings.h"
 #include "engine/coords/Units.h"
 
 using namespace mousetest;
@@ -114,7 +116,7 @@ TEST_F(RealMapWindows, ObjectsAreShiftedInParallelOrCopiedOntoTheEditableLayer)
         ASSERT_TRUE(m.W->FDraftFeature.has_value());
         m.Click(93, 5);
         ExpectExtent(m.Rows()[5], {77, -3, 93, 13});
-        EXPECT_DOUBLE_EQ(RememberedParams.ParallelShiftDistance, 3);
+        EXPECT_DOUBLE_EQ(ConstructionParams.ParallelShiftDistance, 3);
         EXPECT_EQ(CurrentMapTool, mtSelectPoint);
         EXPECT_FALSE(m.W->FDraftFeature.has_value());
     }
@@ -142,7 +144,7 @@ TEST_F(RealMapWindows, ObjectsAreShiftedInParallelOrCopiedOntoTheEditableLayer)
         m.Trigger("ACT_GEOBUILD_PARALLEL");
         EXPECT_EQ(seen[QStringLiteral("copy")], QStringLiteral("1"));
         EXPECT_EQ(seen[QStringLiteral("enabled")], QStringLiteral("0"));
-        EXPECT_TRUE(RememberedParams.ParallelShiftCopy);
+        EXPECT_TRUE(ConstructionParams.ParallelShiftCopy);
         rows = m.Rows();
         ASSERT_EQ(rows.size(), 8u);
         ExpectExtent(rows[7], {199, -1, 211, 11});
@@ -248,7 +250,7 @@ TEST_F(RealMapWindows, OneSideIsPickedNearAClickAndMovedInParallel)
         const std::vector<Row> rows = m.Rows();
         ExpectExtent(rows[0], {0, 0, 12, 10});
         EXPECT_NEAR(rows[0].Area, 120, 1e-6);
-        EXPECT_EQ(RememberedParams.ParallelSidePart, 1);
+        EXPECT_EQ(ConstructionParams.ParallelSidePart, 1);
         EXPECT_EQ(cosmetic->FeatureCount(), cosmeticObjects);
         EXPECT_FALSE(m.W->WaitsForClick(moParallelSide));
     }

@@ -3,6 +3,7 @@
 // the chosen table as GDAL reads them.
 #include "ConstructionTestUtil.h"
 
+#include "construction/ConstructionSettings.h"
 #include "core/gui/TFormWait.h"
 
 #include <QTimer>
@@ -194,8 +195,8 @@ TEST(PointsAtDistance, PointsAtEachStepAreWrittenIntoTheChosenTable)
         }
     }
     // The dialog remembers its answers for the next use.
-    EXPECT_EQ(RememberedParams.PointsAtDistanceTable, drawtest::TableName);
-    EXPECT_EQ(RememberedParams.PointsAtDistanceStep, 0.0);
+    EXPECT_EQ(ConstructionParams.PointsAtDistanceTable, drawtest::TableName);
+    EXPECT_EQ(ConstructionParams.PointsAtDistanceStep, 0.0);
 }
 
 TEST(PointsAtDistance, AnUnknownTableOrALineLayerIsRefusedAndNothingIsMade)

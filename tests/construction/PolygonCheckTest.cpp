@@ -2,8 +2,10 @@
 // would, the marks read from the layer they went to; the overlap search against the plain loop over
 // all pairs.
 #include "construction/PolygonCheck.h"
+
 #include "ConstructionTestUtil.h"
 #include "app/MapCommandsFixture.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/TFormGeoBuildAnaliticCheck.h"
 #include "engine/geometry/GeometryOps.h"
 

@@ -2,11 +2,13 @@
 // editable, with a seeded palette source; the styles are read back from the saved file as GDAL's
 // style strings.
 #include "ConstructionTestUtil.h"
+
 #include "GdalShapes.h"
 #include "app/RealMapWindowsTest.h"
 #include "common/EngineTables.h"
-#include "core/layers/MapXLayer.h"
+#include "construction/ConstructionSettings.h"
 #include "construction/PaletteColors.h"
+#include "core/layers/MapXLayer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -229,7 +231,7 @@ TEST_F(RandomColours, AllBoxesOffGiveEveryPolygonAndPolylineTheMainStyleWithItsB
     EXPECT_EQ(after[3].Style, Before[3].Style);
     EXPECT_EQ(after[4].Style, Before[4].Style);
     EXPECT_TRUE(Messages.Shown.isEmpty());
-    EXPECT_FALSE(RememberedParams.RandomColoursVaryFill);
+    EXPECT_FALSE(ConstructionParams.RandomColoursVaryFill);
 }
 
 TEST_F(RandomColours, KeptStylesGetSeededPaletteColoursFillAndLineAlike)
@@ -280,15 +282,15 @@ TEST_F(RandomColours, KeptStylesGetSeededPaletteColoursFillAndLineAlike)
 TEST_F(RandomColours, AnEmptyPaletteGivesBlackAndCancelChangesNothing)
 {
     // Cancel: the file and the remembered options as they were.
-    RememberedParams.RandomColoursKeepStyle = true;
-    RememberedParams.RandomColoursVaryLine = false;
+    ConstructionParams.RandomColoursKeepStyle = true;
+    ConstructionParams.RandomColoursVaryLine = false;
     Answer(false, false, true, true);
     auto after = Run(false);
     for (size_t i = 0; i < after.size(); ++i)
         EXPECT_EQ(after[i].Style, Before[i].Style) << i;
-    EXPECT_TRUE(RememberedParams.RandomColoursKeepStyle);
-    EXPECT_TRUE(RememberedParams.RandomColoursVaryFill);
-    EXPECT_FALSE(RememberedParams.RandomColoursVaryLine);
+    EXPECT_TRUE(ConstructionParams.RandomColoursKeepStyle);
+    EXPECT_TRUE(ConstructionParams.RandomColoursVaryFill);
+    EXPECT_FALSE(ConstructionParams.RandomColoursVaryLine);
 
     PaletteColours.clear();
     Answer(true, true, true);

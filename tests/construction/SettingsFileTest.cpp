@@ -2,9 +2,13 @@
 // an earlier version of the program is read and written back byte for byte, and the file the first
 // start leaves is the same as that version's.
 #include "core/settings/MapGlobal.h"
+
+#include "cadastre/CadastreSettings.h"
+#include "construction/ConstructionSettings.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
 #include "core/coords/Projections.h"
+#include "documents/DocumentSettings.h"
 #include "platform/RecordingMessageService.h"
 
 #include "common/TestSupport.h"

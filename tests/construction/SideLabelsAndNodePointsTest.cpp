@@ -2,7 +2,9 @@
 // "Выделение узлов объекта": the labels' texts and rotations and the points as GDAL reads them from
 // the table, where each label stands, the dialogs' remembered values and the refusals of a table.
 #include "GdalShapes.h"
+
 #include "MouseConstructionWindow.h"
+#include "construction/ConstructionSettings.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -105,7 +107,7 @@ TEST_F(RealMapWindows, LengthLabelsStandOutsideEachSideAndReadUpright)
     });
     ASSERT_NE(m.W, nullptr);
     // As a run starts.
-    TLengthLabelSettings& s = RememberedParams.LengthLabelSettings;
+    TLengthLabelSettings& s = ConstructionParams.LengthLabelSettings;
     s = TLengthLabelSettings();
     s.Table = CosmeticLayerName;
     s.Offset = 1.0;
@@ -227,7 +229,7 @@ TEST_F(RealMapWindows, NodePointsMarkEveryNodeOnceInTheChosenTable)
     });
     ASSERT_NE(m.W, nullptr);
     // As a run starts.
-    TNodePointSettings& s = RememberedParams.NodePointSettings;
+    TNodePointSettings& s = ConstructionParams.NodePointSettings;
     s.Table = CosmeticLayerName;
     s.Style = CurrentStyle;
     s.Style.SetSymbolType(2);

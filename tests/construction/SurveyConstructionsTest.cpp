@@ -3,6 +3,8 @@
 // with the point-rounding setting and the values the dialogs remember for the next run.
 #include "ConstructionTestUtil.h"
 
+#include "construction/ConstructionSettings.h"
+
 using constructiontest::ConstructionWindow;
 
 namespace {
@@ -147,8 +149,8 @@ TEST(LinearNotch, PointsAtTheGivenDistancesOnTheClickedSide)
                  {"touching inside", {{0, 0}, {4, 0}, {5, 5}}, Lengths("10", "6"), 10, 0},
              },
              1e-3);
-    EXPECT_EQ(RememberedParams.ConstructionValues[cvNotchLength1], 10);
-    EXPECT_EQ(RememberedParams.ConstructionValues[cvNotchLength2], 6);
+    EXPECT_EQ(ConstructionParams.ConstructionValues[cvNotchLength1], 10);
+    EXPECT_EQ(ConstructionParams.ConstructionValues[cvNotchLength2], 6);
 }
 
 TEST(LinearNotch, CirclesThatDoNotMeetAndLengthsShortOfTheBase)
@@ -186,7 +188,7 @@ TEST(LinearNotch, CirclesThatDoNotMeetAndLengthsShortOfTheBase)
     ASSERT_EQ(d.W->FPrevPoints.size(), 3);
     EXPECT_EQ(d.W->FPrevPoints[2].X, 5);
     // The cancelled answers are not remembered.
-    EXPECT_EQ(RememberedParams.ConstructionValues[cvNotchLength1], 20);
+    EXPECT_EQ(ConstructionParams.ConstructionValues[cvNotchLength1], 20);
     EXPECT_EQ(d.Stored(), 0);
 }
 
@@ -222,8 +224,8 @@ TEST(Perpendiculars, AlongTheBaseThenSquareToItOnTheClickedSide)
                  {"diagonal", {{1, 1}, {4, 5}, {0, 5}}, Lengths("5", "2.5"), 2, 6.5},
              },
              1e-9);
-    EXPECT_EQ(RememberedParams.ConstructionValues[cvPerpendicularAlong], 5);
-    EXPECT_EQ(RememberedParams.ConstructionValues[cvPerpendicularSquare], 2.5);
+    EXPECT_EQ(ConstructionParams.ConstructionValues[cvPerpendicularAlong], 5);
+    EXPECT_EQ(ConstructionParams.ConstructionValues[cvPerpendicularSquare], 2.5);
 }
 
 TEST(DirectSurvey, AnAngleFromTheNorthTowardsTheDirectionPoint)
@@ -263,7 +265,7 @@ TEST(PolarPoint, AnAngleFromTheOrientationTowardsTheDirectionPoint)
     const auto p = SaveAndRead(d);
     EXPECT_NEAR(p.first, 135.6625, 1e-9);
     EXPECT_NEAR(p.second, 135.0455, 1e-9);
-    EXPECT_DOUBLE_EQ(RememberedParams.ConstructionAngles[caPolarAngle], 45.5);
+    EXPECT_DOUBLE_EQ(ConstructionParams.ConstructionAngles[caPolarAngle], 45.5);
 }
 
 TEST(SurveyConstructions, DialogsOfferTheLastValuesAndACancelLeavesNothing)

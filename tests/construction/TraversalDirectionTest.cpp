@@ -3,6 +3,8 @@
 // table's rings read back through GDAL.
 #include "MouseConstructionWindow.h"
 
+#include "construction/ConstructionSettings.h"
+
 using namespace mousetest;
 
 namespace {
@@ -73,7 +75,7 @@ TEST_F(RealMapWindows, ChangeDirectionReversesPartsByModeAndMarksInvertedSidesWi
         return f;
     });
     ASSERT_NE(m.W, nullptr);
-    RememberedParams.TraversalMode = 0; // as a run starts
+    ConstructionParams.TraversalMode = 0; // as a run starts
     engine::Layer* cosmetic = m.Map().Layers().Find(CosmeticLayerName);
     ASSERT_NE(cosmetic, nullptr);
     const int cosmeticBefore = cosmetic->FeatureCount();
@@ -120,7 +122,7 @@ TEST_F(RealMapWindows, ChangeDirectionReversesPartsByModeAndMarksInvertedSidesWi
     run({1}, -1);
     EXPECT_EQ(cosmetic->FeatureCount(), cosmeticBefore);
     ExpectRing(m.Rows()[0].Rings.at(0), CounterClockwise);
-    EXPECT_EQ(RememberedParams.TraversalMode, 0);
+    EXPECT_EQ(ConstructionParams.TraversalMode, 0);
 
     // "Против часовой" judges each ring alone: the outer one stays, the clockwise hole turns.
     run({2}, 2);

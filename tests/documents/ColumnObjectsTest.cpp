@@ -5,6 +5,7 @@
 
 #include "app/mapwindow/TFormMainMap.h"
 #include "core/gui/TFormWait.h"
+#include "documents/DocumentSettings.h"
 #include "documents/TFormCreatePointsViaXY.h"
 #include "documents/TFormCreateTextsViaCaption.h"
 #include "engine/RowValues.h"
@@ -91,8 +92,8 @@ TEST_F(ColumnObjects, PointsGoIntoAnotherTableRoundedAndOnlyWhereBothCoordinates
     EXPECT_NEAR(made[1].X, -30, 1e-9);
     EXPECT_NEAR(made[1].Y, 40.25, 1e-9);
     EXPECT_EQ(GdalObjects(Edited(QStringLiteral("src"))).size(), 5) << "the source is untouched";
-    EXPECT_EQ(RememberedParams.PointsFieldX, QStringLiteral("x"));
-    EXPECT_EQ(RememberedParams.PointsTargetTable, QStringLiteral("dst"));
+    EXPECT_EQ(DocumentParams.PointsFieldX, QStringLiteral("x"));
+    EXPECT_EQ(DocumentParams.PointsTargetTable, QStringLiteral("dst"));
 
     // The next run opens with the remembered choices.
     RunPoints(*form, [](TFormCreatePointsViaXY& D) {
@@ -193,7 +194,7 @@ TEST_F(ColumnObjects, TextsFollowTheFieldTypeAndTheEmptyValueRule)
     const engine::Features labels = LayerOf(QStringLiteral("labels")).AllFeatures();
     ASSERT_GT(labels.Count(), 1);
     EXPECT_NEAR(labels.Item(1).CenterY(), 5, 1e-6);
-    EXPECT_EQ(RememberedParams.TextsField, QStringLiteral("area"));
+    EXPECT_EQ(DocumentParams.TextsField, QStringLiteral("area"));
 }
 
 TEST_F(ColumnObjects, StopKeepsThePointsMadeSoFar)

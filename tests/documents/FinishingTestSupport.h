@@ -5,11 +5,13 @@
 #pragma once
 
 #include "app/ObjectTestUtil.h"
+
 #include "common/DialogScripts.h"
 #include "common/WidgetInput.h"
-#include "core/settings/MapGlobal.h"
 #include "core/gui/TFormDialog.h"
+#include "core/settings/MapGlobal.h"
 #include "documents/DocumentRoutines.h"
+#include "documents/DocumentSettings.h"
 #include "engine/Selection.h"
 
 #include <QLineEdit>
@@ -22,12 +24,14 @@ protected:
     {
         ObjectCommands::SetUp();
         SavedParams = RememberedParams;
+        SavedDocumentParams = DocumentParams;
         InstallDocumentRoutines();
     }
     void TearDown() override
     {
         ObjectCommands::TearDown();
         RememberedParams = SavedParams;
+        DocumentParams = SavedDocumentParams;
     }
 
     // The texts shown in boxes of Kind, in order.
@@ -61,5 +65,6 @@ protected:
     }
 
     TRememberedParams SavedParams;
+    TDocumentParams SavedDocumentParams;
     testsupport::DialogScripts Dialogs;
 };

@@ -5,6 +5,7 @@
 #include "core/base/IniFiles.h"
 #include "core/layers/LayerLookup.h"
 #include "core/tables/TableFiles.h"
+#include "documents/DocumentSettings.h"
 #include "engine/support/Cp1251.h"
 
 #include <cpl_string.h>
@@ -51,7 +52,7 @@ TEST_F(TableToolCommands, CoordinateGridOpensItsTableInTheWindowAndDrawsThere)
     const GdalTable t = ReadGdal(path);
     ASSERT_EQ(t.Fields.size(), 1);
     EXPECT_TRUE(t.Fields[0].startsWith(QStringLiteral("nnn:Integer:"))) << t.Fields[0].toStdString();
-    EXPECT_EQ(RememberedParams.CoordGridTableFile, path);
+    EXPECT_EQ(DocumentParams.CoordGridTableFile, path);
 }
 
 TEST_F(TableToolCommands, SheetGridDialogShowsTheRememberedBoundsEachTime)
@@ -60,7 +61,7 @@ TEST_F(TableToolCommands, SheetGridDialogShowsTheRememberedBoundsEachTime)
     mxProjection plan;
     plan.Params = QStringLiteral("0,7,100,200,300,400");
     ASSERT_TRUE(ParseProjectionParams(plan.Params, plan.CoordSys));
-    RememberedParams.SheetGridProjection = plan;
+    DocumentParams.SheetGridProjection = plan;
     const QString path = Scratch.file(QStringLiteral("sheets.tab"));
     int drawn = 0;
     TFormMainMap* drawnOn = nullptr;
@@ -86,8 +87,8 @@ TEST_F(TableToolCommands, SheetGridDialogShowsTheRememberedBoundsEachTime)
         FormDialog->BSave->click();
     });
     Trigger(*form, "ACT_UTILS_PLANSHETGRID");
-    EXPECT_EQ(RememberedParams.SheetGridMinX, 1);
-    EXPECT_EQ(RememberedParams.SheetGridMaxY, 4);
+    EXPECT_EQ(DocumentParams.SheetGridMinX, 1);
+    EXPECT_EQ(DocumentParams.SheetGridMaxY, 4);
     EXPECT_EQ(drawn, 1);
     // Without a map window the table opened in a new one, and the grid was drawn there.
     ASSERT_EQ(Maps(*form).size(), 1);
@@ -248,7 +249,7 @@ TEST_F(TableToolCommands, PicketsOutsideTheProjectionAskAndTheTableOpensBeforeTh
               QStringLiteral("0"));
     EXPECT_EQ(ReadGdal(table).Fields,
               (QStringList{"Name:String:50", "X:Real:0", "Y:Real:0", "Z:Real:0", "COD:String:50"}));
-    EXPECT_FALSE(RememberedParams.PicketsCsvReadOnly);
+    EXPECT_FALSE(DocumentParams.PicketsCsvReadOnly);
     EXPECT_EQ(PicketsCsvSourceFile, source);
 }
 

@@ -3,6 +3,7 @@
 // through GDAL and measured in millimetres of the display.
 #include "FinishingTestSupport.h"
 
+#include "documents/DocumentSettings.h"
 #include "documents/TFormLegendCreate.h"
 #include "documents/TFormLegendTable.h"
 #include "engine/Map.h"
@@ -20,10 +21,10 @@ protected:
     {
         FinishingTest::SetUp();
         // The legend settings the program starts with.
-        RememberedParams.LegendCaption = QStringLiteral("УМОВНІ ПОЗНАЧЕННЯ");
-        RememberedParams.LegendBlockWidth = 10;
-        RememberedParams.LegendBlockHeight = 5;
-        RememberedParams.LegendFont = QFont(QStringLiteral("Times New Roman"), 10);
+        DocumentParams.LegendCaption = QStringLiteral("УМОВНІ ПОЗНАЧЕННЯ");
+        DocumentParams.LegendBlockWidth = 10;
+        DocumentParams.LegendBlockHeight = 5;
+        DocumentParams.LegendFont = QFont(QStringLiteral("Times New Roman"), 10);
     }
     engine::Style Fill(qint32 Colour)
     {
@@ -150,8 +151,8 @@ TEST_F(Legends, RowsOfDistinctStylesWithAFrameTwoBlocksDown)
     EXPECT_EQ(preselected, QStringList{QStringLiteral("Shifr")});
     // Red (first met in the soils and again in "ground"), blue, green with an empty caption.
     EXPECT_EQ(rowCaptions, (QStringList{QStringLiteral("Ш1"), QStringLiteral("Ш3"), QString()}));
-    EXPECT_EQ(RememberedParams.LegendCaption, QStringLiteral("Грунты"));
-    EXPECT_EQ(RememberedParams.LegendDestTable, QStringLiteral("legend"));
+    EXPECT_EQ(DocumentParams.LegendCaption, QStringLiteral("Грунты"));
+    EXPECT_EQ(DocumentParams.LegendDestTable, QStringLiteral("legend"));
 
     // Title, three samples with their captions, the frame.
     const std::vector<Drawn> drawn = Legend();
@@ -194,6 +195,6 @@ TEST_F(Legends, AnUncheckedRowLeavesNoGap)
         << drawn[3].Style.toStdString();
     EXPECT_NEAR(drawn[3].Top, drawn[1].Top - 7 * mm, 1e-3);
     EXPECT_NEAR(drawn[5].Bottom, drawn[1].Top - 2 * 7 * mm, 1e-3);
-    EXPECT_EQ(RememberedParams.LegendCaptions,
+    EXPECT_EQ(DocumentParams.LegendCaptions,
               (QStringList{QStringLiteral("Ш1"), QStringLiteral("\t"), QString()}));
 }

@@ -5,6 +5,7 @@
 
 #include "app/mapwindow/TFormMainMap.h"
 #include "core/gui/TFormDlgEditFile.h"
+#include "documents/DocumentSettings.h"
 #include "documents/OverlapSearch.h"
 #include "documents/TFormGetTables.h"
 
@@ -96,7 +97,7 @@ TEST_F(OverlapSearch, ReportsOverlapsAndTouchingNeighboursByMode)
     EXPECT_EQ(SelectedKeys(LayerOf(QStringLiteral("inner"))), QList<int>{1});
     EXPECT_TRUE(SelectedKeys(LayerOf(QStringLiteral("plots"))).isEmpty())
         << "the plot's selection was cleared";
-    EXPECT_EQ(RememberedParams.OverlapAreaUnit, QStringLiteral("га"));
+    EXPECT_EQ(DocumentParams.OverlapAreaUnit, QStringLiteral("га"));
 
     // Mode 1 in square metres: table after table in the list's order (the map's, "inner" above
     // "plots"), the neighbour as a touch.
@@ -109,7 +110,7 @@ TEST_F(OverlapSearch, ReportsOverlapsAndTouchingNeighboursByMode)
             .toStdString());
     EXPECT_EQ(SelectedKeys(LayerOf(QStringLiteral("plots"))), QList<int>{2});
     EXPECT_EQ(SelectedKeys(LayerOf(QStringLiteral("inner"))), QList<int>{1});
-    EXPECT_EQ(RememberedParams.OverlapSearchMode, 1);
+    EXPECT_EQ(DocumentParams.OverlapSearchMode, 1);
 }
 
 TEST_F(OverlapSearch, LinesPointsTextsAndTheCountBox)
@@ -128,7 +129,7 @@ TEST_F(OverlapSearch, LinesPointsTextsAndTheCountBox)
     Messages.Clear();
     EXPECT_EQ(Search(*form, {QStringLiteral("inner")}, 0, false, QStringLiteral("га")), std::string());
     EXPECT_EQ(Texts(platform::MessageKind::Information), QStringList{QStringLiteral("Найдено объектов: 1")});
-    EXPECT_FALSE(RememberedParams.OverlapShowDetails);
+    EXPECT_FALSE(DocumentParams.OverlapShowDetails);
 
     // Without a selection nothing is asked.
     for (const QString& name : {QStringLiteral("plots"), QStringLiteral("inner"), QStringLiteral("misc")})

@@ -7,9 +7,10 @@
 
 #include "app/mainwindow/MainWindowHooks.h"
 #include "app/open/TFormOpenDir.h"
-#include "core/settings/MapGlobal.h"
 #include "core/coords/Projections.h"
 #include "core/gui/TFormDialog.h"
+#include "core/settings/MapGlobal.h"
+#include "documents/DocumentSettings.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -19,11 +20,12 @@ class TableToolState {
 public:
     TableToolState()
         : Hooks_(MainWindowHooks()), MapHooks_(MapWindowHooks()), Remembered_(RememberedParams),
-          Default_(DefaultProjection), Tifw_(TifwToTabSrcDir), TabGrid_(TabToGridSrcDir), Work_(WorkMap),
-          Folder_(SelectFolderExec), LastFolder_(LastChosenFolder), CsvSource_(PicketsCsvSourceFile),
-          CsvTable_(PicketsCsvTableFile), CsvProjection_(PicketsCsvProjection),
-          TxtSource_(PicketsTxtSourceFile), TxtTable_(PicketsTxtTableFile),
-          TxtProjection_(PicketsTxtProjection), SavedDialog_(FormDialog), Catalogue_(ProjectionCatalogue)
+          DocumentRemembered_(DocumentParams), Default_(DefaultProjection), Tifw_(TifwToTabSrcDir),
+          TabGrid_(TabToGridSrcDir), Work_(WorkMap), Folder_(SelectFolderExec), LastFolder_(LastChosenFolder),
+          CsvSource_(PicketsCsvSourceFile), CsvTable_(PicketsCsvTableFile),
+          CsvProjection_(PicketsCsvProjection), TxtSource_(PicketsTxtSourceFile),
+          TxtTable_(PicketsTxtTableFile), TxtProjection_(PicketsTxtProjection), SavedDialog_(FormDialog),
+          Catalogue_(ProjectionCatalogue)
     {
         // New tables take the catalogue projection of their system: the program's own catalogue.
         if (ProjectionCatalogue.isEmpty())
@@ -40,6 +42,7 @@ public:
         MainWindowHooks() = Hooks_;
         MapWindowHooks() = MapHooks_;
         RememberedParams = Remembered_;
+        DocumentParams = DocumentRemembered_;
         DefaultProjection = Default_;
         TifwToTabSrcDir = Tifw_;
         TabToGridSrcDir = TabGrid_;
@@ -61,6 +64,7 @@ private:
     TMainWindowHooks Hooks_;
     TMapWindowHooks MapHooks_;
     TRememberedParams Remembered_;
+    TDocumentParams DocumentRemembered_;
     mxProjection Default_;
     QString Tifw_, TabGrid_;
     QPointer<engine::Map> Work_;

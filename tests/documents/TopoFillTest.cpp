@@ -6,6 +6,7 @@
 #include "app/mapwindow/TFormMainMap.h"
 #include "core/base/GlobalVar.h"
 #include "core/settings/StyleText.h"
+#include "documents/DocumentSettings.h"
 #include "documents/TFormTopoFillBySymbols.h"
 #include "documents/TopoFillGrid.h"
 #include "documents/TopoFillPresets.h"
@@ -30,10 +31,10 @@ protected:
         SavedAppDir_ = GlobalVar.Settings.AppDir;
         QFile::remove(PresetFile());
         // As the program starts (the fixture puts the remembered values back).
-        RememberedParams.TopoFillSeparator = QString(256, QLatin1Char(' '));
-        RememberedParams.FillPreset =
-            QStringLiteral("-,0,500,1,1,0,-").replace(QLatin1Char(','), RememberedParams.TopoFillSeparator);
-        RememberedParams.FillTargetTable.clear();
+        DocumentParams.TopoFillSeparator = QString(256, QLatin1Char(' '));
+        DocumentParams.FillPreset =
+            QStringLiteral("-,0,500,1,1,0,-").replace(QLatin1Char(','), DocumentParams.TopoFillSeparator);
+        DocumentParams.FillTargetTable.clear();
     }
     void TearDown() override
     {
@@ -155,8 +156,8 @@ TEST_F(TopoFill, TenMillimetresAtFiveHundredFillASquareRegularOrStaggered)
     // 4 mm at 1:2000 is 8 m: the region 4 m wide gets none.
     Select(2);
     EXPECT_TRUE(Fill(*form, QStringLiteral("4"), QStringLiteral("2000"), false).isEmpty());
-    EXPECT_EQ(RememberedParams.FillTargetTable, QStringLiteral("symbols"));
-    EXPECT_EQ(RememberedParams.FillPreset.split(RememberedParams.TopoFillSeparator).mid(0, 6),
+    EXPECT_EQ(DocumentParams.FillTargetTable, QStringLiteral("symbols"));
+    EXPECT_EQ(DocumentParams.FillPreset.split(DocumentParams.TopoFillSeparator).mid(0, 6),
               (QStringList{"-", "0", "2000", "4", "4", "0"}));
 }
 
@@ -213,7 +214,7 @@ TEST_F(TopoFill, PresetsAreSavedOverwrittenDeletedAndWrittenBack)
         auto& d = dynamic_cast<TFormTopoFillBySymbols&>(D);
         ASSERT_EQ(d.ListBoxTopo->count(), 2) << "the line of six fields was dropped at start";
         EXPECT_TRUE(d.ListBoxTopo->item(0)->text().startsWith(QStringLiteral("Луг") +
-                                                              RememberedParams.TopoFillSeparator));
+                                                              DocumentParams.TopoFillSeparator));
         // A preset fills the dialog.
         d.ListBoxTopo->setCurrentRow(0);
         d.ListBoxTopoClick();
@@ -256,7 +257,7 @@ TEST_F(TopoFill, PresetsAreSavedOverwrittenDeletedAndWrittenBack)
         d.BSave->click();
         EXPECT_EQ(d.ListBoxTopo->count(), 2);
         EXPECT_TRUE(d.ListBoxTopo->item(1)->text().startsWith(QStringLiteral("name") +
-                                                              RememberedParams.TopoFillSeparator));
+                                                              DocumentParams.TopoFillSeparator));
         d.BCancel->click();
     });
     Trigger(*form, "ACT_TOPO_FILL");

@@ -3,6 +3,7 @@
 #include "WorkspaceTestSupport.h"
 
 #include "app/mainwindow/TFormMain.h"
+#include "documents/DocumentSettings.h"
 #include "documents/WorkspaceFormat.h"
 #include "documents/WorkspaceWriter.h"
 

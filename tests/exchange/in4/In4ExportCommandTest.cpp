@@ -6,6 +6,7 @@
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "cadastre/CadastreSettings.h"
 #include "common/ValueScope.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/IniFiles.h"
@@ -34,7 +35,7 @@ protected:
         ExportOrganizacia = QStringLiteral("Орг");
         ExportPrecision = QStringLiteral("00");
         // The start table of the program (every source empty).
-        RememberedParams.In4ExportFieldHeaders = Descriptors({});
+        CadastreParams.In4ExportFieldHeaders = Descriptors({});
         QDir().mkpath(Out);
     }
     void TearDown() override
@@ -155,7 +156,7 @@ TEST_F(In4ExportCommand, WritesTheSelectedPlotAndRemembersTheChoices)
     EXPECT_EQ(Texts(platform::MessageKind::Information), QStringList{QStringLiteral("Завершено.")});
     EXPECT_EQ(QDir(Out).entryList(QDir::Files), QStringList({"3220880000010020015.in4", "ділянка 2.in4"}));
     EXPECT_EQ(In4ExportOptions().FileNameAs, TIn4FileNameSource::Owner);
-    EXPECT_TRUE(RememberedParams.In4ExportFieldHeaders.contains(QStringLiteral("NM*Собственник*name")));
+    EXPECT_TRUE(CadastreParams.In4ExportFieldHeaders.contains(QStringLiteral("NM*Собственник*name")));
     // The owner's field gave NM.
     EXPECT_TRUE(engine::Cp1251Decode(testsupport::readBytes(QDir(Out).filePath("ділянка 2.in4")))
                     .contains(QStringLiteral("\r\nNM=\"ділянка 2\",\r\n")));

@@ -3,6 +3,7 @@
 // folder, never over an existing file), the precision of the coordinates and the writer's layout.
 #include "In4TestSupport.h"
 
+#include "cadastre/CadastreSettings.h"
 #include "common/EngineTables.h"
 #include "common/ValueScope.h"
 #include "core/layers/MapXLayer.h"
@@ -91,8 +92,7 @@ protected:
     int Tables = 0;
     ValueScope<QString> Organisation{ExportOrganizacia, ExportOrganizacia};
     ValueScope<QString> Precision{ExportPrecision, ExportPrecision};
-    ValueScope<QStringList> Heads{RememberedParams.In4ExportFieldHeaders,
-                                  RememberedParams.In4ExportFieldHeaders};
+    ValueScope<QStringList> Heads{CadastreParams.In4ExportFieldHeaders, CadastreParams.In4ExportFieldHeaders};
     TIn4ExportClockScope Clock{[] { return QDate(2024, 2, 1); }};
 };
 
@@ -100,7 +100,7 @@ protected:
 
 TEST_F(In4ExportTest, WritesTheWholeFileOfAPlot)
 {
-    RememberedParams.In4ExportFieldHeaders = Descriptors(PlotSources);
+    CadastreParams.In4ExportFieldHeaders = Descriptors(PlotSources);
     TMapXLayer& rec = OpenPlots({Square()});
     const QStringList written = Export(rec, Options());
     EXPECT_TRUE(Messages.Shown.isEmpty()) << Messages.Shown.value(0).Text.toStdString();
@@ -121,7 +121,7 @@ TEST_F(In4ExportTest, WritesTheWholeFileOfAPlot)
 
 TEST_F(In4ExportTest, TheImportReadsTheWrittenFileBack)
 {
-    RememberedParams.In4ExportFieldHeaders = Descriptors(PlotSources);
+    CadastreParams.In4ExportFieldHeaders = Descriptors(PlotSources);
     TMapXLayer& rec = OpenPlots({Square()});
     const QStringList written = Export(rec, Options());
     ASSERT_EQ(written.size(), 1);
@@ -237,7 +237,7 @@ TEST_F(In4ExportTest, FileNamesAndItemsByTheDescriptorsAndTheChoice)
         SCOPED_TRACE(c.What);
         QDir(Out).removeRecursively();
         QDir().mkpath(Out);
-        RememberedParams.In4ExportFieldHeaders = Descriptors(c.Sources);
+        CadastreParams.In4ExportFieldHeaders = Descriptors(c.Sources);
         Record.reset();
         Map.Layers().RemoveAll();
         TMapXLayer& rec = OpenPlots({Square()}, {c.Owner});

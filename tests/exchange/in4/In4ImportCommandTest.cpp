@@ -11,6 +11,7 @@
 #include "core/base/GlobalVar.h"
 #include "core/settings/MapGlobal.h"
 #include "documents/TableToolCommandsSupport.h"
+#include "exchange/ExchangeSettings.h"
 #include "exchange/InstallExchange.h"
 #include "exchange/import/ExchangeImportOptions.h"
 #include "exchange/import/ExchangeImportTarget.h"
@@ -66,7 +67,7 @@ protected:
     {
         TableToolCommands::SetUp();
         InstallExchange();
-        RememberedParams.In4ImportProjection = DefaultProjection;
+        ExchangeParams.In4ImportProjection = DefaultProjection;
     }
     void TearDown() override
     {
@@ -302,7 +303,7 @@ TEST_F(In4Command, DialogStartsFromTheRunsOptionsAndChecksBeforeItCloses)
     EXPECT_TRUE(ExchangeImportOptions().CreateTable);
     EXPECT_FALSE(XmlImportZone);
     EXPECT_TRUE(XmlImportPlots);
-    EXPECT_EQ(RememberedParams.In4ImportProjection.Params, DefaultProjection.Params);
+    EXPECT_EQ(ExchangeParams.In4ImportProjection.Params, DefaultProjection.Params);
 
     // "Из файла" on an empty list warns; on a file, the plan window of its coordinates.
     Dialogs.Then([&](QDialog& D) {

@@ -11,6 +11,7 @@
 #include "core/base/GlobalVar.h"
 #include "core/settings/MapGlobal.h"
 #include "documents/TableToolCommandsSupport.h"
+#include "exchange/ExchangeSettings.h"
 #include "exchange/InstallExchange.h"
 #include "exchange/index/IndexAnalysisOptions.h"
 #include "exchange/index/TFormCadAnalyseIndex.h"
@@ -39,13 +40,13 @@ protected:
     {
         TableToolCommands::SetUp();
         InstallExchange();
-        RememberedParams.IndexAnalysisTable = QStringLiteral("kvartals.tab");
-        RememberedParams.IndexAnalysisField = QStringLiteral("cadnum");
+        ExchangeParams.IndexAnalysisTable = QStringLiteral("kvartals.tab");
+        ExchangeParams.IndexAnalysisField = QStringLiteral("cadnum");
         mxProjection wide = DefaultProjection;
         wide.CoordSys.Bounds.Defined = true;
         wide.CoordSys.Bounds.XMin = wide.CoordSys.Bounds.YMin = -10000000;
         wide.CoordSys.Bounds.XMax = wide.CoordSys.Bounds.YMax = 10000000;
-        RememberedParams.IndexAnalysisProjection = wide;
+        ExchangeParams.IndexAnalysisProjection = wide;
         Palette = GlobalVar.Settings.AppDir + QStringLiteral("/palette.dat");
         testsupport::writeBytes(Palette, "# two colours\r\n1 255\r\n2 65280\r\n");
     }

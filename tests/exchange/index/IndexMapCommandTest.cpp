@@ -8,6 +8,7 @@
 #include "app/mapwindow/TFormMainMap.h"
 #include "core/settings/MapGlobal.h"
 #include "documents/TableToolCommandsSupport.h"
+#include "exchange/ExchangeSettings.h"
 #include "exchange/InstallExchange.h"
 #include "exchange/index/IndexMapOptions.h"
 #include "exchange/index/TFormCadImportIndex.h"
@@ -25,12 +26,12 @@ protected:
         TableToolCommands::SetUp();
         InstallExchange();
         // The program's start values.
-        RememberedParams.IndexMapTable = QStringLiteral("kvartals.tab");
+        ExchangeParams.IndexMapTable = QStringLiteral("kvartals.tab");
         mxProjection wide = DefaultProjection;
         wide.CoordSys.Bounds.Defined = true;
         wide.CoordSys.Bounds.XMin = wide.CoordSys.Bounds.YMin = -10000000;
         wide.CoordSys.Bounds.XMax = wide.CoordSys.Bounds.YMax = 10000000;
-        RememberedParams.IndexMapProjection = wide;
+        ExchangeParams.IndexMapProjection = wide;
     }
     void TearDown() override
     {

@@ -8,6 +8,7 @@
 #include "app/mapwindow/TFormMainMap.h"
 #include "core/base/GlobalVar.h"
 #include "documents/TableToolCommandsSupport.h"
+#include "exchange/ExchangeSettings.h"
 #include "exchange/InstallExchange.h"
 #include "exchange/import/ExchangeImportOptions.h"
 #include "exchange/import/ExchangeImportTarget.h"
@@ -54,7 +55,7 @@ protected:
     {
         TableToolCommands::SetUp();
         InstallExchange();
-        RememberedParams.In4ImportProjection = DefaultProjection;
+        ExchangeParams.In4ImportProjection = DefaultProjection;
     }
     void TearDown() override
     {

@@ -1,0 +1,16 @@
+// The parameters the exchange imports' dialogs remember during a run (never stored).
+#pragma once
+
+#include "core/coords/Projections.h"
+
+#include <QString>
+
+struct TExchangeParams {
+    mxProjection In4ImportProjection; // the IN4 and the cadastral XML imports' one projection
+    QString IndexMapTable;            // "kvartals.tab"
+    mxProjection IndexMapProjection;  // bounds -10,000,000..10,000,000 on both axes
+    QString IndexAnalysisTable;       // "kvartals.tab"
+    QString IndexAnalysisField;       // "cadnum"
+    mxProjection IndexAnalysisProjection;
+};
+extern TExchangeParams ExchangeParams;
