@@ -1,6 +1,7 @@
 #include "cadastre_tools/AdjoinerInteractive.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueSchema.h"
 #include "cadastre_tools/AdjoinerContext.h"

@@ -1,6 +1,7 @@
 #include "cadastre_tools/AdjoinerRepair.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre_tools/AdjoinerGeometry.h"
 #include "cadastre_tools/AdjoinerRecord.h"
@@ -174,7 +175,7 @@ private:
     // A hidden point at P (with a text rotation for the name).
     void addHidden(TAdjoinerRow Kind, const TMapPoint& P, const int* Rotation)
     {
-        engine::Style style = RememberedParams.InvisibleStyle;
+        engine::Style style = CadastreParams.InvisibleStyle;
         if (Rotation)
             style.SetTextRotation(*Rotation);
         engine::Feature stored =

@@ -2,6 +2,8 @@
 // by the store step, then damaged row by row, repaired, and read back through GDAL (bytes, for an
 // owner that needs nothing).
 #include "AdjoinerTestSupport.h"
+
+#include "cadastre/CadastreSettings.h"
 #include "engine/Selection.h"
 
 #include <QAction>
@@ -145,7 +147,7 @@ TEST_F(AdjoinerRepairTest, LetBecomesTheFirstLetterAndOneLeaderIsEnough)
 TEST_F(AdjoinerRepairTest, NodesAreNumberedByEqualCoordinateTexts)
 {
     const auto point = [this](double X, double Y) {
-        return W->Map().FeatureFactory().CreateSymbol(engine::Point(X, Y), RememberedParams.InvisibleStyle);
+        return W->Map().FeatureFactory().CreateSymbol(engine::Point(X, Y), CadastreParams.InvisibleStyle);
     };
     AddRow("tohki_cdb", point(10, 0),
            {{"parent_id", 5}, {"parent_node", "1_7"}, {"pt_x", "10.0"}, {"pt_y", "0.00"}});
