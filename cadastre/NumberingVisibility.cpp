@@ -6,6 +6,7 @@
 #include "cadastre/CatalogueSchema.h"
 #include "cadastre/LabelStates.h"
 #include "cadastre/NumberedPoints.h"
+#include "cadastre/SelectedCatalogueObjects.h"
 #include "cadastre/TFormCadEditNum.h"
 #include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
@@ -398,54 +399,20 @@ void SetNumberingVisibilityForSelection(TFormMainMap& Window)
         ShowWarning(QStringLiteral("Выделите объект(ы) из кадастрового каталога."));
         return;
     }
-    QStringList ids;
-    TMapXFeaturesList objects;
-    bool fromCatalogue = false, fromWorkSet = false;
-    {
-        TMapUpdateGuard update(Window);
-        for (const auto& mapLayer : Window.Map().Layers()) {
-            TMapXLayer* layer = Window.FindRecord(mapLayer->Name());
-            if (!LayerFitsKind(layer, 3) || layer->Layer->Selection().Count() == 0)
-                continue;
-            const QString prefix = QStringLiteral("Слой: \"") + layer->Name + QStringLiteral("\"\r");
-            if (!layer->IsCatalogue && !layer->IsWorkSet) {
-                ShowWarning(prefix + QStringLiteral("Слой не кадастровый."));
-                continue;
-            }
-            const engine::Dataset* dataset = layer->GetDataset();
-            if (!dataset || !DatasetHasField(*dataset, ObjId)) {
-                ShowWarning(prefix +
-                            QStringLiteral("Слой не содержит поля \"obj_id\" и не имеет нумерации."));
-                continue;
-            }
-            bool someZero = false;
-            for (const engine::Feature& f : layer->Layer->Selection().Clone()) {
-                QString id;
-                ReadFeatureIdField(Window, *layer, f, id, ObjId);
-                if (id == Zero) {
-                    someZero = true;
-                    continue;
-                }
-                ids << id;
-                objects.Add(f);
-                (layer->IsCatalogue ? fromCatalogue : fromWorkSet) = true;
-            }
-            if (someZero)
-                ShowWarning(prefix +
-                            QStringLiteral("Некоторые объекты из выделенных не являются кадастровыми и не "
-                                           "имеют нумерацию."));
-        }
-    }
-    if (ids.isEmpty()) {
-        ShowWarning(QStringLiteral("Объекты для изменения видимости нумерации не найдены."));
+    TCatalogueSelectionRules rules;
+    rules.LayerProblem = [](const TMapXLayer& Layer) {
+        const engine::Dataset* dataset = Layer.GetDataset();
+        return dataset && DatasetHasField(*dataset, ObjId)
+                   ? QString()
+                   : QStringLiteral("Слой не содержит поля \"obj_id\" и не имеет нумерации.");
+    };
+    rules.ZeroIdWarning =
+        QStringLiteral("Некоторые объекты из выделенных не являются кадастровыми и не имеют нумерацию.");
+    rules.NoneWarning = QStringLiteral("Объекты для изменения видимости нумерации не найдены.");
+    const std::optional<TSelectedCatalogueObjects> selected = SelectedCatalogueObjects(Window, rules);
+    if (!selected)
         return;
-    }
-    if (fromCatalogue && fromWorkSet) {
-        ShowWarning(QStringLiteral("Объекты выделены на базовом и рабочем кадастровых слоях одновременно.\r"
-                                   "Необходимо использовать что-то одно."));
-        return;
-    }
-    SetNumberingVisibility(Window, ids, objects);
+    SetNumberingVisibility(Window, selected->Ids, selected->Objects);
 }
 
 void ShowNumberingInfo(TFormMainMap& Window, const engine::Feature* Feature, bool AtCursor,

@@ -3,6 +3,7 @@
 #include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/AdjoinerLabels.h"
 #include "cadastre/CatalogueQueries.h"
+#include "cadastre/SelectedCatalogueObjects.h"
 #include "cadastre_tools/TFormAdjoinView.h"
 #include "core/base/Messages.h"
 #include "core/geometry/FeatureSnapshots.h"
@@ -20,11 +21,6 @@ namespace {
 
 const QString ObjId = QStringLiteral("obj_id");
 const QString Zero = QStringLiteral("0");
-
-QString LayerPrefix(const TMapXLayer& Layer)
-{
-    return QStringLiteral("Слой: \"") + Layer.Name + QStringLiteral("\"\r");
-}
 
 } // namespace
 
@@ -84,50 +80,17 @@ void SetAdjoinerLabelsVisibilityForSelection(TFormMainMap& Window)
         ShowWarning(QStringLiteral("Выделите смежника(ов) из кадастрового каталога."));
         return;
     }
-    QStringList ids;
-    TMapXFeaturesList objects;
-    bool fromCatalogue = false, fromWorkSet = false;
-    {
-        TMapUpdateGuard update(Window);
-        for (const auto& mapLayer : Window.Map().Layers()) {
-            TMapXLayer* layer = Window.FindRecord(mapLayer->Name());
-            if (!LayerFitsKind(layer, 3) || layer->Layer->Selection().Count() == 0)
-                continue;
-            if (!layer->IsCatalogue && !layer->IsWorkSet) {
-                ShowWarning(LayerPrefix(*layer) + QStringLiteral("Слой не кадастровый."));
-                continue;
-            }
-            if (layer->WorkTableName() != QLatin1String("smezhiniki")) {
-                ShowWarning(LayerPrefix(*layer) + QStringLiteral("Не слой смежников."));
-                continue;
-            }
-            bool someZero = false;
-            for (const engine::Feature& f : layer->Layer->Selection().Clone()) {
-                QString id;
-                ReadFeatureIdField(Window, *layer, f, id, ObjId);
-                if (id == Zero) {
-                    someZero = true;
-                    continue;
-                }
-                (layer->IsCatalogue ? fromCatalogue : fromWorkSet) = true;
-                if (!ids.contains(id))
-                    ids << id;
-                objects.Add(f);
-            }
-            if (someZero)
-                ShowWarning(
-                    LayerPrefix(*layer) +
-                    QStringLiteral("Некоторые объекты из выделенных не являются смежниками участка."));
-        }
-    }
-    if (ids.isEmpty()) {
-        ShowWarning(QStringLiteral("Объекты смежников не найдены."));
+    TCatalogueSelectionRules rules;
+    rules.LayerProblem = [](const TMapXLayer& Layer) {
+        return Layer.WorkTableName() == QLatin1String("smezhiniki") ? QString()
+                                                                    : QStringLiteral("Не слой смежников.");
+    };
+    rules.ZeroIdWarning = QStringLiteral("Некоторые объекты из выделенных не являются смежниками участка.");
+    rules.NoneWarning = QStringLiteral("Объекты смежников не найдены.");
+    // Several rows of one owner are one owner.
+    rules.UniqueIds = true;
+    const std::optional<TSelectedCatalogueObjects> selected = SelectedCatalogueObjects(Window, rules);
+    if (!selected)
         return;
-    }
-    if (fromCatalogue && fromWorkSet) {
-        ShowWarning(QStringLiteral("Объекты выделены на базовом и рабочем кадастровых слоях одновременно.\r"
-                                   "Необходимо использовать что-то одно."));
-        return;
-    }
-    EditAdjoinerLabelsVisibility(Window, ids, objects);
+    EditAdjoinerLabelsVisibility(Window, selected->Ids, selected->Objects);
 }

@@ -896,26 +896,20 @@ void TFormEditor::ForgetUndoSnapshots()
 
 void TFormEditor::Undo()
 {
-    const int entry = FUndo->FindUndoEntry();
-    if (entry < 0)
-        return;
-    FModel->ForgetObjects();
-    if (!FUndo->Restore(entry)) {
-        ShowError(QStringLiteral("Составление отчета"), LastMessage);
-    }
-    FTemplate.RedrawAll();
-    showPreview();
-    UpdateActions();
-    RebuildObjectTree();
+    restoreSnapshot(FUndo->FindUndoEntry());
 }
 
 void TFormEditor::Redo()
 {
-    const int entry = FUndo->FindRedoEntry();
-    if (entry < 0)
+    restoreSnapshot(FUndo->FindRedoEntry());
+}
+
+void TFormEditor::restoreSnapshot(int Entry)
+{
+    if (Entry < 0)
         return;
     FModel->ForgetObjects();
-    if (!FUndo->Restore(entry)) {
+    if (!FUndo->Restore(Entry)) {
         ShowError(QStringLiteral("Составление отчета"), LastMessage);
     }
     FTemplate.RedrawAll();

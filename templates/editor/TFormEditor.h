@@ -144,6 +144,8 @@ private:
     void updateZoomCaption();
     void updateCursor();
     void showPreview();
+    // Back or forth to a history entry (none when negative), the box shown when it cannot be read.
+    void restoreSnapshot(int Entry);
 
     QHash<QString, QAction*> Actions_;
     QList<QAction*> ToolButtons_;
