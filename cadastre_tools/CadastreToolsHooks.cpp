@@ -1,5 +1,6 @@
 #include "cadastre_tools/CadastreToolsHooks.h"
 
+#include "app/mainwindow/MainWindowHooks.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "cadastre/CadastreToolDialogs.h"
 #include "cadastre_tools/AdjoinerCommands.h"
@@ -7,6 +8,7 @@
 #include "cadastre_tools/AdjoinerInteractive.h"
 #include "cadastre_tools/AdjoinerRepair.h"
 #include "cadastre_tools/TFormCadNewOgranichenie.h"
+#include "cadastre_tools/TFormCadSettings.h"
 #include "cadastre_tools/TFormCadStyle.h"
 #include "core/base/Messages.h"
 #include "engine/view/EngineDialog.h"
@@ -47,6 +49,7 @@ void InstallCadastreToolsHooks()
 {
     CadastreToolDialogs().EditZoneTables = &EditZoneTables;
     CadastreToolDialogs().EditPlotStyles = &EditPlotStyles;
+    MainWindowHooks().EditCadastreSettings = [] { EditCadastreSettings(QApplication::activeWindow()); };
     TMapWindowHooks& map = MapWindowHooks();
     map.CreateAdjoiner = [](TFormMainMap& Window, int Code) { CreateAdjoiner(Window, Code); };
     map.ShowAdjoinerInfo = [](TFormMainMap& Window) { ShowAdjoinerInfo(Window, nullptr, false, true); };
