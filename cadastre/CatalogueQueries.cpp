@@ -26,6 +26,12 @@ const QString BoundPrefix = QStringLiteral("vm_bound_id_");
 void ReadFeatureIdField(TFormMainMap& /*Window*/, const TMapXLayer& Layer, const engine::Feature& Feature,
                         QString& Value, const QString& FieldName)
 {
+    ReadFeatureIdField(Layer, Feature, Value, FieldName);
+}
+
+void ReadFeatureIdField(const TMapXLayer& Layer, const engine::Feature& Feature, QString& Value,
+                        const QString& FieldName)
+{
     Value = Zero;
     try {
         const engine::Dataset* dataset = Layer.GetDataset();

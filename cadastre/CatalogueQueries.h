@@ -30,6 +30,8 @@ struct TIdCondition {
 
 // Value := the field of Feature on Layer as text, "0" when the layer's dataset has no such field,
 // the value cannot be read or it is not an integer text. Never throws.
+void ReadFeatureIdField(const TMapXLayer& Layer, const engine::Feature& Feature, QString& Value,
+                        const QString& FieldName);
 void ReadFeatureIdField(TFormMainMap& Window, const TMapXLayer& Layer, const engine::Feature& Feature,
                         QString& Value, const QString& FieldName);
 // Appends FieldName = value for each integer text of Values, joined by " OR " (the first term gets

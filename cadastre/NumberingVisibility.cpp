@@ -1,6 +1,7 @@
 #include "cadastre/NumberingVisibility.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueSchema.h"
@@ -409,7 +410,8 @@ void SetNumberingVisibilityForSelection(TFormMainMap& Window)
     rules.ZeroIdWarning =
         QStringLiteral("Некоторые объекты из выделенных не являются кадастровыми и не имеют нумерацию.");
     rules.NoneWarning = QStringLiteral("Объекты для изменения видимости нумерации не найдены.");
-    const std::optional<TSelectedCatalogueObjects> selected = SelectedCatalogueObjects(Window, rules);
+    TWindowLayers layers(Window);
+    const std::optional<TSelectedCatalogueObjects> selected = SelectedCatalogueObjects(layers, rules);
     if (!selected)
         return;
     SetNumberingVisibility(Window, selected->Ids, selected->Objects);

@@ -1,8 +1,8 @@
 #include "cadastre/SelectedCatalogueObjects.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueQueries.h"
 #include "core/base/Messages.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapXLayer.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
@@ -15,16 +15,16 @@ QString LayerWarningPrefix(const TMapXLayer& Layer)
     return QStringLiteral("Слой: \"") + Layer.Name + QStringLiteral("\"\r");
 }
 
-std::optional<TSelectedCatalogueObjects> SelectedCatalogueObjects(TFormMainMap& Window,
+std::optional<TSelectedCatalogueObjects> SelectedCatalogueObjects(MapLayersHost& Layers,
                                                                   const TCatalogueSelectionRules& Rules)
 {
     const QString objId = QStringLiteral("obj_id");
     TSelectedCatalogueObjects found;
     bool fromCatalogue = false, fromWorkSet = false;
     {
-        TMapUpdateGuard update(Window);
-        for (const auto& mapLayer : Window.Map().Layers()) {
-            TMapXLayer* layer = Window.FindRecord(mapLayer->Name());
+        TLayersUpdateGuard update(Layers);
+        for (const auto& mapLayer : Layers.Map().Layers()) {
+            TMapXLayer* layer = Layers.FindLayer(mapLayer->Name());
             if (!LayerFitsKind(layer, 3) || layer->Layer->Selection().Count() == 0)
                 continue;
             if (!layer->IsCatalogue && !layer->IsWorkSet) {
@@ -39,7 +39,7 @@ std::optional<TSelectedCatalogueObjects> SelectedCatalogueObjects(TFormMainMap& 
             bool someZero = false;
             for (const engine::Feature& f : layer->Layer->Selection().Clone()) {
                 QString id;
-                ReadFeatureIdField(Window, *layer, f, id, objId);
+                ReadFeatureIdField(*layer, f, id, objId);
                 if (id == QLatin1String("0")) {
                     someZero = true;
                     continue;

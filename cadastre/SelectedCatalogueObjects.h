@@ -1,4 +1,4 @@
-// The catalogue objects selected in a map window, gathered over its layers for a command that works
+// The catalogue objects selected on a map, gathered over its layers for a command that works
 // on several objects at once (numbering visibility, adjoiner labels): every layer of the catalogue's
 // kind with a selection, in map order; a layer that is not the catalogue's or the working set's, or
 // that the command refuses, is skipped with a warning naming it; objects whose "obj_id" is "0" are left
@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-class TFormMainMap;
+class MapLayersHost;
 struct TMapXLayer;
 
 struct TSelectedCatalogueObjects {
@@ -33,5 +33,5 @@ struct TCatalogueSelectionRules {
 QString LayerWarningPrefix(const TMapXLayer& Layer);
 
 // The objects, or nothing after the warning that says why.
-std::optional<TSelectedCatalogueObjects> SelectedCatalogueObjects(TFormMainMap& Window,
+std::optional<TSelectedCatalogueObjects> SelectedCatalogueObjects(MapLayersHost& Layers,
                                                                   const TCatalogueSelectionRules& Rules);

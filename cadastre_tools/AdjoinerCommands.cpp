@@ -1,6 +1,7 @@
 #include "cadastre_tools/AdjoinerCommands.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "cadastre/AdjoinerLabels.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/SelectedCatalogueObjects.h"
@@ -89,7 +90,8 @@ void SetAdjoinerLabelsVisibilityForSelection(TFormMainMap& Window)
     rules.NoneWarning = QStringLiteral("Объекты смежников не найдены.");
     // Several rows of one owner are one owner.
     rules.UniqueIds = true;
-    const std::optional<TSelectedCatalogueObjects> selected = SelectedCatalogueObjects(Window, rules);
+    TWindowLayers layers(Window);
+    const std::optional<TSelectedCatalogueObjects> selected = SelectedCatalogueObjects(layers, rules);
     if (!selected)
         return;
     EditAdjoinerLabelsVisibility(Window, selected->Ids, selected->Objects);

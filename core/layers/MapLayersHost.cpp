@@ -1,5 +1,6 @@
 #include "core/layers/MapLayersHost.h"
 
+#include "core/base/Messages.h"
 #include "core/layers/LayerLookup.h"
 #include "engine/Datasets.h"
 #include "engine/Layer.h"
@@ -9,6 +10,17 @@
 TMapXLayer* MapLayersHost::FindLayer(const QString& Name)
 {
     return FindLayerByName(LayerRecords(), Name);
+}
+
+TLayersUpdateGuard::~TLayersUpdateGuard()
+{
+    try {
+        Host_.EndUpdate();
+    } catch (const std::exception& e) {
+        LastMessage = QString::fromUtf8(e.what());
+    } catch (...) {
+        LastMessage = QStringLiteral("Ошибка обновления слоев карты.");
+    }
 }
 
 TPlainMapLayers::TPlainMapLayers(engine::Map& Map) : Map_(Map)

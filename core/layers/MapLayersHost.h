@@ -34,6 +34,19 @@ public:
     TMapXLayer* FindLayer(const QString& Name);
 };
 
+// The update bracket of a scope: ended also when the scope is left by an exception (a refresh
+// failure then goes to LastMessage).
+class TLayersUpdateGuard {
+public:
+    explicit TLayersUpdateGuard(MapLayersHost& Host) : Host_(Host) { Host_.BeginUpdate(); }
+    ~TLayersUpdateGuard();
+    TLayersUpdateGuard(const TLayersUpdateGuard&) = delete;
+    TLayersUpdateGuard& operator=(const TLayersUpdateGuard&) = delete;
+
+private:
+    MapLayersHost& Host_;
+};
+
 // Layers of a plain engine map: every layer of Map gets a record (named as the layer; a table also
 // its dataset of that name), the bracket only counts, and the messages are kept in Sent.
 class TPlainMapLayers : public MapLayersHost {

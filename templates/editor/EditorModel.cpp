@@ -574,8 +574,6 @@ void TEditorModel::imageChanged()
 {
     if (FTemplate.FPreviewImage)
         FTemplate.FPreviewImage->setPixmap(QPixmap::fromImage(FTemplate.FPreviewBitmap));
-    if (Hooks.ImageChanged)
-        Hooks.ImageChanged();
 }
 
 void TEditorModel::editDone()

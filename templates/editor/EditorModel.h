@@ -47,8 +47,6 @@ enum TEditorMouseMode {
 struct TEditorModelHooks {
     // Around ShowPreview: the window keeps its scroll positions across the new picture.
     std::function<void()> SaveScrollPosition, RestoreScrollPosition;
-    // The page picture changed (handles or outlines drawn): the window shows it.
-    std::function<void()> ImageChanged;
     // The selection changed (the tree's selected node follows); the object list or its order changed.
     std::function<void(TTemplCustomObject* Added)> SelectionChanged;
     std::function<void()> ObjectsChanged;
