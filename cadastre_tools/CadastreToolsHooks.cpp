@@ -7,6 +7,7 @@
 #include "cadastre_tools/AdjoinerCreation.h"
 #include "cadastre_tools/AdjoinerInteractive.h"
 #include "cadastre_tools/AdjoinerRepair.h"
+#include "cadastre_tools/RestrictionOverlay.h"
 #include "cadastre_tools/TFormCadNewOgranichenie.h"
 #include "cadastre_tools/TFormCadSettings.h"
 #include "cadastre_tools/TFormCadStyle.h"
@@ -56,5 +57,6 @@ void InstallCadastreToolsHooks()
     map.SetAdjoinerLabelsVisibilityForSelection = &SetAdjoinerLabelsVisibilityForSelection;
     map.StartAdjoinerCreation = &StartAdjoinerCreation;
     map.RepairAdjoiners = &RepairAdjoiners;
+    map.OverlayRestrictionZones = &OverlayRestrictionZones;
     InstallAdjoinerSteps();
 }
