@@ -15,6 +15,7 @@
 #include "core/layers/MapXLayer.h"
 #include "core/settings/MapGlobal.h"
 #include "documents/DocumentSettings.h"
+#include "documents/GridScales.h"
 #include "documents/TableToolSupport.h"
 #include "engine/Fields.h"
 #include "engine/Map.h"
@@ -84,10 +85,7 @@ void CoordinateGridExecute(TFormMain& Main)
     FormDialog->Clear();
     FormDialog->SetCaption(QStringLiteral("Построение координатной сетки"));
     addTableFile(p.CoordGridTableFile);
-    addStyleAndScale("Для масштаба", style,
-                     {QStringLiteral("500"), QStringLiteral("1000"), QStringLiteral("2000"),
-                      QStringLiteral("5000"), QStringLiteral("10000"), QStringLiteral("25000")},
-                     p.CoordGridScaleIndex);
+    addStyleAndScale("Для масштаба", style, CoordGridScaleItems(), p.CoordGridScaleIndex);
     FormDialog->AddField(dfProjection, QStringLiteral("Проекция"), QStringLiteral("B3"), projection, false,
                          true, 200);
     FormDialog->AlignFields();
@@ -115,9 +113,7 @@ void SheetGridExecute(TFormMain& Main)
     FormDialog->Clear();
     FormDialog->SetCaption(QStringLiteral("Построение планшетной сетки"));
     addTableFile(p.SheetGridTableFile);
-    addStyleAndScale("Для масштаба", style,
-                     {QStringLiteral("500"), QStringLiteral("2000"), QStringLiteral("5000")},
-                     p.SheetGridScaleIndex);
+    addStyleAndScale("Для масштаба", style, SheetGridScaleItems(), p.SheetGridScaleIndex);
     FormDialog->AddField(dfProjection, QStringLiteral("Проекция"), QStringLiteral("B3"), projection, false,
                          true, 200);
     // The extent starts as the remembered projection's each time the dialog opens.

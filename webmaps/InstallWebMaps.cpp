@@ -7,6 +7,7 @@
 #include "webmaps/MapSnapshots.h"
 #include "webmaps/ck63/WebMapSettings.h"
 #include "webmaps/division/TFormAdminDivision.h"
+#include "webmaps/grids/GridCommands.h"
 #include "webmaps/wms/TFormOpenWMS.h"
 #include "webmaps/wms/TWMSEngine.h"
 #include "webmaps/wms/WmsPicture.h"
@@ -69,4 +70,6 @@ void InstallWebMaps()
     map.LoadPublicMapSnapshot = LoadPublicMapSnapshot;
     map.OpenWmsServer = OpenWmsServer;
     map.RefreshWmsLayer = RefreshWmsLayer;
+    map.DrawCoordinateGrid = DrawCoordinateGrid;
+    map.DrawSheetGrid = DrawSheetGrid;
 }
