@@ -8,6 +8,7 @@
 #include "templates/format/TemplateFileReader.h"
 #include "templates/format/TemplateFileWriter.h"
 #include "templates/names/TemplateValues.h"
+#include "templates/password/TFormAuthorizeAccess.h"
 
 #include <QLabel>
 #include <QPageLayout>
@@ -273,8 +274,9 @@ bool TTemplate::SaveToFile(const QString& FileName, bool Backup)
 
 bool TTemplate::Save()
 {
-    if (FProtection) {
-        LastMessage = QStringLiteral("Шаблон защищен от редактирования");
+    if (FProtection && !ShowAuthorizeAccess(QStringLiteral("Шаблон защищен от редактирования"),
+                                            TemplatePasswordPath(), false, FHost)) {
+        LastMessage.clear();
         return false;
     }
     return SaveToFile(FFileName, false);

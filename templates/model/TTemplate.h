@@ -208,8 +208,8 @@ public:
     // FileName relative to the Objs folder (format/TemplateFileReader.h, TemplateFileWriter.h).
     bool LoadFromFile(const QString& FileName);
     bool SaveToFile(const QString& FileName, bool Backup);
-    // Writes the open template under FFileName. A protected template is not written until its password
-    // is checked (the template lock): false with "Шаблон защищен от редактирования" in LastMessage.
+    // Writes the open template under FFileName. A protected template is written only when its password
+    // is given ("Шаблон защищен от редактирования"); a refusal is false with LastMessage empty.
     bool Save();
     // When Value holds VariableMarker, Value := the page variable Text names, or Default for
     // another text; otherwise Value stays.
@@ -273,6 +273,9 @@ public:
     void SavePageImages(const QString& FileName);
 
     // ---- settings ----
+    // "Настройка свойств шаблона" over the host form: the description, language of amounts, page,
+    // margins, footer and protection; on OK they are applied and the rulers rebuilt. False on Cancel.
+    bool EditSettings();
     static quint8 KindOfTemplate(const QString& FileName, const QString& Thematic);
 
 private:
@@ -293,8 +296,9 @@ private:
 };
 
 // The tiling dialog of a print job for a page of two tiles or more: Piecewise and Chosen (one flag per
-// tile, all set on entry) come back as the user left them; false cancels the job. Until a dialog is
-// installed the job prints piecewise with every tile.
+// tile, all set on entry) come back as the user left them; false cancels the job. It is
+// "Настройка печати листа шаблона по частям" (dialogs/TFormTemplPrintClipSettings.h); an empty one
+// prints piecewise with every tile.
 using TPrintTilingDialog = std::function<bool(TTemplate& Template, bool& Piecewise, QList<bool>& Chosen)>;
 TPrintTilingDialog& PrintTilingDialog();
 

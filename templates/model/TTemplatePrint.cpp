@@ -9,6 +9,7 @@
 #include "core/gui/TFormWait.h"
 #include "core/templates/TemplateUnits.h"
 #include "engine/view/EngineDialog.h"
+#include "templates/dialogs/TFormTemplPrintClipSettings.h"
 #include "templates/names/TextLayoutNames.h"
 #include "templates/objects/TTemplText.h"
 
@@ -106,7 +107,7 @@ bool stopPressed()
 
 TPrintTilingDialog& PrintTilingDialog()
 {
-    static TPrintTilingDialog dialog;
+    static TPrintTilingDialog dialog = ShowPrintTilingDialog;
     return dialog;
 }
 

@@ -11,6 +11,7 @@
 #include "templates/objects/TTemplRegion.h"
 #include "templates/objects/TTemplText.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QPageSize>
 #include <QPrintDialog>
@@ -133,6 +134,16 @@ inline void AnswerPrintDialog(testsupport::DialogScripts& Dialogs, QPrinter::Pri
         if (Range == QPrinter::PageRange)
             dialog.printer()->setFromTo(From, To);
         D.done(QDialog::Accepted);
+    });
+}
+
+// Answers the tiling dialog of a page larger than the sheet with its OK: every tile, piecewise.
+inline void AcceptTiling(testsupport::DialogScripts& Dialogs)
+{
+    Dialogs.Then([](QDialog& D) {
+        auto* ok = D.findChild<QAbstractButton*>(QStringLiteral("BSave"));
+        ASSERT_NE(ok, nullptr);
+        ok->click();
     });
 }
 

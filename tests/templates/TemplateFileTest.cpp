@@ -3,6 +3,8 @@
 // entries, library files written by the component save, and saves that cannot replace the file.
 #include "TemplateTestSupport.h"
 
+#include "common/DialogScripts.h"
+
 #include "core/base/Messages.h"
 #include "templates/format/ObjectLibraryFile.h"
 #include "templates/format/TemplLineWriter.h"
@@ -442,8 +444,15 @@ TEST(TemplateFile, ASaveIntoANewSubFolderMakesIt)
     EXPECT_TRUE(QFile::exists(objs.Objs(QStringLiteral("b.pet"))));
     t.FProtection = true;
     t.FFileName = QStringLiteral("c.pet");
+    testsupport::DialogScripts dialogs;
+    dialogs.Then([](QDialog& D) {
+        EXPECT_EQ(D.windowTitle(), QStringLiteral("Шаблон защищен от редактирования"));
+        D.reject();
+    });
+    LastMessage = QStringLiteral("прежнее");
     EXPECT_FALSE(t.Save());
-    EXPECT_EQ(LastMessage, QStringLiteral("Шаблон защищен от редактирования"));
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_EQ(LastMessage, QString()) << "a refused password shows nothing more";
     EXPECT_FALSE(QFile::exists(objs.Objs(QStringLiteral("c.pet"))));
 }
 

@@ -87,6 +87,7 @@ TEST_F(TemplatePrint, AWidePageComesOutInGluedPiecesOneSheetPerTile)
     AddBlack(*Engine, 1, 0, 0, 420, 297);
     testsupport::DialogScripts dialogs;
     AnswerPrintDialog(dialogs, QPrinter::AllPages);
+    AcceptTiling(dialogs);
     Engine->Print();
     EXPECT_EQ(dialogs.Pending(), 0);
     ASSERT_EQ(PdfPages(Pdf), 3);
@@ -130,7 +131,9 @@ TEST_F(TemplatePrint, TheFooterIsOnEverySheetWhoseTileOverlapsIt)
         Engine->RedrawAll();
         testsupport::DialogScripts dialogs;
         AnswerPrintDialog(dialogs, QPrinter::AllPages);
+        AcceptTiling(dialogs);
         Engine->Print();
+        EXPECT_EQ(dialogs.Pending(), 0);
         ASSERT_EQ(PdfPages(Pdf), c.Footer.size());
         for (int page = 1; page <= c.Footer.size(); ++page)
             EXPECT_EQ(PdfText(Pdf, page).contains(QStringLiteral("Отчет сгенерирован")), c.Footer[page - 1])
