@@ -7,10 +7,12 @@
 #include "cadastre_tools/AdjoinerCreation.h"
 #include "cadastre_tools/AdjoinerInteractive.h"
 #include "cadastre_tools/AdjoinerRepair.h"
+#include "cadastre_tools/PowerLine.h"
 #include "cadastre_tools/RestrictionOverlay.h"
 #include "cadastre_tools/TFormCadNewOgranichenie.h"
 #include "cadastre_tools/TFormCadSettings.h"
 #include "cadastre_tools/TFormCadStyle.h"
+#include "cadastre_tools/TFormCadUserOgranichenie.h"
 #include "core/base/Messages.h"
 #include "engine/view/EngineDialog.h"
 
@@ -51,6 +53,7 @@ void InstallCadastreToolsHooks()
     CadastreToolDialogs().EditZoneTables = &EditZoneTables;
     CadastreToolDialogs().EditPlotStyles = &EditPlotStyles;
     MainWindowHooks().EditCadastreSettings = [] { EditCadastreSettings(QApplication::activeWindow()); };
+    MainWindowHooks().CreateZoneDialog = [] { return static_cast<QDialog*>(ZoneDialog()); };
     TMapWindowHooks& map = MapWindowHooks();
     map.CreateAdjoiner = [](TFormMainMap& Window, int Code) { CreateAdjoiner(Window, Code); };
     map.ShowAdjoinerInfo = [](TFormMainMap& Window) { ShowAdjoinerInfo(Window, nullptr, false, true); };
@@ -58,5 +61,7 @@ void InstallCadastreToolsHooks()
     map.StartAdjoinerCreation = &StartAdjoinerCreation;
     map.RepairAdjoiners = &RepairAdjoiners;
     map.OverlayRestrictionZones = &OverlayRestrictionZones;
+    map.ConvertToPowerLine = &ConvertToPowerLine;
+    map.ZoneAttributes = &CurrentZoneAttributes;
     InstallAdjoinerSteps();
 }

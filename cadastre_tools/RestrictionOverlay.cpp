@@ -22,6 +22,7 @@
 #include "engine/Selection.h"
 #include "engine/Style.h"
 #include "engine/coords/Units.h"
+#include "engine/geometry/Rectangle.h"
 
 #include <vector>
 
@@ -153,6 +154,7 @@ TOverlayOutcome OverlayZonesOnPlot(MapLayersHost& Layers, const QString& Selecti
         }
         bool zonesExist = false;
         const engine::FeatureFactory& factory = map.FeatureFactory();
+        const engine::Rectangle plotBounds = plot.Bounds();
         for (const QString& kind : ZoneLayerNames) {
             TMapXLayer* zones = Layers.FindLayer(QStringLiteral("зона_") + kind);
             if (!IsOpen(zones))
@@ -163,7 +165,8 @@ TOverlayOutcome OverlayZonesOnPlot(MapLayersHost& Layers, const QString& Selecti
             zonesExist = true;
             const engine::Dataset* dataset = zones->GetDataset();
             for (const engine::Feature& zone : all) {
-                if (!factory.IntersectionTest(zone, plot, 1))
+                // Boxes apart: no overlap (the box test is much cheaper than the engine's).
+                if (!zone.Bounds().Intersects(plotBounds) || !factory.IntersectionTest(zone, plot, 1))
                     continue;
                 engine::Feature overlap = factory.IntersectFeatures(zone, plot);
                 if (FeatureArea(overlap, map, engine::unit::SquareMeter) > SmallestPiece)
