@@ -8,6 +8,9 @@
 #include "webmaps/ck63/WebMapSettings.h"
 #include "webmaps/division/TFormAdminDivision.h"
 #include "webmaps/grids/GridCommands.h"
+#include "webmaps/sheets/SheetLoading.h"
+#include "webmaps/sheets/SheetRegistrationCommands.h"
+#include "webmaps/sheets/TFormOpenPlanshetSettings.h"
 #include "webmaps/wms/TFormOpenWMS.h"
 #include "webmaps/wms/TWMSEngine.h"
 #include "webmaps/wms/WmsPicture.h"
@@ -65,6 +68,7 @@ void InstallWebMaps()
     main.CreateAdminDivision = CreateAdminDivision;
     main.LoadDivisions = LoadDivisions;
     main.ResetAdminDivision = ResetAdminDivision;
+    main.EditSheetSettings = EditSheetSettings;
     TMapWindowHooks& map = MapWindowHooks();
     map.LoadGoogleSnapshot = LoadGoogleSnapshot;
     map.LoadPublicMapSnapshot = LoadPublicMapSnapshot;
@@ -72,4 +76,9 @@ void InstallWebMaps()
     map.RefreshWmsLayer = RefreshWmsLayer;
     map.DrawCoordinateGrid = DrawCoordinateGrid;
     map.DrawSheetGrid = DrawSheetGrid;
+    map.AddSheetOutline = AddSheetOutline;
+    map.LoadSheetsInView = LoadSheetsInView;
+    map.CloseSheets = CloseSheets;
+    map.OpenSheetsByNumber = OpenSheetsByNumber;
+    map.AutoRegisterSheets = AutoRegisterSheets;
 }

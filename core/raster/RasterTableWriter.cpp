@@ -42,6 +42,14 @@ bool finitePoints(const TRasterTablePoints& Points)
 
 const TRasterTableLayout TRasterTableLayout::Registered;
 const TRasterTableLayout TRasterTableLayout::Snapshot = snapshotLayout();
+const TRasterTableLayout TRasterTableLayout::Sheet = [] {
+    TRasterTableLayout layout;
+    layout.Version = 300;
+    layout.FileKeyword = QStringLiteral("File");
+    layout.DefinitionIndent = QStringLiteral("  ");
+    layout.Labels = {QStringLiteral("Точка 1"), QStringLiteral("Точка 2"), QStringLiteral("Точка 3")};
+    return layout;
+}();
 
 TRasterTableLayout TRasterTableLayout::WmsPicture(const QString& WmsTable, bool Transparent, qint64 BgColor)
 {
@@ -68,11 +76,13 @@ QStringList RasterTableLines(const QString& ImageName, const TRasterTablePoints&
     if (Layout.BlankAfterCharset)
         lines << QString();
     lines << QStringLiteral("Definition Table")
-          << QStringLiteral("FILE \"") + QFileInfo(name).fileName() + QLatin1Char('"')
-          << QStringLiteral("Type \"RASTER\"");
+          << Layout.DefinitionIndent + Layout.FileKeyword + QStringLiteral(" \"") + QFileInfo(name).fileName() +
+                 QLatin1Char('"')
+          << Layout.DefinitionIndent + QStringLiteral("Type \"RASTER\"");
     for (int i = 0; i < Points.size() && i < Layout.Labels.size(); ++i)
         lines << pointLine(Points[i], i, Layout);
-    lines << QStringLiteral("CoordSys NonEarth Units \"m\"") << QStringLiteral("Units \"m\"");
+    lines << Layout.DefinitionIndent + QStringLiteral("CoordSys NonEarth Units \"m\"")
+          << Layout.DefinitionIndent + QStringLiteral("Units \"m\"");
     for (const auto& style : Layout.Styles)
         lines << QStringLiteral("RasterStyle %1 %2").arg(style.first).arg(style.second);
     return lines;

@@ -28,9 +28,10 @@ using TRasterTablePoints = QList<TRasterTablePoint>;
 
 // How one form of raster table is written. The lines in order: "!table", "!version " + Version,
 // "!type " + Type (when Type is set), "!file \"" + SourceFile + "\"" (when set), "!charset
-// WindowsCyrillic", an empty line when BlankAfterCharset, "Definition Table", the FILE and Type
-// lines, the points (Indent, then "(X,Y) (PixelX,PixelY) Label \"<label>\"", a "," after all but
-// the last), "CoordSys NonEarth Units \"m\"", "Units \"m\"", then one "RasterStyle <code> <value>"
+// WindowsCyrillic", an empty line when BlankAfterCharset, "Definition Table", the image line
+// (FileKeyword) and the Type line, the points (Indent, then "(X,Y) (PixelX,PixelY) Label
+// \"<label>\"", a "," after all but the last), "CoordSys NonEarth Units \"m\"", "Units \"m\"" (the
+// four lines other than the points after DefinitionIndent), then one "RasterStyle <code> <value>"
 // line per entry of Styles.
 struct TRasterTableLayout {
     int Version = 500;
@@ -42,6 +43,10 @@ struct TRasterTableLayout {
     QString Indent = QStringLiteral("  ");
     // (code, value) pairs: 4 1 turns transparency on, 7 <colour> names the transparent colour.
     QList<QPair<int, qint64>> Styles;
+    // The keyword of the image line and the indent of the definition lines other than the points
+    // (the image, "Type", "CoordSys" and "Units").
+    QString FileKeyword = QStringLiteral("FILE");
+    QString DefinitionIndent;
 
     // 13 lines: "!version 500" and a blank line before "Definition Table".
     static const TRasterTableLayout Registered;
@@ -50,6 +55,9 @@ struct TRasterTableLayout {
     // A WMS picture of WmsTable: "!version 300", "!type wms", its "!file", no blank line, and for a
     // transparent picture "RasterStyle 4 1" and "RasterStyle 7 <BgColor>" (14 or 16 lines).
     static TRasterTableLayout WmsPicture(const QString& WmsTable, bool Transparent, qint64 BgColor);
+    // 12 lines of a registered map sheet: "!version 300", a blank line, every definition line
+    // indented by two blanks, "File" and three points "Точка 1" to "Точка 3".
+    static const TRasterTableLayout Sheet;
 };
 
 // The lines of the table (without line ends); ImageName is written without its folder.

@@ -1,113 +1,12 @@
 // The coordinate and sheet grids: drawn by the main window's grid commands in the real program
 // (the table tools and the web maps installed), their tables read back through GDAL, and the
 // node rule and failures on their own.
-#include "documents/TableToolCommandsSupport.h"
+#include "webmaps/WebMapCommands.h"
 
-#include "app/mapwindow/ObjectProcessHooks.h"
-#include "core/layers/LayerLookup.h"
-#include "engine/Map.h"
-#include "webmaps/InstallWebMaps.h"
-#include "webmaps/ck63/TFormCK63.h"
 #include "webmaps/grids/MapGrids.h"
-#include "webmaps/wms/TFormOpenWMS.h"
-#include "webmaps/wms/TWMSEngine.h"
 
-#include <ogrsf_frmts.h>
-
-namespace {
-
-// The objects of a MapInfo table as GDAL reads them: each a geometry name and its points.
-struct GdalShape {
-    QString Type;
-    QList<QPointF> Points;
-};
-
-QList<GdalShape> GdalShapes(const QString& Path)
-{
-    QList<GdalShape> shapes;
-    engine::RegisterGdalDrivers();
-    GDALDatasetUniquePtr ds(GDALDataset::Open(Path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
-    if (!ds)
-        return shapes;
-    OGRLayer* layer = ds->GetLayer(0);
-    layer->ResetReading();
-    while (OGRFeatureUniquePtr f{layer->GetNextFeature()}) {
-        GdalShape s;
-        const OGRGeometry* g = f->GetGeometryRef();
-        if (!g) {
-            shapes << s;
-            continue;
-        }
-        s.Type = QString::fromLatin1(g->getGeometryName());
-        if (const auto* line = dynamic_cast<const OGRSimpleCurve*>(g)) {
-            for (int i = 0; i < line->getNumPoints(); ++i)
-                s.Points << QPointF(line->getX(i), line->getY(i));
-        } else if (const auto* multi = dynamic_cast<const OGRMultiLineString*>(g)) {
-            for (const OGRLineString* part : *multi)
-                for (int i = 0; i < part->getNumPoints(); ++i)
-                    s.Points << QPointF(part->getX(i), part->getY(i));
-        }
-        shapes << s;
-    }
-    return shapes;
-}
-
-bool Near(const QPointF& A, const QPointF& B)
-{
-    return std::abs(A.x() - B.x()) < 1e-6 && std::abs(A.y() - B.y()) < 1e-6;
-}
-
-QString Text(const QList<QPointF>& Points)
-{
-    QStringList parts;
-    for (const QPointF& p : Points)
-        parts << QStringLiteral("(%1, %2)").arg(p.x(), 0, 'f', 4).arg(p.y(), 0, 'f', 4);
-    return parts.join(' ');
-}
-
-} // namespace
-
-class GridDrawing : public TableToolCommands {
+class GridDrawing : public WebMapCommands {
 protected:
-    void SetUp() override
-    {
-        TableToolCommands::SetUp();
-        InstallWebMaps();
-    }
-    void TearDown() override
-    {
-        DeleteWmsDialogs();
-        WmsEngine.reset();
-        delete FormCK63;
-        TableToolCommands::TearDown();
-    }
-    // A map window on a small plan table with its view on X0..X0+Width, Y0..Y0+Height at one
-    // metre a pixel.
-    std::unique_ptr<TFormMain> OpenView(double X0, double Y0, int Width, int Height)
-    {
-        auto form = Open({Objects(QStringLiteral("base.tab"), IdFields(), {Rect(X0, Y0, 10, 10)})});
-        EXPECT_NE(Map, nullptr);
-        if (!Map)
-            return form;
-        engine::Map& m = Map->Map();
-        m.SetSize(Width, Height);
-        m.SetCenterX(X0 + Width / 2.0);
-        m.SetCenterY(Y0 + Height / 2.0);
-        m.SetZoom(Width);
-        return form;
-    }
-    static engine::Fields IdFields()
-    {
-        engine::Fields f;
-        f.AddIntegerField(QStringLiteral("obj_id"));
-        return f;
-    }
-    // The file the grid table's edits went to in the window (its working copy).
-    QString GridFile(const QString& Path)
-    {
-        const TMapXLayer* rec = Map ? FindLayerByFile(Map->FLayers, Path) : nullptr;
-        return rec ? EditedFile(*rec) : QStringLiteral("<not open>");
-    }
     // Wraps the installed grid routine: whether the map's numeric system was the same after it
     // as before it, every time it ran.
     void WatchNumericSystem(TMapWindowHooks::Command TMapWindowHooks::*Entry)
@@ -123,7 +22,6 @@ protected:
     }
     bool NumericKept = true;
     int Runs = 0;
-    QStringList ErrorBoxes() const { return Messages.TextsOfKind(platform::MessageKind::Error); }
 };
 
 TEST_F(GridDrawing, CoordinateGridCommandDrawsFourArmsAtEveryNodeOfTheView)
@@ -140,7 +38,7 @@ TEST_F(GridDrawing, CoordinateGridCommandDrawsFourArmsAtEveryNodeOfTheView)
     EXPECT_NEAR(Map->Map().Bounds().XMin, 1000, 1e-6);
     EXPECT_NEAR(Map->Map().Bounds().YMin, 2000, 1e-6);
 
-    const QList<GdalShape> lines = GdalShapes(GridFile(path));
+    const QList<GdalShape> lines = GdalShapes(EditedTable(path));
     ASSERT_EQ(lines.size(), 24);
     for (const GdalShape& l : lines) {
         EXPECT_EQ(l.Type, QStringLiteral("LINESTRING"));
@@ -154,7 +52,7 @@ TEST_F(GridDrawing, CoordinateGridCommandDrawsFourArmsAtEveryNodeOfTheView)
     for (int i = 0; i < 4; ++i) {
         ASSERT_EQ(lines[i].Points.size(), 2);
         EXPECT_TRUE(Near(lines[i].Points[0], first[i][0]) && Near(lines[i].Points[1], first[i][1]))
-            << i << ": " << Text(lines[i].Points).toStdString();
+            << i << ": " << PointsText(lines[i].Points).toStdString();
     }
     // Nodes column by column from the left, each column from the bottom: the shared end of the
     // first line of each group of four.
@@ -165,7 +63,7 @@ TEST_F(GridDrawing, CoordinateGridCommandDrawsFourArmsAtEveryNodeOfTheView)
                                   {1200, 2200}, {1300, 2100}, {1300, 2200}};
     ASSERT_EQ(nodes.size(), expected.size());
     for (int i = 0; i < nodes.size(); ++i)
-        EXPECT_TRUE(Near(nodes[i], expected[i])) << Text({nodes[i]}).toStdString();
+        EXPECT_TRUE(Near(nodes[i], expected[i])) << PointsText({nodes[i]}).toStdString();
     EXPECT_EQ(Runs, 1);
     EXPECT_TRUE(NumericKept);
     // The window shows what the table holds.
@@ -182,7 +80,7 @@ TEST_F(GridDrawing, CoordinateGridOfAViewNarrowerThanAStepIsEmptyAndSilent)
     FillParameters({{"B0", path}});
     Trigger(*form, "ACT_UTILS_GRID");
     EXPECT_TRUE(QFileInfo::exists(path));
-    EXPECT_EQ(GdalShapes(GridFile(path)).size(), 0);
+    EXPECT_EQ(GdalShapes(EditedTable(path)).size(), 0);
     EXPECT_EQ(ErrorBoxes(), QStringList());
     EXPECT_EQ(Messages.Shown.size(), 0);
 }
@@ -214,21 +112,21 @@ TEST_F(GridDrawing, SheetGridCommandDrawsClosedOutlinesOverTheTypedExtent)
                        {{"B8", c.Merge}});
         Trigger(*form, "ACT_UTILS_PLANSHETGRID");
         EXPECT_EQ(ErrorBoxes(), QStringList());
-        const QList<GdalShape> shapes = GdalShapes(GridFile(path));
+        const QList<GdalShape> shapes = GdalShapes(EditedTable(path));
         ASSERT_EQ(shapes.size(), c.Objects);
         if (c.Objects == 3) {
             for (int i = 0; i < 3; ++i) {
                 const double x = 1000 + 1000 * i;
                 const QList<QPointF> ring{{x, 0}, {x, 1000}, {x + 1000, 1000}, {x + 1000, 0}, {x, 0}};
                 EXPECT_EQ(shapes[i].Type, QStringLiteral("LINESTRING"));
-                ASSERT_EQ(shapes[i].Points.size(), 5) << Text(shapes[i].Points).toStdString();
+                ASSERT_EQ(shapes[i].Points.size(), 5) << PointsText(shapes[i].Points).toStdString();
                 for (int k = 0; k < 5; ++k)
-                    EXPECT_TRUE(Near(shapes[i].Points[k], ring[k])) << Text(shapes[i].Points).toStdString();
+                    EXPECT_TRUE(Near(shapes[i].Points[k], ring[k])) << PointsText(shapes[i].Points).toStdString();
             }
         }
         if (c.Merge && c.Objects == 1) {
             // One object holding the three outlines: 15 points reaching X 4000.
-            EXPECT_EQ(shapes[0].Points.size(), 15) << Text(shapes[0].Points).toStdString();
+            EXPECT_EQ(shapes[0].Points.size(), 15) << PointsText(shapes[0].Points).toStdString();
             double maxX = 0;
             for (const QPointF& p : shapes[0].Points)
                 maxX = std::max(maxX, p.x());

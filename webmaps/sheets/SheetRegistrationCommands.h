@@ -1,0 +1,11 @@
+// The map window's side of the sheet registration: "Пакетная привязка планшетов" over a grid layer
+// of the window, and one sheet outline added to the grid of "Сетка по планшетам".
+#pragma once
+
+#include <QString>
+
+class TFormMainMap;
+class TMapXLayer;
+
+void AutoRegisterSheets(TFormMainMap& Window);
+bool AddSheetOutline(TFormMainMap& Window, TMapXLayer* Grid, const QString& Folder, const QString& TabFile);
