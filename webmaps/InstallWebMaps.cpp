@@ -8,6 +8,7 @@
 #include "webmaps/ck63/WebMapSettings.h"
 #include "webmaps/division/TFormAdminDivision.h"
 #include "webmaps/grids/GridCommands.h"
+#include "webmaps/publicmap/PublicMapWms.h"
 #include "webmaps/sheets/SheetLoading.h"
 #include "webmaps/sheets/SheetRegistrationCommands.h"
 #include "webmaps/sheets/TFormOpenPlanshetSettings.h"
@@ -81,4 +82,6 @@ void InstallWebMaps()
     map.CloseSheets = CloseSheets;
     map.OpenSheetsByNumber = OpenSheetsByNumber;
     map.AutoRegisterSheets = AutoRegisterSheets;
+    map.LoadPublicMapWms = LoadPublicMapWms;
+    map.OpenPlotInBrowser = OpenPlotInBrowser;
 }
