@@ -162,11 +162,47 @@ void TFormEditor::buildActions()
     file->addAction(exit);
 
     QMenu* templ = menu(QStringLiteral("Шаблон"));
+    auto templCommand = [&](const char* Name, const char* Caption, const char* Hint, QKeySequence Key,
+                            const char* Icon, auto Handler) {
+        QAction* a =
+            makeAction(QString::fromLatin1(Name), QString::fromUtf8(Caption), QString::fromUtf8(Hint), Key);
+        if (Icon)
+            a->setIcon(QIcon::fromTheme(QString::fromLatin1(Icon)));
+        templ->addAction(connectTo(a, Handler));
+        return a;
+    };
+    templCommand("ACT_TEMPL_NEW", "Новый", "Новый шаблон", {}, "document-new",
+                 [this] { NewTemplateExecute(); });
+    templCommand("ACT_TEMPL_SAVE", "Сохранить", "Сохранить шаблон", QKeySequence(Qt::CTRL | Qt::Key_S),
+                 "document-save", [this] { SaveExecute(); });
+    templCommand("ACT_TEMPL_SAVEAS", "Сохранить как", "Сохранить шаблон под другим именем",
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "document-save-as",
+                 [this] { SaveAsExecute(); });
+    templCommand("ACT_TEMPL_RELOAD", "Обновить", "Обновить содержимое шаблона",
+                 QKeySequence(Qt::CTRL | Qt::Key_R), "view-refresh", [this] { ReloadExecute(); });
+    templ->addSeparator();
+    templCommand("ACT_PRINTER_SETT", "Параметры принтера", "", {}, "document-print",
+                 [this] { PrinterSettingsExecute(); });
+    templCommand("ACT_TEMPL_SETT", "Параметры шаблона", "Параметры шаблона",
+                 QKeySequence(Qt::CTRL | Qt::Key_T), "document-properties",
+                 [this] { TemplateSettingsExecute(); });
     QAction* pages =
         makeAction(QStringLiteral("ACT_TEMPL_PAGES"), QStringLiteral("Настройка страниц"),
                    QStringLiteral("Добавление, удаление страниц"), QKeySequence(Qt::CTRL | Qt::Key_I));
     pages->setIcon(QIcon::fromTheme(QStringLiteral("document-page-setup")));
     templ->addAction(connectTo(pages, [this] { EditPages(); }));
+    PopupMenuPages = new QMenu(this);
+    PopupMenuPages->setObjectName(QStringLiteral("PopupMenuPages"));
+    connect(PopupMenuPages, &QMenu::aboutToShow, this, [this] { PopupMenuPagesPopup(); });
+    QAction* goPage = templCommand("ACT_TEMPL_GOPAGE", "№ стр....", "Выбор страницы", {}, "go-jump", [this] {
+        PopupUnder(Action(QStringLiteral("ACT_TEMPL_GOPAGE")), PopupMenuPages);
+    });
+    Q_UNUSED(goPage);
+    templ->addSeparator();
+    templCommand("ACT_TEMPL_ATTACH_DOT_OPEN", "Открыть связанный файл MS Word с параметрами", "", {},
+                 "x-office-document", [this] { AttachedDotOpenExecute(); });
+    templCommand("ACT_TEMPL_ATTACH_DOT_DEL", "Удалить связанный файл MS Word", "", {}, "edit-delete",
+                 [this] { AttachedDotDeleteExecute(); });
 
     QMenu* object = menu(QStringLiteral("Объект"));
     QAction* undo = makeAction(QStringLiteral("ACT_UNDO"), QStringLiteral("Отменить"),
@@ -178,6 +214,28 @@ void TFormEditor::buildActions()
                    QStringLiteral("Повторить действие"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
     redo->setIcon(QIcon::fromTheme(QStringLiteral("edit-redo")));
     object->addAction(connectTo(redo, [this] { Redo(); }));
+    object->addSeparator();
+    auto objCommand = [&](const char* Name, const char* Caption, const char* Hint, QKeySequence Key,
+                          const char* Icon, auto Handler) {
+        QAction* a =
+            makeAction(QString::fromLatin1(Name), QString::fromUtf8(Caption), QString::fromUtf8(Hint), Key);
+        if (Icon)
+            a->setIcon(QIcon::fromTheme(QString::fromLatin1(Icon)));
+        object->addAction(connectTo(a, Handler));
+        return a;
+    };
+    objCommand("ACT_OBJ_COPY", "Копировать", "Копировать объект", QKeySequence(Qt::CTRL | Qt::Key_C),
+               "edit-copy", [this] { CopyExecute(); });
+    objCommand("ACT_OBJ_PASTE", "Вставить", "Вставить объект", QKeySequence(Qt::CTRL | Qt::Key_V),
+               "edit-paste", [this] { PasteExecute(); });
+    objCommand("ACT_OBJ_DEL", "Удалить", "Удалить выделенные объекты", QKeySequence(Qt::Key_Delete),
+               "edit-delete", [this] { DeleteExecute(); });
+    QAction* useBuffer =
+        makeAction(QStringLiteral("ACT_OBJ_USEBUFFER"), QStringLiteral("Использовать буфер обмена"),
+                   QStringLiteral("Использовать буфер обмена"));
+    useBuffer->setCheckable(true);
+    connect(useBuffer, &QAction::toggled, this, [this] { UpdateActions(); });
+    object->addAction(useBuffer);
     object->addSeparator();
     struct Move {
         const char* Name;
@@ -235,6 +293,10 @@ void TFormEditor::buildActions()
                              QStringLiteral("Удалить пользовательскую компоненту")),
                   [this] { DeleteComponent(); }));
     object->addSeparator();
+    objCommand("ACT_OBJ_GROUP", "Сгруппировать", "Сгруппировать выделение",
+               QKeySequence(Qt::CTRL | Qt::Key_G), "object-group", [this] { GroupExecute(); });
+    objCommand("ACT_OBJ_UNGROUP", "Разгруппировать", "Разгруппировать сложный объект",
+               QKeySequence(Qt::CTRL | Qt::Key_U), "object-ungroup", [this] { UngroupExecute(); });
     QAction* info = makeAction(QStringLiteral("ACT_OBJ_INFO"), QStringLiteral("Свойства"),
                                QStringLiteral("Свойства объекта"), QKeySequence(Qt::CTRL | Qt::Key_Return));
     info->setIcon(QIcon::fromTheme(QStringLiteral("document-properties")));
@@ -318,11 +380,23 @@ void TFormEditor::buildActions()
         makeAction(QStringLiteral("ACT_ZOOM_CURR"), QStringLiteral("%"), QStringLiteral("Текущий масштаб"));
     zoom->addAction(current);
 
+    QMenu* mapMenu = menu(QStringLiteral("Карта"));
     QMenu* other = menu(QStringLiteral("Разное"));
+    other->addAction(connectTo(
+        makeAction(QStringLiteral("ACT_CLEAR_TEMP"), QStringLiteral("Удалить временные файлы"), QString()),
+        [this] { ClearTempExecute(); }));
+    other->addAction(connectTo(makeAction(QStringLiteral("ACT_CLEAR_THEMS"),
+                                          QStringLiteral("Удалить тематики из шаблонов"), QString()),
+                               [this] { ClearThemsExecute(); }));
     QAction* fields = makeAction(QStringLiteral("ACT_INVALID_DBFIELDS"),
                                  QStringLiteral("Сообщения о несуществующих полях бд"), QString());
+    // A switch that nothing reads yet: it keeps its state for the run.
     fields->setCheckable(true);
     other->addAction(fields);
+    other->addAction(connectTo(makeAction(QStringLiteral("ACT_MULTIRENAME"),
+                                          QStringLiteral("Изменить названия шаблонов по маске"),
+                                          QStringLiteral("Изменить названия шаблонов по маске")),
+                               [this] { MultiRenameExecute(); }));
 
     // The map tool bar's commands.
     QActionGroup* mapTools = new QActionGroup(this);
@@ -359,12 +433,38 @@ void TFormEditor::buildActions()
             UpdateActions();
         });
     }
+    PopupMenuMapStandartZoom = new QMenu(this);
+    PopupMenuMapStandartZoom->setObjectName(QStringLiteral("PopupMenuMapStandartZoom"));
+    for (const int meters : {5, 10, 20, 50, 100}) {
+        QAction* item = PopupMenuMapStandartZoom->addAction(QStringLiteral("1:%1").arg(meters * 100));
+        item->setData(meters);
+        connect(item, &QAction::triggered, this, [this, meters] { MapStandardZoom(meters); });
+    }
+    QAction* standard =
+        makeAction(QStringLiteral("ACT_MAP_ZOOM_STANDART"), QStringLiteral("Стандартный масштаб"),
+                   QStringLiteral("Стандартный масштаб"));
+    standard->setIcon(QIcon::fromTheme(QStringLiteral("zoom-original")));
+    connect(standard, &QAction::triggered, this,
+            [this, standard] { PopupUnder(standard, PopupMenuMapStandartZoom); });
+    QAction* resetSize = makeAction(QStringLiteral("ACT_MAP_RESET_SIZE"), QStringLiteral("100% размер"),
+                                    QStringLiteral("Установить оригинальный размер окна"));
+    resetSize->setIcon(QIcon::fromTheme(QStringLiteral("zoom-fit-best")));
+    connect(resetSize, &QAction::triggered, this, [this] {
+        MapResetSize();
+        UpdateActions();
+    });
+    for (const char* name : {"ACT_MAP_RESET_TOOL", "ACT_MAP_PAN", "ACT_MAP_ZOOMIN", "ACT_MAP_ZOOMOUT",
+                             "ACT_MAP_ZOOM_STANDART", "ACT_MAP_RESET_SIZE"})
+        mapMenu->addAction(Action(QLatin1String(name)));
 
     ActionToolBarMain = addToolBar(QStringLiteral("Главная"));
     ActionToolBarMain->setObjectName(QStringLiteral("ActionToolBarMain"));
     ActionToolBarMain->installEventFilter(this);
-    for (const char* name : {"ACT_EXIT", "ACT_UNDO", "ACT_REDO", "ACT_OBJ_INFO", "ACT_VIEW_LOCK",
-                             "ACT_VIEW_STRUCT", "ACT_ZOOM", "ACT_ZOOM_INC", "ACT_ZOOM_DEC", "ACT_ZOOM_CURR"})
+    for (const char* name :
+         {"ACT_EXIT",         "ACT_TEMPL_NEW", "ACT_TEMPL_SAVE",  "ACT_TEMPL_SAVEAS", "ACT_TEMPL_SETT",
+          "ACT_TEMPL_GOPAGE", "ACT_UNDO",      "ACT_REDO",        "ACT_OBJ_COPY",     "ACT_OBJ_PASTE",
+          "ACT_OBJ_DEL",      "ACT_OBJ_GROUP", "ACT_OBJ_UNGROUP", "ACT_OBJ_INFO",     "ACT_VIEW_LOCK",
+          "ACT_VIEW_STRUCT",  "ACT_ZOOM",      "ACT_ZOOM_INC",    "ACT_ZOOM_DEC",     "ACT_ZOOM_CURR"})
         ActionToolBarMain->addAction(Action(QLatin1String(name)));
 }
 
@@ -538,7 +638,8 @@ void TFormEditor::buildMapToolbar()
     column->addLayout(caption);
     ActionToolBarMap = new QToolBar(PanelMapToolbar);
     ActionToolBarMap->setObjectName(QStringLiteral("ActionToolBarMap"));
-    for (const char* name : {"ACT_MAP_RESET_TOOL", "ACT_MAP_PAN", "ACT_MAP_ZOOMIN", "ACT_MAP_ZOOMOUT"})
+    for (const char* name : {"ACT_MAP_RESET_TOOL", "ACT_MAP_PAN", "ACT_MAP_ZOOMIN", "ACT_MAP_ZOOMOUT",
+                             "ACT_MAP_ZOOM_STANDART", "ACT_MAP_RESET_SIZE"})
         ActionToolBarMap->addAction(Action(QLatin1String(name)));
     column->addWidget(ActionToolBarMap);
     PanelMapToolbar->adjustSize();
@@ -633,6 +734,11 @@ void TFormEditor::UpdateActions()
         Action(QLatin1String(name))->setEnabled(selected > 0);
     Action(QStringLiteral("ACT_OBJ_INFO"))->setEnabled(selected == 1);
     Action(QStringLiteral("ACT_OBJ_SAVEOBJ"))->setEnabled(selected > 0);
+    Action(QStringLiteral("ACT_OBJ_COPY"))->setEnabled(selected > 0);
+    Action(QStringLiteral("ACT_OBJ_PASTE"))
+        ->setEnabled(Action(QStringLiteral("ACT_OBJ_USEBUFFER"))->isChecked() || !FCopyBuffer.empty());
+    for (const char* name : {"ACT_OBJ_DEL", "ACT_OBJ_GROUP", "ACT_OBJ_UNGROUP"})
+        Action(QLatin1String(name))->setEnabled(selected > 0);
     for (const char* name : {"ACT_OBJ_SEL_NEXT", "ACT_OBJ_SEL_PREV", "ACT_OBJ_SEL_ALL"})
         Action(QLatin1String(name))->setEnabled(hasObjects);
     Action(QStringLiteral("ACT_UNDO"))->setEnabled(FUndo->FindUndoEntry() >= 0);

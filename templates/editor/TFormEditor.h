@@ -13,9 +13,12 @@
 //   an earlier unsaved template are forgotten.
 #pragma once
 
+#include "templates/objects/TTemplCustomObject.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 
@@ -105,6 +108,10 @@ public:
     QMenu* PopupMenuObj = nullptr;
     QMenu* PopupMenuTree = nullptr;
     QMenu* PopupMenuZoom = nullptr;
+    QMenu* PopupMenuPages = nullptr;
+    QMenu* PopupMenuMapStandartZoom = nullptr;
+    // Copies of the objects of "Копировать" (clipboard mode off), kept outside the template.
+    TTemplObjectList FCopyBuffer;
     QTimer* TimerRulers = nullptr;
 
     // Handlers, by the names of their controls and actions.
@@ -124,6 +131,32 @@ public:
     void ChangeComponent();
     void DeleteComponent();
     void EditPages();
+    // The template and object commands (TFormEditorCommands.cpp).
+    void NewTemplateExecute();
+    void SaveExecute();
+    void SaveAsExecute();
+    void ReloadExecute();
+    void PrinterSettingsExecute();
+    void TemplateSettingsExecute();
+    void PopupMenuPagesPopup();
+    void PageItemClick(QAction* Item);
+    void AttachedDotOpenExecute();
+    void AttachedDotDeleteExecute();
+    void CopyExecute();
+    void PasteExecute();
+    void DeleteExecute();
+    void GroupExecute();
+    void UngroupExecute();
+    void MapStandardZoom(int Meters);
+    void MapResetSize();
+    void ClearTempExecute();
+    void ClearThemsExecute();
+    void MultiRenameExecute();
+    // Opens Menu at the left edge of the button of Command on its tool bar (below it), or at the
+    // mouse when the command has no button shown.
+    void PopupUnder(QAction* Command, QMenu* Menu);
+    // The names of the files that the open template's objects and the copy buffer name.
+    QStringList FilesOfOpenObjects() const;
 
 protected:
     void closeEvent(QCloseEvent* Event) override;

@@ -11,7 +11,10 @@
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "common/WidgetInput.h"
 #include "core/gui/TFormWait.h"
+#include "engine/coords/Units.h"
 #include "templates/InstallTemplates.h"
+#include "templates/dialogs/TFormTemplPrintClipSettings.h"
+#include "templates/editor/EditorModel.h"
 #include "templates/editor/TFormEditor.h"
 #include "templates/editor/UndoHistory.h"
 #include "templates/model/TTemplate.h"
@@ -21,8 +24,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QScrollArea>
 #include <QTreeWidget>
 
@@ -280,4 +285,101 @@ TEST_F(ReportsInTheProgram, TheEditorsMapToolsZoomTheMapObjectOnlyOverIt)
     EXPECT_EQ(history.entryList(QDir::Files).size(), snapshots);
     FormEditor->Action(QStringLiteral("ACT_EXIT"))->trigger();
     EXPECT_TRUE(FormReports->isVisible());
+}
+
+TEST_F(ReportsInTheProgram, TheEditorSavesUnderANewNameAndTheReportsWindowListsIt)
+{
+    QDir().mkpath(Scratch.file("Objs"));
+    WriteLines(Scratch.file("Objs/plan.pet"), squareTemplate(QStringLiteral("План участка")));
+    QStringList wide = squareTemplate(QStringLiteral("Широкий"));
+    wide[2] = QStringLiteral("PageWidth = 420");
+    wide[3] = QStringLiteral("PageHeight = 297");
+    WriteLines(Scratch.file("Objs/wide.pet"), wide);
+    Start();
+    platform::RecordingMessageService messages;
+    Main->Action("ACT_PRINT")->trigger();
+    ASSERT_TRUE(FormReports->isVisible());
+    auto clickTemplate = [](const QString& Caption) {
+        QTreeWidget* list = FormReports->PagesTempl;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == Caption) {
+                const QRect r = list->visualItemRect(list->topLevelItem(i));
+                testsupport::Click(list->viewport(), QPoint(r.left() + 10, r.center().y()));
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(clickTemplate(QStringLiteral("План участка")));
+    FormReports->Action(QStringLiteral("ACT_EDITOR"))->trigger();
+    ASSERT_TRUE(FormEditor->isVisible());
+
+    messages.AnswerText(QStringLiteral("План копия"));
+    FormEditor->Action(QStringLiteral("ACT_TEMPL_SAVEAS"))->trigger();
+    const QString saved = Scratch.file("Objs/План копия.pet");
+    ASSERT_TRUE(QFile::exists(saved));
+    TTemplate check;
+    ASSERT_TRUE(check.LoadFromFile(QStringLiteral("План копия.pet")));
+    EXPECT_EQ(check.FDescription, QStringLiteral("План копия"));
+    EXPECT_EQ(check.FObjects.size(), 1u);
+    QTreeWidgetItem* current = FormReports->PagesTempl->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->text(0), QStringLiteral("План копия"));
+
+    // "Параметры шаблона" opens the settings of that template.
+    testsupport::DialogScripts dialogs;
+    dialogs.Then([](QDialog& D) {
+        EXPECT_EQ(D.windowTitle(), QStringLiteral("Настройка свойств шаблона"));
+        EXPECT_EQ(D.findChild<QLineEdit*>(QStringLiteral("EDesc"))->text(), QStringLiteral("План копия"));
+        D.reject();
+    });
+    FormEditor->Action(QStringLiteral("ACT_TEMPL_SETT"))->trigger();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    FormEditor->Action(QStringLiteral("ACT_EXIT"))->trigger();
+
+    // A page wider than the sheet asks how to print it in pieces; Cancel prints nothing.
+    ASSERT_TRUE(clickTemplate(QStringLiteral("Широкий")));
+    const QString pdf = Scratch.file("wide.pdf");
+    UsePdfPrinter(*Template, pdf);
+    Template->FShowCopyrights = false;
+    AnswerPrintDialog(dialogs, QPrinter::AllPages);
+    dialogs.Then([](QDialog& D) {
+        auto& tiling = dynamic_cast<TFormTemplPrintClipSettings&>(D);
+        EXPECT_EQ(tiling.LabelInfoAll->text(), QStringLiteral("Всего страниц: 3 на 1"));
+        D.reject();
+    });
+    FormReports->Action(QStringLiteral("ACT_PRINT"))->trigger();
+    EXPECT_EQ(dialogs.Pending(), 0);
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(ReportsInTheProgram, TheStandardScalesAndTheWindowSizeOfTheSelectedMapObject)
+{
+    Start();
+    ASSERT_NE(OpenWorkSet({QStringLiteral("dilanka")}), nullptr);
+    AddSquarePlot();
+    Window->Map().ZoomTo(50, 5313405, 5306005);
+    QAction* preview = Main->Action("ACT_WND_NEW_PREVIEW");
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return preview->isEnabled(); }));
+    preview->trigger();
+    ASSERT_EQ(Template->FObjects.size(), 1u);
+    auto* map = dynamic_cast<TTemplMap*>(Template->FObjects.front().get());
+    ASSERT_NE(map, nullptr);
+    FormReports->Action(QStringLiteral("ACT_EDITOR"))->trigger();
+    testsupport::KeyClick(FormEditor->ScrollBox1, Qt::Key_Tab);
+    ASSERT_TRUE(FormEditor->PanelMapToolbar->isVisibleTo(FormEditor));
+    const double windowZoom = map->FZoom;
+    const int width = map->FWidth;
+
+    FormEditor->Action(QStringLiteral("ACT_MAP_ZOOM_STANDART"))->trigger();
+    ASSERT_TRUE(FormEditor->PopupMenuMapStandartZoom->isVisible());
+    FormEditor->PopupMenuMapStandartZoom->actions()[2]->trigger(); // 1:2000
+    FormEditor->PopupMenuMapStandartZoom->hide();
+    EXPECT_DOUBLE_EQ(map->FZoom, engine::ConvertDistance(engine::unit::Meter, map->FZoomUnit, 20));
+    EXPECT_NE(map->FZoom, windowZoom);
+    // The window's own view again, and its size.
+    map->FWidth = width / 2;
+    FormEditor->Action(QStringLiteral("ACT_MAP_RESET_SIZE"))->trigger();
+    EXPECT_DOUBLE_EQ(map->FZoom, windowZoom);
+    EXPECT_EQ(map->FWidth, width);
+    FormEditor->Action(QStringLiteral("ACT_EXIT"))->trigger();
 }
