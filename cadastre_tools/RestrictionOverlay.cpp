@@ -81,7 +81,7 @@ QStringList ZoneValues(const engine::Feature& Zone, const engine::Dataset* Datas
 
 bool CopyZoneToRestriction(engine::Map& Map, const engine::Feature& Overlap, const engine::Feature& Zone,
                            const engine::Dataset* ZoneDataset, TMapXLayer& Restrictions,
-                           const QString& PlotId, const TObjectNumberIssuer& IssueNumber)
+                           const QString& PlotId, int Number)
 {
     const QStringList values = ZoneValues(Zone, ZoneDataset);
     const engine::Dataset* target = Restrictions.GetDataset();
@@ -94,11 +94,8 @@ bool CopyZoneToRestriction(engine::Map& Map, const engine::Feature& Overlap, con
         style.SetRegionBorderStyle(4);
         style.SetRegionPattern(0);
         object.SetStyle(style);
-        int number = 0;
-        if (!IssueNumber || !IssueNumber(number))
-            return false;
         engine::RowValues row = target->RowValues(engine::Feature());
-        row.Item(QStringLiteral("obj_id")).SetValue(number);
+        row.Item(QStringLiteral("obj_id")).SetValue(Number);
         row.Item(QStringLiteral("parent_id")).SetValue(PlotId);
         row.Item(QStringLiteral("obj_sq")).SetValue(CatalogueAreaText(object, Map));
         row.Item(QStringLiteral("obj_perim")).SetValue(CataloguePerimeterText(object, Map));
@@ -181,14 +178,24 @@ TOverlayOutcome OverlayZonesOnPlot(MapLayersHost& Layers, const QString& Selecti
         ShowOperationError(QStringLiteral("Наложение зон ограничений"), QString::fromUtf8(e.what()));
         return outcome;
     }
-    {
+    int first = 0;
+    if (!pieces.empty() && (!IssueNumber || !IssueNumber(int(pieces.size()), first)))
+        outcome.Failed = int(pieces.size());
+    else if (!pieces.empty()) {
         TLayersUpdateGuard update(Layers);
-        for (const Piece& piece : pieces) {
-            if (CopyZoneToRestriction(map, piece.Overlap, piece.Zone, piece.Dataset, *restrictions, plotId,
-                                      IssueNumber))
-                ++outcome.Written;
-            else
-                ++outcome.Failed;
+        try {
+            engine::LayerWriteBatch batch(*restrictions->Layer);
+            for (const Piece& piece : pieces) {
+                if (CopyZoneToRestriction(map, piece.Overlap, piece.Zone, piece.Dataset, *restrictions,
+                                          plotId, first++))
+                    ++outcome.Written;
+                else
+                    ++outcome.Failed;
+            }
+            batch.Commit();
+        } catch (const std::exception& e) {
+            ShowOperationError(QStringLiteral("Наложение зон ограничений"), QString::fromUtf8(e.what()));
+            return outcome;
         }
     }
     if (outcome.Failed > 0)
@@ -201,6 +208,7 @@ TOverlayOutcome OverlayZonesOnPlot(MapLayersHost& Layers, const QString& Selecti
 void OverlayRestrictionZones(TFormMainMap& Window)
 {
     TWindowLayers layers(Window);
-    OverlayZonesOnPlot(layers, Window.GetSelectedLayerName(),
-                       [&Window](int& Number) { return IssueObjectNumber(Window, Number); });
+    OverlayZonesOnPlot(layers, Window.GetSelectedLayerName(), [&Window](int Count, int& First) {
+        return ReserveObjectNumbers(Window, Count, First);
+    });
 }

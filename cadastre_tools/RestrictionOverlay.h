@@ -7,10 +7,11 @@
 //   (power lines first), then in the zone layer's stored order, whatever the layers' order in the
 //   window; obj_id values rise in that order. Touching counts as meeting; an overlap of
 //   0.000001 m² or less is no piece. A zone of several parts gives one piece holding them all.
-// - A piece is written all or nothing: its number is issued first (the catalogue's counter), then
-//   its object is added with its values in one write; when the write fails the object is removed
-//   again and its number stays unused. The other pieces are still written, and the end message
-//   says how many failed.
+// - The pieces' numbers are taken from the catalogue's counter under one lock before any row is
+//   written, one number a piece in the order of the pieces. A piece is written all or nothing: its
+//   object is added with its values in one write; when the write fails the object is removed again
+//   and its number stays unused. The other pieces are still written, and the end message says how
+//   many failed. The restriction table's files are written once, after the last piece.
 // - The plot's obj_id is bound in the search for existing restrictions, never pasted into it.
 // - A window without dilanka_cdb or ogranichenie_cdb is told so ("Слой: ... не загружен.").
 #pragma once
@@ -28,8 +29,9 @@ class Feature;
 class Map;
 } // namespace engine
 
-// Gives the next number of the catalogue's object counter; false when none was issued.
-using TObjectNumberIssuer = std::function<bool(int& Number)>;
+// Takes Count consecutive numbers of the catalogue's object counter, the first in First; false when
+// none were taken.
+using TObjectNumberIssuer = std::function<bool(int Count, int& First)>;
 
 // What one run did: rows written and pieces that failed.
 struct TOverlayOutcome {
@@ -43,12 +45,12 @@ struct TOverlayOutcome {
 TOverlayOutcome OverlayZonesOnPlot(MapLayersHost& Layers, const QString& SelectionLayer,
                                    const TObjectNumberIssuer& IssueNumber);
 
-// One piece: Overlap (not in any layer yet) as a new object of Restrictions with the six fields of
-// Zone's row in ZoneDataset and PlotId as parent_id. True when the row was written; false when it
-// was not (nothing of it stays).
+// One piece: Overlap (not in any layer yet) as the new object Number of Restrictions with the six
+// fields of Zone's row in ZoneDataset and PlotId as parent_id. True when the row was written; false
+// when it was not (nothing of it stays).
 bool CopyZoneToRestriction(engine::Map& Map, const engine::Feature& Overlap, const engine::Feature& Zone,
                            const engine::Dataset* ZoneDataset, TMapXLayer& Restrictions,
-                           const QString& PlotId, const TObjectNumberIssuer& IssueNumber);
+                           const QString& PlotId, int Number);
 
 // The command of ACT_CAD_OBM_ADD on a map window.
 void OverlayRestrictionZones(TFormMainMap& Window);
