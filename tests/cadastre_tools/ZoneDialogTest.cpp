@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -328,4 +329,50 @@ TEST_F(ZoneDialogTest, InsertInTheCodeOpensTheRestrictionCodes)
     ASSERT_NE(FormCadUserOgranichenie, nullptr);
     EXPECT_EQ(FormCadUserOgranichenie->EditCode->text(), QStringLiteral("01.06"));
     EXPECT_EQ(FormCadUserOgranichenie->EditCodePI->text(), QStringLiteral("02"));
+}
+
+TEST_F(ZoneDialogTest, PickedStylesRedrawTheSamplesAndOnlySaveKeepsThem)
+{
+    OgranichenieStyles[okTEL].SetRegionPattern(2);
+    OgranichenieStyles[okTEL].SetLineStyle(2);
+    const engine::Style before = OgranichenieStyles[okTEL];
+    // The region picker gets a hatch, the line picker another pattern; Answer(false) cancels.
+    const auto answer = [this](const char* Dialog, int Pattern, bool Confirm) {
+        Dialogs.Then([Dialog, Pattern, Confirm](QDialog& P) {
+            EXPECT_EQ(P.objectName(), QString::fromLatin1(Dialog));
+            auto* pattern = P.findChild<QComboBox*>(QStringLiteral("Pattern"));
+            ASSERT_NE(pattern, nullptr);
+            pattern->setCurrentIndex(pattern->findData(Pattern));
+            if (Confirm)
+                P.accept();
+            else
+                P.reject();
+        });
+    };
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "saved" : "closed");
+        Run("ACT_OGR_TEL", [&](TFormCadUserOgranichenie& f) {
+            const QImage region = f.RegionGlyph(), line = f.LineGlyph();
+            answer("RegionStyleDlg", 5, false);
+            f.BPickStyleRegion->click();
+            EXPECT_EQ(f.RegionGlyph(), region);
+            EXPECT_TRUE(f.WorkingStyle() == before);
+            answer("RegionStyleDlg", 5, true);
+            f.BPickStyleRegion->click();
+            answer("LineStyleDlg", 3, true);
+            f.BPickStyleLine->click();
+            EXPECT_NE(f.RegionGlyph(), region);
+            EXPECT_NE(f.LineGlyph(), line);
+            EXPECT_EQ(f.WorkingStyle().RegionPattern(), 5);
+            EXPECT_EQ(f.WorkingStyle().LineStyle(), 3);
+            // Nothing reaches the kind before "Сохранить".
+            EXPECT_TRUE(OgranichenieStyles[okTEL] == before);
+            (save ? f.BOk : f.BCancel)->click();
+        });
+        if (!save)
+            EXPECT_TRUE(OgranichenieStyles[okTEL] == before);
+    }
+    EXPECT_EQ(OgranichenieStyles[okTEL].RegionPattern(), 5);
+    EXPECT_EQ(OgranichenieStyles[okTEL].LineStyle(), 3);
+    EXPECT_EQ(OgranichenieStyles[okTEL].RegionColor(), before.RegionColor());
 }
