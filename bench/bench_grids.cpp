@@ -1,7 +1,8 @@
 // The coordinate grid at "500" over a view of 5 x 5 km (10,000 nodes, 40,000 two-point lines) drawn
 // into a new MapInfo table by the program's routine, against a plain OGR loop writing the same
 // 40,000 lines into a new MapInfo table of the same system. Each figure is the best of three runs
-// taken in turn with its peer; each run starts from a table made before its clock starts.
+// taken in turn with its peer; each run starts from an empty table made before its clock starts and
+// ends when the table's files are written.
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "core/layers/MapXLayer.h"
@@ -75,14 +76,13 @@ int main(int argc, char** argv)
     const auto peer = [&] {
         const QString path = dir.filePath(QStringLiteral("peer%1.tab").arg(++run));
         GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("MapInfo File");
-        OGRSpatialReference none;
-        const auto t = Clock::now();
         GDALDatasetUniquePtr ds(driver->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
         const QByteArray bounds = QByteArrayLiteral("BOUNDS=-100000,-100000,100000,100000");
         char* options[] = {const_cast<char*>(bounds.constData()), nullptr};
         OGRLayer* layer = ds->CreateLayer("grid", nullptr, wkbLineString, options);
         OGRFieldDefn field("nnn", OFTInteger);
         layer->CreateField(&field);
+        const auto t = Clock::now();
         const double step = 50, arm = 0.75;
         for (double x = 0; x < High; x += step)
             for (double y = 0; y < High; y += step) {
