@@ -1,5 +1,7 @@
 #include "templates/InstallTemplates.h"
 
+#include "core/gui/ExpressionEditor.h"
+#include "templates/builder/TFormEditExpression.h"
 #include "templates/editor/InstallEditor.h"
 #include "templates/evaluators/TemplateFieldEvaluators.h"
 #include "templates/window/InstallReports.h"
@@ -12,4 +14,6 @@ void InstallTemplates()
     InstallReportsWindow();
     // The template editor: made with the reports window, shown by its "Редактор" and "Новый".
     InstallTemplateEditor();
+    // The expression fields of the parameter dialog open the expression builder.
+    SetExpressionEditor(&EditExpressionInBuilder);
 }
