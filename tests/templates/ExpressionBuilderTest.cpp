@@ -88,6 +88,14 @@ protected:
             OpenPlainTable(QStringLiteral("t"), {QStringLiteral("f")}, QStringLiteral("points"));
         for (int i = 1; i <= Count; ++i)
             Add(QStringLiteral("t"), Symbol({5313400.0 + i, 5306000.0 + i}), {{"f", QString::number(i)}});
+        // A second table u in the same window.
+        const QString other = Folder(QStringLiteral("other"));
+        engine::Fields fields;
+        fields.AddStringField(QStringLiteral("g"), 10, false);
+        EXPECT_TRUE(CreateTableSet(nullptr, other, templtest::WorkSetProjection(),
+                                   {{QStringLiteral("u"), fields}}, QStringLiteral("test"), {}));
+        Main->OpenFiles({other + QStringLiteral("/u.tab")}, w, 0, false);
+        EXPECT_NE(Layer(QStringLiteral("u"), w), nullptr);
         return w;
     }
 
@@ -262,6 +270,8 @@ TEST_F(ExpressionBuilder, ThePickerGivesThePositionsOfTheObjectsSelectedOnTheBor
         EXPECT_EQ(w->Map1->CurrentTool(), engine::tool::Select);
         EXPECT_EQ(t->Layer->Selection().Count(), 0) << "the picker starts with nothing selected";
         EXPECT_TRUE(picker.LabelInfo->isVisible());
+        EXPECT_FALSE(Layer(QStringLiteral("u"), w)->Layer->Visible()) << "the picker shows the table alone";
+        EXPECT_TRUE(t->Layer->Visible());
         // Ok without a selection: the balloon, and the picker stays.
         picker.BOk->click();
         EXPECT_TRUE(D.isVisible());
@@ -286,6 +296,7 @@ TEST_F(ExpressionBuilder, ThePickerGivesThePositionsOfTheObjectsSelectedOnTheBor
     EXPECT_EQ(w->Map1->CurrentTool(), engine::tool::Pan);
     ASSERT_EQ(t->Layer->Selection().Count(), 1);
     EXPECT_EQ(t->Layer->Selection().Item(1).FeatureKey(), all.Item(1).FeatureKey());
+    EXPECT_TRUE(Layer(QStringLiteral("u"), w)->Layer->Visible());
     for (const auto& layer : map.Layers())
         EXPECT_TRUE(layer->Visible()) << layer->Name().toStdString();
 
