@@ -8,6 +8,7 @@
 #include "core/gui/TFormDlgEditFile.h"
 #include "core/raster/RasterTableWriter.h"
 #include "engine/Layers.h"
+#include "engine/view/Labels.h"
 #include "engine/support/Cp1251.h"
 #include "webmaps/sheets/SheetLoading.h"
 #include "webmaps/sheets/SheetSets.h"
@@ -355,4 +356,61 @@ TEST_F(SheetLoading, FoldersAreSavedExactlyAndTheRestOfTheSettingsFileStays)
     EXPECT_EQ(doc.value("PLANSHET", "Item2", ""), QDir::cleanPath(Scratch.file("new")));
     EXPECT_EQ(doc.value("DEFAULTS", "CanBlock", ""), QStringLiteral("1"));
     EXPECT_EQ(doc.value("VARS", "X", ""), QStringLiteral("y"));
+}
+
+TEST_F(SheetLoading, GridThatIsNoVectorTableEndsTheCommandInItsBox)
+{
+    const QString folder = Scratch.file("sheets");
+    WriteSheet(folder, "a");
+    WriteSheet(Scratch.file("rasters"), "picture");
+    const QString grid = WriteGrid("grids/row.tab", 0, {"a"});
+    ASSERT_TRUE(WriteSheetSets(SheetSetsFile(), {Set("Ряд", grid, folder), Set("Растр", Scratch.file("rasters/picture.tab"), folder),
+                                                 Set("Нет", Scratch.file("grids/none.tab"), folder)}));
+    auto form = OpenView(0, 0, 300, 100);
+    ASSERT_NE(Map, nullptr);
+    LoadSet(*form, 0);
+    ASSERT_EQ(Map->FSheets.size(), 1);
+
+    // A raster table as the grid: the box, and the sheets loaded before are closed.
+    LoadSet(*form, 1);
+    const QList<platform::ShownMessage> boxes = Messages.OfKind(MessageKind::Error);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].Caption, QStringLiteral("Открыть планшет"));
+    EXPECT_EQ(boxes[0].Text, QStringLiteral("Операция: Открывание файла сетки. Подробнее: Файл сетки не векторный слой."));
+    EXPECT_TRUE(Map->FSheets.isEmpty());
+    EXPECT_EQ(MapLayerNames(), QStringList{"base"});
+
+    // A grid that is not there.
+    Messages.Clear();
+    LoadSet(*form, 2);
+    ASSERT_EQ(ErrorBoxes().size(), 1);
+    EXPECT_TRUE(ErrorBoxes()[0].startsWith("Операция: Открывание файла сетки. Подробнее: ")) << ErrorBoxes()[0].toStdString();
+    EXPECT_EQ(MapLayerNames(), QStringList{"base"});
+}
+
+TEST_F(SheetLoading, ShownLabelsAreProposedAsSheetNumbers)
+{
+    auto form = OpenView(0, 0, 300, 100);
+    ASSERT_NE(Map, nullptr);
+    engine::Layer& base = Map->Map().Layers().Item(QStringLiteral("base"));
+    engine::Label label;
+    label.SetCaption("12");
+    label.SetVisible(true);
+    base.Labels().Add(label);
+    engine::Label hidden;
+    hidden.SetCaption("99");
+    hidden.SetVisible(false);
+    base.Labels().Add(hidden);
+    engine::Label long_;
+    long_.SetCaption("1234");
+    long_.SetVisible(true);
+    base.Labels().Add(long_);
+    QString proposed;
+    Dialogs.Then([&](QDialog& D) {
+        proposed = dynamic_cast<TFormOpenPlanshet&>(D).ENums->text();
+        D.reject();
+    });
+    Trigger(*form, "ACT_UTILS_PLANSHET");
+    EXPECT_EQ(proposed, QStringLiteral("012,1234"));
+    EXPECT_EQ(LayerFiles(), QStringList{"base.tab"});
 }
