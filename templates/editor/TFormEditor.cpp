@@ -369,6 +369,7 @@ void TFormEditor::buildActions()
     QAction* zoomMenu = makeAction(QStringLiteral("ACT_ZOOM"), QStringLiteral("Масштаб ..."), QString());
     zoomMenu->setIcon(QIcon::fromTheme(QStringLiteral("zoom-fit-best")));
     zoomMenu->setMenu(PopupMenuZoom);
+    connect(zoomMenu, &QAction::triggered, this, [this, zoomMenu] { PopupUnder(zoomMenu, PopupMenuZoom); });
     zoom->addAction(zoomMenu);
     QAction* inc = makeAction(QStringLiteral("ACT_ZOOM_INC"), QStringLiteral("Увеличить"), QString());
     inc->setIcon(QIcon::fromTheme(QStringLiteral("zoom-in")));

@@ -393,6 +393,10 @@ TEST_F(EditorCommands, ThePageMenuOpensUnderItsButtonAndGoesToThePage)
     E->PopupMenuPages->hide();
     EXPECT_EQ(T.CurrentPage(), 2);
     EXPECT_EQ(E->TreeObj->topLevelItemCount(), 0);
+    // "Масштаб ..." opens its menu too (under its button when the bar shows it).
+    Trigger("ACT_ZOOM");
+    EXPECT_TRUE(E->PopupMenuZoom->isVisible());
+    E->PopupMenuZoom->hide();
 }
 
 TEST_F(EditorCommands, NewAsksForUnsavedChangesAndStartsAnEmptyTemplate)
