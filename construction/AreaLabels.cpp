@@ -1,6 +1,5 @@
 #include "construction/AreaLabels.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
@@ -10,6 +9,7 @@
 #include "core/gui/TFormDialog.h"
 #include "core/gui/UnitCombos.h"
 #include "core/layers/LayerLists.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapTools.h"
 #include "core/layers/WorkLayers.h"
 #include "core/settings/MapGlobal.h"
@@ -29,7 +29,7 @@ constexpr int CentredText = 5;
 constexpr int MaxVertexDigits = 4;
 
 // The dialog; false when it was cancelled. The answers become the remembered parameters.
-bool AskLabels(TFormMainMap& Window)
+bool AskLabels(MapLayersHost& Window)
 {
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
@@ -40,7 +40,7 @@ bool AskLabels(TFormMainMap& Window)
     d.SetCaption(QStringLiteral("Проставить площади"));
     d.AddField(dfCombo, QStringLiteral("В таблицу"), QStringLiteral("B0"), r.TargetLayerName, true, true,
                200);
-    d.AddComboItems(QStringLiteral("B0"), ListMapLayers(&Window.Map(), Window.FLayers, lfEditable));
+    d.AddComboItems(QStringLiteral("B0"), ListMapLayers(&Window.Map(), Window.LayerRecords(), lfEditable));
     d.AddField(dfTextStyle, QStringLiteral("Стиль текста"), QStringLiteral("B1"), style, true, true, 1);
     d.AddField(dfCombo, QStringLiteral("В единицах измерения"), QStringLiteral("B2"), QString(), true, true,
                170);
@@ -108,7 +108,7 @@ std::optional<engine::Feature> MeasuredRegion(engine::Map& Map, const engine::Fe
 
 void LabelAreas(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    MapLayersHost& w = Run.Layers;
     if (!SelectionLayerRecord(w))
         return;
     if (!AskLabels(w))

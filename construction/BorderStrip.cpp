@@ -104,7 +104,7 @@ void WriteStrip(TFormMainMap& Window, TBorderState& S)
     } else {
         S.Strip->Update(region);
     }
-    TNumericSysScope numeric(Window);
+    TNumericSysScope numeric(Window.Map());
     SetPartPoints(*S.Strip, map, outline, 1);
     S.Strip->Update();
 }
@@ -113,7 +113,7 @@ void WriteStrip(TFormMainMap& Window, TBorderState& S)
 
 void BuildBorder(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     if (w.FWaitSelection) {
         EndSelectionWait(w);
         return;
@@ -124,7 +124,7 @@ void BuildBorder(TOperationRun& Run)
         ShowWarning(QStringLiteral("Ширина границы не может быть меньше или равной 0."));
         return;
     }
-    if (!TargetLayerRecord(w, ConstructionParams.BorderTable, mtPolygon))
+    if (!TargetLayerRecord(Run.Layers, ConstructionParams.BorderTable, mtPolygon))
         return;
     TBorderState& s = Border();
     s = TBorderState();
@@ -134,7 +134,7 @@ void BuildBorder(TOperationRun& Run)
 
 void BuildBorderSelection(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     if (!w.FHasSelFeature || w.FSelFeature.Type() != engine::FeatureType::Symbol)
         return;
     const engine::Point at = w.FSelFeature.Point();

@@ -1,6 +1,5 @@
 #include "construction/BufferZones.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
@@ -12,6 +11,7 @@
 #include "core/gui/EditFilters.h"
 #include "core/gui/TFormDialog.h"
 #include "core/gui/UnitCombos.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapTools.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/FeatureFactory.h"
@@ -99,7 +99,7 @@ engine::Parts BufferParts(engine::Map& Map, const engine::Features& Objects, boo
     return parts;
 }
 
-void AddBuffer(TFormMainMap& Window, TMapXLayer& Layer, const engine::Features& Objects, bool Plane,
+void AddBuffer(MapLayersHost& Window, TMapXLayer& Layer, const engine::Features& Objects, bool Plane,
                const engine::Style& Style)
 {
     engine::Map& map = Window.Map();
@@ -113,7 +113,7 @@ void AddBuffer(TFormMainMap& Window, TMapXLayer& Layer, const engine::Features& 
 
 void BuildBufferZones(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    MapLayersHost& w = Run.Layers;
     TMapXLayer* layer = EditableLayerRecord(w);
     if (!layer)
         return;

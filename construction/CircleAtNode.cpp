@@ -23,13 +23,13 @@
 void CircleAtNode(TOperationRun& Run)
 {
     BeginPolygonNodeClick(
-        Run.Window, moCircleAtNode, QStringLiteral("Выделенный объект не является многоугольником."),
+        Run.Window(), moCircleAtNode, QStringLiteral("Выделенный объект не является многоугольником."),
         QStringLiteral("Щелкните мышкой возле узла,\rвозде которого нужно создать окружность."));
 }
 
 void CircleAtNodeClick(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     if (!w.FOperationTarget)
         return;
     TConstructionParams& r = ConstructionParams;
@@ -75,7 +75,7 @@ void CircleAtNodeClick(TOperationRun& Run)
 
 void CircleAtNodeApply(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     if (!w.FOperationTarget)
         return;
     RunGuarded(QStringLiteral("Отстроить окружность от узла"), [&] {

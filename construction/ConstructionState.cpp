@@ -97,8 +97,8 @@ void ShowLearnHint(TFormMainMap& Window, const QString& Text)
         ShowBalloonHint(QStringLiteral("Подсказка"), Text, 1, Window.Map1);
 }
 
-TNumericSysScope::TNumericSysScope(TFormMainMap& Window)
-    : Window_(Window), Saved_(std::make_unique<engine::CoordSys>(Window.Map().NumericCoordSys()))
+TNumericSysScope::TNumericSysScope(engine::Map& Map)
+    : Map_(Map), Saved_(std::make_unique<engine::CoordSys>(Map.NumericCoordSys()))
 {
 }
 
@@ -109,5 +109,5 @@ TNumericSysScope::~TNumericSysScope()
 
 void TNumericSysScope::Restore()
 {
-    Window_.Map().SetNumericCoordSys(*Saved_);
+    Map_.SetNumericCoordSys(*Saved_);
 }

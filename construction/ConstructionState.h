@@ -11,6 +11,7 @@
 
 namespace engine {
 class CoordSys;
+class Map;
 }
 
 class TFormMainMap;
@@ -41,13 +42,13 @@ void ShowLearnHint(TFormMainMap& Window, const QString& Text);
 // the window's own system).
 class TNumericSysScope {
 public:
-    explicit TNumericSysScope(TFormMainMap& Window);
+    explicit TNumericSysScope(engine::Map& Map);
     ~TNumericSysScope();
     void Restore();
     TNumericSysScope(const TNumericSysScope&) = delete;
     TNumericSysScope& operator=(const TNumericSysScope&) = delete;
 
 private:
-    TFormMainMap& Window_;
+    engine::Map& Map_;
     std::unique_ptr<engine::CoordSys> Saved_;
 };

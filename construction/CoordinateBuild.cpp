@@ -25,8 +25,8 @@ constexpr int KindTools[4] = {mtSymbol, mtLine, mtLine, mtPolygon};
 
 void BuildByCoordinates(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
-    TMapXLayer* layer = EditableLayerRecord(w);
+    TFormMainMap& w = Run.Window();
+    TMapXLayer* layer = EditableLayerRecord(Run.Layers);
     if (!layer)
         return;
     TConstructionParams& r = ConstructionParams;
@@ -61,7 +61,7 @@ void BuildByCoordinates(TOperationRun& Run)
             made = factory.CreateLine(points, CurrentStyle);
         }
         engine::Feature added = layer->Layer->AddFeature(made);
-        TNumericSysScope numeric(w);
+        TNumericSysScope numeric(w.Map());
         if (kind == 0)
             SetFeaturePoint(added, map, typed.first());
         else

@@ -3,25 +3,26 @@
 #include "construction/ConstructionSettings.h"
 #include "construction/TFormGeoBuildChangeCoordSys.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/commands/WindowMessages.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
-#include "core/geometry/CoordRounding.h"
 #include "core/base/Files.h"
-#include "core/layers/LayerLists.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapTools.h"
-#include "core/layers/MapViewRoutines.h"
-#include "core/geometry/MathOp.h"
 #include "core/base/Messages.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/geometry/MathOp.h"
 #include "core/gui/TFormDialog.h"
 #include "core/gui/TFormWait.h"
-#include "core/tables/TableFiles.h"
-#include "core/layers/WindowCaptions.h"
+#include "core/layers/LayerLists.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapTools.h"
+#include "core/layers/MapViewRoutines.h"
 #include "core/layers/NoLayer.h"
+#include "core/layers/WindowCaptions.h"
+#include "core/settings/MapGlobal.h"
+#include "core/tables/TableFiles.h"
 #include "engine/Fields.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
@@ -64,7 +65,7 @@ bool AddMovedCopy(TFormMainMap& Window, const engine::Feature& Object, engine::L
     engine::Map& map = Window.Map();
     engine::Feature copy = Object.Clone();
     {
-        TNumericSysScope numeric(Window);
+        TNumericSysScope numeric(Window.Map());
         switch (Object.Type()) {
         case engine::FeatureType::Region:
         case engine::FeatureType::Polyline:
@@ -204,13 +205,14 @@ TMapXLayer* SelectedSourceLayer(TFormMainMap& Window)
 {
     if (Window.GetSelectedLayerName() == NoLayerName)
         return nullptr;
-    TMapXLayer* selection = SelectionLayerRecord(Window);
+    TWindowLayers layers(Window);
+    TMapXLayer* selection = SelectionLayerRecord(layers);
     return selection && selection->Layer ? selection : nullptr;
 }
 
 void RecalcCoordSys(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     TMapXLayer* selection = SelectedSourceLayer(w);
     if (!selection)
         return;
@@ -316,12 +318,12 @@ bool AskCutTable(const TMapXLayer& Selection, QString& File, mxProjection& Proje
 
 void CutSeventhDigit(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     TMapXLayer* selection = SelectedSourceLayer(w);
     if (!selection)
         return;
     const QList<TTakenObject> objects =
-        TakeObjects(w, TObjectScope::SelectionLayer, otRegion | otPolyline | otSymbol | otText);
+        TakeObjects(Run.Layers, TObjectScope::SelectionLayer, otRegion | otPolyline | otSymbol | otText);
     if (objects.isEmpty()) {
         ShowWarning(
             QStringLiteral("Выделенные объекты не являются ломаной, многоугольником, символом, текстом."));

@@ -50,10 +50,10 @@ bool AskRecalc(TFormMainMap& Window)
 
 void RecalcCoordinates(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     if (w.GetEditableSelectionLayer() == NoLayerName)
         return;
-    TMapXLayer* layer = EditableLayerRecord(w);
+    TMapXLayer* layer = EditableLayerRecord(Run.Layers);
     if (!layer)
         return;
     const engine::Features selected = layer->Layer->Selection().Clone();
@@ -82,7 +82,7 @@ void RecalcCoordinates(TOperationRun& Run)
 
 void RecalcCoordinatesApply(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     if (!w.FOperationTarget)
         return;
     engine::Layer* owner = w.FOperationTarget->Layer();
@@ -122,7 +122,7 @@ void RecalcCoordinatesApply(TOperationRun& Run)
         TBatchAccess access(layer, 1);
         // The table's files are brought up to date once, after the last object (or at "Стоп").
         engine::LayerWriteBatch batch(*layer->Layer);
-        RunSteps(w, int(objects.size()), [&](int i) {
+        RunSteps(Run.Layers, int(objects.size()), [&](int i) {
             engine::Feature& f = objects[i];
             RecalcFeature(f, map, transform, quick);
             f.Update();

@@ -1,6 +1,5 @@
 #include "construction/CrossingNodes.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
@@ -10,6 +9,7 @@
 #include "core/gui/TFormDialog.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapTools.h"
 #include "core/layers/NoLayer.h"
 #include "core/settings/MapGlobal.h"
@@ -23,7 +23,7 @@ namespace {
 const QString Caption = QStringLiteral("Точки в пересечениях объектов");
 
 // The dialog, filled from and read back into the remembered values; false when cancelled.
-bool AskCrossings(TFormMainMap& Window)
+bool AskCrossings(MapLayersHost& Window)
 {
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
@@ -33,7 +33,7 @@ bool AskCrossings(TFormMainMap& Window)
     d.Clear();
     d.SetCaption(Caption);
     d.AddField(dfCombo, QStringLiteral("В таблицу"), QStringLiteral("B0"), r.CrossingTable, true, true, 200);
-    const QStringList tables = ListMapLayers(&Window.Map(), Window.FLayers, lfEditable);
+    const QStringList tables = ListMapLayers(&Window.Map(), Window.LayerRecords(), lfEditable);
     d.AddComboItems(QStringLiteral("B0"), tables);
     if (const int at = int(tables.indexOf(r.CrossingTable)); at >= 0)
         d.SetComboIndex(QStringLiteral("B0"), at);
@@ -53,13 +53,13 @@ bool AskCrossings(TFormMainMap& Window)
 
 void CrossingNodes(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
-    if (w.GetSelectedLayerName() == NoLayerName)
+    MapLayersHost& w = Run.Layers;
+    if (w.SelectionLayerName() == NoLayerName)
         return;
     if (!AskCrossings(w))
         return;
     const TConstructionParams& r = ConstructionParams;
-    TMapXLayer* target = FindLayerByName(w.FLayers, r.CrossingTable);
+    TMapXLayer* target = FindLayerByName(w.LayerRecords(), r.CrossingTable);
     if (!target || !target->Layer) {
         ShowWarning(QStringLiteral("Слой \"") + r.CrossingTable + QStringLiteral("\" не загружен."));
         return;

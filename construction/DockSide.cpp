@@ -80,12 +80,12 @@ bool ReplaceInView(const engine::Points& Stored, const engine::Points& Borrowed,
 
 void DockSide(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     if (w.FWaitSelection) {
         EndSelectionWait(w);
         return;
     }
-    TMapXLayer* layer = EditableLayerRecord(w);
+    TMapXLayer* layer = EditableLayerRecord(Run.Layers);
     engine::Features selected;
     if (!layer || !TakeExactSelection(w, layer->Name, 1, selected))
         return;
@@ -108,7 +108,7 @@ void DockSide(TOperationRun& Run)
 
 void DockSideSelection(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     EndSelectionWait(w);
     if (!w.FOperationTarget || !w.FHasSelFeature)
         return;
@@ -139,7 +139,7 @@ void DockSideSelection(TOperationRun& Run)
             if (!ReplaceInView(first.Parts().Item(p), borrowed, view, docked))
                 continue;
             first.Parts().Item(p) = docked;
-            TNumericSysScope numeric(w);
+            TNumericSysScope numeric(w.Map());
             SetPartPoints(first, map, docked, p);
             first.Update();
             return;

@@ -1,11 +1,11 @@
 #include "construction/DuplicateNodes.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
-#include "core/geometry/CoordRounding.h"
-#include "core/settings/MapGlobal.h"
 #include "core/base/Messages.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/layers/MapLayersHost.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Map.h"
 #include "engine/coords/Units.h"
 
@@ -42,7 +42,7 @@ int RemovePartDuplicates(engine::Map& Map, engine::Points& Points)
 
 void RemoveDuplicateNodes(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    MapLayersHost& w = Run.Layers;
     if (!EditableLayerRecord(w))
         return;
     QList<TTakenObject> objects = TakeObjects(w, TObjectScope::EditableLayer, otRegion | otPolyline);

@@ -1,10 +1,10 @@
 #include "construction/DuplicateObjects.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
-#include "core/geometry/CoordRounding.h"
 #include "core/base/Messages.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/layers/MapLayersHost.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -12,7 +12,7 @@
 
 void SelectDuplicates(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    MapLayersHost& w = Run.Layers;
     TMapXLayer* layer = EditableLayerRecord(w);
     if (!layer)
         return;
@@ -69,7 +69,7 @@ void SelectDuplicates(TOperationRun& Run)
     Run.Stage = QStringLiteral("Выделение дубликатов объектов");
     w.Map().Layers().ClearSelection();
     layer->Layer->Selection().Replace(duplicates);
-    w.UpdateSelectionInfo(false);
+    w.SelectionChanged();
 }
 
 void RegisterDuplicateObjects()

@@ -1,7 +1,6 @@
 #include "construction/ExportCoordinates.h"
 
 #include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/CoordinateCatalogue.h"
 #include "construction/OperationConventions.h"
@@ -9,6 +8,7 @@
 #include "core/geometry/FeatureGeometry.h"
 #include "core/gui/TFormDialog.h"
 #include "core/gui/TFormDlgEditFile.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/MapEngineError.h"
@@ -89,7 +89,7 @@ bool ListPolygon(TMapXLayer& Layer, TCoordinateCatalogue& Catalogue)
 
 // Variant 1: every selected point, line and polygon of the selectable visible layers, each
 // numbered from 1. False when none was listed.
-bool ListCoordinates(TFormMainMap& Window, TCoordinateCatalogue& Catalogue)
+bool ListCoordinates(MapLayersHost& Window, TCoordinateCatalogue& Catalogue)
 {
     const QList<TTakenObject> taken =
         TakeObjects(Window, TObjectScope::AllLayers, otRegion | otPolyline | otSymbol);
@@ -125,7 +125,7 @@ bool ListCoordinates(TFormMainMap& Window, TCoordinateCatalogue& Catalogue)
 
 void ExportCoordinates(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    MapLayersHost& w = Run.Layers;
     TMapXLayer* selectionLayer = SelectionLayerRecord(w);
     if (!selectionLayer)
         return;

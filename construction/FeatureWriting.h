@@ -8,17 +8,16 @@
 
 #include "engine/Feature.h"
 
-class TFormMainMap;
-
 namespace engine {
 class Layer;
+class Map;
 class RowValues;
 } // namespace engine
 
 // Stored := Source's geometry and style, coordinates rounded; written to its row.
-void WriteFeatureFrom(TFormMainMap& Window, engine::Feature& Stored, const engine::Feature& Source);
+void WriteFeatureFrom(engine::Map& Map, engine::Feature& Stored, const engine::Feature& Source);
 // Source with rounded coordinates added to Layer (with Values when given); the stored object.
-engine::Feature AddFeatureRounded(TFormMainMap& Window, engine::Layer& Layer, const engine::Feature& Source,
+engine::Feature AddFeatureRounded(engine::Map& Map, engine::Layer& Layer, const engine::Feature& Source,
                                   const engine::RowValues* Values = nullptr);
 // The points of a part with every coordinate cut to four decimals (TruncCoord).
 engine::Points CutPoints(const engine::Points& Points);

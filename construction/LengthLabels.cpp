@@ -1,6 +1,5 @@
 #include "construction/LengthLabels.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
@@ -14,6 +13,7 @@
 #include "core/gui/TFormDialog.h"
 #include "core/gui/UnitCombos.h"
 #include "core/layers/LayerLists.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapTools.h"
 #include "core/layers/WorkLayers.h"
 #include "core/settings/MapGlobal.h"
@@ -38,7 +38,7 @@ const QStringList PrecisionItems = {QStringLiteral("-1"), QStringLiteral("0"), Q
 const QStringList PlacementItems = {QStringLiteral("На расстоянии"), QStringLiteral("Параллельно")};
 
 // The dialog, filled from and read back into the remembered values; false when cancelled.
-bool AskLabels(TFormMainMap& Window)
+bool AskLabels(MapLayersHost& Window)
 {
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
@@ -49,7 +49,7 @@ bool AskLabels(TFormMainMap& Window)
     d.Clear();
     d.SetCaption(QStringLiteral("Проставить расстояния"));
     d.AddField(dfCombo, QStringLiteral("В таблицу"), QStringLiteral("B0"), s.Table, true, true, 300);
-    const QStringList tables = ListMapLayers(&Window.Map(), Window.FLayers, lfEditable);
+    const QStringList tables = ListMapLayers(&Window.Map(), Window.LayerRecords(), lfEditable);
     d.AddComboItems(QStringLiteral("B0"), tables);
     if (const int at = int(tables.indexOf(s.Table)); at >= 0)
         d.SetComboIndex(QStringLiteral("B0"), at);
@@ -115,7 +115,7 @@ TMapPoint Rounded(const TMapPoint& P, int Digits)
 // The labels of one part of Object; a part whose direction cannot be told gets the error box and
 // no labels. Every side is measured in Numeric, the map's own system (each label written leaves the
 // local system of its point behind).
-void LabelPart(TFormMainMap& Window, engine::Layer& Target, const engine::Feature& Object, int Part,
+void LabelPart(MapLayersHost& Window, engine::Layer& Target, const engine::Feature& Object, int Part,
                const engine::CoordSys& Numeric)
 {
     const TConstructionParams& r = ConstructionParams;
@@ -152,7 +152,7 @@ void LabelPart(TFormMainMap& Window, engine::Layer& Target, const engine::Featur
 
 void LabelLengths(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    MapLayersHost& w = Run.Layers;
     if (!SelectionLayerRecord(w))
         return;
     if (!AskLabels(w))

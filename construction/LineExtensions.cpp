@@ -1,6 +1,7 @@
 #include "construction/LineExtensions.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/MouseConstruction.h"
@@ -82,7 +83,8 @@ bool CheckLine(const engine::Feature& Line, const TLineTexts& Texts)
 // The one selected polyline of the editable layer, checked.
 bool TakeLine(TFormMainMap& Window, engine::Feature& Line)
 {
-    TMapXLayer* layer = EditableLayerRecord(Window);
+    TWindowLayers layers(Window);
+    TMapXLayer* layer = EditableLayerRecord(layers);
     engine::Features selected;
     if (!layer || !TakeExactSelection(Window, layer->Name, 1, selected))
         return false;
@@ -103,7 +105,7 @@ void LastSegment(const engine::Feature& Line, Point& A, Point& B)
 // The last node of part 1 moved to P (rounded in the local system) and the line written.
 void MoveLastNode(TFormMainMap& Window, engine::Feature& Line, const Point& P)
 {
-    TNumericSysScope numeric(Window);
+    TNumericSysScope numeric(Window.Map());
     SetVertexRounded(Line, Window.Map(), 1, Line.Parts().Item(1).Count(), P);
     numeric.Restore();
     Line.Update();
@@ -172,7 +174,7 @@ bool NearestCrossing(const engine::Feature& Target, const Point& A1, const Point
 
 void ExtendLine(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     engine::Feature line;
     if (!TakeLine(w, line))
         return;
@@ -199,11 +201,11 @@ void ExtendLine(TOperationRun& Run)
 
 void ExtendLineApply(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     if (!w.FOperationTarget)
         return;
     RunGuarded(QStringLiteral("Продление линии"), [&] {
-        TNumericSysScope numeric(w);
+        TNumericSysScope numeric(w.Map());
         engine::Feature unused;
         if (!BuildMouseConstruction(w, ctExtendLine, false, unused))
             return;
@@ -214,8 +216,8 @@ void ExtendLineApply(TOperationRun& Run)
 
 void ExtendToCrossing(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
-    TMapXLayer* layer = EditableLayerRecord(w);
+    TFormMainMap& w = Run.Window();
+    TMapXLayer* layer = EditableLayerRecord(Run.Layers);
     engine::Features selected;
     if (!layer || !TakeExactSelection(w, layer->Name, 2, selected))
         return;
@@ -239,7 +241,7 @@ void ExtendToCrossing(TOperationRun& Run)
 
 void ExtendToObject(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     if (w.FWaitSelection) {
         EndSelectionWait(w);
         return;
@@ -247,7 +249,7 @@ void ExtendToObject(TOperationRun& Run)
     engine::Feature line;
     if (!TakeLine(w, line) || !AskCrossingPoint(w))
         return;
-    if (!TargetLayerRecord(w, ConstructionParams.ExtendToObjectTable, mtSymbol))
+    if (!TargetLayerRecord(Run.Layers, ConstructionParams.ExtendToObjectTable, mtSymbol))
         return;
     ShowLearnHint(
         w, QStringLiteral("Выделите объект (ломаная или многоугольник),\rк которому нужно продлить линию."));
@@ -257,7 +259,7 @@ void ExtendToObject(TOperationRun& Run)
 
 void ExtendToObjectSelection(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     EndSelectionWait(w);
     if (!w.FOperationTarget || !w.FHasSelFeature)
         return;
@@ -288,7 +290,7 @@ void ExtendToObjectSelection(TOperationRun& Run)
             throw engine::MapEngineError(QStringLiteral("Слой \"") + r.ExtendToObjectTable +
                                          QStringLiteral("\" не загружен."));
         engine::Map& map = w.Map();
-        TNumericSysScope numeric(w);
+        TNumericSysScope numeric(w.Map());
         engine::Feature point =
             table->Layer->AddFeature(map.FeatureFactory().CreateSymbol(x, r.ExtendToObjectStyle));
         SetFeaturePoint(point, map, x);

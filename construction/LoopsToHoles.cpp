@@ -1,13 +1,13 @@
 #include "construction/LoopsToHoles.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueMeasures.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
-#include "core/geometry/CoordRounding.h"
-#include "core/geometry/FeatureGeometry.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/geometry/FeatureGeometry.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/WorkLayers.h"
 #include "engine/Dataset.h"
 #include "engine/FeatureFactory.h"
@@ -71,7 +71,7 @@ void RebuildFromComplement(engine::Feature& Region, engine::Map& Map)
 
 void ConvertLoopsToHoles(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    MapLayersHost& w = Run.Layers;
     TMapXLayer* layer = EditableLayerRecord(w);
     if (!layer)
         return;

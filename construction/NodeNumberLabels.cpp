@@ -1,6 +1,5 @@
 #include "construction/NodeNumberLabels.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
@@ -10,6 +9,7 @@
 #include "core/gui/EditFilters.h"
 #include "core/gui/TFormDialog.h"
 #include "core/layers/LayerLists.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapTools.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/MapEngineError.h"
@@ -19,7 +19,7 @@
 namespace {
 
 // The dialog; false when it was cancelled. The answers become the remembered parameters.
-bool AskLabels(TFormMainMap& Window)
+bool AskLabels(MapLayersHost& Window)
 {
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
@@ -30,7 +30,7 @@ bool AskLabels(TFormMainMap& Window)
     d.SetCaption(QStringLiteral("Нумерация узлов объектов"));
     d.AddField(dfCombo, QStringLiteral("В таблицу"), QStringLiteral("B0"), r.TargetLayerName, true, true,
                200);
-    d.AddComboItems(QStringLiteral("B0"), ListMapLayers(&Window.Map(), Window.FLayers, lfEditable));
+    d.AddComboItems(QStringLiteral("B0"), ListMapLayers(&Window.Map(), Window.LayerRecords(), lfEditable));
     d.AddField(dfTextStyle, QStringLiteral("Стиль текста"), QStringLiteral("B1"), style, true, true, 1);
     d.AddField(dfEdit, QStringLiteral("Расстояние до надписи (в м.)"), QStringLiteral("B2"),
                FloatToStrGeneral(r.NodeNumberDistance), true, true, 50);
@@ -56,7 +56,7 @@ bool AskLabels(TFormMainMap& Window)
 
 void NumberNodes(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    MapLayersHost& w = Run.Layers;
     if (!SelectionLayerRecord(w))
         return;
     if (!AskLabels(w))

@@ -1,6 +1,5 @@
 #include "construction/NodePoints.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
@@ -8,6 +7,7 @@
 #include "core/geometry/FeatureGeometry.h"
 #include "core/gui/TFormDialog.h"
 #include "core/layers/LayerLists.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapTools.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/FeatureFactory.h"
@@ -18,7 +18,7 @@
 namespace {
 
 // The dialog, filled from and read back into the remembered values; false when cancelled.
-bool AskPoints(TFormMainMap& Window)
+bool AskPoints(MapLayersHost& Window)
 {
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
@@ -28,7 +28,7 @@ bool AskPoints(TFormMainMap& Window)
     d.Clear();
     d.SetCaption(QStringLiteral("Выделение узлов объектов"));
     d.AddField(dfCombo, QStringLiteral("В таблицу"), QStringLiteral("B0"), s.Table, true, true, 200);
-    const QStringList tables = ListMapLayers(&Window.Map(), Window.FLayers, lfEditable);
+    const QStringList tables = ListMapLayers(&Window.Map(), Window.LayerRecords(), lfEditable);
     d.AddComboItems(QStringLiteral("B0"), tables);
     if (const int at = int(tables.indexOf(s.Table)); at >= 0)
         d.SetComboIndex(QStringLiteral("B0"), at);
@@ -47,7 +47,7 @@ bool AskPoints(TFormMainMap& Window)
 
 void NodesToPoints(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    MapLayersHost& w = Run.Layers;
     if (!SelectionLayerRecord(w))
         return;
     if (!AskPoints(w))

@@ -50,7 +50,7 @@ double CircleRadius(const engine::Feature& Circle, const engine::Point& Centre)
 
 void BuildAngularNotch(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     engine::Point p1, p2;
     int side = 0;
     if (!ReadBaseAndSide(w, p1, p2, side))
@@ -79,7 +79,7 @@ void BuildAngularNotch(TOperationRun& Run)
 
 void BuildLinearNotch(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     engine::Point p1, p2;
     int side = 0;
     if (!ReadBaseAndSide(w, p1, p2, side))

@@ -1,13 +1,13 @@
 #include "construction/ObjectRestructuring.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "construction/FeatureWriting.h"
 #include "construction/MapOperation.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
-#include "core/geometry/FeatureGeometry.h"
-#include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
+#include "core/geometry/FeatureGeometry.h"
+#include "core/layers/MapLayersHost.h"
+#include "core/layers/MapXLayer.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -38,7 +38,7 @@ struct TPlannedChange {
 // Codes 8 and 9: the object's parts as one region or one line, its attributes kept.
 void ConvertObjects(TOperationRun& Run, bool ToRegion)
 {
-    TFormMainMap& w = Run.Window;
+    MapLayersHost& w = Run.Layers;
     TMapXLayer* editable = EditableLayerRecord(w);
     if (!editable)
         return;
@@ -73,14 +73,14 @@ void ConvertObjects(TOperationRun& Run, bool ToRegion)
             {object.Feature, ToRegion ? factory.CreateRegion(made, style) : factory.CreateLine(made, style)});
     }
     RunSteps(w, static_cast<int>(planned.size()),
-             [&](int i) { WriteFeatureFrom(w, planned[size_t(i)].Stored, planned[size_t(i)].Result); });
+             [&](int i) { WriteFeatureFrom(w.Map(), planned[size_t(i)].Stored, planned[size_t(i)].Result); });
 }
 
 // Code 10: every part of a multi-part object becomes an object; the first keeps the row, the others
 // are new rows with the same values.
 void Decombine(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    MapLayersHost& w = Run.Layers;
     TMapXLayer* editable = EditableLayerRecord(w);
     if (!editable)
         return;
@@ -125,9 +125,9 @@ void Decombine(TOperationRun& Run)
             planned.push_back(std::move(pieces));
     }
     for (TPieces& pieces : planned) {
-        WriteFeatureFrom(w, pieces.Stored, pieces.Made.first());
+        WriteFeatureFrom(w.Map(), pieces.Stored, pieces.Made.first());
         for (int i = 1; i < pieces.Made.size(); ++i)
-            AddFeatureRounded(w, *editable->Layer, pieces.Made.at(i),
+            AddFeatureRounded(w.Map(), *editable->Layer, pieces.Made.at(i),
                               pieces.Values ? &*pieces.Values : nullptr);
     }
 }
@@ -135,7 +135,7 @@ void Decombine(TOperationRun& Run)
 // Code 11: the first selected object takes the parts of the others, which are deleted.
 void Combine(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    MapLayersHost& w = Run.Layers;
     TMapXLayer* editable = EditableLayerRecord(w);
     if (!editable)
         return;
@@ -158,7 +158,7 @@ void Combine(TOperationRun& Run)
 // Code 12: the smaller polygons partly within a selected polygon are cut out of it as holes.
 void CutNested(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    MapLayersHost& w = Run.Layers;
     TMapXLayer* editable = EditableLayerRecord(w);
     if (!editable)
         return;
@@ -215,14 +215,14 @@ void CutNested(TOperationRun& Run)
             planned.push_back({outer, result});
     }
     for (TPlannedChange& change : planned)
-        WriteFeatureFrom(w, change.Stored, change.Result);
+        WriteFeatureFrom(w.Map(), change.Stored, change.Result);
     ShowInfo(QStringLiteral("Завершено. Вырезано объектов: ") + QString::number(count));
 }
 
 // Code 70: the selected lines of every layer become one new line of the editable layer.
 void JoinLines(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    MapLayersHost& w = Run.Layers;
     const QList<TTakenObject> lines = TakeObjects(w, TObjectScope::AllLayers, otPolyline);
     if (lines.size() < 2)
         return;
@@ -234,7 +234,7 @@ void JoinLines(TOperationRun& Run)
     for (int i = 1; i < lines.size(); ++i)
         joined = factory.CombineFeatures(joined, lines.at(i).Feature);
     joined.SetStyle(lines.first().Feature.Style());
-    AddFeatureRounded(w, *editable->Layer, joined);
+    AddFeatureRounded(w.Map(), *editable->Layer, joined);
     TMapXLayer* last = nullptr;
     for (const TTakenObject& line : lines) {
         try {

@@ -1,14 +1,12 @@
 #include "construction/OperationConventions.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/commands/WindowMessages.h"
-#include "construction/ConstructionState.h"
-#include "construction/PendingSteps.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapTools.h"
 #include "core/base/Messages.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapLayersHost.h"
+#include "core/layers/MapTools.h"
 #include "core/layers/NoLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -18,11 +16,11 @@
 
 namespace {
 
-TMapXLayer* RecordByName(TFormMainMap& Window, const QString& Name)
+TMapXLayer* RecordByName(MapLayersHost& Layers, const QString& Name)
 {
     if (IsNoLayer(Name))
         return nullptr;
-    TMapXLayer* record = FindLayerByName(Window.FLayers, Name);
+    TMapXLayer* record = FindLayerByName(Layers.LayerRecords(), Name);
     return record && record->Layer ? record : nullptr;
 }
 
@@ -59,14 +57,14 @@ void TakeSelection(QList<TTakenObject>& Result, TMapXLayer* Record, unsigned Typ
 }
 } // namespace
 
-TMapXLayer* EditableLayerRecord(TFormMainMap& Window)
+TMapXLayer* EditableLayerRecord(MapLayersHost& Layers)
 {
-    return RecordByName(Window, Window.GetEditableLayerName());
+    return RecordByName(Layers, Layers.EditableLayerName());
 }
 
-TMapXLayer* SelectionLayerRecord(TFormMainMap& Window)
+TMapXLayer* SelectionLayerRecord(MapLayersHost& Layers)
 {
-    return RecordByName(Window, Window.GetSelectedLayerName());
+    return RecordByName(Layers, Layers.SelectionLayerName());
 }
 
 bool LayerAdmitsTool(const TMapXLayer& Layer, int Tool)
@@ -80,9 +78,9 @@ bool LayerAdmitsTool(const TMapXLayer& Layer, int Tool)
     return false;
 }
 
-TMapXLayer* TargetLayerRecord(TFormMainMap& Window, const QString& Name, int Tool)
+TMapXLayer* TargetLayerRecord(MapLayersHost& Layers, const QString& Name, int Tool)
 {
-    TMapXLayer* record = FindLayerByName(Window.FLayers, Name);
+    TMapXLayer* record = FindLayerByName(Layers.LayerRecords(), Name);
     if (!record || !record->Layer) {
         ShowWarning(QStringLiteral("Слой \"") + Name + QStringLiteral("\" не загружен."));
         return nullptr;
@@ -90,24 +88,24 @@ TMapXLayer* TargetLayerRecord(TFormMainMap& Window, const QString& Name, int Too
     return LayerAdmitsTool(*record, Tool) ? record : nullptr;
 }
 
-QList<TTakenObject> TakeObjects(TFormMainMap& Window, TObjectScope Scope, unsigned Types)
+QList<TTakenObject> TakeObjects(MapLayersHost& Layers, TObjectScope Scope, unsigned Types)
 {
     QList<TTakenObject> result;
     switch (Scope) {
     case TObjectScope::AllLayers: {
-        engine::Map& map = Window.Map();
+        engine::Map& map = Layers.Map();
         for (int i = 1; i <= map.Layers().Count(); ++i) {
-            TMapXLayer* record = FindLayerByName(Window.FLayers, map.Layers().Item(i).Name());
+            TMapXLayer* record = FindLayerByName(Layers.LayerRecords(), map.Layers().Item(i).Name());
             if (IsSelectableVisibleLayer(record))
                 TakeSelection(result, record, Types);
         }
         break;
     }
     case TObjectScope::EditableLayer:
-        TakeSelection(result, EditableLayerRecord(Window), Types);
+        TakeSelection(result, EditableLayerRecord(Layers), Types);
         break;
     case TObjectScope::SelectionLayer:
-        TakeSelection(result, SelectionLayerRecord(Window), Types);
+        TakeSelection(result, SelectionLayerRecord(Layers), Types);
         break;
     }
     return result;
@@ -151,44 +149,18 @@ TBatchAccess::~TBatchAccess()
     }
 }
 
-bool RunSteps(TFormMainMap& Window, int Count, const std::function<void(int)>& Step)
+bool RunSteps(MapLayersHost& Layers, int Count, const std::function<void(int)>& Step)
 {
-    Window.BeginLongOperation(Count, true);
+    Layers.BeginLongOperation(Count, true);
     for (int i = 0; i < Count; ++i) {
-        if (!Window.StepLongOperation())
+        if (!Layers.StepLongOperation())
             return false;
         Step(i);
     }
     return true;
 }
 
-void NotifyFeaturesDeleted(TFormMainMap& Window, TMapXLayer* Layer)
+void NotifyFeaturesDeleted(MapLayersHost& Layers, TMapXLayer* Layer)
 {
-    Window.SendToMain(WM_FEATURES_DELETED, static_cast<qintptr>(MessageParam(Layer)));
-}
-
-void BeginPolygonNodeClick(TFormMainMap& Window, int Code, const QString& NotRegion, const QString& Hint)
-{
-    if (Window.FWaitClick) {
-        EndClickWait(Window);
-        return;
-    }
-    TMapXLayer* layer = EditableLayerRecord(Window);
-    engine::Features selected;
-    if (!layer || !TakeExactSelection(Window, layer->Name, 1, selected))
-        return;
-    const engine::Feature object = selected.Item(1);
-    if (object.Type() != engine::FeatureType::Region) {
-        ShowWarning(NotRegion);
-        return;
-    }
-    if (object.Parts().Count() == 0) {
-        ShowWarning(QStringLiteral("Объект не имеет полигонов."));
-        return;
-    }
-    if (!LayerAdmitsTool(*layer, mtPolygon))
-        return;
-    ShowLearnHint(Window, Hint);
-    Window.FOperationTarget = object;
-    BeginClickWait(Window, Code);
+    Layers.SendToMain(WM_FEATURES_DELETED, static_cast<qintptr>(MessageParam(Layer)));
 }

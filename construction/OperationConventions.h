@@ -9,24 +9,20 @@
 #include <QList>
 #include <functional>
 
-class TFormMainMap;
+class MapLayersHost;
 
-// The editable layer's record; nullptr when the window has none ("(нет)").
-TMapXLayer* EditableLayerRecord(TFormMainMap& Window);
+// The editable layer's record; nullptr when the map has none ("(нет)").
+TMapXLayer* EditableLayerRecord(MapLayersHost& Layers);
 // The selection layer's record; nullptr when no layer holds a selection.
-TMapXLayer* SelectionLayerRecord(TFormMainMap& Window);
+TMapXLayer* SelectionLayerRecord(MapLayersHost& Layers);
 
 // Whether Layer admits the objects of the drawing tool Tool (5 symbol, 6 polyline, 13 polygon,
 // 14 text); when it does not, the warning "Для слоя ... разрешено создавать только объекты ..." is
 // shown and the answer is false.
 bool LayerAdmitsTool(const TMapXLayer& Layer, int Tool);
-// The first step of an operation on a node of the one selected polygon of the editable layer: the
-// checks with their warnings (NotRegion for an object of another kind), then Hint and the wait for
-// the click with Code. Given again while the click wait is on, it ends the wait.
-void BeginPolygonNodeClick(TFormMainMap& Window, int Code, const QString& NotRegion, const QString& Hint);
 // The layer named in a dialog's "В таблицу" that is to receive the objects of Tool; nullptr after
-// the warning "Слой \"...\" не загружен." (no such layer in the window) or that of LayerAdmitsTool.
-TMapXLayer* TargetLayerRecord(TFormMainMap& Window, const QString& Name, int Tool);
+// the warning "Слой \"...\" не загружен." (no such layer in the map) or that of LayerAdmitsTool.
+TMapXLayer* TargetLayerRecord(MapLayersHost& Layers, const QString& Name, int Tool);
 
 // The drawing tool whose objects a type is (13 region, 6 polyline, 5 symbol, 14 text); 0 for others.
 int DrawingToolOfType(engine::FeatureType Type);
@@ -45,7 +41,7 @@ struct TTakenObject {
     engine::Feature Feature;
 };
 // The selected objects of the scope in selection order, filtered by Types.
-QList<TTakenObject> TakeObjects(TFormMainMap& Window, TObjectScope Scope, unsigned Types);
+QList<TTakenObject> TakeObjects(MapLayersHost& Layers, TObjectScope Scope, unsigned Types);
 
 // Opens a layer for batch access while the setting CanBlock is on, and closes it when it goes;
 // failures of either call are ignored.
@@ -62,7 +58,7 @@ private:
 
 // Runs Step(i) for i = 0 .. Count-1; from 100 steps on under the progress window, whose "Стоп"
 // ends the loop (false then). The frame closes the progress window.
-bool RunSteps(TFormMainMap& Window, int Count, const std::function<void(int)>& Step);
+bool RunSteps(MapLayersHost& Layers, int Count, const std::function<void(int)>& Step);
 
 // Tells the main window that objects of Layer were deleted (WM_FEATURES_DELETED).
-void NotifyFeaturesDeleted(TFormMainMap& Window, TMapXLayer* Layer);
+void NotifyFeaturesDeleted(MapLayersHost& Layers, TMapXLayer* Layer);

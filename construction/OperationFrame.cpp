@@ -2,7 +2,7 @@
 #include "construction/InstallConstruction.h"
 
 #include "app/mapwindow/ObjectProcessHooks.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "construction/AreaLabels.h"
 #include "construction/BorderStrip.h"
 #include "construction/BufferZones.h"
@@ -23,8 +23,8 @@
 #include "construction/NodePoints.h"
 #include "construction/NotchConstructions.h"
 #include "construction/ObjectRestructuring.h"
-#include "construction/PointConstructions.h"
 #include "construction/PlotDesign.h"
+#include "construction/PointConstructions.h"
 #include "construction/PolygonCheck.h"
 #include "construction/RandomColours.h"
 #include "construction/RoundCoordinates.h"
@@ -35,7 +35,9 @@
 #include "construction/TargetOperations.h"
 #include "construction/TraversalDirection.h"
 #include "core/base/Messages.h"
+#include "core/layers/MapLayersHost.h"
 #include "engine/Map.h"
+#include "engine/MapEngineError.h"
 
 #include <exception>
 #include <optional>
@@ -75,33 +77,40 @@ bool RunGuarded(const QString& Operation, const std::function<void()>& Work)
     }
 }
 
+TFormMainMap& TOperationRun::Window() const
+{
+    if (!Host)
+        throw engine::MapEngineError(QStringLiteral("Операция выполняется только в окне карты."));
+    return *Host;
+}
+
 namespace {
 
 // The end steps of the map-operation frame, run on every way out.
 class TGisFrameEnd {
 public:
-    TGisFrameEnd(TFormMainMap& Window, const engine::CoordSys& Saved) : Window_(Window), Saved_(Saved) {}
+    TGisFrameEnd(MapLayersHost& Layers, const engine::CoordSys& Saved) : Layers_(Layers), Saved_(Saved) {}
     ~TGisFrameEnd()
     {
-        Window_.EndLongOperation();
-        Window_.Map().SetNumericCoordSys(Saved_);
+        Layers_.EndLongOperation();
+        Layers_.Map().SetNumericCoordSys(Saved_);
         bracket_.reset();
     }
-    void Begin() { bracket_.emplace(Window_); }
+    void Begin() { bracket_.emplace(Layers_); }
 
 private:
-    TFormMainMap& Window_;
+    MapLayersHost& Layers_;
     engine::CoordSys Saved_;
-    std::optional<TMapUpdateGuard> bracket_;
+    std::optional<TLayersUpdateGuard> bracket_;
 };
 
 } // namespace
 
-void RunGisOperationFrame(TFormMainMap& Window, int Code)
+void RunGisOperationFrame(MapLayersHost& Layers, TFormMainMap* Window, int Code)
 {
     LastMessage.clear();
-    engine::Map& map = Window.Map();
-    TGisFrameEnd end(Window, map.NumericCoordSys());
+    engine::Map& map = Layers.Map();
+    TGisFrameEnd end(Layers, map.NumericCoordSys());
     end.Begin();
 
     const auto& table = OperationTables().GisOperations;
@@ -109,7 +118,7 @@ void RunGisOperationFrame(TFormMainMap& Window, int Code)
         MapOperationRoutine(Code) == TOperationRoutine::GisOperation ? table.find(Code) : table.end();
     if (found == table.end())
         return;
-    TOperationRun run{Window, Code, MapOperationName(Code)};
+    TOperationRun run{Layers, Window, Code, MapOperationName(Code)};
     try {
         found->second(run);
     } catch (const std::exception& e) {
@@ -119,13 +128,13 @@ void RunGisOperationFrame(TFormMainMap& Window, int Code)
     }
     // A clean run of an operation on the analysis target gives the target its own style back.
     if (LastMessage.isEmpty() && !run.KeepTarget && Code >= moUnionObjects && Code <= moReplaceGeometry)
-        Window.SetAnalysisTarget(0);
+        Layers.ReleaseAnalysisTarget();
 }
 
-void RunConstructionFrame(TFormMainMap& Window, int Code)
+void RunConstructionFrame(MapLayersHost& Layers, TFormMainMap* Window, int Code)
 {
     LastMessage.clear();
-    engine::Map& map = Window.Map();
+    engine::Map& map = Layers.Map();
     const engine::CoordSys savedCoordSys = map.NumericCoordSys();
     const int savedUnit = map.MapUnit();
     const double savedZoom = map.Zoom();
@@ -135,7 +144,7 @@ void RunConstructionFrame(TFormMainMap& Window, int Code)
     const auto& table = OperationTables().Constructions;
     const auto found =
         MapOperationRoutine(Code) == TOperationRoutine::Construction ? table.find(Code) : table.end();
-    TOperationRun run{Window, Code, MapOperationName(Code)};
+    TOperationRun run{Layers, Window, Code, MapOperationName(Code)};
 
     // The end steps in their order, also when the construction throws.
     struct End {
@@ -144,7 +153,7 @@ void RunConstructionFrame(TFormMainMap& Window, int Code)
         const engine::CoordSys& CoordSys;
         int Unit;
         double Zoom, X, Y;
-        std::optional<TMapUpdateGuard> Bracket;
+        std::optional<TLayersUpdateGuard> Bracket;
         ~End()
         {
             Map.SetNumericCoordSys(CoordSys);
@@ -152,14 +161,26 @@ void RunConstructionFrame(TFormMainMap& Window, int Code)
                 Map.SetMapUnit(Unit);
                 Map.ZoomTo(Zoom, X, Y);
             }
-            Run.Window.EndLongOperation();
+            Run.Layers.EndLongOperation();
             Bracket.reset();
         }
     } end{run, map, savedCoordSys, savedUnit, savedZoom, savedX, savedY, std::nullopt};
-    end.Bracket.emplace(Window);
+    end.Bracket.emplace(Layers);
 
     if (found != table.end())
         found->second(run);
+}
+
+void RunGisOperationFrame(TFormMainMap& Window, int Code)
+{
+    TWindowLayers layers(Window);
+    RunGisOperationFrame(layers, &Window, Code);
+}
+
+void RunConstructionFrame(TFormMainMap& Window, int Code)
+{
+    TWindowLayers layers(Window);
+    RunConstructionFrame(layers, &Window, Code);
 }
 
 void InstallConstruction()
@@ -193,8 +214,12 @@ void InstallConstruction()
     RegisterDockSide();
     RegisterBorderStrip();
     RegisterBufferZones();
-    MapWindowHooks().RunGisOperation = RunGisOperationFrame;
-    MapWindowHooks().RunConstruction = RunConstructionFrame;
+    MapWindowHooks().RunGisOperation = [](TFormMainMap& Window, int Code) {
+        RunGisOperationFrame(Window, Code);
+    };
+    MapWindowHooks().RunConstruction = [](TFormMainMap& Window, int Code) {
+        RunConstructionFrame(Window, Code);
+    };
     MapWindowHooks().BuildMouseConstruction = BuildMouseConstruction;
     InstallPlotDesign();
 }

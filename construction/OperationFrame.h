@@ -1,6 +1,7 @@
-// The two dispatchers of a map window: RunGisOperation (map operations) and RunConstruction
-// (geometric constructions). Each keeps a table of operations keyed by TMapOperation code, so that
-// every operation registers itself, and runs the one of a code inside the window's frame.
+// The two dispatchers of a map: RunGisOperation (map operations) and RunConstruction (geometric
+// constructions). Each keeps a table of operations keyed by TMapOperation code, so that every
+// operation registers itself, and runs the one of a code inside the frame, on the layers of a map
+// window or of a plain engine map (MapLayersHost).
 //
 // Map-operation frame: LastMessage emptied, the numeric coordinate system kept, BeginUpdate, the
 // operation inside its guard ("Операция: " + stage + "\rОшибка: " + message; LastMessage := the
@@ -18,9 +19,14 @@
 #include <functional>
 #include <map>
 
-// What a running operation may tell its frame.
+class MapLayersHost;
+
+// What a running operation works on and may tell its frame.
 struct TOperationRun {
-    TFormMainMap& Window;
+    // The map's layers: every operation reads and writes through them.
+    MapLayersHost& Layers;
+    // The map window of an interactive run; nullptr for a run on plain layers.
+    TFormMainMap* Host;
     int Code;
     // The operation name of the failure box; an operation with stages sets the stage's name.
     QString Stage;
@@ -28,6 +34,10 @@ struct TOperationRun {
     bool RestoreView = false;
     // An operation on the analysis target that ended at once: the frame keeps the target marked.
     bool KeepTarget = false;
+
+    // The window of an operation that waits for clicks, shows previews or reads the view; run on
+    // plain layers it fails with "Операция выполняется только в окне карты.".
+    TFormMainMap& Window() const;
 };
 
 using TOperationRoutineFn = std::function<void(TOperationRun&)>;
@@ -55,7 +65,10 @@ private:
     TOperationTables Saved_;
 };
 
-// The dispatchers as MapWindowHooks calls them.
+// The dispatchers on a map's layers; Window is the map window when there is one.
+void RunGisOperationFrame(MapLayersHost& Layers, TFormMainMap* Window, int Code);
+void RunConstructionFrame(MapLayersHost& Layers, TFormMainMap* Window, int Code);
+// The same as MapWindowHooks calls them.
 void RunGisOperationFrame(TFormMainMap& Window, int Code);
 void RunConstructionFrame(TFormMainMap& Window, int Code);
 

@@ -1,9 +1,14 @@
 #include "construction/PendingSteps.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/commands/WindowMessages.h"
-#include "core/settings/MapGlobal.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
+#include "construction/ConstructionState.h"
+#include "construction/OperationConventions.h"
+#include "core/base/Messages.h"
 #include "core/layers/MapTools.h"
+#include "core/settings/MapGlobal.h"
+#include "engine/Layer.h"
 
 bool BeginClickWait(TFormMainMap& Window, int Code)
 {
@@ -39,4 +44,31 @@ void EndClickWait(TFormMainMap& Window)
 void EndSelectionWait(TFormMainMap& Window)
 {
     Window.FWaitSelection = false;
+}
+
+void BeginPolygonNodeClick(TFormMainMap& Window, int Code, const QString& NotRegion, const QString& Hint)
+{
+    if (Window.FWaitClick) {
+        EndClickWait(Window);
+        return;
+    }
+    TWindowLayers layers(Window);
+    TMapXLayer* layer = EditableLayerRecord(layers);
+    engine::Features selected;
+    if (!layer || !TakeExactSelection(Window, layer->Name, 1, selected))
+        return;
+    const engine::Feature object = selected.Item(1);
+    if (object.Type() != engine::FeatureType::Region) {
+        ShowWarning(NotRegion);
+        return;
+    }
+    if (object.Parts().Count() == 0) {
+        ShowWarning(QStringLiteral("Объект не имеет полигонов."));
+        return;
+    }
+    if (!LayerAdmitsTool(*layer, mtPolygon))
+        return;
+    ShowLearnHint(Window, Hint);
+    Window.FOperationTarget = object;
+    BeginClickWait(Window, Code);
 }

@@ -8,6 +8,7 @@
 //   ending a selection wait changes no tool.
 #pragma once
 
+class QString;
 class TFormMainMap;
 
 // True when the wait for a click on the map began; false when a click wait was on and has ended.
@@ -18,3 +19,7 @@ bool BeginSelectionWait(TFormMainMap& Window, int Code);
 void EndClickWait(TFormMainMap& Window);
 // A second step that is done with the selection: the selection wait ends.
 void EndSelectionWait(TFormMainMap& Window);
+// The first step of an operation on a node of the one selected polygon of the editable layer: the
+// checks with their warnings (NotRegion for an object of another kind), then Hint and the wait for
+// the click with Code. Given again while the click wait is on, it ends the wait.
+void BeginPolygonNodeClick(TFormMainMap& Window, int Code, const QString& NotRegion, const QString& Hint);

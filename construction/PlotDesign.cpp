@@ -2,6 +2,7 @@
 
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/MapOperation.h"
@@ -35,7 +36,7 @@ enum TPlanningKind : int { pkSide = 0, pkNode = 1 };
 // system is back.
 class TDesignFrame {
 public:
-    explicit TDesignFrame(TFormMainMap& Window) : Guard_(Window), Numeric_(Window) {}
+    explicit TDesignFrame(TFormMainMap& Window) : Guard_(Window), Numeric_(Window.Map()) {}
 
 private:
     TMapUpdateGuard Guard_;
@@ -45,7 +46,8 @@ private:
 // The checks of a design command on the selection; false after the warning.
 bool SelectionFits(TFormMainMap& Window)
 {
-    if (!SelectionLayerRecord(Window)) {
+    TWindowLayers layers(Window);
+    if (!SelectionLayerRecord(layers)) {
         ShowWarning(QStringLiteral("Выделите объект."));
         return false;
     }

@@ -24,11 +24,11 @@
 void BuildMiddlePoint(TOperationRun& Run)
 {
     engine::Points points;
-    if (!ReadReferencePoints(Run.Window, 2, points) || ReferencePointsCoincide(points))
+    if (!ReadReferencePoints(Run.Window(), 2, points) || ReferencePointsCoincide(points))
         return;
     const engine::Point p1 = points.Item(1);
     const engine::Point p2 = points.Item(2);
-    MakePendingPoint(Run.Window, (p1.X + p2.X) / 2, (p1.Y + p2.Y) / 2);
+    MakePendingPoint(Run.Window(), (p1.X + p2.X) / 2, (p1.Y + p2.Y) / 2);
 }
 
 namespace {
@@ -68,14 +68,14 @@ bool AskPointsAtDistance(TFormMainMap& Window)
 
 void BuildPointsAtDistance(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     engine::Points points;
     if (!ReadReferencePoints(w, 2, points) || ReferencePointsCoincide(points))
         return;
     if (!AskPointsAtDistance(w))
         return;
     const TConstructionParams& r = ConstructionParams;
-    TMapXLayer* target = TargetLayerRecord(w, r.PointsAtDistanceTable, mtSymbol);
+    TMapXLayer* target = TargetLayerRecord(Run.Layers, r.PointsAtDistanceTable, mtSymbol);
     if (!target)
         return;
     const double step = r.PointsAtDistanceStep;
@@ -99,7 +99,7 @@ void BuildPointsAtDistance(TOperationRun& Run)
         // Each point is written in a local system of its own; the next one is made in the map's.
         const engine::CoordSys numeric = map.NumericCoordSys();
         double x = p1.X, y = p1.Y;
-        RunSteps(w, count, [&](int i) {
+        RunSteps(Run.Layers, count, [&](int i) {
             map.SetNumericCoordSys(numeric);
             if (i > 0)
                 OffsetPointAlong(2, x, y, p1.X, p1.Y, p2.X, p2.Y, x, y, step);

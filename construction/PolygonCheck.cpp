@@ -1,6 +1,5 @@
 #include "construction/PolygonCheck.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/FeatureWriting.h"
 #include "construction/MapOperation.h"
@@ -16,6 +15,7 @@
 #include "core/gui/UnitCombos.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
@@ -120,7 +120,7 @@ namespace {
 bool MarkSelfCrossings(TOperationRun& Run, const QList<engine::Feature>& Polygons, engine::Layer& Result,
                        int& Count)
 {
-    TFormMainMap& w = Run.Window;
+    MapLayersHost& w = Run.Layers;
     Run.Stage = QStringLiteral("Проверка самопересечений");
     w.BeginLongOperation(static_cast<int>(Polygons.size()), false);
     engine::FeatureFactory& factory = w.Map().FeatureFactory();
@@ -128,7 +128,7 @@ bool MarkSelfCrossings(TOperationRun& Run, const QList<engine::Feature>& Polygon
         if (!w.StepLongOperation())
             return false;
         for (const engine::Point& at : SelfCrossings(polygon)) {
-            AddFeatureRounded(w, Result, factory.CreateSymbol(at, PolygonCheckSettings.SelfStyle));
+            AddFeatureRounded(w.Map(), Result, factory.CreateSymbol(at, PolygonCheckSettings.SelfStyle));
             ++Count;
         }
     }
@@ -138,7 +138,7 @@ bool MarkSelfCrossings(TOperationRun& Run, const QList<engine::Feature>& Polygon
 bool MarkOverlaps(TOperationRun& Run, const QList<engine::Feature>& Polygons, engine::Layer& Result,
                   int& Count)
 {
-    TFormMainMap& w = Run.Window;
+    MapLayersHost& w = Run.Layers;
     Run.Stage = QStringLiteral("Проверка наложений");
     w.BeginLongOperation(static_cast<int>(Polygons.size()), false);
     bool going = true;
@@ -149,14 +149,14 @@ bool MarkOverlaps(TOperationRun& Run, const QList<engine::Feature>& Polygons, en
     for (const TPolygonOverlap& overlap : overlaps) {
         engine::Feature mark = overlap.Common;
         mark.SetStyle(PolygonCheckSettings.OverlapStyle);
-        AddFeatureRounded(w, Result, mark);
+        AddFeatureRounded(w.Map(), Result, mark);
         ++Count;
     }
     return going;
 }
 
 // Fills the dialog from the remembered settings, shows it and stores its answers back.
-bool AskOptions(TFormMainMap& W, int PolygonCount)
+bool AskOptions(MapLayersHost& W, int PolygonCount)
 {
     TPolygonCheckSettings& s = PolygonCheckSettings;
     TFormGeoBuildAnaliticCheck d(QApplication::activeWindow());
@@ -169,7 +169,7 @@ bool AskOptions(TFormMainMap& W, int PolygonCount)
     d.FVoidStyle = s.VoidStyle;
     d.EditEmptySq->setText(FloatToStrGeneral(s.VoidMaxArea));
     FillUnitCombo(2, d.ComboBoxEmptySqUnit, s.VoidAreaUnit);
-    d.ComboBoxTables->addItems(ListMapLayers(&W.Map(), W.FLayers, lfEditable));
+    d.ComboBoxTables->addItems(ListMapLayers(&W.Map(), W.LayerRecords(), lfEditable));
     d.ComboBoxTables->setCurrentIndex(d.ComboBoxTables->findText(s.Table, Qt::MatchExactly));
     d.ComboBoxTables->setEditText(s.Table);
     if (PolygonCount == 1) {
@@ -195,7 +195,7 @@ bool AskOptions(TFormMainMap& W, int PolygonCount)
 
 void CheckPolygons(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    MapLayersHost& w = Run.Layers;
     const QList<TTakenObject> taken = TakeObjects(w, TObjectScope::AllLayers, otRegion);
     QList<engine::Feature> polygons;
     TMapXLayer* source = nullptr;
@@ -210,7 +210,7 @@ void CheckPolygons(TOperationRun& Run)
     if (!AskOptions(w, static_cast<int>(polygons.size())))
         return;
     const TPolygonCheckSettings& s = PolygonCheckSettings;
-    TMapXLayer* result = FindLayerByName(w.FLayers, s.Table);
+    TMapXLayer* result = FindLayerByName(w.LayerRecords(), s.Table);
     if (!result || !result->Layer)
         return;
     if (s.SelfOn && !LayerAdmitsTool(*result, ToolSymbol))

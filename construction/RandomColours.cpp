@@ -1,12 +1,12 @@
 #include "construction/RandomColours.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
 #include "construction/PaletteColors.h"
 #include "core/base/Messages.h"
 #include "core/gui/TFormDialog.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/NoLayer.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/MapEngineError.h"
@@ -49,8 +49,8 @@ bool AskColours(engine::Style& MainStyle)
 
 void RandomColours(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
-    if (w.GetEditableLayerName() == NoLayerName)
+    MapLayersHost& w = Run.Layers;
+    if (w.EditableLayerName() == NoLayerName)
         return;
     const QList<TTakenObject> objects = TakeObjects(w, TObjectScope::EditableLayer, 0);
     if (objects.isEmpty()) {

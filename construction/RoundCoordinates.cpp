@@ -1,6 +1,5 @@
 #include "construction/RoundCoordinates.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/CoordinateRecalc.h"
 #include "construction/OperationConventions.h"
@@ -8,6 +7,7 @@
 #include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/gui/TFormDialog.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/NoLayer.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
@@ -53,8 +53,8 @@ bool AskRounding()
 
 void RoundCoordinates(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
-    if (w.GetEditableSelectionLayer() == NoLayerName)
+    MapLayersHost& w = Run.Layers;
+    if (w.EditableSelectionLayerName() == NoLayerName)
         return;
     TMapXLayer* layer = EditableLayerRecord(w);
     if (!layer)

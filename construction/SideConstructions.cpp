@@ -2,6 +2,7 @@
 
 #include "app/commands/WindowMessages.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/MouseConstruction.h"
@@ -48,7 +49,8 @@ int KindTool(const engine::Feature& F)
 // admits; false after the warning that refused it (or silently without such a selection).
 bool TakeSideObject(TFormMainMap& Window, engine::Feature& Object)
 {
-    TMapXLayer* layer = EditableLayerRecord(Window);
+    TWindowLayers layers(Window);
+    TMapXLayer* layer = EditableLayerRecord(layers);
     engine::Features selected;
     if (!layer || !TakeExactSelection(Window, layer->Name, 1, selected))
         return false;
@@ -70,7 +72,7 @@ bool TakeSideObject(TFormMainMap& Window, engine::Feature& Object)
 // The target written back after the mouse construction Tool changed it in place.
 void ApplyInPlace(TFormMainMap& Window, int Tool)
 {
-    TNumericSysScope numeric(Window);
+    TNumericSysScope numeric(Window.Map());
     engine::Feature unused;
     if (!BuildMouseConstruction(Window, Tool, false, unused))
         return;
@@ -82,9 +84,9 @@ void ApplyInPlace(TFormMainMap& Window, int Tool)
 
 void ParallelShift(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
-    TMapXLayer* source = SelectionLayerRecord(w);
-    TMapXLayer* editable = EditableLayerRecord(w);
+    TFormMainMap& w = Run.Window();
+    TMapXLayer* source = SelectionLayerRecord(Run.Layers);
+    TMapXLayer* editable = EditableLayerRecord(Run.Layers);
     engine::Features selected;
     if (!source || !editable || !TakeExactSelection(w, source->Name, 1, selected))
         return;
@@ -133,18 +135,18 @@ void ParallelShift(TOperationRun& Run)
 
 void ParallelShiftApply(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     if (!w.FOperationTarget)
         return;
     RunGuarded(QStringLiteral("Параллельный перенос"), [&] {
         engine::Map& map = w.Map();
-        TNumericSysScope numeric(w);
+        TNumericSysScope numeric(w.Map());
         engine::Feature shifted;
         if (!BuildMouseConstruction(w, ctParallelShift, false, shifted))
             return;
         engine::Feature result;
         if (ConstructionParams.ParallelShiftCopy) {
-            TMapXLayer* editable = EditableLayerRecord(w);
+            TMapXLayer* editable = EditableLayerRecord(Run.Layers);
             if (!editable)
                 throw engine::MapEngineError(QStringLiteral("Нет редактируемого слоя."));
             result = editable->Layer->AddFeature(shifted);
@@ -163,7 +165,7 @@ void ParallelShiftApply(TOperationRun& Run)
 
 void ParallelSide(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     if (w.FWaitClick) {
         EndClickWait(w);
         return;
@@ -178,7 +180,7 @@ void ParallelSide(TOperationRun& Run)
 
 void ParallelSideClick(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     if (!w.FOperationTarget)
         return;
     TConstructionParams& r = ConstructionParams;
@@ -226,7 +228,7 @@ void ParallelSideClick(TOperationRun& Run)
 
 void ParallelSideApply(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     if (!w.FOperationTarget)
         return;
     RunGuarded(QStringLiteral("Отстроить сторону параллельно"), [&] { ApplyInPlace(w, ctParallelSide); });
@@ -234,8 +236,8 @@ void ParallelSideApply(TOperationRun& Run)
 
 void PerpendicularToSide(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
-    TMapXLayer* layer = EditableLayerRecord(w);
+    TFormMainMap& w = Run.Window();
+    TMapXLayer* layer = EditableLayerRecord(Run.Layers);
     engine::Features selected;
     if (!layer || !TakeExactSelection(w, layer->Name, 1, selected))
         return;
@@ -254,7 +256,7 @@ void PerpendicularToSide(TOperationRun& Run)
 
 void PerpendicularToSideApply(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     engine::Points points;
     if (!w.FOperationTarget || !ReadReferencePoints(w, 2, points))
         return;
@@ -267,7 +269,7 @@ void PerpendicularToSideApply(TOperationRun& Run)
             ShowNothingNear(SideNotFoundText());
             return;
         }
-        TMapXLayer* editable = EditableLayerRecord(w);
+        TMapXLayer* editable = EditableLayerRecord(Run.Layers);
         if (!editable)
             throw engine::MapEngineError(QStringLiteral("Нет редактируемого слоя."));
         engine::Map& map = w.Map();
@@ -277,7 +279,7 @@ void PerpendicularToSideApply(TOperationRun& Run)
             engine::Points line;
             line.Add(from);
             line.Add(foot);
-            TNumericSysScope numeric(w);
+            TNumericSysScope numeric(w.Map());
             engine::Feature added =
                 editable->Layer->AddFeature(map.FeatureFactory().CreateLine(line, target.Style()));
             SetPartPoints(added, map, line, 1);

@@ -25,7 +25,7 @@ void SplitAt(TFormMainMap& Window, engine::Feature& Line, TMapXLayer& Layer, int
     engine::Points tail;
     for (int i = Vertex; i <= n; ++i)
         tail.AddXY(TruncCoord(points.X(i)), TruncCoord(points.Y(i)));
-    TNumericSysScope numeric(Window);
+    TNumericSysScope numeric(Window.Map());
     if (tail.Count() > 1) {
         engine::Feature added = Layer.Layer->AddFeature(map.FeatureFactory().CreateLine(tail, Style));
         SetPartPoints(added, map, tail, 1);
@@ -41,17 +41,17 @@ void SplitAt(TFormMainMap& Window, engine::Feature& Line, TMapXLayer& Layer, int
 
 void SplitLineAtNode(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     if (w.FWaitClick) {
         EndClickWait(w);
         return;
     }
-    TMapXLayer* selection = SelectionLayerRecord(w);
-    if (!EditableLayerRecord(w) || !selection)
+    TMapXLayer* selection = SelectionLayerRecord(Run.Layers);
+    if (!EditableLayerRecord(Run.Layers) || !selection)
         return;
     if (!LayerAdmitsTool(*selection, mtLine))
         return;
-    const QList<TTakenObject> lines = TakeObjects(w, TObjectScope::SelectionLayer, otPolyline);
+    const QList<TTakenObject> lines = TakeObjects(Run.Layers, TObjectScope::SelectionLayer, otPolyline);
     if (lines.size() != 1) {
         ShowWarning(QStringLiteral("На редактируемом слое нет выделенной одной полилинии."));
         return;
@@ -67,8 +67,8 @@ void SplitLineAtNode(TOperationRun& Run)
 
 void SplitLineAtNodeClick(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
-    TMapXLayer* editable = EditableLayerRecord(w);
+    TFormMainMap& w = Run.Window();
+    TMapXLayer* editable = EditableLayerRecord(Run.Layers);
     if (!editable) {
         ShowWarning(QStringLiteral("Потерян слой редактирования."));
         return;

@@ -45,7 +45,7 @@ void SetPicketValues(engine::RowValues& Values, const TPicketRecord& P, TPicketF
 
 void ImportPickets(TOperationRun& Run, TPicketFileKind Kind)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     const bool csv = Kind == TPicketFileKind::Csv;
     const QString source = csv ? PicketsCsvSourceFile : PicketsTxtSourceFile;
     const QString table = csv ? PicketsCsvTableFile : PicketsTxtTableFile;

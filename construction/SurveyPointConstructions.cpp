@@ -39,7 +39,7 @@ template <typename Dialog> bool AskAngleAndDistance(TFormMainMap& Window, int An
 
 void BuildPerpendicular(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     engine::Points points;
     if (!ReadReferencePoints(w, 3, points) || ReferencePointsCoincide(points))
         return;
@@ -71,7 +71,7 @@ void BuildPerpendicular(TOperationRun& Run)
 
 void BuildDirectSurvey(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     engine::Points points;
     if (!ReadReferencePoints(w, 2, points))
         return;
@@ -87,7 +87,7 @@ void BuildDirectSurvey(TOperationRun& Run)
 
 void BuildPolarPoint(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     engine::Points points;
     if (!ReadReferencePoints(w, 3, points) || ReferencePointsCoincide(points))
         return;

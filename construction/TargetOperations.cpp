@@ -1,14 +1,15 @@
 #include "construction/TargetOperations.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "construction/FeatureWriting.h"
 #include "construction/MapOperation.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
+#include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
 #include "core/geometry/MathOp.h"
-#include "core/base/Messages.h"
 #include "core/gui/TFormDialog.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -48,7 +49,8 @@ QString NotDoneText(int Code)
 // The selected objects of a scope other than the target.
 QList<TTakenObject> Operands(TFormMainMap& Window, TObjectScope Scope, unsigned Types)
 {
-    QList<TTakenObject> taken = TakeObjects(Window, Scope, Types);
+    TWindowLayers layers(Window);
+    QList<TTakenObject> taken = TakeObjects(layers, Scope, Types);
     taken.removeIf([&](const TTakenObject& o) { return o.Feature.SameAs(Window.FAnalysisTarget); });
     return taken;
 }
@@ -56,7 +58,7 @@ QList<TTakenObject> Operands(TFormMainMap& Window, TObjectScope Scope, unsigned 
 // Codes 0, 1, 2: the target combined with, erased by or cut to each selected object in turn.
 void TargetBoolean(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     if (!w.FAnalysisTargetSet)
         return;
     Feature& target = w.FAnalysisTarget;
@@ -87,7 +89,7 @@ void TargetBoolean(TOperationRun& Run)
         ShowError(QStringLiteral("Ошибка"), NotDoneText(Run.Code));
         return;
     }
-    WriteFeatureFrom(w, target, current);
+    WriteFeatureFrom(w.Map(), target, current);
 
     if (AskConfirmation(QStringLiteral("Удалить объекты, которые были задействованы в изменении целевого?"),
                         mbYes | mbNo) != mrYes)
@@ -97,7 +99,7 @@ void TargetBoolean(TOperationRun& Run)
         layer->Selection().ClearSelection();
     for (const TTakenObject& operand : operands)
         operand.Layer->Layer->DeleteFeature(operand.Feature);
-    NotifyFeaturesDeleted(w, w.FTargetLayer);
+    NotifyFeaturesDeleted(Run.Layers, w.FTargetLayer);
 }
 
 void ShowSplitError(const QString& Reason)
@@ -127,9 +129,9 @@ int SplitRegion(TFormMainMap& W, const Feature& Pieces, const engine::Style& Sty
     }
     if (count == 0)
         return 0;
-    WriteFeatureFrom(W, W.FAnalysisTarget, target);
+    WriteFeatureFrom(W.Map(), W.FAnalysisTarget, target);
     for (const Feature& piece : added)
-        AddFeatureRounded(W, *W.FAnalysisTarget.Layer(), piece);
+        AddFeatureRounded(W.Map(), *W.FAnalysisTarget.Layer(), piece);
     return count;
 }
 
@@ -171,17 +173,17 @@ int SplitLine(TFormMainMap& W, const Feature& Pieces, const engine::Points& Cros
     finish();
     if (lines.isEmpty())
         return 0;
-    WriteFeatureFrom(W, W.FAnalysisTarget, lines.first());
+    WriteFeatureFrom(W.Map(), W.FAnalysisTarget, lines.first());
     for (int i = 1; i < lines.size(); ++i)
-        AddFeatureRounded(W, *W.FAnalysisTarget.Layer(), lines.at(i));
+        AddFeatureRounded(W.Map(), *W.FAnalysisTarget.Layer(), lines.at(i));
     return static_cast<int>(lines.size());
 }
 
 void SplitByPolyline(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
-    TMapXLayer* editable = EditableLayerRecord(w);
-    if (!w.FAnalysisTargetSet || !SelectionLayerRecord(w) || !editable)
+    TFormMainMap& w = Run.Window();
+    TMapXLayer* editable = EditableLayerRecord(Run.Layers);
+    if (!w.FAnalysisTargetSet || !SelectionLayerRecord(Run.Layers) || !editable)
         return;
     const Feature& target = w.FAnalysisTarget;
     const bool region = target.Type() == FeatureType::Region;
@@ -268,9 +270,9 @@ void SpliceLoop(TDinArrayOfPoints& T, const TDinArrayOfPoints& H, int I, int J)
 
 void CutLoops(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
-    TMapXLayer* editable = EditableLayerRecord(w);
-    if (!w.FAnalysisTargetSet || !SelectionLayerRecord(w) || !editable)
+    TFormMainMap& w = Run.Window();
+    TMapXLayer* editable = EditableLayerRecord(Run.Layers);
+    if (!w.FAnalysisTargetSet || !SelectionLayerRecord(Run.Layers) || !editable)
         return;
     if (!LayerAdmitsTool(*editable, ToolPolygon))
         return;
@@ -342,14 +344,14 @@ void CutLoops(TOperationRun& Run)
     engine::Points ring;
     ArrayToPoints(T.mid(1), ring);
     ClosePointRing(static_cast<int>(FeatureType::Region), ring);
-    WriteFeatureFrom(w, w.FAnalysisTarget, factory.CreateRegion(ring, target.Style()));
+    WriteFeatureFrom(w.Map(), w.FAnalysisTarget, factory.CreateRegion(ring, target.Style()));
 }
 
 void ReplaceGeometry(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
-    TMapXLayer* editable = EditableLayerRecord(w);
-    if (!w.FAnalysisTargetSet || !SelectionLayerRecord(w) || !editable)
+    TFormMainMap& w = Run.Window();
+    TMapXLayer* editable = EditableLayerRecord(Run.Layers);
+    if (!w.FAnalysisTargetSet || !SelectionLayerRecord(Run.Layers) || !editable)
         return;
     if (!LayerAdmitsTool(*editable, ToolPolygon))
         return;
@@ -362,7 +364,7 @@ void ReplaceGeometry(TOperationRun& Run)
         return;
     }
     const Feature selected = w.FSelFeature;
-    WriteFeatureFrom(w, w.FAnalysisTarget, selected);
+    WriteFeatureFrom(w.Map(), w.FAnalysisTarget, selected);
 }
 
 } // namespace

@@ -122,11 +122,12 @@ bool PartNeedsReversal(const engine::Feature& Feature, int Part, int Mode)
 
 void ChangeDirection(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
-    TMapXLayer* layer = EditableLayerRecord(w);
+    TFormMainMap& w = Run.Window();
+    TMapXLayer* layer = EditableLayerRecord(Run.Layers);
     if (!layer)
         return;
-    const QList<TTakenObject> taken = TakeObjects(w, TObjectScope::EditableLayer, otRegion | otPolyline);
+    const QList<TTakenObject> taken =
+        TakeObjects(Run.Layers, TObjectScope::EditableLayer, otRegion | otPolyline);
     for (const TTakenObject& t : taken)
         if (!LayerAdmitsTool(*layer, t.Feature.Type() == engine::FeatureType::Region ? mtPolygon : mtLine))
             return;
@@ -143,7 +144,7 @@ void ChangeDirection(TOperationRun& Run)
         return;
     const int mode = ConstructionParams.TraversalMode;
     engine::Map& map = w.Map();
-    TNumericSysScope numeric(w);
+    TNumericSysScope numeric(w.Map());
     RunGuarded(Run.Stage, [&] {
         for (const TTakenObject& t : taken) {
             engine::Feature f = t.Feature;
@@ -161,14 +162,14 @@ void ChangeDirection(TOperationRun& Run)
 
 void SetFirstNode(TOperationRun& Run)
 {
-    BeginPolygonNodeClick(Run.Window, moSetFirstNode,
+    BeginPolygonNodeClick(Run.Window(), moSetFirstNode,
                           QStringLiteral("Выделенный объект не является ломаной или многоугольником."),
                           QStringLiteral("Щелкните мышкой возле узла,\rс которого надо начать отчет точек."));
 }
 
 void SetFirstNodeClick(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window;
+    TFormMainMap& w = Run.Window();
     if (!w.FOperationTarget)
         return;
     int part = 0;

@@ -1,16 +1,17 @@
 // Status texts of the map window (scale, cursor, measurement, ruler), the queries the main window
 // asks about selection and editable layers many times a second, unit names and the feedback to the
 // main window's preset-layer buttons and layer frame.
-#include "app/layerpanel/PresetLayers.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/dialogs/TFormMapSettings.h"
+#include "app/layerpanel/PresetLayers.h"
 #include "app/layerpanel/TFrameLayers.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "core/base/Strings.h"
 #include "core/geometry/FeatureGeometry.h"
 #include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapXLayer.h"
-#include "core/base/Strings.h"
 #include "core/layers/NoLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -48,9 +49,7 @@ double CutAfterFourthDecimal(double Value)
 
 double TFormMainMap::DistancePerCm() const
 {
-    const engine::Map& map = Map();
-    const double paper = map.PaperWidth();
-    return paper > 0 ? map.Zoom() / paper : 0.0;
+    return MapDistancePerCm(Map());
 }
 
 QString TFormMainMap::GetScaleText()

@@ -26,3 +26,38 @@ qintptr TWindowLayers::SendToMain(unsigned Msg, qintptr LParam)
 {
     return Window_.SendToMain(Msg, LParam);
 }
+
+QString TWindowLayers::EditableLayerName()
+{
+    return Window_.GetEditableLayerName();
+}
+
+QString TWindowLayers::SelectionLayerName()
+{
+    return Window_.GetSelectedLayerName();
+}
+
+void TWindowLayers::SelectionChanged()
+{
+    Window_.UpdateSelectionInfo(false);
+}
+
+void TWindowLayers::ReleaseAnalysisTarget()
+{
+    Window_.SetAnalysisTarget(0);
+}
+
+void TWindowLayers::BeginLongOperation(int Max, bool SkipSmall)
+{
+    Window_.BeginLongOperation(Max, SkipSmall);
+}
+
+bool TWindowLayers::StepLongOperation()
+{
+    return Window_.StepLongOperation();
+}
+
+void TWindowLayers::EndLongOperation()
+{
+    Window_.EndLongOperation();
+}

@@ -1,5 +1,6 @@
 // A map window's layers as the domain routines of the upper folders take them: the window's
-// records, its engine map, its update bracket and its messages to the main window.
+// records, its editable and selection layers, its update bracket, its progress window and its
+// messages to the main window.
 #pragma once
 
 #include "core/layers/MapLayersHost.h"
@@ -15,6 +16,15 @@ public:
     void BeginUpdate() override;
     void EndUpdate() override;
     qintptr SendToMain(unsigned Msg, qintptr LParam) override;
+    QString EditableLayerName() override;
+    QString SelectionLayerName() override;
+    void SelectionChanged() override;
+    void ReleaseAnalysisTarget() override;
+    void BeginLongOperation(int Max, bool SkipSmall) override;
+    bool StepLongOperation() override;
+    void EndLongOperation() override;
+
+    TFormMainMap& Window() const { return Window_; }
 
 private:
     TFormMainMap& Window_;

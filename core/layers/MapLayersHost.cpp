@@ -2,6 +2,7 @@
 
 #include "core/base/Messages.h"
 #include "core/layers/LayerLookup.h"
+#include "core/layers/NoLayer.h"
 #include "engine/Datasets.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
@@ -10,6 +11,27 @@
 TMapXLayer* MapLayersHost::FindLayer(const QString& Name)
 {
     return FindLayerByName(LayerRecords(), Name);
+}
+
+void MapLayersHost::BeginLongOperation(int, bool)
+{
+}
+
+QString MapLayersHost::EditableSelectionLayerName()
+{
+    const QString editable = EditableLayerName();
+    return editable == SelectionLayerName() ? editable : NoLayerName;
+}
+
+double MapLayersHost::DistancePerCm() const
+{
+    return MapDistancePerCm(Map());
+}
+
+double MapDistancePerCm(const engine::Map& Map)
+{
+    const double paper = Map.PaperWidth();
+    return paper > 0 ? Map.Zoom() / paper : 0.0;
 }
 
 TLayersUpdateGuard::~TLayersUpdateGuard()
@@ -69,4 +91,34 @@ void TPlainMapLayers::SyncRecords()
             Map_.Datasets().Add(6, *layer, record->Name);
         Records_.append(record);
     }
+}
+
+QString TPlainMapLayers::EditableLayerName()
+{
+    for (const TMapXLayer* record : Records_)
+        if (record->GetEditable())
+            return record->Name;
+    return NoLayerName;
+}
+
+QString TPlainMapLayers::SelectionLayerName()
+{
+    for (const auto& layer : Map_.Layers()) {
+        const TMapXLayer* record = FindLayerByName(Records_, layer->Name());
+        if (IsSelectableVisibleLayer(record) && layer->Selection().Count() > 0)
+            return record->Name;
+    }
+    return NoLayerName;
+}
+
+void TPlainMapLayers::BeginLongOperation(int Max, bool)
+{
+    LongMax = Max;
+    LongSteps = 0;
+}
+
+bool TPlainMapLayers::StepLongOperation()
+{
+    ++LongSteps;
+    return StopAfter <= 0 || LongSteps < StopAfter;
 }

@@ -1,6 +1,7 @@
 // The layers of one map as the domain routines of the upper folders use them: the layer records
-// with their engine map, the update bracket and the message to the main window. A map window offers
-// its own (TWindowLayers); TPlainMapLayers serves work without a window (batch runs, tests).
+// with their engine map, the editable and the selection layer, the update bracket, the progress of
+// long loops and the message to the main window. A map window offers its own (TWindowLayers);
+// TPlainMapLayers serves work without a window (batch runs, tests).
 #pragma once
 
 #include "core/layers/MapXLayer.h"
@@ -30,9 +31,31 @@ public:
     // nobody listens.
     virtual qintptr SendToMain(unsigned Msg, qintptr LParam) = 0;
 
+    // The names of the editable layer and of the layer holding the selection; "(нет)" when none.
+    virtual QString EditableLayerName() = 0;
+    virtual QString SelectionLayerName() = 0;
+    // A routine changed the selection: the host reads it again.
+    virtual void SelectionChanged() {}
+    // The object marked for the operations on a target goes back to its own style.
+    virtual void ReleaseAnalysisTarget() {}
+
+    // A long loop of Max steps: a window shows its progress with "Стоп" (from 100 steps on when
+    // SkipSmall); StepLongOperation is false once the user stopped. Without a window every step
+    // goes on.
+    virtual void BeginLongOperation(int Max, bool SkipSmall);
+    virtual bool StepLongOperation() { return true; }
+    virtual void EndLongOperation() {}
+
     // The first record named Name (any case); nullptr when none.
     TMapXLayer* FindLayer(const QString& Name);
+    // The editable layer's name when it also holds the selection; "(нет)" otherwise.
+    QString EditableSelectionLayerName();
+    // The map distance of one centimetre of the map's paper (0 without a paper width).
+    double DistancePerCm() const;
 };
+
+// The map distance of one centimetre of Map's paper (0 without a paper width).
+double MapDistancePerCm(const engine::Map& Map);
 
 // The update bracket of a scope: ended also when the scope is left by an exception (a refresh
 // failure then goes to LastMessage).
@@ -61,12 +84,21 @@ public:
     void BeginUpdate() override { ++UpdateDepth; }
     void EndUpdate() override;
     qintptr SendToMain(unsigned Msg, qintptr LParam) override;
+    // The editable layer is the first record made editable; the selection layer the first
+    // selectable visible layer with selected objects, in map order, as a window finds them.
+    QString EditableLayerName() override;
+    QString SelectionLayerName() override;
+    void BeginLongOperation(int Max, bool SkipSmall) override;
+    bool StepLongOperation() override;
 
     // Records the layers added to the map since (records of removed layers are dropped).
     void SyncRecords();
 
     int UpdateDepth = 0;
     std::vector<std::pair<unsigned, qintptr>> Sent;
+    // The progress of the last long loop: its size and the steps taken; StopAfter > 0 answers
+    // "Стоп" at that step (a user stopping the loop).
+    int LongMax = 0, LongSteps = 0, StopAfter = 0;
 
 private:
     engine::Map& Map_;

@@ -112,14 +112,15 @@ TEST_F(RealMapWindows, TwoStepCommandsWaitForAClickOrASelectionAndEndWhenGivenAg
     PointCoordRoundToUse = false;
     // First steps that wait, and second steps that record the click or the selection they got.
     QStringList steps;
-    RegisterGisOperation(moSetFirstNode, [](TOperationRun& Run) { BeginClickWait(Run.Window, Run.Code); });
+    RegisterGisOperation(moSetFirstNode, [](TOperationRun& Run) { BeginClickWait(Run.Window(), Run.Code); });
     RegisterGisOperation(moSetFirstNodeClick, [&](TOperationRun& Run) {
-        steps << QStringLiteral("21 at %1 %2").arg(Run.Window.FCursorX).arg(Run.Window.FCursorY);
-        EndClickWait(Run.Window);
+        steps << QStringLiteral("21 at %1 %2").arg(Run.Window().FCursorX).arg(Run.Window().FCursorY);
+        EndClickWait(Run.Window());
     });
-    RegisterGisOperation(moBuildBorder, [](TOperationRun& Run) { BeginSelectionWait(Run.Window, Run.Code); });
+    RegisterGisOperation(moBuildBorder,
+                         [](TOperationRun& Run) { BeginSelectionWait(Run.Window(), Run.Code); });
     RegisterGisOperation(moBuildBorderSelection, [&](TOperationRun& Run) {
-        steps << QStringLiteral("23 on %1").arg(Run.Window.GetSelectedLayerName());
+        steps << QStringLiteral("23 on %1").arg(Run.Window().GetSelectedLayerName());
     });
 
     const QString plots = Scratch.file(QStringLiteral("shared/plots.tab"));

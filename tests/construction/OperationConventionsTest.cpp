@@ -2,6 +2,7 @@
 // with its warning and the notice after deletions.
 #include "ConstructionTestUtil.h"
 
+#include "app/mapwindow/WindowLayers.h"
 #include "construction/OperationConventions.h"
 
 using constructiontest::ConstructionWindow;
@@ -42,12 +43,13 @@ TEST(OperationConventions, TheThreeScopesTakeTheSelectionsInMapAndSelectionOrder
         {TObjectScope::AllLayers, 0, {t, s, p}},
         {TObjectScope::AllLayers, otRegion, {t, s}},
     };
+    TWindowLayers layers(*d.W);
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.Scope) * 100 + int(c.Types));
-        EXPECT_EQ(keys(TakeObjects(*d.W, c.Scope, c.Types)), c.Expected);
+        EXPECT_EQ(keys(TakeObjects(layers, c.Scope, c.Types)), c.Expected);
     }
-    EXPECT_EQ(EditableLayerRecord(*d.W), d.Record);
-    EXPECT_EQ(SelectionLayerRecord(*d.W), top);
+    EXPECT_EQ(EditableLayerRecord(layers), d.Record);
+    EXPECT_EQ(SelectionLayerRecord(layers), top);
 }
 
 TEST(OperationConventions, TheKindCheckWarnsWithTheLayersKindAndDeletionsAreAnnounced)
@@ -75,7 +77,8 @@ TEST(OperationConventions, TheKindCheckWarnsWithTheLayersKindAndDeletionsAreAnno
             EXPECT_EQ(warnings[0].Text, QString::fromUtf8(c.Warning));
     }
 
-    NotifyFeaturesDeleted(*d.W, d.Record);
+    TWindowLayers layers(*d.W);
+    NotifyFeaturesDeleted(layers, d.Record);
     const auto sent = d.Main.Of(WM_FEATURES_DELETED);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].WParam, MessageParam(d.W.get()));

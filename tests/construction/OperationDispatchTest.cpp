@@ -189,7 +189,7 @@ TEST(GisOperationFrame, AFailureIsShownUnderTheNameClosesTheProgressAndKeepsTheT
     MarkTarget(d);
     bool progressShown = false;
     RegisterGisOperation(moErasePart, [&](TOperationRun& Run) {
-        Run.Window.BeginLongOperation(500, true);
+        Run.Window().BeginLongOperation(500, true);
         progressShown = FormWait && FormWait->isVisible();
         throw engine::MapEngineError(QStringLiteral("x"));
     });
@@ -253,8 +253,8 @@ TEST(GisOperationFrame, TheNumericCoordinateSystemComesBackAfterEveryRun)
         SCOPED_TRACE(fails);
         during.clear();
         const auto op = [&, fails](TOperationRun& Run) {
-            SetFeaturePoint(point, Run.Window.Map(), engine::Point(12345.6, 7.2));
-            during = Run.Window.Map().NumericCoordSys().Clause();
+            SetFeaturePoint(point, Run.Window().Map(), engine::Point(12345.6, 7.2));
+            during = Run.Window().Map().NumericCoordSys().Clause();
             if (fails)
                 throw engine::MapEngineError(QStringLiteral("x"));
         };
@@ -282,8 +282,8 @@ TEST(ConstructionFrame, UnitAndViewComeBackOnlyWhenTheConstructionAsks)
         map.ZoomTo(zoom, x, y);
         RegisterConstruction(moRecalcCoordSys, [restore](TOperationRun& Run) {
             Run.RestoreView = restore;
-            Run.Window.Map().SetMapUnit(engine::unit::Kilometer);
-            Run.Window.Map().ZoomTo(3, 10, 20);
+            Run.Window().Map().SetMapUnit(engine::unit::Kilometer);
+            Run.Window().Map().ZoomTo(3, 10, 20);
         });
         d.W->RunConstruction(moRecalcCoordSys);
         EXPECT_EQ(map.MapUnit() == unit, restore);

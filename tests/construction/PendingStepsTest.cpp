@@ -20,9 +20,9 @@ TEST(PendingSteps, AClickWaitStartsRunsItsSecondStepAndEndsWhenGivenAgain)
 {
     ConstructionWindow d;
     QList<int> second;
-    RegisterConstruction(moCircleAtNode, [](TOperationRun& Run) { BeginClickWait(Run.Window, Run.Code); });
+    RegisterConstruction(moCircleAtNode, [](TOperationRun& Run) { BeginClickWait(Run.Window(), Run.Code); });
     RegisterConstruction(moCircleAtNodeClick, [&second](TOperationRun& Run) { second << Run.Code; });
-    RegisterConstruction(moParallelSide, [](TOperationRun& Run) { BeginClickWait(Run.Window, Run.Code); });
+    RegisterConstruction(moParallelSide, [](TOperationRun& Run) { BeginClickWait(Run.Window(), Run.Code); });
 
     d.W->RunConstruction(moCircleAtNode);
     EXPECT_EQ(d.W->FPendingOp, 42);
@@ -68,7 +68,8 @@ TEST(PendingSteps, ASelectionWaitEndsWithoutAToolChange)
 {
     ConstructionWindow d;
     QList<int> second;
-    RegisterGisOperation(moBuildBorder, [](TOperationRun& Run) { BeginSelectionWait(Run.Window, Run.Code); });
+    RegisterGisOperation(moBuildBorder,
+                         [](TOperationRun& Run) { BeginSelectionWait(Run.Window(), Run.Code); });
     RegisterGisOperation(moBuildBorderSelection, [&second](TOperationRun& Run) { second << Run.Code; });
 
     d.W->RunGisOperation(moBuildBorder);
