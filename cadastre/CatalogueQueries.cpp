@@ -1,12 +1,13 @@
 #include "cadastre/CatalogueQueries.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "cadastre/CatalogueSchema.h"
-#include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
-#include "core/layers/WorkLayers.h"
+#include "core/layers/MapXLayer.h"
 #include "core/layers/NoLayer.h"
+#include "core/layers/WorkLayers.h"
 #include "engine/Dataset.h"
 #include "engine/Feature.h"
 #include "engine/Features.h"
@@ -102,14 +103,14 @@ engine::Features FindObjectsById(TMapXLayer& Layer, const QString& Field, const 
     return SearchIdCondition(Layer, condition);
 }
 
-TMapXLayer* PlotSelectionLayer(TFormMainMap& Window, const QString& NothingSelected)
+TMapXLayer* PlotSelectionLayer(MapLayersHost& Layers, const QString& NothingSelected)
 {
-    const QString name = Window.GetSelectedLayerName();
+    const QString name = Layers.SelectionLayerName();
     if (IsNoLayer(name)) {
         ShowWarning(NothingSelected);
         return nullptr;
     }
-    TMapXLayer* layer = Window.FindRecord(name);
+    TMapXLayer* layer = Layers.FindLayer(name);
     if (!layer || !layer->Layer || layer->WorkTableName() != QStringLiteral("dilanka")) {
         ShowWarning(QStringLiteral("Выделите участок на слое \"dilanka_cdb\" или \"dilanka\"."));
         return nullptr;
@@ -118,15 +119,40 @@ TMapXLayer* PlotSelectionLayer(TFormMainMap& Window, const QString& NothingSelec
     return layer;
 }
 
-bool SelectedPlotIds(TFormMainMap& Window, TMapXLayer& Plots, QStringList& Ids,
-                     QList<engine::Feature>& Features)
+TMapXLayer* PlotSelectionLayer(TFormMainMap& Window, const QString& NothingSelected)
+{
+    TWindowLayers layers(Window);
+    return PlotSelectionLayer(layers, NothingSelected);
+}
+
+std::optional<TSelectedPlots> SelectedPlotsForRun(MapLayersHost& Layers, const QString& NothingSelected,
+                                                  const QString& SomeLeftOut)
+{
+    TSelectedPlots plots;
+    plots.Layer = PlotSelectionLayer(Layers, NothingSelected);
+    if (!plots.Layer)
+        return std::nullopt;
+    if (plots.Layer->IsReadOnly()) {
+        ShowWarning(QStringLiteral("Слой \"") + plots.Layer->Name + QStringLiteral("\" открыт для чтения."));
+        return std::nullopt;
+    }
+    if (!SelectedPlotIds(*plots.Layer, plots.Ids, plots.Features))
+        ShowWarning(SomeLeftOut);
+    if (plots.Ids.isEmpty()) {
+        ShowWarning(QStringLiteral("Среди выделенных нет правильных кадастровых участков."));
+        return std::nullopt;
+    }
+    return plots;
+}
+
+bool SelectedPlotIds(TMapXLayer& Plots, QStringList& Ids, QList<engine::Feature>& Features)
 {
     bool all = true;
     const engine::Selection& selection = Plots.Layer->Selection();
     for (int i = 1; i <= selection.Count(); ++i) {
         const engine::Feature f = selection.Item(i);
         QString id;
-        ReadFeatureIdField(Window, Plots, f, id, QStringLiteral("obj_id"));
+        ReadFeatureIdField(Plots, f, id, QStringLiteral("obj_id"));
         if (id == QStringLiteral("0")) {
             all = false;
             continue;

@@ -7,11 +7,14 @@
 //   tables are outside input). The text form ("obj_id=12 OR obj_id=15") is only for messages.
 #pragma once
 
+#include <optional>
+
 #include "engine/condition/Variables.h"
 
 #include <QString>
 #include <QStringList>
 
+class MapLayersHost;
 class TFormMainMap;
 class TMapXLayer;
 namespace engine {
@@ -53,10 +56,23 @@ engine::Features FindObjectsById(TMapXLayer& Layer, const QString& Field, const 
 // The selection layer when it is a plot table of the catalogue or of the working set, with
 // CatalogueSuffix set from it ("_cdb" or ""); nullptr after a warning: NothingSelected when no layer
 // holds a selection, "Выделите участок на слое ..." for another layer.
+TMapXLayer* PlotSelectionLayer(MapLayersHost& Layers, const QString& NothingSelected = QStringLiteral(
+                                                          "Выделите участок из кадастрового каталога."));
 TMapXLayer* PlotSelectionLayer(TFormMainMap& Window, const QString& NothingSelected = QStringLiteral(
                                                          "Выделите участок из кадастрового каталога."));
 // The obj_id texts of the objects selected on Plots and the objects themselves, in selection order;
 // an object whose obj_id is "0" (drawn, not entered into the catalogue) is left out. False when one
 // was left out.
-bool SelectedPlotIds(TFormMainMap& Window, TMapXLayer& Plots, QStringList& Ids,
-                     QList<engine::Feature>& Features);
+bool SelectedPlotIds(TMapXLayer& Plots, QStringList& Ids, QList<engine::Feature>& Features);
+
+// The start of a command on every selected plot: the plot layer of PlotSelectionLayer (with
+// NothingSelected), refused when open for reading ("Слой ... открыт для чтения."), and its plots;
+// SomeLeftOut is warned when objects with obj_id "0" were left out. Nothing after the warning that
+// says why, "Среди выделенных нет правильных кадастровых участков." when no plot is left.
+struct TSelectedPlots {
+    TMapXLayer* Layer = nullptr;
+    QStringList Ids;
+    QList<engine::Feature> Features;
+};
+std::optional<TSelectedPlots> SelectedPlotsForRun(MapLayersHost& Layers, const QString& NothingSelected,
+                                                  const QString& SomeLeftOut);

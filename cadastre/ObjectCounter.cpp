@@ -1,11 +1,12 @@
 #include "cadastre/ObjectCounter.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/commands/WindowMessages.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "core/base/Files.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
 #include "core/base/Messages.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapLayersHost.h"
+#include "core/settings/MapGlobal.h"
 #include "core/tables/TableKinds.h"
 #include "engine/Feature.h"
 #include "engine/FeatureFactory.h"
@@ -18,10 +19,10 @@ namespace {
 
 const QString CounterField = QStringLiteral("nnn");
 
-// The window's record of cadastre.tab with its counter field; nullptr when there is none.
-TMapXLayer* CounterRecord(TFormMainMap& Window)
+// The map's record of cadastre.tab with its counter field; nullptr when there is none.
+TMapXLayer* CounterRecord(MapLayersHost& Layers)
 {
-    TMapXLayer* record = FindLayerByName(Window.FLayers, QStringLiteral("cadastre"));
+    TMapXLayer* record = Layers.FindLayer(QStringLiteral("cadastre"));
     if (!record || !record->Layer)
         return nullptr;
     for (const engine::FieldDef& column : record->Layer->Columns())
@@ -34,7 +35,8 @@ TMapXLayer* CounterRecord(TFormMainMap& Window)
 // stands until the object goes.
 class TableWriteAnnouncement {
 public:
-    TableWriteAnnouncement(QWidget* Main, const QString& TableFile) : Main_(Main), Table_(TableFile)
+    TableWriteAnnouncement(MapLayersHost& Layers, const QString& TableFile)
+        : Layers_(Layers), Table_(TableFile)
     {
         send(0);
     }
@@ -45,20 +47,18 @@ public:
 private:
     void send(int Stage)
     {
-        if (!Main_)
-            return;
         MessageTextArg = Table_;
-        SendWindowMessage(Main_, WM_MAIN_WATCH_TABLES, 0, Stage);
+        Layers_.SendToMain(WM_MAIN_WATCH_TABLES, Stage);
     }
-    QWidget* Main_;
+    MapLayersHost& Layers_;
     QString Table_;
 };
 
-bool TakeNumbers(TFormMainMap& Window, int Count, int& First)
+bool TakeNumbers(MapLayersHost& Layers, int Count, int& First)
 {
     First = 0;
     // Nothing of the table is read before the lock is held: another instance may be writing it.
-    TMapXLayer* record = FindLayerByName(Window.FLayers, QStringLiteral("cadastre"));
+    TMapXLayer* record = Layers.FindLayer(QStringLiteral("cadastre"));
     if (!record || !record->Layer || record->IsReadOnly() || record->FileName.isEmpty() || Count < 1)
         return false;
     const QString table = DecodeFileName(record->FileName);
@@ -67,13 +67,13 @@ bool TakeNumbers(TFormMainMap& Window, int Count, int& First)
         ShowWarning(ObjectCounterBusyText());
         return false;
     }
-    TableWriteAnnouncement announcement(Window.FMainForm, table);
+    TableWriteAnnouncement announcement(Layers, table);
     try {
         // Another instance may have issued numbers since this one read the table.
-        if (!RefreshLayer(*record->Layer, false) || !CounterRecord(Window))
+        if (!RefreshLayer(*record->Layer, false) || !CounterRecord(Layers))
             return false;
-        const int last = ReadObjectCounter(Window);
-        if (!WriteObjectCounter(Window, last + Count))
+        const int last = ReadObjectCounter(Layers);
+        if (!WriteObjectCounter(Layers, last + Count))
             return false;
         First = last + 1;
         return true;
@@ -84,10 +84,10 @@ bool TakeNumbers(TFormMainMap& Window, int Count, int& First)
 
 } // namespace
 
-int ReadObjectCounter(TFormMainMap& Window)
+int ReadObjectCounter(MapLayersHost& Layers)
 {
     try {
-        TMapXLayer* record = CounterRecord(Window);
+        TMapXLayer* record = CounterRecord(Layers);
         if (!record)
             return 0;
         const engine::Features all = record->Layer->AllFeatures();
@@ -102,10 +102,10 @@ int ReadObjectCounter(TFormMainMap& Window)
     }
 }
 
-bool WriteObjectCounter(TFormMainMap& Window, int Value)
+bool WriteObjectCounter(MapLayersHost& Layers, int Value)
 {
     try {
-        TMapXLayer* record = CounterRecord(Window);
+        TMapXLayer* record = CounterRecord(Layers);
         if (!record || record->IsReadOnly())
             return false;
         engine::Layer& layer = *record->Layer;
@@ -117,7 +117,7 @@ bool WriteObjectCounter(TFormMainMap& Window, int Value)
             engine::Style style = CurrentStyle;
             style.SetSymbolCharacter(1);
             counter =
-                layer.AddFeature(Window.Map().FeatureFactory().CreateSymbol(engine::Point(0, 0), style));
+                layer.AddFeature(Layers.Map().FeatureFactory().CreateSymbol(engine::Point(0, 0), style));
         }
         layer.SetKeyField(CounterField);
         counter.SetKeyValue(QString::number(Value));
@@ -129,12 +129,36 @@ bool WriteObjectCounter(TFormMainMap& Window, int Value)
     }
 }
 
+bool IssueObjectNumber(MapLayersHost& Layers, int& Number)
+{
+    return TakeNumbers(Layers, 1, Number);
+}
+
+bool ReserveObjectNumbers(MapLayersHost& Layers, int Count, int& First)
+{
+    return TakeNumbers(Layers, Count, First);
+}
+
+int ReadObjectCounter(TFormMainMap& Window)
+{
+    TWindowLayers layers(Window);
+    return ReadObjectCounter(layers);
+}
+
+bool WriteObjectCounter(TFormMainMap& Window, int Value)
+{
+    TWindowLayers layers(Window);
+    return WriteObjectCounter(layers, Value);
+}
+
 bool IssueObjectNumber(TFormMainMap& Window, int& Number)
 {
-    return TakeNumbers(Window, 1, Number);
+    TWindowLayers layers(Window);
+    return IssueObjectNumber(layers, Number);
 }
 
 bool ReserveObjectNumbers(TFormMainMap& Window, int Count, int& First)
 {
-    return TakeNumbers(Window, Count, First);
+    TWindowLayers layers(Window);
+    return ReserveObjectNumbers(layers, Count, First);
 }

@@ -17,17 +17,25 @@
 
 #include <QString>
 
+class MapLayersHost;
 class TFormMainMap;
 
-// The counter of the window's layer "cadastre"; 0 when there is none, it has no field nnn, no row,
+// The counter of the map's layer "cadastre"; 0 when there is none, it has no field nnn, no row,
 // or anything fails.
-int ReadObjectCounter(TFormMainMap& Window);
+int ReadObjectCounter(MapLayersHost& Layers);
 // Stores Value as the counter; the first write adds the counter's point at (0, 0). False when the
-// window has no catalogue, it was opened read-only on request, or anything fails.
-bool WriteObjectCounter(TFormMainMap& Window, int Value);
+// map has no catalogue, it was opened read-only on request, or anything fails.
+bool WriteObjectCounter(MapLayersHost& Layers, int Value);
 
 // The next number under the catalogue's lock; false (Number 0) with the warning when the lock is
-// not obtained in time, false without a message when the counter cannot be written.
-bool IssueObjectNumber(TFormMainMap& Window, int& Number);
+// not obtained in time, false without a message when the counter cannot be written. The main
+// window hears of the write (its watch of the tables pauses).
+bool IssueObjectNumber(MapLayersHost& Layers, int& Number);
 // Count consecutive numbers under one lock, the first in First.
+bool ReserveObjectNumbers(MapLayersHost& Layers, int Count, int& First);
+
+// The same on a map window's layers.
+int ReadObjectCounter(TFormMainMap& Window);
+bool WriteObjectCounter(TFormMainMap& Window, int Value);
+bool IssueObjectNumber(TFormMainMap& Window, int& Number);
 bool ReserveObjectNumbers(TFormMainMap& Window, int Count, int& First);

@@ -3,6 +3,7 @@
 #include "app/commands/WindowMessages.h"
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueMeasures.h"
 #include "cadastre/CatalogueQueries.h"
@@ -14,6 +15,7 @@
 #include "core/geometry/MathOp.h"
 #include "core/geometry/SideLabels.h"
 #include "core/layers/LayerLookup.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapXLayer.h"
 #include "core/layers/WorkLayers.h"
 #include "core/settings/MapGlobal.h"
@@ -42,7 +44,7 @@ const QString AreaRel = QStringLiteral("sq");
 // Text position code: the text starts at its point, centred on it vertically.
 constexpr int TextRightOfPoint = 5;
 
-using PlotRoutine = std::function<bool(TFormMainMap&, const QString&, const engine::Feature&, TMapXLayer&)>;
+using PlotRoutine = std::function<bool(MapLayersHost&, const QString&, const engine::Feature&, TMapXLayer&)>;
 
 // What differs between the three commands.
 struct TAnnotationKind {
@@ -159,11 +161,11 @@ bool CollectSides(engine::Map& Map, const engine::Feature& Plot, int Part, QList
     return true;
 }
 
-bool RunOverPlots(TFormMainMap& Window, const TAnnotationKind& Kind, const QStringList& PlotIds,
+bool RunOverPlots(MapLayersHost& Window, const TAnnotationKind& Kind, const QStringList& PlotIds,
                   const QList<engine::Feature>& Plots)
 {
     const QString name = Kind.Table + CatalogueSuffix;
-    TMapXLayer* target = FindLayerByName(Window.FLayers, name);
+    TMapXLayer* target = Window.FindLayer(name);
     if (!target || !target->Layer) {
         ShowWarning(QStringLiteral("Слой: \"") + name + QStringLiteral("\" не загружен."));
         return false;
@@ -192,34 +194,23 @@ bool RunOverPlots(TFormMainMap& Window, const TAnnotationKind& Kind, const QStri
     return true;
 }
 
-void RunForSelection(TFormMainMap& Window, const TAnnotationKind& Kind)
+void RunForSelection(MapLayersHost& Window, const TAnnotationKind& Kind)
 {
-    TMapXLayer* plots =
-        PlotSelectionLayer(Window, QStringLiteral("Выделите участок(ки) из кадастрового каталога."));
+    const std::optional<TSelectedPlots> plots = SelectedPlotsForRun(
+        Window, QStringLiteral("Выделите участок(ки) из кадастрового каталога."),
+        QStringLiteral("Некоторые объекты из выделенных не являются кадастровыми и не будут обработаны."));
     if (!plots)
         return;
-    if (plots->IsReadOnly()) {
-        ShowWarning(QStringLiteral("Слой \"") + plots->Name + QStringLiteral("\" открыт для чтения."));
-        return;
-    }
-    QStringList ids;
-    QList<engine::Feature> features;
-    const bool leftOut = !SelectedPlotIds(Window, *plots, ids, features);
-    if (leftOut)
-        ShowWarning(QStringLiteral(
-            "Некоторые объекты из выделенных не являются кадастровыми и не будут обработаны."));
-    if (ids.isEmpty()) {
-        ShowWarning(QStringLiteral("Среди выделенных нет правильных кадастровых участков."));
-        return;
-    }
+    const QStringList& ids = plots->Ids;
+    const QList<engine::Feature>& features = plots->Features;
     bool done = false;
     {
-        TMapUpdateGuard bracket(Window);
+        TLayersUpdateGuard bracket(Window);
         done = RunOverPlots(Window, Kind, ids, features);
     }
     if (!done)
         return;
-    TMapXLayer* target = FindLayerByName(Window.FLayers, Kind.Table + CatalogueSuffix);
+    TMapXLayer* target = Window.FindLayer(Kind.Table + CatalogueSuffix);
     if (target && target->Layer && !target->Layer->Visible())
         target->Layer->SetVisible(true);
     Window.SendToMain(WM_LAYER_TREE_REPAINT, 0);
@@ -248,7 +239,7 @@ const TAnnotationKind& AreaLabels()
 
 } // namespace
 
-bool CreateNodeMarksForPlot(TFormMainMap& Window, const QString& ObjId, const engine::Feature& Feature,
+bool CreateNodeMarksForPlot(MapLayersHost& Window, const QString& ObjId, const engine::Feature& Feature,
                             TMapXLayer& Layer)
 {
     try {
@@ -284,7 +275,7 @@ bool CreateNodeMarksForPlot(TFormMainMap& Window, const QString& ObjId, const en
     return true;
 }
 
-bool CreateLengthLabelsForPlot(TFormMainMap& Window, const QString& ObjId, const engine::Feature& Feature,
+bool CreateLengthLabelsForPlot(MapLayersHost& Window, const QString& ObjId, const engine::Feature& Feature,
                                TMapXLayer& Layer)
 {
     bool undetermined = false;
@@ -318,7 +309,7 @@ bool CreateLengthLabelsForPlot(TFormMainMap& Window, const QString& ObjId, const
     return true;
 }
 
-bool CreateAreaLabelsForPlot(TFormMainMap& Window, const QString& ObjId, const engine::Feature& Feature,
+bool CreateAreaLabelsForPlot(MapLayersHost& Window, const QString& ObjId, const engine::Feature& Feature,
                              TMapXLayer& Layer)
 {
     try {
@@ -346,19 +337,19 @@ bool CreateAreaLabelsForPlot(TFormMainMap& Window, const QString& ObjId, const e
     return true;
 }
 
-bool CreateNodeMarksForPlots(TFormMainMap& Window, const QStringList& PlotIds,
+bool CreateNodeMarksForPlots(MapLayersHost& Window, const QStringList& PlotIds,
                              const QList<engine::Feature>& Plots)
 {
     return RunOverPlots(Window, NodeMarks(), PlotIds, Plots);
 }
 
-bool CreateLengthLabelsForPlots(TFormMainMap& Window, const QStringList& PlotIds,
+bool CreateLengthLabelsForPlots(MapLayersHost& Window, const QStringList& PlotIds,
                                 const QList<engine::Feature>& Plots)
 {
     return RunOverPlots(Window, LengthLabels(), PlotIds, Plots);
 }
 
-bool CreateAreaLabelsForPlots(TFormMainMap& Window, const QStringList& PlotIds,
+bool CreateAreaLabelsForPlots(MapLayersHost& Window, const QStringList& PlotIds,
                               const QList<engine::Feature>& Plots)
 {
     return RunOverPlots(Window, AreaLabels(), PlotIds, Plots);
@@ -366,15 +357,18 @@ bool CreateAreaLabelsForPlots(TFormMainMap& Window, const QStringList& PlotIds,
 
 void CreateNodeMarksForSelection(TFormMainMap& Window)
 {
-    RunForSelection(Window, NodeMarks());
+    TWindowLayers layers(Window);
+    RunForSelection(layers, NodeMarks());
 }
 
 void CreateLengthLabelsForSelection(TFormMainMap& Window)
 {
-    RunForSelection(Window, LengthLabels());
+    TWindowLayers layers(Window);
+    RunForSelection(layers, LengthLabels());
 }
 
 void CreateAreaLabelsForSelection(TFormMainMap& Window)
 {
-    RunForSelection(Window, AreaLabels());
+    TWindowLayers layers(Window);
+    RunForSelection(layers, AreaLabels());
 }

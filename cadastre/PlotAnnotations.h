@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+class MapLayersHost;
 class TFormMainMap;
 class TMapXLayer;
 namespace engine {
@@ -35,17 +36,17 @@ void CreateAreaLabelsForSelection(TFormMainMap& Window);
 // The runs over plots (ids and objects in the same order) into "uzly" or "dliny" + CatalogueSuffix:
 // a missing or read-only target is a warning; the first plot that fails ends the run. True when
 // every plot was done.
-bool CreateNodeMarksForPlots(TFormMainMap& Window, const QStringList& PlotIds,
+bool CreateNodeMarksForPlots(MapLayersHost& Layers, const QStringList& PlotIds,
                              const QList<engine::Feature>& Plots);
-bool CreateLengthLabelsForPlots(TFormMainMap& Window, const QStringList& PlotIds,
+bool CreateLengthLabelsForPlots(MapLayersHost& Layers, const QStringList& PlotIds,
                                 const QList<engine::Feature>& Plots);
-bool CreateAreaLabelsForPlots(TFormMainMap& Window, const QStringList& PlotIds,
+bool CreateAreaLabelsForPlots(MapLayersHost& Layers, const QStringList& PlotIds,
                               const QList<engine::Feature>& Plots);
 
 // One plot into Layer (the target table); an engine failure shows the error box and gives false.
-bool CreateNodeMarksForPlot(TFormMainMap& Window, const QString& ObjId, const engine::Feature& Feature,
+bool CreateNodeMarksForPlot(MapLayersHost& Layers, const QString& ObjId, const engine::Feature& Feature,
                             TMapXLayer& Layer);
-bool CreateLengthLabelsForPlot(TFormMainMap& Window, const QString& ObjId, const engine::Feature& Feature,
+bool CreateLengthLabelsForPlot(MapLayersHost& Layers, const QString& ObjId, const engine::Feature& Feature,
                                TMapXLayer& Layer);
-bool CreateAreaLabelsForPlot(TFormMainMap& Window, const QString& ObjId, const engine::Feature& Feature,
+bool CreateAreaLabelsForPlot(MapLayersHost& Layers, const QString& ObjId, const engine::Feature& Feature,
                              TMapXLayer& Layer);

@@ -2,6 +2,7 @@
 
 #include "app/commands/WindowMessages.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueMeasures.h"
 #include "cadastre/CatalogueQueries.h"
@@ -12,6 +13,7 @@
 #include "core/geometry/FeatureGeometry.h"
 #include "core/geometry/MathOp.h"
 #include "core/layers/LayerLookup.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/Dataset.h"
 #include "engine/FeatureFactory.h"
@@ -93,7 +95,7 @@ bool AllPointsIn(const TDinArrayOfPoints& Ring, const TDinArrayOfPoints& Other)
 // The run over the plots: the land-use layer, its map and the window.
 class TResidualRun {
 public:
-    TResidualRun(TFormMainMap& Window, TMapXLayer& LandUses)
+    TResidualRun(MapLayersHost& Window, TMapXLayer& LandUses)
         : Window_(Window), LandUses_(LandUses), Map_(Window.Map())
     {
     }
@@ -107,7 +109,7 @@ private:
     TStart CommonStart(const QString& Id, const engine::Feature& Plot, engine::Features& Found);
     bool Store(const QString& Id, const engine::Feature& Region, const QString& Code);
 
-    TFormMainMap& Window_;
+    MapLayersHost& Window_;
     TMapXLayer& LandUses_;
     engine::Map& Map_;
 };
@@ -271,11 +273,11 @@ bool TResidualRun::ByErasing(const QString& Id, const engine::Feature& Plot)
 
 } // namespace
 
-bool CreateResidualLandUses(TFormMainMap& Window, const QStringList& PlotIds,
+bool CreateResidualLandUses(MapLayersHost& Window, const QStringList& PlotIds,
                             const QList<engine::Feature>& Plots, int Variant)
 {
     const QString name = QStringLiteral("ugodie") + CatalogueSuffix;
-    TMapXLayer* landUses = FindLayerByName(Window.FLayers, name);
+    TMapXLayer* landUses = Window.FindLayer(name);
     if (!landUses || !landUses->Layer) {
         ShowWarning(QStringLiteral("Слой: \"") + name + QStringLiteral("\" не загружен."));
         return false;
@@ -298,30 +300,23 @@ bool CreateResidualLandUses(TFormMainMap& Window, const QStringList& PlotIds,
 
 void ExtractResidualLandUse(TFormMainMap& Window, int Variant)
 {
-    TMapXLayer* plots = PlotSelectionLayer(Window);
+    TWindowLayers window(Window);
+    MapLayersHost& layers = window;
+    const std::optional<TSelectedPlots> plots = SelectedPlotsForRun(
+        layers, QStringLiteral("Выделите участок из кадастрового каталога."),
+        QStringLiteral("Некоторые объекты из выделенных не являются кадастровыми участками."));
     if (!plots)
         return;
-    if (plots->IsReadOnly()) {
-        ShowWarning(QStringLiteral("Слой \"") + plots->Name + QStringLiteral("\" открыт для чтения."));
-        return;
-    }
-    QStringList ids;
-    QList<engine::Feature> features;
-    const bool notPlots = !SelectedPlotIds(Window, *plots, ids, features);
-    if (notPlots)
-        ShowWarning(QStringLiteral("Некоторые объекты из выделенных не являются кадастровыми участками."));
-    if (ids.isEmpty()) {
-        ShowWarning(QStringLiteral("Среди выделенных нет правильных кадастровых участков."));
-        return;
-    }
+    const QStringList& ids = plots->Ids;
+    const QList<engine::Feature>& features = plots->Features;
     bool done = false;
     {
-        TMapUpdateGuard bracket(Window);
-        done = CreateResidualLandUses(Window, ids, features, Variant);
+        TLayersUpdateGuard bracket(layers);
+        done = CreateResidualLandUses(layers, ids, features, Variant);
     }
-    TMapXLayer* landUses = FindLayerByName(Window.FLayers, QStringLiteral("ugodie") + CatalogueSuffix);
+    TMapXLayer* landUses = layers.FindLayer(QStringLiteral("ugodie") + CatalogueSuffix);
     if (done && landUses && landUses->Layer && !landUses->Layer->Visible()) {
         landUses->Layer->SetVisible(true);
-        Window.SendToMain(WM_LAYER_TREE_REPAINT, 0);
+        layers.SendToMain(WM_LAYER_TREE_REPAINT, 0);
     }
 }

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QStringList>
 
+class MapLayersHost;
 class TFormMainMap;
 namespace engine {
 class Feature;
@@ -23,5 +24,5 @@ class Feature;
 void ExtractResidualLandUse(TFormMainMap& Window, int Variant);
 // One residual land use for each plot of Plots (PlotIds their obj_id) on the land-use layer
 // "ugodie" + CatalogueSuffix; true when every plot was handled (also without anything made).
-bool CreateResidualLandUses(TFormMainMap& Window, const QStringList& PlotIds,
+bool CreateResidualLandUses(MapLayersHost& Layers, const QStringList& PlotIds,
                             const QList<engine::Feature>& Plots, int Variant);

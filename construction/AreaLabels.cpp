@@ -31,17 +31,10 @@ constexpr int MaxVertexDigits = 4;
 // The dialog; false when it was cancelled. The answers become the remembered parameters.
 bool AskLabels(MapLayersHost& Window)
 {
-    if (!FormDialog)
-        throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
     TConstructionParams& r = ConstructionParams;
     engine::Style style = RememberedParams.AreaLabelTextStyle;
-    TFormDialog& d = *FormDialog;
-    d.Clear();
-    d.SetCaption(QStringLiteral("Проставить площади"));
-    d.AddField(dfCombo, QStringLiteral("В таблицу"), QStringLiteral("B0"), r.TargetLayerName, true, true,
-               200);
-    d.AddComboItems(QStringLiteral("B0"), ListMapLayers(&Window.Map(), Window.LayerRecords(), lfEditable));
-    d.AddField(dfTextStyle, QStringLiteral("Стиль текста"), QStringLiteral("B1"), style, true, true, 1);
+    TFormDialog& d = BeginTableDialog(Window, QStringLiteral("Проставить площади"), r.TargetLayerName,
+                                      dfTextStyle, QStringLiteral("Стиль текста"), style);
     d.AddField(dfCombo, QStringLiteral("В единицах измерения"), QStringLiteral("B2"), QString(), true, true,
                170);
     FillUnitCombo(2, qobject_cast<QComboBox*>(d.FieldControl(QStringLiteral("B2"))), r.AreaLabelUnit);
@@ -61,9 +54,8 @@ bool AskLabels(MapLayersHost& Window)
     d.AlignFields();
     if (d.ShowModal() != mrOk)
         return false;
+    r.TargetLayerName = ChosenDialogTable(d);
     QString text;
-    d.GetFieldText(QStringLiteral("B0"), text);
-    r.TargetLayerName = text;
     RememberedParams.AreaLabelTextStyle = style;
     r.AreaLabelUnit =
         ChosenUnitCode(2, qobject_cast<QComboBox*>(d.FieldControl(QStringLiteral("B2"))), r.AreaLabelUnit);

@@ -25,27 +25,16 @@ const QString Caption = QStringLiteral("Точки в пересечениях �
 // The dialog, filled from and read back into the remembered values; false when cancelled.
 bool AskCrossings(MapLayersHost& Window)
 {
-    if (!FormDialog)
-        throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
     TConstructionParams& r = ConstructionParams;
     engine::Style style = r.CrossingStyle;
-    TFormDialog& d = *FormDialog;
-    d.Clear();
-    d.SetCaption(Caption);
-    d.AddField(dfCombo, QStringLiteral("В таблицу"), QStringLiteral("B0"), r.CrossingTable, true, true, 200);
-    const QStringList tables = ListMapLayers(&Window.Map(), Window.LayerRecords(), lfEditable);
-    d.AddComboItems(QStringLiteral("B0"), tables);
-    if (const int at = int(tables.indexOf(r.CrossingTable)); at >= 0)
-        d.SetComboIndex(QStringLiteral("B0"), at);
-    d.AddField(dfSymbolStyle, QStringLiteral("Стиль точки"), QStringLiteral("B1"), style, true, true, 1);
+    TFormDialog& d = BeginTableDialog(Window, Caption, r.CrossingTable, dfSymbolStyle,
+                                      QStringLiteral("Стиль точки"), style);
     d.AddField(dfCheck, QStringLiteral("Создавать узел на месте пересечения"), QStringLiteral("B2"),
                r.CrossingNodes ? QStringLiteral("1") : QStringLiteral("0"), true, true, 200);
     d.AlignFields();
     if (d.ShowModal() != mrOk)
         return false;
-    QString table;
-    d.GetFieldText(QStringLiteral("B0"), table);
-    r.CrossingTable = table;
+    r.CrossingTable = ChosenDialogTable(d);
     r.CrossingStyle = style;
     r.CrossingNodes = d.FieldChecked(QStringLiteral("B2"));
     return true;

@@ -40,20 +40,11 @@ const QStringList PlacementItems = {QStringLiteral("На расстоянии"),
 // The dialog, filled from and read back into the remembered values; false when cancelled.
 bool AskLabels(MapLayersHost& Window)
 {
-    if (!FormDialog)
-        throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
     TConstructionParams& r = ConstructionParams;
     TLengthLabelSettings& s = r.LengthLabelSettings;
     engine::Style style = RememberedParams.DistanceLabelTextStyle;
-    TFormDialog& d = *FormDialog;
-    d.Clear();
-    d.SetCaption(QStringLiteral("Проставить расстояния"));
-    d.AddField(dfCombo, QStringLiteral("В таблицу"), QStringLiteral("B0"), s.Table, true, true, 300);
-    const QStringList tables = ListMapLayers(&Window.Map(), Window.LayerRecords(), lfEditable);
-    d.AddComboItems(QStringLiteral("B0"), tables);
-    if (const int at = int(tables.indexOf(s.Table)); at >= 0)
-        d.SetComboIndex(QStringLiteral("B0"), at);
-    d.AddField(dfTextStyle, QStringLiteral("Стиль текста"), QStringLiteral("B1"), style, true, true, 1);
+    TFormDialog& d = BeginTableDialog(Window, QStringLiteral("Проставить расстояния"), s.Table, dfTextStyle,
+                                      QStringLiteral("Стиль текста"), style, 300);
     d.AddField(dfEdit, QStringLiteral("Расстояние до текста"), QStringLiteral("B2"),
                FloatToStrGeneral(s.Offset), true, true, 50);
     d.SetEditFilter(QStringLiteral("B2"), 1);
@@ -81,9 +72,8 @@ bool AskLabels(MapLayersHost& Window)
     if (d.ShowModal() != mrOk)
         return false;
 
+    s.Table = ChosenDialogTable(d);
     QString text;
-    d.GetFieldText(QStringLiteral("B0"), text);
-    s.Table = text;
     RememberedParams.DistanceLabelTextStyle = style;
     d.GetFieldText(QStringLiteral("B2"), text);
     if (double offset = 0; ReadTypedNumber(text, offset))

@@ -21,26 +21,17 @@ namespace {
 // The dialog; false when it was cancelled. The answers become the remembered parameters.
 bool AskLabels(MapLayersHost& Window)
 {
-    if (!FormDialog)
-        throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
     TConstructionParams& r = ConstructionParams;
     engine::Style style = RememberedParams.VertexNumberTextStyle;
-    TFormDialog& d = *FormDialog;
-    d.Clear();
-    d.SetCaption(QStringLiteral("Нумерация узлов объектов"));
-    d.AddField(dfCombo, QStringLiteral("В таблицу"), QStringLiteral("B0"), r.TargetLayerName, true, true,
-               200);
-    d.AddComboItems(QStringLiteral("B0"), ListMapLayers(&Window.Map(), Window.LayerRecords(), lfEditable));
-    d.AddField(dfTextStyle, QStringLiteral("Стиль текста"), QStringLiteral("B1"), style, true, true, 1);
+    TFormDialog& d = BeginTableDialog(Window, QStringLiteral("Нумерация узлов объектов"), r.TargetLayerName,
+                                      dfTextStyle, QStringLiteral("Стиль текста"), style);
     d.AddField(dfEdit, QStringLiteral("Расстояние до надписи (в м.)"), QStringLiteral("B2"),
                FloatToStrGeneral(r.NodeNumberDistance), true, true, 50);
     d.SetEditFilter(QStringLiteral("B2"), 1);
     d.AlignFields();
     if (d.ShowModal() != mrOk)
         return false;
-    QString table;
-    d.GetFieldText(QStringLiteral("B0"), table);
-    r.TargetLayerName = table;
+    r.TargetLayerName = ChosenDialogTable(d);
     RememberedParams.VertexNumberTextStyle = style;
     QString distanceText;
     d.GetFieldText(QStringLiteral("B2"), distanceText);

@@ -20,25 +20,14 @@ namespace {
 // The dialog, filled from and read back into the remembered values; false when cancelled.
 bool AskPoints(MapLayersHost& Window)
 {
-    if (!FormDialog)
-        throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
     TNodePointSettings& s = ConstructionParams.NodePointSettings;
     engine::Style style = s.Style;
-    TFormDialog& d = *FormDialog;
-    d.Clear();
-    d.SetCaption(QStringLiteral("Выделение узлов объектов"));
-    d.AddField(dfCombo, QStringLiteral("В таблицу"), QStringLiteral("B0"), s.Table, true, true, 200);
-    const QStringList tables = ListMapLayers(&Window.Map(), Window.LayerRecords(), lfEditable);
-    d.AddComboItems(QStringLiteral("B0"), tables);
-    if (const int at = int(tables.indexOf(s.Table)); at >= 0)
-        d.SetComboIndex(QStringLiteral("B0"), at);
-    d.AddField(dfSymbolStyle, QStringLiteral("Стиль точки"), QStringLiteral("B1"), style, true, true, 1);
+    TFormDialog& d = BeginTableDialog(Window, QStringLiteral("Выделение узлов объектов"), s.Table,
+                                      dfSymbolStyle, QStringLiteral("Стиль точки"), style);
     d.AlignFields();
     if (d.ShowModal() != mrOk)
         return false;
-    QString table;
-    d.GetFieldText(QStringLiteral("B0"), table);
-    s.Table = table;
+    s.Table = ChosenDialogTable(d);
     s.Style = style;
     return true;
 }

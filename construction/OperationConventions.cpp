@@ -2,6 +2,8 @@
 
 #include "app/commands/WindowMessages.h"
 #include "core/base/Messages.h"
+#include "core/gui/TFormDialog.h"
+#include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
 #include "core/layers/MapLayersHost.h"
 #include "core/layers/MapTools.h"
@@ -10,6 +12,7 @@
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
+#include "engine/MapEngineError.h"
 #include "engine/Selection.h"
 
 #include <exception>
@@ -163,4 +166,25 @@ bool RunSteps(MapLayersHost& Layers, int Count, const std::function<void(int)>& 
 void NotifyFeaturesDeleted(MapLayersHost& Layers, TMapXLayer* Layer)
 {
     Layers.SendToMain(WM_FEATURES_DELETED, static_cast<qintptr>(MessageParam(Layer)));
+}
+
+TFormDialog& BeginTableDialog(MapLayersHost& Layers, const QString& Caption, const QString& Table,
+                              quint8 StyleKind, const QString& StyleCaption, engine::Style& Style, int Width)
+{
+    if (!FormDialog)
+        throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
+    TFormDialog& d = *FormDialog;
+    d.Clear();
+    d.SetCaption(Caption);
+    d.AddField(dfCombo, QStringLiteral("В таблицу"), QStringLiteral("B0"), Table, true, true, Width);
+    d.AddComboItems(QStringLiteral("B0"), ListMapLayers(&Layers.Map(), Layers.LayerRecords(), lfEditable));
+    d.AddField(StyleKind, StyleCaption, QStringLiteral("B1"), Style, true, true, 1);
+    return d;
+}
+
+QString ChosenDialogTable(TFormDialog& Dialog)
+{
+    QString table;
+    Dialog.GetFieldText(QStringLiteral("B0"), table);
+    return table;
 }

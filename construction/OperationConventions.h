@@ -7,9 +7,14 @@
 #include "engine/Feature.h"
 
 #include <QList>
+#include <QString>
 #include <functional>
 
 class MapLayersHost;
+class TFormDialog;
+namespace engine {
+class Style;
+}
 
 // The editable layer's record; nullptr when the map has none ("(нет)").
 TMapXLayer* EditableLayerRecord(MapLayersHost& Layers);
@@ -62,3 +67,13 @@ bool RunSteps(MapLayersHost& Layers, int Count, const std::function<void(int)>& 
 
 // Tells the main window that objects of Layer were deleted (WM_FEATURES_DELETED).
 void NotifyFeaturesDeleted(MapLayersHost& Layers, TMapXLayer* Layer);
+
+// The parameter dialog of an operation that writes objects into a table: FormDialog cleared and
+// captioned, its row "В таблицу" (B0, Width wide) offering the map's editable tables with Table
+// chosen, and the style row B1 (StyleKind dfTextStyle or dfSymbolStyle, captioned StyleCaption)
+// editing Style. Fails with "Диалог параметров не создан." when the program has no such dialog.
+TFormDialog& BeginTableDialog(MapLayersHost& Layers, const QString& Caption, const QString& Table,
+                              quint8 StyleKind, const QString& StyleCaption, engine::Style& Style,
+                              int Width = 200);
+// The table chosen in the row "В таблицу".
+QString ChosenDialogTable(TFormDialog& Dialog);

@@ -13,6 +13,7 @@
 #include "core/gui/TFormDialog.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapTools.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
@@ -35,28 +36,20 @@ namespace {
 
 // The dialog "Создание точек на заданном расстоянии"; false when it was cancelled. The answers
 // become the remembered parameters.
-bool AskPointsAtDistance(TFormMainMap& Window)
+bool AskPointsAtDistance(MapLayersHost& Window)
 {
-    if (!FormDialog)
-        throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
     TConstructionParams& r = ConstructionParams;
     engine::Style style = r.PointsAtDistanceStyle;
-    TFormDialog& d = *FormDialog;
-    d.Clear();
-    d.SetCaption(QStringLiteral("Создание точек на заданном расстоянии"));
-    d.AddField(dfCombo, QStringLiteral("В таблицу"), QStringLiteral("B0"), r.PointsAtDistanceTable, true,
-               true, 200);
-    d.AddComboItems(QStringLiteral("B0"), ListMapLayers(&Window.Map(), Window.FLayers, lfEditable));
-    d.AddField(dfSymbolStyle, QStringLiteral("Стиль точки"), QStringLiteral("B1"), style, true, true, 1);
+    TFormDialog& d =
+        BeginTableDialog(Window, QStringLiteral("Создание точек на заданном расстоянии"),
+                         r.PointsAtDistanceTable, dfSymbolStyle, QStringLiteral("Стиль точки"), style);
     d.AddField(dfEdit, QStringLiteral("Расстояние (в текущих ед.изм.)"), QStringLiteral("B2"),
                FloatToStrGeneral(r.PointsAtDistanceStep), true, true, 100);
     d.SetEditFilter(QStringLiteral("B2"), 1);
     d.AlignFields();
     if (d.ShowModal() != mrOk)
         return false;
-    QString table;
-    d.GetFieldText(QStringLiteral("B0"), table);
-    r.PointsAtDistanceTable = table;
+    r.PointsAtDistanceTable = ChosenDialogTable(d);
     r.PointsAtDistanceStyle = style;
     QString stepText;
     d.GetFieldText(QStringLiteral("B2"), stepText);
@@ -72,7 +65,7 @@ void BuildPointsAtDistance(TOperationRun& Run)
     engine::Points points;
     if (!ReadReferencePoints(w, 2, points) || ReferencePointsCoincide(points))
         return;
-    if (!AskPointsAtDistance(w))
+    if (!AskPointsAtDistance(Run.Layers))
         return;
     const TConstructionParams& r = ConstructionParams;
     TMapXLayer* target = TargetLayerRecord(Run.Layers, r.PointsAtDistanceTable, mtSymbol);

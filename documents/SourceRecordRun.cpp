@@ -1,31 +1,64 @@
 #include "documents/SourceRecordRun.h"
 
-#include "app/mapwindow/TFormMainMap.h"
-#include "core/layers/LayerAccess.h"
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
+#include "core/layers/LayerAccess.h"
+#include "core/layers/MapLayersHost.h"
+#include "core/layers/MapXLayer.h"
 #include "engine/Feature.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 
+#include <QComboBox>
+
 #include <exception>
 #include <list>
 
-void RunOverSourceRecords(TFormMainMap& M, engine::Layer& Source, const QList<engine::Layer*>& Written,
+TColumnObjectLayers ListColumnObjectLayers(MapLayersHost& Layers, TLayerFilter TargetFlags)
+{
+    TColumnObjectLayers lists;
+    const TMapXLayerList& records = Layers.LayerRecords();
+    lists.Sources = ListMapLayers(&Layers.Map(), records, lfNoCosmetic | lfNormal);
+    lists.Targets = ListMapLayers(&Layers.Map(), records, TargetFlags);
+    for (const QString& name : lists.Sources)
+        lists.Fields << ListLayerFields(Layers.FindLayer(name), false, false);
+    return lists;
+}
+
+void SelectRememberedTable(QComboBox* Combo, const QString& Remembered)
+{
+    if (Remembered.isEmpty() && Combo->count() > 0)
+        Combo->setCurrentIndex(0);
+    else
+        selectComboText(Combo, Remembered);
+}
+
+std::optional<TColumnObjectTables> FindColumnObjectTables(MapLayersHost& Layers, const QString& Source,
+                                                          const QString& Target)
+{
+    TColumnObjectTables found{Layers.FindLayer(Source), Layers.FindLayer(Target), nullptr};
+    found.Data = found.Source ? found.Source->GetDataset() : nullptr;
+    if (!found.Source || !found.Source->Layer || !found.Target || !found.Target->Layer || !found.Data)
+        return std::nullopt;
+    return found;
+}
+
+void RunOverSourceRecords(MapLayersHost& Layers, engine::Layer& Source, const QList<engine::Layer*>& Written,
                           const QString& Operation, const std::function<void(engine::Feature&)>& Each)
 {
-    engine::Map& map = M.Map();
+    engine::Map& map = Layers.Map();
     const engine::CoordSys numeric = map.NumericCoordSys();
-    TMapUpdateGuard update(M);
+    TLayersUpdateGuard update(Layers);
     TLayerAccess access(Source, 1);
     try {
         std::list<engine::LayerWriteBatch> batches;
         for (engine::Layer* layer : Written)
             batches.emplace_back(*layer);
         const engine::Features records = Source.AllFeatures();
-        M.BeginLongOperation(records.Count(), true);
+        Layers.BeginLongOperation(records.Count(), true);
         for (engine::Feature record : records) {
-            if (!M.StepLongOperation())
+            if (!Layers.StepLongOperation())
                 break;
             map.SetNumericCoordSys(numeric);
             Each(record);
@@ -37,5 +70,5 @@ void RunOverSourceRecords(TFormMainMap& M, engine::Layer& Source, const QList<en
                                                 QString::fromUtf8(e.what()));
     }
     map.SetNumericCoordSys(numeric);
-    M.EndLongOperation();
+    Layers.EndLongOperation();
 }

@@ -1,6 +1,7 @@
 #include "documents/TFormCreatePointsViaXY.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/gui/DialogControls.h"
@@ -147,26 +148,17 @@ void TFormCreatePointsViaXY::BOkClick()
 
 void CreatePointsFromColumns(TFormMainMap& M)
 {
+    TWindowLayers layers(M);
     engine::Map& map = M.Map();
-    const QStringList sources = ListMapLayers(&map, M.FLayers, lfNoCosmetic | lfNormal);
-    const QStringList targets = ListMapLayers(&map, M.FLayers, lfNoCosmetic | lfEditable | lfNormal);
-    QList<QStringList> fields;
-    for (const QString& name : sources)
-        fields << ListLayerFields(FindLayerByName(M.FLayers, name), false, false);
+    const TColumnObjectLayers lists = ListColumnObjectLayers(layers, lfNoCosmetic | lfEditable | lfNormal);
 
     TDocumentParams& r = DocumentParams;
-    TFormCreatePointsViaXY dialog(sources, fields, targets, &M);
+    TFormCreatePointsViaXY dialog(lists.Sources, lists.Fields, lists.Targets, &M);
     dialog.FStyle = r.PointsStyle;
-    if (r.PointsSourceTable.isEmpty() && !sources.isEmpty())
-        dialog.ComboBoxTables->setCurrentIndex(0);
-    else
-        selectComboText(dialog.ComboBoxTables, r.PointsSourceTable);
+    SelectRememberedTable(dialog.ComboBoxTables, r.PointsSourceTable);
     selectComboText(dialog.ComboBoxX, r.PointsFieldX);
     selectComboText(dialog.ComboBoxY, r.PointsFieldY);
-    if (r.PointsTargetTable.isEmpty() && !targets.isEmpty())
-        dialog.ComboBoxDstTables->setCurrentIndex(0);
-    else
-        selectComboText(dialog.ComboBoxDstTables, r.PointsTargetTable);
+    SelectRememberedTable(dialog.ComboBoxDstTables, r.PointsTargetTable);
     dialog.ComboBoxTypeCreate->setCurrentIndex(r.PointsCreateMode == 1 ? 1 : 0);
     dialog.UpdateControls();
     if (engine::RunDialog(dialog) != QDialog::Accepted)
@@ -178,17 +170,19 @@ void CreatePointsFromColumns(TFormMainMap& M)
     r.PointsTargetTable = dialog.ComboBoxDstTables->currentText();
     r.PointsCreateMode = dialog.ComboBoxTypeCreate->currentIndex();
 
-    TMapXLayer* source = FindLayerByName(M.FLayers, r.PointsSourceTable);
-    TMapXLayer* target = FindLayerByName(M.FLayers, r.PointsTargetTable);
-    engine::Dataset* dataset = source ? source->GetDataset() : nullptr;
-    if (!source || !source->Layer || !target || !target->Layer || !dataset)
+    const std::optional<TColumnObjectTables> tables =
+        FindColumnObjectTables(layers, r.PointsSourceTable, r.PointsTargetTable);
+    if (!tables)
         return;
+    TMapXLayer* source = tables->Source;
+    TMapXLayer* target = tables->Target;
+    engine::Dataset* dataset = tables->Data;
     engine::Layer& sourceLayer = *source->Layer;
     engine::Layer& targetLayer = *target->Layer;
     const bool replace = r.PointsCreateMode == 1;
     const engine::Style style = r.PointsStyle;
     const QString fieldX = r.PointsFieldX, fieldY = r.PointsFieldY;
-    RunOverSourceRecords(M, sourceLayer, {replace ? &sourceLayer : &targetLayer},
+    RunOverSourceRecords(layers, sourceLayer, {replace ? &sourceLayer : &targetLayer},
                          QStringLiteral("Создание точечных объектов"), [&](engine::Feature& Record) {
                              const std::optional<double> x = coordinateOf(dataset->Value(Record, fieldX));
                              const std::optional<double> y = coordinateOf(dataset->Value(Record, fieldY));

@@ -1,6 +1,7 @@
 #include "documents/TFormCreateTextsViaCaption.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "core/geometry/CoordRounding.h"
@@ -159,25 +160,16 @@ void TFormCreateTextsViaCaption::BOkClick()
 
 void CreateTextsFromColumn(TFormMainMap& M)
 {
+    TWindowLayers layers(M);
     engine::Map& map = M.Map();
-    const QStringList sources = ListMapLayers(&map, M.FLayers, lfNoCosmetic | lfNormal);
-    const QStringList targets = ListMapLayers(&map, M.FLayers, lfEditable | lfNormal);
-    QList<QStringList> fields;
-    for (const QString& name : sources)
-        fields << ListLayerFields(FindLayerByName(M.FLayers, name), false, false);
+    const TColumnObjectLayers lists = ListColumnObjectLayers(layers, lfEditable | lfNormal);
 
     TDocumentParams& r = DocumentParams;
-    TFormCreateTextsViaCaption dialog(sources, fields, targets, &M);
+    TFormCreateTextsViaCaption dialog(lists.Sources, lists.Fields, lists.Targets, &M);
     dialog.FStyle = r.TextsStyle;
-    if (r.TextsSourceTable.isEmpty() && !sources.isEmpty())
-        dialog.ComboBoxTables->setCurrentIndex(0);
-    else
-        selectComboText(dialog.ComboBoxTables, r.TextsSourceTable);
+    SelectRememberedTable(dialog.ComboBoxTables, r.TextsSourceTable);
     selectComboText(dialog.ComboBoxField, r.TextsField);
-    if (r.TextsTargetTable.isEmpty() && !targets.isEmpty())
-        dialog.ComboBoxDstTables->setCurrentIndex(0);
-    else
-        selectComboText(dialog.ComboBoxDstTables, r.TextsTargetTable);
+    SelectRememberedTable(dialog.ComboBoxDstTables, r.TextsTargetTable);
     dialog.CheckBoxSkipNull->setChecked(r.TextsSkipEmpty);
     dialog.UpdateControls();
     if (engine::RunDialog(dialog) != QDialog::Accepted)
@@ -188,16 +180,18 @@ void CreateTextsFromColumn(TFormMainMap& M)
     r.TextsTargetTable = dialog.ComboBoxDstTables->currentText();
     r.TextsSkipEmpty = dialog.CheckBoxSkipNull->isChecked();
 
-    TMapXLayer* source = FindLayerByName(M.FLayers, r.TextsSourceTable);
-    TMapXLayer* target = FindLayerByName(M.FLayers, r.TextsTargetTable);
-    engine::Dataset* dataset = source ? source->GetDataset() : nullptr;
-    if (!source || !source->Layer || !target || !target->Layer || !dataset)
+    const std::optional<TColumnObjectTables> tables =
+        FindColumnObjectTables(layers, r.TextsSourceTable, r.TextsTargetTable);
+    if (!tables)
         return;
+    TMapXLayer* source = tables->Source;
+    TMapXLayer* target = tables->Target;
+    engine::Dataset* dataset = tables->Data;
     engine::Layer& targetLayer = *target->Layer;
     const engine::Style style = r.TextsStyle;
     const QString field = r.TextsField;
     const bool skipEmpty = r.TextsSkipEmpty;
-    RunOverSourceRecords(M, *source->Layer, {&targetLayer}, QStringLiteral("Создание тестовых объектов"),
+    RunOverSourceRecords(layers, *source->Layer, {&targetLayer}, QStringLiteral("Создание тестовых объектов"),
                          [&](engine::Feature& Record) {
                              const engine::RowValues values = dataset->RowValues(Record);
                              const std::optional<QString> text =

@@ -3,8 +3,11 @@
 #include "cadastre/ObjectCounter.h"
 #include "CatalogueTestSupport.h"
 #include "app/MainMapTestUtil.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/tables/TableFiles.h"
 #include "engine/Layer.h"
+#include "engine/Layers.h"
+#include "engine/Map.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -216,6 +219,45 @@ TEST_F(ObjectCounterTest, WindowsThatMayNotWriteTheCounterIssueNothing)
     EXPECT_FALSE(ReserveObjectNumbers(reader.Window, 3, number));
     EXPECT_EQ(ReadObjectCounter(reader.Window), 2);
     EXPECT_EQ(FolderBytes(Folder), before);
+    EXPECT_TRUE(Messages.Shown.isEmpty());
+}
+
+// A batch run without a window takes its numbers from the catalogue of a plain map the same way: the
+// counter goes on from the file, every write is announced and released, and a map without the
+// catalogue issues nothing.
+TEST_F(ObjectCounterTest, APlainMapWithoutAWindowTakesNumbersFromTheSameCounter)
+{
+    {
+        CatalogueInstance writer(Cadastre);
+        int number = 0;
+        ASSERT_TRUE(ReserveObjectNumbers(writer.Window, 4, number));
+    }
+    {
+        engine::Map map;
+        map.Layers().Add(Cadastre);
+        TPlainMapLayers layers(map);
+        int number = 0;
+        ASSERT_TRUE(IssueObjectNumber(layers, number));
+        EXPECT_EQ(number, 5);
+        ASSERT_TRUE(ReserveObjectNumbers(layers, 3, number));
+        EXPECT_EQ(number, 6);
+        EXPECT_EQ(ReadObjectCounter(layers), 8);
+        const std::vector<std::pair<unsigned, qintptr>> announced{{WM_MAIN_WATCH_TABLES, 0},
+                                                                  {WM_MAIN_WATCH_TABLES, 1},
+                                                                  {WM_MAIN_WATCH_TABLES, 0},
+                                                                  {WM_MAIN_WATCH_TABLES, 1}};
+        EXPECT_EQ(layers.Sent, announced);
+        map.Layers().RemoveAll();
+    }
+    const GdalTable t = ReadWithGdal(Cadastre);
+    ASSERT_EQ(t.Rows.size(), 1);
+    EXPECT_EQ(t.Rows.first(), QStringList{QStringLiteral("8")});
+
+    engine::Map empty;
+    TPlainMapLayers none(empty);
+    int number = -1;
+    EXPECT_FALSE(IssueObjectNumber(none, number));
+    EXPECT_EQ(number, 0);
     EXPECT_TRUE(Messages.Shown.isEmpty());
 }
 
