@@ -50,7 +50,6 @@
 #include <cstdio>
 
 TFormMain* FormMain = nullptr;
-TMapXFeatures* ObjectClipboard = nullptr;
 int CoordPrecision = 2;
 QStringList TopoFillPresets;
 QStringList CoordSysChangePresets;
@@ -124,18 +123,6 @@ QStringList LoadPresetFile(const QString& FileName, int MinFields)
             lines << line;
     }
     return lines;
-}
-
-void SuspendMainTimers()
-{
-    if (FormMain)
-        FormMain->SuspendTimers();
-}
-
-void ResumeMainTimers()
-{
-    if (FormMain)
-        FormMain->ResumeTimers();
 }
 
 TFormMain::TFormMain(const QStringList& CommandLine_, QWidget* Parent)
@@ -235,6 +222,15 @@ TFormMain::TFormMain(const QStringList& CommandLine_, QWidget* Parent)
     delete ObjectClipboard;
     ObjectClipboard = new TMapXFeatures;
     TFormMainMap::ObjectClipboardCount = [] { return ObjectClipboard ? ObjectClipboard->Count() : 0; };
+    // The program's main window keeps its timers off while a map window runs a long operation.
+    MainTimerHooks().Suspend = [] {
+        if (FormMain)
+            FormMain->SuspendTimers();
+    };
+    MainTimerHooks().Resume = [] {
+        if (FormMain)
+            FormMain->ResumeTimers();
+    };
     LoadPresetLists();
     setAcceptDrops(true);
     FLastRunWorkspace = GlobalVar.Settings.AppDir + QStringLiteral("/default.gwp");

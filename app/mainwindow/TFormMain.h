@@ -3,11 +3,12 @@
 // timers and the last-run workspace, and forwards its commands to the active child.
 #pragma once
 
-#include "app/mainwindow/MainWindowHooks.h"
-#include "app/mapwindow/MapWindowHost.h"
-#include "app/layerpanel/PresetLayers.h"
-#include "app/open/RecentFiles.h"
 #include "app/commands/WindowMessages.h"
+#include "app/layerpanel/PresetLayers.h"
+#include "app/mainwindow/MainWindowHooks.h"
+#include "app/mapwindow/MainWindowLink.h"
+#include "app/mapwindow/MapWindowHost.h"
+#include "app/open/RecentFiles.h"
 
 #include <QHash>
 #include <QIcon>
@@ -397,10 +398,6 @@ extern TFormMain* FormMain;
 // its one argument), else in the desktop's program for it. Parent (may be nullptr) owns the boxes.
 void OpenInTextEditor(QWidget* Parent, const QString& Path);
 
-// The objects cut or copied by the map windows; made with the main window, freed with it.
-class TMapXFeatures;
-extern TMapXFeatures* ObjectClipboard;
-
 // The coordinate precision of the catalogue (2 to 4), from CADASTRE CoordPre.
 extern int CoordPrecision;
 // The map kind of the next Google snapshot: 0 satellite, 2 hybrid.
@@ -414,7 +411,3 @@ extern QStringList CoordSysChangePresets;
 QStringList LoadPresetFile(const QString& FileName, int MinFields);
 // The whole number at the start of Text, or none ("3abc" -> 3, "abc" -> none).
 std::optional<int> LeadingNumber(const QString& Text);
-
-// Long operations of map windows keep the main window's periodic timers off; they nest.
-void SuspendMainTimers();
-void ResumeMainTimers();

@@ -11,15 +11,15 @@
 //   back on every path.
 // - WM_FEATURES_DELETED goes out while the objects are still selected, as for the Delete key, so
 //   the information window can tell that its object goes.
-#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/MainWindowLink.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "core/base/Messages.h"
 #include "core/geometry/FeatureSnapshots.h"
 #include "core/layers/LayerAccess.h"
 #include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
 #include "core/layers/MapXLayer.h"
-#include "core/base/Messages.h"
 #include "core/layers/NoLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"

@@ -1,10 +1,10 @@
 // The update bracket of a map window, its redraw switches, the show-only sets of the report
 // drawings, view synchronisation and the long-operation progress.
 #include "app/dialogs/MainProgress.h"
-#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/MainWindowLink.h"
 #include "app/mapwindow/TFormMainMap.h"
-#include "core/layers/LayerLookup.h"
 #include "core/base/Messages.h"
+#include "core/layers/LayerLookup.h"
 #include "core/tables/SharedTable.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
