@@ -1,6 +1,5 @@
 #include "cadastre/CatalogueQueries.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/mapwindow/WindowLayers.h"
 #include "cadastre/CatalogueSchema.h"
 #include "core/base/Messages.h"

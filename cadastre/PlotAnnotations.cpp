@@ -2,7 +2,6 @@
 
 #include "app/commands/WindowMessages.h"
 #include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/mapwindow/WindowLayers.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueMeasures.h"

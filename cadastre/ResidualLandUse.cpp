@@ -1,7 +1,6 @@
 #include "cadastre/ResidualLandUse.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/mapwindow/WindowLayers.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueMeasures.h"
