@@ -1,6 +1,7 @@
 #include "templates/dialogs/TFormTemplPrintClipSettings.h"
 
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "core/templates/TemplateUnits.h"
 #include "engine/view/EngineDialog.h"
 #include "templates/model/TTemplate.h"
@@ -92,17 +93,10 @@ TFormTemplPrintClipSettings::TFormTemplPrintClipSettings(TTemplate& Template, QW
     body->addLayout(side);
     box->addLayout(body, 1);
 
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    BSave = new QPushButton(QStringLiteral("Ок"), this);
+    auto* buttons = okCancelRow(this, QStringLiteral("Ок"), BSave, BCancel);
     BSave->setObjectName(QStringLiteral("BSave"));
-    BSave->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
     BCancel->setAutoDefault(false);
-    row->addWidget(BSave);
-    row->addWidget(BCancel);
-    box->addLayout(row);
+    box->addLayout(buttons);
     resize(560, 440);
 
     connect(CheckBoxPrint, &QCheckBox::clicked, this, [this] { CheckBoxPrintClick(); });

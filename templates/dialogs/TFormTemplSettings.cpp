@@ -1,6 +1,7 @@
 #include "templates/dialogs/TFormTemplSettings.h"
 
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
 #include "templates/password/TFormAuthorizeAccess.h"
 
@@ -132,17 +133,10 @@ TFormTemplSettings::TFormTemplSettings(QWidget* Parent) : QDialog(Parent)
     box->addWidget(GroupThems);
     box->addStretch(1);
 
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    BSave = new QPushButton(QStringLiteral("Ок"), this);
+    auto* buttons = okCancelRow(this, QStringLiteral("Ок"), BSave, BCancel);
     BSave->setObjectName(QStringLiteral("BSave"));
-    BSave->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
     BCancel->setAutoDefault(false);
-    row->addWidget(BSave);
-    row->addWidget(BCancel);
-    box->addLayout(row);
+    box->addLayout(buttons);
 
     connect(cbPageOrient, &QComboBox::activated, this, [this] { cbPageOrientChange(); });
     connect(cbStandartPages, &QComboBox::activated, this, [this] { cbStandartPagesChange(); });

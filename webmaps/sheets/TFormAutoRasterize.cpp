@@ -3,6 +3,7 @@
 #include "app/open/TFormOpenDir.h"
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,11 +86,7 @@ TFormAutoRasterize::TFormAutoRasterize(QWidget* Parent) : QDialog(Parent)
     Picture = new QLabel(this);
     Picture->setObjectName(QStringLiteral("Picture"));
     Picture->setPixmap(cornerPicture());
-    BOk = new QPushButton(QStringLiteral("Начать"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
+    auto* buttons = okCancelRow(this, QStringLiteral("Начать"), BOk, BCancel);
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Директория с файлами планшетов:"), this), 0, 0, 1, 3);
@@ -115,10 +112,6 @@ TFormAutoRasterize::TFormAutoRasterize(QWidget* Parent) : QDialog(Parent)
     grid->addWidget(EditNode, 8, 1);
     grid->addWidget(Picture, 8, 2, 2, 1);
     grid->addWidget(note(this, "Направление обхода должно быть по часовой стрелке"), 9, 0, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addLayout(buttons);

@@ -4,6 +4,7 @@
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "engine/view/EngineDialog.h"
 #include "webmaps/sheets/SheetSets.h"
 
@@ -51,11 +52,7 @@ TFormOpenPlanshet::TFormOpenPlanshet(QWidget* Parent) : QDialog(Parent)
     BDirAdd = toolButton(this, "BDirAdd", "+", "Добавить путь", "list-add");
     BDirChange = toolButton(this, "BDirChange", "...", "Заменить текущий путь на новый", "document-open");
     BDirDelete = toolButton(this, "BDirDelete", "-", "Удалить текущий путь", "list-remove");
-    BOk = new QPushButton(QStringLiteral("Открыть"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
+    auto* buttons = okCancelRow(this, QStringLiteral("Открыть"), BOk, BCancel);
 
     // The list's pop-up menu does what the three folder buttons do.
     PopupMenu = new QMenu(CBAlias);
@@ -89,10 +86,6 @@ TFormOpenPlanshet::TFormOpenPlanshet(QWidget* Parent) : QDialog(Parent)
     grid->addWidget(BDirAdd, 2, 2);
     grid->addWidget(BDirChange, 2, 3);
     grid->addWidget(BDirDelete, 2, 4);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addLayout(buttons);

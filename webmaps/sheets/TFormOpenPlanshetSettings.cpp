@@ -4,6 +4,7 @@
 #include "app/open/TFormOpenDir.h"
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QCheckBox>
@@ -147,11 +148,7 @@ TFormOpenPlanshetSettings::TFormOpenPlanshetSettings(QWidget* Parent) : QDialog(
     help->addWidget(note(Panel1, "Программа будет пытаться (по сетке) открывать планшеты в пределах окна"));
     help->addStretch();
 
-    BOk = new QPushButton(QStringLiteral("Сохранить"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
+    auto* buttons = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel);
 
     auto* tools = new QHBoxLayout;
     for (QToolButton* b : {BAddFile, BDel, BMoveUp, BMoveDown})
@@ -164,10 +161,6 @@ TFormOpenPlanshetSettings::TFormOpenPlanshetSettings(QWidget* Parent) : QDialog(
     auto* top = new QHBoxLayout;
     top->addLayout(left, 1);
     top->addWidget(Panel1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
     auto* box = new QVBoxLayout(this);
     box->addLayout(top);
     box->addLayout(buttons);
