@@ -5,8 +5,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 QComboBox* listBox(QWidget* Parent, const char* Name)
 {
@@ -28,6 +30,17 @@ QCheckBox* checkBox(QWidget* Parent, const char* Name, const char* Caption)
     auto* c = new QCheckBox(QString::fromUtf8(Caption), Parent);
     c->setObjectName(QString::fromLatin1(Name));
     return c;
+}
+
+QToolButton* toolButton(QWidget* Parent, const char* Name, const char* Text, const char* Hint,
+                        const char* Icon)
+{
+    auto* b = new QToolButton(Parent);
+    b->setObjectName(QLatin1String(Name));
+    b->setText(QString::fromUtf8(Text));
+    b->setToolTip(QString::fromUtf8(Hint));
+    b->setIcon(QIcon::fromTheme(QLatin1String(Icon)));
+    return b;
 }
 
 QHBoxLayout* okCancelRow(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel)

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
+class QToolButton;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -33,6 +34,10 @@ QLineEdit* lineEdit(QWidget* Parent, const char* Name);
 QCheckBox* checkBox(QWidget* Parent, const char* Name, const char* Caption);
 // The closing buttons of a dialog, right-aligned in a row: the default one ("BOk", with OkCaption)
 // and "Отменить" ("BCancel"); the caller places the row and connects the buttons.
+// A small tool button named Name showing Text (or the theme's Icon where there is one) with the
+// hint Hint; all three texts are UTF-8.
+QToolButton* toolButton(QWidget* Parent, const char* Name, const char* Text, const char* Hint,
+                        const char* Icon);
 QHBoxLayout* okCancelRow(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel);
 // Makes Text the current item of Combo when the list holds it exactly; otherwise nothing changes.
 void selectComboText(QComboBox* Combo, const QString& Text);

@@ -21,20 +21,6 @@
 
 int LastSheetLocation = -1;
 
-namespace {
-
-QToolButton* toolButton(QWidget* Parent, const char* Name, const char* Text, const char* Hint, const char* Icon)
-{
-    auto* b = new QToolButton(Parent);
-    b->setObjectName(QLatin1String(Name));
-    b->setText(QString::fromUtf8(Text));
-    b->setToolTip(QString::fromUtf8(Hint));
-    b->setIcon(QIcon::fromTheme(QLatin1String(Icon)));
-    return b;
-}
-
-} // namespace
-
 TFormOpenPlanshet::TFormOpenPlanshet(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("FormOpenPlanshet"));

@@ -26,16 +26,6 @@ namespace {
 
 enum Roles { SetkaRole = Qt::UserRole + 1, PathRole, ShowGridRole };
 
-QToolButton* toolButton(QWidget* Parent, const char* Name, const char* Text, const char* Hint, const char* Icon)
-{
-    auto* b = new QToolButton(Parent);
-    b->setObjectName(QLatin1String(Name));
-    b->setText(QString::fromUtf8(Text));
-    b->setToolTip(QString::fromUtf8(Hint));
-    b->setIcon(QIcon::fromTheme(QLatin1String(Icon)));
-    return b;
-}
-
 QLineEdit* edit(QWidget* Parent, const char* Name)
 {
     auto* e = new QLineEdit(Parent);
