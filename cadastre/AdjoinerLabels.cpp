@@ -1,6 +1,5 @@
 #include "cadastre/AdjoinerLabels.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/LabelStates.h"
@@ -10,6 +9,7 @@
 #include "core/gui/TFormDialog.h"
 #include "core/layers/LayerAccess.h"
 #include "core/layers/LayerLookup.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapXLayer.h"
 #include "core/layers/WorkLayers.h"
 #include "core/settings/MapGlobal.h"
@@ -93,7 +93,7 @@ engine::Point CutPoint(const engine::Feature& Object)
 }
 
 // Shows or hides one part; false when it was in the wanted state already.
-bool ChangePart(TFormMainMap& Window, engine::Layer& Layer, const engine::Dataset& Dataset,
+bool ChangePart(MapLayersHost& Window, engine::Layer& Layer, const engine::Dataset& Dataset,
                 engine::Feature& Row, TPart Part, int Choice)
 {
     const bool hidden = IsHidden(Part, Row);
@@ -138,7 +138,7 @@ const QStringList ChoiceItems = {QStringLiteral("Не изменять"), QStrin
 
 } // namespace
 
-bool QueryAdjoinerLabels(TFormMainMap& /*Window*/, TMapXLayer& Layer, const QString& OwnerId, int& First,
+bool QueryAdjoinerLabels(MapLayersHost& /*Window*/, TMapXLayer& Layer, const QString& OwnerId, int& First,
                          int& Second, int& Name, int& Border, int& Leader)
 {
     try {
@@ -175,7 +175,7 @@ bool QueryAdjoinerLabels(TFormMainMap& /*Window*/, TMapXLayer& Layer, const QStr
     return true;
 }
 
-bool ApplyAdjoinerLabels(TFormMainMap& Window, TMapXLayer& Layer, const QString& OwnerId, int First,
+bool ApplyAdjoinerLabels(MapLayersHost& Window, TMapXLayer& Layer, const QString& OwnerId, int First,
                          int Second, int Name, int Border, int Leader)
 {
     try {
@@ -195,7 +195,7 @@ bool ApplyAdjoinerLabels(TFormMainMap& Window, TMapXLayer& Layer, const QString&
     return true;
 }
 
-bool EditAdjoinerLabelsVisibility(TFormMainMap& Window, const QStringList& OwnerIds,
+bool EditAdjoinerLabelsVisibility(MapLayersHost& Window, const QStringList& OwnerIds,
                                   const TMapXFeaturesList& Features)
 {
     QString source;
@@ -204,7 +204,7 @@ bool EditAdjoinerLabelsVisibility(TFormMainMap& Window, const QStringList& Owner
             source = layer->Name().toLower();
     const QString name = source.contains(QStringLiteral("_cdb")) ? QStringLiteral("smezhiniki_cdb")
                                                                  : QStringLiteral("smezhiniki");
-    TMapXLayer* layer = FindLayerByName(Window.FLayers, name);
+    TMapXLayer* layer = Window.FindLayer(name);
     if (!layer || !layer->Layer) {
         ShowWarning(QStringLiteral("Слой: \"") + name + QStringLiteral("\" не загружен."));
         return false;
@@ -233,7 +233,7 @@ bool EditAdjoinerLabelsVisibility(TFormMainMap& Window, const QStringList& Owner
         const int index = d.FieldItemIndex(QStringLiteral("B%1").arg(i));
         choices[size_t(i)] = index >= ChoiceKeep && index <= ChoiceShow ? index : ChoiceKeep;
     }
-    TMapUpdateGuard update(Window);
+    TLayersUpdateGuard update(Window);
     TLayerAccess access(*layer->Layer, 1);
     for (const QString& owner : OwnerIds)
         if (!ApplyAdjoinerLabels(Window, *layer, owner, choices[0], choices[1], choices[2], choices[3],
@@ -242,9 +242,10 @@ bool EditAdjoinerLabelsVisibility(TFormMainMap& Window, const QStringList& Owner
     return true;
 }
 
-bool RestoreAdjoinerLetterLabels(TFormMainMap& Window, const QStringList& OwnerIds, const QStringList& Params)
+bool RestoreAdjoinerLetterLabels(MapLayersHost& Window, const QStringList& OwnerIds,
+                                 const QStringList& Params)
 {
-    TMapXLayer* layer = FindLayerByName(Window.FLayers, QStringLiteral("smezhiniki"));
+    TMapXLayer* layer = Window.FindLayer(QStringLiteral("smezhiniki"));
     if (!layer || !layer->Layer)
         return false;
     TLayerAccess access(*layer->Layer, 1);
@@ -269,9 +270,9 @@ bool RestoreAdjoinerLetterLabels(TFormMainMap& Window, const QStringList& OwnerI
     return true;
 }
 
-bool RestoreLengthLabels(TFormMainMap& Window, const QStringList& PlotIds, const QStringList& Params)
+bool RestoreLengthLabels(MapLayersHost& Window, const QStringList& PlotIds, const QStringList& Params)
 {
-    TMapXLayer* layer = FindLayerByName(Window.FLayers, QStringLiteral("dliny"));
+    TMapXLayer* layer = Window.FindLayer(QStringLiteral("dliny"));
     if (!layer || !layer->Layer)
         return false;
     TLayerAccess access(*layer->Layer, 1);

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+class MapLayersHost;
 class TFormMainMap;
 class TMapXFeaturesList;
 class TMapXLayer;
@@ -22,19 +23,19 @@ class TMapXLayer;
 // The dialog "Подписи смежника(ов)" for the owners OwnerIds (selected as Features, all on the
 // catalogue table or all on the working set), then the change for each owner in order. False on a
 // missing layer, Cancel or an owner that failed.
-bool EditAdjoinerLabelsVisibility(TFormMainMap& Window, const QStringList& OwnerIds,
+bool EditAdjoinerLabelsVisibility(MapLayersHost& Window, const QStringList& OwnerIds,
                                   const TMapXFeaturesList& Features);
 // The five choices as the owner's rows are now (1 hidden, 2 shown; a kind the owner lacks stays as
 // it was). False after the error box.
-bool QueryAdjoinerLabels(TFormMainMap& Window, TMapXLayer& Layer, const QString& OwnerId, int& First,
+bool QueryAdjoinerLabels(MapLayersHost& Window, TMapXLayer& Layer, const QString& OwnerId, int& First,
                          int& Second, int& Name, int& Border, int& Leader);
 // Applies the five choices to the owner's rows. False after the error box; parts changed before stay.
-bool ApplyAdjoinerLabels(TFormMainMap& Window, TMapXLayer& Layer, const QString& OwnerId, int First,
+bool ApplyAdjoinerLabels(MapLayersHost& Window, TMapXLayer& Layer, const QString& OwnerId, int First,
                          int Second, int Name, int Border, int Leader);
 // The shown letters of the working-set owners OwnerIds take the saved states Params (parallel,
 // "X*Y*N/X*Y*N" for "le1" and "le2"). False only when "smezhiniki" is not open.
-bool RestoreAdjoinerLetterLabels(TFormMainMap& Window, const QStringList& OwnerIds,
+bool RestoreAdjoinerLetterLabels(MapLayersHost& Window, const QStringList& OwnerIds,
                                  const QStringList& Params);
 // The length labels of the working-set plots PlotIds take the saved states Params (parallel, entry j
 // "X*Y*N*M" for the plot's j-th label). False only when "dliny" is not open.
-bool RestoreLengthLabels(TFormMainMap& Window, const QStringList& PlotIds, const QStringList& Params);
+bool RestoreLengthLabels(MapLayersHost& Window, const QStringList& PlotIds, const QStringList& Params);

@@ -66,7 +66,7 @@ void BuildOrCondition(const QStringList& Values, const QString& FieldName, TIdCo
     }
 }
 
-void JoinIds(TFormMainMap& /*Window*/, const QStringList& List, QString& Text)
+void JoinIds(const QStringList& List, QString& Text)
 {
     Text = List.join(QLatin1Char(','));
 }

@@ -43,7 +43,7 @@ void BuildOrCondition(TFormMainMap& Window, const QStringList& Values, const QSt
                       TIdCondition& Condition);
 void BuildOrCondition(const QStringList& Values, const QString& FieldName, TIdCondition& Condition);
 // Text := the items joined by ",".
-void JoinIds(TFormMainMap& Window, const QStringList& List, QString& Text);
+void JoinIds(const QStringList& List, QString& Text);
 // Found := the objects of ChildLayer whose parent_id is the obj_id of Feature (read through
 // Dataset); an empty collection of ChildLayer when anything fails.
 void FindChildObjects(TFormMainMap& Window, const engine::Feature& Feature, const engine::Dataset& Dataset,

@@ -15,6 +15,7 @@
 #include "core/gui/TFormDialog.h"
 #include "core/layers/LayerAccess.h"
 #include "core/layers/LayerLookup.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapXLayer.h"
 #include "core/layers/NoLayer.h"
 #include "core/layers/WorkLayers.h"
@@ -81,23 +82,24 @@ engine::Layer& LayerOf(const engine::Dataset& Dataset)
 }
 
 // The obj_id of every object of the working-set layer Name (none when it is not open).
-void CollectWorkSetIds(TFormMainMap& Window, const QString& Name, QSet<QString>& Ids)
+void CollectWorkSetIds(MapLayersHost& Window, const QString& Name, QSet<QString>& Ids)
 {
-    TMapXLayer* layer = FindLayerByName(Window.FLayers, Name);
+    TMapXLayer* layer = Window.FindLayer(Name);
     if (!layer || !layer->Layer)
         return;
     for (const engine::Feature& f : layer->Layer->AllFeatures()) {
         QString id;
-        ReadFeatureIdField(Window, *layer, f, id, ObjId);
+        ReadFeatureIdField(*layer, f, id, ObjId);
         if (id != Zero)
             Ids.insert(id);
     }
 }
 
 // The working set's flags worked out again against the catalogue's rows (see the header).
-void RecomputeWorkSetFlags(TFormMainMap& Window, const engine::Features& Rows, const engine::Dataset& Dataset)
+void RecomputeWorkSetFlags(MapLayersHost& Window, const engine::Features& Rows,
+                           const engine::Dataset& Dataset)
 {
-    TMapXLayer* catalogue = FindLayerByName(Window.FLayers, QStringLiteral("tohki_cdb"));
+    TMapXLayer* catalogue = Window.FindLayer(QStringLiteral("tohki_cdb"));
     if (!catalogue || !catalogue->Layer)
         return;
     QSet<QString> owners;
@@ -134,7 +136,7 @@ engine::Point CutPoint(const engine::Feature& Object)
 }
 
 // The row's object made to match its flag.
-void MatchObject(TFormMainMap& Window, engine::Layer& Layer, const engine::Dataset& Dataset, int Key)
+void MatchObject(MapLayersHost& Window, engine::Layer& Layer, const engine::Dataset& Dataset, int Key)
 {
     engine::Feature row = Layer.GetFeatureByID(Key);
     const bool shown = IsShown(Dataset, row);
@@ -156,7 +158,7 @@ void MatchObject(TFormMainMap& Window, engine::Layer& Layer, const engine::Datas
 
 } // namespace
 
-bool ApplyNumberingVisibility(TFormMainMap& Window, const engine::Features& Rows,
+bool ApplyNumberingVisibility(MapLayersHost& Window, const engine::Features& Rows,
                               const engine::Dataset& Dataset, bool Recompute)
 {
     try {
@@ -175,9 +177,9 @@ bool ApplyNumberingVisibility(TFormMainMap& Window, const engine::Features& Rows
     return true;
 }
 
-bool RestoreNumberingLabels(TFormMainMap& Window, const QStringList& PlotIds, const QStringList& States)
+bool RestoreNumberingLabels(MapLayersHost& Window, const QStringList& PlotIds, const QStringList& States)
 {
-    TMapXLayer* layer = FindLayerByName(Window.FLayers, QStringLiteral("tohki"));
+    TMapXLayer* layer = Window.FindLayer(QStringLiteral("tohki"));
     if (!layer || !layer->Layer)
         return false;
     engine::Dataset* dataset = layer->GetDataset();
@@ -235,19 +237,19 @@ int WantedState(TVisibilityMode Mode, bool Selected, bool Nested)
     return 0;
 }
 
-QString JoinedIds(TFormMainMap& Window, const QStringList& Ids)
+QString JoinedIds(const QStringList& Ids)
 {
     QString text;
-    JoinIds(Window, Ids, text);
+    JoinIds(Ids, text);
     return text;
 }
 
 // The obj_id of each object of Found that is not "0".
-void AddObjectIds(TFormMainMap& Window, TMapXLayer& Layer, const engine::Features& Found, QStringList& Ids)
+void AddObjectIds(TMapXLayer& Layer, const engine::Features& Found, QStringList& Ids)
 {
     for (const engine::Feature& f : Found) {
         QString id;
-        ReadFeatureIdField(Window, Layer, f, id, ObjId);
+        ReadFeatureIdField(Layer, f, id, ObjId);
         if (id != Zero)
             Ids << id;
     }
@@ -265,11 +267,11 @@ engine::Features ChildrenOf(TMapXLayer& Layer, const QStringList& Parents)
 
 // The nested objects of mode 4: the plots of selected quarters with their land uses, or the land
 // uses of selected plots. False after a warning or the error box.
-bool CollectNested(TFormMainMap& Window, const QString& Kind, const QString& Suffix, const QStringList& Ids,
+bool CollectNested(MapLayersHost& Window, const QString& Kind, const QString& Suffix, const QStringList& Ids,
                    QSet<QString>& Nested)
 {
     auto open = [&](const QString& Name) -> TMapXLayer* {
-        TMapXLayer* layer = FindLayerByName(Window.FLayers, Name + Suffix);
+        TMapXLayer* layer = Window.FindLayer(Name + Suffix);
         return layer && layer->Layer ? layer : nullptr;
     };
     auto missing = [&](const QString& Name) {
@@ -282,18 +284,18 @@ bool CollectNested(TFormMainMap& Window, const QString& Kind, const QString& Suf
             TMapXLayer* plots = open(QStringLiteral("dilanka"));
             if (!plots)
                 return missing(QStringLiteral("dilanka"));
-            AddObjectIds(Window, *plots, ChildrenOf(*plots, Ids), found);
+            AddObjectIds(*plots, ChildrenOf(*plots, Ids), found);
             if (found.isEmpty()) {
                 ShowWarning(QStringLiteral("Вложенных участков не найдено."));
                 return false;
             }
             if (TMapXLayer* landUses = open(QStringLiteral("ugodie")))
-                AddObjectIds(Window, *landUses, ChildrenOf(*landUses, found), found);
+                AddObjectIds(*landUses, ChildrenOf(*landUses, found), found);
         } else if (Kind == QStringLiteral("dilanka")) {
             TMapXLayer* landUses = open(QStringLiteral("ugodie"));
             if (!landUses)
                 return missing(QStringLiteral("ugodie"));
-            AddObjectIds(Window, *landUses, ChildrenOf(*landUses, Ids), found);
+            AddObjectIds(*landUses, ChildrenOf(*landUses, Ids), found);
             if (found.isEmpty()) {
                 ShowWarning(QStringLiteral("Вложенных угодий не найдено."));
                 return false;
@@ -302,8 +304,8 @@ bool CollectNested(TFormMainMap& Window, const QString& Kind, const QString& Suf
         for (const QString& id : std::as_const(found))
             Nested.insert(id);
     } catch (const std::exception& e) {
-        ShowOperationFailure(QStringLiteral("Запрос вложенных для объекта(ов) с ID: ") +
-                             JoinedIds(Window, Ids) + QStringLiteral(".\r") + ErrorText(e));
+        ShowOperationFailure(QStringLiteral("Запрос вложенных для объекта(ов) с ID: ") + JoinedIds(Ids) +
+                             QStringLiteral(".\r") + ErrorText(e));
         return false;
     }
     return true;
@@ -333,7 +335,7 @@ bool AskVisibilityMode(TVisibilityMode& Mode)
 
 } // namespace
 
-bool SetNumberingVisibility(TFormMainMap& Window, const QStringList& Ids, const TMapXFeaturesList& Objects)
+bool SetNumberingVisibility(MapLayersHost& Window, const QStringList& Ids, const TMapXFeaturesList& Objects)
 {
     QString source;
     if (Objects.Count() > 0)
@@ -342,7 +344,7 @@ bool SetNumberingVisibility(TFormMainMap& Window, const QStringList& Ids, const 
     const QString suffix =
         source.toLower().contains(QStringLiteral("_cdb")) ? QStringLiteral("_cdb") : QString();
     const QString name = QStringLiteral("tohki") + suffix;
-    TMapXLayer* layer = FindLayerByName(Window.FLayers, name);
+    TMapXLayer* layer = Window.FindLayer(name);
     if (!layer || !layer->Layer) {
         ShowWarning(QStringLiteral("Слой: \"") + name + QStringLiteral("\" не загружен."));
         return false;
@@ -352,14 +354,14 @@ bool SetNumberingVisibility(TFormMainMap& Window, const QStringList& Ids, const 
         return false;
     QSet<QString> nested;
     if (mode == TVisibilityMode::HideNested) {
-        const TMapXLayer* first = FindLayerByName(Window.FLayers, source);
+        const TMapXLayer* first = Window.FindLayer(source);
         const QString kind = first ? first->WorkTableName() : QString();
         if (!CollectNested(Window, kind, suffix, Ids, nested))
             return false;
     }
     const QSet<QString> selected(Ids.begin(), Ids.end());
 
-    TMapUpdateGuard update(Window);
+    TLayersUpdateGuard update(Window);
     TLayerAccess access(*layer->Layer, 1);
     engine::Features changed(layer->Layer);
     try {
@@ -388,7 +390,7 @@ bool SetNumberingVisibility(TFormMainMap& Window, const QStringList& Ids, const 
         return applied;
     } catch (const std::exception& e) {
         ShowOperationFailure(QStringLiteral("Изменение видимости нумерации для объекта(ов) с ID: ") +
-                             JoinedIds(Window, Ids) + QStringLiteral(".\r") + ErrorText(e));
+                             JoinedIds(Ids) + QStringLiteral(".\r") + ErrorText(e));
         return false;
     }
 }
@@ -414,7 +416,7 @@ void SetNumberingVisibilityForSelection(TFormMainMap& Window)
     const std::optional<TSelectedCatalogueObjects> selected = SelectedCatalogueObjects(layers, rules);
     if (!selected)
         return;
-    SetNumberingVisibility(Window, selected->Ids, selected->Objects);
+    SetNumberingVisibility(layers, selected->Ids, selected->Objects);
 }
 
 void ShowNumberingInfo(TFormMainMap& Window, const engine::Feature* Feature, bool AtCursor,
@@ -431,13 +433,14 @@ void ShowNumberingInfo(TFormMainMap& Window, const engine::Feature* Feature, boo
         return;
     }
     QString id;
-    ReadFeatureIdField(Window, *layer, object, id, ObjId);
+    ReadFeatureIdField(*layer, object, id, ObjId);
     if (id == Zero) {
         ShowWarning(QStringLiteral("Выделенный объект не содержит кадастровой информации."));
         return;
     }
-    TMapXLayer* points = FindLayerByName(Window.FLayers, layer->IsCatalogue ? QStringLiteral("tohki_cdb")
-                                                                            : QStringLiteral("tohki"));
+    TWindowLayers layers(Window);
+    TMapXLayer* points =
+        layers.FindLayer(layer->IsCatalogue ? QStringLiteral("tohki_cdb") : QStringLiteral("tohki"));
     const engine::Dataset* dataset = points && points->Layer ? points->GetDataset() : nullptr;
     if (!dataset) {
         ShowWarning(QStringLiteral("Слой нумерации не загружен."));
@@ -462,7 +465,7 @@ void ShowNumberingInfo(TFormMainMap& Window, const engine::Feature* Feature, boo
     form->SetReadOnlyLook(readOnly);
     if (form->ShowModal() != mrOk || readOnly)
         return;
-    TMapUpdateGuard update(Window);
+    TLayersUpdateGuard update(layers);
     if (form->SavePoints(id, *dataset, rows))
-        ApplyNumberingVisibility(Window, rows, *dataset, false);
+        ApplyNumberingVisibility(layers, rows, *dataset, false);
 }

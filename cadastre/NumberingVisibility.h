@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+class MapLayersHost;
 class TFormMainMap;
 class TMapXFeaturesList;
 namespace engine {
@@ -28,11 +29,11 @@ class Features;
 // out again: a hidden row of a working-set quarter or plot whose point two or more catalogue rows
 // share is shown, then every later row at the point of a shown row is hidden. False after the
 // error box; rows changed before stay changed.
-bool ApplyNumberingVisibility(TFormMainMap& Window, const engine::Features& Rows,
+bool ApplyNumberingVisibility(MapLayersHost& Window, const engine::Features& Rows,
                               const engine::Dataset& Dataset, bool Recompute);
 // The dialog "Видимость нумерации" for the objects Objects (their obj_id texts in Ids, all from the
 // catalogue or all from the working set) and the change of the flags it asks for.
-bool SetNumberingVisibility(TFormMainMap& Window, const QStringList& Ids, const TMapXFeaturesList& Objects);
+bool SetNumberingVisibility(MapLayersHost& Window, const QStringList& Ids, const TMapXFeaturesList& Objects);
 // "Показать\скрыть нумерацию": the selected catalogue objects to SetNumberingVisibility.
 void SetNumberingVisibilityForSelection(TFormMainMap& Window);
 // "Информация о нумерации": the numbered points of Feature, or of the object PickFeature picks, in
@@ -42,4 +43,4 @@ void ShowNumberingInfo(TFormMainMap& Window, const engine::Feature* Feature, boo
 // The numbers of the working-set plots PlotIds put back from their saved states (parallel to
 // PlotIds, see LabelStates.h): the first rows of each plot, as many as its state has items, are
 // shown and take the item's point and font size. False only when the layer "tohki" is not open.
-bool RestoreNumberingLabels(TFormMainMap& Window, const QStringList& PlotIds, const QStringList& States);
+bool RestoreNumberingLabels(MapLayersHost& Window, const QStringList& PlotIds, const QStringList& States);

@@ -188,15 +188,14 @@ void DeleteRows(TFormMainMap& Window, std::vector<TableRows>& Plan, CatalogueRow
     }
 }
 
-void ShowDeletionError(TFormMainMap& Window, const QStringList& PlotIds, const QString& Table, bool Points,
-                       const QString& Message)
+void ShowDeletionError(const QStringList& PlotIds, const QString& Table, bool Points, const QString& Message)
 {
     if (Points) {
         ShowError(QStringLiteral("Ошибка"), QStringLiteral("Операция: Удаление точек.\r") + Message);
         return;
     }
     QString ids;
-    JoinIds(Window, PlotIds, ids);
+    JoinIds(PlotIds, ids);
     ShowError(QStringLiteral("Ошибка"), QStringLiteral("Операция: Удаление участка(ов) c ID: ") + ids +
                                             QStringLiteral(" из кадастровой базы, слой: \"") + Table +
                                             QStringLiteral("\".\r") + Message);
@@ -249,7 +248,7 @@ bool DeletePlotsWithDependents(TFormMainMap& Window, const QStringList& PlotIds)
     try {
         plan = PlanDeletion(Window, flags, PlotIds, *plots);
     } catch (const DeletionError& e) {
-        ShowDeletionError(Window, PlotIds, e.Table, e.Points, e.Message);
+        ShowDeletionError(PlotIds, e.Table, e.Points, e.Message);
         return false;
     }
     CatalogueRowKeeper keeper(Window.Map());
@@ -265,7 +264,7 @@ bool DeletePlotsWithDependents(TFormMainMap& Window, const QStringList& PlotIds)
         QString failures, message = e.Message;
         if (!keeper.PutBack(failures))
             message += QStringLiteral("\rНе удалось вернуть прежнее состояние:\r") + failures;
-        ShowDeletionError(Window, PlotIds, e.Table, e.Points, message);
+        ShowDeletionError(PlotIds, e.Table, e.Points, message);
         return false;
     }
 }

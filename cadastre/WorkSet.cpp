@@ -2,6 +2,7 @@
 
 #include "app/commands/WindowMessages.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "cadastre/AdjoinerLabels.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueLayerVisibility.h"
@@ -192,7 +193,7 @@ bool CreateWorkSetLayers(TFormMainMap& Window, const QStringList& PlotIdsGiven,
             record->IsWorkSet = true;
         } catch (const std::exception& e) {
             QString ids;
-            JoinIds(Window, plotIds, ids);
+            JoinIds(plotIds, ids);
             ShowError(QStringLiteral("Ошибка"), QStringLiteral("Операция: Создание рабочего слоя для \"") +
                                                     source->Name + QStringLiteral("\", для участков с ID: ") +
                                                     ids + QStringLiteral(" на рабочий слой: \"") + work +
@@ -245,8 +246,9 @@ void BuildWorkSet(TFormMainMap& Window, const QStringList& PlotIds, const QStrin
             TMapUpdateGuard bracket(Window);
             if (CreateWorkSetLayers(Window, PlotIds, QuarterIds)) {
                 TMapXLayer* points = FindLayerByName(Window.FLayers, QStringLiteral("tohki"));
+                TWindowLayers layers(Window);
                 if (points && points->Layer && points->GetDataset())
-                    ApplyNumberingVisibility(Window, points->Layer->AllFeatures(), *points->GetDataset(),
+                    ApplyNumberingVisibility(layers, points->Layer->AllFeatures(), *points->GetDataset(),
                                              true);
                 Window.RaiseServiceLayers();
                 Window.SendToMain(WM_MAP_LAYERS_CHANGED, 0);
@@ -308,7 +310,8 @@ bool RestoreWorkSet(TFormMainMap& Window, const QString& Params)
         TMapUpdateGuard bracket(Window);
         if (!CreateWorkSetLayers(Window, plotIds, IntegerIds(lists[0])))
             return false;
-        using TRestore = bool (*)(TFormMainMap&, const QStringList&, const QStringList&);
+        using TRestore = bool (*)(MapLayersHost&, const QStringList&, const QStringList&);
+        TWindowLayers layers(Window);
         const TRestore restores[] = {&RestoreNumberingLabels, &RestoreAdjoinerLetterLabels,
                                      &RestoreLengthLabels};
         for (int field = 2; field <= 4 && result; ++field) {
@@ -321,7 +324,7 @@ bool RestoreWorkSet(TFormMainMap& Window, const QString& Params)
                 keys << key;
                 states << state;
             }
-            result = restores[field - 2](Window, keys, states);
+            result = restores[field - 2](layers, keys, states);
         }
         bracket.Finish();
     } catch (const std::exception& e) {

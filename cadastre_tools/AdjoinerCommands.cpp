@@ -94,5 +94,5 @@ void SetAdjoinerLabelsVisibilityForSelection(TFormMainMap& Window)
     const std::optional<TSelectedCatalogueObjects> selected = SelectedCatalogueObjects(layers, rules);
     if (!selected)
         return;
-    EditAdjoinerLabelsVisibility(Window, selected->Ids, selected->Objects);
+    EditAdjoinerLabelsVisibility(layers, selected->Ids, selected->Objects);
 }

@@ -41,7 +41,7 @@ protected:
 TEST_F(AdjoinerLabelsTest, RestoreLettersMovesShownLettersOnly)
 {
     EXPECT_FALSE(
-        RestoreAdjoinerLetterLabels(*Window, {QStringLiteral("8")}, {QStringLiteral("1*1*1/1*1*1")}));
+        RestoreAdjoinerLetterLabels(Layers(), {QStringLiteral("8")}, {QStringLiteral("1*1*1/1*1*1")}));
     ASSERT_NE(WorkLayer(QStringLiteral("smezhiniki")), nullptr);
     Owner(QStringLiteral("smezhiniki"), 8, 2, {100, 100});
     Owner(QStringLiteral("smezhiniki"), 9, 2, {200, 100});
@@ -58,7 +58,7 @@ TEST_F(AdjoinerLabelsTest, RestoreLettersMovesShownLettersOnly)
     const QList<TLabelRow> before = Rows(QStringLiteral("smezhiniki"));
 
     EXPECT_TRUE(RestoreAdjoinerLetterLabels(
-        *Window, {QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("5 OR 1=1")},
+        Layers(), {QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("5 OR 1=1")},
         {QStringLiteral("0*0*0/512.5*300.25*10"), QStringLiteral("0*0*0/512.5*300.25*10"),
          QStringLiteral("1*1*20/2*2*20")}));
     const QList<TLabelRow> rows = Rows(QStringLiteral("smezhiniki"));
@@ -81,7 +81,7 @@ TEST_F(AdjoinerLabelsTest, RestoreLettersMovesShownLettersOnly)
 // (point, size, angle) and leaves the rest; the labels of other plots stay.
 TEST_F(AdjoinerLabelsTest, RestoreLengthsTakesAsManyEntriesAsTheStateHas)
 {
-    EXPECT_FALSE(RestoreLengthLabels(*Window, {QStringLiteral("2")}, {QStringLiteral("1*1*1*1")}));
+    EXPECT_FALSE(RestoreLengthLabels(Layers(), {QStringLiteral("2")}, {QStringLiteral("1*1*1*1")}));
     ASSERT_NE(WorkLayer(QStringLiteral("dliny")), nullptr);
     for (int i = 0; i < 5; ++i)
         Add(QStringLiteral("dliny"), Text(QPointF(10 * i, 0), QStringLiteral("%1.00").arg(i + 20)),
@@ -91,7 +91,7 @@ TEST_F(AdjoinerLabelsTest, RestoreLengthsTakesAsManyEntriesAsTheStateHas)
     const QList<TLabelRow> before = Rows(QStringLiteral("dliny"));
 
     EXPECT_TRUE(
-        RestoreLengthLabels(*Window, {QStringLiteral("2"), QStringLiteral("x")},
+        RestoreLengthLabels(Layers(), {QStringLiteral("2"), QStringLiteral("x")},
                             {QStringLiteral("5*6*12*30/0*0*0*0/7*8*abc*-45"), QStringLiteral("1*1*1*1")}));
     const QList<TLabelRow> rows = Rows(QStringLiteral("dliny"));
     ASSERT_EQ(rows.size(), 6);
@@ -150,7 +150,7 @@ protected:
         TMapXFeaturesList features;
         if (layer)
             features.Add(layer->Layer->GetFeatureByID(1));
-        return EditAdjoinerLabelsVisibility(*Window, Owners, features);
+        return EditAdjoinerLabelsVisibility(Layers(), Owners, features);
     }
     QList<TLabelRow> Adjoiners() const { return FileRows(QStringLiteral("smezhiniki_cdb")); }
     // The border of owner Id's rows hidden as the dialog hides it.
@@ -254,11 +254,11 @@ TEST_F(AdjoinerDialogTest, MissingLayerWarns)
     Messages.Clear();
     TMapXFeaturesList features;
     features.Add(plot);
-    EXPECT_FALSE(EditAdjoinerLabelsVisibility(*Window, {QStringLiteral("8")}, features));
+    EXPECT_FALSE(EditAdjoinerLabelsVisibility(Layers(), {QStringLiteral("8")}, features));
     EXPECT_EQ(Texts(MessageKind::Warning),
               QStringList{QStringLiteral("Слой: \"smezhiniki_cdb\" не загружен.")});
     Messages.Clear();
-    EXPECT_FALSE(EditAdjoinerLabelsVisibility(*Window, {QStringLiteral("8")}, TMapXFeaturesList()));
+    EXPECT_FALSE(EditAdjoinerLabelsVisibility(Layers(), {QStringLiteral("8")}, TMapXFeaturesList()));
     EXPECT_EQ(Texts(MessageKind::Warning), QStringList{QStringLiteral("Слой: \"smezhiniki\" не загружен.")});
     EXPECT_TRUE(Dialogs.Shown.isEmpty());
 }

@@ -119,7 +119,7 @@ TEST_F(CatalogueQueriesTest, ListsOfNumbersFindTheirRowsAndNothingElse)
               QStringList{QStringLiteral("12")});
 
     QString joined;
-    JoinIds(Window, {QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("8")}, joined);
+    JoinIds({QStringLiteral("3"), QStringLiteral("5"), QStringLiteral("8")}, joined);
     EXPECT_EQ(joined, QStringLiteral("3,5,8"));
 }
 

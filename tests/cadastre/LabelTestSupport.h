@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CatalogueScenario.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "cadastre/CatalogueSchema.h"
 #include "cadastre/NumberedPoints.h"
 #include "core/layers/MapXLayer.h"
@@ -19,6 +20,7 @@
 #include "engine/RowValues.h"
 #include "engine/Selection.h"
 #include "engine/Style.h"
+#include <memory>
 
 #include <QPointF>
 #include <QVariant>
@@ -37,6 +39,15 @@ struct TLabelRow {
 
 class LabelWindowTest : public CatalogueScenarioTest {
 protected:
+    // The test window's layers as the catalogue routines take them.
+    MapLayersHost& Layers()
+    {
+        if (!Layers_)
+            Layers_ = std::make_unique<TWindowLayers>(*Window);
+        return *Layers_;
+    }
+    std::unique_ptr<TWindowLayers> Layers_;
+
     // A working-set table held in memory with the fields of its catalogue table.
     TMapXLayer* WorkLayer(const QString& Name) { return cadastretest::AddWorkSetMemoryLayer(*Window, Name); }
 

@@ -47,7 +47,8 @@ TEST_F(NumberingVisibilityTest, RecomputationShowsEachCommonCornerOnceAtItsFirst
     NumberPoint(QStringLiteral("tohki"), 3, 1, plot2[0], QStringLiteral("1"), false);
     NumberPoint(QStringLiteral("tohki"), 1, 1, {0, 0}, QStringLiteral("5"), false);
 
-    ASSERT_TRUE(ApplyNumberingVisibility(*Window, points->Layer->AllFeatures(), *points->GetDataset(), true));
+    ASSERT_TRUE(
+        ApplyNumberingVisibility(Layers(), points->Layer->AllFeatures(), *points->GetDataset(), true));
     EXPECT_TRUE(Texts(MessageKind::Error).isEmpty()) << Texts(MessageKind::Error).join('|').toStdString();
 
     const QList<TLabelRow> rows = Rows(QStringLiteral("tohki"));
@@ -82,7 +83,7 @@ TEST_F(NumberingVisibilityTest, RecomputationShowsEachCommonCornerOnceAtItsFirst
 // items, are shown and take their point and size; "0*0*0" keeps the point; other plots and rows stay.
 TEST_F(NumberingVisibilityTest, RestoreMovesAndShowsTheFirstRowsOfEachState)
 {
-    EXPECT_FALSE(RestoreNumberingLabels(*Window, {QStringLiteral("7")}, {QStringLiteral("1*1*1")}));
+    EXPECT_FALSE(RestoreNumberingLabels(Layers(), {QStringLiteral("7")}, {QStringLiteral("1*1*1")}));
 
     TMapXLayer* points = WorkLayer(QStringLiteral("tohki"));
     ASSERT_NE(points, nullptr);
@@ -92,7 +93,7 @@ TEST_F(NumberingVisibilityTest, RestoreMovesAndShowsTheFirstRowsOfEachState)
     NumberPoint(QStringLiteral("tohki"), 8, 1, {300, 300}, QStringLiteral("9"), false);
     const QList<TLabelRow> before = Rows(QStringLiteral("tohki"));
 
-    EXPECT_TRUE(RestoreNumberingLabels(*Window, {QStringLiteral("7"), QStringLiteral("8 OR 1=1")},
+    EXPECT_TRUE(RestoreNumberingLabels(Layers(), {QStringLiteral("7"), QStringLiteral("8 OR 1=1")},
                                        {QStringLiteral("512.5*300.25*10/0*0*0"), QStringLiteral("9*9*9")}));
     const QList<TLabelRow> rows = Rows(QStringLiteral("tohki"));
     ASSERT_EQ(rows.size(), 5);
