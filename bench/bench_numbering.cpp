@@ -7,6 +7,7 @@
 // Each figure is the best of three runs taken in turn with its peer, each run on a catalogue (or
 // a peer's table) made for it before its clock starts.
 #include "BenchParcels.h"
+#include "app/mapwindow/WindowLayers.h"
 
 #include "BenchProgram.h"
 #include "app/mapwindow/TFormMainMap.h"
@@ -142,7 +143,8 @@ double Number(Catalogue& C)
 {
     CatalogueSuffix = QStringLiteral("_cdb");
     const auto t = Clock::now();
-    if (!BeginPointNumbering(*C.Window, C.Ids, C.Plots, true))
+    TWindowLayers layers(*C.Window);
+    if (!BeginPointNumbering(layers, C.Ids, C.Plots, true))
         std::fprintf(stderr, "numbering failed: %s\n", qPrintable(LastMessage));
     return msSince(t);
 }

@@ -2,20 +2,22 @@
 
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueSchema.h"
 #include "cadastre/NumberedPoints.h"
 #include "cadastre/TFormNumBegin.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
+#include "core/base/Types.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
 #include "core/layers/LayerAccess.h"
 #include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapXLayer.h"
-#include "core/base/Messages.h"
-#include "core/base/Strings.h"
-#include "core/base/Types.h"
 #include "core/layers/NoLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Dataset.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
@@ -55,7 +57,7 @@ enum class TNumberingMode { Begin, Continue };
 
 class PointNumberingRun {
 public:
-    PointNumberingRun(TFormMainMap& Window, TNumberingMode Mode, bool Automatic)
+    PointNumberingRun(MapLayersHost& Window, TNumberingMode Mode, bool Automatic)
         : window_(Window), map_(Window.Map()), mode_(Mode), automatic_(Automatic)
     {
     }
@@ -81,7 +83,7 @@ private:
     // The next free number after Counter: Counter + 1, stepped past names in use (Continue only).
     int nextFree(int Counter) const;
 
-    TFormMainMap& window_;
+    MapLayersHost& window_;
     engine::Map& map_;
     TNumberingMode mode_;
     bool automatic_;
@@ -100,7 +102,7 @@ private:
 
 TMapXLayer* PointNumberingRun::layer(const QString& Short) const
 {
-    TMapXLayer* record = FindLayerByName(window_.FLayers, Short + suffix_);
+    TMapXLayer* record = FindLayerByName(window_.LayerRecords(), Short + suffix_);
     return record && record->Layer ? record : nullptr;
 }
 
@@ -108,7 +110,7 @@ TMapXLayer* PointNumberingRun::layer(const QString& Short) const
 TMapXLayer* PointNumberingRun::layerOf(const engine::Feature& Object, const QString& Short) const
 {
     if (const engine::Layer* own = Object.Layer())
-        for (TMapXLayer* record : window_.FLayers)
+        for (TMapXLayer* record : window_.LayerRecords())
             if (record->Layer.get() == own)
                 return record;
     return layer(Short);
@@ -182,7 +184,7 @@ void PointNumberingRun::readNamesInUse(const QString& Id, const QString& Quarter
             return;
         for (const engine::Feature& child : search(*Layer, Field, Id)) {
             QString childId;
-            ReadFeatureIdField(window_, *Layer, child, childId, ObjId);
+            ReadFeatureIdField(*Layer, child, childId, ObjId);
             if (childId != Zero)
                 addNames(childId);
         }
@@ -288,7 +290,7 @@ bool PointNumberingRun::numberChildren(TMapXLayer* Layer, const QString& Id)
     }
     for (const engine::Feature& child : found) {
         QString childId;
-        ReadFeatureIdField(window_, *Layer, child, childId, ObjId);
+        ReadFeatureIdField(*Layer, child, childId, ObjId);
         if (childId != Zero && !numberObject(childId, Zero, child, false))
             return false;
     }
@@ -314,7 +316,7 @@ bool PointNumberingRun::numberDependants(const QString& Id, const QString& Quart
             }
             for (const engine::Feature& quarter : found) {
                 QString quarterId;
-                ReadFeatureIdField(window_, *quarters, quarter, quarterId, ObjId);
+                ReadFeatureIdField(*quarters, quarter, quarterId, ObjId);
                 if (quarterId != Zero && !numberObject(quarterId, Zero, quarter, false))
                     return false;
             }
@@ -347,7 +349,7 @@ bool PointNumberingRun::numberPlotFamily(const QString& Id, const engine::Featur
     TMapXLayer* plots = layerOf(Plot, QStringLiteral("dilanka"));
     QString quarterId = Zero;
     if (plots)
-        ReadFeatureIdField(window_, *plots, Plot, quarterId, ParentIdField);
+        ReadFeatureIdField(*plots, Plot, quarterId, ParentIdField);
     if (!numberObject(Id, quarterId, Plot, true))
         return false;
     if (!plots)
@@ -360,7 +362,7 @@ bool PointNumberingRun::numberPlotFamily(const QString& Id, const engine::Featur
     }
     for (const engine::Feature& object : conditional) {
         QString objectId;
-        ReadFeatureIdField(window_, *plots, object, objectId, ObjId);
+        ReadFeatureIdField(*plots, object, objectId, ObjId);
         if (objectId != Zero && !numberObject(objectId, Zero, object, true))
             return false;
     }
@@ -386,7 +388,7 @@ bool PointNumberingRun::Run(const QStringList& PlotIds, const QList<engine::Feat
                 for (int i = 0; i < count; ++i) {
                     QString quarterId;
                     if (TMapXLayer* plots = layerOf(Plots[i], QStringLiteral("dilanka")))
-                        ReadFeatureIdField(window_, *plots, Plots[i], quarterId, ParentIdField);
+                        ReadFeatureIdField(*plots, Plots[i], quarterId, ParentIdField);
                     readNamesInUse(PlotIds[i], quarterId.isEmpty() ? Zero : quarterId, Plots[i]);
                 }
             } catch (const std::exception& e) {
@@ -423,14 +425,14 @@ bool PointNumberingRun::Run(const QStringList& PlotIds, const QList<engine::Feat
 
 } // namespace
 
-bool BeginPointNumbering(TFormMainMap& Window, const QStringList& PlotIds,
+bool BeginPointNumbering(MapLayersHost& Window, const QStringList& PlotIds,
                          const QList<engine::Feature>& Plots, bool Automatic)
 {
     PointNumberingRun run(Window, TNumberingMode::Begin, Automatic);
     return run.Run(PlotIds, Plots);
 }
 
-bool ContinuePointNumbering(TFormMainMap& Window, const QStringList& PlotIds,
+bool ContinuePointNumbering(MapLayersHost& Window, const QStringList& PlotIds,
                             const QList<engine::Feature>& Plots)
 {
     PointNumberingRun run(Window, TNumberingMode::Continue, false);
@@ -474,9 +476,10 @@ void NumberSelection(TFormMainMap& Window, TNumberingMode Mode)
     }
     bool done = false;
     {
-        TMapUpdateGuard bracket(Window);
-        done = Mode == TNumberingMode::Begin ? BeginPointNumbering(Window, ids, objects, false)
-                                             : ContinuePointNumbering(Window, ids, objects);
+        TWindowLayers layers(Window);
+        TLayersUpdateGuard bracket(layers);
+        done = Mode == TNumberingMode::Begin ? BeginPointNumbering(layers, ids, objects, false)
+                                             : ContinuePointNumbering(layers, ids, objects);
         if (done)
             plots->ForceReload = true;
     }

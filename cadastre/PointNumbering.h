@@ -21,17 +21,18 @@
 #include <QList>
 #include <QStringList>
 
+class MapLayersHost;
 class TFormMainMap;
 
 // Numbers the plots whose obj_id texts stand in PlotIds (Plots[i] is the map object of PlotIds[i]).
 // Without Automatic each plot's existing rows are read first and the dialog "Нумерация" is shown;
 // with Automatic no dialog, every plot from 1 with the object and its dependants, existing rows not
 // read. True when every plot was gone through.
-bool BeginPointNumbering(TFormMainMap& Window, const QStringList& PlotIds,
+bool BeginPointNumbering(MapLayersHost& Layers, const QStringList& PlotIds,
                          const QList<engine::Feature>& Plots, bool Automatic);
 // Numbers the same way, continuing after the highest number the selected plots already carry, with
 // one numbering list for the whole run.
-bool ContinuePointNumbering(TFormMainMap& Window, const QStringList& PlotIds,
+bool ContinuePointNumbering(MapLayersHost& Layers, const QStringList& PlotIds,
                             const QList<engine::Feature>& Plots);
 
 // The commands "Начать нумерацию" and "Продолжить нумерацию" on the plots selected in Window.

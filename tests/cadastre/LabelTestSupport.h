@@ -42,8 +42,8 @@ protected:
     // The test window's layers as the catalogue routines take them.
     MapLayersHost& Layers()
     {
-        if (!Layers_)
-            Layers_ = std::make_unique<TWindowLayers>(*Window);
+        // Made anew each time: a test may replace its window.
+        Layers_ = std::make_unique<TWindowLayers>(*Window);
         return *Layers_;
     }
     std::unique_ptr<TWindowLayers> Layers_;

@@ -5,6 +5,7 @@
 #include "cadastre/PointNumbering.h"
 #include "CatalogueTestSupport.h"
 #include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "cadastre/NumberedPoints.h"
 #include "cadastre/TFormNumBegin.h"
 #include "common/ValueScope.h"
@@ -100,6 +101,16 @@ struct Answer {
 } // namespace
 
 class PointNumberingTest : public CatalogueWindowTest {
+protected:
+    // The test window's layers as the numbering routines take them.
+    MapLayersHost& WindowLayers()
+    {
+        // Made anew each time: a test may replace its window.
+        Layers_ = std::make_unique<TWindowLayers>(*Window);
+        return *Layers_;
+    }
+    std::unique_ptr<TWindowLayers> Layers_;
+
 public:
     void SetUp() override
     {
@@ -491,8 +502,8 @@ TEST_F(PointNumberingTest, AutomaticRunNeedsNoDialogAndPutsTheNumericSystemBack)
     WorkedCase();
     const engine::Feature second = AddPlot(4, 1, {{40, 10}, {40, 30}, {60, 30}, {60, 10}});
     const engine::CoordSys numeric = Window->Map().NumericCoordSys();
-    ASSERT_TRUE(
-        BeginPointNumbering(*Window, {QStringLiteral("2"), QStringLiteral("4")}, {Plot, second}, true));
+    ASSERT_TRUE(BeginPointNumbering(WindowLayers(), {QStringLiteral("2"), QStringLiteral("4")},
+                                    {Plot, second}, true));
     EXPECT_TRUE(Dialogs.Shown.isEmpty());
     EXPECT_TRUE(Window->Map().NumericCoordSys() == numeric);
     QStringList names;
@@ -509,6 +520,6 @@ TEST_F(PointNumberingTest, AutomaticRunNeedsNoDialogAndPutsTheNumericSystemBack)
     WorkedCase();
     const engine::Feature again = AddPlot(4, 1, {{40, 10}, {40, 30}, {60, 30}, {60, 10}});
     ASSERT_TRUE(
-        BeginPointNumbering(*Window, {QStringLiteral("2"), QStringLiteral("4")}, {Plot, again}, true));
+        BeginPointNumbering(WindowLayers(), {QStringLiteral("2"), QStringLiteral("4")}, {Plot, again}, true));
     EXPECT_EQ(Keys(Points()), batched);
 }
