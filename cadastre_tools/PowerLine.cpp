@@ -1,7 +1,6 @@
 #include "cadastre_tools/PowerLine.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/mapwindow/WindowLayers.h"
 #include "construction/OperationConventions.h"
 #include "core/base/Messages.h"
@@ -249,7 +248,7 @@ void ConvertToPowerLine(TFormMainMap& Window)
 {
     TWindowLayers layers(Window);
     try {
-        ConvertSelectionToPowerLine(layers, Window.GetSelectedLayerName());
+        ConvertSelectionToPowerLine(layers, layers.SelectionLayerName());
     } catch (const std::exception& e) {
         ShowOperationError(QStringLiteral("Создание линии ЛЭП"), QString::fromUtf8(e.what()));
     }

@@ -1,6 +1,5 @@
 #include "cadastre_tools/RestrictionOverlay.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/mapwindow/WindowLayers.h"
 #include "cadastre/CatalogueMeasures.h"
 #include "cadastre/CatalogueQueries.h"
@@ -208,7 +207,7 @@ TOverlayOutcome OverlayZonesOnPlot(MapLayersHost& Layers, const QString& Selecti
 void OverlayRestrictionZones(TFormMainMap& Window)
 {
     TWindowLayers layers(Window);
-    OverlayZonesOnPlot(layers, Window.GetSelectedLayerName(), [&Window](int Count, int& First) {
-        return ReserveObjectNumbers(Window, Count, First);
+    OverlayZonesOnPlot(layers, layers.SelectionLayerName(), [&layers](int Count, int& First) {
+        return ReserveObjectNumbers(layers, Count, First);
     });
 }
