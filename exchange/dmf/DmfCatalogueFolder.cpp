@@ -6,6 +6,7 @@
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
 #include "core/layers/LayerLookup.h"
+#include "engine/support/FileNoCase.h"
 #include "exchange/dmf/DmfFileDialog.h"
 #include "exchange/dmf/DmfRunValues.h"
 #include "exchange/dmf/DmfWorkspaceWriters.h"
@@ -28,6 +29,13 @@ bool copyWhole(const QString& Source, const QString& Target)
     if (!in.open(QIODevice::ReadOnly))
         return false;
     return WriteWholeFile(Target, in.readAll());
+}
+
+// The table of the catalogue layer Name: the one on disk whatever the case of its name ("Знаки.TAB"
+// of a folder shared with Windows users), else the name to create.
+QString catalogueTable(const QString& Folder, const QString& Name)
+{
+    return engine::FindFileNoCase(Folder, Name + QStringLiteral(".tab"));
 }
 
 } // namespace
@@ -60,14 +68,7 @@ bool SelectDmfCatalogue(QStringList& Files)
 
 bool NewDmfCatalogue(QStringList& Files)
 {
-    QFileDialog dialog(QApplication::activeWindow());
-    dialog.setObjectName(QStringLiteral("SaveDialogDmf"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(DmfFileFilter());
-    if (!LastDmfFile.isEmpty())
-        dialog.selectFile(LastDmfFile);
-    const QString dmf = RunDmfFileDialog(dialog, QStringLiteral("dmf"));
+    const QString dmf = ChooseDmfFileToSave(QStringLiteral("SaveDialogDmf"));
     if (dmf.isEmpty())
         return false;
     LastDmfFile = dmf;
@@ -83,8 +84,9 @@ bool NewDmfCatalogue(QStringList& Files)
         ShowError(QString(), QStringLiteral("Ошибка создания файла \"") + dmf + QLatin1Char('"'));
         return false;
     }
-    const QString table = DmfCatalogueDir + QLatin1Char('/') + DefaultLayerName + QStringLiteral(".tab");
-    if (!GlobalDmfLibrary().CreateLayerTable(DefaultLayerName, table)) {
+    // A catalogue made anew over an old one keeps its tables, "Default layer" with its objects included.
+    const QString table = catalogueTable(DmfCatalogueDir, DefaultLayerName);
+    if (!QFileInfo(table).isFile() && !GlobalDmfLibrary().CreateLayerTable(DefaultLayerName, table)) {
         ShowError(QString(), LastMessage);
         return false;
     }
@@ -96,7 +98,7 @@ bool NewDmfCatalogue(QStringList& Files)
 
 bool ToggleCatalogueLayer(TFormMainMap& MapForm, const QString& Name, bool Show)
 {
-    const QString table = MapForm.FDmfCatalogue + QLatin1Char('/') + Name + QStringLiteral(".tab");
+    const QString table = catalogueTable(MapForm.FDmfCatalogue, Name);
     auto* main = qobject_cast<TFormMain*>(MapForm.FMainForm);
     TMapXLayer* layer = FindLayerByTableName(MapForm.FLayers, Name);
     if (!Show) {

@@ -7,8 +7,10 @@
 // - File dialogs are Qt's own (not the desktop's), run through the engine's dialog runner.
 // - The DMF file of a new catalogue is replaced whole by the template's copy (written under a
 //   temporary name and renamed): a failure leaves the old file.
-// - A catalogue's DMF file and its tables' folder are found in any letter case (Windows users share
-//   the folders).
+// - A catalogue's DMF file and its layer tables are found in any letter case ("Знаки.TAB" for the
+//   layer "Знаки"; Windows users share the folders): an existing table is opened, never made anew.
+// - A new catalogue made over an old one (after the question before its DMF file is replaced) keeps
+//   the folder's tables: the table of "Default layer" is made only when the folder has none.
 #pragma once
 
 #include <QString>

@@ -10,34 +10,7 @@
 #include "exchange/dmf/TDMFLibrary.h"
 #include "platform/WaitCursor.h"
 
-#include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
-
-namespace {
-
-// The save dialog; the question before an existing file is replaced is the program's own.
-QString chooseTarget()
-{
-    QFileDialog dialog(QApplication::activeWindow());
-    dialog.setObjectName(QStringLiteral("SaveDialogDmfExport"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilter(DmfFileFilter());
-    if (!LastDmfFile.isEmpty())
-        dialog.selectFile(LastDmfFile);
-    const QString file = RunDmfFileDialog(dialog, QStringLiteral("dmf"));
-    if (file.isEmpty())
-        return {};
-    if (QFileInfo::exists(file) && AskConfirmation(QStringLiteral("Файл \"") + file +
-                                                       QStringLiteral("\" уже существует.\rЗаменить его?"),
-                                                   mbYesNo) != mrYes)
-        return {};
-    return file;
-}
-
-} // namespace
 
 void ExportDmf(TFormMainMap* Window)
 {
@@ -50,7 +23,7 @@ void ExportDmf(TFormMainMap* Window)
         ShowError(QString(), QStringLiteral("Не найден связанный DMF файл"));
         return;
     }
-    const QString target = chooseTarget();
+    const QString target = ChooseDmfFileToSave(QStringLiteral("SaveDialogDmfExport"));
     if (target.isEmpty())
         return;
     LastDmfFile = target;

@@ -1,7 +1,10 @@
 #include "exchange/dmf/DmfFileDialog.h"
 
+#include "core/base/Messages.h"
 #include "engine/view/EngineDialog.h"
+#include "exchange/dmf/DmfRunValues.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -14,6 +17,26 @@ QString RunDmfFileDialog(QFileDialog& Dialog, const QString& Suffix)
     QString file = QFileInfo(Dialog.selectedFiles().first()).absoluteFilePath();
     if (QFileInfo(file).suffix().isEmpty())
         file += QLatin1Char('.') + Suffix;
+    return file;
+}
+
+QString ChooseDmfFileToSave(const QString& ObjectName)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(ObjectName);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(DmfFileFilter());
+    if (!LastDmfFile.isEmpty())
+        dialog.selectFile(LastDmfFile);
+    const QString file = RunDmfFileDialog(dialog, QStringLiteral("dmf"));
+    if (file.isEmpty())
+        return {};
+    if (QFileInfo::exists(file) && AskConfirmation(QStringLiteral("Файл \"") + file +
+                                                       QStringLiteral("\" уже существует.\rЗаменить его?"),
+                                                   mbYesNo) != mrYes)
+        return {};
     return file;
 }
 

@@ -7,6 +7,7 @@
 #include "app/mainwindow/MainWindowHooks.h"
 #include "common/DialogScripts.h"
 #include "common/ValueScope.h"
+#include "core/base/Files.h"
 #include "core/layers/LayerLookup.h"
 #include "documents/WorkspaceTestSupport.h"
 #include "engine/Feature.h"
@@ -16,6 +17,7 @@
 #include "exchange/dmf/TDMFLibrary.h"
 
 #include <QAction>
+#include <QCryptographicHash>
 #include <QLineEdit>
 
 namespace {
@@ -145,6 +147,59 @@ TEST_F(DmfCatalogueFolder, NewCatalogueWithoutTemplateOrCancelledMakesNothing)
     EXPECT_TRUE(Form->MapForms().isEmpty());
 }
 
+TEST_F(DmfCatalogueFolder, NewCatalogueOverAnOldOneAsksFirstAndKeepsItsTables)
+{
+    // An old catalogue: T.dmf, and in t/ the table of "Default layer" holding an object and another table.
+    const QString d = Scratch.file(QStringLiteral("d"));
+    const QString folder = d + QStringLiteral("/t");
+    QDir().mkpath(folder);
+    const QString dmf = d + QStringLiteral("/T.dmf");
+    ASSERT_TRUE(testsupport::writeBytes(dmf, dmflibtest::LinkedDmf()));
+    const QString defaultTable = folder + QStringLiteral("/Default layer.tab");
+    testsupport::WriteSquareTable(defaultTable, 0, 0, 10);
+    testsupport::WriteSquareTable(folder + QStringLiteral("/Знаки.tab"), 5, 5, 1);
+    // The folder's files with a digest of each, as one readable text.
+    const auto tables = [&] {
+        std::string files;
+        for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
+            files += name.toStdString() + ' ' +
+                     QCryptographicHash::hash(testsupport::readBytes(folder + QLatin1Char('/') + name),
+                                              QCryptographicHash::Md5)
+                         .toHex()
+                         .toStdString() +
+                     '\n';
+        return files;
+    };
+    const std::string tablesBefore = tables();
+    const QString question =
+        QStringLiteral("Файл \"") + dmf + QStringLiteral("\" уже существует.\rЗаменить его?");
+
+    // No: nothing is written, nothing opens.
+    Dialogs.Then(ChooseFile(dmf));
+    Messages.Answer(QMessageBox::No);
+    Trigger("ACT_DMF_NEW");
+    EXPECT_EQ(Messages.TextsOfKind(platform::MessageKind::Question), QStringList{question});
+    EXPECT_EQ(testsupport::readBytes(dmf), dmflibtest::LinkedDmf());
+    EXPECT_FALSE(QFile::exists(d + QStringLiteral("/T.gwp")));
+    EXPECT_TRUE(Form->MapForms().isEmpty());
+
+    // Yes: the DMF becomes the template, the tables stay as they were and the old layer opens.
+    Messages.Clear();
+    Dialogs.Then(ChooseFile(dmf));
+    Messages.Answer(QMessageBox::Yes);
+    Trigger("ACT_DMF_NEW");
+    EXPECT_EQ(Messages.TextsOfKind(platform::MessageKind::Question), QStringList{question});
+    EXPECT_TRUE(ErrorTexts().isEmpty()) << ErrorTexts().value(0).toStdString();
+    EXPECT_EQ(testsupport::readBytes(dmf), testsupport::readBytes(Template));
+    EXPECT_EQ(tables(), tablesBefore);
+    ASSERT_EQ(Form->MapForms().size(), 1);
+    TFormMainMap* w = Form->MapForms().first();
+    TMapXLayer* layer = FindLayerByTableName(w->FLayers, QStringLiteral("Default layer"));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->Layer->FeatureCount(), 1);
+    EXPECT_EQ(w->FDmfCatalogue, folder);
+}
+
 TEST_F(DmfCatalogueFolder, SelectedCatalogueLinksTheWindowLibraryInAnyCase)
 {
     // "Plan.gwp": the tables are looked for in "plan", which holds none yet.
@@ -204,6 +259,8 @@ TEST_F(DmfCatalogueFolder, CatalogueLayersOpenAsTheEditableLayerAndCloseWithoutS
     const QString aqueducts = folder + QStringLiteral("/Акведуки.tab");
     testsupport::WriteSquareTable(aqueducts, 0, 0, 10);
     const QByteArray aqueductBytes = testsupport::readBytes(aqueducts);
+    // A table named in another case by a Windows user: found, not made anew beside it.
+    testsupport::WriteSquareTable(folder + QStringLiteral("/МОСТИ.TAB"), 0, 0, 4);
     Dialogs.Then(ChooseFile(workspace));
     Trigger("ACT_DMF_CATALOG");
     ASSERT_EQ(Form->MapForms().size(), 1);
@@ -219,6 +276,17 @@ TEST_F(DmfCatalogueFolder, CatalogueLayersOpenAsTheEditableLayerAndCloseWithoutS
     EXPECT_TRUE(rec->Layer->Visible());
     EXPECT_FALSE(FindLayerByTableName(w.FLayers, QStringLiteral("Знаки"))->GetEditable());
     EXPECT_EQ(testsupport::readBytes(aqueducts), aqueductBytes);
+
+    ASSERT_TRUE(ToggleCatalogueLayer(w, QStringLiteral("Мости"), true));
+    TMapXLayer* bridges = FindLayerByTableName(w.FLayers, QStringLiteral("Мости"));
+    ASSERT_NE(bridges, nullptr);
+    EXPECT_EQ(bridges->Layer->FeatureCount(), 1);
+    EXPECT_TRUE(bridges->GetEditable());
+    EXPECT_EQ(ListFolderFiles(folder, QStringLiteral("*.tab"), false),
+              (QStringList{QStringLiteral("Акведуки.tab"), QStringLiteral("Знаки.tab"),
+                           QStringLiteral("МОСТИ.TAB")}));
+    EXPECT_FALSE(ToggleCatalogueLayer(w, QStringLiteral("Мости"), false));
+    EXPECT_EQ(FindLayerByTableName(w.FLayers, QStringLiteral("Мости")), nullptr);
 
     // A missing one is made by the window's library with the linked layer's fields.
     ASSERT_TRUE(ToggleCatalogueLayer(w, QStringLiteral("Тексти"), true));
