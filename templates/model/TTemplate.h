@@ -173,7 +173,7 @@ public:
     void InsertTablePages(int AfterPage, int& Count);
     // Continuation pages "<Продолжение>" for an exchange-file object: those after its page go, then as
     // many follow as Text laid out in Canvas's font at the object's width needs. Without a Text only the
-    // old pages go. Throws std::runtime_error when the object is lower than one line of text.
+    // old pages go. An object lower than one line of text counts one line a page.
     void PaginateOutputFile(TTemplCustomObject* Obj, const QPainter* Canvas, const QString& Text,
                             TTextPagination* Layout = nullptr);
 

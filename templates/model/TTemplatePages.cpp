@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
-#include <stdexcept>
+#include <algorithm>
 
 namespace {
 
@@ -119,9 +119,8 @@ void TTemplate::PaginateOutputFile(TTemplCustomObject* Obj, const QPainter* Canv
         const QPaintDevice* device = Canvas ? Canvas->device() : nullptr;
         const QStringList lines = wrappedLines(Text, font, device, Obj->FPxWidth);
         const int lineHeight = QFontMetrics(font, const_cast<QPaintDevice*>(device)).height();
-        const int perPage = lineHeight > 0 ? Obj->FPxHeight / lineHeight : 0;
-        if (perPage <= 0)
-            throw std::runtime_error("Объект ниже одной строки текста.");
+        // An object lower than one line still shows a line a page.
+        const int perPage = lineHeight > 0 ? std::max(1, Obj->FPxHeight / lineHeight) : 1;
         needed = int(lines.size()) / perPage + (lines.size() % perPage ? 1 : 0);
         if (Layout) {
             Layout->LinesPerPage = perPage;

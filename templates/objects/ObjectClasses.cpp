@@ -5,6 +5,8 @@
 #include "templates/objects/TTemplPoint.h"
 #include "templates/objects/TTemplRect.h"
 #include "templates/objects/TTemplRegion.h"
+#include "templates/objects/TTemplOutputFile.h"
+#include "templates/objects/TTemplTable.h"
 #include "templates/objects/TTemplText.h"
 
 #include <array>
@@ -30,8 +32,8 @@ constexpr std::array<ObjectClass, 10> Classes{{
     {"TText", &make<TTemplText>},
     {"TViewer", nullptr},
     {"TPicture", nullptr},
-    {"TTable", nullptr},
-    {"TOutputFile", nullptr},
+    {"TTable", &make<TTemplTable>},
+    {"TOutputFile", &make<TTemplOutputFile>},
 }};
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "templates/names/TemplateValues.h"
 #include "templates/objects/TTemplCustomObject.h"
 
+#include <QLabel>
+
 namespace {
 
 constexpr int NumberWidth = 50;
@@ -25,10 +27,40 @@ TObjectDialog::TObjectDialog(const QString& ObjectCaption)
 }
 
 void TObjectDialog::add(quint8 Kind, const QString& Name, const QString& Caption, const QString& Value,
-                        int Width, bool Required)
+                        int Width, bool Required, bool Enabled, bool Highlight)
 {
     if (FormDialog)
-        FormDialog->AddField(Kind, Caption, Name, Value, Required, true, Width);
+        FormDialog->AddField(Kind, Caption, Name, Value, Required, Enabled, Width, Highlight);
+}
+
+void TObjectDialog::AddText(const QString& Name, const QString& Caption, const QString& Value, int Width,
+                            bool Required)
+{
+    add(dfEdit, Name, Caption, Value, Width, Required);
+}
+
+void TObjectDialog::AddLabel(const QString& Name, const QString& Caption, int Width, bool Highlight)
+{
+    add(dfLabel, Name, Caption, QString(), Width, false, false, Highlight);
+}
+
+void TObjectDialog::AddCheck(const QString& Name, const QString& Caption, bool Value, int Width)
+{
+    add(dfCheck, Name, Caption, Value ? QStringLiteral("1") : QStringLiteral("0"), Width);
+}
+
+void TObjectDialog::Disable(const QString& Name)
+{
+    if (!FormDialog)
+        return;
+    const int i = FormDialog->FieldIndex(Name);
+    if (i < 0)
+        return;
+    FormDialog->Fields[size_t(i)].Enabled = false;
+    if (QWidget* control = FormDialog->Fields[size_t(i)].Control)
+        control->setEnabled(false);
+    if (QLabel* label = FormDialog->Fields[size_t(i)].LabelCtl)
+        label->setEnabled(false);
 }
 
 int TObjectDialog::lastIndex() const
@@ -169,6 +201,11 @@ qint32 TObjectDialog::Color(const QString& Name) const
 QFont TObjectDialog::Font(const QString& Name) const
 {
     return FormDialog ? FormDialog->FieldFont(Name) : QFont();
+}
+
+bool TObjectDialog::Checked(const QString& Name) const
+{
+    return FormDialog && FormDialog->FieldChecked(Name);
 }
 
 QString TObjectDialog::Text(const QString& Name) const

@@ -42,6 +42,14 @@ public:
     void AddFont(const QString& Name, const QString& Caption, const QFont& Font, int Width);
     // An expression field holding Text (its lines parted by carriage returns), not required.
     void AddExpression(const QString& Name, const QString& Caption, const QString& Text, int Width);
+    // A plain edit holding Value.
+    void AddText(const QString& Name, const QString& Caption, const QString& Value, int Width, bool Required);
+    // A section label: a wrapped caption, highlighted and disabled, no value.
+    void AddLabel(const QString& Name, const QString& Caption, int Width, bool Highlight = true);
+    // A check box.
+    void AddCheck(const QString& Name, const QString& Caption, bool Value, int Width);
+    // A field shown but not changeable.
+    void Disable(const QString& Name);
     // A list of Items holding Value.
     void AddList(const QString& Name, const QString& Caption, const QString& Value, const QStringList& Items,
                  int Width);
@@ -69,9 +77,10 @@ public:
     qint32 Color(const QString& Name) const;
     QString Text(const QString& Name) const;
     QFont Font(const QString& Name) const;
+    bool Checked(const QString& Name) const;
 
 private:
     void add(quint8 Kind, const QString& Name, const QString& Caption, const QString& Value, int Width,
-             bool Required = true);
+             bool Required = true, bool Enabled = true, bool Highlight = false);
     int lastIndex() const;
 };

@@ -14,6 +14,7 @@
 #include "templates/names/TemplateValues.h"
 #include "templates/names/TextLayoutNames.h"
 #include "templates/objects/Code39Barcode.h"
+#include "templates/objects/FontProperties.h"
 #include "templates/objects/ObjectDialog.h"
 #include "templates/objects/TextBlocks.h"
 
@@ -23,20 +24,6 @@
 namespace {
 
 const QString BarcodeMarker = QStringLiteral("[ШТРИХ-КОД ");
-
-// The font style keys of the file block and the styles they stand for.
-struct FontStyleKey {
-    const char* Key;
-    bool (QFont::*Get)() const;
-    void (QFont::*Set)(bool);
-};
-
-const FontStyleKey FontStyleKeys[] = {
-    {"Font.Bold", &QFont::bold, &QFont::setBold},
-    {"Font.Italic", &QFont::italic, &QFont::setItalic},
-    {"Font.StrikeOut", &QFont::strikeOut, &QFont::setStrikeOut},
-    {"Font.UnderLine", &QFont::underline, &QFont::setUnderline},
-};
 
 // The evaluated text of a barcode without its marker and the token's closing bracket.
 QString barcodeValue(const QString& Evaluated)
@@ -76,17 +63,9 @@ void TTemplText::ReadProperties(TTemplLineReader& F)
     while (F.Next(key, value)) {
         if (key == QStringLiteral("End Object"))
             break;
-        if (ReadPlacement(key, value))
+        if (ReadPlacement(key, value) || ReadFontProperty(key, value, FFont, FFontColor))
             continue;
-        if (key == QStringLiteral("Font.Color")) {
-            FFontColor = ReadColorValue(value, FFontColor);
-        } else if (key == QStringLiteral("Font.Size")) {
-            const int size = ReadIntValue(value, FFont.pointSize());
-            if (size > 0)
-                FFont.setPointSize(size);
-        } else if (key == QStringLiteral("Font.Name")) {
-            FFont.setFamily(value);
-        } else if (key == QStringLiteral("Font.UseBackground")) {
+        if (key == QStringLiteral("Font.UseBackground")) {
             FUseBackground = YesNoToBool(value, FUseBackground);
         } else if (key == QStringLiteral("Font.BackgroundColor")) {
             FBackgroundColor = ReadColorValue(value, FBackgroundColor);
@@ -98,11 +77,6 @@ void TTemplText::ReadProperties(TTemplLineReader& F)
             FWrapText = YesNoToBool(value, FWrapText);
         } else if (key == QStringLiteral("Text")) {
             FText = UnescapeLineBreaks(value);
-        } else {
-            // "Да" adds a style; any other value leaves the font as it is.
-            for (const FontStyleKey& s : FontStyleKeys)
-                if (key == QLatin1String(s.Key) && YesNoToBool(value, false))
-                    (FFont.*s.Set)(true);
         }
     }
 }
@@ -110,11 +84,7 @@ void TTemplText::ReadProperties(TTemplLineReader& F)
 bool TTemplText::WriteProperties(TTemplLineWriter& F, bool)
 {
     WritePlacement(F, true);
-    F.WriteValue(QStringLiteral("Font.Color"), ColorValueText(FFontColor));
-    F.WriteValue(QStringLiteral("Font.Size"), FFont.pointSize());
-    F.WriteValue(QStringLiteral("Font.Name"), FFont.family());
-    for (const FontStyleKey& s : FontStyleKeys)
-        F.WriteValue(QLatin1String(s.Key), BoolToYesNo((FFont.*s.Get)()));
+    WriteFontProperties(F, FFont, FFontColor);
     F.WriteValue(QStringLiteral("Font.UseBackground"), BoolToYesNo(FUseBackground));
     F.WriteValue(QStringLiteral("Font.BackgroundColor"), ColorValueText(FBackgroundColor));
     F.WriteValue(QStringLiteral("Align"), AlignName(FAlign));

@@ -172,9 +172,11 @@ TEST(TemplateModel, ExchangeFileContinuationPagesFollowTheText)
     t.PaginateOutputFile(obj, &canvas, lines.join(QLatin1Char('\r')));
     t.PaginateOutputFile(obj, nullptr, QString());
     EXPECT_EQ(t.FPageCount, 1);
-    // An object lower than one line cannot hold the text.
+    // An object lower than one line shows a line a page instead of failing.
     obj->FPxHeight = 1;
-    EXPECT_THROW(t.PaginateOutputFile(obj, &canvas, QStringLiteral("x")), std::runtime_error);
+    t.PaginateOutputFile(obj, &canvas, QStringLiteral("x\ry\rz"), &layout);
+    EXPECT_EQ(layout.LinesPerPage, 1);
+    EXPECT_EQ(t.FPageCount, 3);
 }
 
 TEST(TemplateModel, GroupingTakesTheSelectionAndUngroupingPutsItBack)
