@@ -9,6 +9,7 @@
 #include "cadastre_tools/AdjoinerRepair.h"
 #include "cadastre_tools/PowerLine.h"
 #include "cadastre_tools/RestrictionOverlay.h"
+#include "cadastre_tools/TFormCadAuto.h"
 #include "cadastre_tools/TFormCadNewOgranichenie.h"
 #include "cadastre_tools/TFormCadSettings.h"
 #include "cadastre_tools/TFormCadStyle.h"
@@ -64,4 +65,5 @@ void InstallCadastreToolsHooks()
     map.ConvertToPowerLine = &ConvertToPowerLine;
     map.ZoneAttributes = &CurrentZoneAttributes;
     InstallAdjoinerSteps();
+    CreateFormCadAuto();
 }
