@@ -7,7 +7,7 @@ CALLER=${1:-}
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config python3
-  qt6-base-dev qt6-svg-dev qt6-5compat-dev libqt6svg6 qt6-qpa-plugins
+  qt6-base-dev qt6-svg-dev qt6-5compat-dev libqt6svg6 qt6-qpa-plugins qt6-image-formats-plugins
   qt6-datavisualization-dev libqt6opengl6-dev qt6-declarative-dev qt6-webengine-dev
   libgdal-dev gdal-bin libgeos-dev libproj-dev proj-bin
   zlib1g-dev libjpeg-dev libtiff-dev geotiff-bin

@@ -27,6 +27,7 @@ class QActionGroup;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QMimeData;
 class QScrollArea;
 class QSplitter;
 class QTimer;
@@ -170,6 +171,9 @@ private:
     void buildTree();
     void buildMapToolbar();
     void hookModel();
+    // A picture object of the clipboard's bitmap or SVG drawing; none (LastMessage says why when the
+    // picture could not be taken) when the clipboard holds neither.
+    TTemplObjectPtr pastedPicture(const QMimeData* Data);
     // The key of the page (arrows, Tab, M, H...): true when it was one of the editor's.
     bool pageKey(int Key, Qt::KeyboardModifiers Modifiers);
     bool treeKey(int Key, Qt::KeyboardModifiers Modifiers);

@@ -14,9 +14,11 @@
 #include "templates/editor/TFormEditor.h"
 #include "templates/editor/TemplateMaintenance.h"
 #include "templates/editor/UndoHistory.h"
+#include "templates/format/ObjsFiles.h"
 #include "templates/model/TTemplate.h"
 #include "templates/objects/ObjectClasses.h"
 #include "templates/objects/TTemplMap.h"
+#include "templates/objects/TTemplPicture.h"
 #include "templates/objects/TTemplText.h"
 #include "templates/objects/TTemplUserObject.h"
 #include "templates/password/TFormAuthorizeAccess.h"
@@ -306,6 +308,32 @@ void TFormEditor::CopyExecute()
     UpdateActions();
 }
 
+TTemplObjectPtr TFormEditor::pastedPicture(const QMimeData* Data)
+{
+    // A bitmap goes through "$$$tmp.bmp", an SVG drawing through "$$$tmp.svg" of the Objs folder.
+    LastMessage.clear();
+    if (!Data)
+        return nullptr;
+    QString file;
+    if (Data->hasImage()) {
+        file = ObjsPath(QStringLiteral("$$$tmp.bmp"));
+        if (!qvariant_cast<QImage>(Data->imageData()).save(file, "BMP"))
+            file.clear();
+    } else if (Data->hasFormat(SvgMime)) {
+        file = ObjsPath(QStringLiteral("$$$tmp.svg"));
+        if (!WriteWholeFile(file, Data->data(SvgMime)))
+            file.clear();
+    }
+    if (file.isEmpty())
+        return nullptr;
+    auto picture = std::make_unique<TTemplPicture>(&FTemplate);
+    const bool loaded = picture->LoadPicture(file);
+    QFile::remove(file);
+    if (!loaded)
+        return nullptr;
+    return picture;
+}
+
 void TFormEditor::PasteExecute()
 {
     QList<TTemplCustomObject*> pasted;
@@ -320,15 +348,20 @@ void TFormEditor::PasteExecute()
             }
     } else {
         const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-        if (!data || !data->hasText()) {
-            // Pictures become picture objects once the template has them; until then only text pastes.
-            ShowError(PasteCaption, QStringLiteral("Неподдерживаемый формат содержимого буфера."));
+        if (data && data->hasText()) {
+            TTemplObjectPtr text = CreateBuiltInObject(QStringLiteral("TText"), &FTemplate);
+            static_cast<TTemplText*>(text.get())->SetText(data->text().remove(QLatin1Char('\n')));
+            pasted << text.get();
+            FTemplate.AddObject(std::move(text));
+        } else if (TTemplObjectPtr picture = pastedPicture(data)) {
+            pasted << picture.get();
+            FTemplate.AddObject(std::move(picture));
+        } else {
+            if (LastMessage.isEmpty())
+                LastMessage = QStringLiteral("Неподдерживаемый формат содержимого буфера.");
+            ShowError(PasteCaption, LastMessage);
             return;
         }
-        TTemplObjectPtr text = CreateBuiltInObject(QStringLiteral("TText"), &FTemplate);
-        static_cast<TTemplText*>(text.get())->SetText(data->text().remove(QLatin1Char('\n')));
-        pasted << text.get();
-        FTemplate.AddObject(std::move(text));
     }
     FModel->ClearSelection();
     for (TTemplCustomObject* o : pasted)

@@ -8,6 +8,7 @@
 #include "templates/names/InfoItems.h"
 #include "templates/objects/ObjectClasses.h"
 #include "templates/objects/TTemplGroupObject.h"
+#include "templates/objects/TTemplPicture.h"
 #include "templates/objects/TTemplUserObject.h"
 
 #include <algorithm>
@@ -127,6 +128,10 @@ bool TTemplate::CreateObject(const QString& ClassName, const TRect& Rect, bool K
         KeepSize = true; // a click: the class's own size
     if (TTemplObjectPtr obj = CreateBuiltInObject(ClassName, this)) {
         obj->SetBounds(Rect, KeepSize);
+        // A picture asks for its file at once; without one there is no object.
+        if (auto* picture = dynamic_cast<TTemplPicture*>(obj.get());
+            picture && !picture->LoadPicture(QString()))
+            return false;
         FObjects.push_back(std::move(obj));
         return true;
     }

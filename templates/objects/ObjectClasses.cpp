@@ -2,12 +2,14 @@
 
 #include "templates/objects/TTemplLine.h"
 #include "templates/objects/TTemplMap.h"
+#include "templates/objects/TTemplOutputFile.h"
+#include "templates/objects/TTemplPicture.h"
 #include "templates/objects/TTemplPoint.h"
 #include "templates/objects/TTemplRect.h"
 #include "templates/objects/TTemplRegion.h"
-#include "templates/objects/TTemplOutputFile.h"
 #include "templates/objects/TTemplTable.h"
 #include "templates/objects/TTemplText.h"
+#include "templates/objects/TTemplViewer.h"
 
 #include <array>
 
@@ -30,8 +32,8 @@ constexpr std::array<ObjectClass, 10> Classes{{
     {"TRegion", &make<TTemplRegion>},
     {"TMap", &make<TTemplMap>},
     {"TText", &make<TTemplText>},
-    {"TViewer", nullptr},
-    {"TPicture", nullptr},
+    {"TViewer", &make<TTemplViewer>},
+    {"TPicture", &make<TTemplPicture>},
     {"TTable", &make<TTemplTable>},
     {"TOutputFile", &make<TTemplOutputFile>},
 }};

@@ -44,6 +44,11 @@ void TObjectDialog::AddLabel(const QString& Name, const QString& Caption, int Wi
     add(dfLabel, Name, Caption, QString(), Width, false, false, Highlight);
 }
 
+void TObjectDialog::AddRichText(const QString& Name, const QString& Caption)
+{
+    add(dfRichText, Name, Caption, QString(), 50, false);
+}
+
 void TObjectDialog::AddCheck(const QString& Name, const QString& Caption, bool Value, int Width)
 {
     add(dfCheck, Name, Caption, Value ? QStringLiteral("1") : QStringLiteral("0"), Width);

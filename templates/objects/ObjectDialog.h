@@ -46,6 +46,8 @@ public:
     void AddText(const QString& Name, const QString& Caption, const QString& Value, int Width, bool Required);
     // A section label: a wrapped caption, highlighted and disabled, no value.
     void AddLabel(const QString& Name, const QString& Caption, int Width, bool Highlight = true);
+    // A document field: the document "_tmp.rtf" of the Objs folder, edited by the office.
+    void AddRichText(const QString& Name, const QString& Caption);
     // A check box.
     void AddCheck(const QString& Name, const QString& Caption, bool Value, int Width);
     // A field shown but not changeable.

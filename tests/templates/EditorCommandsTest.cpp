@@ -17,6 +17,7 @@
 #include "templates/model/TTemplate.h"
 #include "templates/objects/TTemplGroupObject.h"
 #include "templates/objects/TTemplMap.h"
+#include "templates/objects/TTemplPicture.h"
 #include "templates/objects/TTemplText.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -32,6 +34,8 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QTreeWidget>
+
+#include <functional>
 
 using namespace templtest;
 using platform::MessageKind;
@@ -335,6 +339,52 @@ TEST_F(EditorCommands, TheClipboardTakesOneBaseObjectAndGivesBackText)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].Caption, QStringLiteral("Вставка объекта из буфера обмена"));
     EXPECT_EQ(errors[0].Text, QStringLiteral("Неподдерживаемый формат содержимого буфера."));
+}
+
+TEST_F(EditorCommands, APictureOnTheClipboardIsPastedAsAPictureObject)
+{
+    UseClipboard(true);
+    const struct {
+        const char* Name;
+        std::function<QMimeData*()> Data;
+        QSize Pixels;
+    } cases[] = {
+        {"bitmap",
+         [] {
+             auto* d = new QMimeData;
+             QImage image(120, 60, QImage::Format_RGB32);
+             image.fill(Qt::blue);
+             d->setImageData(image);
+             return d;
+         },
+         QSize(120, 60)},
+        {"SVG drawing",
+         [] {
+             auto* d = new QMimeData;
+             d->setData(QStringLiteral("image/svg+xml"),
+                        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80\" height=\"40\">"
+                        "<rect width=\"80\" height=\"40\" fill=\"red\"/></svg>");
+             return d;
+         },
+         QSize(80, 40)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QGuiApplication::clipboard()->setMimeData(c.Data());
+        const size_t count = T.FObjects.size();
+        Trigger("ACT_OBJ_PASTE");
+        ASSERT_EQ(T.FObjects.size(), count + 1);
+        auto* picture = dynamic_cast<TTemplPicture*>(T.FObjects.back().get());
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->FWidth, PxToMmX(c.Pixels.width()));
+        EXPECT_EQ(picture->FHeight, PxToMmY(c.Pixels.height()));
+        EXPECT_TRUE(QFileInfo::exists(Objs.Objs(picture->FWorkFile)));
+        EXPECT_EQ(E->Model().FSelection, QList<TTemplCustomObject*>{picture});
+        // The exchange files of the paste are gone.
+        EXPECT_FALSE(QFileInfo::exists(Objs.Objs(QStringLiteral("$$$tmp.bmp"))));
+        EXPECT_FALSE(QFileInfo::exists(Objs.Objs(QStringLiteral("$$$tmp.svg"))));
+    }
+    EXPECT_TRUE(Messages.OfKind(MessageKind::Error).isEmpty());
 }
 
 TEST_F(EditorCommands, GroupUngroupAndDeleteThroughTheirCommands)

@@ -245,7 +245,7 @@ TEST(TemplateFile, AnObjectOfAnUnknownClassIsSkippedAndTheRestLoads)
                             QStringLiteral("Top = 10"),
                             QStringLiteral("End Object")};
     QStringList lines = Header() + PointBlock(10) + stamp + PointBlock(20);
-    lines += QStringList{QString(), QStringLiteral("Object = TViewer"), QStringLiteral("Page = 1"),
+    lines += QStringList{QString(), QStringLiteral("Object = TChart"), QStringLiteral("Page = 1"),
                          QStringLiteral("End Object")};
     lines += PointBlock(30);
     WriteLines(objs.Objs(QStringLiteral("a.pet")), lines);
@@ -258,7 +258,7 @@ TEST(TemplateFile, AnObjectOfAnUnknownClassIsSkippedAndTheRestLoads)
     EXPECT_EQ(t.FObjects[1]->FLeft, 20);
     EXPECT_EQ(t.FObjects[2]->FLeft, 30);
     EXPECT_EQ(t.FLoadMessages, (QStringList{QStringLiteral("Класс: \"Штамп\" не найден."),
-                                            QStringLiteral("Класс: \"TViewer\" не найден.")}));
+                                            QStringLiteral("Класс: \"TChart\" не найден.")}));
     EXPECT_EQ(LastMessage, t.FLoadMessages.join(QLatin1Char('\r')));
 }
 
