@@ -7,6 +7,7 @@
 #include "cadastre_tools/AdjoinerCreation.h"
 #include "cadastre_tools/AdjoinerInteractive.h"
 #include "cadastre_tools/AdjoinerRepair.h"
+#include "cadastre_tools/BatchEntry.h"
 #include "cadastre_tools/PowerLine.h"
 #include "cadastre_tools/RestrictionOverlay.h"
 #include "cadastre_tools/TFormCadAuto.h"
@@ -64,6 +65,7 @@ void InstallCadastreToolsHooks()
     map.OverlayRestrictionZones = &OverlayRestrictionZones;
     map.ConvertToPowerLine = &ConvertToPowerLine;
     map.ZoneAttributes = &CurrentZoneAttributes;
+    map.RunCadastreAutomation = &RunCadastreAutomation;
     InstallAdjoinerSteps();
     CreateFormCadAuto();
 }

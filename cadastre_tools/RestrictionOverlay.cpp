@@ -78,11 +78,9 @@ QStringList ZoneValues(const engine::Feature& Zone, const engine::Dataset* Datas
 
 } // namespace
 
-bool CopyZoneToRestriction(engine::Map& Map, const engine::Feature& Overlap, const engine::Feature& Zone,
-                           const engine::Dataset* ZoneDataset, TMapXLayer& Restrictions,
-                           const QString& PlotId, int Number)
+bool AddRestrictionPiece(engine::Map& Map, const engine::Feature& Overlap, TMapXLayer& Restrictions,
+                         const QString& PlotId, int Number, const TRestrictionValues& Values)
 {
-    const QStringList values = ZoneValues(Zone, ZoneDataset);
     const engine::Dataset* target = Restrictions.GetDataset();
     if (!target || !Restrictions.Layer)
         return false;
@@ -98,8 +96,8 @@ bool CopyZoneToRestriction(engine::Map& Map, const engine::Feature& Overlap, con
         row.Item(QStringLiteral("parent_id")).SetValue(PlotId);
         row.Item(QStringLiteral("obj_sq")).SetValue(CatalogueAreaText(object, Map));
         row.Item(QStringLiteral("obj_perim")).SetValue(CataloguePerimeterText(object, Map));
-        for (int i = 0; i < values.size(); ++i)
-            row.Item(QString::fromLatin1(ZoneToRestriction[i].Restriction)).SetValue(values[i]);
+        for (const auto& [field, value] : Values)
+            row.Item(field).SetValue(value.isEmpty() ? QStringLiteral(" ") : value);
         keeper.Add(*Restrictions.Layer, object, &row);
         keeper.Finish();
         return true;
@@ -108,6 +106,17 @@ bool CopyZoneToRestriction(engine::Map& Map, const engine::Feature& Overlap, con
         keeper.PutBack(message);
         return false;
     }
+}
+
+bool CopyZoneToRestriction(engine::Map& Map, const engine::Feature& Overlap, const engine::Feature& Zone,
+                           const engine::Dataset* ZoneDataset, TMapXLayer& Restrictions,
+                           const QString& PlotId, int Number)
+{
+    const QStringList values = ZoneValues(Zone, ZoneDataset);
+    TRestrictionValues row;
+    for (int i = 0; i < values.size(); ++i)
+        row << qMakePair(QString::fromLatin1(ZoneToRestriction[i].Restriction), values[i]);
+    return AddRestrictionPiece(Map, Overlap, Restrictions, PlotId, Number, row);
 }
 
 TOverlayOutcome OverlayZonesOnPlot(MapLayersHost& Layers, const QString& SelectionLayer,

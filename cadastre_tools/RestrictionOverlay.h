@@ -16,6 +16,8 @@
 // - A window without dilanka_cdb or ogranichenie_cdb is told so ("Слой: ... не загружен.").
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -44,6 +46,16 @@ struct TOverlayOutcome {
 // returned for callers that go on.
 TOverlayOutcome OverlayZonesOnPlot(MapLayersHost& Layers, const QString& SelectionLayer,
                                    const TObjectNumberIssuer& IssueNumber);
+
+// The values a restriction row takes beside obj_id, parent_id, obj_sq and obj_perim: field and text
+// (an empty text is written as a blank).
+using TRestrictionValues = QList<QPair<QString, QString>>;
+
+// One piece: Overlap (not in any layer yet) as the new object Number of Restrictions, outlined in
+// pattern 4 without fill, with PlotId as parent_id and Values. True when the row was written; false
+// when it was not (nothing of it stays).
+bool AddRestrictionPiece(engine::Map& Map, const engine::Feature& Overlap, TMapXLayer& Restrictions,
+                         const QString& PlotId, int Number, const TRestrictionValues& Values);
 
 // One piece: Overlap (not in any layer yet) as the new object Number of Restrictions with the six
 // fields of Zone's row in ZoneDataset and PlotId as parent_id. True when the row was written; false

@@ -252,6 +252,7 @@ TEST_F(BatchOptionsTest, TheStartRegistrationMakesOneFormForTheRun)
     InstallCadastreToolsHooks();
     EXPECT_EQ(FormCadAuto.data(), first);
     EXPECT_FALSE(FormCadAuto->CheckBoxNums->isChecked());
+    EXPECT_TRUE(MapWindowHooks().RunCadastreAutomation != nullptr);
     delete first;
     FormCadAuto = saved;
 }
