@@ -5,6 +5,7 @@
 #include "app/mapwindow/TFormMainMap.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
+#include "engine/support/FileNoCase.h"
 #include "exchange/dmf/DmfCatalogueFolder.h"
 #include "exchange/dmf/DmfExportCommand.h"
 #include "exchange/dmf/DmfImportCommand.h"
@@ -17,7 +18,7 @@ QString DmfTemplateFile;
 
 void StartDmfLibrary()
 {
-    DmfTemplateFile = GlobalVar.Settings.AppDir + QStringLiteral("/Noname1.dmf");
+    DmfTemplateFile = engine::FindFileNoCase(GlobalVar.Settings.AppDir, QStringLiteral("Noname1.dmf"));
     DmfLibrary = std::make_unique<TDMFLibrary>();
     if (DmfLibrary->LoadLinkedDmf(DmfTemplateFile))
         DmfLibrary->LoadStyles();

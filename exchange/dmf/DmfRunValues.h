@@ -13,7 +13,7 @@ class TFormMainMap;
 extern std::unique_ptr<TDMFLibrary> DmfLibrary;
 // The DMF file last chosen in the import, the new-catalogue dialog or the export.
 extern QString LastDmfFile;
-// The program folder + "/Noname1.dmf".
+// The program folder + "/Noname1.dmf" (found in any letter case).
 extern QString DmfTemplateFile;
 
 // Sets DmfTemplateFile and makes DmfLibrary anew (linked to the template, styles loaded; failures

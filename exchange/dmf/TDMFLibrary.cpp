@@ -8,6 +8,7 @@
 #include "core/tables/TableFiles.h"
 #include "engine/Fields.h"
 #include "engine/support/Cp1251.h"
+#include "engine/support/FileNoCase.h"
 #include "exchange/dmf/DmfLayerFileName.h"
 #include "exchange/dmf/DmfStandardCatalogue.h"
 #include "exchange/dmf/EDmfError.h"
@@ -163,7 +164,7 @@ void WriteDmfTableSidecar(const QString& TableFile, TDmfTableKind Kind)
 }
 
 TDMFLibrary::TDMFLibrary()
-    : LibraryFile(GlobalVar.Settings.AppDir + QStringLiteral("/dmflib.dat")),
+    : LibraryFile(engine::FindFileNoCase(GlobalVar.Settings.AppDir, QStringLiteral("dmflib.dat"))),
       BaseStyle(libraryStyle(0, 8, 32)), FallbackStyle(libraryStyle(1, 14, 42)), Projection(DefaultProjection)
 {
     LoadCatalogue();

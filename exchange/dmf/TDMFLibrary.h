@@ -71,7 +71,7 @@ public:
     // The standard catalogue, the two styles, the default projection; not linked.
     TDMFLibrary();
 
-    QString LibraryFile;         // the program folder + "/dmflib.dat"
+    QString LibraryFile;         // the program folder + "/dmflib.dat" (found in any letter case)
     engine::Style BaseStyle;     // the base of GetStyle
     engine::Style FallbackStyle; // the base of GetStyleByName without a base of the caller's
     mxProjection Projection;     // its bounds bound the tables of CreateLayerTable

@@ -10,6 +10,7 @@
 #include "core/settings/MapGlobal.h"
 #include "core/settings/StyleText.h"
 #include "exchange/dmf/DmfLayerFileName.h"
+#include "exchange/dmf/DmfRunValues.h"
 #include "exchange/dmf/DmfStandardCatalogue.h"
 #include "exchange/dmf/TDMFLibrary.h"
 #include "exchange/dmf/TVectorMap.h"
@@ -453,4 +454,30 @@ TEST_F(DmfLibrary, TheTemplateIsTheDefaultMapWrittenPlain)
     ASSERT_TRUE(lib.LoadLinkedDmf(testsupport::sourcePath(QStringLiteral("resources/Noname1.dmf"))));
     EXPECT_EQ(lib.Count(), 826);
     EXPECT_EQ(lib.Items.back().Name, QStringLiteral("DefaultLayer"));
+}
+
+TEST_F(DmfLibrary, TheProgramsOwnFilesAreFoundInAnyLetterCase)
+{
+    // A program folder filled by a Windows user: "DMFLIB.DAT" and "NONAME1.DMF".
+    const QString upper = GlobalVar.Settings.AppDir + QStringLiteral("/DMFLIB.DAT");
+    ASSERT_TRUE(
+        testsupport::writeBytes(upper, engine::Cp1251Encode(QStringLiteral("Акведуки=x=1,4,4,0,1\r\n"))));
+    ASSERT_TRUE(QFile::copy(testsupport::sourcePath(QStringLiteral("resources/Noname1.dmf")),
+                            GlobalVar.Settings.AppDir + QStringLiteral("/NONAME1.DMF")));
+    TDMFLibrary lib;
+    ASSERT_TRUE(lib.LoadStyles());
+    EXPECT_EQ(lib.Items[std::size_t(lib.IndexOfName(QStringLiteral("Акведуки")))].FillFlags,
+              QStringLiteral("1,4,4,0,1"));
+    // Saved over the same file, no second library beside it.
+    ASSERT_TRUE(lib.SaveStyles());
+    EXPECT_EQ(QDir(GlobalVar.Settings.AppDir).entryList({QStringLiteral("*.dat")}, QDir::Files),
+              QStringList{QStringLiteral("DMFLIB.DAT")});
+    EXPECT_TRUE(testsupport::readBytes(upper).startsWith(engine::Cp1251Encode(lib.Items[0].Name)));
+
+    ValueScope<QString> templateFile(DmfTemplateFile, QString());
+    StartDmfLibrary();
+    EXPECT_EQ(DmfTemplateFile, GlobalVar.Settings.AppDir + QStringLiteral("/NONAME1.DMF"));
+    ASSERT_NE(::DmfLibrary, nullptr);
+    EXPECT_TRUE(::DmfLibrary->Linked) << LastMessage.toStdString();
+    ::DmfLibrary.reset();
 }
