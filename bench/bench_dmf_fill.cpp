@@ -105,6 +105,8 @@ int main(int argc, char** argv)
             TDMFLibrary::PlaceFillSymbols(map, target, areas.Item(i), flags, style);
         const double ms = bench::msSince(start);
         oursPlaced = target.FeatureCount();
+        // Gone again like the peer's dataset, so that each run starts from the same memory.
+        map.Layers().Remove(target.Name());
         return ms;
     };
 

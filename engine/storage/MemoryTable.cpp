@@ -66,8 +66,7 @@ void MemoryTable::DeleteRow(int key)
 
 void MemoryTable::Pack()
 {
-    std::vector<Record> kept;
-    kept.reserve(rows_.size());
+    std::deque<Record> kept;
     for (size_t i = 0; i < rows_.size(); ++i)
         if (live_[i])
             kept.push_back(std::move(rows_[i]));

@@ -5,6 +5,7 @@
 
 #include "engine/storage/TableStorage.h"
 
+#include <deque>
 #include <vector>
 
 namespace engine {
@@ -38,7 +39,9 @@ private:
 
     QList<FieldDef> fields_;
     engine::CoordSys coordSys_;
-    std::vector<Record> rows_;
+    // A deque: rows are added one by one in great numbers (the symbol fill of an import), and a
+    // growing vector would move every kept row again at each doubling.
+    std::deque<Record> rows_;
     std::vector<bool> live_;
 };
 

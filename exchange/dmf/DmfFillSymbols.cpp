@@ -8,9 +8,9 @@
 #include "engine/Map.h"
 #include "engine/geometry/GeometryOps.h"
 
-#include <climits>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -72,6 +72,25 @@ PartBox partBox(const engine::Points& Part)
     return box;
 }
 
+// 500 km of the finest grid (0.5 m steps).
+constexpr double MaxGridLine = 1000000;
+
+// The coordinates of a grid's rows or columns, from the first step beyond From on, as tested against
+// the area and as stored (rounded as the program's settings say for a new point, RoundCoord(-1)).
+struct GridLine {
+    std::vector<double> Exact, Rounded;
+};
+
+GridLine gridLine(double From, double Step, int Count)
+{
+    GridLine line;
+    for (int k = 1; k <= Count; ++k) {
+        line.Exact.push_back(From + k * Step);
+        line.Rounded.push_back(RoundCoord(-1, line.Exact.back()));
+    }
+    return line;
+}
+
 // Chess: only the nodes whose row and column are both odd or both even.
 bool chessSkips(bool Chess, int Row, int Column)
 {
@@ -103,17 +122,23 @@ void TDMFLibrary::PlaceFillSymbols(engine::Map& Map, engine::Layer& Layer, const
             const PartBox box = partBox(part);
             const double rows = std::trunc((box.MaxY - box.MinY) / dy);
             const double columns = std::trunc((box.MaxX - box.MinX) / dx);
-            // A grid too large to count is an error like any other: the fill ends.
-            if (!(rows < INT_MAX) || !(columns < INT_MAX))
+            // A grid beyond any plan (a row or column of more than MaxGridLine nodes: coordinates gone
+            // wrong) is an error like any other: the fill ends.
+            if (!(rows <= MaxGridLine) || !(columns <= MaxGridLine))
                 return;
+            const GridLine ys = gridLine(box.MinY, dy, int(rows));
+            const GridLine xs = gridLine(box.MinX, dx, int(columns));
+            if (rows >= 1 && columns >= 1)
+                UseLocalCoordSys(Map, engine::Point(xs.Exact[0], ys.Exact[0]));
             for (int i = 1; i <= rows; ++i) {
-                const double y = box.MinY + i * dy;
                 for (int j = 1; j <= columns; ++j) {
                     if (chessSkips(Flags.Chess, i, j))
                         continue;
-                    const engine::Point node(box.MinX + j * dx, y);
+                    const engine::Point node(xs.Exact[std::size_t(j - 1)], ys.Exact[std::size_t(i - 1)]);
                     if (prepared.IntersectsPoint(node))
-                        addSymbol(Map, Layer, factory.CreateSymbol(node, Style), node);
+                        Layer.AddFeature(factory.CreateSymbol(
+                            engine::Point(xs.Rounded[std::size_t(j - 1)], ys.Rounded[std::size_t(i - 1)]),
+                            Style));
                 }
             }
         }

@@ -1,6 +1,8 @@
 // The symbol fill of imported DMF objects: the grid inside an area, the chess pattern, lines made
 // into areas, and symbols on the vertices.
+#include "common/ValueScope.h"
 #include "core/geometry/CoordRounding.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Feature.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
@@ -95,6 +97,31 @@ TEST_F(DmfFill, ASquareGetsItsGridFromTheLowerLeftCorner)
     Fill(Region({Square}), {true, 4, 4, false, false});
     EXPECT_EQ(Placed(), Grid(100, 200, allNodes(4), 2));
     EXPECT_EQ(Placed().size(), 16);
+}
+
+TEST_F(DmfFill, SymbolsStandWhereTheRoundingOfNewPointsPutsThem)
+{
+    // A square off whole metres: nodes at 100.37 + 2j, 200.12 + 2i; tested against the area as they
+    // are, stored as new points are rounded.
+    const Pts square{
+        {100.37, 200.12}, {109.37, 200.12}, {109.37, 209.12}, {100.37, 209.12}, {100.37, 200.12}};
+    const struct {
+        bool Use;
+        int Digits;
+        double X0, Y0;
+    } cases[] = {{true, 1, 100.4, 200.1}, {true, 0, 100, 200}, {false, 0, 100.37, 200.12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("use %1, digits %2").arg(c.Use).arg(c.Digits).toStdString());
+        ValueScope<bool> use(PointCoordRoundToUse, c.Use);
+        ValueScope<int> digits(PointCoordRoundTo, c.Digits);
+        for (const engine::Feature& f : Layer.AllFeatures())
+            Layer.DeleteFeature(f);
+        Layer.Pack();
+        Fill(Region({square}), {true, 4, 4, false, false});
+        EXPECT_EQ(Placed(), Grid(c.X0, c.Y0, allNodes(4), 2));
+    }
+    // The map's numeric system is its own again afterwards.
+    EXPECT_EQ(Map.NumericCoordSys(), engine::Map().NumericCoordSys());
 }
 
 TEST_F(DmfFill, ChessKeepsNodesWhoseRowAndColumnAgree)
