@@ -95,6 +95,20 @@ TOOBorder& TOOBaseFrame::GetBorder()
     return Border_;
 }
 
+void TOOBaseFrame::SetAnchorPage(int Page)
+{
+    // Inserted at a cursor the frame may have taken the cursor's character as its anchor.
+    const Any left = GetPropertyValue(Frame_, "HoriOrientPosition");
+    const Any top = GetPropertyValue(Frame_, "VertOrientPosition");
+    SetPropertyValue(Frame_, "AnchorType", Any(css::text::TextContentAnchorType_AT_PAGE));
+    SetPropertyValue(Frame_, "AnchorPageNo", Any(sal_Int16(Page)));
+    // A new anchor measures from the page's print area: the position is from the page's edge again.
+    SetPropertyValue(Frame_, "HoriOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME));
+    SetPropertyValue(Frame_, "VertOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME));
+    SetPropertyValue(Frame_, "HoriOrientPosition", left);
+    SetPropertyValue(Frame_, "VertOrientPosition", top);
+}
+
 void TOOBaseFrame::SetHeight(int Value)
 {
     SetPropertyValue(Frame_, "Height", Any(sal_Int32(Value)));

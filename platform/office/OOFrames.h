@@ -20,6 +20,8 @@ public:
     // The frame's four borders.
     TOOBorder& GetBorder();
     void SetHeight(int Value); // 1/100 mm
+    // Anchors the frame at the page Page (from 1): it stays there whatever the text does.
+    void SetAnchorPage(int Page);
     void SetBackColor(std::uint32_t Color);
     void SetBackTransparent(bool Value);
 

@@ -77,6 +77,7 @@ int TOOWriter::ReplaceAll(const QString& Search, const QString& Replace, unsigne
     descriptor->setReplaceString(ToOUString(Replace));
     descriptor->setPropertyValue("SearchWords", Any(bool(Options & roWholeWords)));
     descriptor->setPropertyValue("SearchCaseSensitive", Any(bool(Options & roCaseSensitive)));
+    descriptor->setPropertyValue("SearchRegularExpression", Any(bool(Options & roRegularExpression)));
     return replaceable->replaceAll(Reference<css::util::XSearchDescriptor>(descriptor.get()));
 }
 

@@ -15,6 +15,8 @@
 enum TOOReplaceOption : unsigned char {
     roWholeWords = 0x01,
     roCaseSensitive = 0x02,
+    roRegularExpression =
+        0x04, // Search is one of the office's regular expressions ("  $": blanks ending a paragraph)
 };
 
 class TOOWriter final : public TOpenOffice {

@@ -43,6 +43,7 @@ class QPainter;
 class QPrinter;
 class QWidget;
 class TFormMain;
+class TOOWriter;
 class TTemplLineReader;
 class TTemplUserObject;
 
@@ -262,6 +263,16 @@ public:
     // The print job: the pages FPrintFrom..FPrintTo (tiled when larger than a sheet) with the footer; the
     // template is restored afterwards whatever happened.
     void TemplatePrintJob(TMessages& Msgs);
+
+    // ---- office export (TemplateExport.cpp) ----
+    // "В Word": the template as a new Writer document, in the progress window.
+    void ExportToWord();
+    // The Word template DotFile (full path) opened as a new document and filled; always true.
+    bool FillWordTemplate(const QString& DotFile);
+    // The two jobs: every page's objects into Writer ("Стоп" ends after the current object), and the
+    // input fields emptied and refreshed with the blanks that end a paragraph removed.
+    void DocumentExportJob(TOOWriter& Writer, TMessages& Msgs);
+    void DotFillJob(TOOWriter& Writer, TMessages& Msgs);
 
     // ---- pictures (TTemplatePictures.cpp) ----
     // The inside of the margins of the page picture as a 24-bit image on the clipboard.

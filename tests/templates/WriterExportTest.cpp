@@ -1,0 +1,378 @@
+// The office export of a template with the tests' office: the document saved as ".odt" and its
+// content.xml read back (frames, their pages, sizes, texts and fonts, page breaks), "Стоп", the
+// temporary picture file, Word's colour index, and the filling of an attached Word template.
+#include "TemplateTestSupport.h"
+
+#include "common/OfficeTestServer.h"
+#include "common/ZipEntry.h"
+#include "core/gui/OfficeJobs.h"
+#include "core/gui/TFormWait.h"
+#include "platform/RecordingMessageService.h"
+#include "platform/office/OOWriter.h"
+#include "templates/format/TemplLineReader.h"
+#include "templates/model/TTemplate.h"
+#include "templates/model/TemplateExport.h"
+#include "templates/objects/TTemplRect.h"
+#include "templates/objects/TTemplText.h"
+#include "templates/objects/TTemplUserObject.h"
+
+#include <QFileInfo>
+#include <QMap>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace templtest;
+using platform::MessageKind;
+
+namespace {
+
+struct Frame {
+    QString Name;
+    double WidthMm = 0, XMm = 0, YMm = 0;
+    int Page = 0;
+    QString Text;
+    QMap<QString, QString> TextProperties; // of every style the frame's text uses
+    bool Picture = false;
+};
+
+struct Content {
+    QList<Frame> Frames;
+    int PageBreaks = 0;
+    QStringList BodyParagraphs;
+};
+
+double Mm(const QString& Length)
+{
+    if (Length.endsWith(QStringLiteral("cm")))
+        return Length.chopped(2).toDouble() * 10;
+    if (Length.endsWith(QStringLiteral("mm")))
+        return Length.chopped(2).toDouble();
+    if (Length.endsWith(QStringLiteral("in")))
+        return Length.chopped(2).toDouble() * 25.4;
+    return Length.toDouble();
+}
+
+// Frames, page breaks and body paragraphs of an ODF text document.
+Content ReadContent(const QString& File)
+{
+    Content c;
+    const auto bytes = testsupport::ZipEntry(File, "content.xml");
+    EXPECT_TRUE(bytes.has_value()) << File.toStdString();
+    if (!bytes)
+        return c;
+    QMap<QString, QMap<QString, QString>> styles; // automatic styles: name -> text properties
+    QStringList breakStyles;
+    QXmlStreamReader xml(*bytes);
+    QString style;
+    Frame* frame = nullptr;
+    int depthInFrame = 0;
+    bool inBody = false;
+    QString paragraph;
+    int paragraphDepth = 0;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            const auto a = xml.attributes();
+            const QString name = xml.qualifiedName().toString();
+            if (name == QStringLiteral("style:style"))
+                style = a.value(QStringLiteral("style:name")).toString();
+            if (name == QStringLiteral("style:text-properties"))
+                for (const auto& attr : a)
+                    styles[style][attr.qualifiedName().toString()] = attr.value().toString();
+            if (name == QStringLiteral("style:paragraph-properties") &&
+                a.value(QStringLiteral("fo:break-before")) == QStringLiteral("page"))
+                breakStyles << style;
+            if (name == QStringLiteral("office:text"))
+                inBody = true;
+            if (frame) {
+                ++depthInFrame;
+                if (a.hasAttribute(QStringLiteral("text:style-name")))
+                    for (const auto& [k, v] :
+                         styles[a.value(QStringLiteral("text:style-name")).toString()].asKeyValueRange())
+                        frame->TextProperties[k] = v;
+                if (name == QStringLiteral("draw:image"))
+                    frame->Picture = true;
+                if (name == QStringLiteral("text:p") && !frame->Text.isEmpty())
+                    frame->Text += QLatin1Char('\n');
+            } else if (name == QStringLiteral("draw:frame")) {
+                Frame f;
+                f.Name = a.value(QStringLiteral("draw:name")).toString();
+                f.WidthMm = Mm(a.value(QStringLiteral("svg:width")).toString());
+                f.XMm = Mm(a.value(QStringLiteral("svg:x")).toString());
+                f.YMm = Mm(a.value(QStringLiteral("svg:y")).toString());
+                f.Page = a.value(QStringLiteral("text:anchor-page-number")).toInt();
+                c.Frames << f;
+                frame = &c.Frames.last();
+                depthInFrame = 0;
+            } else if (inBody && name == QStringLiteral("text:p")) {
+                if (breakStyles.contains(a.value(QStringLiteral("text:style-name")).toString()))
+                    ++c.PageBreaks;
+                paragraph.clear();
+                paragraphDepth = 1;
+            } else if (paragraphDepth > 0) {
+                ++paragraphDepth;
+            }
+        } else if (xml.isCharacters()) {
+            if (frame)
+                frame->Text += xml.text().toString();
+            else if (paragraphDepth > 0)
+                paragraph += xml.text().toString();
+        } else if (xml.isEndElement()) {
+            if (frame) {
+                if (depthInFrame == 0)
+                    frame = nullptr;
+                else
+                    --depthInFrame;
+            } else if (paragraphDepth > 0 && --paragraphDepth == 0) {
+                c.BodyParagraphs << paragraph;
+            }
+        }
+    }
+    return c;
+}
+
+const Frame* FrameNamed(const Content& C, const QString& Name)
+{
+    for (const Frame& f : C.Frames)
+        if (f.Name == Name)
+            return &f;
+    return nullptr;
+}
+
+TTemplText* AddText(TTemplate& T, const QString& Text, int Left, int Top, int Width, int Page, int Align = 0)
+{
+    auto text = std::make_unique<TTemplText>(&T);
+    text->SetText(Text);
+    text->FLeft = Left;
+    text->FTop = Top;
+    text->FWidth = Width;
+    text->FHeight = 10;
+    text->FPage = Page;
+    text->FAlign = quint8(Align);
+    TTemplText* raw = text.get();
+    T.AddObject(std::move(text));
+    return raw;
+}
+
+TTemplCustomObject* AddRect(TTemplate& T, int Left, int Top, int Page)
+{
+    auto rect = std::make_unique<TTemplRect>(&T);
+    rect->FLeft = Left;
+    rect->FTop = Top;
+    rect->FWidth = rect->FHeight = 20;
+    rect->FPage = Page;
+    TTemplCustomObject* raw = rect.get();
+    T.AddObject(std::move(rect));
+    return raw;
+}
+
+class WriterExport : public ::testing::Test {
+protected:
+    testsupport::OfficeTestScope Office;
+    ObjsScope Objs;
+    UnitsScope Units;
+    platform::RecordingMessageService Messages;
+    TTemplate T;
+
+    void SetUp() override
+    {
+        CreateFormWait();
+        T.Clear();
+        T.FPageCount = 2;
+    }
+    void TearDown() override { DocumentTemplate.clear(); }
+
+    // Runs the export job in a document job with Before run first, and reads the saved document.
+    Content Export(const std::function<void()>& Before = {})
+    {
+        const QString file = Objs.App(QStringLiteral("export.odt"));
+        StartDocumentJob(
+            {},
+            [&](TOOWriter& W, TMessages& Msgs) {
+                if (Before)
+                    Before();
+                T.DocumentExportJob(W, Msgs);
+                W.SaveAs(file, QStringLiteral("Writer"));
+                W.CloseDocument();
+            },
+            QStringLiteral("Выполнено."));
+        return ReadContent(file);
+    }
+};
+
+} // namespace
+
+TEST(TemplateWordColour, TheSixteenBasicColoursHaveWordsIndexAndOthersAreAutomatic)
+{
+    const struct {
+        QRgb Rgb;
+        int Index;
+    } cases[] = {
+        {0x0000FF, 2}, {0xFF0000, 6}, {0xFFFFFF, 8}, {0x000000, 1}, {0x808080, 15}, {0xFFA500, 0}, // orange
+        {0x0000FE, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rgb);
+        // The program keeps red in the low byte.
+        const qint32 colour = qint32(qRed(c.Rgb) | (qGreen(c.Rgb) << 8) | (qBlue(c.Rgb) << 16));
+        EXPECT_EQ(WordColorIndex(colour), c.Index);
+    }
+}
+
+TEST_F(WriterExport, PagesFramesAndTextsReachTheDocument)
+{
+    TTemplText* justified = AddText(T, QStringLiteral("По ширине"), 20, 30, 50, 1, 3);
+    justified->FFont = QFont(QStringLiteral("Liberation Serif"), 14);
+    justified->FFont.setBold(true);
+    AddText(T, QStringLiteral("Слева"), 20, 50, 50, 1, 0);
+    AddRect(T, 100, 100, 2);
+    TTemplText* everyPage = AddText(T, QStringLiteral("На каждой странице"), 20, 250, 100, 1);
+    everyPage->FAllPages = true;
+    AddText(T, QStringLiteral("Вторая"), 30, 40, 60, 2);
+
+    const Content c = Export();
+    EXPECT_TRUE(Messages.TextsOfKind(MessageKind::Error).isEmpty())
+        << Messages.TextsOfKind(MessageKind::Error).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(c.PageBreaks, 1);
+    ASSERT_EQ(c.Frames.size(), 6);
+
+    const Frame* first = FrameNamed(c, QStringLiteral("TextFrame1"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Text, QStringLiteral("По ширине"));
+    EXPECT_EQ(first->Page, 1);
+    EXPECT_NEAR(first->WidthMm, 53, 0.1);
+    EXPECT_NEAR(first->XMm, 20, 0.1);
+    EXPECT_NEAR(first->YMm, 30, 0.1);
+    EXPECT_EQ(first->TextProperties.value(QStringLiteral("style:font-name")),
+              QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(first->TextProperties.value(QStringLiteral("fo:font-weight")), QStringLiteral("bold"));
+    EXPECT_EQ(first->TextProperties.value(QStringLiteral("fo:font-size")), QStringLiteral("14pt"));
+
+    const Frame* left = FrameNamed(c, QStringLiteral("TextFrame2"));
+    ASSERT_NE(left, nullptr);
+    EXPECT_NEAR(left->WidthMm, 53, 0.1);
+    EXPECT_NE(left->TextProperties.value(QStringLiteral("fo:font-weight")), QStringLiteral("bold"));
+
+    // The object of every page stands on both pages; the rectangle is a picture on page 2.
+    QList<int> everyPagePages;
+    for (const Frame& f : c.Frames)
+        if (f.Text == QStringLiteral("На каждой странице"))
+            everyPagePages << f.Page;
+    std::sort(everyPagePages.begin(), everyPagePages.end());
+    EXPECT_EQ(everyPagePages, (QList<int>{1, 2}));
+    const Frame* fourth = FrameNamed(c, QStringLiteral("GraphFrame4"));
+    ASSERT_NE(fourth, nullptr) << "the fourth object is the rectangle, a picture";
+    EXPECT_TRUE(fourth->Picture);
+    EXPECT_EQ(fourth->Page, 2);
+    EXPECT_NEAR(fourth->XMm, 100, 0.1);
+    const Frame* second = FrameNamed(c, QStringLiteral("TextFrame6"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Text, QStringLiteral("Вторая"));
+    EXPECT_EQ(second->Page, 2);
+
+    EXPECT_FALSE(QFileInfo::exists(Objs.Objs(QStringLiteral("_tmpoo.svg"))));
+    EXPECT_EQ(T.FCurrentPage, 1);
+}
+
+TEST_F(WriterExport, ALibraryObjectExportsOnlyTheMembersOfItsType)
+{
+    T.FPageCount = 1;
+    auto user = std::make_unique<TTemplUserObject>(&T);
+    user->FTypeName = QStringLiteral("Основной");
+    const auto member = [&](const char* Type, const char* Text, int Left) {
+        TTemplLineReader f(
+            FileBytes({QStringLiteral("Left = %1").arg(Left), QStringLiteral("Top = 10"),
+                       QStringLiteral("Width = 40"), QStringLiteral("Height = 10"),
+                       QStringLiteral("Text = ") + QString::fromUtf8(Text), QStringLiteral("End Object")}));
+        user->AddMember(QString::fromUtf8(Type), QStringLiteral("TText"), f);
+    };
+    member("Основной", "первый", 0);
+    member("Запасной", "другой", 0);
+    member("Основной", "второй", 50);
+    user->FLeft = 30;
+    user->FTop = 100;
+    user->FPage = 1;
+    T.AddObject(std::move(user));
+
+    const Content c = Export();
+    ASSERT_EQ(c.Frames.size(), 2);
+    const Frame* first = FrameNamed(c, QStringLiteral("TextFrame1"));
+    const Frame* second = FrameNamed(c, QStringLiteral("TextFrame2"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->Text, QStringLiteral("первый"));
+    EXPECT_NEAR(first->XMm, 30, 0.1);
+    EXPECT_NEAR(first->YMm, 100, 0.1);
+    EXPECT_EQ(second->Text, QStringLiteral("второй"));
+    EXPECT_NEAR(second->XMm, 80, 0.1);
+}
+
+TEST_F(WriterExport, StopAfterTheFirstObjectEndsTheExport)
+{
+    AddText(T, QStringLiteral("один"), 20, 30, 50, 1);
+    AddText(T, QStringLiteral("два"), 20, 50, 50, 1);
+    AddText(T, QStringLiteral("три"), 20, 50, 50, 2);
+    const Content c = Export([] { FormWait->Stop = true; });
+    ASSERT_EQ(c.Frames.size(), 1);
+    EXPECT_EQ(c.Frames[0].Text, QStringLiteral("один"));
+    EXPECT_EQ(c.PageBreaks, 0);
+    EXPECT_EQ(Messages.TextsOfKind(MessageKind::Warning),
+              QStringList{QStringLiteral("Прервано пользователем.")});
+}
+
+TEST_F(WriterExport, AnAttachedWordTemplateOpensFilled)
+{
+    // A Word template with two input fields and a paragraph ending in six blanks, stored by the office
+    // from a flat text document.
+    const QString flat = Objs.App(QStringLiteral("fields.fodt"));
+    ASSERT_TRUE(testsupport::writeBytes(
+        flat, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+              "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+              "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text>"
+              "<text:p>Heading<text:s text:c=\"6\"/></text:p>"
+              "<text:p>Owner <text:text-input text:description=\"Field 1\">old one</text:text-input> and "
+              "<text:text-input text:description=\"Field 2\">old two</text:text-input></text:p>"
+              "</office:text></office:body></office:document>\n"));
+    const QString dot = Objs.Objs(QStringLiteral("plan.dot"));
+    int madeFields = -1;
+    StartDocumentJob(
+        flat,
+        [&](TOOWriter& W, TMessages&) {
+            madeFields = W.GetTextFields().GetCount();
+            // The input fields of a Word file come back from the office as fields of another kind: the
+            // template is stored in the office's own format under the ".dot" name (the office reads a
+            // file by its content).
+            W.SaveAs(Objs.Objs(QStringLiteral("plan.odt")), QStringLiteral("Writer"));
+            W.CloseDocument();
+        },
+        QStringLiteral("Выполнено."));
+    ASSERT_EQ(madeFields, 2);
+    ASSERT_TRUE(QFile::rename(Objs.Objs(QStringLiteral("plan.odt")), dot));
+    Messages.Clear();
+
+    // The job of " (DOT)": a new document made from the template, filled.
+    const QString file = Objs.App(QStringLiteral("filled.odt"));
+    QStringList contents;
+    QString url;
+    DocumentTemplate = dot;
+    StartDocumentJob(
+        {},
+        [&](TOOWriter& W, TMessages& Msgs) {
+            T.DotFillJob(W, Msgs);
+            TOOTextFields& fields = W.GetTextFields();
+            for (int i = 0; i < fields.GetCount(); ++i)
+                contents << fields.GetItem(i)->GetContent();
+            W.SaveAs(file, QStringLiteral("Writer"));
+            W.CloseDocument();
+        },
+        QStringLiteral("Выполнено."));
+    EXPECT_EQ(Messages.TextsOfKind(MessageKind::Information), QStringList{QStringLiteral("Выполнено.")});
+    EXPECT_EQ(contents, (QStringList{QString(), QString()}));
+    const Content c = ReadContent(file);
+    ASSERT_FALSE(c.BodyParagraphs.isEmpty());
+    EXPECT_EQ(c.BodyParagraphs[0], QStringLiteral("Heading"));
+    EXPECT_FALSE(c.BodyParagraphs.value(1).contains(QStringLiteral("old")));
+    EXPECT_TRUE(QFileInfo::exists(dot)) << "the template itself stays as it was";
+}
