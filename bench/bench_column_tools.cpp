@@ -9,12 +9,13 @@
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "core/base/GlobalVar.h"
-#include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
-#include "documents/TableSearchSettings.h"
+#include "core/layers/MapXLayer.h"
 #include "documents/ColumnUpdate.h"
 #include "documents/TFormFindReplaceTable.h"
+#include "documents/TableSearchSettings.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
 #include "engine/MapEngine.h"
@@ -147,6 +148,7 @@ int main(int argc, char** argv)
     struct Window {
         QWidget Host;
         TFormMainMap Map{&Host};
+        TWindowLayers Layers{Map};
         TMapXLayer* Parcels = nullptr;
         TMapXLayer* Small = nullptr;
     };
@@ -186,7 +188,7 @@ int main(int argc, char** argv)
             area.SourceTable = w.Parcels->Name;
             area.Precision = 2;
             const auto t = Clock::now();
-            UpdateColumnValues(w.Map, area);
+            UpdateColumnValues(w.Layers, area);
             const double ms = msSince(t);
             const QString written = w.Parcels->GetDataset()->Value(1, QStringLiteral("area"));
             if (written.isEmpty() || written.toDouble() > 1.0 || !LastMessage.isEmpty())
@@ -253,7 +255,7 @@ int main(int argc, char** argv)
             count.Function = TUpdateFunction::Intersections;
             count.SourceTable = w.Parcels->Name;
             const auto t = Clock::now();
-            UpdateColumnValues(w.Map, count);
+            UpdateColumnValues(w.Layers, count);
             const double ms = msSince(t);
             long ourTotal = 0;
             for (const engine::Feature& f : w.Small->Layer->AllFeatures())

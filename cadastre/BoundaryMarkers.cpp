@@ -57,7 +57,7 @@ TMapXLayer* PlotLayer(TFormMainMap& Window, engine::Feature& Plot)
         return nullptr;
     Plot = selected.Item(1);
     QString id;
-    ReadFeatureIdField(Window, *layer, Plot, id, QStringLiteral("obj_id"));
+    ReadFeatureIdField(*layer, Plot, id, QStringLiteral("obj_id"));
     if (id == QStringLiteral("0")) {
         ShowWarning(QStringLiteral(
             "Выделенный участок неправильно занесен в кадастровый каталог и не может быть обработан."));

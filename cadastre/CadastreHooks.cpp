@@ -2,14 +2,15 @@
 
 #include "app/mainwindow/MainWindowHooks.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "cadastre/BoundaryMarkers.h"
 #include "cadastre/CatalogueCreation.h"
 #include "cadastre/CatalogueEntry.h"
 #include "cadastre/CatalogueLayerVisibility.h"
 #include "cadastre/CatalogueObjectInfo.h"
+#include "cadastre/NumberingVisibility.h"
 #include "cadastre/PlotAnnotations.h"
 #include "cadastre/PlotDeletion.h"
-#include "cadastre/NumberingVisibility.h"
 #include "cadastre/PlotStyles.h"
 #include "cadastre/PlotSummary.h"
 #include "cadastre/PlotUpdate.h"
@@ -33,9 +34,9 @@ void InstallCadastreHooks()
     // Both the main window's action and the map window's pop-up command take the selected object.
     map.EditCatalogueObject = [](TFormMainMap& Window) { EditCatalogueObject(Window, nullptr, false, true); };
     map.EditCatalogueFeature = &EditCatalogueObject;
-    map.ShowPlotSummary = &ShowPlotSummary;
-    map.SetPlotStyles = &SetPlotStyles;
-    map.ShowLandUseBalance = &ShowLandUseBalance;
+    map.ShowPlotSummary = OnWindowLayers(&ShowPlotSummary);
+    map.SetPlotStyles = OnWindowLayers(&SetPlotStyles);
+    map.ShowLandUseBalance = OnWindowLayers(&ShowLandUseBalance);
     map.ExtractResidualLandUse = &ExtractResidualLandUse;
     map.UpdatePlotFromObject = [](TFormMainMap& Window, int FromTable) {
         UpdatePlotFromObject(Window, FromTable != 0);
@@ -53,5 +54,5 @@ void InstallCadastreHooks()
     map.DeletePlotInfo = &DeletePlotInfo;
     map.SetNumberingVisibilityForSelection = &SetNumberingVisibilityForSelection;
     map.ShowNumberingInfo = [](TFormMainMap& Window) { ShowNumberingInfo(Window, nullptr, false, true); };
-    map.SaveWorkSetToCatalogue = &SaveWorkSetToCatalogue;
+    map.SaveWorkSetToCatalogue = OnWindowLayers(&SaveWorkSetToCatalogue);
 }

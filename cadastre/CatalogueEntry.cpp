@@ -293,7 +293,7 @@ bool SelectedUndefinedObjects(TFormMainMap& Window, int Kind, TMapXLayer*& Layer
         if (f.Type() != engine::FeatureType::Region)
             continue;
         QString id;
-        ReadFeatureIdField(Window, *Layer, f, id, ObjId);
+        ReadFeatureIdField(*Layer, f, id, ObjId);
         if (id == QStringLiteral("0"))
             Objects << f;
     }
@@ -495,7 +495,7 @@ void SaveCurrentParent(TFormMainMap& Window, int Kind)
         return;
     }
     QString id;
-    ReadFeatureIdField(Window, *layer, Window.FSelFeature, id, ObjId);
+    ReadFeatureIdField(*layer, Window.FSelFeature, id, ObjId);
     if (id == QStringLiteral("0")) {
         ShowWarning(QStringLiteral("Выделенный объект не содержит кадастровой информации."));
         return;
@@ -519,7 +519,7 @@ void SelectWorkPlot(TFormMainMap& Window)
     engine::Features found = layer->Layer->NoFeatures();
     try {
         TIdCondition condition;
-        BuildOrCondition(Window, {id}, ObjId, condition);
+        BuildOrCondition({id}, ObjId, condition);
         if (!condition.IsEmpty())
             found = SearchIdCondition(*layer, condition);
     } catch (const std::exception& e) {

@@ -34,12 +34,12 @@ void EditCatalogueObject(TFormMainMap& Window, const engine::Feature* Feature, b
     }
     // 3. Its number.
     QString id, eraseId;
-    ReadFeatureIdField(Window, *layer, object, id, QStringLiteral("obj_id"));
+    ReadFeatureIdField(*layer, object, id, QStringLiteral("obj_id"));
     if (id == QStringLiteral("0")) {
         ShowWarning(QStringLiteral("Выделенный объект не содержит кадастровой информации."));
         return;
     }
-    ReadFeatureIdField(Window, *layer, object, eraseId, QStringLiteral("erase_id"));
+    ReadFeatureIdField(*layer, object, eraseId, QStringLiteral("erase_id"));
     const bool conditional = eraseId != QStringLiteral("0");
     const bool viewOnly = layer->ReadOnly;
     // 4. The linked layers.

@@ -29,6 +29,13 @@ void ReadFeatureIdField(TFormMainMap& /*Window*/, const TMapXLayer& Layer, const
     ReadFeatureIdField(Layer, Feature, Value, FieldName);
 }
 
+QString FeatureIdField(const TMapXLayer& Layer, const engine::Feature& Feature, const QString& FieldName)
+{
+    QString value;
+    ReadFeatureIdField(Layer, Feature, value, FieldName);
+    return value;
+}
+
 void ReadFeatureIdField(const TMapXLayer& Layer, const engine::Feature& Feature, QString& Value,
                         const QString& FieldName)
 {
@@ -76,8 +83,14 @@ engine::Features SearchIdCondition(TMapXLayer& Layer, const TIdCondition& Condit
     return Layer.Layer->Search(Condition.Condition, Condition.Variables);
 }
 
-void FindChildObjects(TFormMainMap& Window, const engine::Feature& Feature, const engine::Dataset& Dataset,
-                      engine::Features& Found, TMapXLayer& ChildLayer)
+void FindChildObjects(TFormMainMap& /*Window*/, const engine::Feature& Feature,
+                      const engine::Dataset& Dataset, engine::Features& Found, TMapXLayer& ChildLayer)
+{
+    FindChildObjects(Feature, Dataset, Found, ChildLayer);
+}
+
+void FindChildObjects(const engine::Feature& Feature, const engine::Dataset& Dataset, engine::Features& Found,
+                      TMapXLayer& ChildLayer)
 {
     try {
         if (!ChildLayer.Layer)
@@ -86,7 +99,7 @@ void FindChildObjects(TFormMainMap& Window, const engine::Feature& Feature, cons
         if (!IsIntegerText(text))
             throw std::runtime_error("not a number");
         TIdCondition condition;
-        BuildOrCondition(Window, {text}, QStringLiteral("parent_id"), condition);
+        BuildOrCondition({text}, QStringLiteral("parent_id"), condition);
         Found = SearchIdCondition(ChildLayer, condition);
     } catch (const std::exception&) {
         Found = ChildLayer.Layer ? ChildLayer.Layer->NoFeatures() : engine::Features();

@@ -37,6 +37,8 @@ void ReadFeatureIdField(const TMapXLayer& Layer, const engine::Feature& Feature,
                         const QString& FieldName);
 void ReadFeatureIdField(TFormMainMap& Window, const TMapXLayer& Layer, const engine::Feature& Feature,
                         QString& Value, const QString& FieldName);
+// The same as a value.
+QString FeatureIdField(const TMapXLayer& Layer, const engine::Feature& Feature, const QString& FieldName);
 // Appends FieldName = value for each integer text of Values, joined by " OR " (the first term gets
 // " OR " only when Condition was not empty); an empty list leaves Condition as it was.
 void BuildOrCondition(TFormMainMap& Window, const QStringList& Values, const QString& FieldName,
@@ -46,6 +48,8 @@ void BuildOrCondition(const QStringList& Values, const QString& FieldName, TIdCo
 void JoinIds(const QStringList& List, QString& Text);
 // Found := the objects of ChildLayer whose parent_id is the obj_id of Feature (read through
 // Dataset); an empty collection of ChildLayer when anything fails.
+void FindChildObjects(const engine::Feature& Feature, const engine::Dataset& Dataset, engine::Features& Found,
+                      TMapXLayer& ChildLayer);
 void FindChildObjects(TFormMainMap& Window, const engine::Feature& Feature, const engine::Dataset& Dataset,
                       engine::Features& Found, TMapXLayer& ChildLayer);
 // The objects of Layer meeting Condition, in stored order (the engine's errors pass on).

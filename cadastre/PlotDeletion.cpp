@@ -1,17 +1,18 @@
 #include "cadastre/PlotDeletion.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/commands/WindowMessages.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueRowKeeper.h"
 #include "cadastre/CatalogueSchema.h"
 #include "cadastre/TFormCadDeleteDilInfo.h"
 #include "cadastre/TFormCadEditBase.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapXLayer.h"
 #include "core/layers/NoLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Feature.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
@@ -112,31 +113,23 @@ engine::Features RowsOf(TMapXLayer& Layer, const QString& Table, const QStringLi
     return SearchIdCondition(Layer, condition);
 }
 
-QString ReadId(TFormMainMap& Window, const TMapXLayer& Layer, const engine::Feature& Row,
-               const QString& Field)
-{
-    QString id;
-    ReadFeatureIdField(Window, Layer, Row, id, Field);
-    return id;
-}
-
 // Finds every row to delete, table by table in the map's layer order, then the numbered points.
-std::vector<TableRows> PlanDeletion(TFormMainMap& Window, const TPlotDeletionFlags& Flags,
+std::vector<TableRows> PlanDeletion(MapLayersHost& Layers, const TPlotDeletionFlags& Flags,
                                     const QStringList& PlotIds, TMapXLayer& Plots)
 {
     QStringList quarterIds, numberedIds;
     if (Flags.Quarter || Flags.Numbering) {
         try {
             for (const engine::Feature& plot : RowsOf(Plots, PlotTable, PlotIds, {}))
-                AddDistinct(quarterIds, ReadId(Window, Plots, plot, ParentId));
+                AddDistinct(quarterIds, FeatureIdField(Plots, plot, ParentId));
         } catch (const std::exception& e) {
             throw DeletionError(PlotTable, false, e);
         }
     }
     std::vector<TableRows> plan;
-    engine::Map& map = Window.Map();
+    engine::Map& map = Layers.Map();
     for (int i = 1; i <= map.Layers().Count(); ++i) {
-        TMapXLayer* record = FindLayerByName(Window.FLayers, map.Layers().Item(i).Name());
+        TMapXLayer* record = Layers.FindLayer(map.Layers().Item(i).Name());
         if (!record || !record->Layer || !record->IsCatalogue || record->IsCadastre())
             continue;
         const QString table = record->CatalogueTableName();
@@ -148,7 +141,7 @@ std::vector<TableRows> PlanDeletion(TFormMainMap& Window, const TPlotDeletionFla
                 continue;
             if (Flags.Numbering && GivesNumberedObjects(table))
                 for (const engine::Feature& row : rows)
-                    AddDistinct(numberedIds, ReadId(Window, *record, row, ObjId));
+                    AddDistinct(numberedIds, FeatureIdField(*record, row, ObjId));
             if (RowsDeleted(table, Flags))
                 plan.push_back({record, table, rows});
         } catch (const DeletionError&) {
@@ -157,7 +150,7 @@ std::vector<TableRows> PlanDeletion(TFormMainMap& Window, const TPlotDeletionFla
             throw DeletionError(table, false, e);
         }
     }
-    TMapXLayer* points = FindLayerByName(Window.FLayers, PointTable);
+    TMapXLayer* points = Layers.FindLayer(PointTable);
     if (points && points->Layer && !numberedIds.isEmpty()) {
         try {
             TIdCondition condition;
@@ -174,10 +167,10 @@ std::vector<TableRows> PlanDeletion(TFormMainMap& Window, const TPlotDeletionFla
 
 // Deletes the planned rows through Keeper. The main window hears of each table's deletion while
 // its rows are still selected: it clears the information window only of a selected object.
-void DeleteRows(TFormMainMap& Window, std::vector<TableRows>& Plan, CatalogueRowKeeper& Keeper)
+void DeleteRows(MapLayersHost& Layers, std::vector<TableRows>& Plan, CatalogueRowKeeper& Keeper)
 {
     for (TableRows& t : Plan) {
-        Window.SendToMain(WM_FEATURES_DELETED, static_cast<qintptr>(MessageParam(t.Layer)));
+        Layers.SendToMain(WM_FEATURES_DELETED, static_cast<qintptr>(MessageParam(t.Layer)));
         try {
             t.Layer->Layer->Selection().ClearSelection();
             for (const engine::Feature& row : t.Rows)
@@ -230,30 +223,24 @@ TPlotDeletionFlags DeletionFlags(const TFormCadDeleteDilInfo& Dialog)
     return f;
 }
 
-bool DeletePlotsWithDependents(TFormMainMap& Window, const QStringList& PlotIds)
+bool DeletePlotsWithDependents(MapLayersHost& Layers, const QStringList& PlotIds,
+                               const TPlotDeletionFlags& Flags)
 {
-    TPlotDeletionFlags flags;
-    {
-        TFormCadDeleteDilInfo dialog(&Window);
-        if (dialog.ShowModal() == mrCancel)
-            return false;
-        flags = DeletionFlags(dialog);
-    }
-    TMapXLayer* plots = FindLayerByName(Window.FLayers, PlotTable);
+    TMapXLayer* plots = Layers.FindLayer(PlotTable);
     if (!plots || !plots->Layer) {
         ShowWarning(QStringLiteral("Слой \"dilanka_cdb\" не открыт."));
         return false;
     }
     std::vector<TableRows> plan;
     try {
-        plan = PlanDeletion(Window, flags, PlotIds, *plots);
+        plan = PlanDeletion(Layers, Flags, PlotIds, *plots);
     } catch (const DeletionError& e) {
         ShowDeletionError(PlotIds, e.Table, e.Points, e.Message);
         return false;
     }
-    CatalogueRowKeeper keeper(Window.Map());
+    CatalogueRowKeeper keeper(Layers.Map());
     try {
-        DeleteRows(Window, plan, keeper);
+        DeleteRows(Layers, plan, keeper);
         try {
             keeper.Finish();
         } catch (const std::exception& e) {
@@ -289,7 +276,7 @@ void DeletePlotInfo(TFormMainMap& Window)
     QStringList plotIds;
     bool notPlots = false;
     for (const engine::Feature& f : layer->Layer->Selection().Clone()) {
-        const QString id = ReadId(Window, *layer, f, ObjId);
+        const QString id = FeatureIdField(*layer, f, ObjId);
         if (id == Zero)
             notPlots = true;
         else
@@ -303,9 +290,17 @@ void DeletePlotInfo(TFormMainMap& Window)
     }
     if (WorkSetIsOpen(Window))
         return;
+    TPlotDeletionFlags flags;
     {
-        TMapUpdateGuard update(Window);
-        DeletePlotsWithDependents(Window, plotIds);
+        TFormCadDeleteDilInfo dialog(&Window);
+        if (dialog.ShowModal() == mrCancel)
+            return;
+        flags = DeletionFlags(dialog);
+    }
+    {
+        TWindowLayers layers(Window);
+        TLayersUpdateGuard update(layers);
+        DeletePlotsWithDependents(layers, plotIds, flags);
     }
     Window.UpdateSelectionInfo(false);
 }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+class MapLayersHost;
 class TFormMainMap;
 class TFormCadDeleteDilInfo;
 
@@ -34,6 +35,8 @@ TPlotDeletionFlags DeletionFlags(const TFormCadDeleteDilInfo& Dialog);
 
 // The action's handler: checks the selection on "dilanka_cdb" and deletes within one update bracket.
 void DeletePlotInfo(TFormMainMap& Window);
-// Asks what to delete and deletes it for the plots PlotIds; true when the deletion ran to its end,
-// false when the choice was cancelled, "dilanka_cdb" is not open or an engine error stopped it.
-bool DeletePlotsWithDependents(TFormMainMap& Window, const QStringList& PlotIds);
+// Deletes what Flags name for the plots PlotIds from the catalogue tables of Layers; true when the
+// deletion ran to its end, false when "dilanka_cdb" is not open or an engine error stopped it (the
+// user was told, every row put back).
+bool DeletePlotsWithDependents(MapLayersHost& Layers, const QStringList& PlotIds,
+                               const TPlotDeletionFlags& Flags);

@@ -1,15 +1,14 @@
 #include "cadastre/PlotStyles.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CadastreToolDialogs.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueSchema.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapLayersHost.h"
+#include "core/layers/MapXLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "core/settings/StyleText.h"
-#include "core/layers/NoLayer.h"
 #include "engine/Feature.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
@@ -48,20 +47,20 @@ struct TPlot {
 };
 
 // The group's table in the window, nullptr when it is not open.
-TMapXLayer* GroupLayer(TFormMainMap& Window, const TGroupSpec& Spec, const TPlot& Plot)
+TMapXLayer* GroupLayer(MapLayersHost& Layers, const TGroupSpec& Spec, const TPlot& Plot)
 {
     if (!Spec.Table)
         return Plot.Layer;
-    TMapXLayer* layer = FindLayerByName(Window.FLayers, QString::fromLatin1(Spec.Table) + Plot.Suffix);
+    TMapXLayer* layer = Layers.FindLayer(QString::fromLatin1(Spec.Table) + Plot.Suffix);
     return layer && layer->Layer ? layer : nullptr;
 }
 
 // The group's objects, in search order; none when its table is not open (or, for the quarter, the
 // plot has none).
-QList<engine::Feature> GroupObjects(TFormMainMap& Window, const TGroupSpec& Spec, const TPlot& Plot,
+QList<engine::Feature> GroupObjects(MapLayersHost& Layers, const TGroupSpec& Spec, const TPlot& Plot,
                                     TMapXLayer*& Layer)
 {
-    Layer = GroupLayer(Window, Spec, Plot);
+    Layer = GroupLayer(Layers, Spec, Plot);
     if (!Layer)
         return {};
     if (Spec.Group == psPlot)
@@ -70,9 +69,9 @@ QList<engine::Feature> GroupObjects(TFormMainMap& Window, const TGroupSpec& Spec
     if (Spec.Group == psQuarter) {
         if (Plot.ParentId == QStringLiteral("0"))
             return {};
-        BuildOrCondition(Window, {Plot.ParentId}, QStringLiteral("obj_id"), condition);
+        BuildOrCondition({Plot.ParentId}, QStringLiteral("obj_id"), condition);
     } else {
-        BuildOrCondition(Window, {Plot.ObjId}, QStringLiteral("parent_id"), condition);
+        BuildOrCondition({Plot.ObjId}, QStringLiteral("parent_id"), condition);
     }
     if (condition.IsEmpty())
         return {};
@@ -89,13 +88,12 @@ QList<engine::Feature> GroupObjects(TFormMainMap& Window, const TGroupSpec& Spec
 }
 
 // The checks with their warnings; false when one failed.
-bool FindPlot(TFormMainMap& Window, TPlot& Plot)
+bool FindPlot(MapLayersHost& Layers, TPlot& Plot)
 {
-    Window.UpdateSelectionInfo(true);
-    const QString selection = Window.GetSelectedLayerName();
-    TMapXLayer* layer =
-        IsNoLayer(selection) ? nullptr : Window.FindRecord(selection);
-    if (!layer || !layer->Layer || !Window.FHasSelFeature) {
+    TMapXLayer* layer = FindSelectionLayer(Layers.LayerRecords(), Layers.Map());
+    const engine::Features selected =
+        layer && layer->Layer ? layer->Layer->Selection().Clone() : engine::Features();
+    if (!layer || !layer->Layer || selected.Count() == 0) {
         ShowWarning(QStringLiteral("Выделите участок из кадастрового каталога."));
         return false;
     }
@@ -110,13 +108,13 @@ bool FindPlot(TFormMainMap& Window, TPlot& Plot)
         return false;
     }
     Plot.Layer = layer;
-    Plot.Feature = Window.FSelFeature;
-    ReadFeatureIdField(Window, *layer, Plot.Feature, Plot.ObjId, QStringLiteral("obj_id"));
+    Plot.Feature = selected.Item(1);
+    ReadFeatureIdField(*layer, Plot.Feature, Plot.ObjId, QStringLiteral("obj_id"));
     if (Plot.ObjId == QStringLiteral("0")) {
         ShowWarning(QStringLiteral("Выделенный объект не определен как кадастровый."));
         return false;
     }
-    ReadFeatureIdField(Window, *layer, Plot.Feature, Plot.ParentId, QStringLiteral("parent_id"));
+    ReadFeatureIdField(*layer, Plot.Feature, Plot.ParentId, QStringLiteral("parent_id"));
     return true;
 }
 
@@ -136,11 +134,11 @@ void Restyle(engine::Feature& Object, const engine::Style& Slot, TApply Apply)
 
 } // namespace
 
-void SetPlotStyles(TFormMainMap& Window)
+void SetPlotStyles(MapLayersHost& Layers)
 {
     LastMessage.clear();
     TPlot plot;
-    if (!FindPlot(Window, plot))
+    if (!FindPlot(Layers, plot))
         return;
 
     TPlotStyleSlots chosen;
@@ -148,7 +146,7 @@ void SetPlotStyles(TFormMainMap& Window)
         TPlotStyleSlot& slot = chosen[size_t(spec.Group)];
         slot.Style = CurrentStyle;
         TMapXLayer* layer = nullptr;
-        for (const engine::Feature& object : GroupObjects(Window, spec, plot, layer)) {
+        for (const engine::Feature& object : GroupObjects(Layers, spec, plot, layer)) {
             if (spec.TextSample && object.Type() != engine::FeatureType::Text)
                 continue;
             slot.Style = object.Style();
@@ -164,16 +162,16 @@ void SetPlotStyles(TFormMainMap& Window)
 
     bool selected = false;
     {
-        TMapUpdateGuard bracket(Window);
+        TLayersUpdateGuard bracket(Layers);
         for (const TGroupSpec& spec : Groups) {
             const TPlotStyleSlot& slot = chosen[size_t(spec.Group)];
             if (!slot.Enabled || !(slot.Select || slot.Restyle))
                 continue;
             TMapXLayer* layer = nullptr;
-            for (engine::Feature object : GroupObjects(Window, spec, plot, layer)) {
+            for (engine::Feature object : GroupObjects(Layers, spec, plot, layer)) {
                 if (slot.Select) {
                     if (!selected)
-                        Window.Map().Layers().ClearSelection();
+                        Layers.Map().Layers().ClearSelection();
                     layer->Layer->Selection().Add(object);
                     selected = true;
                 }
@@ -184,5 +182,5 @@ void SetPlotStyles(TFormMainMap& Window)
         bracket.Finish();
     }
     if (selected)
-        Window.UpdateSelectionInfo(false);
+        Layers.SelectionChanged();
 }

@@ -9,6 +9,6 @@
 // - Texts restyled by their text part, and length labels, keep their own rotation.
 #pragma once
 
-class TFormMainMap;
+class MapLayersHost;
 
-void SetPlotStyles(TFormMainMap& Window);
+void SetPlotStyles(MapLayersHost& Layers);

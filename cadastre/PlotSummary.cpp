@@ -1,18 +1,18 @@
 #include "cadastre/PlotSummary.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueSchema.h"
 #include "cadastre/TFormCadEditBase.h"
-#include "core/geometry/FeatureGeometry.h"
-#include "core/layers/LayerLookup.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/geometry/FeatureGeometry.h"
 #include "core/gui/TFormDlgEditFile.h"
+#include "core/layers/MapLayersHost.h"
 #include "engine/Dataset.h"
 #include "engine/Feature.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
+#include "engine/Selection.h"
 
 #include <QSet>
 
@@ -22,9 +22,9 @@ const QString Zero = QStringLiteral("0");
 const QString Cr = QStringLiteral("\r");
 const int Hectares = 29;
 
-TMapXLayer* SuffixedLayer(TFormMainMap& Window, const QString& Base)
+TMapXLayer* SuffixedLayer(MapLayersHost& Layers, const QString& Base)
 {
-    TMapXLayer* layer = FindLayerByName(Window.FLayers, Base + CatalogueSuffix);
+    TMapXLayer* layer = Layers.FindLayer(Base + CatalogueSuffix);
     return layer && layer->Layer ? layer : nullptr;
 }
 
@@ -39,14 +39,6 @@ QString FieldText(const TMapXLayer& Layer, const engine::Feature& Feature, const
 {
     const engine::Dataset* dataset = Layer.GetDataset();
     return dataset ? dataset->Value(Feature, Field) : QString();
-}
-
-QString Id(TFormMainMap& Window, const TMapXLayer& Layer, const engine::Feature& Feature,
-           const QString& Field)
-{
-    QString id;
-    ReadFeatureIdField(Window, Layer, Feature, id, Field);
-    return id;
 }
 
 QString NumberingText(TMapXLayer& Points, const QString& Id)
@@ -73,12 +65,12 @@ QString PlotLines(TMapXLayer& Plots, const engine::Feature& Plot, bool Condition
     return text;
 }
 
-QString QuarterBlock(TFormMainMap& Window, TMapXLayer& Points, const QString& ParentId)
+QString QuarterBlock(MapLayersHost& Layers, TMapXLayer& Points, const QString& ParentId)
 {
     QString text = Cr + Cr + QStringLiteral("Квартал::") + Cr;
     if (ParentId == Zero)
         return text + QStringLiteral("В наличие: Нет");
-    TMapXLayer* quarters = SuffixedLayer(Window, QStringLiteral("kvartal"));
+    TMapXLayer* quarters = SuffixedLayer(Layers, QStringLiteral("kvartal"));
     if (!quarters)
         return text + QStringLiteral("Слоя нет");
     if (FindObjectsById(*quarters, QStringLiteral("obj_id"), ParentId).Count() == 0)
@@ -87,10 +79,10 @@ QString QuarterBlock(TFormMainMap& Window, TMapXLayer& Points, const QString& Pa
            NumberingText(Points, ParentId);
 }
 
-QString LandUseBlock(TFormMainMap& Window, TMapXLayer& Points, const QString& PlotId)
+QString LandUseBlock(MapLayersHost& Layers, TMapXLayer& Points, const QString& PlotId)
 {
     QString text = Cr + Cr + QStringLiteral("Угодья::") + Cr;
-    TMapXLayer* landUses = SuffixedLayer(Window, QStringLiteral("ugodie"));
+    TMapXLayer* landUses = SuffixedLayer(Layers, QStringLiteral("ugodie"));
     if (!landUses)
         return text + QStringLiteral("Слоя нет");
     const engine::Features found = FindObjectsById(*landUses, QStringLiteral("parent_id"), PlotId);
@@ -102,14 +94,14 @@ QString LandUseBlock(TFormMainMap& Window, TMapXLayer& Points, const QString& Pl
         text += Cr + QString::number(++i) + QStringLiteral(") код: ") +
                 Quoted(FieldText(*landUses, landUse, QStringLiteral("code_6zem"))) +
                 QStringLiteral("; Нумерация: ") +
-                NumberingText(Points, Id(Window, *landUses, landUse, QStringLiteral("obj_id")));
+                NumberingText(Points, FeatureIdField(*landUses, landUse, QStringLiteral("obj_id")));
     return text;
 }
 
-QString OwnerBlock(TFormMainMap& Window, const QString& PlotId)
+QString OwnerBlock(MapLayersHost& Layers, const QString& PlotId)
 {
     QString text = Cr + Cr + QStringLiteral("Смежники::") + Cr;
-    TMapXLayer* owners = SuffixedLayer(Window, QStringLiteral("smezhiniki"));
+    TMapXLayer* owners = SuffixedLayer(Layers, QStringLiteral("smezhiniki"));
     if (!owners)
         return text + QStringLiteral("Слоя нет");
     const engine::Features found = FindObjectsById(*owners, QStringLiteral("parent_id"), PlotId);
@@ -119,7 +111,7 @@ QString OwnerBlock(TFormMainMap& Window, const QString& PlotId)
     // An owner is drawn in several rows (border, leader, letters, name, points): listed once.
     QSet<QString> listed;
     for (const engine::Feature& owner : found) {
-        const QString id = Id(Window, *owners, owner, QStringLiteral("obj_id"));
+        const QString id = FeatureIdField(*owners, owner, QStringLiteral("obj_id"));
         if (listed.contains(id))
             continue;
         listed.insert(id);
@@ -131,7 +123,7 @@ QString OwnerBlock(TFormMainMap& Window, const QString& PlotId)
     return text;
 }
 
-QString ConditionalBlock(TFormMainMap& Window, TMapXLayer& Plots, TMapXLayer& Points, const QString& PlotId)
+QString ConditionalBlock(MapLayersHost& Layers, TMapXLayer& Plots, TMapXLayer& Points, const QString& PlotId)
 {
     const engine::Features found = FindObjectsById(Plots, QStringLiteral("erase_id"), PlotId);
     if (found.Count() == 0)
@@ -142,15 +134,15 @@ QString ConditionalBlock(TFormMainMap& Window, TMapXLayer& Plots, TMapXLayer& Po
         text += Cr + QString::number(++i) + QStringLiteral(") Название: \"") +
                 FieldText(Plots, carved, QStringLiteral("fio")).trimmed() +
                 QStringLiteral("\"; Нумерация: ") +
-                NumberingText(Points, Id(Window, Plots, carved, QStringLiteral("obj_id")));
+                NumberingText(Points, FeatureIdField(Plots, carved, QStringLiteral("obj_id")));
     return text;
 }
 
-QString RestrictionLine(TFormMainMap& Window, const QString& PlotId)
+QString RestrictionLine(MapLayersHost& Layers, const QString& PlotId)
 {
     // Restrictions are counted only when their table can tell; nothing is said otherwise.
     try {
-        TMapXLayer* restrictions = SuffixedLayer(Window, QStringLiteral("ogranichenie"));
+        TMapXLayer* restrictions = SuffixedLayer(Layers, QStringLiteral("ogranichenie"));
         if (!restrictions)
             return {};
         return Cr + Cr + QStringLiteral("Ограничения: ") +
@@ -167,40 +159,43 @@ QString Hectare(double Value)
 
 } // namespace
 
-void ShowPlotSummary(TFormMainMap& Window)
+void ShowPlotSummary(MapLayersHost& Layers)
 {
-    TMapXLayer* plots = PlotSelectionLayer(Window);
+    TMapXLayer* plots = PlotSelectionLayer(Layers);
     if (!plots)
         return;
-    TMapXLayer* points = SuffixedLayer(Window, QStringLiteral("tohki"));
+    TMapXLayer* points = SuffixedLayer(Layers, QStringLiteral("tohki"));
     if (!points) {
         ShowWarning(QStringLiteral("Не найден слой \"tohki") + CatalogueSuffix + QLatin1Char('"'));
         return;
     }
-    const engine::Feature plot = Window.FSelFeature;
-    const QString id = Id(Window, *plots, plot, QStringLiteral("obj_id"));
+    const engine::Features selected = plots->Layer->Selection().Clone();
+    if (selected.Count() == 0)
+        return;
+    const engine::Feature plot = selected.Item(1);
+    const QString id = FeatureIdField(*plots, plot, QStringLiteral("obj_id"));
     QString text;
     if (id == Zero) {
         text = QStringLiteral("Выделенный объект не определен как кадастровый.");
     } else {
-        const bool conditional = Id(Window, *plots, plot, QStringLiteral("erase_id")) != Zero;
+        const bool conditional = FeatureIdField(*plots, plot, QStringLiteral("erase_id")) != Zero;
         text = PlotLines(*plots, plot, conditional);
         text += Cr + QStringLiteral("Нумерация: ") + NumberingText(*points, id);
-        text += QuarterBlock(Window, *points, Id(Window, *plots, plot, QStringLiteral("parent_id")));
-        text += LandUseBlock(Window, *points, id);
-        text += OwnerBlock(Window, id);
-        text += ConditionalBlock(Window, *plots, *points, id);
-        text += RestrictionLine(Window, id);
+        text += QuarterBlock(Layers, *points, FeatureIdField(*plots, plot, QStringLiteral("parent_id")));
+        text += LandUseBlock(Layers, *points, id);
+        text += OwnerBlock(Layers, id);
+        text += ConditionalBlock(Layers, *plots, *points, id);
+        text += RestrictionLine(Layers, id);
     }
     ShowInfo(QStringLiteral("Информация об участке:\r") + text);
 }
 
-void ShowLandUseBalance(TFormMainMap& Window)
+void ShowLandUseBalance(MapLayersHost& Layers)
 {
-    TMapXLayer* plots = PlotSelectionLayer(Window);
+    TMapXLayer* plots = PlotSelectionLayer(Layers);
     if (!plots)
         return;
-    TMapXLayer* landUses = SuffixedLayer(Window, QStringLiteral("ugodie"));
+    TMapXLayer* landUses = SuffixedLayer(Layers, QStringLiteral("ugodie"));
     if (!landUses) {
         ShowWarning(QStringLiteral("Слой угодий не открыт."));
         return;
@@ -208,7 +203,7 @@ void ShowLandUseBalance(TFormMainMap& Window)
     bool mixed = false;
     QList<QPair<QString, engine::Feature>> kept;
     for (const engine::Feature& f : plots->Layer->Selection().Clone()) {
-        const QString id = Id(Window, *plots, f, QStringLiteral("obj_id"));
+        const QString id = FeatureIdField(*plots, f, QStringLiteral("obj_id"));
         if (id == Zero)
             mixed = true;
         else
@@ -223,12 +218,12 @@ void ShowLandUseBalance(TFormMainMap& Window)
     QString text;
     try {
         for (const auto& [id, plot] : kept) {
-            const double plotArea = FeatureArea(plot, Window.Map(), Hectares);
+            const double plotArea = FeatureArea(plot, Layers.Map(), Hectares);
             double sum = 0;
             int j = 0;
             for (const engine::Feature& landUse :
                  FindObjectsById(*landUses, QStringLiteral("parent_id"), id)) {
-                const double area = FeatureArea(landUse, Window.Map(), Hectares);
+                const double area = FeatureArea(landUse, Layers.Map(), Hectares);
                 sum += area;
                 text += QStringLiteral("S угодья ") + QString::number(++j) + QStringLiteral(", га = ") +
                         Hectare(area) + Cr;

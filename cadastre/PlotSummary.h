@@ -8,9 +8,9 @@
 // - Balance areas come from the geometry in hectares, never from obj_sq.
 #pragma once
 
-class TFormMainMap;
+class MapLayersHost;
 
 // "Сводная информация об участке": the information box about the first selected plot.
-void ShowPlotSummary(TFormMainMap& Window);
+void ShowPlotSummary(MapLayersHost& Layers);
 // "Баланс угодий": the text viewer "Баланс площадей" with a block per selected plot.
-void ShowLandUseBalance(TFormMainMap& Window);
+void ShowLandUseBalance(MapLayersHost& Layers);

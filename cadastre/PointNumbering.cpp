@@ -457,7 +457,7 @@ void NumberSelection(TFormMainMap& Window, TNumberingMode Mode)
     const engine::Features selected = plots->Layer->Selection().Clone();
     for (const engine::Feature& object : selected) {
         QString id;
-        ReadFeatureIdField(Window, *plots, object, id, ObjId);
+        ReadFeatureIdField(*plots, object, id, ObjId);
         if (id == Zero) {
             leftOut = true;
             continue;

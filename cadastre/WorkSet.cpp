@@ -165,14 +165,14 @@ bool CreateWorkSetLayers(TFormMainMap& Window, const QStringList& PlotIdsGiven,
             const TRowRule rule = RowRule(table, plotIds, quarterIds, ownerIds);
             engine::Features found = source->Layer->NoFeatures();
             TIdCondition condition;
-            BuildOrCondition(Window, *rule.Ids, rule.Field, condition);
+            BuildOrCondition(*rule.Ids, rule.Field, condition);
             if (!condition.IsEmpty())
                 found = SearchIdCondition(*source, condition);
             if (table == QLatin1String("kvartal_cdb") || table == PlotTable ||
                 table == QLatin1String("ugodie_cdb")) {
                 for (const engine::Feature& row : found) {
                     QString id;
-                    ReadFeatureIdField(Window, *source, row, id, ObjId);
+                    ReadFeatureIdField(*source, row, id, ObjId);
                     if (id != QLatin1String("0"))
                         ownerIds << id;
                 }
@@ -275,12 +275,12 @@ void SelectWorkSetPlot(TFormMainMap& Window)
         return;
     }
     QString id, parent;
-    ReadFeatureIdField(Window, *layer, Window.FSelFeature, id, ObjId);
+    ReadFeatureIdField(*layer, Window.FSelFeature, id, ObjId);
     if (id == QLatin1String("0")) {
         ShowWarning(QStringLiteral("Выделенный объект не содержит кадастровой информации"));
         return;
     }
-    ReadFeatureIdField(Window, *layer, Window.FSelFeature, parent, ParentId);
+    ReadFeatureIdField(*layer, Window.FSelFeature, parent, ParentId);
     // An unnumbered parent ("0") is no quarter: it would copy every unnumbered quarter.
     BuildWorkSet(Window, {id}, parent == QLatin1String("0") ? QStringList() : QStringList{parent});
 }

@@ -1,11 +1,10 @@
 #include "cadastre/WorkSetSave.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueRowKeeper.h"
 #include "cadastre/TFormCadEditBase.h"
-#include "core/layers/LayerLookup.h"
 #include "core/base/Messages.h"
+#include "core/layers/MapLayersHost.h"
 #include "engine/Dataset.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
@@ -64,24 +63,24 @@ std::vector<engine::Feature> Items(const engine::Features& Found)
     return items;
 }
 
-QStringList CollectKeys(TFormMainMap& Window, TMapXLayer& Plots)
+QStringList CollectKeys(MapLayersHost& Layers, TMapXLayer& Plots)
 {
     QStringList keys;
     for (const engine::Feature& plot : Plots.Layer->AllFeatures()) {
         QString id, parent;
-        ReadFeatureIdField(Window, Plots, plot, id, ObjId);
+        ReadFeatureIdField(Plots, plot, id, ObjId);
         if (id == QLatin1String("0"))
             continue;
         keys << id;
-        ReadFeatureIdField(Window, Plots, plot, parent, ParentId);
+        ReadFeatureIdField(Plots, plot, parent, ParentId);
         if (parent != QLatin1String("0"))
             keys << parent;
     }
-    TMapXLayer* landUses = FindLayerByName(Window.FLayers, QStringLiteral("ugodie"));
+    TMapXLayer* landUses = Layers.FindLayer(QStringLiteral("ugodie"));
     if (landUses && landUses->Layer && landUses->IsWorkSet) {
         for (const engine::Feature& landUse : landUses->Layer->AllFeatures()) {
             QString id;
-            ReadFeatureIdField(Window, *landUses, landUse, id, ObjId);
+            ReadFeatureIdField(*landUses, landUse, id, ObjId);
             if (id != QLatin1String("0"))
                 keys << id;
         }
@@ -90,13 +89,13 @@ QStringList CollectKeys(TFormMainMap& Window, TMapXLayer& Plots)
 }
 
 // Every key's objects of every table in the copy order, up to the first table that is not open.
-std::vector<TKeyCopy> PlanCopies(TFormMainMap& Window, const QStringList& Keys)
+std::vector<TKeyCopy> PlanCopies(MapLayersHost& Layers, const QStringList& Keys)
 {
     std::vector<TKeyCopy> copies;
     for (const TCopyTable& table : CopyOrder) {
         const QString sourceName = QLatin1String(table.Source);
-        TMapXLayer* source = FindLayerByName(Window.FLayers, sourceName);
-        TMapXLayer* target = FindLayerByName(Window.FLayers, QLatin1String(table.Target));
+        TMapXLayer* source = Layers.FindLayer(sourceName);
+        TMapXLayer* target = Layers.FindLayer(QLatin1String(table.Target));
         if (!source || !source->Layer || !target || !target->Layer)
             break;
         QStringList done;
@@ -164,24 +163,24 @@ void ShowCopyError(const QString& Source, const QString& Message)
 
 } // namespace
 
-void SaveWorkSetToCatalogue(TFormMainMap& Window)
+void SaveWorkSetToCatalogue(MapLayersHost& Layers)
 {
     if (AskConfirmation(QStringLiteral("Вы уверены, что хотите сохранить изменения в кадастровом каталоге?"),
                         mbYes | mbCancel) == mrCancel)
         return;
-    TMapXLayer* plots = FindLayerByName(Window.FLayers, QStringLiteral("dilanka"));
+    TMapXLayer* plots = Layers.FindLayer(QStringLiteral("dilanka"));
     if (!plots || !plots->Layer || !plots->IsWorkSet)
         return;
     platform::WaitCursor cursor;
     std::vector<TKeyCopy> copies;
     try {
-        copies = PlanCopies(Window, CollectKeys(Window, *plots));
+        copies = PlanCopies(Layers, CollectKeys(Layers, *plots));
     } catch (const CopyError& e) {
         ShowCopyError(e.Source, e.Message);
         return;
     }
-    TMapUpdateGuard bracket(Window);
-    CatalogueRowKeeper keeper(Window.Map());
+    TLayersUpdateGuard bracket(Layers);
+    CatalogueRowKeeper keeper(Layers.Map());
     QString source;
     try {
         for (const TKeyCopy& copy : copies) {

@@ -20,6 +20,6 @@
 
 #include <QString>
 
-class TFormMainMap;
+class MapLayersHost;
 
-void SaveWorkSetToCatalogue(TFormMainMap& Window);
+void SaveWorkSetToCatalogue(MapLayersHost& Layers);

@@ -1,13 +1,12 @@
 #include "documents/ColumnUpdate.h"
 
-#include "app/mapwindow/TFormMainMap.h"
-#include "core/settings/CodeTables.h"
-#include "core/geometry/FeatureGeometry.h"
-#include "core/layers/LayerAccess.h"
-#include "core/layers/LayerLookup.h"
-#include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/geometry/FeatureGeometry.h"
+#include "core/layers/LayerAccess.h"
+#include "core/layers/MapLayersHost.h"
+#include "core/layers/MapXLayer.h"
+#include "core/settings/CodeTables.h"
 #include "core/tables/TableFiles.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
@@ -40,9 +39,9 @@ constexpr TCodePart CodeParts[] = {
 };
 
 // The layer record of Name, with its layer and dataset; throws when the table is gone.
-TMapXLayer& tableRecord(TFormMainMap& M, const QString& Name)
+TMapXLayer& tableRecord(MapLayersHost& M, const QString& Name)
 {
-    TMapXLayer* rec = FindLayerByName(M.FLayers, Name);
+    TMapXLayer* rec = M.FindLayer(Name);
     if (!rec || !rec->Layer || !rec->GetDataset())
         throw engine::MapEngineError(QStringLiteral("Таблица \"") + Name + QStringLiteral("\" не найдена."));
     return *rec;
@@ -71,7 +70,7 @@ bool acceptsMeasure(const engine::Field& Field)
 
 class TColumnUpdateRun {
 public:
-    TColumnUpdateRun(TFormMainMap& M, const TColumnUpdate& U) : M_(M), U_(U) {}
+    TColumnUpdateRun(MapLayersHost& M, const TColumnUpdate& U) : M_(M), U_(U) {}
 
     // Reads the objects, the target field and the source; false when the field's type stops
     // the update (the user was told or declined).
@@ -245,7 +244,7 @@ private:
             Planned_.emplace_back(Index, std::move(values));
     }
 
-    TFormMainMap& M_;
+    MapLayersHost& M_;
     const TColumnUpdate& U_;
     engine::Layer* Layer_ = nullptr;
     engine::Features Objects_;
@@ -268,9 +267,9 @@ bool IsMeasureFunction(TUpdateFunction Function)
            code <= static_cast<int>(TUpdateFunction::Perimeter);
 }
 
-void UpdateColumnValues(TFormMainMap& M, const TColumnUpdate& Update)
+void UpdateColumnValues(MapLayersHost& M, const TColumnUpdate& Update)
 {
-    TMapUpdateGuard bracket(M);
+    TLayersUpdateGuard bracket(M);
     try {
         TColumnUpdateRun run(M, Update);
         if (!run.Prepare())

@@ -15,7 +15,7 @@
 
 #include <QString>
 
-class TFormMainMap;
+class MapLayersHost;
 
 // The functions of "Функция:", by their index in the list.
 enum class TUpdateFunction : int {
@@ -51,4 +51,4 @@ struct TColumnUpdate {
 
 // Runs the update on M's layer of Update.TableName. Failures are shown in the error box
 // "Операция: Выполнение обновления"; objects written before a failure keep their values.
-void UpdateColumnValues(TFormMainMap& M, const TColumnUpdate& Update);
+void UpdateColumnValues(MapLayersHost& M, const TColumnUpdate& Update);

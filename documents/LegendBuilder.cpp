@@ -1,6 +1,7 @@
 #include "documents/LegendBuilder.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "core/base/Messages.h"
 #include "core/gui/EditFilters.h"
 #include "core/layers/LayerAccess.h"
@@ -38,13 +39,13 @@ QStringList SelectedTexts(const QListWidget& List)
 }
 
 // The rows of the chosen tables: one per distinct style key, captioned from the first object met.
-void CollectLegendRows(TFormMainMap& Map, const QStringList& Tables, const QStringList& Fields)
+void CollectLegendRows(MapLayersHost& Layers, const QStringList& Tables, const QStringList& Fields)
 {
     platform::WaitCursor wait;
     DocumentParams.LegendStyleKeys.clear();
     DocumentParams.LegendCaptions.clear();
     for (const QString& name : Tables) {
-        TMapXLayer* rec = FindLayerByName(Map.FLayers, name);
+        TMapXLayer* rec = Layers.FindLayer(name);
         if (!rec || !rec->Layer)
             continue;
         TLayerAccess access(*rec->Layer, 0);
@@ -106,7 +107,8 @@ void CreateLegend(TFormMainMap& Map, int /*Tag*/)
         chosenTables = SelectedTexts(*pick.ListBoxFiles);
         chosenFields = SelectedTexts(*pick.ListBoxFields);
     }
-    CollectLegendRows(Map, chosenTables, chosenFields);
+    TWindowLayers layers(Map);
+    CollectLegendRows(layers, chosenTables, chosenFields);
 
     TFormLegendCreate dialog(&Map);
     dialog.FLoading = true;
@@ -128,17 +130,17 @@ void CreateLegend(TFormMainMap& Map, int /*Tag*/)
     ReadTypedNumber(dialog.EditHeight, DocumentParams.LegendBlockHeight);
     DocumentParams.LegendFont = dialog.BFont->font();
     DocumentParams.LegendCaptions = dialog.RowCaptions();
-    BuildLegend(Map);
+    BuildLegend(layers);
 }
 
-void BuildLegend(TFormMainMap& Map)
+void BuildLegend(MapLayersHost& Layers)
 {
-    TMapXLayer* target = FindLayerByName(Map.FLayers, DocumentParams.LegendDestTable);
+    TMapXLayer* target = Layers.FindLayer(DocumentParams.LegendDestTable);
     if (!target || !target->Layer)
         return;
     try {
-        TMapUpdateGuard update(Map);
-        engine::Map& map = Map.Map();
+        TLayersUpdateGuard update(Layers);
+        engine::Map& map = Layers.Map();
         engine::Layer& layer = *target->Layer;
         const engine::FeatureFactory& factory = map.FeatureFactory();
         const double mm = map.Zoom() / map.PaperWidth() / 10;

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+class MapLayersHost;
 class TFormMainMap;
 
 namespace engine {
@@ -24,4 +25,4 @@ QString LegendStyleKey(const engine::Feature& Feature);
 // The whole command: the source tables and caption field, the rows and settings, then BuildLegend.
 void CreateLegend(TFormMainMap& Map, int Tag);
 // Writes the legend of the run's settings into the layer LegendDestTable of the window.
-void BuildLegend(TFormMainMap& Map);
+void BuildLegend(MapLayersHost& Layers);

@@ -1,10 +1,11 @@
 #include "documents/TFormUpdateTable.h"
 
-#include "core/gui/DialogControls.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
+#include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
-#include "core/base/Messages.h"
 #include "documents/TableSearchSettings.h"
 #include "engine/view/EngineDialog.h"
 
@@ -287,5 +288,6 @@ void UpdateColumn(TFormMainMap& M)
         return;
     const TColumnUpdate update = dialog.Values();
     StoreColumnUpdate(update);
-    UpdateColumnValues(M, update);
+    TWindowLayers layers(M);
+    UpdateColumnValues(layers, update);
 }

@@ -290,13 +290,10 @@ void TFormMainMap::UpdateSelectionInfo(bool Silent)
         FNextSelIndex = 0;
     };
     reset();
-    for (const auto& layer : Map().Layers()) {
-        TMapXLayer* rec = FindRecord(layer->Name());
-        if (!IsSelectableVisibleLayer(rec) || layer->Selection().Count() == 0)
-            continue;
+    if (TMapXLayer* rec = FindSelectionLayer(FLayers, Map())) {
         FSelectionLayerName = rec->Name;
         try {
-            const engine::Features selection = layer->Selection().Clone();
+            const engine::Features selection = rec->Layer->Selection().Clone();
             FSelCount = selection.Count();
             FNextSelIndex = 1;
             if (FSelCount > 0) {
@@ -307,7 +304,6 @@ void TFormMainMap::UpdateSelectionInfo(bool Silent)
         } catch (const std::exception&) {
             reset();
         }
-        break;
     }
     if (!Silent)
         SendToMain(WM_MAP_SELECTION_CHANGED, 0);

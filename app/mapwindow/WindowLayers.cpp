@@ -61,3 +61,11 @@ void TWindowLayers::EndLongOperation()
 {
     Window_.EndLongOperation();
 }
+
+std::function<void(TFormMainMap&)> OnWindowLayers(std::function<void(MapLayersHost&)> Routine)
+{
+    return [Routine = std::move(Routine)](TFormMainMap& Window) {
+        TWindowLayers layers(Window);
+        Routine(layers);
+    };
+}

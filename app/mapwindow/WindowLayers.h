@@ -5,6 +5,8 @@
 
 #include "core/layers/MapLayersHost.h"
 
+#include <functional>
+
 class TFormMainMap;
 
 class TWindowLayers : public MapLayersHost {
@@ -29,3 +31,7 @@ public:
 private:
     TFormMainMap& Window_;
 };
+
+// A map window's command made of a routine on the window's layers (how the upper folders install
+// their domain routines in the window's entries).
+std::function<void(TFormMainMap&)> OnWindowLayers(std::function<void(MapLayersHost&)> Routine);

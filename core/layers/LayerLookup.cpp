@@ -3,6 +3,7 @@
 #include "core/base/Files.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
+#include "engine/Selection.h"
 
 namespace {
 
@@ -57,5 +58,15 @@ TMapXLayer* FindLayerByTableName(const TMapXLayerList& Layers, const QString& Na
     for (TMapXLayer* r : Layers)
         if (r && SameName(ExtractFileTitle(r->FileName, false), Name))
             return r;
+    return nullptr;
+}
+
+TMapXLayer* FindSelectionLayer(const TMapXLayerList& Layers, engine::Map& Map)
+{
+    for (const auto& layer : Map.Layers()) {
+        TMapXLayer* record = FindLayerByName(Layers, layer->Name());
+        if (IsSelectableVisibleLayer(record) && layer->Selection().Count() > 0)
+            return record;
+    }
     return nullptr;
 }

@@ -21,3 +21,6 @@ TMapXLayer* FindLayerByName(const TMapXLayerList& Layers, const QString& Name);
 TMapXLayer* FindLayerByFile(const TMapXLayerList& Layers, const QString& FileSpec);
 // The first record whose FileName's title (decoded, lower case) equals Name (any case).
 TMapXLayer* FindLayerByTableName(const TMapXLayerList& Layers, const QString& Name);
+// The record of the layer holding the selection on Map: the first selectable visible layer with
+// selected objects, in map order; nullptr when none.
+TMapXLayer* FindSelectionLayer(const TMapXLayerList& Layers, engine::Map& Map);

@@ -34,8 +34,16 @@ double MapDistancePerCm(const engine::Map& Map)
     return paper > 0 ? Map.Zoom() / paper : 0.0;
 }
 
+void TLayersUpdateGuard::Finish()
+{
+    Done_ = true;
+    Host_.EndUpdate();
+}
+
 TLayersUpdateGuard::~TLayersUpdateGuard()
 {
+    if (Done_)
+        return;
     try {
         Host_.EndUpdate();
     } catch (const std::exception& e) {
@@ -103,12 +111,8 @@ QString TPlainMapLayers::EditableLayerName()
 
 QString TPlainMapLayers::SelectionLayerName()
 {
-    for (const auto& layer : Map_.Layers()) {
-        const TMapXLayer* record = FindLayerByName(Records_, layer->Name());
-        if (IsSelectableVisibleLayer(record) && layer->Selection().Count() > 0)
-            return record->Name;
-    }
-    return NoLayerName;
+    const TMapXLayer* record = FindSelectionLayer(Records_, Map_);
+    return record ? record->Name : NoLayerName;
 }
 
 void TPlainMapLayers::BeginLongOperation(int Max, bool)

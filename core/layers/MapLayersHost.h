@@ -62,12 +62,16 @@ double MapDistancePerCm(const engine::Map& Map);
 class TLayersUpdateGuard {
 public:
     explicit TLayersUpdateGuard(MapLayersHost& Host) : Host_(Host) { Host_.BeginUpdate(); }
+    // Ends the bracket now; a refresh failure is thrown from here.
+    void Finish();
+    // Ends the bracket when Finish did not.
     ~TLayersUpdateGuard();
     TLayersUpdateGuard(const TLayersUpdateGuard&) = delete;
     TLayersUpdateGuard& operator=(const TLayersUpdateGuard&) = delete;
 
 private:
     MapLayersHost& Host_;
+    bool Done_ = false;
 };
 
 // Layers of a plain engine map: every layer of Map gets a record (named as the layer; a table also
