@@ -50,38 +50,28 @@ TFormCreatePointsViaXY::TFormCreatePointsViaXY(const QStringList& Sources,
 {
     setObjectName(QStringLiteral("FormCreatePointsViaXY"));
     setWindowTitle(QStringLiteral("Построить точечные объекты"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    fixedSizeDialog(this);
     auto* layout = new QVBoxLayout(this);
     GroupBoxStyle = new QGroupBox(this);
     GroupBoxStyle->setObjectName(QStringLiteral("GroupBoxStyle"));
     auto* grid = new QGridLayout(GroupBoxStyle);
-    ComboBoxTables = listBox(GroupBoxStyle, "ComboBoxTables");
-    ComboBoxTables->addItems(Sources);
-    ComboBoxTables->setCurrentIndex(-1);
+    ComboBoxTables = listBox(GroupBoxStyle, "ComboBoxTables", Sources);
     ComboBoxX = listBox(GroupBoxStyle, "ComboBoxX");
     ComboBoxY = listBox(GroupBoxStyle, "ComboBoxY");
-    BPickStylePoint = new QPushButton(GroupBoxStyle);
-    BPickStylePoint->setObjectName(QStringLiteral("BPickStylePoint"));
-    BPickStylePoint->setIconSize(QSize(20, 20));
-    BPickStylePoint->setAutoDefault(false);
-    ComboBoxDstTables = listBox(GroupBoxStyle, "ComboBoxDstTables");
-    ComboBoxDstTables->addItems(Targets);
-    ComboBoxDstTables->setCurrentIndex(-1);
+    BPickStylePoint = styleButton(GroupBoxStyle, "BPickStylePoint");
+    ComboBoxDstTables = listBox(GroupBoxStyle, "ComboBoxDstTables", Targets);
     ComboBoxTypeCreate = listBox(GroupBoxStyle, "ComboBoxTypeCreate");
     ComboBoxTypeCreate->addItems(
         {QStringLiteral("Добавить новые объекты"), QStringLiteral("Заменить объект текущей записи")});
     ComboBoxTypeCreate->setCurrentIndex(0);
     int row = 0;
-    for (const auto& [caption, control] :
-         std::initializer_list<std::pair<const char*, QWidget*>>{{"Из таблицы:", ComboBoxTables},
-                                                                 {"Поле с Х:", ComboBoxX},
-                                                                 {"Поле с Y:", ComboBoxY},
-                                                                 {"Стиль точки:", BPickStylePoint},
-                                                                 {"В таблицу:", ComboBoxDstTables}}) {
-        grid->addWidget(new QLabel(QString::fromUtf8(caption), GroupBoxStyle), row, 0);
-        grid->addWidget(control, row++, 1);
-    }
+    captionRows(grid, GroupBoxStyle,
+                {{"Из таблицы:", ComboBoxTables},
+                 {"Поле с Х:", ComboBoxX},
+                 {"Поле с Y:", ComboBoxY},
+                 {"Стиль точки:", BPickStylePoint},
+                 {"В таблицу:", ComboBoxDstTables}},
+                row);
     grid->addWidget(ComboBoxTypeCreate, row, 0, 1, 2);
     layout->addWidget(GroupBoxStyle);
     layout->addLayout(okCancelRow(this, QStringLiteral("Построить"), BOk, BCancel));

@@ -77,33 +77,23 @@ TFormCreateTextsViaCaption::TFormCreateTextsViaCaption(const QStringList& Source
 {
     setObjectName(QStringLiteral("FormCreateTextsViaCaption"));
     setWindowTitle(QStringLiteral("Построить текстовые объекты"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    fixedSizeDialog(this);
     auto* layout = new QVBoxLayout(this);
     GroupBoxStyle = new QGroupBox(this);
     GroupBoxStyle->setObjectName(QStringLiteral("GroupBoxStyle"));
     auto* grid = new QGridLayout(GroupBoxStyle);
-    ComboBoxTables = listBox(GroupBoxStyle, "ComboBoxTables");
-    ComboBoxTables->addItems(Sources);
-    ComboBoxTables->setCurrentIndex(-1);
+    ComboBoxTables = listBox(GroupBoxStyle, "ComboBoxTables", Sources);
     ComboBoxField = listBox(GroupBoxStyle, "ComboBoxField");
-    BPickStyleText = new QPushButton(GroupBoxStyle);
-    BPickStyleText->setObjectName(QStringLiteral("BPickStyleText"));
-    BPickStyleText->setIconSize(QSize(20, 20));
-    BPickStyleText->setAutoDefault(false);
-    ComboBoxDstTables = listBox(GroupBoxStyle, "ComboBoxDstTables");
-    ComboBoxDstTables->addItems(Targets);
-    ComboBoxDstTables->setCurrentIndex(-1);
+    BPickStyleText = styleButton(GroupBoxStyle, "BPickStyleText");
+    ComboBoxDstTables = listBox(GroupBoxStyle, "ComboBoxDstTables", Targets);
     CheckBoxSkipNull = checkBox(GroupBoxStyle, "CheckBoxSkipNull", "Пропускать пустые значения");
     int row = 0;
-    for (const auto& [caption, control] :
-         std::initializer_list<std::pair<const char*, QWidget*>>{{"Из таблицы:", ComboBoxTables},
-                                                                 {"Поле:", ComboBoxField},
-                                                                 {"Стиль текста:", BPickStyleText},
-                                                                 {"В таблицу:", ComboBoxDstTables}}) {
-        grid->addWidget(new QLabel(QString::fromUtf8(caption), GroupBoxStyle), row, 0);
-        grid->addWidget(control, row++, 1);
-    }
+    captionRows(grid, GroupBoxStyle,
+                {{"Из таблицы:", ComboBoxTables},
+                 {"Поле:", ComboBoxField},
+                 {"Стиль текста:", BPickStyleText},
+                 {"В таблицу:", ComboBoxDstTables}},
+                row);
     grid->addWidget(CheckBoxSkipNull, row, 0, 1, 2);
     layout->addWidget(GroupBoxStyle);
     layout->addLayout(okCancelRow(this, QStringLiteral("Построить"), BOk, BCancel));

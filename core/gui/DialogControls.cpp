@@ -4,8 +4,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -16,6 +19,38 @@ QComboBox* listBox(QWidget* Parent, const char* Name)
     c->setObjectName(QString::fromLatin1(Name));
     c->setEditable(false);
     return c;
+}
+
+QComboBox* listBox(QWidget* Parent, const char* Name, const QStringList& Items)
+{
+    QComboBox* c = listBox(Parent, Name);
+    c->addItems(Items);
+    c->setCurrentIndex(-1);
+    return c;
+}
+
+QPushButton* styleButton(QWidget* Parent, const char* Name)
+{
+    auto* b = new QPushButton(Parent);
+    b->setObjectName(QString::fromLatin1(Name));
+    b->setIconSize(QSize(20, 20));
+    b->setAutoDefault(false);
+    return b;
+}
+
+void captionRows(QGridLayout* Grid, QWidget* Parent,
+                 std::initializer_list<std::pair<const char*, QWidget*>> Rows, int& Row)
+{
+    for (const auto& [caption, control] : Rows) {
+        Grid->addWidget(new QLabel(QString::fromUtf8(caption), Parent), Row, 0);
+        Grid->addWidget(control, Row++, 1);
+    }
+}
+
+void fixedSizeDialog(QDialog* Dialog)
+{
+    Dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint);
 }
 
 QLineEdit* lineEdit(QWidget* Parent, const char* Name)

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <initializer_list>
 #include <utility>
 
 class QCheckBox;
 class QComboBox;
+class QDialog;
+class QGridLayout;
 class QHBoxLayout;
 class QToolButton;
 class QLineEdit;
@@ -29,7 +32,17 @@ template <typename T> T* Named(T* Widget, const QString& Name)
 
 // A list that takes no typed text.
 QComboBox* listBox(QWidget* Parent, const char* Name);
+// The same holding Items with none chosen.
+QComboBox* listBox(QWidget* Parent, const char* Name, const QStringList& Items);
 QLineEdit* lineEdit(QWidget* Parent, const char* Name);
+// A button showing a style's sample as its 20 × 20 icon; never the dialog's default button.
+QPushButton* styleButton(QWidget* Parent, const char* Name);
+// A caption (UTF-8) and its control per row of Grid, in column 0 and 1 from Row on; Row is left
+// after the last.
+void captionRows(QGridLayout* Grid, QWidget* Parent,
+                 std::initializer_list<std::pair<const char*, QWidget*>> Rows, int& Row);
+// A dialog of fixed size whose title bar offers only closing.
+void fixedSizeDialog(QDialog* Dialog);
 // Caption is UTF-8.
 QCheckBox* checkBox(QWidget* Parent, const char* Name, const char* Caption);
 // The closing buttons of a dialog, right-aligned in a row: the default one ("BOk", with OkCaption)

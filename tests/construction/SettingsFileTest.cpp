@@ -11,6 +11,7 @@
 #include "documents/DocumentSettings.h"
 #include "platform/RecordingMessageService.h"
 
+#include "common/SettingsFileScope.h"
 #include "common/TestSupport.h"
 
 #include <QFile>
@@ -21,25 +22,11 @@ namespace {
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        saved_ = GlobalVar;
-        savedBounds_ = DefaultPlanBounds;
-        savedProjection_ = DefaultProjection;
-        savedCatalogue_ = ProjectionCatalogue;
-        GlobalVar.Settings.AppDir = dir_.path();
-        GlobalVar.Settings.IniFile = dir_.file("veldmark.ini");
-        ASSERT_TRUE(QFile::copy(testsupport::sourcePath(QStringLiteral("resources/MAPINFOW.PRJ")),
-                                dir_.file("MAPINFOW.PRJ")));
-    }
+    void SetUp() override { settings_.CopyProjectionList(); }
     void TearDown() override
     {
         DoneMapEngine();
         // The next suites start from the start values again.
-        GlobalVar = saved_;
-        DefaultPlanBounds = savedBounds_;
-        DefaultProjection = savedProjection_;
-        ProjectionCatalogue = savedCatalogue_;
         SetDefaultMapSettings();
         SetDefaultCadastreSettings();
     }
@@ -56,14 +43,8 @@ protected:
         EXPECT_EQ(written, testsupport::readBytes(fixture)) << Name;
     }
 
-    testsupport::ScratchDir dir_;
+    testsupport::SettingsFileScope settings_;
     platform::RecordingMessageService messages_;
-
-private:
-    TGlobalVar saved_;
-    TDefaultPlanBounds savedBounds_;
-    mxProjection savedProjection_;
-    QList<mxCoordSys> savedCatalogue_;
 };
 
 } // namespace

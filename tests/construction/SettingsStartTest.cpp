@@ -13,6 +13,7 @@
 #include "engine/support/Cp1251.h"
 #include "platform/RecordingMessageService.h"
 
+#include "common/SettingsFileScope.h"
 #include "common/TestSupport.h"
 
 #include <QColorDialog>
@@ -36,44 +37,11 @@ namespace {
 
 class MapGlobalTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        saved_ = GlobalVar;
-        savedBounds_ = DefaultPlanBounds;
-        savedProjection_ = DefaultProjection;
-        savedCatalogue_ = ProjectionCatalogue;
-        GlobalVar.Settings.AppDir = dir_.path();
-        GlobalVar.Settings.IniFile = dir_.file("veldmark.ini");
-    }
-    void TearDown() override
-    {
-        DoneMapEngine();
-        GlobalVar = saved_;
-        DefaultPlanBounds = savedBounds_;
-        DefaultProjection = savedProjection_;
-        ProjectionCatalogue = savedCatalogue_;
-    }
+    void TearDown() override { DoneMapEngine(); }
 
-    QString iniPath() const { return GlobalVar.Settings.IniFile; }
-    void writeIni(const QString& text)
-    {
-        ASSERT_TRUE(testsupport::writeBytes(iniPath(), engine::Cp1251Encode(text)));
-    }
-    IniDocument readIni() const { return IniDocument::fromBytes(testsupport::readBytes(iniPath())); }
-    void copyProjectionList()
-    {
-        ASSERT_TRUE(QFile::copy(testsupport::sourcePath(QStringLiteral("resources/MAPINFOW.PRJ")),
-                                dir_.file("MAPINFOW.PRJ")));
-    }
-
-    testsupport::ScratchDir dir_;
+    testsupport::SettingsFileScope settings_;
+    testsupport::ScratchDir& dir_ = settings_.Dir;
     RecordingMessageService messages_;
-
-private:
-    TGlobalVar saved_;
-    TDefaultPlanBounds savedBounds_;
-    mxProjection savedProjection_;
-    QList<mxCoordSys> savedCatalogue_;
 };
 
 const Style kEngineDefault;
@@ -264,11 +232,11 @@ QString otherValue(const SettingsKey& k)
 
 TEST_F(MapGlobalTest, AnEmptySettingsFileGivesEveryStartValue)
 {
-    writeIni(QString());
+    settings_.WriteIni(QString());
     InitMapEngine();
     ASSERT_TRUE(WorkMap);
     ASSERT_TRUE(SaveMapSettings()) << LastMessage.toStdString();
-    const IniDocument doc = readIni();
+    const IniDocument doc = settings_.ReadIni();
 
     // Every key, in the program's order, with the start value a user reads in the file.
     for (const char* section : kSections) {
@@ -303,8 +271,8 @@ TEST_F(MapGlobalTest, AnEmptySettingsFileGivesEveryStartValue)
         EXPECT_EQ(doc.value(k.Section, k.Key, QString()).split(','), expected);
     }
     // The file stays in the program's encoding with CRLF line ends.
-    EXPECT_TRUE(testsupport::readBytes(iniPath()).contains(
-        engine::Cp1251Encode(QStringLiteral("GetSqStrAfter=га.\r\n"))));
+    EXPECT_TRUE(testsupport::readBytes(settings_.IniPath())
+                    .contains(engine::Cp1251Encode(QStringLiteral("GetSqStrAfter=га.\r\n"))));
 
     // Start values that the file does not hold.
     EXPECT_EQ(CurrentMapTool, 1007);
@@ -334,7 +302,7 @@ TEST_F(MapGlobalTest, AnEmptySettingsFileGivesEveryStartValue)
 
 TEST_F(MapGlobalTest, EveryStoredValueComesBackAndTheFileStaysTheSame)
 {
-    copyProjectionList();
+    settings_.CopyProjectionList();
     QString text;
     for (const char* section : kSections) {
         text += QStringLiteral("[%1]\r\n").arg(section);
@@ -342,10 +310,10 @@ TEST_F(MapGlobalTest, EveryStoredValueComesBackAndTheFileStaysTheSame)
             if (QLatin1String(k.Section) == QLatin1String(section))
                 text += QString::fromUtf8(k.Key) + '=' + otherValue(k) + QStringLiteral("\r\n");
     }
-    writeIni(text);
+    settings_.WriteIni(text);
     InitMapEngine();
     ASSERT_TRUE(SaveMapSettings()) << LastMessage.toStdString();
-    const QByteArray first = testsupport::readBytes(iniPath());
+    const QByteArray first = testsupport::readBytes(settings_.IniPath());
     const IniDocument doc = IniDocument::fromBytes(first);
     for (const SettingsKey& k : kSettingsKeys) {
         const QString expected = k.Read ? otherValue(k) : QString::fromUtf8(k.Start);
@@ -364,24 +332,24 @@ TEST_F(MapGlobalTest, EveryStoredValueComesBackAndTheFileStaysTheSame)
     // The next start reads the same file and writes it back byte for byte.
     InitMapEngine();
     ASSERT_TRUE(SaveMapSettings()) << LastMessage.toStdString();
-    EXPECT_EQ(testsupport::readBytes(iniPath()), first);
+    EXPECT_EQ(testsupport::readBytes(settings_.IniPath()), first);
 }
 
 TEST_F(MapGlobalTest, EachKeyIsReadIntoItsOwnSetting)
 {
-    copyProjectionList();
-    writeIni(QString());
+    settings_.CopyProjectionList();
+    settings_.WriteIni(QString());
     InitMapEngine();
     ASSERT_TRUE(SaveMapSettings());
-    const IniDocument start = readIni();
+    const IniDocument start = settings_.ReadIni();
 
     // One stored key at a time: that key alone differs from the start file, and only when it is read.
     for (const SettingsKey& k : kSettingsKeys) {
         SCOPED_TRACE(k.Key);
-        writeIni(QStringLiteral("[%1]\r\n%2=%3\r\n").arg(k.Section, k.Key, otherValue(k)));
+        settings_.WriteIni(QStringLiteral("[%1]\r\n%2=%3\r\n").arg(k.Section, k.Key, otherValue(k)));
         InitMapEngine();
         ASSERT_TRUE(SaveMapSettings()) << LastMessage.toStdString();
-        const IniDocument doc = readIni();
+        const IniDocument doc = settings_.ReadIni();
         // Styles made at start are copies of the user's ObjStyle: they follow it.
         const bool stylesFollow = QLatin1String(k.Key) == QLatin1String("ObjStyle");
         for (const SettingsKey& other : kSettingsKeys) {
@@ -445,23 +413,24 @@ TEST_F(MapGlobalTest, SavedValuesAreReadBackAtTheNextStart)
 
 TEST_F(MapGlobalTest, ValuesThatDoNotConvertKeepTheirStartValues)
 {
-    writeIni(QStringLiteral("[DEFAULTS]\r\n"
-                            "PointCoordRoundToUse=x\r\n"
-                            "BOUNDS_XMIN=1.5\r\n"
-                            "BOUNDS_YMIN=-20\r\n"
-                            "MapUnit=99\r\n"
-                            "AreaUnit=7\r\n"
-                            "PointCoordRoundTo=9\r\n"
-                            "SnapToNodeRadius=0\r\n"
-                            "FindDublsRadius=0,5\r\n"
-                            "ObjStyle=2,35,Arial,12,0,0,0,0,16777215,0,0,0,,12,0,0,0,12,0,1,0,1,9,\r\n"
-                            "SelStyle=-\r\n"
-                            "OpenNoZoom=True\r\n"
-                            "Proj=Earth Projection 999\r\n"
-                            "[CADASTRE]\r\n"
-                            "NodeStyle=not a style\r\n"
-                            "GetLenDigital=3\r\n"
-                            "ExportPrecision=0000\r\n"));
+    settings_.WriteIni(
+        QStringLiteral("[DEFAULTS]\r\n"
+                       "PointCoordRoundToUse=x\r\n"
+                       "BOUNDS_XMIN=1.5\r\n"
+                       "BOUNDS_YMIN=-20\r\n"
+                       "MapUnit=99\r\n"
+                       "AreaUnit=7\r\n"
+                       "PointCoordRoundTo=9\r\n"
+                       "SnapToNodeRadius=0\r\n"
+                       "FindDublsRadius=0,5\r\n"
+                       "ObjStyle=2,35,Arial,12,0,0,0,0,16777215,0,0,0,,12,0,0,0,12,0,1,0,1,9,\r\n"
+                       "SelStyle=-\r\n"
+                       "OpenNoZoom=True\r\n"
+                       "Proj=Earth Projection 999\r\n"
+                       "[CADASTRE]\r\n"
+                       "NodeStyle=not a style\r\n"
+                       "GetLenDigital=3\r\n"
+                       "ExportPrecision=0000\r\n"));
     ASSERT_NO_THROW(InitMapEngine());
     EXPECT_TRUE(PointCoordRoundToUse);
     EXPECT_EQ(DefaultPlanBounds.XMin, -10000000);
@@ -484,7 +453,7 @@ TEST_F(MapGlobalTest, ValuesThatDoNotConvertKeepTheirStartValues)
 
 TEST_F(MapGlobalTest, AShortObjStyleSetsWhatItHoldsAndTheCurrentStyleFollows)
 {
-    writeIni(QStringLiteral("[DEFAULTS]\r\nObjStyle=0,65,Wingdings,20,\r\n"));
+    settings_.WriteIni(QStringLiteral("[DEFAULTS]\r\nObjStyle=0,65,Wingdings,20,\r\n"));
     InitMapEngine();
     EXPECT_EQ(ObjStyle.SymbolType(), 0);
     EXPECT_EQ(ObjStyle.SymbolCharacter(), 65);
@@ -499,7 +468,7 @@ TEST_F(MapGlobalTest, AShortObjStyleSetsWhatItHoldsAndTheCurrentStyleFollows)
 
 TEST_F(MapGlobalTest, TheDefaultProjectionIsTakenFromTheCatalogue)
 {
-    copyProjectionList();
+    settings_.CopyProjectionList();
     InitMapEngine();
     ASSERT_FALSE(ProjectionCatalogue.isEmpty());
     EXPECT_TRUE(messages_.OfKind(MessageKind::Error).isEmpty());
@@ -511,7 +480,7 @@ TEST_F(MapGlobalTest, TheDefaultProjectionIsTakenFromTheCatalogue)
     ASSERT_FALSE(chosen.Params.isEmpty());
     DefaultProjection = chosen;
     ASSERT_TRUE(SaveMapSettings());
-    EXPECT_TRUE(readIni().value("DEFAULTS", "Proj", QString()).startsWith("Earth Projection 8,"));
+    EXPECT_TRUE(settings_.ReadIni().value("DEFAULTS", "Proj", QString()).startsWith("Earth Projection 8,"));
 
     InitMapEngine();
     EXPECT_EQ(DefaultProjection.Params, chosen.Params);
@@ -701,14 +670,14 @@ TEST_F(MapGlobalTest, RememberedParametersStartAsTheOperationsExpect)
 
 TEST_F(MapGlobalTest, RememberedStylesAndProjectionsFollowTheUsersDefaults)
 {
-    copyProjectionList();
+    settings_.CopyProjectionList();
     Style user;
     user.SetLineColor(ColorFromRgb(200, 0, 0));
     user.SetRegionColor(ColorFromRgb(0, 200, 0));
     QString style;
     ASSERT_TRUE(StyleToText(user, -1, style));
-    writeIni(QStringLiteral("[DEFAULTS]\r\nObjStyle=") + style +
-             QStringLiteral("\r\nProj=Earth Projection 1, 104\r\n"));
+    settings_.WriteIni(QStringLiteral("[DEFAULTS]\r\nObjStyle=") + style +
+                       QStringLiteral("\r\nProj=Earth Projection 1, 104\r\n"));
     InitMapEngine();
     for (const Style* s : {&RememberedParams.PicketsCsvStyle, &RememberedParams.PicketsTxtStyle,
                            &CadastreParams.InvisibleStyle}) {
@@ -722,7 +691,8 @@ TEST_F(MapGlobalTest, RememberedStylesAndProjectionsFollowTheUsersDefaults)
 
 TEST_F(MapGlobalTest, ADashObjStyleKeepsTheWorkMapDefaultAndTheCurrentStyleEqualsIt)
 {
-    writeIni(QStringLiteral("[DEFAULTS]\r\nObjStyle=-\r\nEditStyle=\r\n[CADASTRE]\r\nGetSqStrAfter=\r\n"));
+    settings_.WriteIni(
+        QStringLiteral("[DEFAULTS]\r\nObjStyle=-\r\nEditStyle=\r\n[CADASTRE]\r\nGetSqStrAfter=\r\n"));
     InitMapEngine();
     EXPECT_TRUE(ObjStyle == WorkMap->DefaultStyle());
     EXPECT_TRUE(ObjStyle == kEngineDefault);
@@ -736,7 +706,7 @@ TEST_F(MapGlobalTest, ADashObjStyleKeepsTheWorkMapDefaultAndTheCurrentStyleEqual
     red.SetRegionColor(ColorFromRgb(255, 0, 0));
     QString text;
     ASSERT_TRUE(StyleToText(red, -1, text));
-    writeIni(QStringLiteral("[DEFAULTS]\r\nObjStyle=") + text + QStringLiteral("\r\n"));
+    settings_.WriteIni(QStringLiteral("[DEFAULTS]\r\nObjStyle=") + text + QStringLiteral("\r\n"));
     LoadMapSettings();
     EXPECT_TRUE(ObjStyle == red);
     EXPECT_TRUE(CurrentStyle == red);
@@ -770,7 +740,7 @@ TEST_F(MapGlobalTest, PolygonCheckOptionsStartOffWithRedCrossingsAndYellowOverla
 TEST_F(MapGlobalTest, TheBorderAndBufferValuesStartFromTheRunsSettings)
 {
     // The buffer's unit is the map unit of the settings file; its segments the conversion resolution.
-    writeIni(QStringLiteral("[DEFAULTS]\r\nMapUnit=1\r\n"));
+    settings_.WriteIni(QStringLiteral("[DEFAULTS]\r\nMapUnit=1\r\n"));
     ConstructionParams.BufferRadius = 5;
     ConstructionParams.BufferMode = 1;
     ConstructionParams.BorderWidth = 3;

@@ -10,6 +10,7 @@
 #include "platform/RecordingMessageService.h"
 
 #include "common/DialogScripts.h"
+#include "common/SettingsFileScope.h"
 #include "common/TestSupport.h"
 #include "common/WidgetInput.h"
 
@@ -37,25 +38,12 @@ class ProjectionPickerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedVar_ = GlobalVar;
-        savedBounds_ = DefaultPlanBounds;
-        savedProjection_ = DefaultProjection;
-        savedCatalogue_ = ProjectionCatalogue;
-        GlobalVar.Settings.AppDir = dir_.path();
-        GlobalVar.Settings.IniFile = dir_.file(QStringLiteral("veldmark.ini"));
         DefaultPlanBounds = TDefaultPlanBounds();
         ASSERT_TRUE(
             LoadProjectionCatalogueFrom(testsupport::sourcePath(QStringLiteral("resources/MAPINFOW.PRJ"))));
         DefaultProjection = Entry(QStringLiteral("0,7"));
     }
-    void TearDown() override
-    {
-        FreeFormDlgMapProj();
-        GlobalVar = savedVar_;
-        DefaultPlanBounds = savedBounds_;
-        DefaultProjection = savedProjection_;
-        ProjectionCatalogue = savedCatalogue_;
-    }
+    void TearDown() override { FreeFormDlgMapProj(); }
 
     static mxProjection Entry(const QString& Params)
     {
@@ -107,14 +95,8 @@ protected:
         return {b.XMin.toDouble(), b.YMin.toDouble(), b.XMax.toDouble(), b.YMax.toDouble()};
     }
 
-    testsupport::ScratchDir dir_;
+    testsupport::SettingsFileScope settings_;
     RecordingMessageService messages_;
-
-private:
-    TGlobalVar savedVar_;
-    TDefaultPlanBounds savedBounds_;
-    mxProjection savedProjection_;
-    QList<mxCoordSys> savedCatalogue_;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/support/Cp1251.h"
 #include "platform/RecordingMessageService.h"
 
+#include "common/SettingsFileScope.h"
 #include "common/TestSupport.h"
 
 #include <QColorDialog>
@@ -32,44 +33,11 @@ namespace {
 
 class MapGlobalTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        saved_ = GlobalVar;
-        savedBounds_ = DefaultPlanBounds;
-        savedProjection_ = DefaultProjection;
-        savedCatalogue_ = ProjectionCatalogue;
-        GlobalVar.Settings.AppDir = dir_.path();
-        GlobalVar.Settings.IniFile = dir_.file("veldmark.ini");
-    }
-    void TearDown() override
-    {
-        DoneMapEngine();
-        GlobalVar = saved_;
-        DefaultPlanBounds = savedBounds_;
-        DefaultProjection = savedProjection_;
-        ProjectionCatalogue = savedCatalogue_;
-    }
+    void TearDown() override { DoneMapEngine(); }
 
-    QString iniPath() const { return GlobalVar.Settings.IniFile; }
-    void writeIni(const QString& text)
-    {
-        ASSERT_TRUE(testsupport::writeBytes(iniPath(), engine::Cp1251Encode(text)));
-    }
-    IniDocument readIni() const { return IniDocument::fromBytes(testsupport::readBytes(iniPath())); }
-    void copyProjectionList()
-    {
-        ASSERT_TRUE(QFile::copy(testsupport::sourcePath(QStringLiteral("resources/MAPINFOW.PRJ")),
-                                dir_.file("MAPINFOW.PRJ")));
-    }
-
-    testsupport::ScratchDir dir_;
+    testsupport::SettingsFileScope settings_;
+    testsupport::ScratchDir& dir_ = settings_.Dir;
     RecordingMessageService messages_;
-
-private:
-    TGlobalVar saved_;
-    TDefaultPlanBounds savedBounds_;
-    mxProjection savedProjection_;
-    QList<mxCoordSys> savedCatalogue_;
 };
 
 const Style kEngineDefault;
@@ -80,13 +48,13 @@ TEST_F(MapGlobalTest, AStyleThatCannotBeWrittenIsReportedAndTheRestIsSaved)
 {
     InitMapEngine();
     ASSERT_TRUE(SaveMapSettings());
-    const QString before = readIni().value("DEFAULTS", "SelStyle", QString());
+    const QString before = settings_.ReadIni().value("DEFAULTS", "SelStyle", QString());
     SelStyle.SetTextFontName(QStringLiteral("Font, Bold"));
     MapUnit = 3;
     LastMessage.clear();
     EXPECT_FALSE(SaveMapSettings());
     EXPECT_TRUE(LastMessage.contains("SelStyle")) << LastMessage.toStdString();
-    const IniDocument doc = readIni();
+    const IniDocument doc = settings_.ReadIni();
     EXPECT_EQ(doc.value("DEFAULTS", "SelStyle", QString()), before) << "the stored text stays readable";
     EXPECT_EQ(doc.value("DEFAULTS", "MapUnit", QString()), "3");
 }
