@@ -18,6 +18,56 @@ Points SymbolsInFile(const QString& Path)
             points.push_back(o.Points.at(0));
     return points;
 }
+
+// The main window started on the shared square table "plots" with its lower left corner at
+// (X0, Y0): the map window shown, the table editable and the view 0.1 of the map's width wide
+// around the origin.
+class SharedTableWindow {
+public:
+    SharedTableWindow(const QString& Plots, double X0, double Y0) : Form(MakeTable(Plots, X0, Y0))
+    {
+        Form.resize(1000, 700);
+        Form.show();
+        if (!drawtest::WaitUntil([&] { return Form.MapWindows().size() == 1; }))
+            return;
+        W = dynamic_cast<TFormMainMap*>(Form.MapWindows().first());
+        if (!W)
+            return;
+        Rec = W->FindRecord(QStringLiteral("plots"));
+        W->MakeLayerEditable(QStringLiteral("plots"));
+        Form.ShowChildWindow(W);
+        W->Map().ZoomTo(0.1 * W->Map().Width(), 0, 0);
+    }
+    // The window and its table came.
+    bool Ready() const { return W && Rec; }
+    engine::Map& Map() const { return W->Map(); }
+    void Click(double X, double Y) const
+    {
+        const QPoint p = Map().MapToScreen(engine::Point(X, Y)).toPoint();
+        drawtest::Press(W->Map1, p);
+        drawtest::Release(W->Map1, p);
+    }
+    // The action Name triggered once the main window enables it.
+    void Trigger(const char* Name)
+    {
+        QAction* action = Form.Action(QString::fromLatin1(Name));
+        ASSERT_NE(action, nullptr) << Name;
+        EXPECT_TRUE(drawtest::WaitUntil([&] { return action->isEnabled(); })) << Name;
+        action->trigger();
+    }
+
+    TFormMain Form;
+    TFormMainMap* W = nullptr;
+    TMapXLayer* Rec = nullptr;
+
+private:
+    static QStringList MakeTable(const QString& Plots, double X0, double Y0)
+    {
+        QDir().mkpath(QFileInfo(Plots).path());
+        mainmaptest::MakeSquareTable(Plots, X0, Y0, 5, 0x0000FF);
+        return {Plots};
+    }
+};
 } // namespace
 
 TEST_F(RealMapWindows, TheMiddlePointAndThePointsAtADistanceFromTheMainWindowCommands)
@@ -34,30 +84,12 @@ TEST_F(RealMapWindows, TheMiddlePointAndThePointsAtADistanceFromTheMainWindowCom
     SaveBuildPoints = false;
 
     const QString plots = Scratch.file(QStringLiteral("shared/plots.tab"));
-    QDir().mkpath(QFileInfo(plots).path());
-    mainmaptest::MakeSquareTable(plots, 100, 100, 5, 0x0000FF);
-    TFormMain form({plots});
-    form.resize(1000, 700);
-    form.show();
-    ASSERT_TRUE(drawtest::WaitUntil([&] { return form.MapWindows().size() == 1; }));
-    auto* w = dynamic_cast<TFormMainMap*>(form.MapWindows().first());
-    ASSERT_NE(w, nullptr);
-    TMapXLayer* rec = w->FindRecord(QStringLiteral("plots"));
-    ASSERT_NE(rec, nullptr);
-    w->MakeLayerEditable(QStringLiteral("plots"));
-    form.ShowChildWindow(w);
-    engine::Map& map = w->Map();
-    map.ZoomTo(0.1 * map.Width(), 0, 0);
-    const auto click = [&](double X, double Y) {
-        const QPoint p = map.MapToScreen(engine::Point(X, Y)).toPoint();
-        drawtest::Press(w->Map1, p);
-        drawtest::Release(w->Map1, p);
-    };
-    const auto trigger = [&](const char* Name) {
-        QAction* action = form.Action(QString::fromLatin1(Name));
-        EXPECT_TRUE(drawtest::WaitUntil([&] { return action->isEnabled(); })) << Name;
-        action->trigger();
-    };
+    SharedTableWindow window(plots, 100, 100);
+    ASSERT_TRUE(window.Ready());
+    TFormMainMap* w = window.W;
+    TMapXLayer* rec = window.Rec;
+    const auto click = [&](double X, double Y) { window.Click(X, Y); };
+    const auto trigger = [&](const char* Name) { window.Trigger(Name); };
 
     // "Выделение средней точки": two clicks give the pending middle, "Сохранить созданный объект"
     // stores it.
@@ -123,26 +155,17 @@ TEST_F(RealMapWindows, TwoStepCommandsWaitForAClickOrASelectionAndEndWhenGivenAg
         steps << QStringLiteral("23 on %1").arg(Run.Window().GetSelectedLayerName());
     });
 
-    const QString plots = Scratch.file(QStringLiteral("shared/plots.tab"));
-    QDir().mkpath(QFileInfo(plots).path());
-    mainmaptest::MakeSquareTable(plots, 0, 0, 5, 0x0000FF);
-    TFormMain form({plots});
-    form.resize(1000, 700);
-    form.show();
-    ASSERT_TRUE(drawtest::WaitUntil([&] { return form.MapWindows().size() == 1; }));
-    auto* w = dynamic_cast<TFormMainMap*>(form.MapWindows().first());
-    ASSERT_NE(w, nullptr);
-    w->MakeLayerEditable(QStringLiteral("plots"));
-    form.ShowChildWindow(w);
-    engine::Map& map = w->Map();
-    map.ZoomTo(0.1 * map.Width(), 0, 0);
+    SharedTableWindow window(Scratch.file(QStringLiteral("shared/plots.tab")), 0, 0);
+    ASSERT_TRUE(window.Ready());
+    TFormMain& form = window.Form;
+    TFormMainMap* w = window.W;
+    engine::Map& map = window.Map();
     QAction* split = form.Action(QStringLiteral("ACT_OBJBUILD_STARTPT"));
     QAction* border = form.Action(QStringLiteral("ACT_OBJBUILD_BORDER"));
 
     // "Задать первую точку" on the selected square: the click tool becomes current and the command
     // shows as waiting.
-    TMapXLayer* rec = w->FindRecord(QStringLiteral("plots"));
-    ASSERT_NE(rec, nullptr);
+    TMapXLayer* rec = window.Rec;
     const engine::Feature square = rec->Layer->AllFeatures().Item(1);
     rec->Layer->Selection().Replace(square);
     ASSERT_TRUE(drawtest::WaitUntil([&] { return split->isEnabled(); }));
@@ -199,31 +222,12 @@ TEST_F(RealMapWindows, TheSurveyingConstructionsFromTheMainWindowCommands)
     constructiontest::UnitNamesScope units;
 
     const QString plots = Scratch.file(QStringLiteral("shared/plots.tab"));
-    QDir().mkpath(QFileInfo(plots).path());
-    mainmaptest::MakeSquareTable(plots, 100, 100, 5, 0x0000FF);
-    TFormMain form({plots});
-    form.resize(1000, 700);
-    form.show();
-    ASSERT_TRUE(drawtest::WaitUntil([&] { return form.MapWindows().size() == 1; }));
-    auto* w = dynamic_cast<TFormMainMap*>(form.MapWindows().first());
-    ASSERT_NE(w, nullptr);
-    TMapXLayer* rec = w->FindRecord(QStringLiteral("plots"));
-    ASSERT_NE(rec, nullptr);
-    w->MakeLayerEditable(QStringLiteral("plots"));
-    form.ShowChildWindow(w);
-    engine::Map& map = w->Map();
-    map.ZoomTo(0.1 * map.Width(), 0, 0);
-    const auto click = [&](double X, double Y) {
-        const QPoint p = map.MapToScreen(engine::Point(X, Y)).toPoint();
-        drawtest::Press(w->Map1, p);
-        drawtest::Release(w->Map1, p);
-    };
-    const auto trigger = [&](const char* Name) {
-        QAction* action = form.Action(QString::fromLatin1(Name));
-        ASSERT_NE(action, nullptr) << Name;
-        EXPECT_TRUE(drawtest::WaitUntil([&] { return action->isEnabled(); })) << Name;
-        action->trigger();
-    };
+    SharedTableWindow window(plots, 100, 100);
+    ASSERT_TRUE(window.Ready());
+    TFormMainMap* w = window.W;
+    TMapXLayer* rec = window.Rec;
+    const auto click = [&](double X, double Y) { window.Click(X, Y); };
+    const auto trigger = [&](const char* Name) { window.Trigger(Name); };
 
     using constructiontest::Fields;
     const struct {
@@ -287,7 +291,7 @@ TEST_F(RealMapWindows, TheSurveyingConstructionsFromTheMainWindowCommands)
         testsupport::DialogScripts dialogs;
         constructiontest::Offered offered;
         constructiontest::Answer(dialogs, c.Dialog, c.Values, &offered);
-        EXPECT_EQ(form.Action(QString::fromLatin1(c.Action))->toolTip(), QString::fromUtf8(c.Hint));
+        EXPECT_EQ(window.Form.Action(QString::fromLatin1(c.Action))->toolTip(), QString::fromUtf8(c.Hint));
         trigger(c.Action);
         ASSERT_EQ(CurrentMapTool, c.Tool);
         for (const auto& [x, y] : c.Clicks)
