@@ -9,6 +9,7 @@
 
 #include "BenchProgram.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "cadastre/CadastreSettings.h"
 #include "core/base/Messages.h"
 #include "core/coords/Projections.h"
@@ -304,7 +305,8 @@ int main(int argc, char** argv)
                 return 0.0;
             }
             const auto t = Clock::now();
-            const bool ok = ImportIn4IndexMap(window, table, files, {});
+            TWindowLayers layers(window);
+            const bool ok = ImportIn4IndexMap(layers, table, files, window.FDraftStyle, {});
             const double ms = msSince(t);
             if (!ok || layer->Layer->FeatureCount() != Plots) {
                 std::fprintf(stderr, "index map of %d regions %s\n", layer->Layer->FeatureCount(),

@@ -8,6 +8,7 @@
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "core/base/Messages.h"
 #include "core/coords/Projections.h"
 #include "core/layers/MapXLayer.h"
@@ -229,7 +230,8 @@ int main(int argc, char** argv)
             XmlImportTable = table;
             LastMessage.clear();
             const auto t = Clock::now();
-            const bool ok = ImportIn4File(window, paths);
+            TWindowLayers layers(window);
+            const bool ok = ImportIn4File(layers, paths);
             const double ms = msSince(t);
             if (!ok || layer->Layer->FeatureCount() != Files * 3) {
                 std::fprintf(stderr, "imported %d of %d objects %s\n", layer->Layer->FeatureCount(),

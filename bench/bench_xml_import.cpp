@@ -8,6 +8,7 @@
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "core/base/Messages.h"
 #include "core/coords/Projections.h"
 #include "core/layers/MapXLayer.h"
@@ -292,10 +293,11 @@ int main(int argc, char** argv)
             const auto [window, layer] = openTable(QStringLiteral("xml"));
             if (!window)
                 return 0.0;
+            TWindowLayers layers(*window);
             const auto t = Clock::now();
             bool ok = true;
             for (qsizetype i = 0; i < paths.size(); ++i)
-                ok = ImportCadastralXmlFile(*window, paths[i], i > 0) && ok;
+                ok = ImportCadastralXmlFile(layers, paths[i], i > 0) && ok;
             const double ms = msSince(t);
             if (!ok || layer->Layer->FeatureCount() != Files * 9) {
                 std::fprintf(stderr, "imported %d of %d objects %s\n", layer->Layer->FeatureCount(),
@@ -321,7 +323,8 @@ int main(int argc, char** argv)
             if (!window)
                 return 0.0;
             const auto t = Clock::now();
-            const bool ok = ImportJsonCoordinatesFile(*window, jsonPath, true);
+            TWindowLayers layers(*window);
+            const bool ok = ImportJsonCoordinatesFile(layers, jsonPath, true);
             const double ms = msSince(t);
             if (!ok || layer->Layer->FeatureCount() != 1) {
                 std::fprintf(stderr, "json: %s\n", qPrintable(LastMessage));

@@ -275,7 +275,7 @@ void UpdateColumnValues(MapLayersHost& M, const TColumnUpdate& Update)
         if (!run.Prepare())
             return;
         TLayerAccess access(run.Layer(), 1);
-        M.BeginLongOperation(run.Count(), true);
+        const TLongOperationScope progress(M, run.Count(), true);
         // The new values are found first, so that the table knows how many rows it is to write (a
         // large share of a large table is written anew as a whole, a few rows in place).
         // A value that fails stops the run; the objects before it still get theirs.
@@ -293,10 +293,7 @@ void UpdateColumnValues(MapLayersHost& M, const TColumnUpdate& Update)
         if (failure)
             std::rethrow_exception(failure);
     } catch (const std::exception& e) {
-        M.EndLongOperation();
         ShowError(QStringLiteral("Ошибка"),
                   QStringLiteral("Операция: Выполнение обновления\r") + QString::fromUtf8(e.what()));
-        return;
     }
-    M.EndLongOperation();
 }

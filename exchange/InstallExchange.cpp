@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/MainWindowHooks.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "exchange/dmf/DmfRunValues.h"
 #include "exchange/dmf/DmfSettings.h"
 #include "exchange/import/ExchangeImportOptions.h"
@@ -29,8 +30,12 @@ void InstallExchange()
     MainWindowHooks().ImportIndexMap = &ACT_CAD_IMPORT_INDEXExecute;
     MainWindowHooks().AnalyseIndexMapCommand = &ACT_CAD_INDEKSNA_ANALYSEExecute;
     MainWindowHooks().ImportXml = &ACT_CAD_IMPORT_XMLExecute;
-    MapWindowHooks().ImportCadastralXml = &ImportCadastralXmlFile;
+    MapWindowHooks().ImportCadastralXml = [](TFormMainMap& Window, const QString& File, bool NoZoom) {
+        TWindowLayers layers(Window);
+        return ImportCadastralXmlFile(layers, File, NoZoom);
+    };
     MapWindowHooks().ImportJsonCoordinates = [](TFormMainMap& Window, const QString& File) {
-        return ImportJsonCoordinatesFile(Window, File, false);
+        TWindowLayers layers(Window);
+        return ImportJsonCoordinatesFile(layers, File, false);
     };
 }

@@ -1,6 +1,7 @@
 #include "app/mapwindow/WindowLayers.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "core/layers/MapViewRoutines.h"
 
 TMapXLayerList& TWindowLayers::LayerRecords()
 {
@@ -60,6 +61,19 @@ bool TWindowLayers::StepLongOperation()
 void TWindowLayers::EndLongOperation()
 {
     Window_.EndLongOperation();
+}
+
+void TWindowLayers::ShowObjectsIn(const engine::Rectangle& Bounds)
+{
+    Window_.SavePreviousView();
+    try {
+        if (Window_.FLockedScale != -1)
+            CenterMapOnRect(Window_.Map(), Bounds);
+        else
+            ZoomToRect(Window_.Map(), Bounds);
+    } catch (const std::exception&) {
+        // The objects are made; a view that cannot move stays where it was.
+    }
 }
 
 std::function<void(TFormMainMap&)> OnWindowLayers(std::function<void(MapLayersHost&)> Routine)

@@ -25,6 +25,7 @@ public:
     void BeginLongOperation(int Max, bool SkipSmall) override;
     bool StepLongOperation() override;
     void EndLongOperation() override;
+    void ShowObjectsIn(const engine::Rectangle& Bounds) override;
 
     TFormMainMap& Window() const { return Window_; }
 

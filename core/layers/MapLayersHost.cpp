@@ -2,6 +2,7 @@
 
 #include "core/base/Messages.h"
 #include "core/layers/LayerLookup.h"
+#include "core/layers/MapViewRoutines.h"
 #include "core/layers/NoLayer.h"
 #include "engine/Datasets.h"
 #include "engine/Layer.h"
@@ -15,6 +16,15 @@ TMapXLayer* MapLayersHost::FindLayer(const QString& Name)
 
 void MapLayersHost::BeginLongOperation(int, bool)
 {
+}
+
+void MapLayersHost::ShowObjectsIn(const engine::Rectangle& Bounds)
+{
+    try {
+        ZoomToRect(Map(), Bounds);
+    } catch (const std::exception&) {
+        // The objects are made; a view that cannot move stays where it was.
+    }
 }
 
 QString MapLayersHost::EditableSelectionLayerName()

@@ -13,7 +13,8 @@
 
 namespace engine {
 class Map;
-}
+struct Rectangle;
+} // namespace engine
 
 class MapLayersHost {
 public:
@@ -46,6 +47,10 @@ public:
     virtual bool StepLongOperation() { return true; }
     virtual void EndLongOperation() {}
 
+    // Objects were made within Bounds: the view is brought to them (a window remembers its view
+    // first, and only centres them while its scale is locked). A view that cannot move stays.
+    virtual void ShowObjectsIn(const engine::Rectangle& Bounds);
+
     // The first record named Name (any case); nullptr when none.
     TMapXLayer* FindLayer(const QString& Name);
     // The editable layer's name when it also holds the selection; "(нет)" otherwise.
@@ -72,6 +77,22 @@ public:
 private:
     MapLayersHost& Host_;
     bool Done_ = false;
+};
+
+// A long loop of Count steps on Host's progress (see BeginLongOperation), ended however the scope
+// is left.
+class TLongOperationScope {
+public:
+    TLongOperationScope(MapLayersHost& Host, int Count, bool SkipSmall = false) : Host_(Host)
+    {
+        Host_.BeginLongOperation(Count, SkipSmall);
+    }
+    ~TLongOperationScope() { Host_.EndLongOperation(); }
+    TLongOperationScope(const TLongOperationScope&) = delete;
+    TLongOperationScope& operator=(const TLongOperationScope&) = delete;
+
+private:
+    MapLayersHost& Host_;
 };
 
 // Layers of a plain engine map: every layer of Map gets a record (named as the layer; a table also

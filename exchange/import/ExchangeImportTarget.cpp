@@ -21,12 +21,12 @@ bool CreateExchangeImportTable(TFormMain& Main, const QString& Path, const mxPro
     return CreateToolTable(Main, Path, coordSys, ExchangeImportFields(CadnumWidth), false, Operation, true);
 }
 
-TMapXLayer* FindImportLayer(const TFormMainMap& Window, const QString& Path)
+TMapXLayer* FindImportLayer(const TMapXLayerList& Layers, const QString& Path)
 {
-    if (TMapXLayer* exact = FindLayerByFile(Window.FLayers, Path))
+    if (TMapXLayer* exact = FindLayerByFile(Layers, Path))
         return exact;
     const QString wanted = QFileInfo(Path).absoluteFilePath();
-    for (TMapXLayer* rec : Window.FLayers)
+    for (TMapXLayer* rec : Layers)
         if (rec && !rec->FileName.isEmpty() &&
             QFileInfo(rec->FileName).absoluteFilePath().compare(wanted, Qt::CaseInsensitive) == 0)
             return rec;
@@ -38,12 +38,12 @@ TFormMainMap* OpenImportLayer(TFormMain& Main, const QString& Path, TMapXLayer*&
     Layer = nullptr;
     TFormMainMap* window = Main.ActiveMapForm();
     if (window)
-        Layer = FindImportLayer(*window, Path);
+        Layer = FindImportLayer(window->FLayers, Path);
     if (!Layer) {
         Main.OpenFiles({Path}, window, 0, false);
         window = Main.ActiveMapForm();
         if (window)
-            Layer = FindImportLayer(*window, Path);
+            Layer = FindImportLayer(window->FLayers, Path);
     }
     return Layer ? window : nullptr;
 }

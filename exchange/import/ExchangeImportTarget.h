@@ -13,11 +13,12 @@
 //   (Windows users share the folders).
 #pragma once
 
+#include "core/layers/MapXLayer.h"
+
 #include <QString>
 
 class TFormMain;
 class TFormMainMap;
-class TMapXLayer;
 struct mxProjection;
 
 // An empty exchange import table at Path in Projection (CADNUM CadnumWidth wide); false when it
@@ -26,7 +27,7 @@ bool CreateExchangeImportTable(TFormMain& Main, const QString& Path, const mxPro
                                int CadnumWidth, const QString& Operation);
 
 // The record of Path's layer in Window; nullptr when the window does not show the table.
-TMapXLayer* FindImportLayer(const TFormMainMap& Window, const QString& Path);
+TMapXLayer* FindImportLayer(const TMapXLayerList& Layers, const QString& Path);
 
 // The active map window showing Path, the table opened into it first (into a new map window when
 // none is active); nullptr, Layer nullptr, when there is still no such window or layer.

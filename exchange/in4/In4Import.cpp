@@ -1,32 +1,31 @@
 #include "exchange/in4/In4Import.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/layers/LayerAccess.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapXLayer.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "exchange/import/ExchangeImportTarget.h"
-#include "exchange/in4/ImportWindowSteps.h"
 #include "exchange/in4/In4ImportRun.h"
 
 namespace {
 
-void ShowRunObjects(TFormMainMap& Window, const TIn4ImportRun& Run)
+void ShowRunObjects(MapLayersHost& Layers, const TIn4ImportRun& Run)
 {
     engine::Rectangle bounds;
     if (Run.MadeBounds(bounds))
-        ShowImportedObjects(Window, bounds);
+        Layers.ShowObjectsIn(bounds);
 }
 
 } // namespace
 
-bool ImportIn4File(TFormMainMap& Window, const QStringList& Files)
+bool ImportIn4File(MapLayersHost& Layers, const QStringList& Files)
 {
-    TMapXLayer* record = FindImportLayer(Window, XmlImportTable);
+    TMapXLayer* record = FindImportLayer(Layers.LayerRecords(), XmlImportTable);
     if (!record || !record->Layer) {
         ShowWarning(QStringLiteral("Таблица: \"%1\" не открыта в окне карты.").arg(XmlImportTable));
         return false;
@@ -36,15 +35,15 @@ bool ImportIn4File(TFormMainMap& Window, const QStringList& Files)
         return false;
     }
     LoadPalette();
-    engine::Map& map = Window.Map();
-    TMapUpdateGuard update(Window);
+    engine::Map& map = Layers.Map();
+    TLayersUpdateGuard update(Layers);
     TLayerAccess access(*record->Layer, 2);
     const TIn4ImportKinds kinds{XmlImportZone, XmlImportPlots, XmlImportLandUses, XmlImportAdjoiners};
     TIn4ImportRun run(*record->Layer, map, kinds);
     bool ok = true;
     bool ended = false; // by a failure outside silent mode
     {
-        const TImportLongOperation progress(Window, int(Files.size()));
+        const TLongOperationScope progress(Layers, int(Files.size()));
         const NumericCoordSysScope numeric(map);
         for (const QString& file : Files) {
             if (!run.ImportFile(file)) {
@@ -54,7 +53,7 @@ bool ImportIn4File(TFormMainMap& Window, const QStringList& Files)
                     break;
                 }
             }
-            if (!Window.StepLongOperation())
+            if (!Layers.StepLongOperation())
                 break;
         }
         try {
@@ -68,6 +67,6 @@ bool ImportIn4File(TFormMainMap& Window, const QStringList& Files)
     if (!run.Made().isEmpty())
         record->ForceReload = true;
     if (!ended)
-        ShowRunObjects(Window, run);
+        ShowRunObjects(Layers, run);
     return ok;
 }

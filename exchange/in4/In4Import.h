@@ -17,6 +17,6 @@
 
 #include <QStringList>
 
-class TFormMainMap;
+class MapLayersHost;
 
-bool ImportIn4File(TFormMainMap& Window, const QStringList& Files);
+bool ImportIn4File(MapLayersHost& Layers, const QStringList& Files);

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/view/EngineDialog.h"
 #include "exchange/import/ExchangeImportRun.h"
@@ -42,5 +43,8 @@ void ACT_CAD_IMPORT_IN4Execute(TFormMain& Main)
     const TIn4ImportChoice choice = dialog.Choice();
     keepChoice(choice);
     RunExchangeImport(Main, choice, QStringLiteral("*.in4"), 20,
-                      [](TFormMainMap& Window, const QStringList& Files) { ImportIn4File(Window, Files); });
+                      [](TFormMainMap& Window, const QStringList& Files) {
+                          TWindowLayers layers(Window);
+                          ImportIn4File(layers, Files);
+                      });
 }

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "construction/PaletteColors.h"
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
@@ -14,7 +15,6 @@
 #include "engine/view/EngineDialog.h"
 #include "exchange/ExchangeSettings.h"
 #include "exchange/import/ExchangeImportTarget.h"
-#include "exchange/in4/ImportWindowSteps.h"
 #include "exchange/index/IndexAnalysis.h"
 #include "exchange/index/IndexAnalysisOptions.h"
 #include "exchange/index/IndexMapTable.h"
@@ -42,7 +42,7 @@ bool sameFile(const QString& A, const QString& B)
 
 } // namespace
 
-bool AnalyseIndexMap(TFormMainMap& Window, TMapXLayer& Plots, TMapXLayer& Analysis)
+bool AnalyseIndexMap(MapLayersHost& Layers, TMapXLayer& Plots, TMapXLayer& Analysis)
 {
     const engine::Features plots = Plots.Layer->Selection().Clone();
     LoadPalette();
@@ -51,13 +51,13 @@ bool AnalyseIndexMap(TFormMainMap& Window, TMapXLayer& Plots, TMapXLayer& Analys
                                         options.BuildZones ? options.ZoneStyle : options.QuarterStyle};
     int found = 0;
     try {
-        TMapUpdateGuard update(Window);
-        const NumericCoordSysScope numeric(Window.Map());
-        const TImportLongOperation progress(Window, plots.Count());
+        TLayersUpdateGuard update(Layers);
+        const NumericCoordSysScope numeric(Layers.Map());
+        const TLongOperationScope progress(Layers, plots.Count());
         const TLayerAccess reading(*Plots.Layer, 1);
         const TLayerAccess writing(*Analysis.Layer, 2);
         found = AnalysePlots(*Plots.Layer, plots, *Analysis.Layer, request,
-                             [&] { return Window.StepLongOperation(); });
+                             [&] { return Layers.StepLongOperation(); });
         Analysis.ForceReload = true;
     } catch (const engine::MapEngineError& e) {
         ShowError(QString(), e.text());
@@ -113,8 +113,10 @@ void ACT_CAD_INDEKSNA_ANALYSEExecute(TFormMain& Main)
     for (TMapXLayer* rec : window->FLayers)
         if (rec && rec != analysis && rec->Layer && !plotFile.isEmpty() && sameFile(rec->FileName, plotFile))
             plots = rec;
-    if (plots)
-        AnalyseIndexMap(*window, *plots, *analysis);
+    if (plots) {
+        TWindowLayers layers(*window);
+        AnalyseIndexMap(layers, *plots, *analysis);
+    }
     Main.raise();
     Main.activateWindow();
 }

@@ -13,11 +13,11 @@
 #pragma once
 
 class TFormMain;
-class TFormMainMap;
+class MapLayersHost;
 class TMapXLayer;
 
 void ACT_CAD_INDEKSNA_ANALYSEExecute(TFormMain& Main);
 
 // The selection of Plots (a layer of Window) analysed into Analysis with the run's options; false
 // (shown) on an engine failure.
-bool AnalyseIndexMap(TFormMainMap& Window, TMapXLayer& Plots, TMapXLayer& Analysis);
+bool AnalyseIndexMap(MapLayersHost& Layers, TMapXLayer& Plots, TMapXLayer& Analysis);

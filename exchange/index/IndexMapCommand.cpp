@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/view/EngineDialog.h"
 #include "exchange/ExchangeSettings.h"
@@ -32,7 +33,8 @@ void ACT_CAD_IMPORT_INDEXExecute(TFormMain& Main)
     TFormMainMap* window = OpenImportLayer(Main, table, layer);
     if (!window)
         return;
-    ImportIn4IndexMap(*window, table, files, choice.Codes);
+    TWindowLayers layers(*window);
+    ImportIn4IndexMap(layers, table, files, window->FDraftStyle, choice.Codes);
     Main.raise();
     Main.activateWindow();
 }

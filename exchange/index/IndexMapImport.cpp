@@ -1,20 +1,19 @@
 #include "exchange/index/IndexMapImport.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/layers/LayerAccess.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapXLayer.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "exchange/import/ExchangeImportTarget.h"
-#include "exchange/in4/ImportWindowSteps.h"
 
-bool ImportIn4IndexMap(TFormMainMap& Window, const QString& Table, const QStringList& Files,
-                       const TIndexMapCodeSource& Source)
+bool ImportIn4IndexMap(MapLayersHost& Layers, const QString& Table, const QStringList& Files,
+                       const engine::Style& DraftStyle, const TIndexMapCodeSource& Source)
 {
-    TMapXLayer* record = FindImportLayer(Window, Table);
+    TMapXLayer* record = FindImportLayer(Layers.LayerRecords(), Table);
     if (!record || !record->Layer) {
         ShowWarning(QStringLiteral("Таблица: \"%1\" не открыта в окне карты.").arg(Table));
         return false;
@@ -23,20 +22,20 @@ bool ImportIn4IndexMap(TFormMainMap& Window, const QString& Table, const QString
         ShowWarning(QStringLiteral("Таблица: \"%1\" доступна только для чтения.").arg(record->Name));
         return false;
     }
-    engine::Map& map = Window.Map();
-    TMapUpdateGuard update(Window);
+    engine::Map& map = Layers.Map();
+    TLayersUpdateGuard update(Layers);
     TLayerAccess access(*record->Layer, 2);
-    TIn4IndexMapRun run(*record->Layer, map, Window.FDraftStyle, Source);
+    TIn4IndexMapRun run(*record->Layer, map, DraftStyle, Source);
     bool ok = true;
     {
-        const TImportLongOperation progress(Window, int(Files.size()));
+        const TLongOperationScope progress(Layers, int(Files.size()));
         const NumericCoordSysScope numeric(map);
         for (const QString& file : Files) {
             if (!run.ImportFile(file)) {
                 ok = false;
                 break;
             }
-            if (!Window.StepLongOperation())
+            if (!Layers.StepLongOperation())
                 break;
         }
         try {
@@ -50,6 +49,6 @@ bool ImportIn4IndexMap(TFormMainMap& Window, const QString& Table, const QString
         record->ForceReload = true;
     engine::Rectangle bounds;
     if (run.MadeBounds(bounds))
-        ShowImportedObjects(Window, bounds);
+        Layers.ShowObjectsIn(bounds);
     return ok;
 }

@@ -15,7 +15,10 @@
 
 #include <QStringList>
 
-class TFormMainMap;
+class MapLayersHost;
+namespace engine {
+class Style;
+}
 
-bool ImportIn4IndexMap(TFormMainMap& Window, const QString& Table, const QStringList& Files,
-                       const TIndexMapCodeSource& Source);
+bool ImportIn4IndexMap(MapLayersHost& Layers, const QString& Table, const QStringList& Files,
+                       const engine::Style& DraftStyle, const TIndexMapCodeSource& Source);

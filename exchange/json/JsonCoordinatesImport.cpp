@@ -1,10 +1,9 @@
 #include "exchange/json/JsonCoordinatesImport.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/layers/LayerAccess.h"
-#include "core/layers/MapViewRoutines.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapXLayer.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/Fields.h"
@@ -122,7 +121,7 @@ QList<engine::Feature> ImportJsonLines(const QStringList& Lines, TJsonImportMode
     return made;
 }
 
-bool ImportJsonCoordinatesFile(TFormMainMap& Window, const QString& FileName, bool NoZoom)
+bool ImportJsonCoordinatesFile(MapLayersHost& Layers, const QString& FileName, bool NoZoom)
 {
     nlohmann::ordered_json tree;
     const bool parsed = ParseJsonFile(FileName, tree);
@@ -132,7 +131,7 @@ bool ImportJsonCoordinatesFile(TFormMainMap& Window, const QString& FileName, bo
                       QStringLiteral("Верхний уровень файла JSON не является объектом."));
         return false;
     }
-    TMapXLayer* record = FindImportLayer(Window, XmlImportTable);
+    TMapXLayer* record = FindImportLayer(Layers.LayerRecords(), XmlImportTable);
     if (!record || !record->Layer) {
         LastMessage = QStringLiteral("Таблица: \"%1\" не открыта в окне карты.").arg(XmlImportTable);
         return false;
@@ -143,7 +142,7 @@ bool ImportJsonCoordinatesFile(TFormMainMap& Window, const QString& FileName, bo
     }
     TJsonImportMode mode = TJsonImportMode::Points;
     const QStringList lines = JsonCoordinateLines(parsed ? &tree : nullptr, mode);
-    engine::Map& map = Window.Map();
+    engine::Map& map = Layers.Map();
     QList<engine::Feature> made;
     {
         const NumericCoordSysScope numeric(map);
@@ -161,16 +160,8 @@ bool ImportJsonCoordinatesFile(TFormMainMap& Window, const QString& FileName, bo
         LastMessage = QStringLiteral("Feature not build");
         return false;
     }
-    if (!NoZoom) {
-        Window.SavePreviousView();
-        try {
-            if (Window.FLockedScale != -1)
-                CenterMapOnRect(map, made.last().Bounds());
-            else
-                ZoomToRect(map, made.last().Bounds());
-        } catch (const std::exception&) {
-        }
-    }
+    if (!NoZoom)
+        Layers.ShowObjectsIn(made.last().Bounds());
     record->ForceReload = true;
     return true;
 }

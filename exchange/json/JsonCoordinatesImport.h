@@ -23,7 +23,7 @@
 #include <QStringList>
 #include <nlohmann/json_fwd.hpp>
 
-class TFormMainMap;
+class MapLayersHost;
 
 namespace engine {
 class Layer;
@@ -47,4 +47,4 @@ QList<engine::Feature> ImportJsonLines(const QStringList& Lines, TJsonImportMode
 // name>\" доступна только для чтения." and false; no object made gives false with LastMessage
 // "Feature not build" and no box (also for a file that gives no tree). Unless NoZoom the view then
 // shows the last object made (centred on it when the zoom is locked).
-bool ImportJsonCoordinatesFile(TFormMainMap& Window, const QString& FileName, bool NoZoom = false);
+bool ImportJsonCoordinatesFile(MapLayersHost& Layers, const QString& FileName, bool NoZoom = false);

@@ -1,10 +1,9 @@
 #include "exchange/xml/CadastralXmlImportWindow.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/layers/LayerAccess.h"
-#include "core/layers/MapViewRoutines.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapXLayer.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
@@ -17,31 +16,14 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-void showImported(TFormMainMap& Window, const engine::Rectangle& Bounds)
-{
-    Window.SavePreviousView();
-    try {
-        if (Window.FLockedScale != -1)
-            CenterMapOnRect(Window.Map(), Bounds);
-        else
-            ZoomToRect(Window.Map(), Bounds);
-    } catch (const std::exception&) {
-        // The objects are in the table; a view that cannot move stays where it was.
-    }
-}
-
-} // namespace
-
-bool ImportCadastralXmlFile(TFormMainMap& Window, const QString& FileName, bool NoZoom)
+bool ImportCadastralXmlFile(MapLayersHost& Layers, const QString& FileName, bool NoZoom)
 {
     TXmlDocument document;
     if (!document.LoadFromFile(FileName)) {
         ShowError(QStringLiteral("Ошибка"), FileName + QStringLiteral("\r") + document.Error());
         return false;
     }
-    TMapXLayer* record = FindImportLayer(Window, XmlImportTable);
+    TMapXLayer* record = FindImportLayer(Layers.LayerRecords(), XmlImportTable);
     if (!record || !record->Layer) {
         LastMessage = QStringLiteral("Таблица: \"%1\" не открыта в окне карты.").arg(XmlImportTable);
         return false;
@@ -51,7 +33,7 @@ bool ImportCadastralXmlFile(TFormMainMap& Window, const QString& FileName, bool 
         return false;
     }
     LoadPalette();
-    engine::Map& map = Window.Map();
+    engine::Map& map = Layers.Map();
     engine::Rectangle bounds;
     bool any = false;
     {
@@ -75,7 +57,7 @@ bool ImportCadastralXmlFile(TFormMainMap& Window, const QString& FileName, bool 
         any = builder.MadeBounds(bounds);
     }
     if (!NoZoom && any)
-        showImported(Window, bounds);
+        Layers.ShowObjectsIn(bounds);
     record->ForceReload = true;
     return true;
 }

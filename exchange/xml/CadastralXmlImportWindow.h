@@ -17,6 +17,6 @@
 
 #include <QString>
 
-class TFormMainMap;
+class MapLayersHost;
 
-bool ImportCadastralXmlFile(TFormMainMap& Window, const QString& FileName, bool NoZoom);
+bool ImportCadastralXmlFile(MapLayersHost& Layers, const QString& FileName, bool NoZoom);

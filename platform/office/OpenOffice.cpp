@@ -4,8 +4,10 @@
 #include "platform/office/UnoSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QUrl>
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/container/NoSuchElementException.hpp>
@@ -66,6 +68,9 @@ QString decodedUrl(const QString& Url)
     return QUrl::fromPercentEncoding(Url.toUtf8());
 }
 
+// How long a connected office's desktop is waited for.
+constexpr qint64 DesktopWaitMs = 5000;
+
 } // namespace
 
 TOpenOffice::TOpenOffice(const QString& FactoryURL, const QString& ComponentName)
@@ -84,15 +89,30 @@ void TOpenOffice::Connect(bool Active)
         return;
     }
     Desktop_.Clear();
+    css::uno::Reference<css::uno::XComponentContext> context;
     try {
-        const auto context = ConnectOffice(CurrentOfficeSettings());
-        if (!context.is())
-            return;
-        const auto desktop = css::frame::Desktop::create(context);
-        Desktop_ = MakeHandle(desktop);
-        Document_.Context = MakeHandle(context);
+        context = ConnectOffice(CurrentOfficeSettings());
     } catch (...) {
-        Desktop_.Clear();
+        return;
+    }
+    if (!context.is())
+        return;
+    // An office that has just started accepts the connection a moment before its desktop can be
+    // had: the desktop is asked for again for a few seconds before the connection is given up.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        try {
+            const auto desktop = css::frame::Desktop::create(context);
+            Desktop_ = MakeHandle(desktop);
+            Document_.Context = MakeHandle(context);
+            return;
+        } catch (...) {
+            Desktop_.Clear();
+        }
+        if (waited.elapsed() >= DesktopWaitMs)
+            return;
+        QThread::msleep(100);
     }
 }
 

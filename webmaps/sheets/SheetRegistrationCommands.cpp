@@ -1,6 +1,7 @@
 #include "webmaps/sheets/SheetRegistrationCommands.h"
 
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/IniFiles.h"
@@ -19,22 +20,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-
-namespace {
-
-// The long-operation progress of the window, ended on every way out.
-class LongOperation {
-public:
-    LongOperation(TFormMainMap& Window, int Count) : Window_(Window) { Window_.BeginLongOperation(Count, false); }
-    ~LongOperation() { Window_.EndLongOperation(); }
-    LongOperation(const LongOperation&) = delete;
-    LongOperation& operator=(const LongOperation&) = delete;
-
-private:
-    TFormMainMap& Window_;
-};
-
-} // namespace
 
 void AutoRegisterSheets(TFormMainMap& Window)
 {
@@ -85,13 +70,14 @@ void AutoRegisterSheets(TFormMainMap& Window)
     run.AskReplace = [](const QString& Question) {
         return AskConfirmation(Question, mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll);
     };
-    run.Step = [&Window] { return Window.StepLongOperation(); };
+    TWindowLayers layers(Window);
+    run.Step = [&layers] { return layers.StepLongOperation(); };
     QString result;
     TSheetRegisterEnd end;
     {
-        TMapUpdateGuard update(Window);
+        TLayersUpdateGuard update(layers);
         TLayerAccess access(grid->Layer.get(), 0);
-        LongOperation progress(Window, grid->Layer->FeatureCount());
+        const TLongOperationScope progress(layers, grid->Layer->FeatureCount());
         end = RegisterSheetRasters(*grid->Layer, run, result);
     }
     if (end == TSheetRegisterEnd::Failed) {

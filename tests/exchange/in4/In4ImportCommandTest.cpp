@@ -182,7 +182,7 @@ TEST_F(In4Command, ImportsIntoANewTableShownInANewWindowThenRewritesIt)
     EXPECT_EQ(form->Of(WM_TABLE_FILE_REWRITTEN).size(), 1);
     ASSERT_FALSE(form->Of(WM_MAIN_WATCH_TABLES).isEmpty());
     ExpectWatchClosed(*form);
-    TMapXLayer* rec = FindImportLayer(*w, table);
+    TMapXLayer* rec = FindImportLayer(w->FLayers, table);
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(rec->Layer->FeatureCount(), 1);
 }

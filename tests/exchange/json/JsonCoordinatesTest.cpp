@@ -4,6 +4,8 @@
 // nothing.
 #include "../in4/In4TestSupport.h"
 
+#include "common/ValueScope.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
@@ -167,4 +169,38 @@ TEST_F(JsonCoordinatesTest, RegionsAndModes)
             }
         }
     }
+}
+
+// The file's import on the layers of a plain map, without a window: the objects go into the open
+// exchange import table, and the view is brought to them unless asked not to.
+TEST_F(JsonCoordinatesTest, TheFileImportRunsOnAPlainMapAndBringsTheViewToTheObjects)
+{
+    MakeImportTable(Table);
+    const ValueScope<QString> target(XmlImportTable, Table);
+    const QString file = Scratch.file(QStringLiteral("plot.json"));
+    ASSERT_TRUE(testsupport::writeBytes(
+        file,
+        "{\"type\":\"MultiPolygon\",\"coordinates\":[[[[1000,5000],[1000,5100],[1100,5100],[1000,5000]]]]}"));
+    for (const bool noZoom : {true, false}) {
+        SCOPED_TRACE(noZoom ? "no zoom" : "zoom");
+        engine::Map map;
+        map.SetSize(400, 300);
+        map.Layers().Add(Table);
+        map.SetCenterX(0);
+        map.SetCenterY(0);
+        TPlainMapLayers layers(map);
+        ASSERT_TRUE(ImportJsonCoordinatesFile(layers, file, noZoom)) << LastMessage.toStdString();
+        if (noZoom) {
+            EXPECT_EQ(map.CenterX(), 0);
+            EXPECT_EQ(map.CenterY(), 0);
+        } else {
+            EXPECT_NEAR(map.CenterX(), 1050, 1e-6);
+            EXPECT_NEAR(map.CenterY(), 5050, 1e-6);
+        }
+    }
+    // Both runs wrote their region into the table's file.
+    const QList<GdalRow> rows = ReadRows(Table);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].Kind, QStringLiteral("region"));
+    EXPECT_EQ(rows[1].Points, (QList<QPointF>{{1000, 5000}, {1000, 5100}, {1100, 5100}, {1000, 5000}}));
 }

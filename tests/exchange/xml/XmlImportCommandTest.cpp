@@ -95,7 +95,7 @@ protected:
     }
     static QList<GdalRow> LayerRows(TFormMainMap& W, const QString& Table)
     {
-        TMapXLayer* rec = FindImportLayer(W, Table);
+        TMapXLayer* rec = FindImportLayer(W.FLayers, Table);
         if (!rec) {
             ADD_FAILURE() << "no layer of " << Table.toStdString();
             return {};
@@ -144,7 +144,7 @@ TEST_F(XmlCommand, TwoFilesTheViewMovesForTheFirstOnly)
                                       {"PZ", "Договір,2020-01-01,5"}}));
     EXPECT_EQ(rows[1].Values.value("SC"), QStringLiteral("0016"));
     EXPECT_EQ(rows[1].Points.value(0), QPointF(501000, 5000));
-    EXPECT_EQ(GdalFieldWidth(EditedFile(*FindImportLayer(*w, table)), "CADNUM"), 25);
+    EXPECT_EQ(GdalFieldWidth(EditedFile(*FindImportLayer(w->FLayers, table)), "CADNUM"), 25);
     // The view went to the first file's plot and stayed there.
     const engine::Rectangle view = w->Map().Bounds();
     EXPECT_TRUE(view.Contains(engine::Point(1050, 5050)));
