@@ -23,11 +23,25 @@
 #include "engine/condition/Variables.h"
 #include "engine/coords/Units.h"
 
+#include <algorithm>
 #include <utility>
 
 void (*AdjoinerRowStagedHook)(TAdjoinerRow Kind) = nullptr;
 
 namespace {
+
+// The reserved numbers not handed out yet: Next up to End (exclusive); none when equal.
+int BlockNext = 0, BlockEnd = 0;
+
+// The next reserved number, or one from the counter.
+bool TakeObjectNumber(TFormMainMap& Window, int& Number)
+{
+    if (BlockNext < BlockEnd) {
+        Number = BlockNext++;
+        return true;
+    }
+    return IssueObjectNumber(Window, Number);
+}
 
 const QString BorderOperation = QStringLiteral("Создание границы смежника в кадастре.");
 const QString LeaderOperation = QStringLiteral("Создание линии выноса смежника в кадастре.");
@@ -199,7 +213,7 @@ TAdjoinerStoreResult StoreAdjoiner(TFormMainMap& Window)
         return TAdjoinerStoreResult::Cancelled;
 
     int objId = 0;
-    if (!IssueObjectNumber(Window, objId)) {
+    if (!TakeObjectNumber(Window, objId)) {
         ReportFailure(BorderOperation, QStringLiteral("Номер объекта не получен из каталога."));
         return TAdjoinerStoreResult::Failed;
     }
@@ -291,4 +305,16 @@ TAdjoinerStoreResult StoreAdjoiner(TFormMainMap& Window)
         }))
         return TAdjoinerStoreResult::Failed;
     return TAdjoinerStoreResult::Stored;
+}
+
+TAdjoinerNumberBlock::TAdjoinerNumberBlock(int First, int Count) : SavedNext_(BlockNext), SavedEnd_(BlockEnd)
+{
+    BlockNext = First;
+    BlockEnd = First + std::max(0, Count);
+}
+
+TAdjoinerNumberBlock::~TAdjoinerNumberBlock()
+{
+    BlockNext = SavedNext_;
+    BlockEnd = SavedEnd_;
 }

@@ -233,9 +233,17 @@ bool StoreSection(TFormMainMap& Window, const TOwnerSection& Section)
 
 } // namespace
 
-TBatchAdjoinerOutcome StoreBatchAdjoiners(TFormMainMap& Window, const engine::Feature& Plot,
-                                          const QString& PlotId, const engine::Feature& Source,
-                                          TMapXLayer& SourceLayer, const TBatchAdjoinerOptions& Options)
+QList<TOwnerSection> PlotOwnerSections(const engine::Feature& Plot, const engine::Feature& Source,
+                                       TMapXLayer& SourceLayer, const TBatchAdjoinerOptions& Options,
+                                       bool& Truncated)
+{
+    const TOwnerSectionRules rules{Options.StateLandText, AdjoinBorderDirectionLength,
+                                   AdjoinBorderUseDirection};
+    return DeriveOwnerSections(FirstRing(Plot), Neighbours(Source, SourceLayer, Options), rules, Truncated);
+}
+
+TBatchAdjoinerOutcome StoreOwnerSections(TFormMainMap& Window, const engine::Feature& Plot,
+                                         const QString& PlotId, const QList<TOwnerSection>& Sections)
 {
     TBatchAdjoinerOutcome outcome;
     const TDinArrayOfPoints ring = FirstRing(Plot);
@@ -243,15 +251,22 @@ TBatchAdjoinerOutcome StoreBatchAdjoiners(TFormMainMap& Window, const engine::Fe
     AdjoinerPlotNodes = ring;
     AdjoinerPlotNodeCount = int(ring.size());
     AdjoinerPlotId = PlotId;
-    const TOwnerSectionRules rules{Options.StateLandText, AdjoinBorderDirectionLength,
-                                   AdjoinBorderUseDirection};
-    const QList<TOwnerSection> sections =
-        DeriveOwnerSections(ring, Neighbours(Source, SourceLayer, Options), rules, outcome.Truncated);
-    for (const TOwnerSection& section : sections) {
+    for (const TOwnerSection& section : Sections) {
         if (StoreSection(Window, section))
             ++outcome.Stored;
         else
             ++outcome.Failed;
     }
+    return outcome;
+}
+
+TBatchAdjoinerOutcome StoreBatchAdjoiners(TFormMainMap& Window, const engine::Feature& Plot,
+                                          const QString& PlotId, const engine::Feature& Source,
+                                          TMapXLayer& SourceLayer, const TBatchAdjoinerOptions& Options)
+{
+    bool truncated = false;
+    const QList<TOwnerSection> sections = PlotOwnerSections(Plot, Source, SourceLayer, Options, truncated);
+    TBatchAdjoinerOutcome outcome = StoreOwnerSections(Window, Plot, PlotId, sections);
+    outcome.Truncated = truncated;
     return outcome;
 }

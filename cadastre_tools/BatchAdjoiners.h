@@ -75,8 +75,15 @@ struct TBatchAdjoinerOutcome {
     bool Truncated = false;
 };
 
-// Derives and stores the adjoiners of the new plot Plot (obj_id PlotId) entered from Source, a
-// polygon of SourceLayer whose other polygons are the neighbours.
+// The owner sections of the new plot Plot entered from Source, a polygon of SourceLayer whose other
+// polygons are the neighbours. Truncated as DeriveOwnerSections says.
+QList<TOwnerSection> PlotOwnerSections(const engine::Feature& Plot, const engine::Feature& Source,
+                                       TMapXLayer& SourceLayer, const TBatchAdjoinerOptions& Options,
+                                       bool& Truncated);
+// Stores Sections as the adjoiners of Plot (obj_id PlotId), one store (code 57) each in silent mode.
+TBatchAdjoinerOutcome StoreOwnerSections(TFormMainMap& Window, const engine::Feature& Plot,
+                                         const QString& PlotId, const QList<TOwnerSection>& Sections);
+// Both for one plot.
 TBatchAdjoinerOutcome StoreBatchAdjoiners(TFormMainMap& Window, const engine::Feature& Plot,
                                           const QString& PlotId, const engine::Feature& Source,
                                           TMapXLayer& SourceLayer, const TBatchAdjoinerOptions& Options);

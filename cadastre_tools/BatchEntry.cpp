@@ -14,6 +14,7 @@
 #include "cadastre/TFormCadEditKvartal.h"
 #include "cadastre/TFormCadEditUgodie.h"
 #include "cadastre/WorkSet.h"
+#include "cadastre_tools/AdjoinerStore.h"
 #include "cadastre_tools/BatchAdjoiners.h"
 #include "cadastre_tools/RestrictionOverlay.h"
 #include "cadastre_tools/TFormCadAuto.h"
@@ -371,19 +372,31 @@ void TBatchRun::StoreAdjoiners()
     options.NearText = Options.EditAdjNearText->text();
     options.StateLandText = Options.EditAdjArroundText->text();
     options.Column = Column;
+    // Every plot's sections first, so that their numbers are taken in one block.
+    QList<QList<TOwnerSection>> sections;
+    int count = 0;
+    for (int k = 0; k < Plots.size(); ++k) {
+        bool truncated = false;
+        sections << PlotOwnerSections(Plots[k], Polygons[k].Object, *Source, options, truncated);
+        count += int(sections.last().size());
+        if (truncated)
+            Problem(QStringLiteral("Участок %1: смежников больше, чем букв; занесены первые 83.")
+                        .arg(Polygons[k].Number));
+    }
+    // Without the block each store takes its own number (and reports it when it cannot).
+    int first = 0;
+    std::optional<TAdjoinerNumberBlock> numbers;
+    if (count > 0 && ReserveObjectNumbers(Layers, count, first))
+        numbers.emplace(first, count);
     std::optional<engine::LayerWriteBatch> batch;
     if (TMapXLayer* adjoiners = Record(QStringLiteral("smezhiniki_cdb")); adjoiners && adjoiners->Layer)
         batch.emplace(*adjoiners->Layer);
     for (int k = 0; k < Plots.size(); ++k) {
-        const TBatchAdjoinerOutcome outcome =
-            StoreBatchAdjoiners(W, Plots[k], PlotIds[k], Polygons[k].Object, *Source, options);
+        const TBatchAdjoinerOutcome outcome = StoreOwnerSections(W, Plots[k], PlotIds[k], sections[k]);
         if (outcome.Failed > 0)
             Problem(QStringLiteral("Участок %1: не записано смежников: %2.")
                         .arg(Polygons[k].Number)
                         .arg(outcome.Failed));
-        if (outcome.Truncated)
-            Problem(QStringLiteral("Участок %1: смежников больше, чем букв; занесены первые 83.")
-                        .arg(Polygons[k].Number));
     }
     if (batch)
         batch->Commit();

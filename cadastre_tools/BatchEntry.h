@@ -10,9 +10,11 @@
 //   ugodie_cdb, "cadastre", and ogranichenie_cdb when restrictions are asked for and a zone layer
 //   holds objects): a missing one stops the run with "Слой: \"<name>\" не загружен.".
 // - The three numbers of every polygon are reserved in one block before the first object is made and
-//   handed out quarter, plot, land use, polygon by polygon; adjoiners and restrictions take theirs
-//   one at a time. A stop half-way leaves the numbers of the polygons not entered unused; the counter
-//   is never lowered.
+//   handed out quarter, plot, land use, polygon by polygon. The owner sections of every plot are
+//   derived before the first is stored and their numbers reserved in a second block, handed out in
+//   the order of the stores (TAdjoinerNumberBlock); restrictions take theirs one at a time. The
+//   numbers are those of taking them one by one; a stop half-way leaves the numbers not used unused,
+//   and the counter is never lowered.
 // - A restriction piece is written all or nothing (AddRestrictionPiece). Pieces of the tenth zone
 //   kind ("др_ограничения") carry the info "Другое" and empty code, name and law.
 // - Names made from plot numbers are file names only (SafePlotFileName) and the workspace and the

@@ -234,6 +234,20 @@ TEST_F(BatchAdjoinersTest, NeighboursAreNamedByTheirColumnOrByTheirPlaceInTheSea
     }
 }
 
+// Owners take their numbers from a reserved block while it lasts, then from the counter again.
+TEST_F(BatchAdjoinersTest, AReservedBlockNumbersTheOwnersUntilItIsUsedUp)
+{
+    const engine::Feature polygon = AddSource(Plot, QStringLiteral("7"));
+    AddSource({{10, 0}, {10, 10}, {20, 10}, {20, 0}}, QStringLiteral("Петренко"));
+    {
+        TAdjoinerNumberBlock block(40, 1);
+        EXPECT_EQ(Store(polygon).Stored, 2);
+    }
+    EXPECT_EQ(Owners(), QStringList({QStringLiteral("40 А-Б ") + State + QStringLiteral(" юр"),
+                                     QStringLiteral("11 Б-А землі гр. Петренко физ")}));
+    EXPECT_EQ(ReadObjectCounter(*W), 11);
+}
+
 // A store that fails (the adjoiner table lost) is counted, silent mode ends, and nothing is shown.
 TEST_F(BatchAdjoinersTest, AFailingStoreIsCountedAndSilentModeEnds)
 {
