@@ -9,6 +9,7 @@
 #include "core/base/Strings.h"
 #include "core/layers/WindowCaptions.h"
 #include "core/layers/WorkLayers.h"
+#include "documents/MapInfoTables.h"
 #include "documents/MapWindowWorkspace.h"
 #include "documents/WorkspaceFormat.h"
 #include "engine/Dataset.h"
@@ -75,11 +76,6 @@ private:
     QStringList Words_;
 };
 
-struct TableEntry {
-    QString File;
-    QString Alias;
-};
-
 class MapInfoReading {
 public:
     MapInfoReading(TWorkspaceWindow& Window, const QString& File, int& WindowNumber)
@@ -104,6 +100,18 @@ public:
     void Read(const QByteArray& Bytes)
     {
         const QStringList lines = ReadWorkspaceLines(Bytes);
+        // The tables declared up to the end of the window read (the next MAP FROM after its own).
+        qsizetype end = lines.size();
+        for (qsizetype i = 0, maps = 0; i < lines.size(); ++i)
+            if (isMapFrom(Tokens(lines[i].trimmed())) && ++maps > WindowNumber_) {
+                end = i;
+                break;
+            }
+        if (!ReadMapInfoTables(lines.mid(0, end), Folder_, Tables_,
+                               [this](const QString& Missing, QString& Found) {
+                                   return askMissing(Missing, Found);
+                               }))
+            return; // the user stopped the reading
         int counter = 0;
         for (const QString& raw : lines) {
             const QString line = raw.trimmed();
@@ -112,12 +120,9 @@ public:
             const Tokens t(line);
             const QString first = t.Upper(1);
             const QString two = first + QLatin1Char(' ') + t.Upper(2);
-            if (two == QStringLiteral("OPEN TABLE")) {
-                if (!openTable(t))
-                    return; // the user stopped the reading
-                continue;
-            }
-            const bool mapFrom = two == QStringLiteral("MAP FROM");
+            if (two == QStringLiteral("OPEN TABLE"))
+                continue; // read above
+            const bool mapFrom = isMapFrom(t);
             if (mapFrom)
                 ++counter;
             if (counter < WindowNumber_)
@@ -155,35 +160,18 @@ public:
 private:
     // ---- tables ----
 
-    QString tableFile(QString Name) const
+    static bool isMapFrom(const Tokens& T)
     {
-        Name.replace(QChar('\\'), QChar('/'));
-        if (!Name.endsWith(QStringLiteral(".tab"), Qt::CaseInsensitive))
-            Name += QStringLiteral(".tab");
-        if (QDir::isRelativePath(Name))
-            Name = QDir::cleanPath(Folder_ + QLatin1Char('/') + Name);
-        return Name;
+        return T.Upper(1) == QStringLiteral("MAP") && T.Upper(2) == QStringLiteral("FROM");
     }
 
-    bool openTable(const Tokens& T)
+    int askMissing(const QString& Missing, QString& Found)
     {
-        QString file = tableFile(T.Raw(3));
-        const QString alias = T.Raw(5);
-        if (!FileExistsQuiet(file)) {
-            if (!Locate_)
-                Locate_ = W_.NewMissingFileQuestion(Folder_);
-            if (Locate_->SkipAll())
-                return true;
-            QString found;
-            const int answer = Locate_->Ask(file, found);
-            if (answer == mrIgnore)
-                return true;
-            if (answer != mrYes)
-                return false;
-            file = found;
-        }
-        Tables_.append({file, alias});
-        return true;
+        if (!Locate_)
+            Locate_ = W_.NewMissingFileQuestion(Folder_);
+        if (Locate_->SkipAll())
+            return mrIgnore;
+        return Locate_->Ask(Missing, Found);
     }
 
     void mapFrom(const QString& Line)
@@ -200,8 +188,8 @@ private:
         }
         Layers_ = QList<TMapXLayer*>(aliases.size(), nullptr);
         for (int i = int(aliases.size()) - 1; i >= 0; --i) {
-            const TableEntry* entry = nullptr;
-            for (const TableEntry& e : std::as_const(Tables_))
+            const MapInfoTableFile* entry = nullptr;
+            for (const MapInfoTableFile& e : std::as_const(Tables_))
                 if (e.Alias == aliases[i]) {
                     entry = &e;
                     break;
@@ -460,7 +448,7 @@ private:
     QString File_;
     int& WindowNumber_;
     QString Folder_;
-    QList<TableEntry> Tables_;
+    QList<MapInfoTableFile> Tables_;
     QList<TMapXLayer*> Layers_;
     int Current_ = -1;
     int LabelLayer_ = -1;

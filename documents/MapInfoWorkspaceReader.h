@@ -6,8 +6,9 @@
 // Decisions:
 // - A MAP FROM list may have blanks after its commas: the aliases are the rest of the statement
 //   split at "," and trimmed, so "Map From A, B" opens both tables.
-// - OPEN TABLE names a table with or without ".tab"; a name without folder, or with a folder
-//   relative to the workspace, is taken in the workspace's folder; "\" reads as "/".
+// - The tables are the workspace's OPEN TABLE declarations as documents/MapInfoTables.h reads them
+//   (found without regard to case, missing ones asked for), those up to the end of the window read;
+//   a MAP FROM list knows every one of them, also one declared after it.
 // - Label expressions (WITH) go only to the engine's condition parser (a computed field); one it
 //   refuses leaves the labels without text.
 // - The file is read in code page 1251, as MapInfo writes it on Cyrillic systems.

@@ -2,7 +2,11 @@
 // window's file opening.
 #include "WorkspaceTestSupport.h"
 
+#include "documents/TFormWorkspaceLocateFile.h"
 #include "engine/Dataset.h"
+
+#include <QCheckBox>
+#include <QPushButton>
 
 TEST_F(WorkspaceTest, MapInfoWorkspacesOpenTheirMapWindows)
 {
@@ -99,4 +103,40 @@ TEST_F(WorkspaceTest, MapInfoWorkspacesOpenTheirMapWindows)
             firstHasA = firstHasA || DataLayerNames(w->Map()) == QStringList{"a"};
         EXPECT_TRUE(firstHasA);
     }
+}
+
+TEST_F(WorkspaceTest, MapInfoTablesAreFoundInAnyCaseAndMissingOnesAskedFor)
+{
+    testsupport::DialogScripts dialogs;
+    const QString a = Table(QStringLiteral("case/a.tab"), 0, 0, 10);
+    const QString b = Table(QStringLiteral("case/Данные/b.tab"), 50, 50, 10);
+    const QString ws = Workspace(QStringLiteral("case/old.wor"),
+                                 {"!Workspace", "OPEN TABLE \"A\" AS A Interactive",
+                                  "Open Table \"C:\\old\\plots\" As P Interactive",
+                                  "open table \"Данные\\B.TAB\" as B", "Open Table \"lost\" As L",
+                                  "Map From A, P, B, L"});
+    // The drive path is no path here: asked for, and skipped with every later missing table.
+    dialogs.Then([](QDialog& d) {
+        auto& locate = dynamic_cast<TFormWorkspaceLocateFile&>(d);
+        EXPECT_EQ(locate.FFileNameIn, QStringLiteral("C:/old/plots.tab"));
+        locate.CheckBoxSkipAll->setChecked(true);
+        locate.BSkip->click();
+    });
+    TFormMain form;
+    form.resize(800, 600);
+    form.show();
+    form.OpenFiles({ws}, nullptr, 0, false);
+    EXPECT_EQ(dialogs.Shown, QStringList{"FormWorkspaceLocateFile"});
+    ASSERT_EQ(Maps(form).size(), 1);
+    TFormMainMap* w = Maps(form).first();
+    EXPECT_EQ(DataLayerNames(w->Map()), (QStringList{"a", "b"}));
+    ASSERT_NE(w->FindRecord(QStringLiteral("a")), nullptr);
+    ASSERT_NE(w->FindRecord(QStringLiteral("b")), nullptr);
+    EXPECT_EQ(w->FindRecord(QStringLiteral("a"))->FileName, a);
+    EXPECT_EQ(w->FindRecord(QStringLiteral("b"))->FileName, b);
+    EXPECT_EQ(ErrorTexts(),
+              (QStringList{QStringLiteral("Операция: Открыть рабочий набор Mapinfo\rНе найден по псевдониму: "
+                                          "\"L\" файл таблицы."),
+                           QStringLiteral("Операция: Открыть рабочий набор Mapinfo\rНе найден по псевдониму: "
+                                          "\"P\" файл таблицы.")}));
 }
