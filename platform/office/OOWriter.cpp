@@ -59,6 +59,15 @@ void TOOWriter::Clear()
     Printer_.Clear();
 }
 
+void TOOWriter::LockControllers(bool Lock)
+{
+    const auto model = QueryThrow<css::frame::XModel>(DocumentRef().Document);
+    if (Lock)
+        model->lockControllers();
+    else if (model->hasControllersLocked())
+        model->unlockControllers();
+}
+
 void TOOWriter::InsertPageBreak()
 {
     const auto context = QueryThrow<css::uno::XComponentContext>(DocumentRef().Context);

@@ -32,6 +32,9 @@ public:
     void SaveAs(const QString& FileName, const QString& Format) override;
     void Clear() override;
 
+    // Locks (or unlocks again) the document's views: while locked, the office does not lay the
+    // document out after every change, which makes filling it by many small calls much faster.
+    void LockControllers(bool Lock);
     // A page break at the view cursor.
     void InsertPageBreak();
     // Replaces every Search by Replace (options: TOOReplaceOption); the number replaced.

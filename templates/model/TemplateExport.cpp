@@ -186,7 +186,10 @@ void TTemplate::DocumentExportJob(TOOWriter& Writer, TMessages& Msgs)
     }
     const int savedPage = FCurrentPage;
     bool stopped = false;
+    bool locked = false;
     try {
+        Writer.LockControllers(true);
+        locked = true;
         TOOPrinter& printer = Writer.GetPrinter();
         printer.SetLandscape(FPageHeight < FPageWidth);
         printer.SetTopMargin(FMarginTop * 100);
@@ -230,6 +233,12 @@ void TTemplate::DocumentExportJob(TOOWriter& Writer, TMessages& Msgs)
     } catch (...) {
         Msgs.Error = QStringLiteral("Ошибка экспорта данных.");
         Msgs.Details = platform::office::CurrentExceptionText();
+    }
+    if (locked) {
+        try {
+            Writer.LockControllers(false);
+        } catch (...) {
+        }
     }
     SetCurrentPage(savedPage);
     if (stopped)

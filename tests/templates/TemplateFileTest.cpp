@@ -476,3 +476,30 @@ TEST(TemplateFile, ASaveThatCannotReplaceTheFileLeavesItAsItWas)
     EXPECT_EQ(QDir(GlobalVar.Settings.ObjsDir).entryList(QDir::Files),
               QStringList{QStringLiteral("old.pet")});
 }
+
+TEST(TemplateFile, ATemplateOfTableExchangeFilePictureAndDocumentSavesAsItReads)
+{
+    // The seed of the template reader's fuzz target with a block of each of the four classes: read,
+    // saved, read again and saved again, the two saves are the same file.
+    ObjsScope objs;
+    UnitsScope units;
+    const QByteArray seed = testsupport::readBytes(
+        testsupport::sourcePath(QStringLiteral("fuzz/corpus/template_file/file_objects.pet")));
+    ASSERT_FALSE(seed.isEmpty());
+    ASSERT_TRUE(testsupport::writeBytes(objs.Objs(QStringLiteral("a.pet")), seed));
+    TTemplate t;
+    t.Clear();
+    ASSERT_TRUE(t.LoadFromFile(QStringLiteral("a.pet")));
+    ASSERT_EQ(t.FObjects.size(), 4u);
+    EXPECT_EQ(t.FObjects[0]->FClassKey, QStringLiteral("TTable"));
+    EXPECT_EQ(t.FObjects[1]->FClassKey, QStringLiteral("TOutputFile"));
+    EXPECT_EQ(t.FObjects[2]->FClassKey, QStringLiteral("TPicture"));
+    EXPECT_EQ(t.FObjects[3]->FClassKey, QStringLiteral("TViewer"));
+    ASSERT_TRUE(t.SaveToFile(QStringLiteral("b.pet"), false));
+    t.Clear();
+    ASSERT_TRUE(t.LoadFromFile(QStringLiteral("b.pet")));
+    ASSERT_TRUE(t.SaveToFile(QStringLiteral("c.pet"), false));
+    EXPECT_EQ(testsupport::readBytes(objs.Objs(QStringLiteral("b.pet"))),
+              testsupport::readBytes(objs.Objs(QStringLiteral("c.pet"))));
+    EXPECT_FALSE(QFile::exists(objs.App(QStringLiteral("outside.png"))));
+}
