@@ -23,12 +23,6 @@ const QString BoundPrefix = QStringLiteral("vm_bound_id_");
 
 } // namespace
 
-void ReadFeatureIdField(TFormMainMap& /*Window*/, const TMapXLayer& Layer, const engine::Feature& Feature,
-                        QString& Value, const QString& FieldName)
-{
-    ReadFeatureIdField(Layer, Feature, Value, FieldName);
-}
-
 QString FeatureIdField(const TMapXLayer& Layer, const engine::Feature& Feature, const QString& FieldName)
 {
     QString value;
@@ -50,12 +44,6 @@ void ReadFeatureIdField(const TMapXLayer& Layer, const engine::Feature& Feature,
     } catch (const std::exception&) {
         Value = Zero;
     }
-}
-
-void BuildOrCondition(TFormMainMap& /*Window*/, const QStringList& Values, const QString& FieldName,
-                      TIdCondition& Condition)
-{
-    BuildOrCondition(Values, FieldName, Condition);
 }
 
 void BuildOrCondition(const QStringList& Values, const QString& FieldName, TIdCondition& Condition)
@@ -81,12 +69,6 @@ void JoinIds(const QStringList& List, QString& Text)
 engine::Features SearchIdCondition(TMapXLayer& Layer, const TIdCondition& Condition)
 {
     return Layer.Layer->Search(Condition.Condition, Condition.Variables);
-}
-
-void FindChildObjects(TFormMainMap& /*Window*/, const engine::Feature& Feature,
-                      const engine::Dataset& Dataset, engine::Features& Found, TMapXLayer& ChildLayer)
-{
-    FindChildObjects(Feature, Dataset, Found, ChildLayer);
 }
 
 void FindChildObjects(const engine::Feature& Feature, const engine::Dataset& Dataset, engine::Features& Found,

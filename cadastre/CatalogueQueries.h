@@ -35,14 +35,10 @@ struct TIdCondition {
 // the value cannot be read or it is not an integer text. Never throws.
 void ReadFeatureIdField(const TMapXLayer& Layer, const engine::Feature& Feature, QString& Value,
                         const QString& FieldName);
-void ReadFeatureIdField(TFormMainMap& Window, const TMapXLayer& Layer, const engine::Feature& Feature,
-                        QString& Value, const QString& FieldName);
 // The same as a value.
 QString FeatureIdField(const TMapXLayer& Layer, const engine::Feature& Feature, const QString& FieldName);
 // Appends FieldName = value for each integer text of Values, joined by " OR " (the first term gets
 // " OR " only when Condition was not empty); an empty list leaves Condition as it was.
-void BuildOrCondition(TFormMainMap& Window, const QStringList& Values, const QString& FieldName,
-                      TIdCondition& Condition);
 void BuildOrCondition(const QStringList& Values, const QString& FieldName, TIdCondition& Condition);
 // Text := the items joined by ",".
 void JoinIds(const QStringList& List, QString& Text);
@@ -50,8 +46,6 @@ void JoinIds(const QStringList& List, QString& Text);
 // Dataset); an empty collection of ChildLayer when anything fails.
 void FindChildObjects(const engine::Feature& Feature, const engine::Dataset& Dataset, engine::Features& Found,
                       TMapXLayer& ChildLayer);
-void FindChildObjects(TFormMainMap& Window, const engine::Feature& Feature, const engine::Dataset& Dataset,
-                      engine::Features& Found, TMapXLayer& ChildLayer);
 // The objects of Layer meeting Condition, in stored order (the engine's errors pass on).
 engine::Features SearchIdCondition(TMapXLayer& Layer, const TIdCondition& Condition);
 // The objects of Layer whose Field is Id (bound as a value); none for an id that is not an integer

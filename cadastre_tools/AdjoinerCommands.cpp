@@ -42,7 +42,7 @@ void ShowAdjoinerInfo(TFormMainMap& Window, const engine::Feature* Feature, bool
         return;
     }
     QString id;
-    ReadFeatureIdField(Window, *plots, plot, id, ObjId);
+    ReadFeatureIdField(*plots, plot, id, ObjId);
     if (id == Zero) {
         ShowWarning(QStringLiteral("Выделенный объект не содержит кадастровой информации."));
         return;

@@ -477,7 +477,7 @@ void StartAdjoinerCreation(TFormMainMap& Window)
     if (plot.IsStored() && plot.Layer())
         plot = plot.Layer()->GetFeatureByID(plot.FeatureKey());
     QString id;
-    ReadFeatureIdField(Window, *plots, plot, id, QStringLiteral("obj_id"));
+    ReadFeatureIdField(*plots, plot, id, QStringLiteral("obj_id"));
     if (id == QLatin1String("0")) {
         ShowWarning(QStringLiteral("Выделенный объект не содержит кадастровой информации."));
         return;

@@ -261,7 +261,7 @@ void RepairAdjoiners(TFormMainMap& Window)
     bool someZero = false;
     for (const engine::Feature& f : adjoiners->Layer->Selection().Clone()) {
         QString id;
-        ReadFeatureIdField(Window, *adjoiners, f, id, QStringLiteral("obj_id"));
+        ReadFeatureIdField(*adjoiners, f, id, QStringLiteral("obj_id"));
         if (id == QLatin1String("0"))
             someZero = true;
         else if (!ids.contains(id))

@@ -39,7 +39,7 @@ engine::Features TWorkSetLayers::Children(const engine::Feature& Plot, TMapXLaye
     const engine::Dataset* plots = PlotData();
     if (!Window || !plots)
         return found;
-    FindChildObjects(*Window, Plot, *plots, found, Child);
+    FindChildObjects(Plot, *plots, found, Child);
     return found;
 }
 

@@ -78,11 +78,11 @@ TEST_F(CatalogueQueriesTest, IdFieldsReadAsIntegerTextsOrZero)
     for (int i = 0; i < all.Count(); ++i) {
         SCOPED_TRACE(cases[i].Stored);
         QString value = QStringLiteral("x");
-        ReadFeatureIdField(Window, *layer, all.Item(i + 1), value, QStringLiteral("obj_id"));
+        ReadFeatureIdField(*layer, all.Item(i + 1), value, QStringLiteral("obj_id"));
         EXPECT_EQ(value, QString::fromLatin1(cases[i].Read));
         // A field the table does not have.
         value = QStringLiteral("x");
-        ReadFeatureIdField(Window, *layer, all.Item(i + 1), value, QStringLiteral("parent_id"));
+        ReadFeatureIdField(*layer, all.Item(i + 1), value, QStringLiteral("parent_id"));
         EXPECT_EQ(value, QStringLiteral("0"));
     }
 }
@@ -95,25 +95,24 @@ TEST_F(CatalogueQueriesTest, ListsOfNumbersFindTheirRowsAndNothingElse)
     ASSERT_NE(layer, nullptr);
 
     TIdCondition condition;
-    BuildOrCondition(Window, {QStringLiteral("12"), QStringLiteral("15")}, QStringLiteral("obj_id"),
-                     condition);
+    BuildOrCondition({QStringLiteral("12"), QStringLiteral("15")}, QStringLiteral("obj_id"), condition);
     EXPECT_EQ(condition.Text, QStringLiteral("obj_id=12 OR obj_id=15"));
     EXPECT_EQ(Ids(*layer, SearchIdCondition(*layer, condition), QStringLiteral("obj_id")),
               QStringList({QStringLiteral("15"), QStringLiteral("12")}));
 
     // An empty list leaves the condition as it was; a later list is joined with OR.
     const TIdCondition before = condition;
-    BuildOrCondition(Window, {}, QStringLiteral("obj_id"), condition);
+    BuildOrCondition({}, QStringLiteral("obj_id"), condition);
     EXPECT_EQ(condition.Condition, before.Condition);
     EXPECT_EQ(condition.Text, before.Text);
-    BuildOrCondition(Window, {QStringLiteral("11")}, QStringLiteral("obj_id"), condition);
+    BuildOrCondition({QStringLiteral("11")}, QStringLiteral("obj_id"), condition);
     EXPECT_EQ(condition.Text, QStringLiteral("obj_id=12 OR obj_id=15 OR obj_id=11"));
     EXPECT_EQ(SearchIdCondition(*layer, condition).Count(), 3);
 
     // A value that is not a number never reaches the condition.
     TIdCondition hostile;
-    BuildOrCondition(Window, {QStringLiteral("12"), QStringLiteral("1 OR obj_id<>0")},
-                     QStringLiteral("obj_id"), hostile);
+    BuildOrCondition({QStringLiteral("12"), QStringLiteral("1 OR obj_id<>0")}, QStringLiteral("obj_id"),
+                     hostile);
     EXPECT_EQ(hostile.Text, QStringLiteral("obj_id=12"));
     EXPECT_EQ(Ids(*layer, SearchIdCondition(*layer, hostile), QStringLiteral("obj_id")),
               QStringList{QStringLiteral("12")});
@@ -147,13 +146,13 @@ TEST_F(CatalogueQueriesTest, ChildrenAreTheObjectsNamingTheParentsNumber)
     Window.EndUpdate();
 
     engine::Features found;
-    FindChildObjects(Window, plot.at(1), *plots->GetDataset(), found, *uses);
+    FindChildObjects(plot.at(1), *plots->GetDataset(), found, *uses);
     EXPECT_EQ(Ids(*uses, found, QStringLiteral("obj_id")),
               QStringList({QStringLiteral("3"), QStringLiteral("5")}));
-    FindChildObjects(Window, plot.at(0), *plots->GetDataset(), found, *uses);
+    FindChildObjects(plot.at(0), *plots->GetDataset(), found, *uses);
     EXPECT_EQ(Ids(*uses, found, QStringLiteral("obj_id")), QStringList{QStringLiteral("4")});
     // A failing search (the child table has no parent_id) gives an empty collection.
-    FindChildObjects(Window, plot.at(1), *plots->GetDataset(), found, *cadastre);
+    FindChildObjects(plot.at(1), *plots->GetDataset(), found, *cadastre);
     EXPECT_EQ(found.Count(), 0);
     EXPECT_TRUE(Messages.Shown.isEmpty());
 }
