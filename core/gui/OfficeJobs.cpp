@@ -28,12 +28,6 @@ namespace {
 const char* const FormatError =
     "Файл имеет неправильный формат или не существует. Возможно не хватает прав на папке программы.";
 
-void setInfo(const QString& Text)
-{
-    if (FormWait)
-        FormWait->SetInfo(Text);
-}
-
 // A named file must exist before any office is started. Last: where the job keeps its failure text.
 bool jobFileMissing(QString& Last, TMessages& Msgs)
 {
@@ -50,7 +44,7 @@ bool connectOffice(TOpenOffice& Office, const char* Info, const char* Failure, c
                    QString& Last, TMessages& Msgs)
 {
     Last.clear();
-    setInfo(QString::fromUtf8(Info));
+    ShowWaitInfo(QString::fromUtf8(Info));
     Office.Connect(true);
     if (Office.IsConnected())
         return true;

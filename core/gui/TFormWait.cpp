@@ -321,3 +321,14 @@ void DestroyFormWait()
     delete FormWait;
     FormWait = nullptr;
 }
+
+void ShowWaitInfo(const QString& Text)
+{
+    if (FormWait)
+        FormWait->SetInfo(Text);
+}
+
+bool WaitStopPressed()
+{
+    return FormWait && FormWait->Stop;
+}

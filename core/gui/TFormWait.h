@@ -120,3 +120,7 @@ extern TFormWait* FormWait;
 TFormWait& CreateFormWait();
 // Deletes FormWait.
 void DestroyFormWait();
+// Text in the info line of FormWait, when there is one.
+void ShowWaitInfo(const QString& Text);
+// "Стоп" was pressed in FormWait.
+bool WaitStopPressed();

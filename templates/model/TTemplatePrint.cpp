@@ -92,17 +92,6 @@ void whitenGlueMargins(QPainter& Canvas, const QRect& Inside, const QRect& Paper
     Canvas.restore();
 }
 
-void setInfo(const QString& Text)
-{
-    if (FormWait)
-        FormWait->SetInfo(Text);
-}
-
-bool stopPressed()
-{
-    return FormWait && FormWait->Stop;
-}
-
 } // namespace
 
 TPrintTilingDialog& PrintTilingDialog()
@@ -179,7 +168,7 @@ void TTemplate::Print()
 void TTemplate::TemplatePrintJob(TMessages& Msgs)
 {
     LastMessage.clear();
-    setInfo(QStringLiteral("Запрос параметров печати..."));
+    ShowWaitInfo(QStringLiteral("Запрос параметров печати..."));
     QPrinter& printer = Printer();
     const int from = FPrintFrom, to = FPrintTo;
 
@@ -202,7 +191,7 @@ void TTemplate::TemplatePrintJob(TMessages& Msgs)
         FObjects.push_back(std::move(made));
     }
 
-    setInfo(QStringLiteral("Отправка документа на печать..."));
+    ShowWaitInfo(QStringLiteral("Отправка документа на печать..."));
     SetupUnits(0);
     const int ox = TemplateUnits().PrinterOffsetX, oy = TemplateUnits().PrinterOffsetY;
     const int sheetW = PrinterPageWidthMm(), sheetH = PrinterPageHeightMm();
@@ -238,7 +227,7 @@ void TTemplate::TemplatePrintJob(TMessages& Msgs)
             if (piecewise && !chosen.value(i, true))
                 continue;
             ++sheet;
-            setInfo(QStringLiteral("Отправка документа на печать (Страница № %1)...").arg(sheet));
+            ShowWaitInfo(QStringLiteral("Отправка документа на печать (Страница № %1)...").arg(sheet));
             QCoreApplication::processEvents();
             if (sheet > 1)
                 printer.newPage();
@@ -281,7 +270,7 @@ void TTemplate::TemplatePrintJob(TMessages& Msgs)
                     break;
                 }
                 QCoreApplication::processEvents();
-                if (stopPressed()) {
+                if (WaitStopPressed()) {
                     Msgs.Warning = QStringLiteral("Прервано пользователем.");
                     abortJob();
                     break;
@@ -294,7 +283,7 @@ void TTemplate::TemplatePrintJob(TMessages& Msgs)
     if (canvas.isActive())
         canvas.end();
 
-    setInfo(QStringLiteral("Восстановление шаблона после печати..."));
+    ShowWaitInfo(QStringLiteral("Восстановление шаблона после печати..."));
     if (footer) {
         const int at = IndexOfObject(footer);
         if (at >= 0)

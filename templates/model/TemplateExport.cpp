@@ -67,17 +67,6 @@ void writePictureFile(TTemplCustomObject& Obj, const QString& Path)
     painter.end();
 }
 
-void setInfo(const QString& Text)
-{
-    if (FormWait)
-        FormWait->SetInfo(Text);
-}
-
-bool stopPressed()
-{
-    return FormWait && FormWait->Stop;
-}
-
 } // namespace
 
 int WordColorIndex(qint32 Color)
@@ -178,7 +167,7 @@ bool TTemplate::FillWordTemplate(const QString& DotFile)
 
 void TTemplate::DocumentExportJob(TOOWriter& Writer, TMessages& Msgs)
 {
-    setInfo(QStringLiteral("Экспортирование данных..."));
+    ShowWaitInfo(QStringLiteral("Экспортирование данных..."));
     if (FormWait) {
         FormWait->SetRange(int(FObjects.size()), 0);
         FormWait->ShowCounter(true);
@@ -199,7 +188,7 @@ void TTemplate::DocumentExportJob(TOOWriter& Writer, TMessages& Msgs)
         printer.SetPaperSize(FPageWidth * 100, FPageHeight * 100);
         TWriterExport out(Writer);
         for (int page = 1; page <= FPageCount && !stopped; ++page) {
-            setInfo(QStringLiteral("Экспортирование данных (страница №%1)...").arg(page));
+            ShowWaitInfo(QStringLiteral("Экспортирование данных (страница №%1)...").arg(page));
             // Objects of every page and tables over several pages show what this page holds.
             SetCurrentPage(page);
             for (size_t i = 0; i < FObjects.size() && !stopped; ++i) {
@@ -225,7 +214,7 @@ void TTemplate::DocumentExportJob(TOOWriter& Writer, TMessages& Msgs)
                 if (FormWait)
                     FormWait->StepIt();
                 QCoreApplication::processEvents();
-                stopped = stopPressed();
+                stopped = WaitStopPressed();
             }
             if (!stopped && page < FPageCount)
                 Writer.InsertPageBreak();
@@ -247,7 +236,7 @@ void TTemplate::DocumentExportJob(TOOWriter& Writer, TMessages& Msgs)
 
 void TTemplate::DotFillJob(TOOWriter& Writer, TMessages& Msgs)
 {
-    setInfo(QStringLiteral("Заполнение файла..."));
+    ShowWaitInfo(QStringLiteral("Заполнение файла..."));
     if (FormWait)
         FormWait->EnableStop(false);
     try {
@@ -261,6 +250,6 @@ void TTemplate::DotFillJob(TOOWriter& Writer, TMessages& Msgs)
         Msgs.Error = QStringLiteral("Ошибка обновления полей.");
         Msgs.Details = platform::office::CurrentExceptionText();
     }
-    if (stopPressed())
+    if (WaitStopPressed())
         Msgs.Warning = QStringLiteral("Прервано пользователем.");
 }

@@ -3,6 +3,7 @@
 #include "core/base/Files.h"
 #include "core/base/Strings.h"
 #include "templates/format/ObjsFiles.h"
+#include "templates/format/TemplLineWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,4 +63,16 @@ void DeleteObjectFile(const QString& Name)
     const QString path = ObjectFilePath(Name);
     if (!path.isEmpty() && QFileInfo(path).isFile())
         QFile::remove(path);
+}
+
+void WriteObjectFileLines(TTemplLineWriter& F, const QString& FileName, const QString& WorkFile,
+                          const QString& BackupFile, bool Backup)
+{
+    F.WriteValue(QStringLiteral("File"), FileName);
+    if (Backup) {
+        CopyObjectFile(WorkFile, BackupFile);
+        F.WriteValue(QStringLiteral("FileBackup"), BackupFile);
+    } else if (FileName != WorkFile) {
+        CopyObjectFile(WorkFile, FileName);
+    }
 }

@@ -12,6 +12,8 @@
 
 #include <QString>
 
+class TTemplLineWriter;
+
 // Ten random digits followed by Extension (".bmp"): a new working name.
 QString NewWorkingName(const QString& Extension);
 // "Temp/" + Name: the backup name of a working name.
@@ -29,3 +31,8 @@ bool CopyToObjectFile(const QString& From, const QString& To);
 bool CopyObjectFile(const QString& From, const QString& To);
 // Deletes the Objs-relative name; nothing for a name outside.
 void DeleteObjectFile(const QString& Name);
+// The line "File" of an object kept as a working copy, and for an editor's snapshot (Backup) the
+// working file copied to BackupFile and the line "FileBackup"; a save copies the working file to
+// FileName when that is another file.
+void WriteObjectFileLines(TTemplLineWriter& F, const QString& FileName, const QString& WorkFile,
+                          const QString& BackupFile, bool Backup);

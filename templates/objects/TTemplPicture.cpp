@@ -185,13 +185,7 @@ bool TTemplPicture::WriteProperties(TTemplLineWriter& F, bool Backup)
     F.WriteValue(QStringLiteral("Proportion"), BoolToYesNo(FProportion));
     if (!Backup && FFileName.isEmpty())
         FFileName = FWorkFile;
-    F.WriteValue(QStringLiteral("File"), FFileName);
-    if (Backup) {
-        CopyObjectFile(FWorkFile, FBackupFile);
-        F.WriteValue(QStringLiteral("FileBackup"), FBackupFile);
-    } else if (FFileName != FWorkFile) {
-        CopyObjectFile(FWorkFile, FFileName);
-    }
+    WriteObjectFileLines(F, FFileName, FWorkFile, FBackupFile, Backup);
     F.WriteLine(QStringLiteral("End Object"));
     return true;
 }

@@ -67,13 +67,7 @@ bool TTemplViewer::WriteProperties(TTemplLineWriter& F, bool Backup)
         FFileName = FWorkFile;
     WritePlacement(F, true);
     F.WriteValue(QStringLiteral("Scale"), BoolToYesNo(false));
-    F.WriteValue(QStringLiteral("File"), FFileName);
-    if (Backup) {
-        CopyObjectFile(FWorkFile, FBackupFile);
-        F.WriteValue(QStringLiteral("FileBackup"), FBackupFile);
-    } else if (FFileName != FWorkFile) {
-        CopyObjectFile(FWorkFile, FFileName);
-    }
+    WriteObjectFileLines(F, FFileName, FWorkFile, FBackupFile, Backup);
     F.WriteLine(QStringLiteral("End Object"));
     return true;
 }
