@@ -128,7 +128,7 @@ private:
     void CloseWorkSet();
     void Finish();
 
-    TMapXLayer* Record(const QString& Name) const { return W.FindRecord(Name); }
+    TMapXLayer* Record(const QString& Name) { return Layers.FindLayer(Name); }
     QString PlotName(int K) const;
     void Problem(const QString& Text) { Problems << Text; }
 
@@ -161,7 +161,7 @@ QString PlotNumber(const TMapXLayer& Layer, const engine::Feature& Polygon)
 
 bool TBatchRun::CollectPolygons()
 {
-    const QString selection = W.GetSelectedLayerName();
+    const QString selection = Layers.SelectionLayerName();
     if (IsNoLayer(selection)) {
         ShowWarning(QStringLiteral("Выделите участки."));
         return false;
@@ -182,12 +182,12 @@ bool TBatchRun::CollectPolygons()
 void TBatchRun::SelectAlone(const engine::Feature& Polygon)
 {
     try {
-        for (TMapXLayer* layer : W.FLayers)
+        for (TMapXLayer* layer : Layers.LayerRecords())
             if (layer->Layer)
                 layer->Layer->Selection().ClearSelection();
         Source->Layer->Selection().Add(Polygon);
         Layers.SelectionChanged();
-        CenterMapOnRect(W.Map(), Polygon.Bounds());
+        CenterMapOnRect(Layers.Map(), Polygon.Bounds());
     } catch (const std::exception&) {
         // The run stops anyway; the view stays as it was.
     }
@@ -221,10 +221,10 @@ bool TBatchRun::CheckNumbers()
 }
 
 // A zone layer of the window that holds objects.
-bool ZonesExist(TFormMainMap& Window)
+bool ZonesExist(MapLayersHost& Layers)
 {
     for (const QString& kind : ZoneLayerNames) {
-        TMapXLayer* zones = Window.FindRecord(QStringLiteral("зона_") + kind);
+        TMapXLayer* zones = Layers.FindLayer(QStringLiteral("зона_") + kind);
         if (zones && zones->Layer && !zones->Layer->AllFeatures().IsEmpty())
             return true;
     }
@@ -234,7 +234,7 @@ bool ZonesExist(TFormMainMap& Window)
 bool TBatchRun::CheckLayers()
 {
     QStringList needed{KvartalName, DilankaName, UgodieName, CounterName};
-    if (Options.CheckBoxOgr->isChecked() && ZonesExist(W))
+    if (Options.CheckBoxOgr->isChecked() && ZonesExist(Layers))
         needed << RestrictionsName;
     for (const QString& name : needed)
         if (!IsOpen(Record(name))) {
@@ -272,7 +272,7 @@ std::optional<engine::Feature> TBatchRun::CopyInto(TMapXLayer& Target, const eng
         one.Add(Polygon);
         TMapXFeatures snapshots;
         snapshots.ReadFeatures(one, nullptr);
-        snapshots.AddToLayer(Target, W.Map(), copies);
+        snapshots.AddToLayer(Target, Layers.Map(), copies);
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("Ошибка"), QStringLiteral("Операция: Копирование объектов в слой: \"") +
                                                 Target.Name + QStringLiteral("\"\r") + EditorErrorText(e));
@@ -301,7 +301,7 @@ std::optional<engine::Feature> TBatchRun::CopyInto(TMapXLayer& Target, const eng
 
 bool TBatchRun::EnterPolygon(const TSourcePolygon& Polygon, int& Number)
 {
-    engine::Map& map = W.Map();
+    engine::Map& map = Layers.Map();
     TMapXLayer& kvartals = *Record(KvartalName);
     TMapXLayer& plots = *Record(DilankaName);
     TMapXLayer& uses = *Record(UgodieName);
@@ -404,7 +404,7 @@ void TBatchRun::StoreAdjoiners()
 
 void TBatchRun::FindRestrictions(int K, TMapXLayer& Restrictions)
 {
-    engine::Map& map = W.Map();
+    engine::Map& map = Layers.Map();
     const engine::FeatureFactory& factory = map.FeatureFactory();
     const engine::Feature& source = Polygons[K].Object;
     const engine::Rectangle bounds = source.Bounds();
@@ -449,7 +449,7 @@ void TBatchRun::FindRestrictions(int K, TMapXLayer& Restrictions)
 
 void TBatchRun::FindRestrictions()
 {
-    if (!ZonesExist(W))
+    if (!ZonesExist(Layers))
         return;
     TMapXLayer* restrictions = Record(RestrictionsName);
     if (!IsOpen(restrictions))
@@ -501,7 +501,7 @@ void TBatchRun::AddExtraTable(int K, const QString& Folder, const TExtraTable& T
         Problem(where + LastMessage);
         return;
     }
-    engine::Map& map = W.Map();
+    engine::Map& map = Layers.Map();
     TMapXLayer* record = nullptr;
     try {
         std::shared_ptr<engine::Layer> layer;
@@ -560,7 +560,7 @@ bool TBatchRun::WriteWorkspaceFile(const QString& File)
 void TBatchRun::CloseWorkSet()
 {
     QStringList names;
-    for (const TMapXLayer* record : W.FLayers)
+    for (const TMapXLayer* record : Layers.LayerRecords())
         if (record->IsWorkSet)
             names << record->Name;
     if (!names.isEmpty())
@@ -580,7 +580,7 @@ void TBatchRun::WritePlotWorkspace(int K)
         return;
     }
     BuildWorkSet(W, {PlotIds[K]}, {QuarterIds[K]});
-    CenterMapOnRect(W.Map(), Polygons[K].Object.Bounds());
+    CenterMapOnRect(Layers.Map(), Polygons[K].Object.Bounds());
     QStringList extra;
     for (const TExtraTable& table : ExtraTables)
         if ((Options.*table.Box)->isChecked())
@@ -613,13 +613,13 @@ void TBatchRun::Finish()
     } catch (const std::exception&) {
     }
     ShowCatalogueLayers(W, 1, 1);
-    W.SendToMain(WM_MAP_LAYERS_CHANGED, 0);
+    Layers.SendToMain(WM_MAP_LAYERS_CHANGED, 0);
 }
 
 void TBatchRun::Run()
 {
     {
-        TMapUpdateGuard bracket(W);
+        TLayersUpdateGuard bracket(Layers);
         try {
             const bool entered = EnterPolygons();
             if (entered && Options.CheckBoxAdjoiners->isChecked())
