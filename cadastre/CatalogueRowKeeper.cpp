@@ -128,6 +128,22 @@ engine::Feature CatalogueRowKeeper::Add(engine::Layer& Layer, const engine::Feat
     return stored;
 }
 
+void CatalogueRowKeeper::Adopt(const engine::Feature& Stored)
+{
+    const std::shared_ptr<engine::Layer> layer = Stored.LayerPtr();
+    if (!layer || !Stored.IsStored())
+        throw engine::MapEngineError(QStringLiteral("Объект не принадлежит слою"));
+    holdBatch(*layer);
+    ++writes_;
+    Kept k;
+    k.Kind = Change::Added;
+    k.Layer = layer;
+    k.Key = Stored.FeatureKey();
+    k.Numeric = map_.NumericCoordSys();
+    kept_.push_back(std::move(k));
+    probe(Stored);
+}
+
 void CatalogueRowKeeper::putBack(Kept& Row)
 {
     map_.SetNumericCoordSys(Row.Numeric);

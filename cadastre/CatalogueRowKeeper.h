@@ -56,6 +56,9 @@ public:
     // PutBack deletes it again. Throws the engine's error.
     engine::Feature Add(engine::Layer& Layer, const engine::Feature& Object,
                         const engine::RowValues* Values = nullptr);
+    // Takes on Stored, a row another routine just added (a copy made through feature snapshots), as
+    // if this keeper had added it: PutBack deletes it again. The probe is called as for Add.
+    void Adopt(const engine::Feature& Stored);
     // Puts every changed row back as it was, newest change first. False when some row could not be put
     // back: Message then names the failures (the other rows are still put back).
     bool PutBack(QString& Message);

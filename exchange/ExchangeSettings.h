@@ -12,5 +12,6 @@ struct TExchangeParams {
     QString IndexAnalysisTable;       // "kvartals.tab"
     QString IndexAnalysisField;       // "cadnum"
     mxProjection IndexAnalysisProjection;
+    QString LastOldWorkspaceFile; // "Импорт из Mapinfo": the workspace chosen last; empty at start
 };
 extern TExchangeParams ExchangeParams;

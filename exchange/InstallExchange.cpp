@@ -14,6 +14,7 @@
 #include "exchange/index/IndexMapCommand.h"
 #include "exchange/index/IndexMapOptions.h"
 #include "exchange/json/JsonCoordinatesImport.h"
+#include "exchange/oldproject/OldProjectImportCommand.h"
 #include "exchange/xml/CadastralXmlImportWindow.h"
 #include "exchange/xml/XmlImportCommand.h"
 
@@ -27,6 +28,7 @@ void InstallExchange()
     ResetIndexAnalysisOptions();
     MainWindowHooks().ImportIn4 = &ACT_CAD_IMPORT_IN4Execute;
     MapWindowHooks().ExportPlotToIn4 = &ExportPlotToIn4;
+    MapWindowHooks().ImportOldWorkspace = &ImportOldWorkspace;
     MainWindowHooks().ImportIndexMap = &ACT_CAD_IMPORT_INDEXExecute;
     MainWindowHooks().AnalyseIndexMapCommand = &ACT_CAD_INDEKSNA_ANALYSEExecute;
     MainWindowHooks().ImportXml = &ACT_CAD_IMPORT_XMLExecute;

@@ -48,6 +48,7 @@ TEST_F(ExchangeSettingsTest, TheImportsStartFromTheDefaultProjectionAndTheIndexM
 {
     // A value a previous run left behind goes back to its start value.
     ExchangeParams.IndexAnalysisField = QStringLiteral("kod");
+    ExchangeParams.LastOldWorkspaceFile = QStringLiteral("/old/project.wor");
     struct Case {
         const char* Ini;
         const char* Params;
@@ -62,6 +63,7 @@ TEST_F(ExchangeSettingsTest, TheImportsStartFromTheDefaultProjectionAndTheIndexM
         EXPECT_EQ(r.IndexMapTable, "kvartals.tab");
         EXPECT_EQ(r.IndexAnalysisTable, "kvartals.tab");
         EXPECT_EQ(r.IndexAnalysisField, "cadnum");
+        EXPECT_EQ(r.LastOldWorkspaceFile, QString());
         for (const mxProjection* p :
              {&r.In4ImportProjection, &r.IndexMapProjection, &r.IndexAnalysisProjection})
             EXPECT_EQ(p->Params, c.Params);

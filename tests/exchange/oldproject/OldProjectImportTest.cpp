@@ -1,0 +1,348 @@
+// "Импорт из Mapinfo" through its action in the real main window: old projects written by GDAL, the
+// catalogue read back through GDAL, the report read from the text window.
+#include "OldProjectTestSupport.h"
+
+#include "cadastre/CatalogueRowKeeper.h"
+#include "core/tables/ObjectCounterLock.h"
+#include "engine/Dataset.h"
+#include "engine/Features.h"
+#include "engine/Layer.h"
+#include "engine/Layers.h"
+#include "engine/Map.h"
+
+#include <QLockFile>
+
+using namespace oldprojecttest;
+
+namespace {
+
+// A quarter, two plots, a land use and a restriction, parents in that order: plot 101 of 24.69 × 50 m
+// (1234.5 m²), plot 102 of 25 × 50 m (150 m around).
+QList<OldObject> SmallProject()
+{
+    return {{100, -1, 2, Box(0, 0, 200, 200), QString(), QString()},
+            {101, 100, 1, Box(10, 10, 34.69, 60), QStringLiteral("1.1"), QStringLiteral("02")},
+            {102, 100, 1, Box(50, 10, 75, 60), QString(), QString()},
+            {103, 101, 0, Box(10, 10, 20, 60), QStringLiteral("001.01"), QString()},
+            {104, 101, 10, Box(20, 10, 30, 20), QStringLiteral("01.05"), QString()}};
+}
+
+QString Value(const cadastretest::GRow& R, const char* Field)
+{
+    return R[Field];
+}
+
+} // namespace
+
+TEST_F(OldProjectTest, ObjectsTakeFreshNumbersInIndexOrderWithParentsTranslated)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteProject(Old, SmallProject()));
+    const QString wor = WriteWorkspace(Old + "/old.wor", ProjectWorkspaceLines());
+    const auto oldBytes = cadastretest::FolderBytes(Old);
+    const QStringList layersBefore = MapLayerNames();
+    ChooseWorkspace(wor);
+    ChooseTables();
+    ASSERT_NO_FATAL_FAILURE(Import());
+    // Nothing went wrong: no report.
+    EXPECT_EQ(Dialogs.Shown, (QStringList{"OpenDialogOldWorkspace", "FormDialog"}));
+    EXPECT_EQ(ExchangeParams.LastOldWorkspaceFile, wor);
+
+    const auto quarters = Rows("kvartal_cdb");
+    ASSERT_EQ(quarters.size(), 1);
+    EXPECT_EQ(Value(quarters[0], "obj_id"), "21");
+    EXPECT_EQ(Value(quarters[0], "parent_id"), "-1");
+    EXPECT_EQ(Value(quarters[0], "obj_sq"), "40000.0000");
+    EXPECT_EQ(Value(quarters[0], "obj_perim"), "800.00");
+    EXPECT_NEAR(RingArea(quarters[0]), 40000, 1e-6);
+
+    const auto plots = Rows("dilanka_cdb");
+    ASSERT_EQ(plots.size(), 2);
+    EXPECT_EQ(Value(plots[0], "obj_id"), "22");
+    EXPECT_EQ(Value(plots[0], "parent_id"), "21");
+    EXPECT_EQ(Value(plots[0], "obj_sq"), "1234.5000");
+    EXPECT_EQ(Value(plots[0], "code_shifr"), "1.1");
+    EXPECT_EQ(Value(plots[0], "code_ci"), "02");
+    EXPECT_NEAR(RingArea(plots[0]), 1234.5, 1e-6);
+    EXPECT_EQ(Value(plots[1], "obj_id"), "23");
+    EXPECT_EQ(Value(plots[1], "parent_id"), "21");
+    EXPECT_EQ(Value(plots[1], "obj_perim"), "150.00");
+    EXPECT_EQ(Value(plots[1], "obj_sq"), "1250.0000");
+    EXPECT_EQ(plots[1].Parts.size(), 1);
+    EXPECT_EQ(plots[1].Parts.value(0).value(0), QPointF(50, 10));
+
+    const auto landUses = Rows("ugodie_cdb");
+    ASSERT_EQ(landUses.size(), 1);
+    EXPECT_EQ(Value(landUses[0], "obj_id"), "24");
+    EXPECT_EQ(Value(landUses[0], "parent_id"), "22");
+    EXPECT_EQ(Value(landUses[0], "code_6zem"), "001.01");
+    const auto restrictions = Rows("ogranichenie_cdb");
+    ASSERT_EQ(restrictions.size(), 1);
+    EXPECT_EQ(Value(restrictions[0], "obj_id"), "25");
+    EXPECT_EQ(Value(restrictions[0], "parent_id"), "22");
+    EXPECT_EQ(Value(restrictions[0], "code_ogr"), "01.05");
+    EXPECT_EQ(StoredCounter(), "25");
+
+    // Empty codes are written as one blank, never as nothing.
+    TMapXLayer* plotLayer = W->FindRecord(QStringLiteral("dilanka_cdb"));
+    ASSERT_NE(plotLayer, nullptr);
+    const engine::Features stored = plotLayer->Layer->AllFeatures();
+    ASSERT_EQ(stored.Count(), 2);
+    for (const char* field : {"code_shifr", "code_ci", "fio", "address", "cadnum"})
+        EXPECT_EQ(plotLayer->GetDataset()->Value(stored.Item(2), QLatin1String(field)), QStringLiteral(" "))
+            << field;
+
+    // The old tables left the map and were not changed; the view shows the new plots.
+    EXPECT_EQ(MapLayerNames(), layersBefore);
+    EXPECT_EQ(cadastretest::FolderBytes(Old), oldBytes);
+    const engine::Rectangle view = W->Map().Bounds();
+    EXPECT_LE(view.XMin, 10);
+    EXPECT_GE(view.XMax, 75);
+    EXPECT_LE(view.YMin, 10);
+    EXPECT_GE(view.YMax, 60);
+    EXPECT_LT(view.Width(), 1000);
+}
+
+TEST_F(OldProjectTest, AChildListedBeforeItsParentGetsNoParent)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteProject(Old, {{103, 101, 0, Box(10, 10, 20, 60), QString(), QString()},
+                                               {101, -1, 1, Box(10, 10, 34.69, 60), QString(), QString()}}));
+    const QString wor = WriteWorkspace(Old + "/old.wor", ProjectWorkspaceLines());
+    ChooseWorkspace(wor);
+    ChooseTables();
+    ASSERT_NO_FATAL_FAILURE(Import());
+    const auto landUses = Rows("ugodie_cdb");
+    ASSERT_EQ(landUses.size(), 1);
+    EXPECT_EQ(Value(landUses[0], "obj_id"), "21");
+    EXPECT_EQ(Value(landUses[0], "parent_id"), "0");
+    ASSERT_EQ(Rows("dilanka_cdb").size(), 1);
+    EXPECT_EQ(Value(Rows("dilanka_cdb")[0], "parent_id"), "-1");
+}
+
+TEST_F(OldProjectTest, AWorkspaceWithoutTheIndexTableChangesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteProject(Old, SmallProject()));
+    const QString wor = WriteWorkspace(Old + "/plots.wor", {"Open Table \"plots\" As plots Interactive"});
+    const auto catalogueBytes = cadastretest::FolderBytes(CatalogueFolder);
+    const QStringList layersBefore = MapLayerNames();
+    ChooseWorkspace(wor);
+    ReadReport();
+    ASSERT_NO_FATAL_FAILURE(Import());
+    EXPECT_EQ(ReportCaption, QStringLiteral("Результат импортирования"));
+    EXPECT_EQ(Report,
+              QStringLiteral("Операция: Определение слоя \"регионы_oid\"\nОшибка: В рабочем наборе слой "
+                             "не найден."));
+    EXPECT_EQ(MapLayerNames(), layersBefore);
+    EXPECT_FALSE(MapLayerNames().contains("plots"));
+    EXPECT_EQ(cadastretest::FolderBytes(CatalogueFolder), catalogueBytes);
+    EXPECT_EQ(StoredCounter(), "20");
+}
+
+TEST_F(OldProjectTest, WithoutTheCounterTableNothingIsAttached)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteProject(Old, SmallProject()));
+    const QString wor = WriteWorkspace(Old + "/old.wor", ProjectWorkspaceLines());
+    ASSERT_TRUE(W->RemoveLayer(QStringLiteral("cadastre")));
+    ASSERT_EQ(W->FindRecord(QStringLiteral("cadastre")), nullptr);
+    const QStringList layersBefore = MapLayerNames();
+    ChooseWorkspace(wor);
+    ReadReport();
+    ASSERT_NO_FATAL_FAILURE(Import());
+    EXPECT_EQ(Report, QStringLiteral("Операция: Импорт из Mapinfo\nОшибка: Не загружен слой \"cadastre\""));
+    EXPECT_EQ(MapLayerNames(), layersBefore);
+    EXPECT_TRUE(Rows("dilanka_cdb").isEmpty());
+}
+
+TEST_F(OldProjectTest, MissingTablesAreLocatedOrEndTheRunWhenTheFormIsClosed)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteProject(Old, SmallProject()));
+    // The object table lives elsewhere; the workspace names it by a Windows path.
+    const QString moved = Folder(QStringLiteral("moved"));
+    ASSERT_TRUE(QDir().rename(Old + "/plots.tab", moved + "/plots.tab"));
+    for (const char* ext : {".dat", ".map", ".id"})
+        ASSERT_TRUE(QDir().rename(Old + "/plots" + ext, moved + "/plots" + ext));
+    QStringList lines = ProjectWorkspaceLines();
+    lines[3] = QStringLiteral("open table \"C:\\old\\plots\" as plots");
+    lines.insert(4, QStringLiteral("Open Table \"lost\""));
+    lines.insert(5, QStringLiteral("Open Table \"missing\" As missing"));
+    const QString wor = WriteWorkspace(Old + "/old.wor", lines);
+
+    {
+        SCOPED_TRACE("the form closed");
+        ChooseWorkspace(wor);
+        Dialogs.Then([](QDialog& D) {
+            auto& locate = dynamic_cast<TFormWorkspaceLocateFile&>(D);
+            EXPECT_EQ(locate.FFileNameIn, QStringLiteral("C:/old/plots.tab"));
+            D.reject();
+        });
+        const QStringList layersBefore = MapLayerNames();
+        ASSERT_NO_FATAL_FAILURE(Import());
+        EXPECT_EQ(Dialogs.Shown, (QStringList{"OpenDialogOldWorkspace", "FormWorkspaceLocateFile"}));
+        EXPECT_EQ(MapLayerNames(), layersBefore);
+        EXPECT_TRUE(Rows("dilanka_cdb").isEmpty());
+        EXPECT_EQ(StoredCounter(), "20");
+    }
+    {
+        SCOPED_TRACE("found elsewhere, the next missing one skipped with all later ones");
+        Dialogs.Shown.clear();
+        // The open dialog starts at the workspace chosen last.
+        ChooseWorkspace(wor, wor);
+        Dialogs.Then([](QDialog& D) {
+            auto& locate = dynamic_cast<TFormWorkspaceLocateFile&>(D);
+            EXPECT_EQ(locate.FFileNameIn, QStringLiteral("C:/old/plots.tab"));
+            locate.BBrowse->click();
+        });
+        Dialogs.Then([moved](QDialog& D) {
+            auto* f = qobject_cast<QFileDialog*>(&D);
+            ASSERT_NE(f, nullptr);
+            f->setDirectory(moved);
+            f->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("plots.tab"));
+            D.done(QDialog::Accepted);
+        });
+        Dialogs.Then([this](QDialog& D) {
+            auto& locate = dynamic_cast<TFormWorkspaceLocateFile&>(D);
+            // A line of two words names its table in the workspace's folder.
+            EXPECT_EQ(locate.FFileNameIn, Old + "/lost.tab");
+            locate.CheckBoxSkipAll->setChecked(true);
+            locate.BSkip->click();
+        });
+        ChooseTables();
+        ASSERT_NO_FATAL_FAILURE(Import());
+        const auto plots = Rows("dilanka_cdb");
+        ASSERT_EQ(plots.size(), 2);
+        EXPECT_EQ(Value(plots[0], "obj_id"), "22");
+        EXPECT_FALSE(MapLayerNames().contains("plots"));
+    }
+}
+
+// Objects that cannot be transferred are reported and leave nothing behind; the others are
+// transferred all the same.
+TEST_F(OldProjectTest, ObjectsThatCannotBeTransferredAreReportedOneByOne)
+{
+    struct Case {
+        const char* Name;
+        OldObject Object;
+        const char* Entry;
+    };
+    const QList<Case> cases{
+        {"unknown kind",
+         {105, 101, 3, Box(40, 10, 45, 15), QString(), QString()},
+         "Операция: Подготовка текущего каталога для копирования объекта с ID=105\nОшибка: Неизвестный тип "
+         "объекта \"3\" для записи \"3\" в таблице \"plots\""},
+        {"row beyond the table",
+         {105, 101, 0, Box(40, 10, 45, 15), QString(), QString(), 9},
+         "Операция: Извлечение графики (Запись \"9\" в таблице \"plots\") объекта с ID=105\nОшибка: Запись "
+         "\"9\" в таблице \"plots\" не существует."},
+        {"a point for a plot",
+         {105, 100, 1, QStringLiteral("POINT(40 40)"), QString(), QString()},
+         "Операция: Копирование графики объекта с ID=105\nОшибка: Площадь скопированного граф.объект =0, "
+         "возможно объект вне пределов диапазона координат или является точкой/текстом"},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString folder = Folder(QStringLiteral("old%1").arg(++run));
+        QList<OldObject> objects{{100, -1, 2, Box(0, 0, 200, 200), QString(), QString()},
+                                 {101, 100, 1, Box(10, 10, 34.69, 60), QString(), QString()},
+                                 c.Object};
+        ASSERT_NO_FATAL_FAILURE(WriteProject(folder, objects));
+        const QString wor = WriteWorkspace(folder + "/old.wor", ProjectWorkspaceLines());
+        const int plotsBefore = int(Rows("dilanka_cdb").size());
+        const int landUsesBefore = int(Rows("ugodie_cdb").size());
+        const QString counterBefore = StoredCounter();
+        ChooseWorkspace(wor);
+        ChooseTables();
+        ReadReport();
+        ASSERT_NO_FATAL_FAILURE(Import());
+        EXPECT_EQ(Report, QString::fromUtf8(c.Entry));
+        // The quarter and the good plot came; the bad object left nothing and took no number.
+        EXPECT_EQ(StoredCounter().toInt(), counterBefore.toInt() + 2);
+        EXPECT_EQ(Rows("dilanka_cdb").size(), plotsBefore + 1);
+        EXPECT_EQ(Rows("ugodie_cdb").size(), landUsesBefore);
+        for (const cadastretest::GRow& r : Rows("dilanka_cdb"))
+            EXPECT_NE(r["obj_id"], "0");
+    }
+}
+
+TEST_F(OldProjectTest, AnObjectIdMetTwiceGetsANumberOfItsOwn)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteProject(Old, {{101, -1, 1, Box(10, 10, 34.69, 60), QString(), QString()},
+                                               {101, -1, 1, Box(50, 10, 75, 60), QString(), QString()},
+                                               {103, 101, 0, Box(10, 10, 20, 60), QString(), QString()}}));
+    const QString wor = WriteWorkspace(Old + "/old.wor", ProjectWorkspaceLines());
+    ChooseWorkspace(wor);
+    ChooseTables();
+    ReadReport();
+    ASSERT_NO_FATAL_FAILURE(Import());
+    EXPECT_EQ(Report, QStringLiteral("Операция: Обновление полей объекта с ID=101\nОшибка: Повторный ID в "
+                                     "индексной таблице."));
+    const auto plots = Rows("dilanka_cdb");
+    ASSERT_EQ(plots.size(), 2);
+    EXPECT_EQ(plots[0]["obj_id"], "21");
+    EXPECT_EQ(plots[1]["obj_id"], "22");
+    // The children link to the first.
+    ASSERT_EQ(Rows("ugodie_cdb").size(), 1);
+    EXPECT_EQ(Rows("ugodie_cdb")[0]["parent_id"], "21");
+    EXPECT_EQ(StoredCounter(), "23");
+}
+
+TEST_F(OldProjectTest, AReadOnlyPlotTableStopsOnlyThePlots)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteProject(Old, SmallProject()));
+    const QString wor = WriteWorkspace(Old + "/old.wor", ProjectWorkspaceLines());
+    TMapXLayer* plots = W->FindRecord(QStringLiteral("dilanka_cdb"));
+    ASSERT_NE(plots, nullptr);
+    plots->ReadOnly = true;
+    ChooseWorkspace(wor);
+    ChooseTables();
+    ReadReport();
+    ASSERT_NO_FATAL_FAILURE(Import());
+    const QString entry =
+        QStringLiteral("Операция: Подготовка текущего каталога для копирования объекта с ID=%1\n"
+                       "Ошибка: Слой \"dilanka_cdb\" открыт только для чтения.");
+    EXPECT_EQ(Report, entry.arg(101) + "\n\n" + entry.arg(102));
+    EXPECT_TRUE(Rows("dilanka_cdb").isEmpty());
+    ASSERT_EQ(Rows("kvartal_cdb").size(), 1);
+    ASSERT_EQ(Rows("ugodie_cdb").size(), 1);
+    ASSERT_EQ(Rows("ogranichenie_cdb").size(), 1);
+    EXPECT_EQ(Rows("kvartal_cdb")[0]["obj_id"], "21");
+    EXPECT_EQ(Rows("ugodie_cdb")[0]["obj_id"], "22");
+    // The land use's plot was not transferred: no parent.
+    EXPECT_EQ(Rows("ugodie_cdb")[0]["parent_id"], "0");
+    EXPECT_EQ(StoredCounter(), "23");
+}
+
+// A number refused in the middle of the run (a colleague keeps the counter) ends the run and puts
+// the catalogue back whole; the numbers issued stay used.
+TEST_F(OldProjectTest, ARefusedNumberPutsTheCatalogueBack)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteProject(Old, SmallProject()));
+    const QString wor = WriteWorkspace(Old + "/old.wor", ProjectWorkspaceLines());
+    const QStringList layersBefore = MapLayerNames();
+    QLockFile colleague(ObjectCounterLockFile(CatalogueFolder + "/cadastre.tab"));
+    const int savedWait = ObjectCounterLockWaitMs;
+    ObjectCounterLockWaitMs = 100;
+    int writes = 0;
+    {
+        // The lock is taken once the quarter and the first plot are written.
+        CatalogueWriteProbeScope probe([&](const engine::Feature&) {
+            if (++writes == 4)
+                ASSERT_TRUE(colleague.tryLock(0));
+        });
+        ChooseWorkspace(wor);
+        ChooseTables();
+        ReadReport();
+        ASSERT_NO_FATAL_FAILURE(Import());
+    }
+    ObjectCounterLockWaitMs = savedWait;
+    colleague.unlock();
+    EXPECT_EQ(Report,
+              QStringLiteral("Операция: Нумерация объекта с ID=102\nОшибка: Счетчик объектов каталога "
+                             "занят другим пользователем. Повторите операцию.\n\nИмпорт прерван: "
+                             "изменения каталога отменены."));
+    EXPECT_EQ(Messages.TextsOfKind(platform::MessageKind::Warning),
+              QStringList{"Счетчик объектов каталога занят другим пользователем. Повторите операцию."});
+    for (const char* table : {"kvartal_cdb", "dilanka_cdb", "ugodie_cdb", "ogranichenie_cdb"})
+        EXPECT_TRUE(Rows(table).isEmpty()) << table;
+    EXPECT_EQ(StoredCounter(), "22");
+    EXPECT_EQ(MapLayerNames(), layersBefore);
+}
