@@ -20,20 +20,9 @@ double roundHalfAway(double v)
     return v < 0 ? double(qint64(v - 0.5)) : double(qint64(v + 0.5));
 }
 
-// A coordinate as it reads back: stored as round(v * scale + displ), read as (n - displ) / scale.
-// False outside the grid (the driver would clamp it).
-bool settleCoordinate(double& v, double scale, double displ)
-{
-    const double n = v * scale + displ;
-    if (!(n > -1e9 && n < 1e9))
-        return false;
-    v = (roundHalfAway(n) - displ) / scale;
-    return true;
-}
-
 bool settlePoint(Point& p, const MapInfoTabHeader::MapGrid& grid)
 {
-    return settleCoordinate(p.X, grid.XScale, grid.XDispl) && settleCoordinate(p.Y, grid.YScale, grid.YDispl);
+    return grid.Settle(p);
 }
 
 // A number as the driver prints it into a style text ("%f") and the style parser reads it again.
@@ -84,10 +73,7 @@ bool settleText(GeometryData& g, const MapInfoTabHeader::MapGrid& grid, qsizetyp
         yMin = std::min(yMin, y1);
         yMax = std::max(yMax, y1);
     }
-    if (!settleCoordinate(xMin, grid.XScale, grid.XDispl) ||
-        !settleCoordinate(xMax, grid.XScale, grid.XDispl) ||
-        !settleCoordinate(yMin, grid.YScale, grid.YDispl) ||
-        !settleCoordinate(yMax, grid.YScale, grid.YDispl))
+    if (!grid.SettleX(xMin) || !grid.SettleX(xMax) || !grid.SettleY(yMin) || !grid.SettleY(yMax))
         return false;
 
     // The anchor found again: the box corner the text starts from, by the quadrant of the angle.

@@ -249,16 +249,14 @@ std::optional<MapInfoTabHeader::MapGrid> MapInfoTabHeader::ReadMapGrid(const QSt
     if (qFromLittleEndian<qint32>(b + 0x100) != 42424242 || qFromLittleEndian<qint16>(b + 0x104) <= 100 ||
         b[0x161] != 1)
         return std::nullopt;
-    MapGrid g;
-    g.XScale = qFromLittleEndian<double>(b + 0x170);
-    g.YScale = qFromLittleEndian<double>(b + 0x178);
-    g.XDispl = qFromLittleEndian<double>(b + 0x180);
-    g.YDispl = qFromLittleEndian<double>(b + 0x188);
-    if (!(std::isfinite(g.XScale) && std::isfinite(g.YScale) && std::isfinite(g.XDispl) &&
-          std::isfinite(g.YDispl)) ||
-        g.XScale <= 0.0 || g.YScale <= 0.0)
+    const double xScale = qFromLittleEndian<double>(b + 0x170);
+    const double yScale = qFromLittleEndian<double>(b + 0x178);
+    const double xDispl = qFromLittleEndian<double>(b + 0x180);
+    const double yDispl = qFromLittleEndian<double>(b + 0x188);
+    if (!(std::isfinite(xScale) && std::isfinite(yScale) && std::isfinite(xDispl) && std::isfinite(yDispl)) ||
+        xScale <= 0.0 || yScale <= 0.0)
         return std::nullopt;
-    return g;
+    return MapGrid(xScale, yScale, xDispl, yDispl);
 }
 
 std::optional<int> MapInfoTabHeader::ReadMapProjection(const QString& mapPath)

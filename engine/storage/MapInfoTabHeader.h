@@ -4,6 +4,7 @@
 // types GDAL cannot create (SmallInt, Logical).
 #pragma once
 
+#include "engine/geometry/GridPoint.h"
 #include "engine/geometry/Rectangle.h"
 #include "engine/storage/TableStorage.h"
 
@@ -41,12 +42,9 @@ public:
 
     // The coordinate range that the table's integer grid covers, from the .map header.
     static std::optional<Rectangle> ReadMapBounds(const QString& mapPath);
-    // How the .map stores coordinates as integers: n = round(x * XScale + XDispl), read back as
-    // (n - XDispl) / XScale (the same for y). Only the usual layout GDAL writes (origin in the
-    // north-east quadrant); nullopt for any other or an unreadable header.
-    struct MapGrid {
-        double XScale = 0, YScale = 0, XDispl = 0, YDispl = 0;
-    };
+    // How the .map stores coordinates as integers (see CoordGrid). Only the usual layout GDAL
+    // writes (origin in the north-east quadrant); nullopt for any other or an unreadable header.
+    using MapGrid = CoordGrid;
     static std::optional<MapGrid> ReadMapGrid(const QString& mapPath);
     // The projection type number of the .map header (0 NonEarth, 1 longitude/latitude, ...);
     // nullopt when the header cannot be read.
