@@ -1,5 +1,6 @@
 // Map engine against plain GDAL on a generated table of parcels (20 corners each, three attribute
-// fields; 100,000, or 1,000,000 with --large): open and load, write anew, window selection. Each
+// fields; 100,000, or 1,000,000 with --large): open and load, write anew, window selection against
+// a GEOS STRtree over the same boxes (and, without a goal, against a plain scan of them). Each
 // figure is the best of three runs or more, taken in turn with its peer.
 #include "BenchParcels.h"
 #include "engine/MapEngine.h"
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
+
+#include <geos_c.h>
 
 #include <algorithm>
 #include <chrono>
@@ -185,27 +188,63 @@ int main(int argc, char** argv)
         const double x = pos(rng), y = pos(rng);
         windows.emplace_back(x, y, x + side, y + side);
     }
-    size_t oursFound = 0, peerFound = 0;
-    double oursSelect = 1e300, peerSelect = 1e300;
+    // The peer: a GEOS STRtree over the parcels' boxes, built before the clock (as our index is
+    // built while the table loads), queried with each window's rectangle.
+    GEOSContextHandle_t ctx = GEOS_init_r();
+    GEOSSTRtree* tree = GEOSSTRtree_create_r(ctx, 10);
+    std::vector<GEOSGeometry*> boxGeoms;
+    boxGeoms.reserve(boxes.size());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Rectangle& b = boxes[i];
+        boxGeoms.push_back(GEOSGeom_createRectangle_r(ctx, b.XMin, b.YMin, b.XMax, b.YMax));
+        GEOSSTRtree_insert_r(ctx, tree, boxGeoms.back(), reinterpret_cast<void*>(i + 1));
+    }
+    std::vector<GEOSGeometry*> windowGeoms;
+    for (const Rectangle& w : windows)
+        windowGeoms.push_back(GEOSGeom_createRectangle_r(ctx, w.XMin, w.YMin, w.XMax, w.YMax));
+    GEOSSTRtree_query_r(
+        ctx, tree, windowGeoms.front(), [](void*, void*) {}, nullptr); // the tree is built on the first query
+    size_t oursFound = 0, treeFound = 0, scanFound = 0;
+    double oursSelect = 1e300, treeSelect = 1e300, scanSelect = 1e300;
     for (int run = 0; run < 9; ++run) {
-        oursFound = peerFound = 0;
+        oursFound = treeFound = scanFound = 0;
         t = Clock::now();
         for (const Rectangle& w : windows)
             oursFound += layer.KeysInRectangle(w).size();
         oursSelect = std::min(oursSelect, msSince(t));
+        t = Clock::now();
+        for (const GEOSGeometry* w : windowGeoms) {
+            std::vector<int> keys;
+            GEOSSTRtree_query_r(
+                ctx, tree, w,
+                [](void* Item, void* Keys) {
+                    static_cast<std::vector<int>*>(Keys)->push_back(int(reinterpret_cast<size_t>(Item)));
+                },
+                &keys);
+            treeFound += keys.size();
+        }
+        treeSelect = std::min(treeSelect, msSince(t));
         t = Clock::now();
         for (const Rectangle& w : windows) {
             std::vector<int> keys;
             for (size_t i = 0; i < boxes.size(); ++i)
                 if (boxes[i].Intersects(w))
                     keys.push_back(static_cast<int>(i + 1));
-            peerFound += keys.size();
+            scanFound += keys.size();
         }
-        peerSelect = std::min(peerSelect, msSince(t));
+        scanSelect = std::min(scanSelect, msSince(t));
     }
-    if (oursFound != peerFound)
-        std::fprintf(stderr, "window selection differs: %zu against %zu\n", oursFound, peerFound);
-    line("window select", oursSelect, peerSelect, 0.1);
+    if (oursFound != treeFound || oursFound != scanFound)
+        std::fprintf(stderr, "window selection differs: %zu against %zu (GEOS) and %zu (scan)\n", oursFound,
+                     treeFound, scanFound);
+    line("window select", oursSelect, treeSelect, 1.0);
+    line("window select, against a plain scan of the boxes", oursSelect, scanSelect);
+    GEOSSTRtree_destroy_r(ctx, tree);
+    for (GEOSGeometry* g : boxGeoms)
+        GEOSGeom_destroy_r(ctx, g);
+    for (GEOSGeometry* g : windowGeoms)
+        GEOSGeom_destroy_r(ctx, g);
+    GEOS_finish_r(ctx);
 
     return 0;
 }

@@ -1,6 +1,6 @@
 // Opening a height grid for the 3D-surface window: a 4000 x 4000 Float32 GeoTIFF loaded into the
-// surface's samples (averaged down to 512 x 512, no drawing) against reading its whole band at
-// full resolution with one RasterIO call. Each figure is the best of three runs, taken in turn.
+// surface's samples (averaged down to 512 x 512, no drawing) against one RasterIO call reading the
+// band averaged down to the same 512 x 512. Each figure is the best of three runs, taken in turn.
 #include "BenchParcels.h"
 #include "app/surface3d/GridSurfaceLoader.h"
 
@@ -60,14 +60,17 @@ int main()
         t = bench::Clock::now();
         std::unique_ptr<GDALDataset> ds(GDALDataset::FromHandle(GDALOpenEx(
             path.toUtf8().constData(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
-        std::vector<float> all(std::size_t(Side) * Side);
-        if (!ds || ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, Side, Side, all.data(), Side, Side,
-                                                  GDT_Float32, 0, 0, nullptr) != CE_None) {
+        std::vector<float> samples(std::size_t(grid.Columns) * std::size_t(grid.Rows));
+        GDALRasterIOExtraArg extra;
+        INIT_RASTERIO_EXTRA_ARG(extra);
+        extra.eResampleAlg = GRIORA_Average;
+        if (!ds || ds->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, Side, Side, samples.data(), grid.Columns,
+                                                  grid.Rows, GDT_Float32, 0, 0, &extra) != CE_None) {
             std::fprintf(stderr, "the peer could not read the grid\n");
             return 1;
         }
         peer = std::min(peer, bench::msSince(t));
     }
-    bench::line("grid3d_load", ours, peer, 1.5);
+    bench::line("grid3d_load", ours, peer, 1.0);
     return 0;
 }

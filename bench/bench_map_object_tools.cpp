@@ -1,5 +1,6 @@
 // The map-object tools of the map window: "Создать точечные объекты" from the X and Y columns of
-// 100,000 records against a plain GDAL loop writing the same points into a copy of the target, and
+// 100,000 records against a plain GDAL loop writing the same points into a new table (and, without
+// a goal, into a copy of the target opened for update, GDAL's slow path), and
 // the overlap search of one region (2 km a side) against the 100,000-parcel table against a GEOS
 // STRtree query with the intersection areas. Each figure is the best of three runs taken in turn with
 // its peer; every run that writes points writes them into its own fresh empty table.
@@ -62,7 +63,8 @@ bool makeColumnTable(const QString& Path, bool WithRows)
     return true;
 }
 
-// The peer: the X and Y of every source row read and written as a point into the target copy.
+// The X and Y of every source row read and written as a point into the target copy opened for
+// update (GDAL's slow path; a line without a goal).
 double gdalPoints(const QString& Source, const QString& Target, long& Written)
 {
     const auto t = Clock::now();
@@ -95,8 +97,8 @@ double gdalPoints(const QString& Source, const QString& Target, long& Written)
     return msSince(t);
 }
 
-// The same points written by GDAL into a table it creates (as ours writes the target anew at the
-// end): the fastest plain way, shown beside the peer of the goal.
+// The peer: the same points written by GDAL into a table it creates (as ours writes the target anew
+// at the end), the fastest plain way.
 double gdalPointsNewTable(const QString& Source, const QString& Target, long& Written)
 {
     const auto t = Clock::now();
@@ -274,14 +276,14 @@ int main(int argc, char** argv)
         failed = failed || ms < 0;
         return ms;
     };
-    const auto [ours, peer] = bestInTurn(oursPoints, peerPoints);
+    const auto [ours, freshPeer] = bestInTurn(oursPoints, freshPoints);
     if (failed)
         return 1;
-    line("points from X/Y columns, 100,000 records", ours, peer, 2.0);
-    const auto [oursAgain, freshPeer] = bestInTurn(oursPoints, freshPoints);
+    line("points from X/Y columns, 100,000 records", ours, freshPeer, 1.0);
+    const auto [oursAgain, peer] = bestInTurn(oursPoints, peerPoints);
     if (failed)
         return 1;
-    line("points from X/Y columns, against GDAL writing a new table", oursAgain, freshPeer);
+    line("points from X/Y columns, against GDAL appending to a copy of the target", oursAgain, peer);
 
     const double x0 = Origin + 50 * Cell + 30, y0 = Origin + 50 * Cell + 30;
     long peerFound = 0;

@@ -3,7 +3,8 @@
 //   plain GDAL loop writing as many numbered-point rows (text objects with the same six values)
 //   into a MapInfo table;
 // - numbering_scaling: 500 such plots numbered while tohki_cdb already holds 100,000 rows, against
-//   the same 500 plots with an empty tohki_cdb.
+//   a plain GDAL loop adding as many numbered-point rows to a table of 100,000 such rows opened for
+//   update, and (without a goal) against the same 500 plots with an empty tohki_cdb.
 // Each figure is the best of three runs taken in turn with its peer, each run on a catalogue (or
 // a peer's table) made for it before its clock starts.
 #include "BenchParcels.h"
@@ -149,7 +150,27 @@ double Number(Catalogue& C)
     return msSince(t);
 }
 
-// Rows text objects with the six values written into a new MapInfo table by GDAL.
+// The six values and the text object of numbered-point row R, added to Layer.
+bool AddPointRow(OGRLayer* Layer, int R)
+{
+    const double px = (R % 400) * 1.0, py = (R / 400) * 1.0;
+    const QByteArray text = QByteArray::number(R % 6 + 1);
+    OGRFeature* f = OGRFeature::CreateFeature(Layer->GetLayerDefn());
+    f->SetField(1, 10000 + R / 14);
+    f->SetField(2, QByteArray("1_" + QByteArray::number(R % 6 + 1)).constData());
+    f->SetField(3, "T");
+    f->SetField(4, text.constData());
+    f->SetField(5, QByteArray::number(px, 'f', 2).constData());
+    f->SetField(6, QByteArray::number(py, 'f', 2).constData());
+    OGRPoint p(px, py);
+    f->SetGeometry(&p);
+    f->SetStyleString(("LABEL(t:\"" + text + "\",a:0,s:2.5g,c:#000000,f:\"Arial\")").constData());
+    const OGRErr err = Layer->CreateFeature(f);
+    OGRFeature::DestroyFeature(f);
+    return err == OGRERR_NONE;
+}
+
+// A new MapInfo table of numbered points at Path with Rows rows written by GDAL: its time.
 double GdalRows(const QString& Path, int Rows)
 {
     const auto t = Clock::now();
@@ -167,26 +188,42 @@ double GdalRows(const QString& Path, int Rows)
     y.SetWidth(20);
     for (OGRFieldDefn* f : {&nnn, &parent, &node, &vis, &name, &x, &y})
         layer->CreateField(f);
-    for (int r = 0; r < Rows; ++r) {
-        const double px = (r % 400) * 1.0, py = (r / 400) * 1.0;
-        const QByteArray text = QByteArray::number(r % 6 + 1);
-        OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
-        f->SetField(1, 10000 + r / 14);
-        f->SetField(2, QByteArray("1_" + QByteArray::number(r % 6 + 1)).constData());
-        f->SetField(3, "T");
-        f->SetField(4, text.constData());
-        f->SetField(5, QByteArray::number(px, 'f', 2).constData());
-        f->SetField(6, QByteArray::number(py, 'f', 2).constData());
-        OGRPoint p(px, py);
-        f->SetGeometry(&p);
-        f->SetStyleString(("LABEL(t:\"" + text + "\",a:0,s:2.5g,c:#000000,f:\"Arial\")").constData());
-        const OGRErr err = layer->CreateFeature(f);
-        OGRFeature::DestroyFeature(f);
-        if (err != OGRERR_NONE)
+    for (int r = 0; r < Rows; ++r)
+        if (!AddPointRow(layer, r)) {
+            GDALClose(ds);
             return -1;
-    }
+        }
     GDALClose(ds);
     return msSince(t);
+}
+
+// Rows more rows added by GDAL to the table at Path opened for update: its time.
+double GdalAddRows(const QString& Path, int Rows)
+{
+    const auto t = Clock::now();
+    auto* ds = static_cast<GDALDataset*>(
+        GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr));
+    if (!ds)
+        return -1;
+    OGRLayer* layer = ds->GetLayer(0);
+    for (int r = 0; r < Rows; ++r)
+        if (!AddPointRow(layer, r)) {
+            GDALClose(ds);
+            return -1;
+        }
+    GDALClose(ds);
+    return msSince(t);
+}
+
+long GdalCount(const QString& Path)
+{
+    auto* ds = static_cast<GDALDataset*>(
+        GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    if (!ds)
+        return -1;
+    const long n = long(ds->GetLayer(0)->GetFeatureCount(TRUE));
+    GDALClose(ds);
+    return n;
 }
 
 } // namespace
@@ -219,11 +256,11 @@ int main(int argc, char** argv)
             [&] { return GdalRows(folder("peer") + QStringLiteral(".tab"), rows); });
         if (failed || peer < 0)
             return 1;
-        line("numbering_auto: 2,000 plots of six corners with two land uses each", ours, peer, 3.0);
+        line("numbering_auto: 2,000 plots of six corners with two land uses each", ours, peer, 1.0);
     }
     {
-        // Each run numbers the same 500 plots in a fresh catalogue: ours beside 100,000 rows of
-        // other points, the peer's beside none.
+        // Each run numbers the same 500 plots in a fresh catalogue beside 100,000 rows of other
+        // points; the peer adds as many rows with GDAL to its own copy of a table of 100,000 rows.
         auto numberIn = [&](const char* name, int pointRows) {
             Catalogue c;
             if (!MakeCatalogue(main, folder(name), 500, pointRows, c)) {
@@ -232,11 +269,29 @@ int main(int argc, char** argv)
             }
             return Number(c);
         };
-        const auto [ours, peer] =
+        const int rows = 500 * 14 + 25 * 4;
+        const QString full = folder("full-peer") + QStringLiteral(".tab");
+        if (GdalRows(full, 100000) < 0)
+            return 1;
+        const auto [ours, peer] = bestInTurn([&] { return numberIn("full", 100000); },
+                                             [&] {
+                                                 const QString copy = folder("added") + QStringLiteral(".tab");
+                                                 if (!copyTable(full, copy))
+                                                     return -1.0;
+                                                 const double ms = GdalAddRows(copy, rows);
+                                                 if (GdalCount(copy) != 100000 + rows)
+                                                     std::fprintf(stderr, "the peer added %ld rows\n",
+                                                                  GdalCount(copy) - 100000);
+                                                 return ms;
+                                             });
+        if (failed || peer < 0)
+            return 1;
+        line("numbering_scaling: 500 plots beside 100,000 numbered points", ours, peer, 1.0);
+        const auto [oursAgain, empty] =
             bestInTurn([&] { return numberIn("full", 100000); }, [&] { return numberIn("empty", 0); });
         if (failed)
             return 1;
-        line("numbering_scaling: 500 plots beside 100,000 numbered points", ours, peer, 1.5);
+        line("numbering_scaling, against the same 500 plots beside none", oursAgain, empty);
     }
     return 0;
 }

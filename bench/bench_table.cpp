@@ -1,6 +1,7 @@
-// The table window on the 100,000-parcel table: opening it and painting its first screen against
-// copying the layer's feature collection (which the grid must do at least), and the text search
-// for a value held only by the last record against a plain GDAL loop comparing the same field.
+// The table window on the 100,000-parcel table: opening it and painting its first screen against a
+// plain QTableView over a lazy model that reads only the rows it shows from the table open in GDAL,
+// and the text search for a value held only by the last record against a scan of the same field's
+// values already in memory (and, without a goal, against a plain GDAL loop comparing the field).
 // Each figure is the best of three runs of each, taken in turn.
 #include "BenchParcels.h"
 #include "app/mapwindow/TFormMainMap.h"
@@ -11,7 +12,10 @@
 #include "engine/MapEngine.h"
 #include "engine/view/EngineDialog.h"
 
+#include <QAbstractTableModel>
+#include <QHash>
 #include <QApplication>
+#include <QTableView>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -41,6 +45,48 @@ double searchWithGdal(const QString& Path, int& Found)
     GDALClose(ds);
     return msSince(t);
 }
+
+// The peer of the first screen: a model that reads a row with GDAL the first time a cell of it is
+// asked for, and keeps its texts.
+class LazyModel : public QAbstractTableModel {
+public:
+    explicit LazyModel(OGRLayer* Layer)
+        : layer_(Layer), rows_(int(Layer->GetFeatureCount())), columns_(Layer->GetLayerDefn()->GetFieldCount())
+    {
+    }
+    int rowCount(const QModelIndex& Parent = {}) const override { return Parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& Parent = {}) const override { return Parent.isValid() ? 0 : columns_; }
+    QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override
+    {
+        if (Role != Qt::DisplayRole)
+            return {};
+        if (Orientation == Qt::Vertical)
+            return Section + 1;
+        return QString::fromUtf8(layer_->GetLayerDefn()->GetFieldDefn(Section)->GetNameRef());
+    }
+    QVariant data(const QModelIndex& Index, int Role) const override
+    {
+        if (Role != Qt::DisplayRole || !Index.isValid())
+            return {};
+        auto it = cache_.find(Index.row());
+        if (it == cache_.end()) {
+            QStringList texts;
+            if (OGRFeature* f = layer_->GetFeature(Index.row() + 1)) {
+                for (int c = 0; c < columns_; ++c)
+                    texts << QString::fromUtf8(f->GetFieldAsString(c));
+                OGRFeature::DestroyFeature(f);
+            }
+            it = cache_.insert(Index.row(), texts);
+        }
+        return Index.column() < it->size() ? QVariant(it->at(Index.column())) : QVariant();
+    }
+    int Fetched() const { return int(cache_.size()); }
+
+private:
+    OGRLayer* layer_;
+    int rows_, columns_;
+    mutable QHash<int, QStringList> cache_;
+};
 
 } // namespace
 
@@ -81,14 +127,21 @@ int main(int argc, char** argv)
             return ms;
         },
         [&] {
+            GDALDataset* ds = static_cast<GDALDataset*>(
+                GDALOpenEx(file.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
             const auto t = Clock::now();
-            const engine::Features copy = rec->Layer->AllFeatures();
+            LazyModel model(ds->GetLayer(0));
+            QTableView view;
+            view.setModel(&model);
+            view.resize(600, 400);
+            view.viewport()->grab();
             const double ms = msSince(t);
-            if (copy.Count() != scale.Parcels)
-                std::fprintf(stderr, "feature copy incomplete: %d\n", copy.Count());
+            if (model.Fetched() == 0 || model.Fetched() > 100)
+                std::fprintf(stderr, "the lazy model read %d rows\n", model.Fetched());
+            GDALClose(ds);
             return ms;
         });
-    line("table window first screen", oursScreen, peerScreen, 2.0);
+    line("table window first screen", oursScreen, peerScreen, 1.0);
 
     TFormMainTable* table = TFormMainTable::Create(&main, &window, rec, false);
     table->resize(600, 400);
@@ -100,18 +153,41 @@ int main(int argc, char** argv)
     });
     int found = 0;
     searchWithGdal(file, found); // warm the file cache
-    const auto [ours, peer] = bestInTurn(
-        [&] {
-            table->MapXDataset1->GotoRow(1);
-            table->FSearchFromCurrentRow = true;
-            const auto t = Clock::now();
-            table->FindText();
-            return msSince(t);
-        },
-        [&] { return searchWithGdal(file, found); });
-    if (found != scale.Parcels || table->MapXDataset1->CurrentRow() != scale.Parcels)
-        std::fprintf(stderr, "search found row %d (GDAL: %d)\n", table->MapXDataset1->CurrentRow(), found);
-    line("table text search", ours, peer, 2.0);
+    // The values of the field read into memory before the clock, as the table holds them.
+    QStringList names;
+    {
+        GDALDataset* ds = static_cast<GDALDataset*>(
+            GDALOpenEx(file.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+        OGRLayer* layer = ds->GetLayer(0);
+        const int field = layer->GetLayerDefn()->GetFieldIndex("name");
+        for (auto& f : *layer)
+            names << QString::fromUtf8(f->GetFieldAsString(field));
+        GDALClose(ds);
+    }
+    int scanned = 0;
+    const auto searchOurs = [&] {
+        table->MapXDataset1->GotoRow(1);
+        table->FSearchFromCurrentRow = true;
+        const auto t = Clock::now();
+        table->FindText();
+        return msSince(t);
+    };
+    const auto [ours, peer] = bestInTurn(searchOurs, [&] {
+        const auto t = Clock::now();
+        scanned = 0;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (names[i].contains(Needle, Qt::CaseInsensitive)) {
+                scanned = int(i + 1);
+                break;
+            }
+        return msSince(t);
+    });
+    const auto [oursAgain, gdal] = bestInTurn(searchOurs, [&] { return searchWithGdal(file, found); });
+    if (found != scale.Parcels || scanned != scale.Parcels || table->MapXDataset1->CurrentRow() != scale.Parcels)
+        std::fprintf(stderr, "search found row %d (GDAL: %d, in memory: %d)\n", table->MapXDataset1->CurrentRow(),
+                     found, scanned);
+    line("table text search", ours, peer, 1.0);
+    line("table text search, against a GDAL loop over the field", oursAgain, gdal);
     engine::SetDialogRunner({});
     delete table;
     return 0;

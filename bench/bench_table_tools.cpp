@@ -1,6 +1,7 @@
 // The main window's table tools on the 100,000-parcel set: "Импорт ESRI Shape (*.shp)" of one
 // 100,000-polygon shapefile against GDAL's own vector translation into a MapInfo table, and
-// "Собрать таблицы" of 20 tables of 5,000 records each against a plain GDAL append loop. Both
+// "Собрать таблицы" of 20 tables of 5,000 records each against a plain GDAL loop writing them into a
+// new table (and, without a goal, against appending them to a copy of the first). Both
 // commands run whole, as from the menu, up to the result table opened in a map window; the opening
 // is also timed apart (no goal) so that a miss shows where the time went. Each figure is the best of
 // three runs taken in turn with its peer, every run from and into files of its own; the opening is
@@ -117,7 +118,48 @@ double gdalTranslate(const QString& Source, const QString& Target, long& Count)
     return ms;
 }
 
-// The plain append loop: the first table copied, every record of the others added to it.
+// The peer of the merge: a new table made by GDAL with the fields of the first, every record of
+// every table (with its style) written into it.
+double gdalMergeNew(const QStringList& Sources, const QString& Target, long& Count)
+{
+    const auto t = Clock::now();
+    OGRLayer* target = nullptr;
+    GDALDataset* out = bench::createMapInfoTable(Target, "merged", wkbPolygon, target);
+    if (!out)
+        return -1;
+    for (int i = 0; i < Sources.size(); ++i) {
+        GDALDataset* in = static_cast<GDALDataset*>(
+            GDALOpenEx(Sources[i].toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+        if (!in) {
+            GDALClose(out);
+            return -1;
+        }
+        OGRLayer* source = in->GetLayer(0);
+        if (i == 0)
+            for (int f = 0; f < source->GetLayerDefn()->GetFieldCount(); ++f)
+                target->CreateField(source->GetLayerDefn()->GetFieldDefn(f));
+        for (auto& f : *source) {
+            OGRFeature* copy = OGRFeature::CreateFeature(target->GetLayerDefn());
+            copy->SetFrom(f.get());
+            copy->SetFID(OGRNullFID);
+            const bool ok = target->CreateFeature(copy) == OGRERR_NONE;
+            OGRFeature::DestroyFeature(copy);
+            if (!ok) {
+                GDALClose(in);
+                GDALClose(out);
+                return -1;
+            }
+        }
+        GDALClose(in);
+    }
+    GDALClose(out);
+    const double ms = msSince(t);
+    Count = gdalCount(Target);
+    return ms;
+}
+
+// The plain append loop: the first table copied, every record of the others added to it (GDAL's
+// slow path; a line without a goal).
 double gdalAppend(const QStringList& Sources, const QString& Target, long& Count)
 {
     const auto t = Clock::now();
@@ -293,7 +335,7 @@ int main(int argc, char** argv)
             const QString folder = d.filePath(QStringLiteral("peer%1").arg(++peerRun));
             QDir().mkpath(folder);
             long count = 0;
-            const double ms = gdalAppend(sources, QDir(folder).filePath(QStringLiteral("merged.tab")), count);
+            const double ms = gdalMergeNew(sources, QDir(folder).filePath(QStringLiteral("merged.tab")), count);
             failed = failed || ms < 0;
             if (count != MergeTables * MergeRecords)
                 std::fprintf(stderr, "GDAL's merge incomplete: %ld records\n", count);
@@ -301,8 +343,22 @@ int main(int argc, char** argv)
         });
     if (failed)
         return 1;
-    line("merging 20 tables of 5,000 records", ours, peer, 1.5);
+    line("merging 20 tables of 5,000 records", ours, peer, 1.0);
     line("  of which opening the table in a map window", opening, peer);
+    {
+        // The append loop, against the best of our runs above.
+        double append = 1e300;
+        for (int i = 0; i < 3; ++i) {
+            const QString folder = d.filePath(QStringLiteral("append%1").arg(i));
+            QDir().mkpath(folder);
+            long count = 0;
+            const double ms = gdalAppend(sources, QDir(folder).filePath(QStringLiteral("merged.tab")), count);
+            if (ms < 0 || count != MergeTables * MergeRecords)
+                return 1;
+            append = std::min(append, ms);
+        }
+        line("merging 20 tables, against GDAL appending to a copy of the first", ours, append);
+    }
     closeMaps(*main);
     main.reset();
     delete FormDialog;

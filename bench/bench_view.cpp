@@ -1,9 +1,10 @@
 // Map view drawing on a generated MapInfo table of parcels (about 20 corners each; 100,000, or
-// 1,000,000 with --large): full-extent redraw against a plain QPainter loop over the same
-// polygons, a 1 % window against our own full redraw, the time to the first complete picture of
-// a view against opening and loading the table, and the peak memory of opening the table and
-// drawing its first picture against the raw coordinates. Each figure is the best of three runs,
-// taken in turn with its peer.
+// 1,000,000 with --large): full-extent redraw against a plain QPainter loop over the same polygons
+// split into as many strips of the picture as the engine uses threads, a 1 % window against that
+// loop over only the polygons that touch the window (and against our own full redraw), the time to
+// the first complete picture of a view against GDAL reading the table plus the strip loop, and the
+// peak memory of opening the table and drawing its first picture against the raw coordinates. Each
+// figure is the best of three runs, taken in turn with its peer.
 #include "BenchParcels.h"
 #include "engine/MapEngine.h"
 #include "engine/support/GdalDrivers.h"
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <random>
 #include <spawn.h>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -131,6 +133,78 @@ long peakGrowth(const QString& path, const QString& warmUpPath, int parcels)
     return -1;
 }
 
+// As many threads as the engine draws with: one a core, at most 16.
+int drawThreads()
+{
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+}
+
+// The peer's drawing: Img split into drawThreads() strips of rows, each drawn by a thread of its own
+// with a QPainter of its own: the background, then every polygon (of Which, or all) whose box
+// (in map units) meets the strip, in the map's world transform.
+void drawInStrips(QImage& Img, const QTransform& World, const std::vector<QPolygonF>& Polys,
+                  const std::vector<QRectF>& Boxes, const std::vector<size_t>* Which = nullptr)
+{
+    const int strips = drawThreads(), rows = Img.height();
+    const QTransform back = World.inverted();
+    std::vector<std::thread> threads;
+    for (int k = 0; k < strips; ++k)
+        threads.emplace_back([&, k] {
+            const int y0 = rows * k / strips, y1 = rows * (k + 1) / strips;
+            if (y1 <= y0)
+                return;
+            QImage strip(Img.scanLine(y0), Img.width(), y1 - y0, int(Img.bytesPerLine()), Img.format());
+            const QRectF area = back.mapRect(QRectF(0, y0, Img.width(), y1 - y0));
+            QPainter p(&strip);
+            p.fillRect(strip.rect(), Qt::white);
+            p.setWorldTransform(World * QTransform::fromTranslate(0, -y0));
+            p.setPen(QPen(Qt::black, 0));
+            p.setBrush(QColor(0xff, 0xe0, 0xa0));
+            const size_t count = Which ? Which->size() : Polys.size();
+            for (size_t n = 0; n < count; ++n) {
+                const size_t i = Which ? (*Which)[n] : n;
+                if (Boxes[i].intersects(area))
+                    p.drawPolygon(Polys[i], Qt::OddEvenFill);
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+}
+
+QTransform worldOf(const Map& map)
+{
+    const ViewTransform vt = ViewTransform::Of(map);
+    return QTransform(vt.A, vt.C, vt.B, vt.D, vt.CenterPx - vt.A * vt.OriginX - vt.B * vt.OriginY,
+                      vt.CenterPy - vt.C * vt.OriginX - vt.D * vt.OriginY);
+}
+
+// The peer of the first picture: the table read with plain GDAL into polygons, then drawn in
+// strips into a picture of the view's size with the view's transform.
+double gdalFirstPicture(const QString& path, const QTransform& world, QImage& img, size_t& count)
+{
+    const auto t = Clock::now();
+    std::vector<QPolygonF> polys;
+    std::vector<QRectF> boxes;
+    GDALDataset* ds = static_cast<GDALDataset*>(
+        GDALOpenEx(path.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    OGRLayer* layer = ds->GetLayer(0);
+    while (OGRFeature* f = layer->GetNextFeature()) {
+        if (const OGRGeometry* g = f->GetGeometryRef(); g && wkbFlatten(g->getGeometryType()) == wkbPolygon) {
+            const OGRLinearRing* ring = static_cast<const OGRPolygon*>(g)->getExteriorRing();
+            QPolygonF q(ring->getNumPoints());
+            for (int k = 0; k < ring->getNumPoints(); ++k)
+                q[k] = QPointF(ring->getX(k), ring->getY(k));
+            boxes.push_back(q.boundingRect());
+            polys.push_back(std::move(q));
+        }
+        OGRFeature::DestroyFeature(f);
+    }
+    GDALClose(ds);
+    drawInStrips(img, world, polys, boxes);
+    count = polys.size();
+    return msSince(t);
+}
+
 double renderOnce(Map& map)
 {
     QImage img(map.Width(), map.Height(), QImage::Format_ARGB32_Premultiplied);
@@ -158,11 +232,24 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Open and load (the engine's own, the spatial index included) against the first complete
-    // picture of a new view (open, load, fit the layer, draw in steps), taken in turns so that
-    // both see the same file cache; nothing else holds the table open meanwhile. Best of three.
-    double load = 1e300, first = 1e300;
+    // The first complete picture of a new view (open, load, fit the layer, draw in steps) against
+    // GDAL reading the table and the strip loop drawing it into a picture of the same size, and
+    // (without a goal) against the engine's own open and load; taken in turns so that all see the
+    // same file cache; nothing else holds the table open meanwhile. Best of three.
+    QTransform firstWorld;
+    {
+        Map fit;
+        fit.SetSize(1000, 800);
+        fit.SetBounds(fit.Layers().Add(path).Bounds());
+        firstWorld = worldOf(fit);
+    }
+    double load = 1e300, first = 1e300, gdalFirst = 1e300;
+    size_t gdalCount = 0;
     for (int i = 0; i < 3; ++i) {
+        {
+            QImage img(1000, 800, QImage::Format_ARGB32_Premultiplied);
+            gdalFirst = std::min(gdalFirst, gdalFirstPicture(path, firstWorld, img, gdalCount));
+        }
         {
             Map m;
             const auto t = Clock::now();
@@ -182,6 +269,8 @@ int main(int argc, char** argv)
             QApplication::processEvents(QEventLoop::AllEvents, 5);
         first = std::min(first, msSince(t));
     }
+    if (gdalCount != size_t(scale.Parcels))
+        std::fprintf(stderr, "the peer read %zu parcels\n", gdalCount);
 
     Map map;
     Layer& layer = map.Layers().Add(path);
@@ -189,39 +278,52 @@ int main(int argc, char** argv)
     map.SetSize(Side, Side);
     map.SetBounds(extent);
 
-    // Peer: the same polygons from memory, drawn with the same world transform.
+    // Peer: the same polygons from memory, drawn in strips with the same world transform.
     std::vector<QPolygonF> polys;
+    std::vector<QRectF> boxes;
     polys.reserve(size_t(scale.Parcels));
     for (const Feature& f : layer.AllFeatures()) {
         QPolygonF q;
         const GeometryData g = f.Geometry();
         for (const Point& p : g.Parts.first())
             q << QPointF(p.X, p.Y);
+        boxes.push_back(q.boundingRect());
         polys.push_back(q);
     }
-    const ViewTransform vt = ViewTransform::Of(map);
-    QTransform world(vt.A, vt.C, vt.B, vt.D, vt.CenterPx - vt.A * vt.OriginX - vt.B * vt.OriginY,
-                     vt.CenterPy - vt.C * vt.OriginX - vt.D * vt.OriginY);
+    const QTransform world = worldOf(map);
     auto peerDraw = [&] {
         QImage img(Side, Side, QImage::Format_ARGB32_Premultiplied);
         const auto t = Clock::now();
-        QPainter p(&img);
-        p.fillRect(img.rect(), Qt::white);
-        p.setWorldTransform(world);
-        p.setPen(QPen(Qt::black, 0));
-        p.setBrush(QColor(0xff, 0xe0, 0xa0));
-        for (const QPolygonF& q : polys)
-            p.drawPolygon(q, Qt::OddEvenFill);
-        p.end();
+        drawInStrips(img, world, polys, boxes);
         return msSince(t);
     };
     const auto [oursFull, peerFull] = bestInTurn([&] { return renderOnce(map); }, peerDraw);
-    line("full-extent redraw 2000x2000", oursFull, peerFull, 1.3);
+    line("full-extent redraw 2000x2000", oursFull, peerFull, 1.0);
 
-    // A window of 10 % x 10 % of the extent: about 1 % of the parcels.
+    // A window of 10 % x 10 % of the extent: about 1 % of the parcels. Its peer draws only the
+    // polygons whose boxes meet the window (picked before its clock, as our index is built before).
     const Rectangle window(extent.XMin + extent.Width() * 0.45, extent.YMin + extent.Height() * 0.45,
                            extent.XMin + extent.Width() * 0.55, extent.YMin + extent.Height() * 0.55);
-    const auto [windowDraw, fullDraw] = bestInTurn(
+    map.SetBounds(window);
+    const QTransform windowWorld = worldOf(map);
+    const QRectF windowArea = windowWorld.inverted().mapRect(QRectF(0, 0, Side, Side));
+    std::vector<size_t> touching;
+    for (size_t i = 0; i < boxes.size(); ++i)
+        if (boxes[i].intersects(windowArea))
+            touching.push_back(i);
+    const auto [windowDraw, peerWindow] = bestInTurn(
+        [&] {
+            map.SetBounds(window);
+            return renderOnce(map);
+        },
+        [&] {
+            QImage img(Side, Side, QImage::Format_ARGB32_Premultiplied);
+            const auto t = Clock::now();
+            drawInStrips(img, windowWorld, polys, boxes, &touching);
+            return msSince(t);
+        });
+    line("1% window redraw", windowDraw, peerWindow, 1.0);
+    const auto [windowAgain, fullDraw] = bestInTurn(
         [&] {
             map.SetBounds(window);
             return renderOnce(map);
@@ -230,10 +332,11 @@ int main(int argc, char** argv)
             map.SetBounds(extent);
             return renderOnce(map);
         });
-    line("1% window redraw", windowDraw, fullDraw, 0.05);
+    line("1% window redraw, against our full redraw", windowAgain, fullDraw, 0.05);
 
     // Measured first, while no other map held the table open.
-    line("first complete view picture", first, load, 1.5);
+    line("first complete view picture", first, gdalFirst, 1.0);
+    line("first complete view picture, against our open and load", first, load);
 
     // Peak memory of opening and a first picture, in a fresh process each time.
     const QString warmUp = dir.filePath(QStringLiteral("small.tab"));

@@ -1,8 +1,9 @@
 // The working set of 200 plots (every 250th) built from a generated catalogue of 50,000 plots
 // (plots of six corners in quarters of 50, two land uses, a restriction and an adjoining owner per
 // plot, numbered points of plots, land uses and quarters, node marks and length labels):
-// - workset_build: the map window's build of the working set against a plain GDAL loop that copies
-//   the same rows into memory layers, with one attribute filter per table.
+// - workset_build: the map window's build of the working set against a plain GDAL loop that reads
+//   every row of each table, keeps those whose id is in a hash set of the wanted ids and copies them
+//   into memory layers.
 // The figures are the best of three runs taken in turn (the peer, then ours); each of our runs
 // builds the working set in a map window of its own, the catalogue opened before the clock starts.
 #include "BenchCatalogue.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -88,16 +90,25 @@ bool MakeCatalogue(const QString& Folder, const mxProjection& Projection)
     return true;
 }
 
-// The peer: each table in the copy order read with one attribute filter and its rows copied into a
-// memory layer of the same fields; the owner ids gathered as the working set gathers them.
+// The peer: each table in the copy order read row by row, the rows whose obj_id (plots, quarters) or
+// parent_id (the rest) is in a hash set of the wanted ids copied into a memory layer of the same
+// fields; the owner ids gathered as the working set gathers them.
 double GdalCopy(const QString& Folder, const QStringList& PlotIds, const QStringList& QuarterIds, int& Rows)
 {
     GDALDriver* memory = GetGDALDriverManager()->GetDriverByName("Memory");
     if (!memory)
         return -1;
     const auto t = Clock::now();
+    const auto setOf = [](const QStringList& Ids) {
+        QSet<int> set;
+        set.reserve(Ids.size());
+        for (const QString& id : Ids)
+            set.insert(id.toInt());
+        return set;
+    };
+    const QSet<int> plots = setOf(PlotIds), quarters = setOf(QuarterIds);
+    QSet<int> owners;
     GDALDataset* out = memory->Create("", 0, 0, 0, GDT_Unknown, nullptr);
-    QStringList owners;
     Rows = 0;
     for (const QString& table : WorkSetCopyOrder) {
         const QString path = Folder + QLatin1Char('/') + table + QStringLiteral(".tab");
@@ -107,33 +118,35 @@ double GdalCopy(const QString& Folder, const QStringList& PlotIds, const QString
             return -1;
         OGRLayer* source = ds->GetLayer(0);
         const bool byId = table == QLatin1String("kvartal_cdb") || table == QLatin1String("dilanka_cdb");
-        const QStringList& ids =
-            table == QLatin1String("kvartal_cdb") ? QuarterIds
+        const QSet<int>& ids =
+            table == QLatin1String("kvartal_cdb") ? quarters
             : (byId || table == QLatin1String("ugodie_cdb") || table == QLatin1String("ogranichenie_cdb") ||
                table == QLatin1String("smezhiniki_cdb"))
-                ? PlotIds
+                ? plots
                 : owners;
-        const QString filter =
-            (byId ? QStringLiteral("obj_id IN (") : QStringLiteral("parent_id IN (")) + ids.join(',') + ')';
-        source->SetAttributeFilter(filter.toUtf8().constData());
         OGRLayer* target = out->CreateLayer(table.toUtf8().constData(), nullptr, wkbUnknown, nullptr);
         OGRFeatureDefn* defn = source->GetLayerDefn();
         for (int i = 0; i < defn->GetFieldCount(); ++i)
             target->CreateField(defn->GetFieldDefn(i));
         const bool gather = byId || table == QLatin1String("ugodie_cdb");
         const int idField = defn->GetFieldIndex("obj_id");
+        const int keyField = defn->GetFieldIndex(byId ? "obj_id" : "parent_id");
+        QSet<int> gathered;
         source->ResetReading();
         while (OGRFeature* f = source->GetNextFeature()) {
-            if (gather && idField >= 0)
-                owners << QString::number(f->GetFieldAsInteger(idField));
-            OGRFeature* copy = OGRFeature::CreateFeature(target->GetLayerDefn());
-            copy->SetFrom(f);
-            copy->SetStyleString(f->GetStyleString());
-            const bool copied = target->CreateFeature(copy) == OGRERR_NONE;
-            OGRFeature::DestroyFeature(copy);
+            if (keyField >= 0 && ids.contains(f->GetFieldAsInteger(keyField))) {
+                if (gather && idField >= 0)
+                    gathered.insert(f->GetFieldAsInteger(idField));
+                OGRFeature* copy = OGRFeature::CreateFeature(target->GetLayerDefn());
+                copy->SetFrom(f);
+                copy->SetStyleString(f->GetStyleString());
+                const bool copied = target->CreateFeature(copy) == OGRERR_NONE;
+                OGRFeature::DestroyFeature(copy);
+                Rows += copied ? 1 : 0;
+            }
             OGRFeature::DestroyFeature(f);
-            Rows += copied ? 1 : 0;
         }
+        owners.unite(gathered);
         GDALClose(ds);
     }
     GDALClose(out);
@@ -209,7 +222,7 @@ int main(int argc, char** argv)
     const auto [ours, peer] = bestInTurn(build, copy);
     if (failed)
         return 1;
-    line("workset_build: working set of 200 plots from 50,000 against a GDAL loop with attribute filters",
+    line("workset_build: working set of 200 plots from 50,000 against a GDAL loop with a hash set of ids",
          ours, peer, 1.0);
     return 0;
 }

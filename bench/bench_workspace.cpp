@@ -2,10 +2,13 @@
 // their 40,000 numbered points (20 per plot): the catalogue is generated (40 quarters of 50 plots,
 // each plot a 20-corner polygon with a numbered point at every corner), opened into the window, and
 // its working set built from every plot as "База участков" builds it; the timed part is the
-// window's part of the workspace appended to a file. The peer is a plain GDAL loop that reads the
-// same obj_id, parent_id and coordinates of the plots and points once. The figures are the best of
-// three runs taken in turn (the peer, then ours), after one read of the peer that warms the file
-// cache for both.
+// window's part of the workspace appended to a file. The peer writes the same text from memory: the
+// ids of the quarters and plots and each plot's point states ("x*y*size", coordinates to two
+// decimals), held in plain arrays read with GDAL before its clock, composed into the working set's
+// line and appended to a file. A plain GDAL loop that reads the same obj_id, parent_id and
+// coordinates of the plots and points once is shown beside it without a goal. The figures are the
+// best of three runs taken in turn (the peer, then ours), after one read of the GDAL loop that warms
+// the file cache for both.
 #include "BenchCatalogue.h"
 
 #include "BenchParcels.h"
@@ -23,6 +26,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include <cstdio>
 
@@ -130,6 +138,67 @@ double ReadWithGdal(const QString& Folder, long long& Sum)
     return msSince(t);
 }
 
+// What the peer composes its text from: the quarter and plot ids, and per plot the coordinates
+// of its points in the table's order.
+struct WorkSetValues {
+    QStringList Quarters, Plots;
+    QHash<int, std::vector<std::pair<double, double>>> Points;
+};
+
+bool ReadValues(const QString& Folder, WorkSetValues& V)
+{
+    for (const char* table : {"kvartal_cdb", "dilanka_cdb", "tohki_cdb"}) {
+        auto* ds = static_cast<GDALDataset*>(GDALOpenEx(TablePath(Folder, table).toUtf8().constData(),
+                                                        GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr,
+                                                        nullptr));
+        if (!ds)
+            return false;
+        OGRLayer* layer = ds->GetLayer(0);
+        const int id = layer->GetLayerDefn()->GetFieldIndex("obj_id");
+        const int parent = layer->GetLayerDefn()->GetFieldIndex("parent_id");
+        const bool points = std::strcmp(table, "tohki_cdb") == 0;
+        for (auto& f : *layer) {
+            if (!points) {
+                (std::strcmp(table, "kvartal_cdb") == 0 ? V.Quarters : V.Plots)
+                    << QString::number(f->GetFieldAsInteger(id));
+            } else if (const OGRGeometry* g = f->GetGeometryRef(); g && wkbFlatten(g->getGeometryType()) == wkbPoint) {
+                const auto* p = static_cast<const OGRPoint*>(g);
+                V.Points[f->GetFieldAsInteger(parent)].emplace_back(p->getX(), p->getY());
+            }
+        }
+        GDALClose(ds);
+    }
+    return true;
+}
+
+// The peer: the working set's line composed from the values in memory and appended to the file.
+double WriteFromMemory(const WorkSetValues& V, const QString& File)
+{
+    const auto t = Clock::now();
+    QString states;
+    for (const QString& plot : V.Plots) {
+        if (!states.isEmpty())
+            states += QLatin1Char(',');
+        states += plot + QLatin1Char('-');
+        bool first = true;
+        for (const auto& [x, y] : V.Points.value(plot.toInt())) {
+            if (!first)
+                states += QLatin1Char('/');
+            first = false;
+            states += QString::number(x, 'f', 2) + QLatin1Char('*') + QString::number(y, 'f', 2) +
+                      QLatin1String("*8");
+        }
+    }
+    const QString text = QStringLiteral("/CADASTRE Params=") + V.Quarters.join(QLatin1Char(',')) +
+                         QLatin1Char(';') + V.Plots.join(QLatin1Char(',')) + QLatin1Char(';') + states +
+                         QStringLiteral(";;\r\n/CADASTRE CoordPre=2\r\n");
+    const QByteArray bytes = text.toLocal8Bit();
+    QFile file(File);
+    if (!file.open(QIODevice::Append) || file.write(bytes) != bytes.size() || !file.flush())
+        return -1;
+    return msSince(t);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -197,7 +266,22 @@ int main(int argc, char** argv)
         }
         return ms;
     };
-    const auto [ours, peer] = bestInTurn(write, read);
+    WorkSetValues values;
+    if (!ReadValues(folder, values) || values.Plots.size() != Plots) {
+        std::fprintf(stderr, "the peer cannot read the catalogue\n");
+        return 1;
+    }
+    const QString peerFile = dir.filePath(QStringLiteral("peer.gwp"));
+    const auto fromMemory = [&]() -> double {
+        QFile::remove(peerFile);
+        const double ms = WriteFromMemory(values, peerFile);
+        if (ms < 0) {
+            std::fprintf(stderr, "the peer cannot write its file\n");
+            failed = true;
+        }
+        return ms;
+    };
+    const auto [ours, peer] = bestInTurn(write, fromMemory);
     if (failed)
         return 1;
     QFile written(file);
@@ -207,6 +291,13 @@ int main(int argc, char** argv)
     if (params.count('*') != 2 * Plots * PointsPerPlot)
         std::fprintf(stderr, "working set written incompletely: %lld point values\n",
                      static_cast<long long>(params.count('*')));
-    line("workspace with a working set of 2,000 plots and 40,000 points", ours, peer, 3.0);
+    QFile peerWritten(peerFile);
+    if (!peerWritten.open(QIODevice::ReadOnly) || peerWritten.readAll().count('*') != 2 * Plots * PointsPerPlot)
+        std::fprintf(stderr, "the peer wrote another count of point values\n");
+    line("workspace with a working set of 2,000 plots and 40,000 points", ours, peer, 1.0);
+    const auto [oursAgain, gdal] = bestInTurn(write, read);
+    if (failed)
+        return 1;
+    line("workspace, against a GDAL loop reading the same values", oursAgain, gdal);
     return 0;
 }
