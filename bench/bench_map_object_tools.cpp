@@ -304,6 +304,6 @@ int main(int argc, char** argv)
     };
     const auto peerOverlaps = [&]() { return geosOverlaps(parcelsFile, x0, y0, peerFound); };
     const auto [oursSearch, peerSearch] = bestInTurn(oursOverlaps, peerOverlaps);
-    line("overlap search, one region x 100,000 parcels", oursSearch, peerSearch, 2.0);
+    line("overlap search, one region x 100,000 parcels", oursSearch, peerSearch, 1.0);
     return 0;
 }

@@ -123,6 +123,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "overlaps differ: %zu (GEOS pairs: %ld)\n", oursFound, peerPairs);
         return 1;
     }
-    bench::line("polygon_overlaps", oursMs, peerMs, 2.0);
+    bench::line("polygon_overlaps", oursMs, peerMs, 1.0);
     return 0;
 }

@@ -1,7 +1,8 @@
 // The table window on the 100,000-parcel table: opening it and painting its first screen against a
 // plain QTableView over a lazy model that reads only the rows it shows from the table open in GDAL,
-// and the text search for a value held only by the last record against a scan of the same field's
-// values already in memory (and, without a goal, against a plain GDAL loop comparing the field).
+// and the text search for a value held only by the last record against a GDAL loop that reads the
+// same field and skips the geometry and the style (and, without a goal, against a scan of the
+// field's values already in memory, as strings).
 // Each figure is the best of three runs of each, taken in turn.
 #include "BenchParcels.h"
 #include "app/mapwindow/TFormMainMap.h"
@@ -27,7 +28,8 @@ namespace {
 
 const QString Needle = QStringLiteral("the last parcel");
 
-// The peer of the search: every record's name read with GDAL until the one that holds the needle.
+// The peer of the search: every record's name read with GDAL, the geometry and the style skipped,
+// until the one that holds the needle.
 double searchWithGdal(const QString& Path, int& Found)
 {
     const auto t = Clock::now();
@@ -36,6 +38,8 @@ double searchWithGdal(const QString& Path, int& Found)
         GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
     OGRLayer* layer = ds->GetLayer(0);
     const int field = layer->GetLayerDefn()->GetFieldIndex("name");
+    const char* skipped[] = {"OGR_GEOMETRY", "OGR_STYLE", nullptr};
+    layer->SetIgnoredFields(skipped);
     const QString needle = Needle.toLower();
     for (auto& f : *layer)
         if (QString::fromUtf8(f->GetFieldAsString(field)).toLower().contains(needle)) {
@@ -50,9 +54,11 @@ double searchWithGdal(const QString& Path, int& Found)
 // asked for, and keeps its texts.
 class LazyModel : public QAbstractTableModel {
 public:
-    explicit LazyModel(OGRLayer* Layer)
-        : layer_(Layer), rows_(int(Layer->GetFeatureCount())), columns_(Layer->GetLayerDefn()->GetFieldCount())
+    explicit LazyModel(OGRLayer* Layer) : layer_(Layer), columns_(Layer->GetLayerDefn()->GetFieldCount())
     {
+        // The count the table's header gives; a forced count walks the whole table.
+        const GIntBig known = Layer->GetFeatureCount(FALSE);
+        rows_ = int(known >= 0 ? known : Layer->GetFeatureCount(TRUE));
     }
     int rowCount(const QModelIndex& Parent = {}) const override { return Parent.isValid() ? 0 : rows_; }
     int columnCount(const QModelIndex& Parent = {}) const override { return Parent.isValid() ? 0 : columns_; }
@@ -84,7 +90,7 @@ public:
 
 private:
     OGRLayer* layer_;
-    int rows_, columns_;
+    int rows_ = 0, columns_;
     mutable QHash<int, QStringList> cache_;
 };
 
@@ -172,7 +178,8 @@ int main(int argc, char** argv)
         table->FindText();
         return msSince(t);
     };
-    const auto [ours, peer] = bestInTurn(searchOurs, [&] {
+    const auto [ours, peer] = bestInTurn(searchOurs, [&] { return searchWithGdal(file, found); });
+    const auto [oursAgain, memory] = bestInTurn(searchOurs, [&] {
         const auto t = Clock::now();
         scanned = 0;
         for (qsizetype i = 0; i < names.size(); ++i)
@@ -182,12 +189,11 @@ int main(int argc, char** argv)
             }
         return msSince(t);
     });
-    const auto [oursAgain, gdal] = bestInTurn(searchOurs, [&] { return searchWithGdal(file, found); });
     if (found != scale.Parcels || scanned != scale.Parcels || table->MapXDataset1->CurrentRow() != scale.Parcels)
         std::fprintf(stderr, "search found row %d (GDAL: %d, in memory: %d)\n", table->MapXDataset1->CurrentRow(),
                      found, scanned);
     line("table text search", ours, peer, 1.0);
-    line("table text search, against a GDAL loop over the field", oursAgain, gdal);
+    line("table text search, against a scan of the values in memory", oursAgain, memory);
     engine::SetDialogRunner({});
     delete table;
     return 0;

@@ -20,6 +20,8 @@
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
+#include "engine/geometry/SegmentArithmetic.h"
+#include "engine/geometry/SpatialIndex.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QApplication>
@@ -27,6 +29,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QLocale>
+
+#include <cmath>
+#include <exception>
 
 namespace {
 
@@ -85,10 +90,41 @@ std::vector<TPolygonOverlap> FindOverlaps(const QList<engine::Feature>& Polygons
                                           const std::function<bool()>& Step)
 {
     const int n = static_cast<int>(Polygons.size());
+    std::vector<engine::GeometryData> shapes(static_cast<size_t>(n));
     std::vector<engine::Rectangle> bounds;
     bounds.reserve(size_t(n));
-    for (const engine::Feature& f : Polygons)
-        bounds.push_back(f.Bounds());
+    std::vector<engine::SpatialIndex::Entry> entries;
+    entries.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        shapes[size_t(i)] = Polygons.at(i).Geometry();
+        bounds.push_back(Polygons.at(i).Bounds());
+        entries.push_back({bounds.back(), i});
+    }
+    engine::SpatialIndex index;
+    index.Build(entries);
+    // Whether a polygon can be intersected at all (a ring crossing itself makes the intersection
+    // fail), learnt when first asked: 1 yes, 0 no, -1 not yet known.
+    std::vector<signed char> sound(size_t(n), -1);
+    const auto isSound = [&](int i) {
+        signed char& s = sound[size_t(i)];
+        if (s < 0) {
+            s = !shapes[size_t(i)].IsEmpty();
+            try {
+                engine::segments::checkRegionSimple(shapes[size_t(i)]);
+            } catch (const std::exception&) {
+                s = 0;
+            }
+        }
+        return s == 1;
+    };
+    // Two sound polygons whose boxes share no more than a line have no common area: no
+    // intersection is needed for them (one with an unsound polygon fails, as in the plain loop).
+    const auto flatMeeting = [&](int a, int b) {
+        const engine::Rectangle &p = bounds[size_t(a)], &q = bounds[size_t(b)];
+        const double w = std::min(p.XMax, q.XMax) - std::max(p.XMin, q.XMin);
+        const double h = std::min(p.YMax, q.YMax) - std::max(p.YMin, q.YMin);
+        return std::isfinite(w) && std::isfinite(h) && (w <= 0 || h <= 0) && isSound(a) && isSound(b);
+    };
     std::vector<char> listed(size_t(n), 1);
     std::vector<TPolygonOverlap> found;
     for (int i = 0; i < n; ++i) {
@@ -97,12 +133,11 @@ std::vector<TPolygonOverlap> FindOverlaps(const QList<engine::Feature>& Polygons
         if (!listed[size_t(i)])
             continue;
         const engine::Feature& a = Polygons.at(i);
-        const engine::Rectangle& box = bounds[size_t(i)];
-        for (int j = 0; j < n; ++j) {
-            if (!listed[size_t(j)] || !box.Intersects(bounds[size_t(j)]))
+        for (const int j : index.QuerySorted(bounds[size_t(i)])) {
+            if (!listed[size_t(j)])
                 continue;
             const engine::Feature& b = Polygons.at(j);
-            if (j == i || b.SameAs(a))
+            if (j == i || b.SameAs(a) || flatMeeting(i, j))
                 continue;
             engine::Feature common = Factory.IntersectFeatures(a, b);
             if (common.Type() != engine::FeatureType::Region || common.Parts().Count() < 1)

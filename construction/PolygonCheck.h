@@ -7,8 +7,8 @@
 //   the same bits and it is marked once per polygon.
 // - An overlap is a common part with area: polygons that only share a border or a point are not
 //   marked (neighbouring plots of a quarter touch everywhere).
-// - Pairs whose bounding boxes do not meet are passed over without an intersection; the result and
-//   its order are those of the plain loop over all pairs.
+// - Pairs whose bounding boxes do not meet, or meet along a line only, are passed over without an
+//   intersection; the result and its order are those of the plain loop over all pairs.
 #pragma once
 
 #include "engine/Feature.h"

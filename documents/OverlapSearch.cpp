@@ -17,12 +17,18 @@
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
+#include "engine/geometry/GeometryOps.h"
+#include "engine/geometry/SegmentArithmetic.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QListWidget>
 
 #include <exception>
 #include <optional>
+#include <vector>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -94,6 +100,72 @@ bool askParameters(TDocumentParams& R)
     return true;
 }
 
+// Whether a box lies in the interior of a region (its rings taken by the even-odd rule): no edge
+// of the region comes into the box widened by a margin, and the box's centre is inside. An object
+// within such a box has itself as its common part with the region. The margin keeps rounding from
+// taking a box that an edge touches or nearly touches for one inside; such boxes are answered no.
+class TInteriorBoxTest {
+public:
+    explicit TInteriorBoxTest(const engine::GeometryData& Region)
+    {
+        if (Region.Type != engine::FeatureType::Region)
+            return;
+        for (const engine::PointList& ring : Region.Parts) {
+            for (qsizetype k = 0; k + 1 < ring.size(); ++k)
+                edges_.push_back({ring[k], ring[k + 1]});
+            if (ring.size() > 2 && !(ring.first() == ring.last()))
+                edges_.push_back({ring.last(), ring.first()});
+        }
+        for (const TEdge& e : edges_)
+            for (const engine::Point& p : {e.A, e.B}) {
+                if (!std::isfinite(p.X) || !std::isfinite(p.Y)) {
+                    edges_.clear();
+                    return;
+                }
+                scale_ = std::max({scale_, std::abs(p.X), std::abs(p.Y)});
+            }
+    }
+    bool Holds(const engine::Rectangle& Box) const
+    {
+        if (edges_.size() < 3 || !(Box.XMin <= Box.XMax) || !(Box.YMin <= Box.YMax))
+            return false;
+        const double pad = 1e-9 * std::max({scale_, std::abs(Box.XMin), std::abs(Box.XMax), std::abs(Box.YMin),
+                                            std::abs(Box.YMax), 1.0});
+        const engine::Rectangle b(Box.XMin - pad, Box.YMin - pad, Box.XMax + pad, Box.YMax + pad);
+        for (const TEdge& e : edges_)
+            if (meets(e, b))
+                return false;
+        // No edge comes into the box: it is wholly inside or wholly outside; its centre tells.
+        const double cx = (Box.XMin + Box.XMax) / 2, cy = (Box.YMin + Box.YMax) / 2;
+        bool inside = false;
+        for (const TEdge& e : edges_)
+            if ((e.A.Y > cy) != (e.B.Y > cy) && cx < e.A.X + (cy - e.A.Y) * (e.B.X - e.A.X) / (e.B.Y - e.A.Y))
+                inside = !inside;
+        return inside;
+    }
+
+private:
+    struct TEdge {
+        engine::Point A, B;
+    };
+    // The segment and the box share a point: their boxes meet and the box's corners are not all
+    // strictly on one side of the segment's line.
+    static bool meets(const TEdge& E, const engine::Rectangle& B)
+    {
+        if (std::max(E.A.X, E.B.X) < B.XMin || std::min(E.A.X, E.B.X) > B.XMax ||
+            std::max(E.A.Y, E.B.Y) < B.YMin || std::min(E.A.Y, E.B.Y) > B.YMax)
+            return false;
+        const double dx = E.B.X - E.A.X, dy = E.B.Y - E.A.Y;
+        const auto side = [&](double X, double Y) { return dx * (Y - E.A.Y) - dy * (X - E.A.X); };
+        const double s[4] = {side(B.XMin, B.YMin), side(B.XMax, B.YMin), side(B.XMax, B.YMax), side(B.XMin, B.YMax)};
+        const bool allAbove = s[0] > 0 && s[1] > 0 && s[2] > 0 && s[3] > 0;
+        const bool allBelow = s[0] < 0 && s[1] < 0 && s[2] < 0 && s[3] < 0;
+        return !allAbove && !allBelow;
+    }
+    std::vector<TEdge> edges_;
+    double scale_ = 0;
+};
+
 } // namespace
 
 int OverlapAreaUnitCode(const QString& Unit)
@@ -106,14 +178,39 @@ TOverlapResult SearchLayerOverlaps(engine::Map& Map, const engine::Features& Fou
 {
     TOverlapResult result{Found, {}};
     result.Kept.RemoveAll();
+    // A region whose box lies inside the selected region is its own common part with it: its
+    // area is measured once and no intersection is computed. An object that cannot be measured or
+    // intersected is left out.
+    const engine::GeometryData selected = Selected.Geometry();
+    const TInteriorBoxTest interior(selected);
+    QList<engine::Feature> objects;
+    objects.reserve(Found.Count());
+    for (const engine::Feature& object : Found)
+        if (OwnKey <= 0 || object.FeatureKey() != OwnKey)
+            objects.append(object);
+    std::vector<char> within(size_t(objects.size()), 0);
+    std::vector<engine::GeometryData> shapes(size_t(objects.size()));
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        shapes[size_t(i)] = objects[i].Geometry();
+        within[size_t(i)] = shapes[size_t(i)].Type == engine::FeatureType::Region &&
+                            !shapes[size_t(i)].IsEmpty() && interior.Holds(shapes[size_t(i)].PointBounds());
+    }
     int number = 0;
-    for (const engine::Feature& object : Found) {
-        if (OwnKey > 0 && object.FeatureKey() == OwnKey)
-            continue;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        const engine::Feature& object = objects[i];
         try {
             const double area = FeatureArea(object, Map, AreaUnit);
-            const engine::Feature overlap = Map.FeatureFactory().IntersectFeatures(object, Selected);
-            const double overlapArea = FeatureArea(overlap, Map, AreaUnit);
+            engine::Feature overlap = object;
+            double overlapArea = area;
+            if (within[size_t(i)]) {
+                // The intersection would refuse a ring that crosses itself; so is the object.
+                engine::segments::checkRegionSimple(shapes[size_t(i)]);
+            } else {
+                overlap = engine::Feature(engine::GeometryOps::IntersectFeatures(shapes[size_t(i)], selected),
+                                          object.Style());
+                overlap.SetMap(&Map);
+                overlapArea = FeatureArea(overlap, Map, AreaUnit);
+            }
             const TOverlapVerdict verdict = judge(object, overlap, area, overlapArea, Mode, number + 1);
             if (!verdict.Keep)
                 continue;

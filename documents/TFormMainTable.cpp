@@ -324,12 +324,20 @@ void TFormMainTable::FindText()
         FSearchFromCurrentRow = false;
         TLayerAccess access(rec->Layer.get(), 0);
         engine::Dataset* dataset = grid.Dataset();
-        for (; dataset && row >= 1 && row <= grid.RecordCount() && !found; ++row) {
-            if (grid.IsDeletedRow(row))
-                continue;
+        const std::shared_ptr<engine::Layer> layer = grid.Layer();
+        // The field list once; a table's row is read by its key (a deleted row has no values and
+        // is passed over), a server table's through its feature.
+        const engine::Fields columns = dataset ? dataset->Fields() : engine::Fields();
+        for (; dataset && layer && row >= 1 && row <= grid.RecordCount() && !found; ++row) {
             engine::RowValues values;
             try {
-                values = dataset->RowValues(grid.GetRowFeature(row));
+                if (grid.FServerMode) {
+                    if (grid.IsDeletedRow(row))
+                        continue;
+                    values = dataset->RowValues(grid.GetRowFeature(row));
+                } else {
+                    values = engine::RowValues(columns, layer->RowData(row));
+                }
             } catch (const std::exception&) {
                 continue;
             }

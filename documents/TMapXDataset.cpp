@@ -274,12 +274,16 @@ void TMapXDataset::LoadFields()
 
 void TMapXDataset::LoadRecordCount()
 {
-    std::shared_ptr<engine::Layer> layer = FLayer.lock();
-    FAllFeatures = layer->AllFeatures();
+    // The copy of the layer's feature collection is made only where rows are its items (a server
+    // table) or the table tells no row count; otherwise on first use (AllFeatures).
+    FAllFeatures = engine::Features();
+    FAllFeaturesLoaded = false;
     engine::Dataset* dataset = Dataset();
+    if (FServerMode)
+        AllFeatures();
     FRecordCount = dataset ? dataset->RowCount() : 0;
     if (FRecordCount == 0)
-        FRecordCount = FAllFeatures.Count();
+        FRecordCount = AllFeatures().Count();
     FFetched.assign(static_cast<size_t>(FFieldCount),
                     std::vector<bool>(static_cast<size_t>(FRecordCount) + 1, false));
     FCells.assign(static_cast<size_t>(FFieldCount),
@@ -298,6 +302,7 @@ void TMapXDataset::Close()
     FLayer.reset();
     FDatasetName.clear();
     FAllFeatures = engine::Features();
+    FAllFeaturesLoaded = false;
     Model_->reset();
 }
 
@@ -334,6 +339,16 @@ void TMapXDataset::GotoRow(int Row)
     scrollTo(i);
 }
 
+const engine::Features& TMapXDataset::AllFeatures() const
+{
+    if (!FAllFeaturesLoaded) {
+        if (const std::shared_ptr<engine::Layer> layer = FLayer.lock())
+            FAllFeatures = layer->AllFeatures();
+        FAllFeaturesLoaded = true;
+    }
+    return FAllFeatures;
+}
+
 engine::Feature TMapXDataset::GetRowFeature(int Row) const
 {
     if (FServerMode)
@@ -358,7 +373,7 @@ int TMapXDataset::RowOfKey(const QString& Key) const
         const int row = Key.toInt(&ok);
         return ok ? row : 0;
     }
-    for (int i = 1; i <= FAllFeatures.Count(); ++i)
+    for (int i = 1; i <= AllFeatures().Count(); ++i)
         if (FAllFeatures.Item(i).FeatureKeyText() == Key)
             return i;
     return 0;
@@ -447,7 +462,7 @@ QString TMapXDataset::ReadSelectionMark(int Row)
         const int n = selection.Count();
         if (n == 0)
             return QStringLiteral("0");
-        if (n == FAllFeatures.Count())
+        if (n == AllFeatures().Count())
             return QStringLiteral("1");
         return selection.Contains(GetRowFeature(Row)) ? QStringLiteral("1") : QStringLiteral("0");
     } catch (const std::exception&) {

@@ -88,7 +88,8 @@ public:
     const TGridField& Field(int Col) const { return FFields[static_cast<size_t>(Col)]; }
     engine::Dataset* Dataset() const;
     std::shared_ptr<engine::Layer> Layer() const { return FLayer.lock(); }
-    const engine::Features& AllFeatures() const { return FAllFeatures; }
+    // The layer's features as the grid was opened (copied on first use).
+    const engine::Features& AllFeatures() const;
     // The row's feature as the grid addresses it (throws for a missing record).
     engine::Feature GetRowFeature(int Row) const;
     QString GetRowKey(int Row) const;
@@ -137,7 +138,8 @@ private:
     int FFieldCount = 0;
     std::weak_ptr<engine::Layer> FLayer;
     QString FDatasetName;
-    engine::Features FAllFeatures;
+    mutable engine::Features FAllFeatures;
+    mutable bool FAllFeaturesLoaded = false;
     std::vector<std::vector<bool>> FFetched;
     std::vector<std::vector<QString>> FCells;
     int FDownCol = -1;

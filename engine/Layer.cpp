@@ -918,10 +918,24 @@ Features Layer::SearchWithinFeature(const Feature& f, int type)
         from->Apply(g);
     const int flag = type == 0 ? GeometryOps::TestCentreWithin
                                : (type == 2 ? GeometryOps::TestEntirelyWithin : GeometryOps::TestIntersects);
+    // The object is brought into GEOS once for a search by touching (on the first candidate);
+    // a candidate's values are not read.
+    std::unique_ptr<PreparedObject> prepared;
     Record r;
-    for (int key : KeysInRectangle(GeometryBounds(g)))
-        if (table_->Storage->ReadRow(key, r) && GeometryOps::IntersectionTest(r.Geometry, g, flag))
+    for (int key : KeysInRectangle(GeometryBounds(g))) {
+        if (!table_->Storage->ReadObject(key, r.Geometry, r.ObjectStyle))
+            continue;
+        bool meets = false;
+        if (flag == GeometryOps::TestIntersects) {
+            if (!prepared)
+                prepared = std::make_unique<PreparedObject>(g);
+            meets = prepared->Intersects(r.Geometry);
+        } else {
+            meets = GeometryOps::IntersectionTest(r.Geometry, g, flag);
+        }
+        if (meets)
             out.Add(makeFeature(key, r, to.get()));
+    }
     return out;
 }
 

@@ -41,32 +41,46 @@ int sourceStart(int I, int Count, int Size)
     return int((long long)I * Size / Count);
 }
 
-// Sums the valid cells of a source band of rows into the samples of one output row.
+// Sums the valid cells of a source band of rows into the samples of one output row. The source
+// columns of a sample are a run: each run is summed in a tight loop, then added to its sample.
 class RowAverager {
 public:
-    RowAverager(int Columns, int SourceWidth)
-        : Columns_(Columns), SourceWidth_(SourceWidth), Sum_(Columns), Count_(Columns)
+    RowAverager(int Columns, int SourceWidth) : Columns_(Columns), Sum_(Columns), Count_(Columns)
     {
-        // Which sample each source column belongs to, once.
-        Owner_.resize(std::size_t(SourceWidth));
-        for (int c = 0, x = 0; c < Columns; ++c)
-            for (const int end = sourceStart(c + 1, Columns, SourceWidth); x < end; ++x)
-                Owner_[std::size_t(x)] = c;
+        // Where each sample's run of source columns starts, once (Start_[Columns] = SourceWidth).
+        Start_.resize(std::size_t(Columns) + 1);
+        for (int c = 0; c <= Columns; ++c)
+            Start_[std::size_t(c)] = sourceStart(c, Columns, SourceWidth);
     }
     void clear()
     {
         std::fill(Sum_.begin(), Sum_.end(), 0.0);
         std::fill(Count_.begin(), Count_.end(), 0);
     }
-    void add(const double* Values, int FirstColumn, int Width, const NoData& Nd)
+    template <class T> void add(const T* Values, int FirstColumn, int Width, const NoData& Nd)
     {
-        const int* owner = Owner_.data() + FirstColumn;
-        for (int i = 0; i < Width; ++i) {
-            const double v = Values[i];
-            if (Nd.valid(v)) {
-                Sum_[std::size_t(owner[i])] += v;
-                ++Count_[std::size_t(owner[i])];
+        const int last = FirstColumn + Width;
+        // The sample of the first column: the last run that starts at or before it.
+        int c = int(std::upper_bound(Start_.begin(), Start_.end(), FirstColumn) - Start_.begin()) - 1;
+        for (int x = FirstColumn; x < last && c < Columns_; ++c) {
+            const int end = std::min(last, Start_[std::size_t(c) + 1]);
+            double sum = 0;
+            int count = 0;
+            if (Nd.Has) {
+                for (; x < end; ++x)
+                    if (const double v = double(Values[x - FirstColumn]); Nd.valid(v)) {
+                        sum += v;
+                        ++count;
+                    }
+            } else {
+                for (; x < end; ++x)
+                    if (const double v = double(Values[x - FirstColumn]); std::isfinite(v)) {
+                        sum += v;
+                        ++count;
+                    }
             }
+            Sum_[std::size_t(c)] += sum;
+            Count_[std::size_t(c)] += count;
         }
     }
     // NaN marks a sample without a valid cell.
@@ -79,22 +93,22 @@ public:
 
 private:
     int Columns_;
-    int SourceWidth_;
     std::vector<double> Sum_;
     std::vector<int> Count_;
-    std::vector<int> Owner_;
+    std::vector<int> Start_;
 };
 
 // Averages a Width x Height window of the band read at BufWidth x BufHeight (the full size, or
-// decimated) into Grid's samples.
-bool averageBand(GDALRasterBand* Band, int BufWidth, int BufHeight, const NoData& Nd, TGridSurface& Grid,
-                 QString& Error)
+// decimated) into Grid's samples, the cells read as T.
+template <class T>
+bool averageBandAs(GDALRasterBand* Band, GDALDataType Type, int BufWidth, int BufHeight, const NoData& Nd,
+                   TGridSurface& Grid, QString& Error)
 {
     const int width = Band->GetXSize();
     const int height = Band->GetYSize();
     const bool exact = BufWidth == width && BufHeight == height;
     RowAverager averager(Grid.Columns, BufWidth);
-    std::vector<double> buffer;
+    std::vector<T> buffer;
     for (int r = 0; r < Grid.Rows; ++r) {
         averager.clear();
         const int y0 = sourceStart(r, Grid.Rows, BufHeight);
@@ -105,7 +119,7 @@ bool averageBand(GDALRasterBand* Band, int BufWidth, int BufHeight, const NoData
             buffer.resize(std::size_t(w) * std::size_t(h));
             CPLErr err;
             if (exact) {
-                err = Band->RasterIO(GF_Read, x0, y0, w, h, buffer.data(), w, h, GDT_Float64, 0, 0, nullptr);
+                err = Band->RasterIO(GF_Read, x0, y0, w, h, buffer.data(), w, h, Type, 0, 0, nullptr);
             } else {
                 // The decimated buffer's cells map back onto windows of the source.
                 const double sx = double(width) / BufWidth;
@@ -123,8 +137,7 @@ bool averageBand(GDALRasterBand* Band, int BufWidth, int BufHeight, const NoData
                 const int sw = std::clamp(int(std::ceil(extra.dfXOff + extra.dfXSize)) - sx0, 1, width - sx0);
                 const int sh =
                     std::clamp(int(std::ceil(extra.dfYOff + extra.dfYSize)) - sy0, 1, height - sy0);
-                err =
-                    Band->RasterIO(GF_Read, sx0, sy0, sw, sh, buffer.data(), w, h, GDT_Float64, 0, 0, &extra);
+                err = Band->RasterIO(GF_Read, sx0, sy0, sw, sh, buffer.data(), w, h, Type, 0, 0, &extra);
             }
             if (err != CE_None) {
                 Error = QStringLiteral("Ошибка чтения файла.");
@@ -136,6 +149,22 @@ bool averageBand(GDALRasterBand* Band, int BufWidth, int BufHeight, const NoData
         averager.store(Grid.Heights.data() + std::size_t(r) * std::size_t(Grid.Columns));
     }
     return true;
+}
+
+// Cells of types that single floats hold exactly are read as floats (half the bytes to move),
+// the others as doubles.
+bool averageBand(GDALRasterBand* Band, int BufWidth, int BufHeight, const NoData& Nd, TGridSurface& Grid,
+                 QString& Error)
+{
+    switch (Band->GetRasterDataType()) {
+    case GDT_Byte:
+    case GDT_Int16:
+    case GDT_UInt16:
+    case GDT_Float32:
+        return averageBandAs<float>(Band, GDT_Float32, BufWidth, BufHeight, Nd, Grid, Error);
+    default:
+        return averageBandAs<double>(Band, GDT_Float64, BufWidth, BufHeight, Nd, Grid, Error);
+    }
 }
 
 } // namespace

@@ -216,3 +216,36 @@ TEST(PolygonOverlaps, TheSearchGivesThePlainLoopsPairsInOrder)
         EXPECT_NEAR(found[k].Common.Area(), plainAreas[k], 1e-6);
     }
 }
+
+// Neighbours that share a side (their boxes meet along a line) are no overlap, and are passed over
+// without an intersection; a ring crossing itself still fails the search as in the plain loop,
+// also where its box only touches another's.
+TEST(PolygonOverlaps, NeighboursSharingASideAreNoOverlapAndACrossedRingStillFails)
+{
+    engine::Map map;
+    const auto square = [&](double X0, double Y0, double X1, double Y1) {
+        engine::Points p;
+        p.AddXY(X0, Y0);
+        p.AddXY(X1, Y0);
+        p.AddXY(X1, Y1);
+        p.AddXY(X0, Y1);
+        return map.FeatureFactory().CreateRegion(p);
+    };
+    // 0 and 1 share a side, 2 reaches 2 m into 1, 3 touches 0 at a corner only.
+    QList<engine::Feature> polygons{square(0, 0, 10, 10), square(10, 0, 20, 10), square(18, 0, 28, 10),
+                                    square(-10, 10, 0, 20)};
+    const std::vector<TPolygonOverlap> found = FindOverlaps(polygons, map.FeatureFactory());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].First, 1);
+    EXPECT_EQ(found[0].Second, 2);
+    EXPECT_NEAR(found[0].Common.Area(), 20.0, 1e-9);
+
+    // A bow tie left of 0, its box meeting 0's along the line x = 0.
+    engine::Points bow;
+    bow.AddXY(-10, 0);
+    bow.AddXY(0, 10);
+    bow.AddXY(0, 0);
+    bow.AddXY(-10, 10);
+    polygons.append(map.FeatureFactory().CreateRegion(bow));
+    EXPECT_THROW(FindOverlaps(polygons, map.FeatureFactory()), std::exception);
+}

@@ -9,6 +9,10 @@
 #include "documents/OverlapSearch.h"
 #include "documents/TFormGetTables.h"
 
+#include "core/base/Strings.h"
+#include "core/geometry/FeatureGeometry.h"
+#include "engine/FeatureFactory.h"
+
 #include <QListWidget>
 #include <QPlainTextEdit>
 
@@ -146,4 +150,58 @@ TEST(OverlapAreaUnits, SquareMetresOrHectares)
     EXPECT_EQ(OverlapAreaUnitCode(QStringLiteral("кв.м")), 21);
     EXPECT_EQ(OverlapAreaUnitCode(QStringLiteral("га")), 29);
     EXPECT_EQ(OverlapAreaUnitCode(QStringLiteral("акр")), 29);
+}
+
+// The report of a concave selected region (an L: the upper right quarter of a 100 m square cut
+// out) against objects inside it, in the notch, across the inner corner and crossing themselves:
+// line for line that of intersecting every object with the region and measuring both.
+TEST(OverlapSearchCore, AConcaveRegionReportsWhatIntersectingEveryObjectReports)
+{
+    engine::Map map;
+    const engine::FeatureFactory& f = map.FeatureFactory();
+    const auto ring = [&](std::initializer_list<std::pair<double, double>> Corners) {
+        engine::Points p;
+        for (const auto& [x, y] : Corners)
+            p.AddXY(x, y);
+        return f.CreateRegion(p);
+    };
+    const auto square = [&](double X, double Y, double Side) {
+        return ring({{X, Y}, {X + Side, Y}, {X + Side, Y + Side}, {X, Y + Side}});
+    };
+    const engine::Feature selected = ring({{0, 0}, {100, 0}, {100, 50}, {50, 50}, {50, 100}, {0, 100}});
+    engine::Features found;
+    for (const engine::Feature& object :
+         {square(10, 10, 20),                            // inside, away from every edge
+          square(60, 60, 30),                            // in the notch: inside the L's box only
+          square(40, 40, 20),                            // across the inner corner: three quarters
+          square(50, 50, 20),                            // touching the notch's corner from outside
+          square(0, 0, 50),                              // inside, along two outer edges
+          ring({{20, 60}, {30, 70}, {30, 60}, {20, 70}}), // a bow tie inside: cannot be measured
+          square(-10, 80, 30)})                          // across the left edge
+        found.Add(object);
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        const TOverlapResult result = SearchLayerOverlaps(map, found, selected, 0, mode, 21);
+        // The plain way: every object intersected with the region, both measured.
+        QStringList lines;
+        int kept = 0;
+        for (const engine::Feature& object : found) {
+            try {
+                const double area = FeatureArea(object, map, 21);
+                const engine::Feature common = f.IntersectFeatures(object, selected);
+                const double commonArea = FeatureArea(common, map, 21);
+                if (commonArea == 0 && mode == 0)
+                    continue;
+                ++kept;
+                lines << QStringLiteral("Объект № %1, S=%2, Sнакл.=%3")
+                             .arg(kept)
+                             .arg(FloatToStrFixed(4, area))
+                             .arg(commonArea != 0 ? FloatToStrFixed(4, commonArea) : QStringLiteral("касание"));
+            } catch (const std::exception&) {
+            }
+        }
+        EXPECT_EQ(result.Lines, lines);
+        EXPECT_EQ(result.Kept.Count(), kept);
+        EXPECT_EQ(kept, mode == 0 ? 4 : 6);
+    }
 }

@@ -128,6 +128,25 @@ TEST_F(TableWindow, TheTextSearchFindsByFieldCaseAndWholeWordAndContinuesAfterTh
     EXPECT_EQ(Dialogs.Pending(), 0);
 }
 
+TEST_F(TableWindow, TheTextSearchPassesOverDeletedRows)
+{
+    const QString file =
+        ParcelsTable(QStringLiteral("shared/parcels.tab"),
+                     {Row(QStringLiteral("Парк"), 1), Row(QStringLiteral("Сад"), 2), Row(QStringLiteral("Парк"), 3)});
+    auto form = OpenMain({file});
+    const auto windows = NewTableWindows(*form);
+    ASSERT_EQ(windows.size(), 1);
+    TMapXDataset& grid = *windows.first()->MapXDataset1;
+    windows.first()->LayerRecord()->Layer->DeleteFeature(1);
+    ASSERT_TRUE(grid.IsDeletedRow(1));
+    ClickCell(grid, cName, 1);
+    Find(*form, QStringLiteral("парк"), QStringLiteral("name"));
+    EXPECT_EQ(grid.CurrentRow(), 3) << "the deleted first row holds no value";
+    EXPECT_TRUE(InfoTexts().isEmpty());
+    Find(*form, QStringLiteral("парк"), QStringLiteral("name"));
+    EXPECT_EQ(InfoTexts(), QStringList{QStringLiteral("Не найдено.")});
+}
+
 TEST_F(TableWindow, ClosingTheTableFromItsWindowClosesTheLayerWithTheSaveQuestionAndTheWindow)
 {
     const QString file = ParcelsTable(QStringLiteral("shared/parcels.tab"), {Row(QStringLiteral("Парк"), 1)});
