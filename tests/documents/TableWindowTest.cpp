@@ -133,11 +133,17 @@ TEST_F(TableWindow, TheTextSearchPassesOverDeletedRows)
     const QString file =
         ParcelsTable(QStringLiteral("shared/parcels.tab"),
                      {Row(QStringLiteral("Парк"), 1), Row(QStringLiteral("Сад"), 2), Row(QStringLiteral("Парк"), 3)});
+    {
+        // The first row deleted in the file before the table opens (no reload comes later).
+        GDALDatasetUniquePtr ds(GDALDataset::Open(file.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE));
+        ASSERT_TRUE(ds);
+        ASSERT_EQ(ds->GetLayer(0)->DeleteFeature(1), OGRERR_NONE);
+    }
     auto form = OpenMain({file});
     const auto windows = NewTableWindows(*form);
     ASSERT_EQ(windows.size(), 1);
     TMapXDataset& grid = *windows.first()->MapXDataset1;
-    windows.first()->LayerRecord()->Layer->DeleteFeature(1);
+    ASSERT_EQ(grid.RecordCount(), 3);
     ASSERT_TRUE(grid.IsDeletedRow(1));
     ClickCell(grid, cName, 1);
     Find(*form, QStringLiteral("парк"), QStringLiteral("name"));
