@@ -284,18 +284,14 @@ void TMapXDataset::LoadRecordCount()
     FRecordCount = dataset ? dataset->RowCount() : 0;
     if (FRecordCount == 0)
         FRecordCount = AllFeatures().Count();
-    FFetched.assign(static_cast<size_t>(FFieldCount),
-                    std::vector<bool>(static_cast<size_t>(FRecordCount) + 1, false));
-    FCells.assign(static_cast<size_t>(FFieldCount),
-                  std::vector<QString>(static_cast<size_t>(FRecordCount) + 1));
+    FRows.clear();
 }
 
 void TMapXDataset::Close()
 {
     HideEditor();
     FActive = false;
-    FFetched.clear();
-    FCells.clear();
+    FRows.clear();
     FRecordCount = 0;
     FFields.assign(1, TGridField());
     FFieldCount = 0;
@@ -337,6 +333,16 @@ void TMapXDataset::GotoRow(int Row)
     const QModelIndex i = Model_->index(Row - 1, std::max(CurrentCol(), std::min(1, FFieldCount - 1)));
     setCurrentIndex(i);
     scrollTo(i);
+}
+
+TMapXDataset::TRowCells& TMapXDataset::RowCells(int Row)
+{
+    TRowCells& cells = FRows[Row];
+    if (cells.Texts.size() != static_cast<size_t>(FFieldCount)) {
+        cells.Texts.assign(static_cast<size_t>(FFieldCount), QString());
+        cells.Fetched.assign(static_cast<size_t>(FFieldCount), 0);
+    }
+    return cells;
 }
 
 const engine::Features& TMapXDataset::AllFeatures() const
@@ -383,7 +389,8 @@ bool TMapXDataset::IsFetched(int Col, int Row) const
 {
     if (!FActive || Col < 0 || Col >= FFieldCount || Row < 0 || Row > FRecordCount)
         return false;
-    return FFetched[static_cast<size_t>(Col)][static_cast<size_t>(Row)];
+    const auto row = FRows.find(Row);
+    return row != FRows.end() && row->second.Fetched[static_cast<size_t>(Col)];
 }
 
 bool TMapXDataset::IsDeletedRow(int Row)
@@ -422,14 +429,14 @@ QString TMapXDataset::GetCellText(int Col, int Row)
 {
     if (!FActive || Row <= 0 || FRecordCount == 0 || Col < 0 || Col >= FFieldCount || Row > FRecordCount)
         return {};
-    if (!FFetched[static_cast<size_t>(Col)][static_cast<size_t>(Row)]) {
+    if (!Fetched(Col, Row)) {
         if (Col == 0) {
             CheckDeletedRow(Row);
             Cell(0, Row) = ReadSelectionMark(Row);
         } else {
             Cell(Col, Row) = FetchValue(Col, Row);
         }
-        FFetched[static_cast<size_t>(Col)][static_cast<size_t>(Row)] = true;
+        Fetched(Col, Row) = 1;
     }
     return Cell(Col, Row);
 }
@@ -442,7 +449,7 @@ void TMapXDataset::CheckDeletedRow(int Row)
     if (!layer || IsFeatureKeyMissing(*layer, GetRowKey(Row)))
         for (int k = 0; k < FFieldCount; ++k) {
             Cell(k, Row) = DeletedMark;
-            FFetched[static_cast<size_t>(k)][static_cast<size_t>(Row)] = true;
+            Fetched(k, Row) = 1;
         }
 }
 
@@ -498,8 +505,8 @@ void TMapXDataset::RefreshSelectionMarks()
         FSkipSelectionRefresh = false;
         return;
     }
-    for (int row = 1; row <= FRecordCount; ++row)
-        FFetched[0][static_cast<size_t>(row)] = false;
+    for (auto& row : FRows)
+        row.second.Fetched[0] = 0;
     viewport()->update();
 }
 
@@ -610,7 +617,7 @@ bool TMapXDataset::SetCellValue(int Col, int Row, const QString& Value)
         ShowOperationError(QStringLiteral("Запись значения"), exceptionText(e));
         return true;
     }
-    FFetched[static_cast<size_t>(Col)][static_cast<size_t>(Row)] = false;
+    Fetched(Col, Row) = 0;
     RepaintCell(Col, Row);
     if (OnEditValue)
         OnEditValue(this);

@@ -23,6 +23,7 @@
 #include <QTableView>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QLineEdit;
@@ -126,7 +127,15 @@ private:
     void HideEditor();
     void RepaintCell(int Col, int Row);
     bool HasRecords() const { return FActive && FRecordCount > 0; }
-    QString& Cell(int Col, int Row) { return FCells[static_cast<size_t>(Col)][static_cast<size_t>(Row)]; }
+    // The cached texts of the rows read so far (a row gets its entry when first touched: opening a
+    // table of a million rows allocates nothing per row).
+    struct TRowCells {
+        std::vector<QString> Texts;
+        std::vector<char> Fetched;
+    };
+    TRowCells& RowCells(int Row);
+    QString& Cell(int Col, int Row) { return RowCells(Row).Texts[static_cast<size_t>(Col)]; }
+    char& Fetched(int Col, int Row) { return RowCells(Row).Fetched[static_cast<size_t>(Col)]; }
     QString FetchValue(int Col, int Row);
 
     QString FTableName;
@@ -140,8 +149,7 @@ private:
     QString FDatasetName;
     mutable engine::Features FAllFeatures;
     mutable bool FAllFeaturesLoaded = false;
-    std::vector<std::vector<bool>> FFetched;
-    std::vector<std::vector<QString>> FCells;
+    std::unordered_map<int, TRowCells> FRows;
     int FDownCol = -1;
     int FDownRow = -1;
     Qt::MouseButton FDownButton = Qt::NoButton;

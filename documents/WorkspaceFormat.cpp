@@ -19,6 +19,10 @@ QStringList ReadWorkspaceLines(const QByteArray& Bytes)
 QByteArray WorkspaceLinesBytes(const QStringList& Lines)
 {
     QByteArray bytes;
+    qsizetype size = 0;
+    for (const QString& line : Lines)
+        size += line.size() + 2; // one byte a character in Windows-1251, and the line's end
+    bytes.reserve(size);
     for (const QString& line : Lines) {
         bytes += engine::Cp1251Encode(line);
         bytes += "\r\n";

@@ -93,15 +93,61 @@ QString text15(double v)
 
 } // namespace
 
-double TruncCoord(double Value)
+namespace {
+
+// TruncCoord by the text of the value with fifteen decimals: the rule as it was first written,
+// kept for the values the exact integer reckoning below leaves to it.
+double truncCoordByText(double Value)
 {
-    if (!std::isfinite(Value))
-        return Value;
     QString s = QString::number(Value, 'f', 15);
     const qsizetype point = s.indexOf(QLatin1Char('.'));
     if (point >= 0)
         s.truncate(point + 6);
-    const double v = s.toDouble();
+    return s.toDouble();
+}
+
+// The value's fifteen-decimal text cut after its fifth decimal, as a count of 0.00001 (the sign
+// aside), reckoned exactly from the value's binary digits: |Value| = M / 2^Shift, the whole part
+// of M * 100000 / 2^Shift, plus one where its remaining fraction shows as ten nines rounded up at
+// the fifteenth decimal. False where that needs more than 128 bits or meets a tie.
+bool truncatedHundredThousandths(double Value, long long& Count)
+{
+    int exponent = 0;
+    const double mantissa = std::frexp(std::abs(Value), &exponent); // |Value| = mantissa * 2^exponent
+    const int shift = 53 - exponent;
+    if (shift < 1 || shift > 64)
+        return false;
+    const auto m = static_cast<__int128>(std::ldexp(mantissa, 53));
+    const __int128 scaled = m * 100000;
+    const __int128 whole = scaled >> shift;
+    const __int128 rest = scaled - (whole << shift);
+    // The rest, a fraction of 2^Shift, rounded to ten decimals (the sixth to the fifteenth of the
+    // value), reaches one when rest * 2 * 10^10 >= 2^Shift * (2 * 10^10 - 1).
+    const __int128 twice = rest * 20000000000LL;
+    const __int128 bound = (static_cast<__int128>(1) << shift) * 19999999999LL;
+    if (twice == bound)
+        return false;
+    const __int128 count = whole + (twice > bound ? 1 : 0);
+    if (count >= (static_cast<__int128>(1) << 53))
+        return false;
+    Count = static_cast<long long>(count);
+    return true;
+}
+
+} // namespace
+
+double TruncCoord(double Value)
+{
+    if (!std::isfinite(Value))
+        return Value;
+    long long count = 0;
+    double v = 0;
+    if (Value == 0)
+        v = 0;
+    else if (truncatedHundredThousandths(Value, count))
+        v = (Value < 0 ? -double(count) : double(count)) / 100000.0;
+    else
+        v = truncCoordByText(Value);
     const double r = std::nearbyint(v / 0.0001) / 10000.0; // the default rounding mode: halves to even
     return r == 0 ? 0.0 : r;
 }

@@ -377,6 +377,7 @@ bool StyleToText(const Style& S, int Part, QString& Text)
     const QList<GroupRange> ranges =
         Part == -1 ? QList<GroupRange>{kSymbol, kLine, kRegion, kText} : QList<GroupRange>{rangeOfPart(Part)};
     QString out;
+    out.reserve(256);
     for (const GroupRange& r : ranges)
         for (int n = r.first; n <= r.last; ++n)
             out += valueText(S, n) + QLatin1Char(',');

@@ -5,6 +5,9 @@
 #include "common/TestSupport.h"
 
 #include <QLocale>
+#include <cmath>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +78,46 @@ TEST_F(CoordRoundingTest, TruncCoordCutsAfterTheFifthDecimalThenRoundsHalvesToEv
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(TruncCoord(c.in), c.out) << c.in;
     EXPECT_FALSE(std::signbit(TruncCoord(-0.00001))) << "no negative zero in the four-decimal form";
+}
+
+// The four-decimal form is reckoned from the value's binary digits; it must give what the rule
+// gives by the value's fifteen-decimal text, for typed decimals, measured values and values whose
+// digits after the fifth are nines (where the text's rounding carries into the fifth).
+TEST_F(CoordRoundingTest, TruncCoordAgreesWithTheFifteenDecimalTextRule)
+{
+    const auto byText = [](double Value) {
+        QString s = QString::number(Value, 'f', 15);
+        const qsizetype point = s.indexOf(QLatin1Char('.'));
+        if (point >= 0)
+            s.truncate(point + 6);
+        const double r = std::nearbyint(s.toDouble() / 0.0001) / 10000.0;
+        return r == 0 ? 0.0 : r;
+    };
+    std::mt19937_64 random(2026);
+    std::vector<double> values{0.29, 1.1, 123.45, 0.00015, 0.00025, 6543210.99999999, 2.000049999999999,
+                               4503599627370495.5, 1e-5, 3e-4, 7e12};
+    std::uniform_real_distribution<double> magnitude(-3, 7.5);
+    std::uniform_int_distribution<int> digits(0, 7);
+    for (int i = 0; i < 200000; ++i) {
+        const double scale = std::pow(10.0, magnitude(random));
+        const double raw = scale * std::uniform_real_distribution<double>(0.1, 1.0)(random);
+        const double step = std::pow(10.0, -digits(random));
+        double v = std::round(raw / step) * step; // a typed decimal
+        if (i % 3 == 1)
+            v = raw; // a measured value
+        else if (i % 3 == 2)
+            v = std::nextafter(std::round(raw * 1e5) / 1e5, 0.0); // just below a fifth decimal
+        values.push_back(i % 2 ? -v : v);
+    }
+    int unlike = 0;
+    for (const double v : values) {
+        const double ours = TruncCoord(v), text = byText(v);
+        if (ours != text || std::signbit(ours) != std::signbit(text)) {
+            if (++unlike <= 5)
+                ADD_FAILURE() << QString::number(v, 'g', 17).toStdString() << ": " << ours << " against " << text;
+        }
+    }
+    EXPECT_EQ(unlike, 0);
 }
 
 TEST_F(CoordRoundingTest, RoundCoordFollowsTheSettingsAndTheDecimalTextOfTheValue)
