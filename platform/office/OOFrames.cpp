@@ -30,40 +30,55 @@ using css::uno::Reference;
 
 namespace {
 
-bool nameTaken(const TOODocumentRef& Document, const QString& Name)
-{
-    const OUString name = ToOUString(Name);
-    const auto frames = QueryThrow<css::text::XTextFramesSupplier>(Document.Document)->getTextFrames();
-    const auto pictures =
-        QueryThrow<css::text::XTextGraphicObjectsSupplier>(Document.Document)->getGraphicObjects();
-    return frames->hasByName(name) || pictures->hasByName(name);
-}
+// The document's text frames and pictures by name, asked for once per document (the collections
+// follow the document).
+struct FrameNames {
+    UnoHandle& Frames;
+    UnoHandle& Pictures;
+
+    bool taken(const TOODocumentRef& Document, const QString& Name)
+    {
+        if (!Frames.IsBound())
+            Frames =
+                MakeHandle(QueryThrow<css::text::XTextFramesSupplier>(Document.Document)->getTextFrames());
+        if (!Pictures.IsBound())
+            Pictures = MakeHandle(
+                QueryThrow<css::text::XTextGraphicObjectsSupplier>(Document.Document)->getGraphicObjects());
+        const OUString name = ToOUString(Name);
+        return QueryThrow<css::container::XNameAccess>(Frames)->hasByName(name) ||
+               QueryThrow<css::container::XNameAccess>(Pictures)->hasByName(name);
+    }
+};
 
 // A frame or picture made by the document, placed at the page as the report layouts expect.
-Reference<css::beans::XPropertySet> newFrame(const TOODocumentRef& Document, const char* Service, int Left,
-                                             int Top, int Width, int Height, bool AutoHeightProperty)
+UnoHandle newFrame(const TOODocumentRef& Document, const char* Service, int Left, int Top, int Width,
+                   int Height, int Page, bool AutoHeightProperty)
 {
     const auto factory = QueryThrow<css::lang::XMultiServiceFactory>(Document.Document);
-    const Reference<css::beans::XPropertySet> frame(
-        factory->createInstance(OUString::createFromAscii(Service)), css::uno::UNO_QUERY_THROW);
-    const auto set = [&frame](const char* Name, const Any& Value) {
-        frame->setPropertyValue(OUString::createFromAscii(Name), Value);
+    const UnoHandle frame = MakeHandle(factory->createInstance(OUString::createFromAscii(Service)));
+    std::vector<std::pair<OUString, Any>> values = {
+        {"Width", Any(sal_Int32(Width))},
+        {"Height", Any(sal_Int32(Height))},
+        {"AnchorType", Any(css::text::TextContentAnchorType_AT_PAGE)},
+        {"TopMargin", Any(sal_Int32(0))},
+        {"BottomMargin", Any(sal_Int32(0))},
+        {"LeftMargin", Any(sal_Int32(0))},
+        {"RightMargin", Any(sal_Int32(0))},
+        {"BorderDistance", Any(sal_Int32(0))},
+        {"Surround", Any(css::text::WrapTextMode_NONE)},
+        {"HoriOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME)},
+        {"VertOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME)},
+        {"HoriOrient", Any(css::text::HoriOrientation::NONE)},
+        {"VertOrient", Any(css::text::VertOrientation::NONE)},
+        {"HoriOrientPosition", Any(sal_Int32(Left))},
+        {"VertOrientPosition", Any(sal_Int32(Top))},
     };
-    set("Width", Any(sal_Int32(Width)));
-    set("Height", Any(sal_Int32(Height)));
-    set("AnchorType", Any(css::text::TextContentAnchorType_AT_PAGE));
-    for (const char* margin : {"TopMargin", "BottomMargin", "LeftMargin", "RightMargin"})
-        set(margin, Any(sal_Int32(0)));
-    set("BorderDistance", Any(sal_Int32(0)));
-    set("Surround", Any(css::text::WrapTextMode_NONE));
     if (AutoHeightProperty)
-        set("FrameIsAutomaticHeight", Any(false));
-    set("HoriOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME));
-    set("VertOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME));
-    set("HoriOrient", Any(css::text::HoriOrientation::NONE));
-    set("VertOrient", Any(css::text::VertOrientation::NONE));
-    set("HoriOrientPosition", Any(sal_Int32(Left)));
-    set("VertOrientPosition", Any(sal_Int32(Top)));
+        values.emplace_back("FrameIsAutomaticHeight", Any(false));
+    // A page anchor without its page becomes an anchor at the cursor's character when inserted.
+    if (Page > 0)
+        values.emplace_back("AnchorPageNo", Any(sal_Int16(Page)));
+    SetPropertyValues(frame, std::move(values));
     return frame;
 }
 
@@ -98,15 +113,14 @@ TOOBorder& TOOBaseFrame::GetBorder()
 void TOOBaseFrame::SetAnchorPage(int Page)
 {
     // Inserted at a cursor the frame may have taken the cursor's character as its anchor.
-    const Any left = GetPropertyValue(Frame_, "HoriOrientPosition");
-    const Any top = GetPropertyValue(Frame_, "VertOrientPosition");
+    const auto position = GetPropertyValues(Frame_, {"HoriOrientPosition", "VertOrientPosition"});
     SetPropertyValue(Frame_, "AnchorType", Any(css::text::TextContentAnchorType_AT_PAGE));
-    SetPropertyValue(Frame_, "AnchorPageNo", Any(sal_Int16(Page)));
     // A new anchor measures from the page's print area: the position is from the page's edge again.
-    SetPropertyValue(Frame_, "HoriOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME));
-    SetPropertyValue(Frame_, "VertOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME));
-    SetPropertyValue(Frame_, "HoriOrientPosition", left);
-    SetPropertyValue(Frame_, "VertOrientPosition", top);
+    SetPropertyValues(Frame_, {{"AnchorPageNo", Any(sal_Int16(Page))},
+                               {"HoriOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME)},
+                               {"VertOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME)},
+                               {"HoriOrientPosition", position[0]},
+                               {"VertOrientPosition", position[1]}});
 }
 
 void TOOBaseFrame::SetHeight(int Value)
@@ -182,64 +196,90 @@ void TOOGraphicFrame::SetSurroundContour(bool Value)
 
 // ---- Collections ----
 
+void TOOTextFrames::Bind(const TOODocumentRef& Document)
+{
+    if (!Document.Document.SameAs(Document_.Document)) {
+        Frames_.Clear();
+        Pictures_.Clear();
+    }
+    Document_ = Document;
+}
+
 void TOOTextFrames::Clear()
 {
     Document_.Clear();
     Item_.Clear();
+    Frames_.Clear();
+    Pictures_.Clear();
 }
 
 TOOTextFrame& TOOTextFrames::Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top, int Width,
-                                 int Height)
+                                 int Height, int Page)
 {
     if (!Cursor.IsTextCursor())
         throw EOfficeError(QStringLiteral("Cursor must be a Writer property."));
-    if (nameTaken(Document_, Name))
+    if (FrameNames{Frames_, Pictures_}.taken(Document_, Name))
         throw EOfficeError(QStringLiteral("Text frame with specified name is already exists."));
-    const auto frame = newFrame(Document_, "com.sun.star.text.TextFrame", Left, Top, Width, Height, true);
+    const auto frame =
+        newFrame(Document_, "com.sun.star.text.TextFrame", Left, Top, Width, Height, Page, true);
     const auto text = QueryThrow<css::text::XTextDocument>(Document_.Document)->getText();
     text->insertTextContent(QueryThrow<css::text::XTextRange>(Cursor.Object()),
-                            Reference<css::text::XTextContent>(frame, css::uno::UNO_QUERY_THROW), true);
-    Item_.Bind(MakeHandle(frame), Document_);
+                            QueryThrow<css::text::XTextContent>(frame), true);
+    Item_.Bind(frame, Document_);
     Item_.SetName(Name);
     return Item_;
 }
 
 TOOTextFrame& TOOTextFrames::GetByName(const QString& Name)
 {
-    const auto frames = QueryThrow<css::text::XTextFramesSupplier>(Document_.Document)->getTextFrames();
+    if (!Frames_.IsBound())
+        Frames_ = MakeHandle(QueryThrow<css::text::XTextFramesSupplier>(Document_.Document)->getTextFrames());
+    const auto frames = QueryThrow<css::container::XNameAccess>(Frames_);
     Item_.Bind(
         MakeHandle(Reference<css::uno::XInterface>(frames->getByName(ToOUString(Name)), css::uno::UNO_QUERY)),
         Document_);
     return Item_;
 }
 
+void TOOGraphicFrames::Bind(const TOODocumentRef& Document)
+{
+    if (!Document.Document.SameAs(Document_.Document)) {
+        Frames_.Clear();
+        Pictures_.Clear();
+    }
+    Document_ = Document;
+}
+
 void TOOGraphicFrames::Clear()
 {
     Document_.Clear();
     Item_.Clear();
+    Frames_.Clear();
+    Pictures_.Clear();
 }
 
 TOOGraphicFrame& TOOGraphicFrames::Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top,
-                                       int Width, int Height)
+                                       int Width, int Height, int Page)
 {
     if (!Cursor.IsTextCursor())
         throw EOfficeError(QStringLiteral("Cursor must be a Writer property."));
-    if (nameTaken(Document_, Name))
+    if (FrameNames{Frames_, Pictures_}.taken(Document_, Name))
         throw EOfficeError(QStringLiteral("Frame with specified name is already exists."));
     const auto frame =
-        newFrame(Document_, "com.sun.star.text.TextGraphicObject", Left, Top, Width, Height, false);
+        newFrame(Document_, "com.sun.star.text.TextGraphicObject", Left, Top, Width, Height, Page, false);
     const auto range = QueryThrow<css::text::XTextRange>(Cursor.Object());
-    range->getText()->insertTextContent(
-        range, Reference<css::text::XTextContent>(frame, css::uno::UNO_QUERY_THROW), true);
-    Item_.Bind(MakeHandle(frame), Document_);
+    range->getText()->insertTextContent(range, QueryThrow<css::text::XTextContent>(frame), true);
+    Item_.Bind(frame, Document_);
     Item_.SetName(Name);
     return Item_;
 }
 
 TOOGraphicFrame& TOOGraphicFrames::GetByName(const QString& Name)
 {
-    const auto pictures =
-        QueryThrow<css::text::XTextGraphicObjectsSupplier>(Document_.Document)->getGraphicObjects();
+    if (!Pictures_.IsBound())
+        Pictures_ = MakeHandle(
+            QueryThrow<css::text::XTextGraphicObjectsSupplier>(Document_.Document)->getGraphicObjects());
+    const auto pictures = QueryThrow<css::container::XNameAccess>(Pictures_);
     Item_.Bind(MakeHandle(Reference<css::uno::XInterface>(pictures->getByName(ToOUString(Name)),
                                                           css::uno::UNO_QUERY)),
                Document_);

@@ -56,30 +56,39 @@ public:
 
 class TOOTextFrames {
 public:
-    void Bind(const TOODocumentRef& Document) { Document_ = Document; }
+    void Bind(const TOODocumentRef& Document);
     void Clear();
     // A frame anchored at the page at Left, Top (1/100 mm, from the page's corner) of Width x
     // Height, inserted at Cursor (absorbing its selection) and named Name; the item bound to it.
-    // EOfficeError when Cursor is no text cursor or the document has a frame or picture of that name.
-    TOOTextFrame& Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top, int Width, int Height);
+    // Page (from 1) anchors it at that page at once (no SetAnchorPage needed); without it the frame
+    // may take the cursor's character as its anchor. EOfficeError when Cursor is no text cursor or
+    // the document has a frame or picture of that name.
+    TOOTextFrame& Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top, int Width, int Height,
+                      int Page = 0);
     // The item bound to the text frame Name; the bridge's exception when there is none.
     TOOTextFrame& GetByName(const QString& Name);
 
 private:
     TOODocumentRef Document_;
     TOOTextFrame Item_;
+    // The document's collections of text frames and pictures, kept while it is the same document.
+    platform::office::UnoHandle Frames_;
+    platform::office::UnoHandle Pictures_;
 };
 
 class TOOGraphicFrames {
 public:
-    void Bind(const TOODocumentRef& Document) { Document_ = Document; }
+    void Bind(const TOODocumentRef& Document);
     void Clear();
     // As TOOTextFrames::Add, for a picture frame, inserted into the cursor's own text.
-    TOOGraphicFrame& Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top, int Width,
-                         int Height);
+    TOOGraphicFrame& Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top, int Width, int Height,
+                         int Page = 0);
     TOOGraphicFrame& GetByName(const QString& Name);
 
 private:
     TOODocumentRef Document_;
     TOOGraphicFrame Item_;
+    // The document's collections of text frames and pictures, kept while it is the same document.
+    platform::office::UnoHandle Frames_;
+    platform::office::UnoHandle Pictures_;
 };

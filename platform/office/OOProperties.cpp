@@ -9,44 +9,83 @@
 using namespace platform::office;
 using css::uno::Any;
 
+struct TOOPropertyPart::Pending {
+    std::vector<std::pair<OUString, Any>> Values;
+};
+
+void TOOPropertyPart::Bind(const UnoHandle& Object)
+{
+    if (!Object.SameAs(Object_))
+        Pending_.reset();
+    Object_ = Object;
+}
+
+void TOOPropertyPart::Clear()
+{
+    Object_.Clear();
+    Pending_.reset();
+}
+
+void TOOPropertyPart::BeginUpdate()
+{
+    Pending_ = std::make_shared<Pending>();
+}
+
+void TOOPropertyPart::EndUpdate()
+{
+    if (!Pending_)
+        return;
+    auto values = std::move(Pending_->Values);
+    Pending_.reset();
+    SetPropertyValues(Object_, std::move(values));
+}
+
+void TOOPropertyPart::put(const char* Name, const Any& Value)
+{
+    if (Pending_)
+        Pending_->Values.emplace_back(OUString::createFromAscii(Name), Value);
+    else
+        SetPropertyValue(Object_, Name, Value);
+}
+
 void TOOCharProperties::SetFontName(const QString& Name)
 {
-    SetPropertyValue(Object_, "CharFontName", Any(ToOUString(Name)));
+    put("CharFontName", Any(ToOUString(Name)));
 }
 
 void TOOCharProperties::SetColor(std::uint32_t Color)
 {
-    SetPropertyValue(Object_, "CharColor", Any(sal_Int32(SwapRedBlue(Color))));
+    put("CharColor", Any(sal_Int32(SwapRedBlue(Color))));
 }
 
 void TOOCharProperties::SetHeight(double Size)
 {
-    SetPropertyValue(Object_, "CharHeight", Any(float(Size)));
+    put("CharHeight", Any(float(Size)));
 }
 
 void TOOCharProperties::SetUnderline(unsigned char Kind)
 {
-    SetPropertyValue(Object_, "CharUnderline", Any(sal_Int16(Kind)));
+    put("CharUnderline", Any(sal_Int16(Kind)));
 }
 
 void TOOCharProperties::SetWeight(double Weight)
 {
-    SetPropertyValue(Object_, "CharWeight", Any(float(Weight)));
+    put("CharWeight", Any(float(Weight)));
 }
 
 void TOOCharProperties::SetPosture(unsigned char Kind)
 {
-    SetPropertyValue(Object_, "CharPosture", Any(css::awt::FontSlant(Kind)));
+    put("CharPosture", Any(css::awt::FontSlant(Kind)));
 }
 
 void TOOCharProperties::SetStrikeout(unsigned char Kind)
 {
-    SetPropertyValue(Object_, "CharStrikeout", Any(sal_Int16(Kind)));
+    put("CharStrikeout", Any(sal_Int16(Kind)));
 }
 
 void TOOParaProperties::SetAdjust(unsigned char Adjust)
 {
-    SetPropertyValue(Object_, "ParaAdjust", Any(css::style::ParagraphAdjust(Adjust)));
+    put("ParaAdjust", Any(css::style::ParagraphAdjust(Adjust)));
 }
 
 void TOOBorder::setBorder(const char* Name, const TOOBorderLine& Line)
@@ -56,7 +95,7 @@ void TOOBorder::setBorder(const char* Name, const TOOBorderLine& Line)
     border.InnerLineWidth = sal_Int16(Line.InnerLineWidth);
     border.OuterLineWidth = sal_Int16(Line.OuterLineWidth);
     border.LineDistance = sal_Int16(Line.LineDistance);
-    SetPropertyValue(Object_, Name, Any(border));
+    put(Name, Any(border));
 }
 
 void TOOBorder::SetLeftBorder(const TOOBorderLine& Line)

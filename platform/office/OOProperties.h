@@ -1,5 +1,6 @@
 // Character, paragraph and border settings of one office object (a cursor, a cell, a frame): each
-// setter writes one UNO property of the object the part is bound to. Colours are the program's
+// setter writes one UNO property of the object the part is bound to, at once or, between
+// BeginUpdate and EndUpdate, all together at EndUpdate. Colours are the program's
 // (red in the low byte) and are swapped for the office.
 #pragma once
 
@@ -7,6 +8,11 @@
 
 #include <QString>
 #include <cstdint>
+#include <memory>
+
+namespace com::sun::star::uno {
+class Any;
+}
 
 // One border line; widths and distance in 1/100 mm.
 struct TOOBorderLine {
@@ -20,12 +26,24 @@ struct TOOBorderLine {
 class TOOPropertyPart {
 public:
     virtual ~TOOPropertyPart() = default;
-    void Bind(const platform::office::UnoHandle& Object) { Object_ = Object; }
-    virtual void Clear() { Object_.Clear(); }
+    void Bind(const platform::office::UnoHandle& Object);
+    virtual void Clear();
     bool IsBound() const { return Object_.IsBound(); }
+    // The setters called from here to EndUpdate are kept and written at EndUpdate in one call of the
+    // office (every call is a round trip to it); the same setter twice keeps its last value.
+    // EndUpdate throws what the office throws; the kept values are dropped either way, as they are
+    // by Clear and by a Bind to another object.
+    void BeginUpdate();
+    void EndUpdate();
 
 protected:
+    void put(const char* Name, const com::sun::star::uno::Any& Value);
+
     platform::office::UnoHandle Object_;
+
+private:
+    struct Pending;
+    std::shared_ptr<Pending> Pending_;
 };
 
 class TOOCharProperties : public TOOPropertyPart {

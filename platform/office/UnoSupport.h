@@ -14,6 +14,9 @@
 #include <com/sun/star/uno/XComponentContext.hpp>
 #include <initializer_list>
 #include <rtl/ustring.hxx>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace platform::office {
 
@@ -31,20 +34,37 @@ template <class T> UnoHandle MakeHandle(const css::uno::Reference<T>& Object)
     handle.Reset(css::uno::Reference<css::uno::XInterface>(Object, css::uno::UNO_QUERY).get());
     return handle;
 }
-// The interface T of the held object; empty when it has none.
+// The interface T of the held object; empty when it has none. An interface asked for once is kept
+// by the handle and its copies (see UnoHandle::KeptInterface).
 template <class T> css::uno::Reference<T> Query(const UnoHandle& Handle)
 {
-    return css::uno::Reference<T>(Get(Handle), css::uno::UNO_QUERY);
+    const void* key = &typeid(T);
+    bool missing = false;
+    if (void* kept = Handle.KeptInterface(key, &missing))
+        return css::uno::Reference<T>(static_cast<T*>(kept));
+    if (missing)
+        return {};
+    css::uno::Reference<T> result(Get(Handle), css::uno::UNO_QUERY);
+    Handle.KeepInterface(key, static_cast<void*>(result.get()));
+    return result;
 }
 // The interface T of the held object; the bridge's exception when it has none or none is held.
 template <class T> css::uno::Reference<T> QueryThrow(const UnoHandle& Handle)
 {
-    return css::uno::Reference<T>(Get(Handle), css::uno::UNO_QUERY_THROW);
+    css::uno::Reference<T> result = Query<T>(Handle);
+    if (!result.is())
+        result.set(Get(Handle), css::uno::UNO_QUERY_THROW);
+    return result;
 }
 
 // Writes the property Name of the held object; the bridge's exception when it has none.
 void SetPropertyValue(const UnoHandle& Object, const char* Name, const css::uno::Any& Value);
 css::uno::Any GetPropertyValue(const UnoHandle& Object, const char* Name);
+// Writes several properties of Object: in one call of the office where the object takes several at
+// once (each call is a round trip to the office), else one by one in the order given.
+void SetPropertyValues(const UnoHandle& Object, std::vector<std::pair<OUString, css::uno::Any>> Values);
+// Reads the properties Names of Object, in the order of Names, in one call where it can.
+std::vector<css::uno::Any> GetPropertyValues(const UnoHandle& Object, const std::vector<OUString>& Names);
 
 // A property value for the office's calls taking a list of them.
 css::beans::PropertyValue MakePropertyValue(const QString& Name, const css::uno::Any& Value);

@@ -98,27 +98,28 @@ void TWriterExport::ExportObjectToWriter(TTemplCustomObject& Obj, int Page)
         if (!text->HasMetafile())
             text->RebuildMetafile();
         const QString name = QStringLiteral("TextFrame%1").arg(n);
-        Writer_.GetTextFrames().Add(name, at, Obj.FLeft * 100, Obj.FTop * 100, Obj.FWidth * 100 + 300,
-                                    Obj.FHeight * 100);
-        TOOTextFrame& frame = Writer_.GetTextFrames().GetByName(name);
-        frame.SetAnchorPage(Page);
-        frame.SetAutoHeight(false);
-        frame.SetHeight(Obj.FHeight * 100);
+        // Anchored at its page and of fixed height as it is made: each later setting would be one
+        // more round trip to the office per object.
+        TOOTextFrame& frame = Writer_.GetTextFrames().Add(name, at, Obj.FLeft * 100, Obj.FTop * 100,
+                                                          Obj.FWidth * 100 + 300, Obj.FHeight * 100, Page);
         TOOModelCursor& cursor = frame.GetCursor();
         QString shown = text->GetShownText();
         cursor.SetText(shown.replace(QLatin1Char('\r'), QLatin1Char('\n')));
         // No border line on any side.
         const TOOBorderLine none;
         TOOBorder& border = frame.GetBorder();
+        border.BeginUpdate();
         border.SetLeftBorder(none);
         border.SetRightBorder(none);
         border.SetTopBorder(none);
         border.SetBottomBorder(none);
+        border.EndUpdate();
         if (text->FUseBackground) {
             frame.SetBackTransparent(false);
             frame.SetBackColor(std::uint32_t(text->FBackgroundColor));
         }
         TOOCharProperties& chars = cursor.GetCharProperties();
+        chars.BeginUpdate();
         const QFont& font = text->GetFont();
         chars.SetFontName(font.family());
         chars.SetHeight(font.pointSizeF() > 0 ? font.pointSizeF() : 12);
@@ -127,6 +128,7 @@ void TWriterExport::ExportObjectToWriter(TTemplCustomObject& Obj, int Page)
         chars.SetUnderline(font.underline() ? 1 : 0);
         chars.SetStrikeout(font.strikeOut() ? 1 : 0);
         chars.SetColor(std::uint32_t(text->FFontColor));
+        chars.EndUpdate();
         cursor.GetParaProperties().SetAdjust(writerAdjust(text->FAlign));
         return;
     }
@@ -134,10 +136,8 @@ void TWriterExport::ExportObjectToWriter(TTemplCustomObject& Obj, int Page)
     const QString picture = ObjsPath(QStringLiteral("_tmpoo.svg"));
     const RemovedAfter removed(picture);
     writePictureFile(Obj, picture);
-    Writer_.GetGraphicFrames().Add(name, at, Obj.FLeft * 100, Obj.FTop * 100, Obj.FWidth * 100,
-                                   Obj.FHeight * 100);
-    TOOGraphicFrame& frame = Writer_.GetGraphicFrames().GetByName(name);
-    frame.SetAnchorPage(Page);
+    TOOGraphicFrame& frame = Writer_.GetGraphicFrames().Add(name, at, Obj.FLeft * 100, Obj.FTop * 100,
+                                                            Obj.FWidth * 100, Obj.FHeight * 100, Page);
     frame.LoadFromFile(picture);
     frame.SetSurroundContour(false);
 }

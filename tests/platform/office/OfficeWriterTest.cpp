@@ -18,6 +18,7 @@
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/table/BorderLine.hpp>
+#include <com/sun/star/text/TextContentAnchorType.hpp>
 #include <com/sun/star/text/XPagePrintable.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
@@ -326,6 +327,72 @@ TEST(OfficeWriter, PropertySettersReachTheOfficeWithColoursSwapped)
     frame.GetBorder().GetLeftBorder(back);
     EXPECT_EQ(back.Color, line.Color) << "read back in the program's form";
     EXPECT_EQ(back.OuterLineWidth, line.OuterLineWidth);
+}
+
+TEST(OfficeWriter, BatchedSettersReachTheOfficeOnlyAtTheEndOfTheUpdate)
+{
+    OfficeTestScope office;
+    WriterDoc d;
+    ASSERT_TRUE(d.W.HasDocument());
+    TOOModelCursor& cursor = d.W.GetModelCursor();
+    cursor.SetText("Пакет");
+    const UnoHandle& c = cursor.Object();
+    const float before = RawValue<float>(c, "CharHeight");
+
+    // A cursor takes several properties in one call; the same setter twice keeps its last value.
+    TOOCharProperties& chars = cursor.GetCharProperties();
+    chars.BeginUpdate();
+    chars.SetHeight(before + 7);
+    chars.SetColor(255);
+    chars.SetHeight(before + 9);
+    EXPECT_FLOAT_EQ(RawValue<float>(c, "CharHeight"), before) << "nothing is written before EndUpdate";
+    cursor.GetCharProperties(); // bound again to the same cursor: the kept values stay
+    chars.EndUpdate();
+    EXPECT_FLOAT_EQ(RawValue<float>(c, "CharHeight"), before + 9);
+    EXPECT_EQ(RawValue<sal_Int32>(c, "CharColor"), 0xFF0000);
+
+    // A frame takes them one by one; the result is the same.
+    TOOTextFrame& frame = d.W.GetTextFrames().Add("Пакетная рамка", cursor, 0, 0, 4000, 2000, 1);
+    const TOOBorderLine line{0x2040F0, 0, 35, 0};
+    TOOBorder& border = frame.GetBorder();
+    border.BeginUpdate();
+    border.SetLeftBorder(line);
+    border.SetBottomBorder(line);
+    EXPECT_NE(RawValue<css::table::BorderLine>(frame.Object(), "BottomBorder").OuterLineWidth, 35);
+    border.EndUpdate();
+    EXPECT_EQ(RawValue<css::table::BorderLine>(frame.Object(), "LeftBorder").OuterLineWidth, 35);
+    EXPECT_EQ(RawValue<css::table::BorderLine>(frame.Object(), "BottomBorder").Color, 0xF04020);
+    EXPECT_EQ(int(RawValue<css::text::TextContentAnchorType>(frame.Object(), "AnchorType")),
+              int(css::text::TextContentAnchorType_AT_PAGE));
+    EXPECT_EQ(RawValue<sal_Int16>(frame.Object(), "AnchorPageNo"), 1) << "anchored at the page it was given";
+
+    // A failed batch throws at its end and keeps nothing: the next setter is written at once.
+    TOOCharProperties wrong;
+    wrong.Bind(d.W.DocumentRef().Document); // a document has no character properties
+    wrong.BeginUpdate();
+    wrong.SetHeight(12);
+    EXPECT_ANY_THROW(wrong.EndUpdate());
+    EXPECT_NO_THROW(wrong.EndUpdate()) << "nothing left to write";
+    EXPECT_ANY_THROW(wrong.SetHeight(12));
+}
+
+TEST(OfficeWriter, AnInterfaceAskedForAgainIsTheSameAndAMissingOneStaysMissing)
+{
+    OfficeTestScope office;
+    WriterDoc d;
+    ASSERT_TRUE(d.W.HasDocument());
+    const UnoHandle cursor = d.W.GetModelCursor().Object();
+    const auto first = QueryThrow<css::text::XTextCursor>(cursor);
+    const UnoHandle copy = cursor;
+    EXPECT_EQ(QueryThrow<css::text::XTextCursor>(copy).get(), first.get()) << "kept for the copies too";
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(Query<css::text::XTextFrame>(cursor).is());
+        EXPECT_ANY_THROW(QueryThrow<css::text::XTextFrame>(cursor));
+    }
+    UnoHandle other = cursor;
+    other.Reset(Get(d.W.DocumentRef().Document).get());
+    EXPECT_TRUE(Query<css::text::XTextFramesSupplier>(other).is()) << "a handle bound anew asks again";
+    EXPECT_FALSE(Query<css::text::XTextFramesSupplier>(cursor).is());
 }
 
 TEST(OfficeWriter, InputFieldsAreCountedAloneAndTheirContentIsSaved)
