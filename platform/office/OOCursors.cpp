@@ -43,6 +43,11 @@ void TOOBaseTextCursor::SetText(const QString& Text)
     QueryThrow<css::text::XTextRange>(Cursor_)->setString(ToOUString(Text));
 }
 
+QString TOOBaseTextCursor::GetText() const
+{
+    return FromOUString(QueryThrow<css::text::XTextRange>(Cursor_)->getString());
+}
+
 void TOOBaseTextCursor::GotoEnd(bool Expand)
 {
     TOOBaseCursor::GotoEnd(Expand);

@@ -46,6 +46,8 @@ public:
     TOOBaseTextCursor() : TOOBaseCursor(false) {}
     // Replaces the selection with Text, which is then selected.
     void SetText(const QString& Text);
+    // The text the cursor selects (paragraphs parted by the office's paragraph break).
+    QString GetText() const;
     // As the base; without Expand the cursor is then collapsed to its end.
     void GotoEnd(bool Expand) override;
 };

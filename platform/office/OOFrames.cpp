@@ -144,16 +144,16 @@ void TOOTextFrame::Clear()
 {
     TOOBaseFrame::Clear();
     Cursor_.Clear();
-    CursorFrameName_.clear();
+    CursorFrame_.Clear();
 }
 
 TOOModelCursor& TOOTextFrame::GetCursor()
 {
-    const QString name = FromOUString(QueryThrow<css::container::XNamed>(Frame_)->getName());
-    if (name != CursorFrameName_ || !Cursor_.IsBound()) {
+    // The same frame is the same object (a frame of the same name may be another document's).
+    if (!Cursor_.IsBound() || !CursorFrame_.SameAs(Frame_)) {
         const auto text = QueryThrow<css::text::XTextFrame>(Frame_)->getText();
         Cursor_.Bind(MakeHandle(text->createTextCursor()), Document_);
-        CursorFrameName_ = name;
+        CursorFrame_ = Frame_;
     }
     return Cursor_;
 }

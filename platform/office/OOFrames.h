@@ -36,14 +36,14 @@ private:
 class TOOTextFrame final : public TOOBaseFrame {
 public:
     void Clear() override;
-    // A cursor on the frame's text: a new one at its start whenever the item was rebound to a frame
-    // of another name, else the one used before (it stands where writing stopped).
+    // A cursor on the frame's text: a new one at its start whenever the item was rebound to another
+    // frame, else the one used before (it stands where writing stopped).
     TOOModelCursor& GetCursor();
     void SetAutoHeight(bool Value);
 
 private:
     TOOModelCursor Cursor_;
-    QString CursorFrameName_;
+    platform::office::UnoHandle CursorFrame_; // the frame Cursor_ is in
 };
 
 class TOOGraphicFrame final : public TOOBaseFrame {

@@ -166,6 +166,11 @@ bool TOpenOffice::FindDocument(const QString& FileName)
 
 bool TOpenOffice::FindUntitledDocument()
 {
+    return FindUntitledDocument({});
+}
+
+bool TOpenOffice::FindUntitledDocument(const std::function<bool()>& Accept)
+{
     const auto desktop = QueryThrow<css::frame::XDesktop2>(Desktop_);
     const OUString service = ToOUString(documentService(ComponentName_));
     const auto components = desktop->getComponents()->createEnumeration();
@@ -177,7 +182,9 @@ bool TOpenOffice::FindUntitledDocument()
             const Reference<css::frame::XModel> model(info, UNO_QUERY);
             if (model.is() && model->getURL().isEmpty()) {
                 Document_.Document = MakeHandle(model);
-                return true;
+                if (!Accept || Accept())
+                    return true;
+                Document_.Document.Clear();
             }
         } catch (const css::lang::DisposedException&) {
         } catch (const css::container::NoSuchElementException&) {

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 
 // A file name as a file URL: "\" becomes "/", a relative name is taken from the current folder,
@@ -66,6 +67,8 @@ public:
     // Binds the first open document of this class that has no file yet (made new and not saved);
     // false when none is.
     bool FindUntitledDocument();
+    // As above, the first for which Accept, asked with the document bound, is true.
+    bool FindUntitledDocument(const std::function<bool()>& Accept);
     // Shows or hides the window of the bound document.
     void SetVisible(bool Visible);
     // Closes the bound document without saving and clears; when no window of the office is left,

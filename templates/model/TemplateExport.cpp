@@ -207,8 +207,9 @@ void TTemplate::DocumentExportJob(TOOWriter& Writer, TMessages& Msgs)
                         QCoreApplication::processEvents();
                     }
                 } else {
-                    if (!obj->HasMetafile())
-                        obj->RebuildMetafile();
+                    // Drawn for this page: its texts may show the page ([СТР]), and an object of
+                    // every page was last drawn for another.
+                    obj->RebuildMetafile();
                     out.ExportObjectToWriter(*obj, page);
                 }
                 if (FormWait)

@@ -9,9 +9,13 @@
 #include "app/mainwindow/ProgramMain.h"
 #include "app/mapwindow/MapWindowHost.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
+#include "common/OfficeTestServer.h"
 #include "common/WidgetInput.h"
+#include "core/gui/OfficeJobs.h"
 #include "core/gui/TFormWait.h"
 #include "engine/coords/Units.h"
+#include "platform/RecordingMessageService.h"
+#include "platform/office/OOWriter.h"
 #include "templates/InstallTemplates.h"
 #include "templates/dialogs/TFormTemplPrintClipSettings.h"
 #include "templates/editor/EditorModel.h"
@@ -30,6 +34,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QTreeWidget>
+#include <QUuid>
 
 using namespace templtest;
 
@@ -382,4 +387,129 @@ TEST_F(ReportsInTheProgram, TheStandardScalesAndTheWindowSizeOfTheSelectedMapObj
     EXPECT_DOUBLE_EQ(map->FZoom, windowZoom);
     EXPECT_EQ(map->FWidth, width);
     FormEditor->Action(QStringLiteral("ACT_EXIT"))->trigger();
+}
+
+// "В Word" of the reports window and its " (DOT)" entry, in the running program with the tests'
+// office: the export leaves one new document whose frames hold the template's evaluated texts, and
+// the attached Word template opens as a new document with its input fields emptied.
+TEST_F(ReportsInTheProgram, InWordExportsTheChosenTemplateAndTheDotEntryOpensItsWordTemplateFilled)
+{
+    testsupport::OfficeTestScope office;
+    // The tests' office is shared: our documents are told apart by a mark of this run.
+    const QString mark = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(Scratch.file("Objs"));
+    QStringList lines = Header(QStringLiteral("Отчет"));
+    lines.replaceInStrings(QStringLiteral("NumPages = 1"), QStringLiteral("NumPages = 2"));
+    const auto text = [&lines](int Page, int Top, const QString& Text) {
+        lines << QStringLiteral("Object = TText") << QStringLiteral("Page = %1").arg(Page)
+              << QStringLiteral("Left = 30") << QStringLiteral("Top = %1").arg(Top)
+              << QStringLiteral("Width = 120") << QStringLiteral("Height = 10")
+              << QStringLiteral("Align = Слева") << QStringLiteral("Text = ") + Text
+              << QStringLiteral("End Object");
+    };
+    text(1, 40, QStringLiteral("Лист [СТР] из [СТР_ВСЕГО] ") + mark);
+    text(2, 60, QStringLiteral("Лист [СТР] из [СТР_ВСЕГО]"));
+    WriteLines(Scratch.file("Objs/report.pet"), lines);
+
+    // The attached Word template: two input fields and a frame carrying the mark, stored by the
+    // office (in its own format under the ".dot" name: it reads a file by its content).
+    const QString flat = Scratch.file("report.fodt");
+    ASSERT_TRUE(testsupport::writeBytes(
+        flat,
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+            "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+            "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.2\" "
+            "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text>"
+            "<text:p>Владелец <text:text-input text:description=\"Поле 1\">старое</text:text-input> и "
+            "<text:text-input text:description=\"Поле 2\">прежнее</text:text-input>"
+            "<draw:frame draw:name=\"%1\" text:anchor-type=\"paragraph\" svg:width=\"20mm\" "
+            "svg:height=\"10mm\"><draw:text-box><text:p>метка</text:p></draw:text-box></draw:frame>"
+            "</text:p></office:text></office:body></office:document>\n")
+            .arg(mark)
+            .toUtf8()));
+    const QString stored = Scratch.file("Objs/report.odt");
+    StartDocumentJob(
+        flat,
+        [&](TOOWriter& W, TMessages&) {
+            W.SaveAs(stored, QStringLiteral("Writer"));
+            W.CloseDocument();
+        },
+        QStringLiteral("Выполнено."));
+    ASSERT_TRUE(QFile::rename(stored, Scratch.file("Objs/report.dot")));
+
+    Start();
+    platform::RecordingMessageService messages;
+    Main->Action("ACT_PRINT")->trigger();
+    ASSERT_TRUE(FormReports->isVisible());
+    const auto choose = [](const QString& Caption) {
+        QTreeWidget* list = FormReports->PagesTempl;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == Caption) {
+                const QRect r = list->visualItemRect(list->topLevelItem(i));
+                testsupport::Click(list->viewport(), QPoint(r.left() + 10, r.center().y()));
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(choose(QStringLiteral("Отчет")));
+    ASSERT_TRUE(Template->IsLoaded());
+
+    // "В Word": asked first; Cancel exports nothing.
+    QAction* toWord = FormReports->Action(QStringLiteral("ACT_EXPORT_TO_MSWORD"));
+    ASSERT_TRUE(toWord->isEnabled());
+    const auto frameText = [](TOOWriter& W, const QString& Name) {
+        try {
+            TOOModelCursor& c = W.GetTextFrames().GetByName(Name).GetCursor();
+            c.GotoEnd(true);
+            return c.GetText();
+        } catch (...) {
+            return QString(); // no such frame in this document
+        }
+    };
+    const auto exported = [&](TOOWriter& W) {
+        W.Connect(true);
+        return W.IsConnected() &&
+               W.FindUntitledDocument([&] { return frameText(W, "TextFrame1").contains(mark); });
+    };
+    messages.Answer(QMessageBox::Cancel);
+    toWord->trigger();
+    EXPECT_EQ(messages.TextsOfKind(platform::MessageKind::Question),
+              QStringList{QStringLiteral("Начать экспорт документа в Word?")});
+    {
+        TOOWriter none;
+        EXPECT_FALSE(exported(none));
+    }
+    messages.Clear();
+    messages.Answer(QMessageBox::Ok);
+    toWord->trigger();
+    EXPECT_TRUE(messages.TextsOfKind(platform::MessageKind::Error).isEmpty())
+        << messages.TextsOfKind(platform::MessageKind::Error).join(QLatin1Char('|')).toStdString();
+    TOOWriter w;
+    ASSERT_TRUE(exported(w)) << "one new document holds the template's frames";
+    EXPECT_EQ(frameText(w, "TextFrame1"), QStringLiteral("Лист 1 из 2 ") + mark);
+    EXPECT_EQ(frameText(w, "TextFrame2"), QStringLiteral("Лист 2 из 2"));
+    EXPECT_TRUE(frameText(w, "TextFrame3").isEmpty()) << "two objects, two frames";
+    w.CloseDocument();
+    {
+        TOOWriter again;
+        EXPECT_FALSE(exported(again)) << "the export made exactly one document";
+    }
+
+    // The " (DOT)" entry: a new document from the Word template with its fields emptied; the
+    // template file itself stays as it was.
+    const QByteArray dotBytes = testsupport::readBytes(Scratch.file("Objs/report.dot"));
+    ASSERT_TRUE(choose(QStringLiteral("Отчет (DOT)")));
+    TOOWriter filled;
+    filled.Connect(true);
+    ASSERT_TRUE(
+        filled.FindUntitledDocument([&] { return frameText(filled, mark) == QStringLiteral("метка"); }));
+    TOOTextFields& fields = filled.GetTextFields();
+    ASSERT_EQ(fields.GetCount(), 2);
+    EXPECT_EQ(fields.GetItem(0)->GetContent(), QString());
+    EXPECT_EQ(fields.GetItem(1)->GetContent(), QString());
+    filled.CloseDocument();
+    EXPECT_EQ(testsupport::readBytes(Scratch.file("Objs/report.dot")), dotBytes);
 }
