@@ -37,7 +37,7 @@ void SetPropertyValues(const UnoHandle& Object, std::vector<std::pair<OUString, 
 {
     if (Values.empty())
         return;
-    const auto multi = Query<css::beans::XMultiPropertySet>(Object);
+    const auto multi = Query<css::beans::XMultiPropertySet>(Object, true);
     if (!multi.is()) {
         const auto single = QueryThrow<css::beans::XPropertySet>(Object);
         for (const auto& [name, value] : Values)
@@ -68,7 +68,7 @@ void SetPropertyValues(const UnoHandle& Object, std::vector<std::pair<OUString, 
 std::vector<css::uno::Any> GetPropertyValues(const UnoHandle& Object, const std::vector<OUString>& Names)
 {
     std::vector<css::uno::Any> result(Names.size());
-    const auto multi = Query<css::beans::XMultiPropertySet>(Object);
+    const auto multi = Query<css::beans::XMultiPropertySet>(Object, true);
     if (!multi.is()) {
         const auto single = QueryThrow<css::beans::XPropertySet>(Object);
         for (size_t i = 0; i < Names.size(); ++i)

@@ -35,8 +35,10 @@ template <class T> UnoHandle MakeHandle(const css::uno::Reference<T>& Object)
     return handle;
 }
 // The interface T of the held object; empty when it has none. An interface asked for once is kept
-// by the handle and its copies (see UnoHandle::KeptInterface).
-template <class T> css::uno::Reference<T> Query(const UnoHandle& Handle)
+// by the handle and its copies (see UnoHandle::KeptInterface). A missing one is asked for again
+// next time (an office still starting may answer later), unless RememberMissing: for interfaces an
+// object has or lacks by its kind.
+template <class T> css::uno::Reference<T> Query(const UnoHandle& Handle, bool RememberMissing = false)
 {
     const void* key = &typeid(T);
     bool missing = false;
@@ -45,7 +47,8 @@ template <class T> css::uno::Reference<T> Query(const UnoHandle& Handle)
     if (missing)
         return {};
     css::uno::Reference<T> result(Get(Handle), css::uno::UNO_QUERY);
-    Handle.KeepInterface(key, static_cast<void*>(result.get()));
+    if (result.is() || RememberMissing)
+        Handle.KeepInterface(key, static_cast<void*>(result.get()));
     return result;
 }
 // The interface T of the held object; the bridge's exception when it has none or none is held.

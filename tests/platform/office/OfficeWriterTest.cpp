@@ -385,8 +385,8 @@ TEST(OfficeWriter, AnInterfaceAskedForAgainIsTheSameAndAMissingOneStaysMissing)
     const auto first = QueryThrow<css::text::XTextCursor>(cursor);
     const UnoHandle copy = cursor;
     EXPECT_EQ(QueryThrow<css::text::XTextCursor>(copy).get(), first.get()) << "kept for the copies too";
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_FALSE(Query<css::text::XTextFrame>(cursor).is());
+    for (const bool remember : {false, true, false}) {
+        EXPECT_FALSE(Query<css::text::XTextFrame>(cursor, remember).is());
         EXPECT_ANY_THROW(QueryThrow<css::text::XTextFrame>(cursor));
     }
     UnoHandle other = cursor;
