@@ -139,6 +139,27 @@ bool ReserveObjectNumbers(MapLayersHost& Layers, int Count, int& First)
     return TakeNumbers(Layers, Count, First);
 }
 
+bool ReturnObjectNumbers(MapLayersHost& Layers, int First, int Last)
+{
+    TMapXLayer* record = Layers.FindLayer(QStringLiteral("cadastre"));
+    if (!record || !record->Layer || record->IsReadOnly() || record->FileName.isEmpty() || First < 1 ||
+        Last < First)
+        return false;
+    const QString table = DecodeFileName(record->FileName);
+    ObjectCounterLock lock(table);
+    if (!lock.Take())
+        return false;
+    TableWriteAnnouncement announcement(Layers, table);
+    try {
+        if (!RefreshLayer(*record->Layer, false) || !CounterRecord(Layers) ||
+            ReadObjectCounter(Layers) != Last)
+            return false;
+        return WriteObjectCounter(Layers, First - 1);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 int ReadObjectCounter(TFormMainMap& Window)
 {
     TWindowLayers layers(Window);

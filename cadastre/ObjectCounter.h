@@ -33,6 +33,11 @@ bool WriteObjectCounter(MapLayersHost& Layers, int Value);
 bool IssueObjectNumber(MapLayersHost& Layers, int& Number);
 // Count consecutive numbers under one lock, the first in First.
 bool ReserveObjectNumbers(MapLayersHost& Layers, int Count, int& First);
+// Gives back the numbers First..Last, the unused end of the last block this instance reserved: under
+// the lock, when the counter still stands at Last (nobody took a number since), it goes back to
+// First - 1. False, the numbers staying unused, otherwise or when the lock is not had in time (no
+// message: nothing is lost).
+bool ReturnObjectNumbers(MapLayersHost& Layers, int First, int Last);
 
 // The same on a map window's layers.
 int ReadObjectCounter(TFormMainMap& Window);

@@ -1,25 +1,34 @@
 #include "exchange/oldproject/OldProjectImport.h"
 
+#include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueMeasures.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueRowKeeper.h"
+#include "cadastre/NumberedPoints.h"
 #include "cadastre/ObjectCounter.h"
+#include "cadastre/PlotAnnotations.h"
+#include "cadastre_tools/AdjoinerRecord.h"
 #include "core/base/Files.h"
 #include "core/base/Strings.h"
+#include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
 #include "core/geometry/FeatureSnapshots.h"
+#include "core/geometry/MathOp.h"
 #include "core/layers/MapLayersHost.h"
 #include "core/layers/WorkLayers.h"
 #include "core/tables/ObjectCounterLock.h"
 #include "documents/WorkspaceFormat.h"
 #include "engine/Dataset.h"
 #include "engine/Feature.h"
+#include "engine/FeatureFactory.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
 #include "engine/LayerInfo.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
+#include "engine/Parts.h"
+#include "engine/Points.h"
 #include "engine/RowValues.h"
 #include "engine/condition/Variables.h"
 #include "engine/coords/Units.h"
@@ -28,6 +37,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -44,6 +54,8 @@ const QString Blank = QStringLiteral(" ");
 const QString ErrorJoint = QStringLiteral("\rОшибка: ");
 // Conditions of many terms are searched in slices of this many terms (a condition's depth is limited).
 constexpr int TermsPerSearch = 200;
+// Numbers are reserved from the counter at most this many at a time.
+constexpr int NumbersPerBlock = 256;
 
 QString Quoted(const QString& S)
 {
@@ -97,6 +109,56 @@ QString OrBlank(const QString& Text)
     return Text.isEmpty() ? Blank : Text;
 }
 
+// A number as the old tables write coordinates ("12,5" read as "12.5"); a text that is no number
+// fails the row.
+double NumberValue(const QString& Text)
+{
+    bool ok = false;
+    const double value = QString(Text).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok)
+        throw StageFailure(Quoted(Text) + QStringLiteral(" не является числом."));
+    return value;
+}
+
+// The vertex texts of a point as pt_x and pt_y keep them.
+QString VertexKey(double X, double Y)
+{
+    return NumberedPointCoordText(X) + QLatin1Char('|') + NumberedPointCoordText(Y);
+}
+
+// "j_m" of the first vertex of Object whose texts are X and Y; "" when none is.
+QString NodeKey(const engine::Feature& Object, const QString& X, const QString& Y)
+{
+    const engine::Parts& parts = Object.Parts();
+    for (int j = 1; j <= parts.Count(); ++j) {
+        const engine::Points& points = parts.Item(j);
+        for (int m = 1; m <= points.Count(); ++m) {
+            const engine::Point p = points.Item(m);
+            if (NumberedPointCoordText(p.X) == X && NumberedPointCoordText(p.Y) == Y)
+                return NumberedPointNode(j, m);
+        }
+    }
+    return QString();
+}
+
+// The ring of a strip's copy: its first part reversed, without the closing vertex.
+TDinArrayOfPoints StripRing(const engine::Feature& Copy)
+{
+    TDinArrayOfPoints ring;
+    if (Copy.Parts().Count() < 1)
+        return ring;
+    const engine::Points& points = Copy.Parts().Item(1);
+    for (int i = 1; i <= points.Count(); ++i)
+        ring.append(TMapPoint{points.Item(i).X, points.Item(i).Y});
+    if (ring.size() > 1 && TruncCoord(ring.first().X) == TruncCoord(ring.last().X) &&
+        TruncCoord(ring.first().Y) == TruncCoord(ring.last().Y))
+        ring.removeLast();
+    std::reverse(ring.begin(), ring.end());
+    return ring;
+}
+
+const QString ShortRing = QStringLiteral("Недостаточно узлов границы смежника.");
+
 // A table of the old project attached for the run, with a record of its own (never one of the
 // window's records: nothing is written to it).
 struct OldTable {
@@ -136,13 +198,22 @@ private:
     OldTable* requireTable(const QString& Alias);
     void transfer();
     QList<engine::Feature> searchIndex();
-    void transferObject(int Ordinal, const engine::Feature& IndexFeature);
+    void transferObject(int Ordinal, const engine::Feature& IndexFeature, int Left);
     IndexRow readIndexRow(const engine::Feature& IndexFeature) const;
     engine::Feature rowFeature(const QString& Alias, int Row);
     TMapXLayer& prepareTarget(const QString& Table);
     engine::Feature copyGraphic(const engine::Feature& Source, TMapXLayer& Target);
-    int issueNumber();
+    int issueNumber(int Wanted);
+    void returnNumbers();
     QString mapped(const QString& OldKey) const { return Ids_.value(OldKey); }
+    QList<engine::Feature> rowsOfTransferred(OldTable& Table, const QString& Field);
+    void transferAdjoiners();
+    void transferAdjoiner(int Ordinal, const engine::Feature& Row, QSet<int>& Done, int Left);
+    const engine::Feature* findStrip(const QStringList& Xs, const QStringList& Ys);
+    void transferNumbering();
+    void transferPoints(int Ordinal, const engine::Feature& Row, QSet<int>& Done);
+    void annotatePlots();
+    void removeAnnotations();
 
     MapLayersHost& Layers_;
     engine::Map& Map_;
@@ -161,6 +232,19 @@ private:
     QHash<QString, QString> Ids_;
     QStringList Transferred_;
     QList<engine::Feature> NewPlots_;
+    QStringList NewPlotIds_;
+    // The strip table's regions and, by vertex texts, the regions holding each vertex (made once).
+    QList<engine::Feature> StripRegions_;
+    QHash<QString, QList<int>> StripsAtVertex_;
+    QList<QSet<QString>> StripKeys_;
+    // The old tables' rows grouped as the searches by one id find them.
+    QHash<int, QList<engine::Feature>> AdjoinerPoints_;
+    QHash<int, QList<engine::Feature>> PointsByObject_;
+    QHash<int, engine::Feature> IndexById_;
+    bool StripsRead_ = false;
+    // The block of numbers reserved: the next one to give and the last.
+    int NextNumber_ = 0;
+    int BlockEnd_ = 0;
     // False once the catalogue was put back: nothing made is left to show.
     bool Kept_ = true;
 };
@@ -355,12 +439,20 @@ engine::Feature OldImportRun::copyGraphic(const engine::Feature& Source, TMapXLa
     return copy;
 }
 
-// A fresh number of the catalogue's counter; the run ends when none is had.
-int OldImportRun::issueNumber()
+// The next number of the catalogue's counter. Numbers are reserved in blocks of up to Wanted (the
+// objects that may still need one) under the counter's lock and given out in order; the unused end of
+// the last block goes back at the close. Throws with the reason when no block is had.
+int OldImportRun::issueNumber(int Wanted)
 {
-    int number = 0;
-    if (IssueObjectNumber(Layers_, number))
-        return number;
+    if (NextNumber_ > 0 && NextNumber_ <= BlockEnd_)
+        return NextNumber_++;
+    const int count = std::clamp(Wanted, 1, NumbersPerBlock);
+    int first = 0;
+    if (ReserveObjectNumbers(Layers_, count, first)) {
+        NextNumber_ = first;
+        BlockEnd_ = first + count - 1;
+        return NextNumber_++;
+    }
     // Tell a counter kept by a colleague from one that cannot be written.
     QString why = QStringLiteral("Счетчик объектов каталога не записан.");
     if (TMapXLayer* counter = Layers_.FindLayer(QStringLiteral("cadastre"))) {
@@ -374,7 +466,14 @@ int OldImportRun::issueNumber()
     throw StageFailure(why);
 }
 
-void OldImportRun::transferObject(int Ordinal, const engine::Feature& IndexFeature)
+void OldImportRun::returnNumbers()
+{
+    if (NextNumber_ > 0 && NextNumber_ <= BlockEnd_)
+        ReturnObjectNumbers(Layers_, NextNumber_, BlockEnd_);
+    NextNumber_ = BlockEnd_ = 0;
+}
+
+void OldImportRun::transferObject(int Ordinal, const engine::Feature& IndexFeature, int Left)
 {
     IndexRow row;
     try {
@@ -425,7 +524,7 @@ void OldImportRun::transferObject(int Ordinal, const engine::Feature& IndexFeatu
     }
     int number = 0;
     try {
-        number = issueNumber();
+        number = issueNumber(Left);
     } catch (const std::exception& e) {
         try {
             Keeper_->Delete(copy);
@@ -473,6 +572,434 @@ void OldImportRun::transferObject(int Ordinal, const engine::Feature& IndexFeatu
         failure(operation, QStringLiteral("Повторный ID в индексной таблице."));
 }
 
+// The rows of Table whose Field is the old obj_id of a transferred object, in stored order (as a
+// search "Field=id OR ..." over the transferred ids finds them).
+QList<engine::Feature> OldImportRun::rowsOfTransferred(OldTable& Table, const QString& Field)
+{
+    QSet<int> transferred;
+    for (const QString& id : std::as_const(Transferred_))
+        transferred.insert(id.toInt());
+    const engine::Dataset& d = *Table.Dataset();
+    QList<engine::Feature> rows;
+    for (const engine::Feature& f : Table.Layer->AllFeatures()) {
+        const QString value = d.Value(f, Field).trimmed();
+        if (IsIntegerText(value) && transferred.contains(value.toInt()))
+            rows.append(f);
+    }
+    return rows;
+}
+
+const engine::Feature* OldImportRun::findStrip(const QStringList& Xs, const QStringList& Ys)
+{
+    if (!StripsRead_) {
+        StripsRead_ = true;
+        for (const engine::Feature& f : Strips_->Layer->AllFeatures()) {
+            if (f.Type() != engine::FeatureType::Region)
+                continue;
+            QSet<QString> keys;
+            const engine::Parts& parts = f.Parts();
+            for (int j = 1; j <= parts.Count(); ++j)
+                for (int m = 1; m <= parts.Item(j).Count(); ++m) {
+                    const engine::Point p = parts.Item(j).Item(m);
+                    keys.insert(VertexKey(p.X, p.Y));
+                }
+            for (const QString& key : std::as_const(keys))
+                StripsAtVertex_[key].append(int(StripRegions_.size()));
+            StripRegions_.append(f);
+            StripKeys_.append(keys);
+        }
+    }
+    // The regions holding the first point, in the strip table's order; the first holding them all.
+    const QList<int> candidates = StripsAtVertex_.value(Xs.value(0) + QLatin1Char('|') + Ys.value(0));
+    for (int c : candidates) {
+        bool all = true;
+        for (qsizetype k = 1; k < Xs.size() && all; ++k)
+            all = StripKeys_[c].contains(Xs[k] + QLatin1Char('|') + Ys[k]);
+        if (all)
+            return &StripRegions_[c];
+    }
+    return nullptr;
+}
+
+void OldImportRun::transferAdjoiner(int Ordinal, const engine::Feature& Row, QSet<int>& Done, int Left)
+{
+    const engine::Dataset& d = *Adjoiners_->Dataset();
+    int id = 0, plotId = 0;
+    QString name, letter1, letter2;
+    try {
+        id = IntegerValue(d.Value(Row, QStringLiteral("id")));
+        plotId = IntegerValue(d.Value(Row, QStringLiteral("obj_id")));
+        name = d.Value(Row, QStringLiteral("name")).trimmed();
+        letter1 = d.Value(Row, QStringLiteral("L_1"));
+        letter2 = d.Value(Row, QStringLiteral("L_2"));
+    } catch (const std::exception& e) {
+        failure(QStringLiteral("Операция: Извлечение значения полей смежника № ") + QString::number(Ordinal),
+                Reason(e));
+        throw RunEnds();
+    }
+    if (Done.contains(id))
+        return;
+    Done.insert(id);
+    const QString oldId = QString::number(id);
+    auto fail = [&](const char* Operation, const QString& Why) {
+        failure(QString::fromUtf8(Operation) + oldId, Why);
+    };
+
+    QStringList xs, ys;
+    try {
+        for (const engine::Feature& p : AdjoinerPoints_.value(id)) {
+            xs << d.Value(p, QStringLiteral("pt_x"));
+            ys << d.Value(p, QStringLiteral("pt_y"));
+        }
+    } catch (const std::exception& e) {
+        fail("Операция: Запрос точек смежника с ID=", Reason(e));
+        return;
+    }
+    if (xs.isEmpty()) {
+        fail("Операция: Запрос точек смежника с ID=", QStringLiteral("Точек смежника не найдено."));
+        return;
+    }
+    TMapXLayer* target = nullptr;
+    try {
+        target = &prepareTarget(QStringLiteral("smezhiniki_cdb"));
+    } catch (const std::exception& e) {
+        fail("Операция: Подготовка текущего каталога для копирования смежника с ID=", Reason(e));
+        return;
+    }
+    const engine::Feature* strip = nullptr;
+    try {
+        strip = findStrip(xs, ys);
+    } catch (const std::exception& e) {
+        fail("Операция: Поиск границы смежника с ID=", Reason(e));
+        return;
+    }
+    if (!strip) {
+        fail("Операция: Поиск границы смежника с ID=", QStringLiteral("Граница по точкам не найдена."));
+        return;
+    }
+    engine::Feature copy;
+    TDinArrayOfPoints ring;
+    try {
+        copy = copyGraphic(*strip, *target);
+        if (FeatureArea(copy, Map_, engine::unit::SquareMeter) == 0) {
+            Keeper_->Delete(copy);
+            throw StageFailure(QStringLiteral(
+                "Площадь скопированного граф.объект =0, возможно объект вне пределов диапазона координат"));
+        }
+        ring = StripRing(copy);
+    } catch (const std::exception& e) {
+        fail("Операция: Копирование границы смежника с ID=", Reason(e));
+        return;
+    }
+    int number = 0;
+    try {
+        number = issueNumber(Left);
+    } catch (const std::exception& e) {
+        try {
+            Keeper_->Delete(copy);
+        } catch (const std::exception&) {
+        }
+        fail("Операция: Нумерация смежника с ID=", Reason(e));
+        throw RunEnds();
+    }
+    const QString key = QStringLiteral("s") + oldId;
+    if (!Ids_.contains(key))
+        Ids_.insert(key, QString::number(number));
+
+    TAdjoinerOwner owner;
+    owner.ObjId = mapped(key);
+    owner.ParentId = mapped(QString::number(plotId));
+    owner.Name = name;
+    owner.Letter1 = letter1;
+    owner.Letter2 = letter2;
+    const engine::Dataset& td = *target->GetDataset();
+    engine::Layer& layer = *target->Layer;
+    engine::FeatureFactory& factory = Map_.FeatureFactory();
+    const double d0 = AdjoinBorderHeight;
+    const int n = int(ring.size());
+    const int h = n / 2;
+    // Each stage made in its own block: a failure ends this owner; a stage whose nodes the ring lacks
+    // is reported and passed over.
+    auto stage = [&](const char* Operation, int NodesNeeded, const std::function<void()>& Make) {
+        if (n < NodesNeeded) {
+            fail(Operation, ShortRing);
+            return true;
+        }
+        try {
+            Make();
+            return true;
+        } catch (const std::exception& e) {
+            fail(Operation, Reason(e));
+            return false;
+        }
+    };
+    auto add = [&](const engine::Feature& Object, TAdjoinerRow Kind) {
+        engine::RowValues values = AdjoinerRowValues(td, owner, Kind);
+        Keeper_->Add(layer, Object, &values);
+    };
+    auto at = [](const TMapPoint& P) { return engine::Point(P.X, P.Y); };
+    auto line = [&](const TMapPoint& A, const TMapPoint& B) {
+        engine::Points points;
+        points.AddXY(A.X, A.Y);
+        points.AddXY(B.X, B.Y);
+        return factory.CreateLine(points, AdjoinBorderStyle);
+    };
+    // The point Dist beyond To on the line from From through To.
+    auto beyond = [d0](const TMapPoint& From, const TMapPoint& To) {
+        TMapPoint p;
+        OffsetPointAlong(2, p.X, p.Y, From.X, From.Y, To.X, To.Y, To.X, To.Y, d0);
+        return p;
+    };
+    if (!stage("Операция: Обновление полей границы смежника с ID=", 0, [&] {
+            engine::RowValues values = AdjoinerRowValues(td, owner, TAdjoinerRow::Border);
+            Keeper_->Write(copy, &values);
+        }))
+        return;
+    if (!stage("Операция: Создание узлов смежника с ID=", 0, [&] {
+            for (qsizetype k = 0; k < xs.size(); ++k) {
+                engine::RowValues values =
+                    AdjoinerRowValues(td, owner, TAdjoinerRow::Node, QStringLiteral("0"));
+                values.Item(QStringLiteral("pt_x")).SetValue(xs[k]);
+                values.Item(QStringLiteral("pt_y")).SetValue(ys[k]);
+                const engine::Point p(NumberValue(xs[k]), NumberValue(ys[k]));
+                Keeper_->Add(layer, factory.CreateSymbol(p, AdjoinBorderStyle), &values);
+            }
+        }))
+        return;
+    if (!stage("Операция: Создание 1й буквы смежника с ID=", 2, [&] {
+            add(factory.CreateText(at(beyond(ring[1], ring[0])), letter1, 5, AdjoinBorderStyle),
+                TAdjoinerRow::FirstLetter);
+        }))
+        return;
+    if (!stage("Операция: Создание 2й буквы смежника с ID=", 4, [&] {
+            add(NumberedPointHiddenObject(Map_, at(beyond(ring[h - 2], ring[h - 1]))),
+                TAdjoinerRow::SecondLetter);
+        }))
+        return;
+    if (!stage("Операция: Создание 1й линии выноса смежника с ID=", 2,
+               [&] { add(line(ring[0], ring[1]), TAdjoinerRow::Leader); }))
+        return;
+    if (!stage("Операция: Создание 2й линии выноса смежника с ID=", 4,
+               [&] { add(line(ring[h - 1], ring[h - 2]), TAdjoinerRow::Leader); }))
+        return;
+    stage("Операция: Создание имени смежника с ID=", 3, [&] {
+        TMapPoint p;
+        OffsetPointSideways(1, p.X, p.Y, ring[1].X, ring[1].Y, ring[2].X, ring[2].Y, ring[1].X, ring[1].Y,
+                            d0);
+        add(NumberedPointHiddenObject(Map_, at(p)), TAdjoinerRow::Name);
+    });
+}
+
+void OldImportRun::transferAdjoiners()
+{
+    QList<engine::Feature> rows;
+    try {
+        if (!Transferred_.isEmpty())
+            rows = rowsOfTransferred(*Adjoiners_, QStringLiteral("obj_id"));
+        // The points of each owner, in stored order (as a search "id=..." finds them).
+        const engine::Dataset& d = *Adjoiners_->Dataset();
+        if (!rows.isEmpty())
+            for (const engine::Feature& f : Adjoiners_->Layer->AllFeatures()) {
+                const QString id = d.Value(f, QStringLiteral("id")).trimmed();
+                if (IsIntegerText(id))
+                    AdjoinerPoints_[id.toInt()].append(f);
+            }
+    } catch (const std::exception& e) {
+        failure(QStringLiteral("Операция: Запрос объектов с ") + Quoted(Adjoiners_->Alias), Reason(e));
+        return;
+    }
+    if (rows.isEmpty()) {
+        report(QStringLiteral("В каталоге не найдено смежников для импортирования.\r(Для импортированных "
+                              "участков)\rПропускаем."));
+        return;
+    }
+    QSet<int> done;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        transferAdjoiner(int(i) + 1, rows[i], done, int(rows.size() - i));
+}
+
+void OldImportRun::transferPoints(int Ordinal, const engine::Feature& Row, QSet<int>& Done)
+{
+    const engine::Dataset& d = *Points_->Dataset();
+    int objId = 0;
+    try {
+        objId = IntegerValue(d.Value(Row, QStringLiteral("obj_id")));
+    } catch (const std::exception& e) {
+        failure(QStringLiteral("Операция: Извлечение значения полей точки № ") + QString::number(Ordinal),
+                Reason(e));
+        throw RunEnds();
+    }
+    if (Done.contains(objId))
+        return;
+    Done.insert(objId);
+    const QString oldId = QString::number(objId);
+    TMapXLayer* target = nullptr;
+    try {
+        target = &prepareTarget(QStringLiteral("tohki_cdb"));
+    } catch (const std::exception& e) {
+        failure(
+            QStringLiteral("Операция: Подготовка текущего каталога для копирования нумерации участка с ID=") +
+                oldId,
+            Reason(e));
+        return;
+    }
+    engine::Feature object;
+    try {
+        const auto first = IndexById_.constFind(objId);
+        if (first == IndexById_.constEnd()) {
+            failure(QStringLiteral("Операция: Поиск объекта нумерации с ID=") + oldId +
+                        QStringLiteral(" для проверки нумерации"),
+                    QStringLiteral("Объект не найден."));
+            return;
+        }
+        const engine::Dataset& index = *Index_->Dataset();
+        object = rowFeature(index.Value(*first, QStringLiteral("where_tabl")),
+                            IntegerValue(index.Value(*first, QStringLiteral("where_row"))));
+    } catch (const std::exception& e) {
+        failure(QStringLiteral("Операция: Поиск объекта нумерации с ID=") + oldId, Reason(e));
+        return;
+    }
+    try {
+        const engine::Dataset& td = *target->GetDataset();
+        for (const engine::Feature& p : PointsByObject_.value(objId)) {
+            TNumberedPointRow row;
+            row.ParentId = mapped(oldId);
+            row.Name = d.Value(p, QStringLiteral("pt_name"));
+            row.X = d.Value(p, QStringLiteral("pt_x"));
+            row.Y = d.Value(p, QStringLiteral("pt_y"));
+            row.ParentNode = NodeKey(object, row.X, row.Y);
+            row.Visible = d.Value(p, QStringLiteral("pt_vis")).trimmed() != QStringLiteral("0");
+            engine::Feature made;
+            if (!row.Visible) {
+                const engine::Point at(NumberValue(d.Value(p, QStringLiteral("text_x"))),
+                                       NumberValue(d.Value(p, QStringLiteral("text_y"))));
+                made = Keeper_->Add(*target->Layer, NumberedPointHiddenObject(Map_, at));
+            } else {
+                made = copyGraphic(p, *target);
+            }
+            engine::RowValues values = td.RowValues(made);
+            SetNumberedPointValues(values, row);
+            Keeper_->Write(made, &values);
+        }
+    } catch (const std::exception& e) {
+        failure(QStringLiteral("Операция: Копирование нумерации участка с ID=") + oldId, Reason(e));
+    }
+}
+
+void OldImportRun::transferNumbering()
+{
+    QList<engine::Feature> rows;
+    try {
+        if (!Transferred_.isEmpty())
+            rows = rowsOfTransferred(*Points_, QStringLiteral("obj_id"));
+    } catch (const std::exception& e) {
+        failure(QStringLiteral("Операция: Запрос объектов с ") + Quoted(Points_->Alias), Reason(e));
+        return;
+    }
+    if (rows.isEmpty()) {
+        report(QStringLiteral("В каталоге не найдено нумерации для импортирования.\r(Для импортированных "
+                              "участков)\rПропускаем."));
+        return;
+    }
+    // The points of each object in stored order, and the first index row of each old obj_id (as the
+    // searches "obj_id=..." find them).
+    const engine::Dataset& d = *Points_->Dataset();
+    for (const engine::Feature& f : std::as_const(rows)) {
+        const QString id = d.Value(f, QStringLiteral("obj_id")).trimmed();
+        PointsByObject_[id.toInt()].append(f);
+    }
+    try {
+        const engine::Dataset& index = *Index_->Dataset();
+        for (const engine::Feature& f : Index_->Layer->AllFeatures()) {
+            const QString id = index.Value(f, QStringLiteral("obj_id")).trimmed();
+            if (IsIntegerText(id) && !IndexById_.contains(id.toInt()))
+                IndexById_.insert(id.toInt(), f);
+        }
+    } catch (const std::exception&) {
+        // An index that cannot be read again finds no object: each gets its entry below.
+    }
+    QSet<int> done;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        transferPoints(int(i) + 1, rows[i], done);
+}
+
+// Node marks and side lengths of the new plots (the catalogue's own routines), plot by plot.
+void OldImportRun::annotatePlots()
+{
+    if (NewPlots_.isEmpty())
+        return;
+    TMapXLayer* plots = Layers_.FindLayer(QStringLiteral("dilanka_cdb"));
+    QStringList ids;
+    for (qsizetype i = 0; i < NewPlots_.size(); ++i) {
+        try {
+            if (!plots || !plots->GetDataset())
+                throw StageFailure(QStringLiteral("Не загружен слой \"dilanka_cdb\""));
+            plots->Layer->SetKeyField(QStringLiteral("obj_id"));
+            ids << QString::number(
+                IntegerValue(plots->GetDataset()->Value(NewPlots_[i], QStringLiteral("obj_id"))));
+        } catch (const std::exception& e) {
+            failure(QStringLiteral("Операция: Извлечение значения полей участка № ") + QString::number(i + 1),
+                    Reason(e));
+            throw RunEnds();
+        }
+    }
+    NewPlotIds_ = ids;
+    struct Pass {
+        const char* Table;
+        const char* Operation;
+        bool (*Make)(MapLayersHost&, const QString&, const engine::Feature&, TMapXLayer&);
+    };
+    const Pass passes[] = {
+        {"uzly_cdb", "Операция: Подготовка текущего каталога для создания узлов для участка с ID=",
+         &CreateNodeMarksForPlot},
+        {"dliny_cdb", "Операция: Подготовка текущего каталога для создания расстояний для участка с ID=",
+         &CreateLengthLabelsForPlot},
+    };
+    // The marks and labels of all the plots are written to their tables' files once, at the end.
+    std::vector<std::unique_ptr<engine::LayerWriteBatch>> batches;
+    for (const Pass& pass : passes)
+        if (TMapXLayer* target = Layers_.FindLayer(QString::fromLatin1(pass.Table)); target && target->Layer)
+            batches.push_back(std::make_unique<engine::LayerWriteBatch>(*target->Layer));
+    for (const Pass& pass : passes)
+        for (qsizetype i = 0; i < NewPlots_.size(); ++i) {
+            TMapXLayer* target = nullptr;
+            try {
+                target = &prepareTarget(QString::fromLatin1(pass.Table));
+            } catch (const std::exception& e) {
+                failure(QString::fromUtf8(pass.Operation) + ids[i], Reason(e));
+                continue;
+            }
+            // The routine has shown its own error box.
+            if (!pass.Make(Layers_, ids[i], NewPlots_[i], *target))
+                throw RunEnds();
+        }
+    try {
+        for (const std::unique_ptr<engine::LayerWriteBatch>& batch : batches)
+            batch->Commit();
+    } catch (const std::exception& e) {
+        failure(QStringLiteral("Операция: Запись каталога"), Reason(e));
+        throw RunEnds();
+    }
+}
+
+// The node marks and side lengths made for the new plots are taken away again (the catalogue is
+// put back); failures are ignored.
+void OldImportRun::removeAnnotations()
+{
+    for (const char* table : {"uzly_cdb", "dliny_cdb"}) {
+        TMapXLayer* layer = Layers_.FindLayer(QString::fromLatin1(table));
+        if (!layer || !layer->Layer)
+            continue;
+        for (const QString& id : std::as_const(NewPlotIds_)) {
+            try {
+                for (const engine::Feature& f : FindObjectsById(*layer, QStringLiteral("parent_id"), id))
+                    layer->Layer->DeleteFeature(f.FeatureKey());
+            } catch (const std::exception&) {
+            }
+        }
+    }
+}
+
 void OldImportRun::transfer()
 {
     Index_ = requireTable(IndexAlias);
@@ -518,12 +1045,15 @@ void OldImportRun::transfer()
     }
     TLongOperationScope progress(Layers_, int(found.size()), true);
     for (qsizetype i = 0; i < found.size(); ++i) {
-        transferObject(int(i) + 1, found[i]);
+        transferObject(int(i) + 1, found[i], int(found.size() - i));
         if (!Layers_.StepLongOperation()) {
             report(QStringLiteral("Операция: Импорт из Mapinfo\rОшибка: Прервано пользователем."));
             throw RunEnds();
         }
     }
+    transferAdjoiners();
+    transferNumbering();
+    annotatePlots();
 }
 
 QString OldImportRun::Run(const QString& File)
@@ -556,6 +1086,7 @@ QString OldImportRun::Run(const QString& File)
             // A run that ended on its own failure leaves the catalogue as it found it; a run that found
             // nothing to do has nothing to put back.
             if (ended && Keeper_->WriteCount() > 0) {
+                removeAnnotations();
                 QString message;
                 if (Keeper_->PutBack(message))
                     report(QStringLiteral("Импорт прерван: изменения каталога отменены."));
@@ -564,6 +1095,7 @@ QString OldImportRun::Run(const QString& File)
                 Kept_ = false;
             }
             Keeper_.reset();
+            returnNumbers();
         }
         detachTables();
         try {

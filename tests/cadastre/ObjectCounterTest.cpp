@@ -3,6 +3,7 @@
 #include "cadastre/ObjectCounter.h"
 #include "CatalogueTestSupport.h"
 #include "app/MainMapTestUtil.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "core/layers/MapLayersHost.h"
 #include "core/tables/TableFiles.h"
 #include "engine/Layer.h"
@@ -258,6 +259,30 @@ TEST_F(ObjectCounterTest, APlainMapWithoutAWindowTakesNumbersFromTheSameCounter)
     int number = -1;
     EXPECT_FALSE(IssueObjectNumber(none, number));
     EXPECT_EQ(number, 0);
+    EXPECT_TRUE(Messages.Shown.isEmpty());
+}
+
+// The unused end of a block goes back only while nobody took a number after it.
+TEST_F(ObjectCounterTest, TheUnusedEndOfABlockGoesBackWhileNobodyTookANumberSince)
+{
+    CatalogueInstance instance(Cadastre);
+    CatalogueInstance colleague(Cadastre);
+    TWindowLayers layers(instance.Window);
+    int first = 0;
+    ASSERT_TRUE(ReserveObjectNumbers(layers, 5, first));
+    EXPECT_EQ(first, 1);
+    EXPECT_TRUE(ReturnObjectNumbers(layers, 3, 5));
+    EXPECT_EQ(ReadWithGdal(Cadastre).Rows.value(0), QStringList{QStringLiteral("2")});
+    // The numbers given back are given again.
+    ASSERT_TRUE(ReserveObjectNumbers(layers, 5, first));
+    EXPECT_EQ(first, 3);
+    int taken = 0;
+    ASSERT_TRUE(IssueObjectNumber(colleague.Window, taken));
+    EXPECT_EQ(taken, 8);
+    EXPECT_FALSE(ReturnObjectNumbers(layers, 5, 7));
+    EXPECT_EQ(ReadWithGdal(Cadastre).Rows.value(0), QStringList{QStringLiteral("8")});
+    // Nothing to give back, or a range that is none.
+    EXPECT_FALSE(ReturnObjectNumbers(layers, 9, 8));
     EXPECT_TRUE(Messages.Shown.isEmpty());
 }
 

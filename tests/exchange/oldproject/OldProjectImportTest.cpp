@@ -27,6 +27,12 @@ QList<OldObject> SmallProject()
             {104, 101, 10, Box(20, 10, 30, 20), QStringLiteral("01.05"), QString()}};
 }
 
+// The entries of a project without adjoiners and numbered points.
+const QString NothingMore =
+    QStringLiteral("В каталоге не найдено смежников для импортирования.\n(Для импортированных "
+                   "участков)\nПропускаем.\n\nВ каталоге не найдено нумерации для "
+                   "импортирования.\n(Для импортированных участков)\nПропускаем.");
+
 QString Value(const cadastretest::GRow& R, const char* Field)
 {
     return R[Field];
@@ -36,7 +42,12 @@ QString Value(const cadastretest::GRow& R, const char* Field)
 
 TEST_F(OldProjectTest, ObjectsTakeFreshNumbersInIndexOrderWithParentsTranslated)
 {
-    ASSERT_NO_FATAL_FAILURE(WriteProject(Old, SmallProject()));
+    // An owner on the west side of plot 102 and a numbered vertex of plot 101.
+    ASSERT_NO_FATAL_FAILURE(WriteProject(Old, SmallProject(),
+                                         {{QString(), {"7", "102", "Петренко", "А", "Б", "50.00", "10.00"}},
+                                          {QString(), {"7", "102", "Петренко", "А", "Б", "50.00", "60.00"}}},
+                                         {{"POINT(10 60)", {"101", "1", "1", "10.00", "60.00", "", ""}}},
+                                         {{Box(48, 10, 50, 60), {"1"}}}));
     const QString wor = WriteWorkspace(Old + "/old.wor", ProjectWorkspaceLines());
     const auto oldBytes = cadastretest::FolderBytes(Old);
     const QStringList layersBefore = MapLayerNames();
@@ -80,7 +91,19 @@ TEST_F(OldProjectTest, ObjectsTakeFreshNumbersInIndexOrderWithParentsTranslated)
     EXPECT_EQ(Value(restrictions[0], "obj_id"), "25");
     EXPECT_EQ(Value(restrictions[0], "parent_id"), "22");
     EXPECT_EQ(Value(restrictions[0], "code_ogr"), "01.05");
-    EXPECT_EQ(StoredCounter(), "25");
+    EXPECT_EQ(StoredCounter(), "26");
+    // The owner, the numbered point, and four node marks and four side lengths for each plot.
+    EXPECT_EQ(Rows("smezhiniki_cdb").size(), 8);
+    ASSERT_EQ(Rows("tohki_cdb").size(), 1);
+    EXPECT_EQ(Rows("tohki_cdb")[0]["parent_id"], "22");
+    EXPECT_EQ(Rows("tohki_cdb")[0]["parent_node"], "1_2");
+    QMap<QString, int> marks, lengths;
+    for (const cadastretest::GRow& r : Rows("uzly_cdb"))
+        ++marks[r["parent_id"]];
+    for (const cadastretest::GRow& r : Rows("dliny_cdb"))
+        ++lengths[r["parent_id"]];
+    EXPECT_EQ(marks, (QMap<QString, int>{{"22", 4}, {"23", 4}}));
+    EXPECT_EQ(lengths, (QMap<QString, int>{{"22", 4}, {"23", 4}}));
 
     // Empty codes are written as one blank, never as nothing.
     TMapXLayer* plotLayer = W->FindRecord(QStringLiteral("dilanka_cdb"));
@@ -109,7 +132,9 @@ TEST_F(OldProjectTest, AChildListedBeforeItsParentGetsNoParent)
     const QString wor = WriteWorkspace(Old + "/old.wor", ProjectWorkspaceLines());
     ChooseWorkspace(wor);
     ChooseTables();
+    ReadReport();
     ASSERT_NO_FATAL_FAILURE(Import());
+    EXPECT_EQ(Report, NothingMore);
     const auto landUses = Rows("ugodie_cdb");
     ASSERT_EQ(landUses.size(), 1);
     EXPECT_EQ(Value(landUses[0], "obj_id"), "21");
@@ -206,7 +231,9 @@ TEST_F(OldProjectTest, MissingTablesAreLocatedOrEndTheRunWhenTheFormIsClosed)
             locate.BSkip->click();
         });
         ChooseTables();
+        ReadReport();
         ASSERT_NO_FATAL_FAILURE(Import());
+        EXPECT_EQ(Report, NothingMore);
         const auto plots = Rows("dilanka_cdb");
         ASSERT_EQ(plots.size(), 2);
         EXPECT_EQ(Value(plots[0], "obj_id"), "22");
@@ -253,7 +280,7 @@ TEST_F(OldProjectTest, ObjectsThatCannotBeTransferredAreReportedOneByOne)
         ChooseTables();
         ReadReport();
         ASSERT_NO_FATAL_FAILURE(Import());
-        EXPECT_EQ(Report, QString::fromUtf8(c.Entry));
+        EXPECT_EQ(Report, QString::fromUtf8(c.Entry) + "\n\n" + NothingMore);
         // The quarter and the good plot came; the bad object left nothing and took no number.
         EXPECT_EQ(StoredCounter().toInt(), counterBefore.toInt() + 2);
         EXPECT_EQ(Rows("dilanka_cdb").size(), plotsBefore + 1);
@@ -274,7 +301,8 @@ TEST_F(OldProjectTest, AnObjectIdMetTwiceGetsANumberOfItsOwn)
     ReadReport();
     ASSERT_NO_FATAL_FAILURE(Import());
     EXPECT_EQ(Report, QStringLiteral("Операция: Обновление полей объекта с ID=101\nОшибка: Повторный ID в "
-                                     "индексной таблице."));
+                                     "индексной таблице.\n\n") +
+                          NothingMore);
     const auto plots = Rows("dilanka_cdb");
     ASSERT_EQ(plots.size(), 2);
     EXPECT_EQ(plots[0]["obj_id"], "21");
@@ -299,7 +327,7 @@ TEST_F(OldProjectTest, AReadOnlyPlotTableStopsOnlyThePlots)
     const QString entry =
         QStringLiteral("Операция: Подготовка текущего каталога для копирования объекта с ID=%1\n"
                        "Ошибка: Слой \"dilanka_cdb\" открыт только для чтения.");
-    EXPECT_EQ(Report, entry.arg(101) + "\n\n" + entry.arg(102));
+    EXPECT_EQ(Report, entry.arg(101) + "\n\n" + entry.arg(102) + "\n\n" + NothingMore);
     EXPECT_TRUE(Rows("dilanka_cdb").isEmpty());
     ASSERT_EQ(Rows("kvartal_cdb").size(), 1);
     ASSERT_EQ(Rows("ugodie_cdb").size(), 1);
@@ -311,11 +339,14 @@ TEST_F(OldProjectTest, AReadOnlyPlotTableStopsOnlyThePlots)
     EXPECT_EQ(StoredCounter(), "23");
 }
 
-// A number refused in the middle of the run (a colleague keeps the counter) ends the run and puts
-// the catalogue back whole; the numbers issued stay used.
+// A number refused in the middle of the run (a colleague keeps the counter when the owners are
+// numbered) ends the run and puts the catalogue back whole; the numbers issued stay used.
 TEST_F(OldProjectTest, ARefusedNumberPutsTheCatalogueBack)
 {
-    ASSERT_NO_FATAL_FAILURE(WriteProject(Old, SmallProject()));
+    ASSERT_NO_FATAL_FAILURE(WriteProject(Old, SmallProject(),
+                                         {{QString(), {"7", "102", "Петренко", "А", "Б", "50.00", "10.00"}},
+                                          {QString(), {"7", "102", "Петренко", "А", "Б", "50.00", "60.00"}}},
+                                         {}, {{Box(48, 10, 50, 60), {"1"}}}));
     const QString wor = WriteWorkspace(Old + "/old.wor", ProjectWorkspaceLines());
     const QStringList layersBefore = MapLayerNames();
     QLockFile colleague(ObjectCounterLockFile(CatalogueFolder + "/cadastre.tab"));
@@ -323,9 +354,9 @@ TEST_F(OldProjectTest, ARefusedNumberPutsTheCatalogueBack)
     ObjectCounterLockWaitMs = 100;
     int writes = 0;
     {
-        // The lock is taken once the quarter and the first plot are written.
+        // The lock is taken once the five objects are written (a copy and a row each).
         CatalogueWriteProbeScope probe([&](const engine::Feature&) {
-            if (++writes == 4)
+            if (++writes == 10)
                 ASSERT_TRUE(colleague.tryLock(0));
         });
         ChooseWorkspace(wor);
@@ -335,14 +366,39 @@ TEST_F(OldProjectTest, ARefusedNumberPutsTheCatalogueBack)
     }
     ObjectCounterLockWaitMs = savedWait;
     colleague.unlock();
-    EXPECT_EQ(Report,
-              QStringLiteral("Операция: Нумерация объекта с ID=102\nОшибка: Счетчик объектов каталога "
-                             "занят другим пользователем. Повторите операцию.\n\nИмпорт прерван: "
-                             "изменения каталога отменены."));
+    EXPECT_EQ(Report, QStringLiteral("Операция: Нумерация смежника с ID=7\nОшибка: Счетчик объектов каталога "
+                                     "занят другим пользователем. Повторите операцию.\n\nИмпорт прерван: "
+                                     "изменения каталога отменены."));
     EXPECT_EQ(Messages.TextsOfKind(platform::MessageKind::Warning),
               QStringList{"Счетчик объектов каталога занят другим пользователем. Повторите операцию."});
-    for (const char* table : {"kvartal_cdb", "dilanka_cdb", "ugodie_cdb", "ogranichenie_cdb"})
+    for (const char* table :
+         {"kvartal_cdb", "dilanka_cdb", "ugodie_cdb", "ogranichenie_cdb", "smezhiniki_cdb"})
         EXPECT_TRUE(Rows(table).isEmpty()) << table;
-    EXPECT_EQ(StoredCounter(), "22");
+    EXPECT_EQ(StoredCounter(), "25");
     EXPECT_EQ(MapLayerNames(), layersBefore);
+}
+
+// A row of the old adjoiners that cannot be read ends the run: the objects already written are
+// taken out of the catalogue again.
+TEST_F(OldProjectTest, AnUnreadableOwnerRowPutsTheCatalogueBack)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteProject(Old, SmallProject()));
+    // The owners' table of this project keeps its ids as text.
+    QList<Field> fields = AdjoinerFields();
+    fields[0].Type = OFTString;
+    ASSERT_NO_FATAL_FAILURE(WriteOldTable(
+        Old + "/смежники.tab", fields, {{QString(), {"7x", "102", "Петренко", "А", "Б", "50.00", "10.00"}}}));
+    const QString wor = WriteWorkspace(Old + "/old.wor", ProjectWorkspaceLines());
+    ChooseWorkspace(wor);
+    ChooseTables();
+    ReadReport();
+    ASSERT_NO_FATAL_FAILURE(Import());
+    EXPECT_EQ(Report,
+              QStringLiteral("Операция: Извлечение значения полей смежника № 1\nОшибка: \"7x\" не является "
+                             "целым числом.\n\nИмпорт прерван: изменения каталога отменены."));
+    for (const char* table : {"kvartal_cdb", "dilanka_cdb", "ugodie_cdb", "ogranichenie_cdb",
+                              "smezhiniki_cdb", "uzly_cdb", "dliny_cdb"})
+        EXPECT_TRUE(Rows(table).isEmpty()) << table;
+    // The five numbers were given; none is given twice later.
+    EXPECT_EQ(StoredCounter(), "25");
 }
