@@ -307,7 +307,7 @@ bool OldImportRun::attachTables()
         }
         if (OldTable* earlier = attached(table.Alias)) {
             // A second declaration of an alias replaces the first.
-            MapRemoveLayer(Map_, earlier->Alias);
+            MapRemoveLayer(Map_, earlier->Layer->Name());
             Attached_.erase(std::find_if(Attached_.begin(), Attached_.end(),
                                          [earlier](const auto& t) { return t.get() == earlier; }));
         } else {
@@ -325,7 +325,8 @@ bool OldImportRun::attachTables()
             t->Alias = table.Alias;
             t->Layer = layer.shared_from_this();
             t->Record = std::make_unique<TMapXLayer>(t->Layer);
-            t->Record->Name = table.Alias;
+            // The engine names a layer of an empty alias after its file.
+            t->Record->Name = layer.Name();
             t->Record->Map = &Map_;
             t->Record->ReadOnly = true;
             Attached_.push_back(std::move(t));
@@ -340,7 +341,7 @@ bool OldImportRun::attachTables()
 void OldImportRun::detachTables()
 {
     for (const std::unique_ptr<OldTable>& t : Attached_)
-        MapRemoveLayer(Map_, t->Alias);
+        MapRemoveLayer(Map_, t->Layer->Name());
     Attached_.clear();
     Index_ = Adjoiners_ = Points_ = nullptr;
     Strips_ = Distances_ = nullptr;

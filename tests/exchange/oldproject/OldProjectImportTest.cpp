@@ -48,7 +48,10 @@ TEST_F(OldProjectTest, ObjectsTakeFreshNumbersInIndexOrderWithParentsTranslated)
                                           {QString(), {"7", "102", "Петренко", "А", "Б", "50.00", "60.00"}}},
                                          {{"POINT(10 60)", {"101", "1", "1", "10.00", "60.00", "", ""}}},
                                          {{Box(48, 10, 50, 60), {"1"}}}));
-    const QString wor = WriteWorkspace(Old + "/old.wor", ProjectWorkspaceLines());
+    // A table declared without alias is attached under its file's name for the run, and detached.
+    ASSERT_NO_FATAL_FAILURE(WriteOldTable(Old + "/extra.tab", {{"n", OFTInteger}}, {{"POINT(1 1)", {"1"}}}));
+    const QString wor =
+        WriteWorkspace(Old + "/old.wor", ProjectWorkspaceLines() << QStringLiteral("Open Table \"extra\" As"));
     const auto oldBytes = cadastretest::FolderBytes(Old);
     const QStringList layersBefore = MapLayerNames();
     ChooseWorkspace(wor);
