@@ -148,8 +148,12 @@ TDinArrayOfPoints StripRing(const engine::Feature& Copy)
     if (Copy.Parts().Count() < 1)
         return ring;
     const engine::Points& points = Copy.Parts().Item(1);
-    for (int i = 1; i <= points.Count(); ++i)
-        ring.append(TMapPoint{points.Item(i).X, points.Item(i).Y});
+    for (int i = 1; i <= points.Count(); ++i) {
+        TMapPoint p;
+        p.X = points.Item(i).X;
+        p.Y = points.Item(i).Y;
+        ring.append(p);
+    }
     if (ring.size() > 1 && TruncCoord(ring.first().X) == TruncCoord(ring.last().X) &&
         TruncCoord(ring.first().Y) == TruncCoord(ring.last().Y))
         ring.removeLast();

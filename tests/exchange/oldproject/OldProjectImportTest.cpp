@@ -405,3 +405,39 @@ TEST_F(OldProjectTest, AnUnreadableOwnerRowPutsTheCatalogueBack)
     // The five numbers were given; none is given twice later.
     EXPECT_EQ(StoredCounter(), "25");
 }
+
+// A project whose index finds nothing to transfer ends with one entry and changes nothing.
+TEST_F(OldProjectTest, AnIndexWithNothingToTransferSaysSo)
+{
+    struct Case {
+        const char* Name;
+        QList<OldObject> Objects;
+        const char* Entry;
+    };
+    OldObject elsewhere{101, -1, 1, Box(10, 10, 34.69, 60), QString(), QString()};
+    elsewhere.Table = QStringLiteral("closed");
+    const QList<Case> cases{
+        {"an empty index", {}, "В каталоге не найдено объектов для импортирования."},
+        {"objects only in tables the workspace does not open",
+         {elsewhere},
+         "В каталоге не найдено объектов для импортирования.\nС учетом текущих открытых таблиц."},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString folder = Folder(QStringLiteral("old%1").arg(++run));
+        ASSERT_NO_FATAL_FAILURE(WriteProject(folder, c.Objects));
+        const QString wor = WriteWorkspace(folder + "/old.wor", ProjectWorkspaceLines());
+        const QStringList layersBefore = MapLayerNames();
+        ChooseWorkspace(wor);
+        // An empty index ends the run before the tables are chosen.
+        if (!c.Objects.isEmpty())
+            ChooseTables();
+        ReadReport();
+        ASSERT_NO_FATAL_FAILURE(Import());
+        EXPECT_EQ(Report, QString::fromUtf8(c.Entry));
+        EXPECT_EQ(MapLayerNames(), layersBefore);
+        EXPECT_TRUE(Rows("dilanka_cdb").isEmpty());
+        EXPECT_EQ(StoredCounter(), "20");
+    }
+}
