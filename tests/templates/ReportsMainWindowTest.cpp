@@ -88,6 +88,19 @@ protected:
         Main = Program->MainWindow();
     }
 
+    // A click on the entry Caption of the reports window's list; false when it has none.
+    static bool ChooseTemplate(const QString& Caption)
+    {
+        QTreeWidget* list = FormReports->PagesTempl;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == Caption) {
+                const QRect r = list->visualItemRect(list->topLevelItem(i));
+                testsupport::Click(list->viewport(), QPoint(r.left() + 10, r.center().y()));
+                return true;
+            }
+        return false;
+    }
+
     TMainWindowHooksScope Hooks;
     TMapWindowHooksScope MapHooks;
     std::unique_ptr<ProgramMain> Program;
@@ -304,17 +317,7 @@ TEST_F(ReportsInTheProgram, TheEditorSavesUnderANewNameAndTheReportsWindowListsI
     platform::RecordingMessageService messages;
     Main->Action("ACT_PRINT")->trigger();
     ASSERT_TRUE(FormReports->isVisible());
-    auto clickTemplate = [](const QString& Caption) {
-        QTreeWidget* list = FormReports->PagesTempl;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            if (list->topLevelItem(i)->text(0) == Caption) {
-                const QRect r = list->visualItemRect(list->topLevelItem(i));
-                testsupport::Click(list->viewport(), QPoint(r.left() + 10, r.center().y()));
-                return true;
-            }
-        return false;
-    };
-    ASSERT_TRUE(clickTemplate(QStringLiteral("План участка")));
+    ASSERT_TRUE(ChooseTemplate(QStringLiteral("План участка")));
     FormReports->Action(QStringLiteral("ACT_EDITOR"))->trigger();
     ASSERT_TRUE(FormEditor->isVisible());
 
@@ -342,7 +345,7 @@ TEST_F(ReportsInTheProgram, TheEditorSavesUnderANewNameAndTheReportsWindowListsI
     FormEditor->Action(QStringLiteral("ACT_EXIT"))->trigger();
 
     // A page wider than the sheet asks how to print it in pieces; Cancel prints nothing.
-    ASSERT_TRUE(clickTemplate(QStringLiteral("Широкий")));
+    ASSERT_TRUE(ChooseTemplate(QStringLiteral("Широкий")));
     const QString pdf = Scratch.file("wide.pdf");
     UsePdfPrinter(*Template, pdf);
     Template->FShowCopyrights = false;
@@ -444,17 +447,7 @@ TEST_F(ReportsInTheProgram, InWordExportsTheChosenTemplateAndTheDotEntryOpensIts
     platform::RecordingMessageService messages;
     Main->Action("ACT_PRINT")->trigger();
     ASSERT_TRUE(FormReports->isVisible());
-    const auto choose = [](const QString& Caption) {
-        QTreeWidget* list = FormReports->PagesTempl;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            if (list->topLevelItem(i)->text(0) == Caption) {
-                const QRect r = list->visualItemRect(list->topLevelItem(i));
-                testsupport::Click(list->viewport(), QPoint(r.left() + 10, r.center().y()));
-                return true;
-            }
-        return false;
-    };
-    ASSERT_TRUE(choose(QStringLiteral("Отчет")));
+    ASSERT_TRUE(ChooseTemplate(QStringLiteral("Отчет")));
     ASSERT_TRUE(Template->IsLoaded());
 
     // "В Word": asked first; Cancel exports nothing.
@@ -501,7 +494,7 @@ TEST_F(ReportsInTheProgram, InWordExportsTheChosenTemplateAndTheDotEntryOpensIts
     // The " (DOT)" entry: a new document from the Word template with its fields emptied; the
     // template file itself stays as it was.
     const QByteArray dotBytes = testsupport::readBytes(Scratch.file("Objs/report.dot"));
-    ASSERT_TRUE(choose(QStringLiteral("Отчет (DOT)")));
+    ASSERT_TRUE(ChooseTemplate(QStringLiteral("Отчет (DOT)")));
     TOOWriter filled;
     filled.Connect(true);
     ASSERT_TRUE(
