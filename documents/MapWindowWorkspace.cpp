@@ -117,7 +117,12 @@ void MapWindowWorkspace::SetCoordPrecision(int Digits)
         action->setText(QStringLiteral("Точность коор-т: %1").arg(Digits));
 }
 
-std::unique_ptr<TMissingFileQuestion> MapWindowWorkspace::NewMissingFileQuestion(const QString& InitialDir)
+std::unique_ptr<TMissingFileQuestion> NewLocateFileQuestion(const QString& InitialDir)
 {
     return std::make_unique<LocateDialogQuestion>(InitialDir);
+}
+
+std::unique_ptr<TMissingFileQuestion> MapWindowWorkspace::NewMissingFileQuestion(const QString& InitialDir)
+{
+    return NewLocateFileQuestion(InitialDir);
 }

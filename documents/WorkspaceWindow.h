@@ -23,6 +23,9 @@ public:
     virtual int Ask(const QString& Missing, QString& Found) = 0;
 };
 
+// The locate form "Рабочий набор" asking for missing files, starting in InitialDir.
+std::unique_ptr<TMissingFileQuestion> NewLocateFileQuestion(const QString& InitialDir);
+
 class TWorkspaceWindow {
 public:
     virtual ~TWorkspaceWindow() = default;

@@ -28,7 +28,7 @@ void InstallExchange()
     ResetIndexAnalysisOptions();
     MainWindowHooks().ImportIn4 = &ACT_CAD_IMPORT_IN4Execute;
     MapWindowHooks().ExportPlotToIn4 = &ExportPlotToIn4;
-    MapWindowHooks().ImportOldWorkspace = &ImportOldWorkspace;
+    MapWindowHooks().ImportOldWorkspace = OnWindowLayers(&ImportOldWorkspace);
     MainWindowHooks().ImportIndexMap = &ACT_CAD_IMPORT_INDEXExecute;
     MainWindowHooks().AnalyseIndexMapCommand = &ACT_CAD_INDEKSNA_ANALYSEExecute;
     MainWindowHooks().ImportXml = &ACT_CAD_IMPORT_XMLExecute;

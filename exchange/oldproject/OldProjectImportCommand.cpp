@@ -1,17 +1,16 @@
 #include "exchange/oldproject/OldProjectImportCommand.h"
 
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
 #include "core/base/Messages.h"
 #include "core/gui/TFormDialog.h"
 #include "core/gui/TFormDlgEditFile.h"
-#include "documents/MapWindowWorkspace.h"
+#include "documents/WorkspaceWindow.h"
 #include "engine/MapEngineError.h"
 #include "engine/view/EngineDialog.h"
 #include "exchange/ExchangeSettings.h"
 #include "exchange/import/ExchangeImportDialog.h"
 #include "exchange/oldproject/OldProjectImport.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <memory>
@@ -35,11 +34,11 @@ bool ChooseOldProjectTables(const QStringList& Aliases, QString& Strip, QString&
     return true;
 }
 
-void ImportOldWorkspace(TFormMainMap& Window)
+void ImportOldWorkspace(MapLayersHost& Layers)
 {
     QString file;
     {
-        QFileDialog dialog(&Window, QStringLiteral("Открыть рабочий набор Mapinfo"));
+        QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Открыть рабочий набор Mapinfo"));
         PrepareImportFileDialog(dialog, "OpenDialogOldWorkspace",
                                 QStringLiteral("Рабочий набор Mapinfo (*.wor)|*.wor"),
                                 ExchangeParams.LastOldWorkspaceFile);
@@ -52,20 +51,18 @@ void ImportOldWorkspace(TFormMainMap& Window)
     ExchangeParams.LastOldWorkspaceFile = file;
 
     // The locate form is made at the first missing table and asks in the workspace's folder.
-    MapWindowWorkspace workspace(Window);
     std::unique_ptr<TMissingFileQuestion> locate;
     const QString folder = QFileInfo(file).absolutePath();
     TOldImportQuestions questions;
     questions.Missing = [&](const QString& Missing, QString& Found) {
         if (!locate)
-            locate = workspace.NewMissingFileQuestion(folder);
+            locate = NewLocateFileQuestion(folder);
         if (locate->SkipAll())
             return int(mrIgnore);
         return locate->Ask(Missing, Found);
     };
     questions.ChooseTables = &ChooseOldProjectTables;
-    TWindowLayers layers(Window);
-    const QString report = ImportOldProject(layers, file, questions);
+    const QString report = ImportOldProject(Layers, file, questions);
     if (!report.isEmpty())
         ShowTextViewer(QStringLiteral("Результат импортирования"), report, false);
 }

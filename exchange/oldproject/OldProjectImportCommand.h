@@ -1,4 +1,4 @@
-// "Импорт из Mapinfo" of a map window (TFormMainMap.ImportOldWorkspace): the workspace chosen in
+// "Импорт из Mapinfo" on a map window's layers (installed through OnWindowLayers): the workspace chosen in
 // "Открыть рабочий набор Mapinfo" (starting at the one chosen last in this run), its missing tables
 // located in the form "Рабочий набор", the strip and distance tables chosen in "Выбрать таблицу с
 // ...", the import into the window's catalogue and its report "Результат импортирования".
@@ -7,9 +7,9 @@
 #include <QString>
 #include <QStringList>
 
-class TFormMainMap;
+class MapLayersHost;
 
-void ImportOldWorkspace(TFormMainMap& Window);
+void ImportOldWorkspace(MapLayersHost& Layers);
 
 // The parameter dialog "Выбрать таблицу с ...": Strip and Distance proposed and chosen among Aliases;
 // false when cancelled.
