@@ -207,7 +207,9 @@ private:
     engine::Feature rowFeature(const QString& Alias, int Row);
     TMapXLayer& prepareTarget(const QString& Table);
     engine::Feature copyGraphic(const engine::Feature& Source, TMapXLayer& Target);
+    engine::Feature copyArea(const engine::Feature& Source, TMapXLayer& Target, const QString& ZeroArea);
     int issueNumber(int Wanted);
+    int numberCopy(const engine::Feature& Copy, int Left, const QString& Operation);
     void returnNumbers();
     QString mapped(const QString& OldKey) const { return Ids_.value(OldKey); }
     QList<engine::Feature> rowsOfTransferred(OldTable& Table, const QString& Field);
@@ -444,6 +446,37 @@ engine::Feature OldImportRun::copyGraphic(const engine::Feature& Source, TMapXLa
     return copy;
 }
 
+// copyGraphic for an area object: a copy without area (out of the table's range, or not an area at
+// all: ZeroArea says which) is taken off again and the stage fails.
+engine::Feature OldImportRun::copyArea(const engine::Feature& Source, TMapXLayer& Target,
+                                       const QString& ZeroArea)
+{
+    const engine::Feature copy = copyGraphic(Source, Target);
+    if (FeatureArea(copy, Map_, engine::unit::SquareMeter) == 0) {
+        Keeper_->Delete(copy);
+        throw StageFailure(QStringLiteral("Площадь скопированного граф.объект =0, возможно объект вне "
+                                          "пределов диапазона координат") +
+                           ZeroArea);
+    }
+    return copy;
+}
+
+// A number for the copy just made. Without one the copy is taken off again, the entry made under
+// Operation, and the run ends (the catalogue is put back by the run).
+int OldImportRun::numberCopy(const engine::Feature& Copy, int Left, const QString& Operation)
+{
+    try {
+        return issueNumber(Left);
+    } catch (const std::exception& e) {
+        try {
+            Keeper_->Delete(Copy);
+        } catch (const std::exception&) {
+        }
+        failure(Operation, Reason(e));
+        throw RunEnds();
+    }
+}
+
 // The next number of the catalogue's counter. Numbers are reserved in blocks of up to Wanted (the
 // objects that may still need one) under the counter's lock and given out in order; the unused end of
 // the last block goes back at the close. Throws with the reason when no block is had.
@@ -517,27 +550,12 @@ void OldImportRun::transferObject(int Ordinal, const engine::Feature& IndexFeatu
     const QString table = target->CatalogueTableName();
     engine::Feature copy;
     try {
-        copy = copyGraphic(source, *target);
-        if (FeatureArea(copy, Map_, engine::unit::SquareMeter) == 0) {
-            Keeper_->Delete(copy);
-            throw StageFailure(QStringLiteral("Площадь скопированного граф.объект =0, возможно объект вне "
-                                              "пределов диапазона координат или является точкой/текстом"));
-        }
+        copy = copyArea(source, *target, QStringLiteral(" или является точкой/текстом"));
     } catch (const std::exception& e) {
         failure(QStringLiteral("Операция: Копирование графики объекта с ID=") + oldId, Reason(e));
         return;
     }
-    int number = 0;
-    try {
-        number = issueNumber(Left);
-    } catch (const std::exception& e) {
-        try {
-            Keeper_->Delete(copy);
-        } catch (const std::exception&) {
-        }
-        failure(QStringLiteral("Операция: Нумерация объекта с ID=") + oldId, Reason(e));
-        throw RunEnds();
-    }
+    const int number = numberCopy(copy, Left, QStringLiteral("Операция: Нумерация объекта с ID=") + oldId);
     const bool repeated = Ids_.contains(oldId);
     if (!repeated)
         Ids_.insert(oldId, QString::number(number));
@@ -685,28 +703,13 @@ void OldImportRun::transferAdjoiner(int Ordinal, const engine::Feature& Row, QSe
     engine::Feature copy;
     TDinArrayOfPoints ring;
     try {
-        copy = copyGraphic(*strip, *target);
-        if (FeatureArea(copy, Map_, engine::unit::SquareMeter) == 0) {
-            Keeper_->Delete(copy);
-            throw StageFailure(QStringLiteral(
-                "Площадь скопированного граф.объект =0, возможно объект вне пределов диапазона координат"));
-        }
+        copy = copyArea(*strip, *target, QString());
         ring = StripRing(copy);
     } catch (const std::exception& e) {
         fail("Операция: Копирование границы смежника с ID=", Reason(e));
         return;
     }
-    int number = 0;
-    try {
-        number = issueNumber(Left);
-    } catch (const std::exception& e) {
-        try {
-            Keeper_->Delete(copy);
-        } catch (const std::exception&) {
-        }
-        fail("Операция: Нумерация смежника с ID=", Reason(e));
-        throw RunEnds();
-    }
+    const int number = numberCopy(copy, Left, QStringLiteral("Операция: Нумерация смежника с ID=") + oldId);
     const QString key = QStringLiteral("s") + oldId;
     if (!Ids_.contains(key))
         Ids_.insert(key, QString::number(number));
