@@ -1,15 +1,25 @@
-// What the catalogue benchmarks share: rows written into the empty tables of a catalogue (made by
-// CreateCatalogueTables) with plain GDAL, one writer per table, and the styles they give them.
+// What the catalogue benchmarks share: the plan projection of their catalogues, rows written into
+// the empty tables of a catalogue (made by CreateCatalogueTables) with plain GDAL, one writer per
+// table, and the styles they give them; the rows a run wrote, read back from its tables, and the
+// plain loop that writes them again into a second empty catalogue.
 #pragma once
 
 #include "BenchParcels.h"
+#include "cadastre/CadastreHooks.h"
+#include "core/coords/Projections.h"
+#include "core/layers/MapXLayer.h"
+#include "core/settings/MapGlobal.h"
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <QFileInfo>
 #include <QString>
 
+#include <functional>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,5 +123,103 @@ private:
     OGRLayer* layer_ = nullptr;
     bool ok_ = true;
 };
+
+// The plan projection of the catalogues (the bounds of a zone's plane coordinates); false when it
+// does not parse.
+inline bool CataloguePlan(mxProjection& Plan)
+{
+    Plan.Params = QStringLiteral("0,7,400000,400000,2000000,2000000");
+    return ParseProjectionParams(Plan.Params, Plan.CoordSys);
+}
+
+// CataloguePlan, made the default projection, with the cadastre's settings at their start values
+// and its hooks installed, as a catalogue command finds them in the running program.
+inline bool CatalogueProgram(mxProjection& Plan)
+{
+    if (!CataloguePlan(Plan))
+        return false;
+    DefaultProjection = Plan;
+    SetDefaultCadastreSettings();
+    InstallCadastreHooks();
+    return true;
+}
+
+// The file a map window's table Name (without extension) is written to: its working copy when it
+// has one; a table the window does not hold is looked for in Folder.
+inline QString WorkFileOf(const TMapXLayerList& Layers, const QString& Folder, const QString& Name)
+{
+    for (const TMapXLayer* layer : Layers)
+        if (QFileInfo(layer->FileName).completeBaseName().compare(Name, Qt::CaseInsensitive) == 0)
+            return layer->WorkFile.isEmpty() ? layer->FileName : layer->WorkFile;
+    return TablePath(Folder, Name.toUtf8().constData());
+}
+
+// One written row as GDAL reads it back.
+struct CatalogueRow {
+    std::unique_ptr<OGRGeometry> Geometry;
+    std::string Style;
+    Values Fields;
+};
+
+// Rows by table name.
+using CatalogueRows = std::map<std::string, std::vector<CatalogueRow>>;
+
+// Every row of Tables, each read from the file PathOf gives for its name; false when one does not
+// open.
+inline bool ReadCatalogueRows(std::initializer_list<const char*> Tables,
+                              const std::function<QString(const QString&)>& PathOf, CatalogueRows& Out)
+{
+    for (const char* table : Tables) {
+        auto* ds = static_cast<GDALDataset*>(
+            GDALOpenEx(PathOf(QString::fromLatin1(table)).toUtf8().constData(),
+                       GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
+        if (!ds)
+            return false;
+        OGRLayer* layer = ds->GetLayer(0);
+        OGRFeatureDefn* defn = layer->GetLayerDefn();
+        std::vector<CatalogueRow>& rows = Out[table];
+        while (OGRFeature* f = layer->GetNextFeature()) {
+            CatalogueRow row;
+            if (const OGRGeometry* g = f->GetGeometryRef())
+                row.Geometry.reset(g->clone());
+            row.Style = f->GetStyleString() ? f->GetStyleString() : "";
+            for (int i = 0; i < defn->GetFieldCount(); ++i)
+                row.Fields[defn->GetFieldDefn(i)->GetNameRef()] = QString::fromUtf8(f->GetFieldAsString(i));
+            rows.push_back(std::move(row));
+            OGRFeature::DestroyFeature(f);
+        }
+        GDALClose(ds);
+    }
+    return true;
+}
+
+// The plain loop of the peers: every row added to its table of the catalogue in Folder, one handle
+// per table; false when a table does not open or a row is refused.
+inline bool AddCatalogueRows(const QString& Folder, const CatalogueRows& Rows)
+{
+    for (const auto& [table, rows] : Rows) {
+        auto* ds =
+            static_cast<GDALDataset*>(GDALOpenEx(TablePath(Folder, table.c_str()).toUtf8().constData(),
+                                                 GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr));
+        if (!ds)
+            return false;
+        OGRLayer* layer = ds->GetLayer(0);
+        bool ok = true;
+        for (const CatalogueRow& row : rows) {
+            OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
+            for (const auto& [name, value] : row.Fields)
+                f->SetField(name.c_str(), value.toUtf8().constData());
+            if (row.Geometry)
+                f->SetGeometry(row.Geometry.get());
+            f->SetStyleString(row.Style.c_str());
+            ok = ok && layer->CreateFeature(f) == OGRERR_NONE;
+            OGRFeature::DestroyFeature(f);
+        }
+        GDALClose(ds);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
 
 } // namespace bench

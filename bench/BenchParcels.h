@@ -178,4 +178,16 @@ inline bool copyTable(const QString& From, const QString& To)
     return true;
 }
 
+// The rows of the table at Path as GDAL counts them (read whole); -1 when it does not open.
+inline long gdalCount(const QString& Path)
+{
+    auto* ds = static_cast<GDALDataset*>(
+        GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    if (!ds)
+        return -1;
+    const long n = long(ds->GetLayer(0)->GetFeatureCount(TRUE));
+    GDALClose(ds);
+    return n;
+}
+
 } // namespace bench

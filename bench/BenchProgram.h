@@ -23,6 +23,13 @@ public:
         QDir().mkpath(GlobalVar.Settings.CacheDir);
     }
     const QTemporaryDir& Dir() const { return dir_; }
+    // A new empty folder in the scratch folder for one run: Kind and a number of its own.
+    QString Folder(const char* Kind)
+    {
+        const QString path = QDir(dir_.path()).filePath(QLatin1String(Kind) + QString::number(++folders_));
+        QDir().mkpath(path);
+        return path;
+    }
 
 private:
     static int& offscreen(int& argc)
@@ -32,6 +39,7 @@ private:
     }
     QApplication app_;
     QTemporaryDir dir_;
+    int folders_ = 0;
 };
 
 } // namespace bench

@@ -474,24 +474,16 @@ double GdalRewrite(const Run& Written, const QString& Peer)
 int main(int argc, char** argv)
 {
     bench::BenchProgram program(argc, argv);
-    const QTemporaryDir& dir = program.Dir();
     PointCoordRoundToUse = false;
     mxProjection plan;
-    plan.Params = QStringLiteral("0,7,400000,400000,2000000,2000000");
-    if (!ParseProjectionParams(plan.Params, plan.CoordSys))
+    if (!CataloguePlan(plan))
         return 1;
 
     // --quick: catalogues of 2,000 and 1,000 plots, for trying a change out (not the figure).
     const bool quick = hasArg(argc, argv, "--quick");
     const int largePlots = quick ? 2000 : 20000, smallPlots = quick ? 1000 : 2000;
     // A folder of its own for every run; a run's folder goes once the run has been checked.
-    int folders = 0;
-    const auto newFolder = [&](const char* Kind) {
-        const QString path =
-            QDir(dir.path()).filePath(QStringLiteral("%1-%2").arg(QLatin1String(Kind)).arg(++folders));
-        QDir().mkpath(path);
-        return path;
-    };
+    const auto newFolder = [&](const char* Kind) { return program.Folder(Kind); };
     // Each run works on a copy of one of the two catalogues, made once.
     const QString largeCatalogue = newFolder("catalogue"), smallCatalogue = newFolder("catalogue");
     if (!MakeCatalogue(largeCatalogue, largePlots, plan) || !MakeCatalogue(smallCatalogue, smallPlots, plan)) {

@@ -215,26 +215,13 @@ double GdalAddRows(const QString& Path, int Rows)
     return msSince(t);
 }
 
-long GdalCount(const QString& Path)
-{
-    auto* ds = static_cast<GDALDataset*>(
-        GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
-    if (!ds)
-        return -1;
-    const long n = long(ds->GetLayer(0)->GetFeatureCount(TRUE));
-    GDALClose(ds);
-    return n;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     bench::BenchProgram program(argc, argv);
-    const QTemporaryDir& dir = program.Dir();
     QWidget main;
-    int run = 0;
-    auto folder = [&](const char* name) { return QDir(dir.path()).filePath(QString::fromLatin1(name) + QString::number(++run)); };
+    const auto folder = [&](const char* Kind) { return program.Folder(Kind); };
     bool failed = false;
 
     {
@@ -284,9 +271,9 @@ int main(int argc, char** argv)
                                                  if (!copyTable(full, copy))
                                                      return -1.0;
                                                  const double ms = GdalAddRows(copy, rows);
-                                                 if (GdalCount(copy) != 100000 + rows)
+                                                 if (gdalCount(copy) != 100000 + rows)
                                                      std::fprintf(stderr, "the peer added %ld rows\n",
-                                                                  GdalCount(copy) - 100000);
+                                                                  gdalCount(copy) - 100000);
                                                  return ms;
                                              });
         if (failed || peer < 0)

@@ -37,7 +37,7 @@ constexpr int Plots = 1000;
 constexpr int PlotsPerQuarter = 10;
 constexpr double PlotCell = 40.0;
 // The tables the run writes, and the counter.
-const char* const Written[] = {"kvartal_cdb",      "dilanka_cdb",    "ugodie_cdb",
+const std::initializer_list<const char*> Written = {"kvartal_cdb",      "dilanka_cdb",    "ugodie_cdb",
                                "ogranichenie_cdb", "smezhiniki_cdb", "tohki_cdb",
                                "uzly_cdb",         "dliny_cdb",      "cadastre"};
 // The old project's tables, by file name and alias.
@@ -197,43 +197,9 @@ QString MakeOldProject(const QString& Folder)
     return wor;
 }
 
-// One written row as GDAL reads it back.
-struct Row {
-    std::unique_ptr<OGRGeometry> Geometry;
-    std::string Style;
-    Values Fields;
-};
-
-bool ReadRows(const std::function<QString(const QString&)>& PathOf,
-              std::map<std::string, std::vector<Row>>& Out)
-{
-    for (const char* table : Written) {
-        auto* ds = static_cast<GDALDataset*>(
-            GDALOpenEx(PathOf(QString::fromLatin1(table)).toUtf8().constData(),
-                       GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, nullptr, nullptr));
-        if (!ds)
-            return false;
-        OGRLayer* layer = ds->GetLayer(0);
-        OGRFeatureDefn* defn = layer->GetLayerDefn();
-        std::vector<Row>& rows = Out[table];
-        while (OGRFeature* f = layer->GetNextFeature()) {
-            Row row;
-            if (const OGRGeometry* g = f->GetGeometryRef())
-                row.Geometry.reset(g->clone());
-            row.Style = f->GetStyleString() ? f->GetStyleString() : "";
-            for (int i = 0; i < defn->GetFieldCount(); ++i)
-                row.Fields[defn->GetFieldDefn(i)->GetNameRef()] = QString::fromUtf8(f->GetFieldAsString(i));
-            rows.push_back(std::move(row));
-            OGRFeature::DestroyFeature(f);
-        }
-        GDALClose(ds);
-    }
-    return true;
-}
-
 // One run of ours on a new catalogue and project in Folder: the milliseconds of the import alone;
 // the rows it wrote into Rows. -1 when the run did not do what it should.
-double Ours(const QString& Folder, const mxProjection& Plan, std::map<std::string, std::vector<Row>>* Rows)
+double Ours(const QString& Folder, const mxProjection& Plan, CatalogueRows* Rows)
 {
     const QString old = Folder + QStringLiteral("/old");
     QDir().mkpath(old);
@@ -265,13 +231,8 @@ double Ours(const QString& Folder, const mxProjection& Plan, std::map<std::strin
                      messages.Shown.isEmpty() ? "" : qPrintable(messages.Shown.first().Text));
         return -1;
     }
-    const auto workFile = [&](const QString& Name) {
-        for (const TMapXLayer* layer : window.FLayers)
-            if (QFileInfo(layer->FileName).completeBaseName().compare(Name, Qt::CaseInsensitive) == 0)
-                return layer->WorkFile.isEmpty() ? layer->FileName : layer->WorkFile;
-        return Folder + QLatin1Char('/') + Name + QStringLiteral(".tab");
-    };
-    if (Rows && !ReadRows(workFile, *Rows)) {
+    const auto workFile = [&](const QString& Name) { return WorkFileOf(window.FLayers, Folder, Name); };
+    if (Rows && !ReadCatalogueRows(Written, workFile, *Rows)) {
         std::fprintf(stderr, "cannot read the rows of the run\n");
         return -1;
     }
@@ -308,7 +269,7 @@ bool ReadOldProject(const QString& Folder, size_t& Read)
 // The plain loop: the old project read, then every row into a new empty catalogue in Folder, one
 // handle per table.
 double Peer(const QString& Folder, const QString& OldFolder, const mxProjection& Plan,
-            const std::map<std::string, std::vector<Row>>& Rows)
+            const CatalogueRows& Rows)
 {
     if (!CreateCatalogueTables(nullptr, Folder, Plan))
         return -1;
@@ -316,28 +277,8 @@ double Peer(const QString& Folder, const QString& OldFolder, const mxProjection&
     size_t read = 0;
     if (!ReadOldProject(OldFolder, read) || read == 0)
         return -1;
-    for (const auto& [table, rows] : Rows) {
-        auto* ds =
-            static_cast<GDALDataset*>(GDALOpenEx(TablePath(Folder, table.c_str()).toUtf8().constData(),
-                                                 GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr));
-        if (!ds)
-            return -1;
-        OGRLayer* layer = ds->GetLayer(0);
-        bool ok = true;
-        for (const Row& row : rows) {
-            OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
-            for (const auto& [name, value] : row.Fields)
-                f->SetField(name.c_str(), value.toUtf8().constData());
-            if (row.Geometry)
-                f->SetGeometry(row.Geometry.get());
-            f->SetStyleString(row.Style.c_str());
-            ok = ok && layer->CreateFeature(f) == OGRERR_NONE;
-            OGRFeature::DestroyFeature(f);
-        }
-        GDALClose(ds);
-        if (!ok)
-            return -1;
-    }
+    if (!AddCatalogueRows(Folder, Rows))
+        return -1;
     return msSince(t);
 }
 
@@ -346,21 +287,11 @@ double Peer(const QString& Folder, const QString& OldFolder, const mxProjection&
 int main(int argc, char** argv)
 {
     BenchProgram program(argc, argv);
-    const QTemporaryDir& dir = program.Dir();
     mxProjection plan;
-    plan.Params = QStringLiteral("0,7,400000,400000,2000000,2000000");
-    if (!ParseProjectionParams(plan.Params, plan.CoordSys))
+    if (!CatalogueProgram(plan))
         return 1;
-    DefaultProjection = plan;
-    SetDefaultCadastreSettings();
-    InstallCadastreHooks();
-    int folders = 0;
-    const auto newFolder = [&] {
-        const QString path = QDir(dir.path()).filePath(QStringLiteral("run%1").arg(++folders));
-        QDir().mkpath(path);
-        return path;
-    };
-    std::map<std::string, std::vector<Row>> rows;
+    const auto newFolder = [&] { return program.Folder("run"); };
+    CatalogueRows rows;
     const QString first = newFolder();
     const double firstRun = Ours(first, plan, &rows);
     if (firstRun < 0)

@@ -79,17 +79,6 @@ bool makeShapefile(const QString& Path, int Parcels, int Grid, unsigned Seed)
     return true;
 }
 
-long gdalCount(const QString& Path)
-{
-    GDALDataset* ds = static_cast<GDALDataset*>(
-        GDALOpenEx(Path.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
-    if (!ds)
-        return -1;
-    const long n = long(ds->GetLayer(0)->GetFeatureCount(TRUE));
-    GDALClose(ds);
-    return n;
-}
-
 // GDAL's own translation of the shapefile into a MapInfo table, with the bounds and the charset
 // (Windows Cyrillic) of the tables our import makes: the same fields, values and objects, and no
 // style text on either side (a shapefile has none).
@@ -249,11 +238,10 @@ int main(int argc, char** argv)
     if (!makeShapefile(shape, scale.Parcels, scale.Grid, 7))
         return 1;
     const auto copyShape = [&](const QString& Folder) {
-        QDir().mkpath(d.filePath(Folder));
         for (const char* ext : {".shp", ".shx", ".dbf"})
             QFile::copy(d.filePath(QStringLiteral("parcels")) + QLatin1String(ext),
-                        d.filePath(Folder + QStringLiteral("/parcels")) + QLatin1String(ext));
-        return d.filePath(Folder + QStringLiteral("/parcels.shp"));
+                        Folder + QStringLiteral("/parcels") + QLatin1String(ext));
+        return Folder + QStringLiteral("/parcels.shp");
     };
     // No question about the last session's workspace at start.
     TFormMain::ProposeOpenExec = [](TFormProposeOpen&) { return int(QDialog::Rejected); };
@@ -262,11 +250,10 @@ int main(int argc, char** argv)
     main->show();
     // A peer's run that fails is reported and fails the benchmark.
     bool failed = false;
-    int run = 0, peerRun = 0;
     double ours = 0, peer = 0, opening = 1e300;
     std::tie(ours, peer) = bestInTurn(
         [&] {
-            const QString source = copyShape(QStringLiteral("ours%1").arg(++run));
+            const QString source = copyShape(program.Folder("ours"));
             fillParameters({{QStringLiteral("B0"), source}},
                            {{QStringLiteral("B1"), false}, {QStringLiteral("B2"), true}});
             const auto t = Clock::now();
@@ -283,7 +270,7 @@ int main(int argc, char** argv)
             return ms;
         },
         [&] {
-            const QString source = copyShape(QStringLiteral("peer%1").arg(++peerRun));
+            const QString source = copyShape(program.Folder("peer"));
             long count = 0;
             const double ms =
                 gdalTranslate(source, QString(source).replace(QStringLiteral(".shp"), QStringLiteral(".tab")), count);
@@ -308,12 +295,10 @@ int main(int argc, char** argv)
             return 1;
         sources << file;
     }
-    run = peerRun = 0;
     opening = 1e300;
     std::tie(ours, peer) = bestInTurn(
         [&] {
-            const QString folder = d.filePath(QStringLiteral("ours%1").arg(++run));
-            QDir().mkpath(folder);
+            const QString folder = program.Folder("ours");
             const QString merged = QDir(folder).filePath(QStringLiteral("merged.tab"));
             fillParameters(
                 {{QStringLiteral("B0"), sources.join(QLatin1Char(';'))}, {QStringLiteral("B1"), merged}},
@@ -332,8 +317,7 @@ int main(int argc, char** argv)
             return ms;
         },
         [&] {
-            const QString folder = d.filePath(QStringLiteral("peer%1").arg(++peerRun));
-            QDir().mkpath(folder);
+            const QString folder = program.Folder("peer");
             long count = 0;
             const double ms = gdalMergeNew(sources, QDir(folder).filePath(QStringLiteral("merged.tab")), count);
             failed = failed || ms < 0;
@@ -352,8 +336,7 @@ int main(int argc, char** argv)
         // The append loop, against the best of our runs above.
         double append = 1e300;
         for (int i = 0; i < 3; ++i) {
-            const QString folder = d.filePath(QStringLiteral("append%1").arg(i));
-            QDir().mkpath(folder);
+            const QString folder = program.Folder("append");
             long count = 0;
             const double ms = gdalAppend(sources, QDir(folder).filePath(QStringLiteral("merged.tab")), count);
             if (ms < 0 || count != MergeTables * MergeRecords)
