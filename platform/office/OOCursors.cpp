@@ -38,6 +38,19 @@ TOOParaProperties& TOOBaseCursor::GetParaProperties()
     return Para_;
 }
 
+void TOOBaseCursor::BeginUpdate()
+{
+    GetCharProperties().BeginUpdate();
+    GetParaProperties();
+    Para_.Pending_ = Char_.Pending_;
+}
+
+void TOOBaseCursor::EndUpdate()
+{
+    Para_.Pending_.reset();
+    Char_.EndUpdate();
+}
+
 void TOOBaseTextCursor::SetText(const QString& Text)
 {
     QueryThrow<css::text::XTextRange>(Cursor_)->setString(ToOUString(Text));

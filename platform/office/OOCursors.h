@@ -26,6 +26,10 @@ public:
     // The character or paragraph settings of the cursor's selection.
     TOOCharProperties& GetCharProperties();
     TOOParaProperties& GetParaProperties();
+    // The character and paragraph setters called from here to EndUpdate are written together at
+    // EndUpdate, in one call of the office (see TOOPropertyPart::BeginUpdate).
+    void BeginUpdate();
+    void EndUpdate();
 
     const platform::office::UnoHandle& Object() const { return Cursor_; }
     const TOODocumentRef& Document() const { return Document_; }

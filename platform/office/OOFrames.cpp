@@ -4,15 +4,21 @@
 #include "platform/office/UnoSupport.h"
 
 #include <QFileInfo>
+#include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/graphic/GraphicProvider.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
 #include <com/sun/star/graphic/XGraphicProvider.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/table/BorderLine.hpp>
 #include <com/sun/star/text/HoriOrientation.hpp>
 #include <com/sun/star/text/RelOrientation.hpp>
+#include <com/sun/star/text/SizeType.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
 #include <com/sun/star/text/VertOrientation.hpp>
 #include <com/sun/star/text/WrapTextMode.hpp>
@@ -30,56 +36,84 @@ using css::uno::Reference;
 
 namespace {
 
-// The document's text frames and pictures by name, asked for once per document (the collections
-// follow the document).
-struct FrameNames {
-    UnoHandle& Frames;
-    UnoHandle& Pictures;
+// The frame style every frame made here takes: what all of them share is set once per document in
+// the style (a frame takes no several properties in one call, so each own setting is a round trip
+// to the office), and a frame sets only its place, size and page.
+const char* const FrameStyle = "Рамка отчета";
 
-    bool taken(const TOODocumentRef& Document, const QString& Name)
-    {
-        if (!Frames.IsBound())
-            Frames =
-                MakeHandle(QueryThrow<css::text::XTextFramesSupplier>(Document.Document)->getTextFrames());
-        if (!Pictures.IsBound())
-            Pictures = MakeHandle(
-                QueryThrow<css::text::XTextGraphicObjectsSupplier>(Document.Document)->getGraphicObjects());
-        const OUString name = ToOUString(Name);
-        return QueryThrow<css::container::XNameAccess>(Frames)->hasByName(name) ||
-               QueryThrow<css::container::XNameAccess>(Pictures)->hasByName(name);
+// Makes the frame style in Document, or sets it again when the document has one of that name.
+void makeFrameStyle(const TOODocumentRef& Document)
+{
+    const auto families =
+        QueryThrow<css::style::XStyleFamiliesSupplier>(Document.Document)->getStyleFamilies();
+    const Reference<css::container::XNameContainer> styles(families->getByName("FrameStyles"),
+                                                           css::uno::UNO_QUERY_THROW);
+    const OUString name = OUString::fromUtf8(FrameStyle);
+    if (!styles->hasByName(name)) {
+        const auto factory = QueryThrow<css::lang::XMultiServiceFactory>(Document.Document);
+        styles->insertByName(name, Any(factory->createInstance("com.sun.star.style.FrameStyle")));
     }
-};
+    const UnoHandle style =
+        MakeHandle(Reference<css::uno::XInterface>(styles->getByName(name), css::uno::UNO_QUERY_THROW));
+    const css::table::BorderLine none;
+    SetPropertyValues(style, {
+                                 {"AnchorType", Any(css::text::TextContentAnchorType_AT_PAGE)},
+                                 {"TopMargin", Any(sal_Int32(0))},
+                                 {"BottomMargin", Any(sal_Int32(0))},
+                                 {"LeftMargin", Any(sal_Int32(0))},
+                                 {"RightMargin", Any(sal_Int32(0))},
+                                 {"BorderDistance", Any(sal_Int32(0))},
+                                 {"LeftBorder", Any(none)},
+                                 {"RightBorder", Any(none)},
+                                 {"TopBorder", Any(none)},
+                                 {"BottomBorder", Any(none)},
+                                 {"Surround", Any(css::text::WrapTextMode_NONE)},
+                                 {"SurroundContour", Any(false)},
+                                 {"HoriOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME)},
+                                 {"VertOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME)},
+                                 {"HoriOrient", Any(css::text::HoriOrientation::NONE)},
+                                 {"VertOrient", Any(css::text::VertOrientation::NONE)},
+                                 {"SizeType", Any(css::text::SizeType::FIX)},
+                                 {"BackTransparent", Any(true)},
+                             });
+}
 
-// A frame or picture made by the document, placed at the page as the report layouts expect.
+// A frame or picture made by the document in the frame style, placed at the page as the report
+// layouts expect.
 UnoHandle newFrame(const TOODocumentRef& Document, const char* Service, int Left, int Top, int Width,
-                   int Height, int Page, bool AutoHeightProperty)
+                   int Height, int Page)
 {
     const auto factory = QueryThrow<css::lang::XMultiServiceFactory>(Document.Document);
     const UnoHandle frame = MakeHandle(factory->createInstance(OUString::createFromAscii(Service)));
-    std::vector<std::pair<OUString, Any>> values = {
-        {"Width", Any(sal_Int32(Width))},
-        {"Height", Any(sal_Int32(Height))},
-        {"AnchorType", Any(css::text::TextContentAnchorType_AT_PAGE)},
-        {"TopMargin", Any(sal_Int32(0))},
-        {"BottomMargin", Any(sal_Int32(0))},
-        {"LeftMargin", Any(sal_Int32(0))},
-        {"RightMargin", Any(sal_Int32(0))},
-        {"BorderDistance", Any(sal_Int32(0))},
-        {"Surround", Any(css::text::WrapTextMode_NONE)},
-        {"HoriOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME)},
-        {"VertOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME)},
-        {"HoriOrient", Any(css::text::HoriOrientation::NONE)},
-        {"VertOrient", Any(css::text::VertOrientation::NONE)},
-        {"HoriOrientPosition", Any(sal_Int32(Left))},
-        {"VertOrientPosition", Any(sal_Int32(Top))},
-    };
-    if (AutoHeightProperty)
-        values.emplace_back("FrameIsAutomaticHeight", Any(false));
+    const auto set = QueryThrow<css::beans::XPropertySet>(frame);
+    set->setPropertyValue("FrameStyleName", Any(OUString::fromUtf8(FrameStyle)));
+    set->setPropertyValue("Size", Any(css::awt::Size(Width, Height)));
     // A page anchor without its page becomes an anchor at the cursor's character when inserted.
     if (Page > 0)
-        values.emplace_back("AnchorPageNo", Any(sal_Int16(Page)));
-    SetPropertyValues(frame, std::move(values));
+        set->setPropertyValue("AnchorPageNo", Any(sal_Int16(Page)));
+    set->setPropertyValue("HoriOrientPosition", Any(sal_Int32(Left)));
+    set->setPropertyValue("VertOrientPosition", Any(sal_Int32(Top)));
     return frame;
+}
+
+// Names an inserted frame. A name the document has for a frame or picture already is refused by
+// the office: the frame is taken out again and TakenText thrown.
+void nameNewFrame(TOOBaseFrame& Frame, const TOODocumentRef& Document, const QString& Name,
+                  const QString& TakenText)
+{
+    try {
+        Frame.SetName(Name);
+    } catch (const css::uno::RuntimeException&) {
+        const OUString name = ToOUString(Name);
+        const auto frames = QueryThrow<css::text::XTextFramesSupplier>(Document.Document)->getTextFrames();
+        const auto pictures =
+            QueryThrow<css::text::XTextGraphicObjectsSupplier>(Document.Document)->getGraphicObjects();
+        if (!frames->hasByName(name) && !pictures->hasByName(name))
+            throw;
+        QueryThrow<css::lang::XComponent>(Frame.Object())->dispose();
+        Frame.Clear();
+        throw EOfficeError(TakenText);
+    }
 }
 
 } // namespace
@@ -151,7 +185,10 @@ TOOModelCursor& TOOTextFrame::GetCursor()
 {
     // The same frame is the same object (a frame of the same name may be another document's).
     if (!Cursor_.IsBound() || !CursorFrame_.SameAs(Frame_)) {
-        const auto text = QueryThrow<css::text::XTextFrame>(Frame_)->getText();
+        // A text frame of Writer is its own text; asking for it would be one more call.
+        auto text = Query<css::text::XText>(Frame_, true);
+        if (!text.is())
+            text = QueryThrow<css::text::XTextFrame>(Frame_)->getText();
         Cursor_.Bind(MakeHandle(text->createTextCursor()), Document_);
         CursorFrame_ = Frame_;
     }
@@ -200,7 +237,8 @@ void TOOTextFrames::Bind(const TOODocumentRef& Document)
 {
     if (!Document.Document.SameAs(Document_.Document)) {
         Frames_.Clear();
-        Pictures_.Clear();
+        Body_.Clear();
+        Styled_ = false;
     }
     Document_ = Document;
 }
@@ -210,7 +248,8 @@ void TOOTextFrames::Clear()
     Document_.Clear();
     Item_.Clear();
     Frames_.Clear();
-    Pictures_.Clear();
+    Body_.Clear();
+    Styled_ = false;
 }
 
 TOOTextFrame& TOOTextFrames::Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top, int Width,
@@ -218,15 +257,17 @@ TOOTextFrame& TOOTextFrames::Add(const QString& Name, TOOBaseCursor& Cursor, int
 {
     if (!Cursor.IsTextCursor())
         throw EOfficeError(QStringLiteral("Cursor must be a Writer property."));
-    if (FrameNames{Frames_, Pictures_}.taken(Document_, Name))
-        throw EOfficeError(QStringLiteral("Text frame with specified name is already exists."));
-    const auto frame =
-        newFrame(Document_, "com.sun.star.text.TextFrame", Left, Top, Width, Height, Page, true);
-    const auto text = QueryThrow<css::text::XTextDocument>(Document_.Document)->getText();
-    text->insertTextContent(QueryThrow<css::text::XTextRange>(Cursor.Object()),
-                            QueryThrow<css::text::XTextContent>(frame), true);
+    if (!Styled_) {
+        makeFrameStyle(Document_);
+        Styled_ = true;
+    }
+    const auto frame = newFrame(Document_, "com.sun.star.text.TextFrame", Left, Top, Width, Height, Page);
+    if (!Body_.IsBound())
+        Body_ = MakeHandle(QueryThrow<css::text::XTextDocument>(Document_.Document)->getText());
+    QueryThrow<css::text::XText>(Body_)->insertTextContent(QueryThrow<css::text::XTextRange>(Cursor.Object()),
+                                                           QueryThrow<css::text::XTextContent>(frame), true);
     Item_.Bind(frame, Document_);
-    Item_.SetName(Name);
+    nameNewFrame(Item_, Document_, Name, QStringLiteral("Text frame with specified name is already exists."));
     return Item_;
 }
 
@@ -244,8 +285,8 @@ TOOTextFrame& TOOTextFrames::GetByName(const QString& Name)
 void TOOGraphicFrames::Bind(const TOODocumentRef& Document)
 {
     if (!Document.Document.SameAs(Document_.Document)) {
-        Frames_.Clear();
         Pictures_.Clear();
+        Styled_ = false;
     }
     Document_ = Document;
 }
@@ -254,8 +295,8 @@ void TOOGraphicFrames::Clear()
 {
     Document_.Clear();
     Item_.Clear();
-    Frames_.Clear();
     Pictures_.Clear();
+    Styled_ = false;
 }
 
 TOOGraphicFrame& TOOGraphicFrames::Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top,
@@ -263,14 +304,16 @@ TOOGraphicFrame& TOOGraphicFrames::Add(const QString& Name, TOOBaseCursor& Curso
 {
     if (!Cursor.IsTextCursor())
         throw EOfficeError(QStringLiteral("Cursor must be a Writer property."));
-    if (FrameNames{Frames_, Pictures_}.taken(Document_, Name))
-        throw EOfficeError(QStringLiteral("Frame with specified name is already exists."));
+    if (!Styled_) {
+        makeFrameStyle(Document_);
+        Styled_ = true;
+    }
     const auto frame =
-        newFrame(Document_, "com.sun.star.text.TextGraphicObject", Left, Top, Width, Height, Page, false);
+        newFrame(Document_, "com.sun.star.text.TextGraphicObject", Left, Top, Width, Height, Page);
     const auto range = QueryThrow<css::text::XTextRange>(Cursor.Object());
     range->getText()->insertTextContent(range, QueryThrow<css::text::XTextContent>(frame), true);
     Item_.Bind(frame, Document_);
-    Item_.SetName(Name);
+    nameNewFrame(Item_, Document_, Name, QStringLiteral("Frame with specified name is already exists."));
     return Item_;
 }
 

@@ -61,8 +61,11 @@ public:
     // A frame anchored at the page at Left, Top (1/100 mm, from the page's corner) of Width x
     // Height, inserted at Cursor (absorbing its selection) and named Name; the item bound to it.
     // Page (from 1) anchors it at that page at once (no SetAnchorPage needed); without it the frame
-    // may take the cursor's character as its anchor. EOfficeError when Cursor is no text cursor or
-    // the document has a frame or picture of that name.
+    // may take the cursor's character as its anchor. The frame takes the document's frame style
+    // "Рамка отчета" (made at the first frame): no margins, border lines or border distance, no
+    // text flowing around it, a fixed height, a transparent background, positions from the page's
+    // edge. EOfficeError when Cursor is no text cursor or the document has a frame or picture of
+    // that name (then nothing is added).
     TOOTextFrame& Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top, int Width, int Height,
                       int Page = 0);
     // The item bound to the text frame Name; the bridge's exception when there is none.
@@ -71,9 +74,11 @@ public:
 private:
     TOODocumentRef Document_;
     TOOTextFrame Item_;
-    // The document's collections of text frames and pictures, kept while it is the same document.
+    // Kept while it is the same document: its collection of text frames, its body text, and
+    // whether its frame style was made.
     platform::office::UnoHandle Frames_;
-    platform::office::UnoHandle Pictures_;
+    platform::office::UnoHandle Body_;
+    bool Styled_ = false;
 };
 
 class TOOGraphicFrames {
@@ -88,7 +93,8 @@ public:
 private:
     TOODocumentRef Document_;
     TOOGraphicFrame Item_;
-    // The document's collections of text frames and pictures, kept while it is the same document.
-    platform::office::UnoHandle Frames_;
+    // Kept while it is the same document: its collection of pictures, and whether its frame style
+    // was made.
     platform::office::UnoHandle Pictures_;
+    bool Styled_ = false;
 };

@@ -42,6 +42,7 @@ protected:
     platform::office::UnoHandle Object_;
 
 private:
+    friend class TOOBaseCursor; // its character and paragraph parts share one update
     struct Pending;
     std::shared_ptr<Pending> Pending_;
 };

@@ -105,21 +105,13 @@ void TWriterExport::ExportObjectToWriter(TTemplCustomObject& Obj, int Page)
         TOOModelCursor& cursor = frame.GetCursor();
         QString shown = text->GetShownText();
         cursor.SetText(shown.replace(QLatin1Char('\r'), QLatin1Char('\n')));
-        // No border line on any side.
-        const TOOBorderLine none;
-        TOOBorder& border = frame.GetBorder();
-        border.BeginUpdate();
-        border.SetLeftBorder(none);
-        border.SetRightBorder(none);
-        border.SetTopBorder(none);
-        border.SetBottomBorder(none);
-        border.EndUpdate();
+        // The frame comes without border lines.
         if (text->FUseBackground) {
             frame.SetBackTransparent(false);
             frame.SetBackColor(std::uint32_t(text->FBackgroundColor));
         }
+        cursor.BeginUpdate();
         TOOCharProperties& chars = cursor.GetCharProperties();
-        chars.BeginUpdate();
         const QFont& font = text->GetFont();
         chars.SetFontName(font.family());
         chars.SetHeight(font.pointSizeF() > 0 ? font.pointSizeF() : 12);
@@ -128,8 +120,8 @@ void TWriterExport::ExportObjectToWriter(TTemplCustomObject& Obj, int Page)
         chars.SetUnderline(font.underline() ? 1 : 0);
         chars.SetStrikeout(font.strikeOut() ? 1 : 0);
         chars.SetColor(std::uint32_t(text->FFontColor));
-        chars.EndUpdate();
         cursor.GetParaProperties().SetAdjust(writerAdjust(text->FAlign));
+        cursor.EndUpdate();
         return;
     }
     const QString name = QStringLiteral("GraphFrame%1").arg(n);

@@ -3,6 +3,7 @@
 // temporary picture file, Word's colour index, and the filling of an attached Word template.
 #include "TemplateTestSupport.h"
 
+#include "common/OfficeFrameProbe.h"
 #include "common/OfficeTestServer.h"
 #include "common/ZipEntry.h"
 #include "core/gui/OfficeJobs.h"
@@ -274,6 +275,87 @@ TEST_F(WriterExport, PagesFramesAndTextsReachTheDocument)
 
     EXPECT_FALSE(QFileInfo::exists(Objs.Objs(QStringLiteral("_tmpoo.svg"))));
     EXPECT_EQ(T.FCurrentPage, 1);
+}
+
+TEST_F(WriterExport, ExportedFramesCarryTheirLayoutFontAlignmentAndBackground)
+{
+    T.FPageCount = 1;
+    TTemplText* styled = AddText(T, QStringLiteral("Оформленный"), 25, 40, 60, 1, 2);
+    styled->FFont = QFont(QStringLiteral("Liberation Sans"), 11);
+    styled->FFont.setItalic(true);
+    styled->FFont.setUnderline(true);
+    styled->FFont.setStrikeOut(true);
+    styled->FFontColor = 0x0000FF; // red, in the program's form
+    styled->FUseBackground = true;
+    styled->FBackgroundColor = 0x00FF00;
+    TTemplText* plain = AddText(T, QStringLiteral("Простой"), 30, 70, 40, 1, 1);
+    plain->FFont = QFont(QStringLiteral("Liberation Serif"), 9);
+    AddRect(T, 120, 150, 1);
+
+    QMap<QString, QVariantMap> frames, texts;
+    StartDocumentJob(
+        {},
+        [&](TOOWriter& W, TMessages& Msgs) {
+            T.DocumentExportJob(W, Msgs);
+            const QStringList own = {
+                "Width",        "Height",          "HoriOrientPosition", "VertOrientPosition",
+                "AnchorPageNo", "BackTransparent", "BackColor"};
+            for (const QString& name : {"TextFrame1", "TextFrame2", "GraphFrame3"})
+                frames[name] = testsupport::OfficeFrameProperties(
+                    W.DocumentRef(), name,
+                    testsupport::ReportFrameLayout(true).keys() + own + QStringList{"SurroundContour"});
+            for (const QString& name : {"TextFrame1", "TextFrame2"})
+                texts[name] = testsupport::OfficeFrameTextProperties(
+                    W.DocumentRef(), name,
+                    {"CharFontName", "CharHeight", "CharWeight", "CharPosture", "CharUnderline",
+                     "CharStrikeout", "CharColor", "ParaAdjust"});
+            W.CloseDocument();
+        },
+        QStringLiteral("Выполнено."));
+    ASSERT_TRUE(Messages.TextsOfKind(MessageKind::Error).isEmpty())
+        << Messages.TextsOfKind(MessageKind::Error).join(QLatin1Char('|')).toStdString();
+
+    const struct {
+        const char* Name;
+        bool Text;
+        int Left, Top, Width, Height;
+        bool Transparent;
+    } places[] = {
+        {"TextFrame1", true, 2500, 4000, 6300, 1000, false},
+        {"TextFrame2", true, 3000, 7000, 4300, 1000, true},
+        {"GraphFrame3", false, 12000, 15000, 2000, 2000, true},
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.Name);
+        const QVariantMap& got = frames[p.Name];
+        for (const auto& [property, value] : testsupport::ReportFrameLayout(p.Text).asKeyValueRange())
+            EXPECT_EQ(got.value(property), value) << property.toStdString();
+        EXPECT_NEAR(got.value("Width").toInt(), p.Width, 1);
+        EXPECT_NEAR(got.value("Height").toInt(), p.Height, 1);
+        EXPECT_NEAR(got.value("HoriOrientPosition").toInt(), p.Left, 1);
+        EXPECT_NEAR(got.value("VertOrientPosition").toInt(), p.Top, 1);
+        EXPECT_EQ(got.value("AnchorPageNo").toInt(), 1);
+        EXPECT_EQ(got.value("BackTransparent").toBool(), p.Transparent);
+    }
+    EXPECT_EQ(frames["TextFrame1"].value("BackColor").toLongLong(), 0x00FF00);
+
+    const QVariantMap& styledText = texts["TextFrame1"];
+    EXPECT_EQ(styledText.value("CharFontName").toString(), "Liberation Sans");
+    EXPECT_DOUBLE_EQ(styledText.value("CharHeight").toDouble(), 11);
+    EXPECT_DOUBLE_EQ(styledText.value("CharWeight").toDouble(), 100);
+    EXPECT_EQ(styledText.value("CharPosture").toInt(), 2);
+    EXPECT_EQ(styledText.value("CharUnderline").toInt(), 1);
+    EXPECT_EQ(styledText.value("CharStrikeout").toInt(), 1);
+    EXPECT_EQ(styledText.value("CharColor").toLongLong(), 0xFF0000) << "red in the office's form";
+    EXPECT_EQ(styledText.value("ParaAdjust").toInt(), 1) << "right";
+    const QVariantMap& plainText = texts["TextFrame2"];
+    EXPECT_EQ(plainText.value("CharFontName").toString(), "Liberation Serif");
+    EXPECT_DOUBLE_EQ(plainText.value("CharHeight").toDouble(), 9);
+    EXPECT_EQ(plainText.value("CharPosture").toInt(), 0);
+    EXPECT_EQ(plainText.value("CharUnderline").toInt(), 0);
+    EXPECT_EQ(plainText.value("CharStrikeout").toInt(), 0);
+    EXPECT_EQ(plainText.value("CharColor").toLongLong(), 0);
+    EXPECT_EQ(plainText.value("ParaAdjust").toInt(), 3) << "centred";
 }
 
 TEST_F(WriterExport, ALibraryObjectExportsOnlyTheMembersOfItsType)

@@ -1,4 +1,5 @@
 #include "OfficeTestUtil.h"
+#include "common/OfficeFrameProbe.h"
 #include "common/OfficeTestServer.h"
 #include "platform/office/OOWriter.h"
 #include "platform/office/OfficeError.h"
@@ -12,11 +13,13 @@
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/ParagraphAdjust.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/BorderLine.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
 #include <com/sun/star/text/XPagePrintable.hpp>
@@ -256,6 +259,89 @@ TEST(OfficeWriter, FramesRefuseTakenNamesAndCursorsOutsideWriterText)
                 8000, 1);
     EXPECT_NEAR(RawValue<sal_Int32>(d.W.GetGraphicFrames().GetByName("План").Object(), "HoriOrientPosition"),
                 1000, 1);
+}
+
+namespace {
+
+// The frame Name as the office holds it: the layout every report frame shares, its own place,
+// size and page, and the document's frame style.
+void ExpectReportFrame(const TOODocumentRef& Document, const QString& Name, bool TextFrame, int Left, int Top,
+                       int Width, int Height, int Page)
+{
+    SCOPED_TRACE(Name.toStdString());
+    const QVariantMap layout = testsupport::ReportFrameLayout(TextFrame);
+    QStringList names = layout.keys();
+    names +=
+        {"Width", "Height", "HoriOrientPosition", "VertOrientPosition", "AnchorPageNo", "FrameStyleName"};
+    const QVariantMap got = testsupport::OfficeFrameProperties(Document, Name, names);
+    for (const auto& [property, value] : layout.asKeyValueRange())
+        EXPECT_EQ(got.value(property), value) << property.toStdString();
+    // The office keeps twips: a hundredth of a millimetre may move by one.
+    EXPECT_NEAR(got.value("Width").toInt(), Width, 1);
+    EXPECT_NEAR(got.value("Height").toInt(), Height, 1);
+    EXPECT_NEAR(got.value("HoriOrientPosition").toInt(), Left, 1);
+    EXPECT_NEAR(got.value("VertOrientPosition").toInt(), Top, 1);
+    EXPECT_EQ(got.value("AnchorPageNo").toInt(), Page);
+    EXPECT_EQ(got.value("FrameStyleName").toString(), "Рамка отчета");
+}
+
+} // namespace
+
+TEST(OfficeWriter, NewFramesShareTheReportLayoutAndSetOnlyTheirPlaceSizeAndPage)
+{
+    OfficeTestScope office;
+    ScratchDir dir;
+    WriterDoc d;
+    ASSERT_TRUE(d.W.HasDocument());
+    // The document has a frame style of that name already, with a margin and a border line: the
+    // report layout is set on it again.
+    {
+        const auto doc = Get(d.W.DocumentRef().Document);
+        const css::uno::Reference<css::container::XNameContainer> styles(
+            css::uno::Reference<css::style::XStyleFamiliesSupplier>(doc, css::uno::UNO_QUERY_THROW)
+                ->getStyleFamilies()
+                ->getByName("FrameStyles"),
+            css::uno::UNO_QUERY_THROW);
+        const css::uno::Reference<css::beans::XPropertySet> style(
+            css::uno::Reference<css::lang::XMultiServiceFactory>(doc, css::uno::UNO_QUERY_THROW)
+                ->createInstance("com.sun.star.style.FrameStyle"),
+            css::uno::UNO_QUERY_THROW);
+        styles->insertByName(ToOUString("Рамка отчета"), css::uno::Any(style));
+        style->setPropertyValue("LeftMargin", css::uno::Any(sal_Int32(500)));
+        style->setPropertyValue("TopBorder", css::uno::Any(css::table::BorderLine(0, 0, 35, 0)));
+    }
+    const UnoHandle Document = d.W.DocumentRef().Document;
+    TOOModelCursor& cursor = d.W.GetModelCursor();
+    TOOTextFrame& text = d.W.GetTextFrames().Add("Надпись", cursor, 1500, 2500, 5000, 1200, 1);
+    text.SetBackTransparent(false);
+    text.SetBackColor(0x00FF00);
+    d.W.GetTextFrames().Add("Вторая", cursor, 7000, 2500, 3000, 800, 1);
+    d.W.GetGraphicFrames().Add("Схема", cursor, 8000, 9000, 4000, 2000, 1);
+    d.W.InsertPageBreak();
+    d.W.GetTextFrames().Add("На второй", cursor, 2000, 3000, 2500, 1000, 2);
+    ExpectReportFrame(d.W.DocumentRef(), "Надпись", true, 1500, 2500, 5000, 1200, 1);
+    ExpectReportFrame(d.W.DocumentRef(), "Вторая", true, 7000, 2500, 3000, 800, 1);
+    ExpectReportFrame(d.W.DocumentRef(), "Схема", false, 8000, 9000, 4000, 2000, 1);
+    ExpectReportFrame(d.W.DocumentRef(), "На второй", true, 2000, 3000, 2500, 1000, 2);
+    const auto background = [&](const char* Name) {
+        return testsupport::OfficeFrameProperties(d.W.DocumentRef(), Name, {"BackTransparent", "BackColor"});
+    };
+    EXPECT_EQ(background("Надпись").value("BackTransparent"), false);
+    EXPECT_EQ(background("Надпись").value("BackColor").toLongLong(), 0x00FF00);
+    EXPECT_EQ(background("Вторая").value("BackTransparent"), true) << "a frame's own setting stays its own";
+
+    // Another document of the same writer gets its own frame style.
+    const QString first = dir.file("первый.odt");
+    d.W.SaveAs(first, "Writer");
+    d.W.OpenDocument(QString());
+    const TOODocumentRef other = d.W.DocumentRef();
+    ASSERT_FALSE(other.Document.SameAs(Document));
+    d.W.GetTextFrames().Add("В другом", d.W.GetModelCursor(), 3000, 4000, 2000, 900, 1);
+    d.W.GetGraphicFrames().Add("Рисунок", d.W.GetModelCursor(), 3000, 6000, 2000, 900, 1);
+    ExpectReportFrame(other, "В другом", true, 3000, 4000, 2000, 900, 1);
+    ExpectReportFrame(other, "Рисунок", false, 3000, 6000, 2000, 900, 1);
+    d.W.CloseDocument();
+    EXPECT_TRUE(d.W.FindDocument(first)) << "the first document is closed with the test";
 }
 
 TEST(OfficeWriter, TextFrameCursorFollowsTheFrameItsItemIsBoundTo)
