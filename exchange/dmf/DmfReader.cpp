@@ -28,6 +28,8 @@ constexpr int PrimitiveSize = 32;
 constexpr int ObjectHeaderSize = 54;
 constexpr int PointSize = 34;
 constexpr int MaxPoints = 65535;
+// The bytes of a file read first when its objects are passed over.
+constexpr qint64 HeadBytes = 256 * 1024;
 
 [[noreturn]] void corrupted()
 {
@@ -103,7 +105,8 @@ struct PendingLinks {
 
 class BodyReader {
 public:
-    BodyReader(TVectorMap& Map, DmfCursor& In, bool Version115) : Map_(Map), In_(In), Version115_(Version115)
+    BodyReader(TVectorMap& Map, DmfCursor& In, bool Version115, bool Objects)
+        : Map_(Map), In_(In), Version115_(Version115), Objects_(Objects)
     {
         std::memset(Header_, 0, sizeof Header_);
     }
@@ -116,7 +119,8 @@ public:
         readSymbols();
         if (Version115_)
             readExtra();
-        readObjects();
+        if (Objects_)
+            readObjects();
     }
 
     void ResolveLinks()
@@ -472,6 +476,7 @@ private:
     TVectorMap& Map_;
     DmfCursor& In_;
     bool Version115_;
+    bool Objects_;
     char Header_[HeaderSize];
     qint64 ObjectCount_ = 0;
     int LastParamNumber_ = -11;
@@ -485,6 +490,27 @@ void DmfReader::Read(const QString& FileName)
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EDmfError(file.errorString());
+    if (!Objects_) {
+        // The sections of a plain file lie at its start: its first bytes are tried first, and the
+        // file is read whole only when they do not hold the sections (or the body is packed).
+        const QByteArray start = file.read(HeadBytes);
+        if (file.error() != QFileDevice::NoError)
+            throw EDmfError(file.errorString());
+        if (file.atEnd()) {
+            readFile(start.constData(), start.size());
+            return;
+        }
+        if (start.size() >= SignatureSize && QByteArray(start.constData(), SignatureSize).toUpper()[28] != 'C') {
+            try {
+                readFile(start.constData(), start.size());
+                return;
+            } catch (const EDmfError&) {
+                // the sections reach past the bytes read: the whole file decides
+            }
+        }
+        if (!file.seek(0))
+            throw EDmfError(file.errorString());
+    }
     // Read whole rather than mapped: a file in a shared folder may be cut short while it is read.
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -517,7 +543,7 @@ void DmfReader::readFile(const char* Data, qint64 Size)
     }
     DmfCursor in(body.Data, body.Size);
     in.StreamError = body.StreamError;
-    BodyReader reader(Map_, in, version115);
+    BodyReader reader(Map_, in, version115, Objects_);
     try {
         reader.Read();
     } catch (...) {

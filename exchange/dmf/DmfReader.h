@@ -21,9 +21,12 @@ class TVectorMap;
 
 class DmfReader {
 public:
-    explicit DmfReader(TVectorMap& Map) : Map_(Map) {}
+    // Objects false: the objects of a file are passed over (the map gets its header, layers,
+    // parameters, symbols and extra block only); the rest reads as with them.
+    explicit DmfReader(TVectorMap& Map, bool Objects = true) : Map_(Map), Objects_(Objects) {}
 
-    // Replaces the map's content by the file's; throws EDmfError.
+    // Replaces the map's content by the file's; throws EDmfError. Without objects, a plain file is
+    // read from its start only as far as its sections reach.
     void Read(const QString& FileName);
     // The same for a file's bytes already in memory.
     void ReadBytes(const QByteArray& File);
@@ -31,4 +34,5 @@ public:
 private:
     void readFile(const char* Data, qint64 Size);
     TVectorMap& Map_;
+    bool Objects_;
 };

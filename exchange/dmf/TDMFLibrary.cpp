@@ -242,9 +242,10 @@ bool TDMFLibrary::LoadLinkedDmf(const QString& FileName)
         LastMessage = linkError(FileName, QStringLiteral("Файл не существует."));
         return false;
     }
+    // The layers and their parameters are linked; the objects are not needed.
     TVectorMap map;
     try {
-        map.LoadFromFile(FileName);
+        map.LoadWithoutObjects(FileName);
     } catch (const EDmfError& e) {
         LastMessage = linkError(FileName, e.Text());
         return false;

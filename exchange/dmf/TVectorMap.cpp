@@ -318,6 +318,11 @@ void TVectorMap::LoadFromFile(const QString& FileName)
     DmfReader(*this).Read(FileName);
 }
 
+void TVectorMap::LoadWithoutObjects(const QString& FileName)
+{
+    DmfReader(*this, false).Read(FileName);
+}
+
 void TVectorMap::SaveToFile(const QString& FileName, int CompressionLevel) const
 {
     DmfWriter(*this).Write(FileName, CompressionLevel);

@@ -104,6 +104,9 @@ public:
 
     // Reads a DMF file (DmfReader); throws EDmfError. The map holds what was read up to an error.
     void LoadFromFile(const QString& FileName);
+    // The same without the file's objects: its header, layers, parameters, symbols and extra block
+    // (a linked map whose styles and sections are wanted, not its objects).
+    void LoadWithoutObjects(const QString& FileName);
     // Writes a DMF file (DmfWriter): level 0 plain, 1 to 3 zlib at level 1, default, 9; throws
     // EDmfError. The file is replaced only when the whole map was written.
     void SaveToFile(const QString& FileName, int CompressionLevel) const;

@@ -594,3 +594,59 @@ TEST(DmfFile, ReadAndWrittenTwiceGivesTheSameBytes)
     EXPECT_EQ(second.Objects(0)->Layer(), nullptr);
     EXPECT_EQ(writeBytes(second).toHex(' '), once.toHex(' '));
 }
+
+TEST(DmfFile, ReadWithoutObjectsGivesTheSectionsOfAWholeRead)
+{
+    // Read without objects, a file gives what a whole read gives with its objects cleared: for
+    // small files read at once, large ones whose sections lie in their first bytes, packed ones,
+    // and a 1.15 block reaching past the bytes read first.
+    FileSpec bigExtra = extraFile();
+    bigExtra.Extra = QByteArray(300 * 1024, '\x07');
+    bigExtra.Objects.push_back(SquareObject());
+    FileSpec packed = labelsFile();
+    packed.Compression = 6;
+    std::vector<NamedFixture> files = roundTripFixtures();
+    files.push_back({"large", LargeFile(4000, 3, 20)});
+    files.push_back({"large packed", LargeFile(4000, 3, 20, 6)});
+    files.push_back({"1.15 block past the first bytes", Build(bigExtra)});
+    files.push_back({"packed labels", Build(packed)});
+    testsupport::ScratchDir dir;
+    for (const NamedFixture& f : files) {
+        SCOPED_TRACE(f.Name);
+        const QString file = dir.file(QStringLiteral("f.dmf"));
+        ASSERT_TRUE(testsupport::writeBytes(file, f.Bytes));
+        TVectorMap whole;
+        whole.LoadFromFile(file);
+        whole.ClearObjects();
+        TVectorMap sections;
+        sections.LoadWithoutObjects(file);
+        EXPECT_EQ(sections.ObjectCount(), 0);
+        EXPECT_EQ(sections.LayerCount(), whole.LayerCount());
+        EXPECT_EQ(sections.ParamCount(), whole.ParamCount());
+        EXPECT_EQ(writeBytes(sections), writeBytes(whole));
+    }
+    EXPECT_GT(LargeFile(4000, 3, 20).size(), 256 * 1024);
+
+    // A file cut inside its sections fails as a whole read does, also when what was read first
+    // ends before the cut.
+    const QByteArray cutBytes = Build(bigExtra).left(32 + 4 + 910 + 2000 + 290 * 1024);
+    for (const QByteArray& cut : {Build(bigExtra).left(32 + 4 + 910 + 30), cutBytes}) {
+        const QString file = dir.file(QStringLiteral("cut.dmf"));
+        ASSERT_TRUE(testsupport::writeBytes(file, cut));
+        TVectorMap whole, sections;
+        QString wholeError, sectionsError;
+        try {
+            whole.LoadFromFile(file);
+        } catch (const EDmfError& e) {
+            wholeError = e.Text();
+        }
+        try {
+            sections.LoadWithoutObjects(file);
+        } catch (const EDmfError& e) {
+            sectionsError = e.Text();
+        }
+        EXPECT_EQ(wholeError, "SFileCorrupted");
+        EXPECT_EQ(sectionsError, wholeError);
+        EXPECT_EQ(sections.LayerCount(), whole.LayerCount());
+    }
+}
