@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -134,6 +136,46 @@ bool truncatedHundredThousandths(double Value, long long& Count)
     return true;
 }
 
+// RoundCoord's rule (the value's shortest text cut after Digits decimals, raised by one unit of the
+// last kept one when the next decimal is 5 or more, and read back) reckoned from the shortest
+// digits in an integer; false where the kept digits do not fit one exactly (the text is used then).
+bool roundShortestDigits(double Value, int Digits, double& Result)
+{
+    static constexpr double Powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
+                                        1e13, 1e14, 1e15};
+    if (Digits < 0 || Digits > 15)
+        return false;
+    char text[400];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, std::fabs(Value), std::chars_format::fixed);
+    if (written.ec != std::errc())
+        return false;
+    const char* end = written.ptr;
+    const char* point = std::find(static_cast<const char*>(text), end, '.');
+    const char* fraction = point == end ? end : point + 1;
+    if (end - fraction <= Digits) {
+        Result = Value;
+        return true;
+    }
+    constexpr unsigned long long Limit = 1ULL << 53;
+    unsigned long long kept = 0;
+    const auto take = [&kept](char Digit) {
+        kept = kept * 10 + unsigned(Digit - '0');
+        return kept < Limit;
+    };
+    for (const char* c = text; c < point; ++c)
+        if (!take(*c))
+            return false;
+    for (int i = 0; i < Digits; ++i)
+        if (!take(fraction[i]))
+            return false;
+    if (fraction[Digits] >= '5' && ++kept >= Limit)
+        return false;
+    const double r = double(kept) / Powers[Digits]; // both exact: the quotient is the nearest double
+    Result = r == 0 ? 0.0 : (Value < 0 ? -r : r);
+    return true;
+}
+
 } // namespace
 
 double TruncCoord(double Value)
@@ -165,6 +207,8 @@ double RoundCoord(int Digits, double Value)
         return std::nearbyint(Value);
     if (Digits < 0)
         Digits = 0; // a mask without decimals: whole numbers, halves away from zero
+    if (double rounded = 0; roundShortestDigits(Value, Digits, rounded))
+        return rounded;
     const Decimal d = splitDecimal(shortestText(Value));
     if (d.fraction.size() <= Digits)
         return Value;

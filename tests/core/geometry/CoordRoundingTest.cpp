@@ -120,6 +120,66 @@ TEST_F(CoordRoundingTest, TruncCoordAgreesWithTheFifteenDecimalTextRule)
     EXPECT_EQ(unlike, 0);
 }
 
+TEST_F(CoordRoundingTest, RoundCoordAgreesWithTheShortestTextRule)
+{
+    // The rule on the value's shortest text: cut after the decimals, one unit up when the next
+    // decimal is 5 or more, read back (no negative zero).
+    const auto byText = [](int Digits, double Value) {
+        QString t = QString::number(Value, 'f', QLocale::FloatingPointShortest);
+        const bool negative = t.startsWith(QLatin1Char('-'));
+        if (negative)
+            t.remove(0, 1);
+        const qsizetype point = t.indexOf(QLatin1Char('.'));
+        const QString whole = point < 0 ? t : t.left(point), fraction = point < 0 ? QString() : t.mid(point + 1);
+        if (fraction.size() <= Digits)
+            return Value;
+        QString all = whole + fraction.left(Digits);
+        if (fraction.at(Digits) >= QLatin1Char('5')) {
+            int i = int(all.size()) - 1;
+            for (; i >= 0 && all.at(i) == QLatin1Char('9'); --i)
+                all[i] = QLatin1Char('0');
+            if (i < 0)
+                all.prepend(QLatin1Char('1'));
+            else
+                all[i] = QChar(all.at(i).unicode() + 1);
+        }
+        const QString text = (negative ? QStringLiteral("-") : QString()) + all.left(all.size() - Digits) +
+                             (Digits > 0 ? QStringLiteral(".") + all.right(Digits) : QString());
+        const double v = text.toDouble();
+        return v == 0 ? 0.0 : v;
+    };
+    std::mt19937_64 random(105);
+    std::vector<double> values{0.5,  1.5,   2.345, 1.005, 9.995, 99.9995, 0.05, 0.00049999, 5432109.87654,
+                               1e-7, 1e15,  4503599627370495.5,  123456789012.34567, 0.1 + 0.2,
+                               -0.0, 7e22,  1e300, std::nextafter(2.5, 0.0)};
+    std::uniform_real_distribution<double> magnitude(-6, 12);
+    std::uniform_int_distribution<int> decimals(0, 7);
+    for (int i = 0; i < 30000; ++i) {
+        const double raw = std::pow(10.0, magnitude(random)) * std::uniform_real_distribution<double>(0.1, 1.0)(random);
+        const double step = std::pow(10.0, -decimals(random));
+        double v = std::round(raw / step) * step; // a typed decimal
+        if (i % 3 == 1)
+            v = raw; // a measured value
+        else if (i % 3 == 2)
+            v = std::round(raw * 1e4) / 1e4 + (i % 2 ? 5e-5 : 5e-3); // a half at the next decimal
+        values.push_back(i % 2 ? -v : v);
+    }
+    // Whole numbers by the text rule come from a setting without decimals (RoundCoord(0, ...)
+    // rounds halves to even instead).
+    PointCoordRoundTo = -1;
+    int unlike = 0;
+    for (const double v : values)
+        for (int digits = 0; digits <= 6; ++digits) {
+            const double ours = RoundCoord(digits == 0 ? -1 : digits, v), text = byText(digits, v);
+            if (ours != text || std::signbit(ours) != std::signbit(text)) {
+                if (++unlike <= 5)
+                    ADD_FAILURE() << QString::number(v, 'g', 17).toStdString() << " to " << digits << ": "
+                                  << ours << " against " << text;
+            }
+        }
+    EXPECT_EQ(unlike, 0);
+}
+
 TEST_F(CoordRoundingTest, RoundCoordFollowsTheSettingsAndTheDecimalTextOfTheValue)
 {
     EXPECT_DOUBLE_EQ(RoundCoord(-2, 1.23456), 1.23456);
