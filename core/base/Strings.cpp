@@ -863,9 +863,41 @@ QString FormatNumberText(const QString& ValueText, const QString& Mask)
 
 QString FloatToStrFixed(int Digits, double Value)
 {
-    const QString mask =
-        Digits > 0 ? QStringLiteral("0.") + QString(Digits, QChar('0')) : QStringLiteral("0");
-    return FormatFloatMask(mask, Value);
+    if (!std::isfinite(Value) || Digits < 0 || Digits > 30) {
+        const QString mask =
+            Digits > 0 ? QStringLiteral("0.") + QString(Digits, QChar('0')) : QStringLiteral("0");
+        return FormatFloatMask(mask, Value);
+    }
+    // What the mask "0.00..." gives, without reading one (the coordinate writers call this for
+    // every number): the digits rounded half away from zero after Digits decimals, at least one
+    // whole digit, a minus only before a value that does not show as zero.
+    DecimalDigits d = decimalOf(Value);
+    qsizetype lead = 0;
+    while (lead < d.digits.size() && d.digits.at(lead) == '0')
+        ++lead;
+    d.digits.remove(0, lead);
+    d.pointPos -= int(lead);
+    if (d.pointPos < 0) {
+        d.digits.prepend(QString(-d.pointPos, QChar('0')));
+        d.pointPos = 0;
+    }
+    roundDigits(d, d.pointPos + Digits);
+    qsizetype wholeLead = 0;
+    while (wholeLead < d.pointPos - 1 && d.digits.at(wholeLead) == '0')
+        ++wholeLead;
+    QString out;
+    out.reserve(d.digits.size() + 2);
+    if (d.negative && !allZero(d.digits))
+        out += QChar('-');
+    if (d.pointPos == 0)
+        out += QChar('0');
+    else
+        out += QStringView(d.digits).mid(wholeLead, d.pointPos - wholeLead);
+    if (Digits > 0) {
+        out += QChar('.');
+        out += QStringView(d.digits).mid(d.pointPos);
+    }
+    return out;
 }
 
 QString FloatToStrGeneral(double Value)

@@ -3,6 +3,9 @@
 #include <QDateTime>
 #include <QObject>
 #include <QSet>
+#include <cmath>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -278,6 +281,30 @@ TEST(Strings, IncrementDigitsCarriesToTheLeft)
         SCOPED_TRACE(digits.toStdString());
         EXPECT_EQ(IncrementDigits(digits), expected);
     }
+}
+
+TEST(Strings, FloatToStrFixedAgreesWithItsMask)
+{
+    std::mt19937_64 random(105);
+    std::vector<double> values{0.0, -0.0, 0.5, 2.675, 0.125, 9.9995, 99.99999, -0.00004, -0.00005, 1e-20,
+                               1234567.5, 4503599627370495.5, 1e17, 123456789012345678.0, 0.1 + 0.2};
+    std::uniform_real_distribution<double> magnitude(-8, 16);
+    for (int i = 0; i < 20000; ++i) {
+        double v = std::pow(10.0, magnitude(random)) * std::uniform_real_distribution<double>(0.1, 1.0)(random);
+        if (i % 2)
+            v = std::round(v * 1000) / 1000; // a typed decimal
+        values.push_back(i % 3 ? v : -v);
+    }
+    int unlike = 0;
+    for (const double v : values)
+        for (int digits = 0; digits <= 6; ++digits) {
+            const QString mask = digits > 0 ? QStringLiteral("0.") + QString(digits, QChar('0')) : QStringLiteral("0");
+            const QString fixed = FloatToStrFixed(digits, v), masked = FormatFloatMask(mask, v);
+            if (fixed != masked && ++unlike <= 5)
+                ADD_FAILURE() << QString::number(v, 'g', 17).toStdString() << " to " << digits << ": "
+                              << fixed.toStdString() << " against " << masked.toStdString();
+        }
+    EXPECT_EQ(unlike, 0);
 }
 
 TEST(Strings, FloatTexts)
