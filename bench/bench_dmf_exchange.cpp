@@ -267,19 +267,21 @@ int main(int argc, char** argv)
             fresh(peer);
             return timeMs([&] { peerImport(dmf, peer); });
         });
-    // Goal 6.0: the import does what the peer does not: it reads the whole model first (layers,
-    // objects, labels, contours), rounds every object's coordinates, places every label, and
-    // writes the workspace with every label's place and style.
-    line("dmf_import", importOurs, importPeer, 6.0);
+    // Goal 3.5 (it runs at 1.7 to 2.7): the import does what the peer does not: it reads the
+    // whole model first (layers, objects, labels, contours), rounds every object's coordinates,
+    // places every label inside its object, and writes the workspace with every label's place
+    // and style; its tables reach the files through the same GDAL writer as the peer's.
+    line("dmf_import", importOurs, importPeer, 3.5);
 
     const QString outOurs = dir.filePath(QStringLiteral("ours.dmf"));
     const QString outPeer = dir.filePath(QStringLiteral("peer.dmf"));
     const auto [exportOurs, exportPeer] =
         bestInTurn([&] { return timeMs([&] { ourExport(dmf, ours, outOurs); }); },
                    [&] { return timeMs([&] { peerExport(dmf, peer, outPeer); }); });
-    // Goal 2.5: the export opens the tables as a window opens them (every object loaded and
-    // indexed) and reads the linked DMF whole to keep its header and sections; the peer reads the
-    // tables row by row and walks the linked file raw for its header and sections.
-    line("dmf_export", exportOurs, exportPeer, 2.5);
+    // Goal 1.5 (it runs at 0.6 to 1.2): the export opens the tables as a window opens them
+    // (every object loaded and indexed, about half of its time) and reads the linked DMF whole to
+    // keep its header and sections and to tell which of its layers hold objects; the peer reads
+    // the tables row by row and walks the linked file raw for its header and sections.
+    line("dmf_export", exportOurs, exportPeer, 1.5);
     return 0;
 }
