@@ -354,6 +354,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "memory measurement failed\n");
         return 1;
     }
-    line("peak memory of open and first picture", peak / (1024.0 * 1024.0), scale.RawMegabytes(), 1.8, "MB");
+    // A .tab's corners are kept as the integers of its grid (most in 4 bytes): the table and its
+    // first picture take less than its corners would as doubles.
+    line("peak memory of open and first picture", peak / (1024.0 * 1024.0), scale.RawMegabytes(), 1.0, "MB");
     return 0;
 }

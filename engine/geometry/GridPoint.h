@@ -10,9 +10,13 @@
 
 #include <QtGlobal>
 #include <cmath>
+#include <cstddef>
 
 namespace engine {
 
+// How a row keeps its corners on the grid: two words a corner (x, y as 32-bit integers), or, when
+// the row spans at most 65535 steps each way, one word a corner: its steps from the row's least x
+// and y (Base) in the low and high 16 bits, as MapInfo itself keeps small objects.
 struct GridPoint {
     qint32 X = 0;
     qint32 Y = 0;
@@ -51,6 +55,18 @@ public:
         return RoundHalfAway((double(n) - YDispl) / YScale * YPrecision) / YPrecision;
     }
     Point ToPoint(GridPoint p) const { return Point(X(p.X), Y(p.Y)); }
+
+    // Corners kept as words (see GridWords) read into `out`.
+    void Read(const quint32* words, size_t count, bool compact, GridPoint base, Point* out) const
+    {
+        if (compact) {
+            for (size_t i = 0; i < count; ++i)
+                out[i] = Point(X(base.X + qint32(words[i] & 0xFFFF)), Y(base.Y + qint32(words[i] >> 16)));
+        } else {
+            for (size_t i = 0; i < count; ++i)
+                out[i] = Point(X(qint32(words[2 * i])), Y(qint32(words[2 * i + 1])));
+        }
+    }
 
     // The integer GDAL's writer stores a number as; false outside the grid (it would clamp it).
     bool StoredX(double v, qint32& n) const { return stored(v, XScale, XDispl, n); }

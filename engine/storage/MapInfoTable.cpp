@@ -347,13 +347,24 @@ bool MapInfoTable::ReadPlain(int key, PlainObject& out) const
     if (!IsLive(key))
         return false;
     const Row& row = rows_[size_t(key - 1)];
-    if (row.Whole || row.PartCount != 1 || (row.Type != FeatureType::Region && row.Type != FeatureType::Polyline))
+    if (row.Whole || row.PartCount != 1 ||
+        (row.Type != FeatureType::Region && row.Type != FeatureType::Polyline))
         return false;
     out.Type = row.Type;
-    out.Corners = coords_.Data() + row.Offset;
+    if (row.Corners == Form::Doubles) {
+        out.Corners = coords_.Data() + row.Offset;
+        out.GridWords = nullptr;
+        out.Grid = nullptr;
+    } else {
+        out.Corners = nullptr;
+        out.GridWords = words_.Data() + row.Offset;
+        out.Grid = &*cornerGrid_;
+        out.Compact = row.Corners == Form::Compact;
+        out.Base = row.Base;
+    }
     out.Count = row.Count;
     out.ObjectStyle = &styles_[row.StyleIndex];
-    out.Bounds = Rectangle(row.X0, row.Y0, row.X1, row.Y1);
+    out.Bounds = row.Count > 0 ? cornerBounds(row) : Rectangle();
     return true;
 }
 
@@ -387,7 +398,7 @@ bool MapInfoTable::RowBounds(int key, Rectangle& out) const
     }
     if (row.Count == 0)
         return false; // a row without an object or a region or polyline without corners
-    out = Rectangle(row.X0, row.Y0, row.X1, row.Y1);
+    out = cornerBounds(row);
     return true;
 }
 
@@ -505,6 +516,7 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
         size_t corners = g.Type == FeatureType::Symbol ? 1 : 0;
         for (const PointList& part : g.Parts)
             corners += size_t(part.size());
+        // (Rows as given are mostly off the grid: their corners are kept as doubles.)
         if (isPlain(g) && coords_.Size() + corners > coords_.Capacity())
             coords_.Reserve(std::max(coords_.Size() + corners, coords_.Capacity() * 2));
         storeGeometry(row, g);

@@ -31,9 +31,14 @@
 //   disk. The copy is written beside the files when the batch ends and replaces them; until then
 //   the files hold what they held when the copy was taken.
 // - in memory the rows are kept compact: the corners of plain regions, polylines and symbols in
-//   one flat coordinate array, values in typed columns (strings as the file's bytes); ReadRow
-//   builds the Record. Objects of other kinds are kept whole. Space of rows overwritten by later
-//   writes is given back on Reload and Pack.
+//   one flat array, values in typed columns (strings as the file's bytes); ReadRow builds the
+//   Record. Objects of other kinds are kept whole. Space of rows overwritten by later writes is
+//   given back on Reload and Pack.
+// - a .tab keeps its corners as the integers of its .map's grid (CoordGrid: what GDAL reads is
+//   one of them, so nothing is lost), a small object's as 16-bit steps from its corner; they are
+//   read back to the very doubles GDAL gives. A corner no integer gives back (an object written
+//   by the program off the grid, kept as given until the files are read again) is kept as a double,
+//   as are those of .mif tables and shapefiles.
 #pragma once
 
 #include "engine/MapEngineError.h"
@@ -135,6 +140,8 @@ public:
         return key >= 1 && size_t(key) <= rows_.size() && rows_[size_t(key - 1)].StyleIndex >= 0;
     }
     int LiveRowCount() const;
+    // The memory the rows' corners take (objects kept whole aside).
+    size_t CornerBytes() const { return coords_.Size() * sizeof(Point) + words_.Size() * sizeof(quint32); }
 
     // Many writes in a row: inside a batch the files are brought up to date once, when the
     // outermost batch ends, instead of after every write. A table just made by Create and filled
@@ -162,15 +169,18 @@ public:
 
 private:
     enum class Kind { Tab, Mif, Shape };
+    // How a plain row keeps its corners: doubles in coords_, or words on the grid in words_.
+    enum class Form : quint8 { Doubles, Grid, Compact };
     struct Row {
-        qint64 Offset = 0;      // first point in coords_
+        qint64 Offset = 0;      // first point in coords_, or first word in words_
         quint32 Count = 0;      // points of every part together
         qint32 PartCount = 0;   // parts of a region or polyline
         qint32 Index = -1;      // sizes in partSizes_ (more than one part) or the object in whole_
         qint32 StyleIndex = -1; // -1: deleted or missing row
         FeatureType Type = FeatureType::Null;
-        bool Whole = false;                    // kept as a GeometryData in whole_
-        double X0 = 0, Y0 = 0, X1 = 0, Y1 = 0; // extent of the corners (plain objects with corners)
+        bool Whole = false; // kept as a GeometryData in whole_
+        Form Corners = Form::Doubles;
+        GridPoint Base; // Compact: the least x and y the steps count from
     };
     // Values of one field for every row (row = key - 1): numbers, dates (Julian day) and logicals
     // in Data; strings as offset << 24 | length into Pool.
@@ -183,6 +193,8 @@ private:
     struct Content {
         LargeVector<Row> Rows;
         PointPool Coords;
+        WordPool Words;
+        std::optional<CoordGrid> Grid;
         LargeVector<quint32> PartSizes;
         std::vector<GeometryData> Whole;
         std::vector<Column> Columns;
@@ -195,6 +207,8 @@ private:
     // values go straight into the table's columns; their texts into the sink's byte pools.
     struct Sink {
         PointPool* Coords = nullptr;
+        WordPool* Words = nullptr;
+        const CoordGrid* Grid = nullptr; // corners go on it where they can
         LargeVector<quint32>* PartSizes = nullptr;
         std::vector<GeometryData>* Whole = nullptr;
         std::vector<LargeVector<char>*> Strings; // by field
@@ -252,7 +266,13 @@ private:
     static bool storeOgr(Sink& s, Row& row, const OGRGeometry* geometry, const char* style);
     GeometryData geometryOf(const Row& row) const;
     std::unique_ptr<OGRGeometry> flatToOgr(const Row& row) const;
-    static void measure(const Point* base, Row& row); // the extent of a plain row's corners
+    // A plain row's corners as doubles: in place, or read into a buffer of the calling thread
+    // (valid until its next call).
+    const Point* cornersOf(const Row& row) const;
+    // The extent of a plain row's corners (at least one).
+    Rectangle cornerBounds(const Row& row) const;
+    // Corners gathered on the grid made into the row (in words or, when they fit, compact words).
+    static void putOnGrid(Sink& s, Row& row, const GridPoint* corners, size_t count);
     Content takeContent();
     void putContent(Content&& c);
     static int internStyle(Sink& s, const QByteArray& ogrStyle, FeatureType type);
@@ -300,6 +320,9 @@ private:
     CoordSys coordSys_;
     LargeVector<Row> rows_;
     PointPool coords_;
+    WordPool words_;
+    // The grid the rows' corners are kept on (that of the .map when the rows were read).
+    std::optional<CoordGrid> cornerGrid_;
     LargeVector<quint32> partSizes_;
     std::vector<GeometryData> whole_;
     std::vector<Column> columns_;

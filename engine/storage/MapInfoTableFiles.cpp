@@ -493,7 +493,7 @@ void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSid
                     side.Set(newKey, entry);
             }
         },
-        charset, coords_.Size() < kMemoryBuildCorners);
+        charset, coords_.Size() + words_.Size() < kMemoryBuildCorners);
     side.Save(MapInfoSideStore::PathFor(tmp));
 }
 

@@ -152,13 +152,14 @@ struct MapInfoTable::Share {
     int Index = 0;
     qint64 First = 1, Last = 0; // keys; the last share reads on to the end
     bool ToEnd = false;
-    PointPool Coords;
+    PointPool Coords; // on the shared block unless the table keeps its corners on the grid
+    WordPool Words;   // on the shared block when it does
     LargeVector<quint32> PartSizes;
     std::vector<GeometryData> Whole;
     std::vector<LargeVector<char>> Strings;
     QList<Style> Styles;
     QHash<QByteArray, int> StyleIndex;
-    qint64 PrivateFrom = 0; // first key whose corners went to a block of the share's own
+    qint64 PrivateFrom = 0; // first key whose corners went past the shared block to one of the share's own
     qint64 MaxKey = 0;      // greatest key stored
     bool Ended = false;     // GDAL gave no more rows (or failed) before the share's end
     QString Failure;        // GDAL's message when it failed
@@ -206,6 +207,9 @@ void MapInfoTable::load()
     loadFields();
     columns_.resize(size_t(fields_.size()));
     loadCoordSys();
+    if (kind_ == Kind::Tab)
+        cornerGrid_ =
+            MapInfoTabHeader::ReadMapGrid(MapInfoTabHeader::Companion(path_, QStringLiteral("map")));
 
     qint64 recordCount = -1;
     if (kind_ == Kind::Tab) {
@@ -238,6 +242,9 @@ void MapInfoTable::load()
         loadShares(threads, known, keyLimit, recordCount, tolerance);
     else
         loadInOrder(errors, keyLimit, tolerance, recordCount);
+    // Room reserved for more corners than the files gave holds no memory.
+    coords_.ReleaseRoom();
+    words_.ReleaseRoom();
     if (readOnly_) {
         closeDataset(); // reopened by Reload
     } else if (threads <= 1 && kind_ == Kind::Tab) {
@@ -294,6 +301,8 @@ void MapInfoTable::readShare(Share& share, std::atomic<int>& firstFailed, qint64
         }
         Sink s;
         s.Coords = &share.Coords;
+        s.Words = &share.Words;
+        s.Grid = cornerGrid_ ? &*cornerGrid_ : nullptr;
         s.PartSizes = &share.PartSizes;
         s.Whole = &share.Whole;
         share.Strings.resize(columns_.size());
@@ -329,7 +338,7 @@ void MapInfoTable::readShare(Share& share, std::atomic<int>& firstFailed, qint64
             CPLErrorReset();
             storeFeature(s, key, *f, tolerance);
             share.MaxKey = std::max(share.MaxKey, key);
-            if (share.PrivateFrom == 0 && share.Coords.IsPrivate())
+            if (share.PrivateFrom == 0 && (cornerGrid_ ? share.Words.IsPrivate() : share.Coords.IsPrivate()))
                 share.PrivateFrom = key;
             if (quiet.Failed()) {
                 share.Ended = true;
@@ -375,8 +384,14 @@ void MapInfoTable::loadShares(int threads, qint64 lastKey, qint64 keyLimit, qint
     const size_t room = size_t(std::max<qint64>(fileBytes, 0) / (kind_ == Kind::Shape ? 8 : 2) +
                                std::max<qint64>(sideBytes, 0) / 8 + 4 * rowSlots) +
                         size_t(threads) * (size_t(1) << 17);
-    coords_.Reserve(room);
-    PointChunks chunks(coords_.MutableData(), coords_.Capacity());
+    // Corners on the grid take two words each at most.
+    const bool onGrid = cornerGrid_.has_value();
+    if (onGrid)
+        words_.Reserve(2 * room);
+    else
+        coords_.Reserve(room);
+    PointChunks chunks(onGrid ? nullptr : coords_.MutableData(), onGrid ? 0 : coords_.Capacity());
+    WordChunks wordChunks(onGrid ? words_.MutableData() : nullptr, onGrid ? words_.Capacity() : 0);
 
     std::vector<Share> shares(static_cast<size_t>(threads));
     const qint64 per = (lastKey + threads - 1) / threads;
@@ -386,7 +401,10 @@ void MapInfoTable::loadShares(int threads, qint64 lastKey, qint64 keyLimit, qint
         sh.First = qint64(w) * per + 1;
         sh.Last = qint64(w + 1) * per;
         sh.ToEnd = w == threads - 1;
-        sh.Coords = PointPool(&chunks);
+        if (onGrid)
+            sh.Words = WordPool(&wordChunks);
+        else
+            sh.Coords = PointPool(&chunks);
     }
 
     // This thread reads the first share, helpers the others, each through a GDAL handle of
@@ -428,7 +446,10 @@ void MapInfoTable::loadShares(int threads, qint64 lastKey, qint64 keyLimit, qint
             break;
         }
     }
-    coords_.SetSize(chunks.Used());
+    if (onGrid)
+        words_.SetSize(wordChunks.Used());
+    else
+        coords_.SetSize(chunks.Used());
     qint64 maxKey = 0;
     for (size_t w = 0; w < upto; ++w) {
         mergeShare(shares[w]);
@@ -468,13 +489,20 @@ void MapInfoTable::mergeShare(Share& share)
     std::move(share.Whole.begin(), share.Whole.end(), std::back_inserter(whole_));
     const qint32 partBase = qint32(partSizes_.size());
     partSizes_.insert(partSizes_.end(), share.PartSizes.begin(), share.PartSizes.end());
-    qint64 coordBase = 0;
-    if (share.PrivateFrom != 0) {
-        coordBase = qint64(coords_.Size());
-        if (share.Coords.Size() != 0)
-            std::memcpy(static_cast<void*>(coords_.Append(share.Coords.Size())), share.Coords.Data(),
-                        share.Coords.Size() * sizeof(Point));
-    }
+    // Corners of the share's own blocks move to the end of the table's: those of the pool on the
+    // shared block from PrivateFrom on, all of those of the other pool.
+    const bool onGrid = cornerGrid_.has_value();
+    auto moveOwn = [&](auto& to, const auto& from, bool due, qint64& base) {
+        if (!due || from.Size() == 0)
+            return false;
+        base = qint64(to.Size());
+        std::memcpy(static_cast<void*>(to.Append(from.Size())), from.Data(),
+                    from.Size() * sizeof(*from.Data()));
+        return true;
+    };
+    qint64 coordBase = 0, wordBase = 0;
+    const bool movedCoords = moveOwn(coords_, share.Coords, onGrid || share.PrivateFrom != 0, coordBase);
+    const bool movedWords = moveOwn(words_, share.Words, onGrid && share.PrivateFrom != 0, wordBase);
     std::vector<std::pair<Column*, quint64>> texts; // string columns and the base of their bytes
     for (size_t i = 0; i < columns_.size(); ++i) {
         if (fields_.at(qsizetype(i)).Type != FieldType::String || share.Strings[i].empty())
@@ -485,7 +513,7 @@ void MapInfoTable::mergeShare(Share& share)
         if (base != 0)
             texts.emplace_back(&c, base << kTextLengthBits);
     }
-    if (sameStyles && wholeBase == 0 && partBase == 0 && share.PrivateFrom == 0 && texts.empty())
+    if (sameStyles && wholeBase == 0 && partBase == 0 && !movedCoords && !movedWords && texts.empty())
         return;
     for (qint64 key = share.First; key <= share.MaxKey; ++key) {
         const size_t at = size_t(key - 1);
@@ -498,8 +526,12 @@ void MapInfoTable::mergeShare(Share& share)
         } else {
             if (r.PartCount > 1)
                 r.Index += partBase;
-            if (share.PrivateFrom != 0 && key >= share.PrivateFrom)
-                r.Offset += coordBase;
+            if (r.Corners == Form::Doubles) {
+                if (movedCoords && (onGrid || key >= share.PrivateFrom))
+                    r.Offset += coordBase;
+            } else if (movedWords && key >= share.PrivateFrom) {
+                r.Offset += wordBase;
+            }
         }
         for (const auto& [c, base] : texts)
             if (c->Null[at] == 0)
@@ -523,8 +555,10 @@ void MapInfoTable::loadInOrder(const QuietGdalErrors& errors, qint64 keyLimit, d
             rows_.emplace_back();
         else if (size_t(key) > rows_.size())
             rows_.resize(size_t(key));
-        if (rows_.size() == 64 && expectedRows > 128)
+        if (rows_.size() == 64 && expectedRows > 128) {
             coords_.Reserve(size_t(double(coords_.Size()) / 63.0 * double(expectedRows) * 1.02));
+            words_.Reserve(size_t(double(words_.Size()) / 63.0 * double(expectedRows) * 1.02));
+        }
         storeFeature(own, key, f, tolerance);
     };
     // The helper stores the rows; this thread reads. A failure on either side stops both, and

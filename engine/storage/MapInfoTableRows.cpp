@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace engine {
 
@@ -63,6 +64,8 @@ MapInfoTable::Sink MapInfoTable::ownSink()
 {
     Sink s;
     s.Coords = &coords_;
+    s.Words = &words_;
+    s.Grid = cornerGrid_ ? &*cornerGrid_ : nullptr;
     s.PartSizes = &partSizes_;
     s.Whole = &whole_;
     s.Strings.reserve(columns_.size());
@@ -79,12 +82,47 @@ void MapInfoTable::storeGeometry(Row& row, const GeometryData& g)
     storeGeometry(s, row, g);
 }
 
+namespace {
+// Corners of the row being stored, on the grid, and the sizes of its parts (per thread).
+thread_local std::vector<GridPoint> tGridCorners;
+thread_local std::vector<quint32> tPartSizes;
+} // namespace
+
+void MapInfoTable::putOnGrid(Sink& s, Row& row, const GridPoint* corners, size_t count)
+{
+    WordPool& words = *s.Words;
+    words.BeginRow();
+    qint32 x0 = corners[0].X, y0 = corners[0].Y, x1 = x0, y1 = y0;
+    for (size_t i = 1; i < count; ++i) {
+        x0 = std::min(x0, corners[i].X);
+        x1 = std::max(x1, corners[i].X);
+        y0 = std::min(y0, corners[i].Y);
+        y1 = std::max(y1, corners[i].Y);
+    }
+    if (qint64(x1) - x0 <= 0xFFFF && qint64(y1) - y0 <= 0xFFFF) {
+        row.Corners = Form::Compact;
+        row.Base = GridPoint{x0, y0};
+        quint32* w = words.Append(count);
+        for (size_t i = 0; i < count; ++i)
+            w[i] = quint32(corners[i].X - x0) | quint32(corners[i].Y - y0) << 16;
+    } else {
+        row.Corners = Form::Grid;
+        quint32* w = words.Append(2 * count);
+        for (size_t i = 0; i < count; ++i) {
+            w[2 * i] = quint32(corners[i].X);
+            w[2 * i + 1] = quint32(corners[i].Y);
+        }
+    }
+    row.Offset = qint64(words.RowStart());
+}
+
 void MapInfoTable::storeGeometry(Sink& s, Row& row, const GeometryData& g)
 {
     PointPool& coords = *s.Coords;
     coords.BeginRow();
     row.Type = g.Type;
     row.Whole = false;
+    row.Corners = Form::Doubles;
     row.Offset = qint64(coords.RowStart());
     row.Count = 0;
     row.PartCount = 0;
@@ -96,34 +134,50 @@ void MapInfoTable::storeGeometry(Sink& s, Row& row, const GeometryData& g)
         return;
     }
     if (g.Type == FeatureType::Symbol) {
-        *coords.Append(1) = g.Anchor;
+        GridPoint n;
         row.Count = 1;
+        if (s.Grid != nullptr && s.Grid->Encode(g.Anchor, n)) {
+            putOnGrid(s, row, &n, 1);
+            return;
+        }
+        *coords.Append(1) = g.Anchor;
         row.Offset = qint64(coords.RowStart());
-        measure(coords.Data(), row);
         return;
     }
     row.PartCount = int(g.Parts.size());
     if (row.PartCount > 1)
         row.Index = int(s.PartSizes->size());
     for (const PointList& part : g.Parts) {
-        if (!part.isEmpty())
-            std::memcpy(static_cast<void*>(coords.Append(size_t(part.size()))), part.constData(),
-                        size_t(part.size()) * sizeof(Point));
         row.Count += quint32(part.size());
         if (row.PartCount > 1)
             s.PartSizes->push_back(quint32(part.size()));
     }
+    if (s.Grid != nullptr && row.Count > 0) {
+        std::vector<GridPoint>& on = tGridCorners;
+        on.resize(row.Count);
+        size_t i = 0;
+        bool all = true;
+        for (const PointList& part : g.Parts)
+            for (const Point& p : part)
+                all = all && s.Grid->Encode(p, on[i++]);
+        if (all) {
+            putOnGrid(s, row, on.data(), on.size());
+            return;
+        }
+    }
+    for (const PointList& part : g.Parts)
+        if (!part.isEmpty())
+            std::memcpy(static_cast<void*>(coords.Append(size_t(part.size()))), part.constData(),
+                        size_t(part.size()) * sizeof(Point));
     row.Offset = qint64(coords.RowStart());
-    measure(coords.Data(), row);
 }
 
 // The usual objects straight from GDAL into the flat array; false for the others.
 bool MapInfoTable::storeOgr(Sink& s, Row& row, const OGRGeometry* geometry, const char* style)
 {
-    PointPool& coords = *s.Coords;
-    coords.BeginRow();
     row.Whole = false;
-    row.Offset = qint64(coords.RowStart());
+    row.Corners = Form::Doubles;
+    row.Offset = 0;
     row.Count = 0;
     row.PartCount = 0;
     row.Index = -1;
@@ -131,7 +185,98 @@ bool MapInfoTable::storeOgr(Sink& s, Row& row, const OGRGeometry* geometry, cons
         row.Type = FeatureType::Null;
         return true;
     }
-    std::vector<quint32> sizes;
+    const OGRwkbGeometryType kind = wkbFlatten(geometry->getGeometryType());
+    if (kind == wkbPoint && style != nullptr && std::strstr(style, "LABEL(") != nullptr)
+        return false; // a text
+    switch (kind) {
+    case wkbPoint:
+        row.Type = FeatureType::Symbol;
+        break;
+    case wkbLineString:
+    case wkbLinearRing:
+    case wkbMultiLineString:
+        row.Type = FeatureType::Polyline;
+        break;
+    case wkbPolygon:
+    case wkbMultiPolygon:
+        row.Type = FeatureType::Region;
+        break;
+    default:
+        return false;
+    }
+    std::vector<quint32>& sizes = tPartSizes;
+    sizes.clear();
+    if (s.Grid != nullptr) {
+        // On the grid, each corner checked to read back as GDAL gave it; a row where one does not
+        // goes on as doubles.
+        const CoordGrid& grid = *s.Grid;
+        std::vector<GridPoint>& on = tGridCorners;
+        on.clear();
+        bool all = true;
+        auto addCurve = [&](const OGRSimpleCurve& curve, bool close) {
+            const int n = curve.getNumPoints();
+            for (int i = 0; i < n && all; ++i) {
+                GridPoint g;
+                all = grid.Encode(Point(curve.getX(i), curve.getY(i)), g);
+                on.push_back(g);
+            }
+            if (!all)
+                return;
+            if (close && n > 0 &&
+                !(curve.getX(0) == curve.getX(n - 1) && curve.getY(0) == curve.getY(n - 1))) {
+                on.push_back(on[on.size() - size_t(n)]);
+                sizes.push_back(quint32(n + 1));
+                return;
+            }
+            sizes.push_back(quint32(n));
+        };
+        auto addPolygon = [&](const OGRPolygon& polygon) {
+            if (const OGRLinearRing* ring = polygon.getExteriorRing())
+                addCurve(*ring, true);
+            for (int i = 0; i < polygon.getNumInteriorRings(); ++i)
+                addCurve(*polygon.getInteriorRing(i), true);
+        };
+        switch (kind) {
+        case wkbPoint: {
+            GridPoint g;
+            all = grid.Encode(Point(geometry->toPoint()->getX(), geometry->toPoint()->getY()), g);
+            on.push_back(g);
+            break;
+        }
+        case wkbLineString:
+        case wkbLinearRing:
+            addCurve(*geometry->toLineString(), false);
+            break;
+        case wkbMultiLineString:
+            for (const OGRLineString* ls : *geometry->toMultiLineString())
+                addCurve(*ls, false);
+            break;
+        case wkbPolygon:
+            addPolygon(*geometry->toPolygon());
+            break;
+        default:
+            for (const OGRPolygon* poly : *geometry->toMultiPolygon())
+                addPolygon(*poly);
+            break;
+        }
+        if (all) {
+            row.Count = quint32(on.size());
+            if (kind != wkbPoint) {
+                row.PartCount = int(sizes.size());
+                if (row.PartCount > 1) {
+                    row.Index = int(s.PartSizes->size());
+                    s.PartSizes->insert(s.PartSizes->end(), sizes.begin(), sizes.end());
+                }
+            }
+            if (!on.empty())
+                putOnGrid(s, row, on.data(), on.size());
+            return true;
+        }
+        sizes.clear();
+    }
+
+    PointPool& coords = *s.Coords;
+    coords.BeginRow();
     auto addCurve = [&](const OGRSimpleCurve& curve, bool close) {
         const int n = curve.getNumPoints();
         Point* p = coords.Append(size_t(n));
@@ -152,37 +297,27 @@ bool MapInfoTable::storeOgr(Sink& s, Row& row, const OGRGeometry* geometry, cons
         for (int i = 0; i < polygon.getNumInteriorRings(); ++i)
             addCurve(*polygon.getInteriorRing(i), true);
     };
-    switch (wkbFlatten(geometry->getGeometryType())) {
+    switch (kind) {
     case wkbPoint:
-        if (style != nullptr && std::strstr(style, "LABEL(") != nullptr)
-            return false; // a text
-        row.Type = FeatureType::Symbol;
         *coords.Append(1) = Point(geometry->toPoint()->getX(), geometry->toPoint()->getY());
         row.Count = 1;
         row.Offset = qint64(coords.RowStart());
-        measure(coords.Data(), row);
         return true;
     case wkbLineString:
     case wkbLinearRing:
-        row.Type = FeatureType::Polyline;
         addCurve(*geometry->toLineString(), false);
         break;
     case wkbMultiLineString:
-        row.Type = FeatureType::Polyline;
         for (const OGRLineString* ls : *geometry->toMultiLineString())
             addCurve(*ls, false);
         break;
     case wkbPolygon:
-        row.Type = FeatureType::Region;
         addPolygon(*geometry->toPolygon());
         break;
-    case wkbMultiPolygon:
-        row.Type = FeatureType::Region;
+    default:
         for (const OGRPolygon* poly : *geometry->toMultiPolygon())
             addPolygon(*poly);
         break;
-    default:
-        return false;
     }
     row.PartCount = int(sizes.size());
     for (quint32 n : sizes)
@@ -192,14 +327,13 @@ bool MapInfoTable::storeOgr(Sink& s, Row& row, const OGRGeometry* geometry, cons
         s.PartSizes->insert(s.PartSizes->end(), sizes.begin(), sizes.end());
     }
     row.Offset = qint64(coords.RowStart());
-    measure(coords.Data(), row);
     return true;
 }
 
 std::unique_ptr<OGRGeometry> MapInfoTable::flatToOgr(const Row& row) const
 {
     // nullptr for objects that need their side entry (see needsSideEntry) or have no geometry.
-    const Point* p = coords_.Data() + row.Offset;
+    const Point* p = cornersOf(row);
     if (row.Type == FeatureType::Symbol)
         return row.Count > 0 ? std::make_unique<OGRPoint>(p->X, p->Y) : nullptr;
     if (row.Type != FeatureType::Region && row.Type != FeatureType::Polyline)
@@ -236,11 +370,52 @@ std::unique_ptr<OGRGeometry> MapInfoTable::flatToOgr(const Row& row) const
     return multi;
 }
 
-void MapInfoTable::measure(const Point* base, Row& row)
+const Point* MapInfoTable::cornersOf(const Row& row) const
 {
-    if (row.Whole || row.Count == 0)
-        return;
-    const Point* p = base + row.Offset;
+    if (row.Corners == Form::Doubles)
+        return coords_.Data() + row.Offset;
+    thread_local std::vector<Point> read;
+    if (read.size() < row.Count)
+        read.resize(row.Count);
+    cornerGrid_->Read(words_.Data() + row.Offset, row.Count, row.Corners == Form::Compact, row.Base,
+                      read.data());
+    return read.data();
+}
+
+Rectangle MapInfoTable::cornerBounds(const Row& row) const
+{
+    // Reading a grid's integers keeps their order: the least integer reads as the least number.
+    const quint32* w = words_.Data() + row.Offset;
+    switch (row.Corners) {
+    case Form::Compact: {
+        quint32 x0 = w[0] & 0xFFFF, y0 = w[0] >> 16, x1 = x0, y1 = y0;
+        for (quint32 i = 1; i < row.Count; ++i) {
+            const quint32 x = w[i] & 0xFFFF, y = w[i] >> 16;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+        const CoordGrid& g = *cornerGrid_;
+        return Rectangle(g.X(row.Base.X + qint32(x0)), g.Y(row.Base.Y + qint32(y0)),
+                         g.X(row.Base.X + qint32(x1)), g.Y(row.Base.Y + qint32(y1)));
+    }
+    case Form::Grid: {
+        qint32 x0 = qint32(w[0]), y0 = qint32(w[1]), x1 = x0, y1 = y0;
+        for (quint32 i = 1; i < row.Count; ++i) {
+            const qint32 x = qint32(w[2 * i]), y = qint32(w[2 * i + 1]);
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+        const CoordGrid& g = *cornerGrid_;
+        return Rectangle(g.X(x0), g.Y(y0), g.X(x1), g.Y(y1));
+    }
+    case Form::Doubles:
+        break;
+    }
+    const Point* p = coords_.Data() + row.Offset;
     double x0 = p[0].X, y0 = p[0].Y, x1 = x0, y1 = y0;
     for (quint32 i = 1; i < row.Count; ++i) {
         x0 = std::min(x0, p[i].X);
@@ -248,10 +423,7 @@ void MapInfoTable::measure(const Point* base, Row& row)
         y0 = std::min(y0, p[i].Y);
         y1 = std::max(y1, p[i].Y);
     }
-    row.X0 = x0;
-    row.Y0 = y0;
-    row.X1 = x1;
-    row.Y1 = y1;
+    return Rectangle(x0, y0, x1, y1);
 }
 
 GeometryData MapInfoTable::geometryOf(const Row& row) const
@@ -260,7 +432,7 @@ GeometryData MapInfoTable::geometryOf(const Row& row) const
         return whole_[size_t(row.Index)];
     GeometryData g;
     g.Type = row.Type;
-    const Point* p = coords_.Data() + row.Offset;
+    const Point* p = cornersOf(row);
     if (row.Type == FeatureType::Symbol) {
         if (row.Count > 0)
             g.Anchor = *p;
@@ -284,6 +456,8 @@ MapInfoTable::Content MapInfoTable::takeContent()
     Content c;
     c.Rows = std::move(rows_);
     c.Coords = std::move(coords_);
+    c.Words = std::move(words_);
+    c.Grid = cornerGrid_;
     c.PartSizes = std::move(partSizes_);
     c.Whole = std::move(whole_);
     c.Columns = std::move(columns_);
@@ -291,6 +465,8 @@ MapInfoTable::Content MapInfoTable::takeContent()
     c.StyleIndex = std::move(styleIndex_);
     rows_.clear();
     coords_.Clear();
+    words_.Clear();
+    cornerGrid_.reset();
     partSizes_.clear();
     whole_.clear();
     columns_.clear();
@@ -303,6 +479,8 @@ void MapInfoTable::putContent(Content&& c)
 {
     rows_ = std::move(c.Rows);
     coords_ = std::move(c.Coords);
+    words_ = std::move(c.Words);
+    cornerGrid_ = c.Grid;
     partSizes_ = std::move(c.PartSizes);
     whole_ = std::move(c.Whole);
     columns_ = std::move(c.Columns);

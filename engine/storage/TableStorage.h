@@ -7,12 +7,14 @@
 #include "engine/Style.h"
 #include "engine/coords/CoordSys.h"
 #include "engine/geometry/GeometryData.h"
+#include "engine/geometry/GridPoint.h"
 
 #include <QList>
 #include <QString>
 #include <QVariant>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -44,13 +46,32 @@ struct Record {
 };
 
 // A row's object as the table keeps it, read in place: a region of one ring or a polyline of one
-// section, its corners and its style. Valid until the table next changes.
+// section, its corners and its style. Valid until the table next changes. The corners are doubles
+// (Corners) or words of the table's integer grid (GridWords, read through Grid; see CoordGrid).
 struct PlainObject {
     FeatureType Type = FeatureType::Null;
     const Point* Corners = nullptr;
+    const quint32* GridWords = nullptr;
+    const CoordGrid* Grid = nullptr;
+    GridPoint Base; // of compact grid words
+    bool Compact = false;
     size_t Count = 0;
     const Style* ObjectStyle = nullptr;
     Rectangle Bounds; // of the corners (when there are any)
+
+    // The corners as doubles: in place, or read into `scratch`.
+    const Point* Points(std::vector<Point>& scratch) const
+    {
+        if (Corners != nullptr || Count == 0)
+            return Corners;
+        if (scratch.size() < Count)
+            scratch.resize(Count);
+        Grid->Read(GridWords, Count, Compact, Base, scratch.data());
+        return scratch.data();
+    }
+    // Where the corners lie in memory, to fetch them ahead of drawing.
+    const void* Data() const { return Corners != nullptr ? static_cast<const void*>(Corners) : GridWords; }
+    size_t Bytes() const { return Corners != nullptr ? Count * sizeof(Point) : Count * (Compact ? 4 : 8); }
 };
 
 class TableStorage {

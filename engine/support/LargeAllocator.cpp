@@ -74,6 +74,25 @@ void Free(void* p, std::size_t bytes, std::size_t alignment) noexcept
         ::operator delete(p);
 }
 
+void ReleaseUnused(void* p, std::size_t used, std::size_t bytes) noexcept
+{
+#if defined(__linux__)
+    if (p == nullptr || bytes < Threshold || used >= bytes)
+        return;
+    // A huge page the used part ends in is split, and its rest given back with the untouched room.
+    constexpr std::uintptr_t Page = 4096;
+    const auto begin = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t from = (begin + used + Page - 1) & ~(Page - 1);
+    const std::uintptr_t to = begin + hugeRounded(bytes);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+#else
+    (void)p;
+    (void)used;
+    (void)bytes;
+#endif
+}
+
 void AdviseHugePages(void* p, std::size_t bytes) noexcept
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)

@@ -13,6 +13,9 @@ namespace engine {
 namespace large {
 void* Allocate(std::size_t bytes, std::size_t alignment); // throws std::bad_alloc
 void Free(void* p, std::size_t bytes, std::size_t alignment) noexcept;
+// The pages of a block of `bytes` (as allocated) past its first `used` bytes go back to the
+// system; they read as zeros when touched again. Blocks from the usual heap are left alone.
+void ReleaseUnused(void* p, std::size_t used, std::size_t bytes) noexcept;
 } // namespace large
 
 template <class T> class LargeAllocator {

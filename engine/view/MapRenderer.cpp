@@ -6,8 +6,8 @@
 #include "engine/MapEngineError.h"
 #include "engine/condition/ConditionEvaluator.h"
 #include "engine/condition/ConditionExpression.h"
-#include "engine/storage/LayerConditionContext.h"
 #include "engine/coords/Units.h"
+#include "engine/storage/LayerConditionContext.h"
 #include "engine/view/LabelPlacement.h"
 #include "engine/view/Labels.h"
 #include "engine/view/RasterPainter.h"
@@ -509,13 +509,15 @@ void MapRenderer::drawRing(QPainter& p, const Point* pts, size_t n, const Style&
 void MapRenderer::drawPlain(const Job& job, QPainter& p, const PlainObject& o, int up)
 {
     const Style& s = job.Override ? job.LayerStyle : *o.ObjectStyle;
+    thread_local std::vector<Point> read; // corners kept on a table's grid, read for drawing
+    const Point* corners = o.Points(read);
     if (o.Type == FeatureType::Region) {
-        drawRing(p, o.Corners, o.Count, s, *job.Proj, up);
+        drawRing(p, corners, o.Count, s, *job.Proj, up);
         return;
     }
     const QPen pen = style_.LinePen(s);
     p.setBrush(Qt::NoBrush);
-    drawSection(p, pen, o.Corners, o.Count, s, false, *job.Proj, up);
+    drawSection(p, pen, corners, o.Count, s, false, *job.Proj, up);
 }
 
 namespace {

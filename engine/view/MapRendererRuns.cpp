@@ -247,7 +247,7 @@ int MapRenderer::DrawThreads::StripsFor(size_t keys, int rows)
 }
 
 std::vector<int> MapRenderer::DrawThreads::StripEdges(const std::vector<double>& paces, int strips, int rows,
-                                                     const std::vector<double>& workBefore)
+                                                      const std::vector<double>& workBefore)
 {
     strips = std::max(1, strips);
     rows = std::max(0, rows);
@@ -269,8 +269,8 @@ std::vector<int> MapRenderer::DrawThreads::StripEdges(const std::vector<double>&
         total += share[size_t(k)];
     }
     // The work before each row, when told and making sense (else every row is alike).
-    bool byWork = workBefore.size() == size_t(rows) + 1 && workBefore.front() == 0 &&
-                  workBefore.back() > 0 && std::isfinite(workBefore.back());
+    bool byWork = workBefore.size() == size_t(rows) + 1 && workBefore.front() == 0 && workBefore.back() > 0 &&
+                  std::isfinite(workBefore.back());
     for (int y = 0; byWork && y < rows; ++y)
         byWork = workBefore[size_t(y)] <= workBefore[size_t(y) + 1];
     std::vector<int> edges(static_cast<size_t>(strips) + 1, 0);
@@ -1040,8 +1040,8 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
             next = reaching(i + 1);
             const Piece& piece = pieces[i];
             if (piece.IsPlain) {
-                const char* at = reinterpret_cast<const char*>(piece.Plain.Corners);
-                for (const char* end = at + piece.Plain.Count * sizeof(Point); at < end; at += 64)
+                const char* at = static_cast<const char*>(piece.Plain.Data());
+                for (const char* end = at + piece.Plain.Bytes(); at < end; at += 64)
                     __builtin_prefetch(at);
             }
             if (held)
@@ -1079,9 +1079,9 @@ void MapRenderer::drawInStrips(Job& job, size_t end)
                     const auto start = std::chrono::steady_clock::now();
                     drawStrip(self, strip, count);
                     if (strip == thread) {
-                        took[size_t(strip)] =
-                            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-                                .count();
+                        took[size_t(strip)] = std::chrono::duration<double, std::micro>(
+                                                  std::chrono::steady_clock::now() - start)
+                                                  .count();
                         if (workBefore.size() == size_t(height) + 1)
                             work[size_t(strip)] = workBefore[size_t(edges[size_t(strip) + 1])] -
                                                   workBefore[size_t(edges[size_t(strip)])];

@@ -8,6 +8,7 @@
 #include "common/TestSupport.h"
 #include "engine/MapEngine.h"
 #include "engine/storage/MapInfoTabHeader.h"
+#include "engine/storage/MapInfoTable.h"
 #include "engine/support/GdalDrivers.h"
 #include "engine/view/MapRenderer.h"
 
@@ -21,8 +22,11 @@
 #include <QTextStream>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iomanip>
 #include <map>
+#include <random>
+#include <vector>
 
 using namespace engine;
 using testsupport::ScratchDir;
@@ -357,8 +361,113 @@ TEST(MapInfoCoordinateRoundTrip, EveryKindReadDrawnEditedAndWrittenGivesTheFiles
             EXPECT_EQ(row.Numbers, edited.at(key).Numbers) << "row " << key << " written anew";
         expectFilesNumbers(l, tab, "packed");
         m.Layers().RemoveAll();
+        MapInfoTable::LoadThreads threads(3, 1); // read by several threads this time
         Layer& again = m.Layers().Add(info, 1);
         expectFilesNumbers(again, tab, "opened again");
         expectSamePicture(m, again, tab, "opened again");
+    }
+}
+
+// Loaded tables keep their corners as the grid's integers: four bytes a corner for objects of up
+// to 65535 steps of the grid each way, eight for larger ones, read in order or by several threads
+// alike, and every number read back is GDAL's.
+TEST(MapInfoCoordinateRoundTrip, CornersAreKeptAsTheGridsIntegers)
+{
+    constexpr int kParcels = 3000;
+    struct Case {
+        const char* Bounds;
+        double Size;         // of a parcel
+        size_t BytesACorner; // at most
+    };
+    // 100 m parcels on a 1 cm grid: 10,000 steps; on a 0.05 mm grid: 2,000,000 steps.
+    for (const Case& c :
+         {Case{"-10000000,-10000000,10000000,10000000", 100.0, 4}, Case{"0,0,100000,100000", 100.0, 8}}) {
+        SCOPED_TRACE(c.Bounds);
+        ScratchDir dir;
+        const QString tab = dir.file(QStringLiteral("parcels.tab"));
+        RegisterGdalDrivers();
+        {
+            GDALDataset* ds =
+                GdalDriver("MapInfo File")->Create(tab.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+            ASSERT_NE(ds, nullptr);
+            CPLStringList lco;
+            lco.SetNameValue("BOUNDS", c.Bounds);
+            OGRLayer* layer = ds->CreateLayer("parcels", nullptr, wkbPolygon, lco.List());
+            OGRFieldDefn id("id", OFTInteger);
+            ASSERT_EQ(layer->CreateField(&id), OGRERR_NONE);
+            std::mt19937 rng(5);
+            std::uniform_real_distribution<double> jitter(0.7, 1.0);
+            for (int i = 0; i < kParcels; ++i) {
+                const double cx = 50000.0 + (i % 100) * c.Size, cy = 60000.0 + (i / 100) * c.Size;
+                OGRLinearRing ring;
+                for (int k = 0; k < 12; ++k) {
+                    const double a = 2 * M_PI * k / 12, r = c.Size / 2 * jitter(rng);
+                    ring.addPoint(cx + r * std::cos(a), cy + r * std::sin(a));
+                }
+                ring.closeRings();
+                OGRPolygon poly;
+                poly.addRing(&ring);
+                OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
+                f->SetField(0, i);
+                f->SetGeometry(&poly);
+                ASSERT_EQ(layer->CreateFeature(f), OGRERR_NONE);
+                OGRFeature::DestroyFeature(f);
+            }
+            GDALClose(ds);
+        }
+        const std::map<int, GdalRow> rows = gdalRows(tab);
+        ASSERT_EQ(rows.size(), size_t(kParcels));
+        const size_t corners = kParcels * 13;
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(threads);
+            MapInfoTable::LoadThreads scope(threads, 1);
+            auto t = MapInfoTable::Open(tab, true);
+            // Each loading thread takes its room 16 KB at a time.
+            const size_t most = corners * c.BytesACorner + size_t(threads) * 16384;
+            EXPECT_LE(t->CornerBytes(), most);
+            EXPECT_GT(t->CornerBytes(), corners * c.BytesACorner / 2);
+            for (const auto& [key, row] : rows) {
+                Record r;
+                ASSERT_TRUE(t->ReadRow(key, r));
+                EXPECT_EQ(mapinfotest::coordinates(r.Geometry), row.Numbers) << key;
+                PlainObject plain;
+                ASSERT_TRUE(t->ReadPlain(key, plain));
+                std::vector<Point> read;
+                const Point* p = plain.Points(read);
+                ASSERT_EQ(plain.Count, 13u);
+                EXPECT_EQ(p[3].X, row.Numbers[6]) << key;
+                EXPECT_EQ(p[3].Y, row.Numbers[7]) << key;
+                Rectangle b;
+                ASSERT_TRUE(t->RowBounds(key, b));
+                double least = row.Numbers[1];
+                for (qsizetype i = 1; i < row.Numbers.size(); i += 2)
+                    least = std::min(least, row.Numbers[i]);
+                EXPECT_EQ(b.YMin, least) << key;
+            }
+
+            // Written off the grid in a batch of many rows: kept as given until the batch ends
+            // (as doubles), then as the files keep them.
+            if (threads == 4) {
+                Record off;
+                ASSERT_TRUE(t->ReadRow(1, off));
+                for (PointList& part : off.Geometry.Parts)
+                    for (Point& p : part)
+                        p = Point(p.X + 1.0 / 3e6, p.Y - 1.0 / 7e6);
+                t->BeginBatch();
+                t->ExpectWrites(kParcels);
+                for (int key = 1; key <= 300; ++key)
+                    t->UpdateRow(key, off);
+                Record back;
+                ASSERT_TRUE(t->ReadRow(300, back));
+                EXPECT_EQ(back.Geometry, off.Geometry);
+                t->EndBatch();
+                auto again = MapInfoTable::Open(tab, false);
+                ASSERT_TRUE(again->ReadRow(300, back));
+                const QList<double> stored = gdalRows(tab).at(300).Numbers;
+                EXPECT_EQ(mapinfotest::coordinates(back.Geometry), stored);
+                EXPECT_NE(mapinfotest::coordinates(back.Geometry), mapinfotest::coordinates(off.Geometry));
+                EXPECT_LE(again->CornerBytes(), most);
+            }
+        }
     }
 }

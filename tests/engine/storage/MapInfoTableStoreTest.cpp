@@ -88,15 +88,18 @@ void expectRowsAsWritten(MapInfoTable& t, const QList<Row>& written)
         // A region of one ring or a polyline of one section read in place: its very corners and
         // style; any other row is left to ReadRow.
         PlainObject plain;
-        const bool oneRing = r.Geometry.Parts.size() == 1 && !r.Geometry.Smooth &&
-                             (r.Geometry.Type == FeatureType::Region || r.Geometry.Type == FeatureType::Polyline);
+        const bool oneRing =
+            r.Geometry.Parts.size() == 1 && !r.Geometry.Smooth &&
+            (r.Geometry.Type == FeatureType::Region || r.Geometry.Type == FeatureType::Polyline);
         EXPECT_EQ(t.ReadPlain(key, plain), oneRing);
         if (oneRing) {
             EXPECT_EQ(plain.Type, r.Geometry.Type);
             ASSERT_EQ(plain.Count, size_t(r.Geometry.Parts.first().size()));
+            std::vector<Point> read;
+            const Point* corners = plain.Points(read);
             for (size_t k = 0; k < plain.Count; ++k) {
-                EXPECT_EQ(plain.Corners[k].X, r.Geometry.Parts.first()[qsizetype(k)].X);
-                EXPECT_EQ(plain.Corners[k].Y, r.Geometry.Parts.first()[qsizetype(k)].Y);
+                EXPECT_EQ(corners[k].X, r.Geometry.Parts.first()[qsizetype(k)].X);
+                EXPECT_EQ(corners[k].Y, r.Geometry.Parts.first()[qsizetype(k)].Y);
             }
             ASSERT_NE(plain.ObjectStyle, nullptr);
             EXPECT_TRUE(*plain.ObjectStyle == r.ObjectStyle);
