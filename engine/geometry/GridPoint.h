@@ -29,12 +29,18 @@ public:
     CoordGrid(double xScale, double yScale, double xDispl, double yDispl)
         : XScale(xScale), YScale(yScale), XDispl(xDispl), YDispl(yDispl),
           XPrecision(std::pow(10.0, std::round(std::log10(xScale)))),
-          YPrecision(std::pow(10.0, std::round(std::log10(yScale))))
+          YPrecision(std::pow(10.0, std::round(std::log10(yScale)))),
+          XWhole(XPrecision == XScale && XDispl == std::floor(XDispl) && std::abs(XDispl) < 1e15),
+          YWhole(YPrecision == YScale && YDispl == std::floor(YDispl) && std::abs(YDispl) < 1e15)
     {
     }
 
     double XScale = 0, YScale = 0, XDispl = 0, YDispl = 0;
     double XPrecision = 1, YPrecision = 1;
+    // A grid of a power of ten steps a unit and a whole displacement (the usual one: the program's
+    // own tables) reads an integer back as (n - XDispl) / XScale as it stands: rounding that to
+    // XScale steps gives the same number.
+    bool XWhole = false, YWhole = false;
 
     // Halves away from zero, as std::round, without a library call (the drawing reads millions).
     static double RoundHalfAway(double v)
@@ -48,17 +54,34 @@ public:
     // The number a stored integer reads back as.
     double X(qint32 n) const
     {
-        return RoundHalfAway((double(n) - XDispl) / XScale * XPrecision) / XPrecision;
+        const double q = (double(n) - XDispl) / XScale;
+        return XWhole ? q : RoundHalfAway(q * XPrecision) / XPrecision;
     }
     double Y(qint32 n) const
     {
-        return RoundHalfAway((double(n) - YDispl) / YScale * YPrecision) / YPrecision;
+        const double q = (double(n) - YDispl) / YScale;
+        return YWhole ? q : RoundHalfAway(q * YPrecision) / YPrecision;
     }
     Point ToPoint(GridPoint p) const { return Point(X(p.X), Y(p.Y)); }
 
     // Corners kept as words (see GridWords) read into `out`.
     void Read(const quint32* words, size_t count, bool compact, GridPoint base, Point* out) const
     {
+        if (XWhole && YWhole) {
+            // One division a number, two at a time where the compiler can.
+            const double x0 = compact ? double(base.X) - XDispl : -XDispl;
+            const double y0 = compact ? double(base.Y) - YDispl : -YDispl;
+            if (compact) {
+                for (size_t i = 0; i < count; ++i)
+                    out[i] = Point((x0 + double(words[i] & 0xFFFF)) / XScale,
+                                   (y0 + double(words[i] >> 16)) / YScale);
+            } else {
+                for (size_t i = 0; i < count; ++i)
+                    out[i] = Point((x0 + double(qint32(words[2 * i]))) / XScale,
+                                   (y0 + double(qint32(words[2 * i + 1]))) / YScale);
+            }
+            return;
+        }
         if (compact) {
             for (size_t i = 0; i < count; ++i)
                 out[i] = Point(X(base.X + qint32(words[i] & 0xFFFF)), Y(base.Y + qint32(words[i] >> 16)));
