@@ -51,6 +51,27 @@ public:
         const double rest = v - t; // exact
         return rest >= 0.5 ? t + 1.0 : (rest <= -0.5 ? t - 1.0 : t);
     }
+    // Corners kept as words read to within a few units of the last place: for drawing, where a
+    // multiplication a number is all the time it may take (on the usual grids; exact, as Read, on
+    // the others).
+    void ReadNear(const quint32* words, size_t count, bool compact, GridPoint base, Point* out) const
+    {
+        if (!(XWhole && YWhole)) {
+            Read(words, count, compact, base, out);
+            return;
+        }
+        const double sx = 1.0 / XScale, sy = 1.0 / YScale;
+        if (compact) {
+            const double x0 = double(base.X) - XDispl, y0 = double(base.Y) - YDispl;
+            for (size_t i = 0; i < count; ++i)
+                out[i] = Point((x0 + double(qint32(words[i] & 0xFFFF))) * sx,
+                               (y0 + double(qint32(words[i] >> 16))) * sy);
+        } else {
+            for (size_t i = 0; i < count; ++i)
+                out[i] = Point((double(qint32(words[2 * i])) - XDispl) * sx,
+                               (double(qint32(words[2 * i + 1])) - YDispl) * sy);
+        }
+    }
     // The number a stored integer reads back as.
     double X(qint32 n) const
     {
@@ -104,6 +125,30 @@ public:
         out.X = qint32(RoundHalfAway(x));
         out.Y = qint32(RoundHalfAway(y));
         return X(out.X) == p.X && Y(out.Y) == p.Y;
+    }
+    // Encode for a run of corners; false when one is off the grid (then `out` means nothing).
+    // Without a branch a corner on the usual grids (see XWhole): it takes most of a table's load.
+    bool EncodeRun(const Point* p, size_t count, GridPoint* out) const
+    {
+        if (!(XWhole && YWhole)) {
+            for (size_t i = 0; i < count; ++i)
+                if (!Encode(p[i], out[i]))
+                    return false;
+            return true;
+        }
+        bool all = true;
+        for (size_t i = 0; i < count; ++i) {
+            const double px = p[i].X, py = p[i].Y;
+            double x = px * XScale + XDispl, y = py * YScale + YDispl;
+            const bool in = (x > -2147483648.0) & (x < 2147483647.0) & (y > -2147483648.0) & (y < 2147483647.0);
+            x = in ? x : 0.0;
+            y = in ? y : 0.0;
+            // Halves away from zero; a corner near a half is off the grid, as the check shows.
+            const qint32 nx = qint32(x + std::copysign(0.5, x)), ny = qint32(y + std::copysign(0.5, y));
+            out[i] = GridPoint{nx, ny};
+            all &= in & ((double(nx) - XDispl) / XScale == px) & ((double(ny) - YDispl) / YScale == py);
+        }
+        return all;
     }
     // A point as it reads back once stored; false outside the grid.
     bool Settle(Point& p) const

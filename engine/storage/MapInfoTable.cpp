@@ -360,7 +360,7 @@ bool MapInfoTable::ReadPlain(int key, PlainObject& out) const
         out.GridWords = words_.Data() + row.Offset;
         out.Grid = &*cornerGrid_;
         out.Compact = row.Corners == Form::Compact;
-        out.Base = row.Base;
+        out.Base = row.Lo;
     }
     out.Count = row.Count;
     out.ObjectStyle = &styles_[row.StyleIndex];

@@ -180,8 +180,11 @@ private:
         FeatureType Type = FeatureType::Null;
         bool Whole = false; // kept as a GeometryData in whole_
         Form Corners = Form::Doubles;
-        GridPoint Base; // Compact: the least x and y the steps count from
+        // On the grid: the least and the greatest x and y of the corners (the row's extent, read
+        // through the grid; Compact: the steps count from Lo).
+        GridPoint Lo, Hi;
     };
+    static_assert(sizeof(Row) <= 48, "a row's size is most of the memory of a table of small objects");
     // Values of one field for every row (row = key - 1): numbers, dates (Julian day) and logicals
     // in Data; strings as offset << 24 | length into Pool.
     struct Column {

@@ -86,6 +86,7 @@ namespace {
 // Corners of the row being stored, on the grid, and the sizes of its parts (per thread).
 thread_local std::vector<GridPoint> tGridCorners;
 thread_local std::vector<quint32> tPartSizes;
+thread_local std::vector<Point> tRawCorners;
 } // namespace
 
 void MapInfoTable::putOnGrid(Sink& s, Row& row, const GridPoint* corners, size_t count)
@@ -99,9 +100,10 @@ void MapInfoTable::putOnGrid(Sink& s, Row& row, const GridPoint* corners, size_t
         y0 = std::min(y0, corners[i].Y);
         y1 = std::max(y1, corners[i].Y);
     }
+    row.Lo = GridPoint{x0, y0};
+    row.Hi = GridPoint{x1, y1};
     if (qint64(x1) - x0 <= 0xFFFF && qint64(y1) - y0 <= 0xFFFF) {
         row.Corners = Form::Compact;
-        row.Base = GridPoint{x0, y0};
         quint32* w = words.Append(count);
         for (size_t i = 0; i < count; ++i)
             w[i] = quint32(corners[i].X - x0) | quint32(corners[i].Y - y0) << 16;
@@ -213,18 +215,22 @@ bool MapInfoTable::storeOgr(Sink& s, Row& row, const OGRGeometry* geometry, cons
         std::vector<GridPoint>& on = tGridCorners;
         on.clear();
         bool all = true;
+        std::vector<Point>& raw = tRawCorners;
         auto addCurve = [&](const OGRSimpleCurve& curve, bool close) {
-            const int n = curve.getNumPoints();
-            for (int i = 0; i < n && all; ++i) {
-                GridPoint g;
-                all = grid.Encode(Point(curve.getX(i), curve.getY(i)), g);
-                on.push_back(g);
-            }
             if (!all)
                 return;
-            if (close && n > 0 &&
-                !(curve.getX(0) == curve.getX(n - 1) && curve.getY(0) == curve.getY(n - 1))) {
-                on.push_back(on[on.size() - size_t(n)]);
+            const int n = curve.getNumPoints();
+            if (raw.size() < size_t(n))
+                raw.resize(size_t(n));
+            if (n > 0)
+                curve.getPoints(&raw[0].X, int(sizeof(Point)), &raw[0].Y, int(sizeof(Point)));
+            const size_t at = on.size();
+            on.resize(at + size_t(n));
+            all = grid.EncodeRun(raw.data(), size_t(n), on.data() + at);
+            if (!all)
+                return;
+            if (close && n > 0 && !(raw[0] == raw[size_t(n) - 1])) {
+                on.push_back(on[at]);
                 sizes.push_back(quint32(n + 1));
                 return;
             }
@@ -377,43 +383,17 @@ const Point* MapInfoTable::cornersOf(const Row& row) const
     thread_local std::vector<Point> read;
     if (read.size() < row.Count)
         read.resize(row.Count);
-    cornerGrid_->Read(words_.Data() + row.Offset, row.Count, row.Corners == Form::Compact, row.Base,
+    cornerGrid_->Read(words_.Data() + row.Offset, row.Count, row.Corners == Form::Compact, row.Lo,
                       read.data());
     return read.data();
 }
 
 Rectangle MapInfoTable::cornerBounds(const Row& row) const
 {
-    // Reading a grid's integers keeps their order: the least integer reads as the least number.
-    const quint32* w = words_.Data() + row.Offset;
-    switch (row.Corners) {
-    case Form::Compact: {
-        quint32 x0 = w[0] & 0xFFFF, y0 = w[0] >> 16, x1 = x0, y1 = y0;
-        for (quint32 i = 1; i < row.Count; ++i) {
-            const quint32 x = w[i] & 0xFFFF, y = w[i] >> 16;
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
-        }
+    if (row.Corners != Form::Doubles) {
+        // Reading a grid's integers keeps their order: the least integer reads as the least number.
         const CoordGrid& g = *cornerGrid_;
-        return Rectangle(g.X(row.Base.X + qint32(x0)), g.Y(row.Base.Y + qint32(y0)),
-                         g.X(row.Base.X + qint32(x1)), g.Y(row.Base.Y + qint32(y1)));
-    }
-    case Form::Grid: {
-        qint32 x0 = qint32(w[0]), y0 = qint32(w[1]), x1 = x0, y1 = y0;
-        for (quint32 i = 1; i < row.Count; ++i) {
-            const qint32 x = qint32(w[2 * i]), y = qint32(w[2 * i + 1]);
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
-        }
-        const CoordGrid& g = *cornerGrid_;
-        return Rectangle(g.X(x0), g.Y(y0), g.X(x1), g.Y(y1));
-    }
-    case Form::Doubles:
-        break;
+        return Rectangle(g.X(row.Lo.X), g.Y(row.Lo.Y), g.X(row.Hi.X), g.Y(row.Hi.Y));
     }
     const Point* p = coords_.Data() + row.Offset;
     double x0 = p[0].X, y0 = p[0].Y, x1 = x0, y1 = y0;

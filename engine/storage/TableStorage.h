@@ -69,6 +69,16 @@ struct PlainObject {
         Grid->Read(GridWords, Count, Compact, Base, scratch.data());
         return scratch.data();
     }
+    // The same to within a few units of the last place, for drawing (faster where they are read).
+    const Point* PointsToDraw(std::vector<Point>& scratch) const
+    {
+        if (Corners != nullptr || Count == 0)
+            return Corners;
+        if (scratch.size() < Count)
+            scratch.resize(Count);
+        Grid->ReadNear(GridWords, Count, Compact, Base, scratch.data());
+        return scratch.data();
+    }
     // Where the corners lie in memory, to fetch them ahead of drawing.
     const void* Data() const { return Corners != nullptr ? static_cast<const void*>(Corners) : GridWords; }
     size_t Bytes() const { return Corners != nullptr ? Count * sizeof(Point) : Count * (Compact ? 4 : 8); }

@@ -510,7 +510,7 @@ void MapRenderer::drawPlain(const Job& job, QPainter& p, const PlainObject& o, i
 {
     const Style& s = job.Override ? job.LayerStyle : *o.ObjectStyle;
     thread_local std::vector<Point> read; // corners kept on a table's grid, read for drawing
-    const Point* corners = o.Points(read);
+    const Point* corners = o.PointsToDraw(read);
     if (o.Type == FeatureType::Region) {
         drawRing(p, corners, o.Count, s, *job.Proj, up);
         return;
