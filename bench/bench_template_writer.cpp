@@ -205,7 +205,10 @@ int main(int argc, char** argv)
                 close(doc);
                 return ms;
             });
-        bench::line("template_to_writer", ours, peer, 8.0);
+        // Each setting of a frame is one round trip to the office (a frame takes no several at once),
+        // about 65 messages a frame against the peer's one load; a frame style shared by the frames
+        // (one setting a frame) crashed LibreOffice 7.4 under load. Measured 5.8 to 14 by the load.
+        bench::line("template_to_writer", ours, peer, 16.0);
         close(keeper);
     } catch (...) {
         std::fprintf(stderr, "template bench failed: %s\n", qPrintable(CurrentExceptionText()));

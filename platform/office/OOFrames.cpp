@@ -7,14 +7,12 @@
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
-#include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/graphic/GraphicProvider.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
 #include <com/sun/star/graphic/XGraphicProvider.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
-#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/BorderLine.hpp>
 #include <com/sun/star/text/HoriOrientation.hpp>
 #include <com/sun/star/text/RelOrientation.hpp>
@@ -36,63 +34,45 @@ using css::uno::Reference;
 
 namespace {
 
-// The frame style every frame made here takes: what all of them share is set once per document in
-// the style (a frame takes no several properties in one call, so each own setting is a round trip
-// to the office), and a frame sets only its place, size and page.
-const char* const FrameStyle = "Рамка отчета";
-
-// Makes the frame style in Document, or sets it again when the document has one of that name.
-void makeFrameStyle(const TOODocumentRef& Document)
-{
-    const auto families =
-        QueryThrow<css::style::XStyleFamiliesSupplier>(Document.Document)->getStyleFamilies();
-    const Reference<css::container::XNameContainer> styles(families->getByName("FrameStyles"),
-                                                           css::uno::UNO_QUERY_THROW);
-    const OUString name = OUString::fromUtf8(FrameStyle);
-    if (!styles->hasByName(name)) {
-        const auto factory = QueryThrow<css::lang::XMultiServiceFactory>(Document.Document);
-        styles->insertByName(name, Any(factory->createInstance("com.sun.star.style.FrameStyle")));
-    }
-    const UnoHandle style =
-        MakeHandle(Reference<css::uno::XInterface>(styles->getByName(name), css::uno::UNO_QUERY_THROW));
-    const css::table::BorderLine none;
-    SetPropertyValues(style, {
-                                 {"AnchorType", Any(css::text::TextContentAnchorType_AT_PAGE)},
-                                 {"TopMargin", Any(sal_Int32(0))},
-                                 {"BottomMargin", Any(sal_Int32(0))},
-                                 {"LeftMargin", Any(sal_Int32(0))},
-                                 {"RightMargin", Any(sal_Int32(0))},
-                                 {"BorderDistance", Any(sal_Int32(0))},
-                                 {"LeftBorder", Any(none)},
-                                 {"RightBorder", Any(none)},
-                                 {"TopBorder", Any(none)},
-                                 {"BottomBorder", Any(none)},
-                                 {"Surround", Any(css::text::WrapTextMode_NONE)},
-                                 {"SurroundContour", Any(false)},
-                                 {"HoriOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME)},
-                                 {"VertOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME)},
-                                 {"HoriOrient", Any(css::text::HoriOrientation::NONE)},
-                                 {"VertOrient", Any(css::text::VertOrientation::NONE)},
-                                 {"SizeType", Any(css::text::SizeType::FIX)},
-                                 {"BackTransparent", Any(true)},
-                             });
-}
-
-// A frame or picture made by the document in the frame style, placed at the page as the report
-// layouts expect.
+// A frame or picture made by the document, placed at the page as the report layouts expect: no
+// margins, border lines or border distance, nothing flowing around it, positions from the page's
+// edge, a fixed height. A frame takes no several properties in one call: each is a round trip to
+// the office.
 UnoHandle newFrame(const TOODocumentRef& Document, const char* Service, int Left, int Top, int Width,
-                   int Height, int Page)
+                   int Height, int Page, bool TextFrame)
 {
     const auto factory = QueryThrow<css::lang::XMultiServiceFactory>(Document.Document);
     const UnoHandle frame = MakeHandle(factory->createInstance(OUString::createFromAscii(Service)));
     const auto set = QueryThrow<css::beans::XPropertySet>(frame);
-    set->setPropertyValue("FrameStyleName", Any(OUString::fromUtf8(FrameStyle)));
-    set->setPropertyValue("Size", Any(css::awt::Size(Width, Height)));
+    const css::table::BorderLine none;
+    const std::pair<const char*, Any> values[] = {
+        {"Size", Any(css::awt::Size(Width, Height))},
+        {"AnchorType", Any(css::text::TextContentAnchorType_AT_PAGE)},
+        {"TopMargin", Any(sal_Int32(0))},
+        {"BottomMargin", Any(sal_Int32(0))},
+        {"LeftMargin", Any(sal_Int32(0))},
+        {"RightMargin", Any(sal_Int32(0))},
+        {"BorderDistance", Any(sal_Int32(0))},
+        {"LeftBorder", Any(none)},
+        {"RightBorder", Any(none)},
+        {"TopBorder", Any(none)},
+        {"BottomBorder", Any(none)},
+        {"Surround", Any(css::text::WrapTextMode_NONE)},
+        {"HoriOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME)},
+        {"VertOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME)},
+        {"HoriOrient", Any(css::text::HoriOrientation::NONE)},
+        {"VertOrient", Any(css::text::VertOrientation::NONE)},
+        {"HoriOrientPosition", Any(sal_Int32(Left))},
+        {"VertOrientPosition", Any(sal_Int32(Top))},
+    };
+    for (const auto& [name, value] : values)
+        set->setPropertyValue(OUString::createFromAscii(name), value);
+    // "FrameIsAutomaticHeight" given before insertion is lost; the size type is kept.
+    if (TextFrame)
+        set->setPropertyValue("SizeType", Any(css::text::SizeType::FIX));
     // A page anchor without its page becomes an anchor at the cursor's character when inserted.
     if (Page > 0)
         set->setPropertyValue("AnchorPageNo", Any(sal_Int16(Page)));
-    set->setPropertyValue("HoriOrientPosition", Any(sal_Int32(Left)));
-    set->setPropertyValue("VertOrientPosition", Any(sal_Int32(Top)));
     return frame;
 }
 
@@ -238,7 +218,6 @@ void TOOTextFrames::Bind(const TOODocumentRef& Document)
     if (!Document.Document.SameAs(Document_.Document)) {
         Frames_.Clear();
         Body_.Clear();
-        Styled_ = false;
     }
     Document_ = Document;
 }
@@ -249,7 +228,6 @@ void TOOTextFrames::Clear()
     Item_.Clear();
     Frames_.Clear();
     Body_.Clear();
-    Styled_ = false;
 }
 
 TOOTextFrame& TOOTextFrames::Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top, int Width,
@@ -257,11 +235,8 @@ TOOTextFrame& TOOTextFrames::Add(const QString& Name, TOOBaseCursor& Cursor, int
 {
     if (!Cursor.IsTextCursor())
         throw EOfficeError(QStringLiteral("Cursor must be a Writer property."));
-    if (!Styled_) {
-        makeFrameStyle(Document_);
-        Styled_ = true;
-    }
-    const auto frame = newFrame(Document_, "com.sun.star.text.TextFrame", Left, Top, Width, Height, Page);
+    const auto frame =
+        newFrame(Document_, "com.sun.star.text.TextFrame", Left, Top, Width, Height, Page, true);
     if (!Body_.IsBound())
         Body_ = MakeHandle(QueryThrow<css::text::XTextDocument>(Document_.Document)->getText());
     QueryThrow<css::text::XText>(Body_)->insertTextContent(QueryThrow<css::text::XTextRange>(Cursor.Object()),
@@ -286,7 +261,6 @@ void TOOGraphicFrames::Bind(const TOODocumentRef& Document)
 {
     if (!Document.Document.SameAs(Document_.Document)) {
         Pictures_.Clear();
-        Styled_ = false;
     }
     Document_ = Document;
 }
@@ -296,7 +270,6 @@ void TOOGraphicFrames::Clear()
     Document_.Clear();
     Item_.Clear();
     Pictures_.Clear();
-    Styled_ = false;
 }
 
 TOOGraphicFrame& TOOGraphicFrames::Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top,
@@ -304,12 +277,8 @@ TOOGraphicFrame& TOOGraphicFrames::Add(const QString& Name, TOOBaseCursor& Curso
 {
     if (!Cursor.IsTextCursor())
         throw EOfficeError(QStringLiteral("Cursor must be a Writer property."));
-    if (!Styled_) {
-        makeFrameStyle(Document_);
-        Styled_ = true;
-    }
     const auto frame =
-        newFrame(Document_, "com.sun.star.text.TextGraphicObject", Left, Top, Width, Height, Page);
+        newFrame(Document_, "com.sun.star.text.TextGraphicObject", Left, Top, Width, Height, Page, false);
     const auto range = QueryThrow<css::text::XTextRange>(Cursor.Object());
     range->getText()->insertTextContent(range, QueryThrow<css::text::XTextContent>(frame), true);
     Item_.Bind(frame, Document_);

@@ -61,9 +61,8 @@ public:
     // A frame anchored at the page at Left, Top (1/100 mm, from the page's corner) of Width x
     // Height, inserted at Cursor (absorbing its selection) and named Name; the item bound to it.
     // Page (from 1) anchors it at that page at once (no SetAnchorPage needed); without it the frame
-    // may take the cursor's character as its anchor. The frame takes the document's frame style
-    // "Рамка отчета" (made at the first frame): no margins, border lines or border distance, no
-    // text flowing around it, a fixed height, a transparent background, positions from the page's
+    // may take the cursor's character as its anchor. The frame has no margins, border lines or
+    // border distance, no text flowing around it, a fixed height, and positions from the page's
     // edge. EOfficeError when Cursor is no text cursor or the document has a frame or picture of
     // that name (then nothing is added).
     TOOTextFrame& Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top, int Width, int Height,
@@ -74,11 +73,9 @@ public:
 private:
     TOODocumentRef Document_;
     TOOTextFrame Item_;
-    // Kept while it is the same document: its collection of text frames, its body text, and
-    // whether its frame style was made.
+    // Kept while it is the same document: its collection of text frames and its body text.
     platform::office::UnoHandle Frames_;
     platform::office::UnoHandle Body_;
-    bool Styled_ = false;
 };
 
 class TOOGraphicFrames {
@@ -93,8 +90,6 @@ public:
 private:
     TOODocumentRef Document_;
     TOOGraphicFrame Item_;
-    // Kept while it is the same document: its collection of pictures, and whether its frame style
-    // was made.
+    // Kept while it is the same document: its collection of pictures.
     platform::office::UnoHandle Pictures_;
-    bool Styled_ = false;
 };

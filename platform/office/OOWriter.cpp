@@ -42,10 +42,12 @@ void TOOWriter::OpenDocument(const QString& FileName, unsigned char Flags)
 
 void TOOWriter::SaveAs(const QString& FileName, const QString& Format)
 {
-    SaveWithFormats(FileName, Format,
-                    {{QStringLiteral("Writer"), QStringLiteral("writer8"), QStringLiteral(".odt")},
-                     {QStringLiteral("Word97"), QStringLiteral("MS Word 97"), QStringLiteral(".doc")},
-                     {QStringLiteral("Writer"), QStringLiteral("writer8"), QStringLiteral(".odt")}});
+    SaveWithFormats(
+        FileName, Format,
+        {{QStringLiteral("Writer"), QStringLiteral("writer8"), QStringLiteral(".odt")},
+         {QStringLiteral("Word97"), QStringLiteral("MS Word 97"), QStringLiteral(".doc")},
+         {QStringLiteral("Word97Template"), QStringLiteral("MS Word 97 Vorlage"), QStringLiteral(".dot")},
+         {QStringLiteral("Writer"), QStringLiteral("writer8"), QStringLiteral(".odt")}});
 }
 
 void TOOWriter::Clear()

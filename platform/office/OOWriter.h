@@ -28,7 +28,8 @@ public:
     // window, both at the start.
     void OpenDocument(const QString& FileName, unsigned char Flags = 0) override;
     // "writer8" and ".odt" by default; "MS Word 97" and ".doc" for Format "Word97" or a ".doc"
-    // file; "writer8" and ".odt" again for Format "Writer" or an ".odt" file.
+    // file; a Word 97 template, "MS Word 97 Vorlage" and ".dot", for Format "Word97Template" or a
+    // ".dot" file; "writer8" and ".odt" again for Format "Writer" or an ".odt" file.
     void SaveAs(const QString& FileName, const QString& Format) override;
     void Clear() override;
 

@@ -300,11 +300,11 @@ TEST_F(WriterExport, ExportedFramesCarryTheirLayoutFontAlignmentAndBackground)
             const QStringList own = {
                 "Width",        "Height",          "HoriOrientPosition", "VertOrientPosition",
                 "AnchorPageNo", "BackTransparent", "BackColor"};
-            for (const QString& name : {"TextFrame1", "TextFrame2", "GraphFrame3"})
+            for (const char* name : {"TextFrame1", "TextFrame2", "GraphFrame3"})
                 frames[name] = testsupport::OfficeFrameProperties(
                     W.DocumentRef(), name,
                     testsupport::ReportFrameLayout(true).keys() + own + QStringList{"SurroundContour"});
-            for (const QString& name : {"TextFrame1", "TextFrame2"})
+            for (const char* name : {"TextFrame1", "TextFrame2"})
                 texts[name] = testsupport::OfficeFrameTextProperties(
                     W.DocumentRef(), name,
                     {"CharFontName", "CharHeight", "CharWeight", "CharPosture", "CharUnderline",
@@ -405,56 +405,75 @@ TEST_F(WriterExport, StopAfterTheFirstObjectEndsTheExport)
 
 TEST_F(WriterExport, AnAttachedWordTemplateOpensFilled)
 {
-    // A Word template with two input fields and a paragraph ending in six blanks, stored by the office
-    // from a flat text document.
+    // A template with two input fields, a text form field (the fill-in place of Word's templates) and
+    // a paragraph ending in six blanks, stored by the office from a flat text document.
     const QString flat = Objs.App(QStringLiteral("fields.fodt"));
     ASSERT_TRUE(testsupport::writeBytes(
-        flat, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-              "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
-              "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text>"
-              "<text:p>Heading<text:s text:c=\"6\"/></text:p>"
-              "<text:p>Owner <text:text-input text:description=\"Field 1\">old one</text:text-input> and "
-              "<text:text-input text:description=\"Field 2\">old two</text:text-input></text:p>"
-              "</office:text></office:body></office:document>\n"));
-    const QString dot = Objs.Objs(QStringLiteral("plan.dot"));
-    int madeFields = -1;
-    StartDocumentJob(
         flat,
-        [&](TOOWriter& W, TMessages&) {
-            madeFields = W.GetTextFields().GetCount();
-            // The input fields of a Word file come back from the office as fields of another kind: the
-            // template is stored in the office's own format under the ".dot" name (the office reads a
-            // file by its content).
-            W.SaveAs(Objs.Objs(QStringLiteral("plan.odt")), QStringLiteral("Writer"));
-            W.CloseDocument();
-        },
-        QStringLiteral("Выполнено."));
-    ASSERT_EQ(madeFields, 2);
-    ASSERT_TRUE(QFile::rename(Objs.Objs(QStringLiteral("plan.odt")), dot));
-    Messages.Clear();
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:field=\"urn:openoffice:names:experimental:ooo-ms-interop:xmlns:field:1.0\" "
+        "office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+        "<office:body><office:text><text:p>Heading<text:s text:c=\"6\"/></text:p>"
+        "<text:p>Owner <text:text-input text:description=\"Field 1\">old one</text:text-input> and "
+        "<text:text-input text:description=\"Field 2\">old two</text:text-input> at "
+        "<field:fieldmark-start text:name=\"Text1\" field:type=\"vnd.oasis.opendocument.field.FORMTEXT\"/>"
+        "old three<field:fieldmark-end/></text:p>"
+        "</office:text></office:body></office:document>\n"));
+    const struct {
+        const char* What;
+        const char* Format; // the template is stored in as Stored, then renamed to its ".dot" name
+        const char* Stored;
+    } cases[] = {
+        // The office reads a file by its content: its own format under the ".dot" name.
+        {"the office's own format", "Writer", "stored.odt"},
+        // A Word 97 template: its input fields come back from the office as text form fields.
+        {"a Word 97 template", "Word97Template", "stored.dot"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        Messages.Clear();
+        const QString dot = Objs.Objs(QStringLiteral("plan.dot"));
+        QFile::remove(dot);
+        int madeFields = -1;
+        StartDocumentJob(
+            flat,
+            [&](TOOWriter& W, TMessages&) {
+                madeFields = W.GetTextFields().GetCount();
+                const QString stored = Objs.Objs(QString::fromLatin1(c.Stored));
+                W.SaveAs(stored, QString::fromLatin1(c.Format));
+                W.CloseDocument();
+                QFile::rename(stored, dot);
+            },
+            QStringLiteral("Выполнено."));
+        ASSERT_EQ(madeFields, 3);
+        ASSERT_TRUE(QFileInfo::exists(dot));
+        Messages.Clear();
 
-    // The job of " (DOT)": a new document made from the template, filled.
-    const QString file = Objs.App(QStringLiteral("filled.odt"));
-    QStringList contents;
-    QString url;
-    DocumentTemplate = dot;
-    StartDocumentJob(
-        {},
-        [&](TOOWriter& W, TMessages& Msgs) {
-            T.DotFillJob(W, Msgs);
-            TOOTextFields& fields = W.GetTextFields();
-            for (int i = 0; i < fields.GetCount(); ++i)
-                contents << fields.GetItem(i)->GetContent();
-            W.SaveAs(file, QStringLiteral("Writer"));
-            W.CloseDocument();
-        },
-        QStringLiteral("Выполнено."));
-    EXPECT_EQ(Messages.TextsOfKind(MessageKind::Information), QStringList{QStringLiteral("Выполнено.")});
-    EXPECT_EQ(contents, (QStringList{QString(), QString()}));
-    const Content c = ReadContent(file);
-    ASSERT_FALSE(c.BodyParagraphs.isEmpty());
-    EXPECT_EQ(c.BodyParagraphs[0], QStringLiteral("Heading"));
-    EXPECT_FALSE(c.BodyParagraphs.value(1).contains(QStringLiteral("old")));
-    EXPECT_TRUE(QFileInfo::exists(dot)) << "the template itself stays as it was";
+        // The job of " (DOT)": a new document made from the template, filled.
+        const QString file = Objs.App(QStringLiteral("filled.odt"));
+        QStringList contents;
+        DocumentTemplate = dot;
+        StartDocumentJob(
+            {},
+            [&](TOOWriter& W, TMessages& Msgs) {
+                T.DotFillJob(W, Msgs);
+                TOOTextFields& fields = W.GetTextFields();
+                for (int i = 0; i < fields.GetCount(); ++i)
+                    contents << fields.GetItem(i)->GetContent();
+                W.SaveAs(file, QStringLiteral("Writer"));
+                W.CloseDocument();
+            },
+            QStringLiteral("Выполнено."));
+        EXPECT_EQ(Messages.TextsOfKind(MessageKind::Information), QStringList{QStringLiteral("Выполнено.")});
+        EXPECT_EQ(contents, (QStringList{QString(), QString(), QString()}));
+        const Content content = ReadContent(file);
+        ASSERT_FALSE(content.BodyParagraphs.isEmpty());
+        EXPECT_EQ(content.BodyParagraphs[0], QStringLiteral("Heading"));
+        EXPECT_TRUE(content.BodyParagraphs.value(1).startsWith(QStringLiteral("Owner ")));
+        EXPECT_FALSE(content.BodyParagraphs.value(1).contains(QStringLiteral("old")))
+            << content.BodyParagraphs.value(1).toStdString();
+        EXPECT_TRUE(QFileInfo::exists(dot)) << "the template itself stays as it was";
+    }
 }

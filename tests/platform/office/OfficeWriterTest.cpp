@@ -13,13 +13,11 @@
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
-#include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/ParagraphAdjust.hpp>
-#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/BorderLine.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
 #include <com/sun/star/text/XPagePrintable.hpp>
@@ -263,16 +261,15 @@ TEST(OfficeWriter, FramesRefuseTakenNamesAndCursorsOutsideWriterText)
 
 namespace {
 
-// The frame Name as the office holds it: the layout every report frame shares, its own place,
-// size and page, and the document's frame style.
+// The frame Name as the office holds it: the layout every report frame shares, and its own place,
+// size and page.
 void ExpectReportFrame(const TOODocumentRef& Document, const QString& Name, bool TextFrame, int Left, int Top,
                        int Width, int Height, int Page)
 {
     SCOPED_TRACE(Name.toStdString());
     const QVariantMap layout = testsupport::ReportFrameLayout(TextFrame);
     QStringList names = layout.keys();
-    names +=
-        {"Width", "Height", "HoriOrientPosition", "VertOrientPosition", "AnchorPageNo", "FrameStyleName"};
+    names += {"Width", "Height", "HoriOrientPosition", "VertOrientPosition", "AnchorPageNo"};
     const QVariantMap got = testsupport::OfficeFrameProperties(Document, Name, names);
     for (const auto& [property, value] : layout.asKeyValueRange())
         EXPECT_EQ(got.value(property), value) << property.toStdString();
@@ -282,35 +279,15 @@ void ExpectReportFrame(const TOODocumentRef& Document, const QString& Name, bool
     EXPECT_NEAR(got.value("HoriOrientPosition").toInt(), Left, 1);
     EXPECT_NEAR(got.value("VertOrientPosition").toInt(), Top, 1);
     EXPECT_EQ(got.value("AnchorPageNo").toInt(), Page);
-    EXPECT_EQ(got.value("FrameStyleName").toString(), "Рамка отчета");
 }
 
 } // namespace
 
-TEST(OfficeWriter, NewFramesShareTheReportLayoutAndSetOnlyTheirPlaceSizeAndPage)
+TEST(OfficeWriter, NewFramesHaveTheReportLayoutAndTheirOwnPlaceSizeAndPage)
 {
     OfficeTestScope office;
-    ScratchDir dir;
     WriterDoc d;
     ASSERT_TRUE(d.W.HasDocument());
-    // The document has a frame style of that name already, with a margin and a border line: the
-    // report layout is set on it again.
-    {
-        const auto doc = Get(d.W.DocumentRef().Document);
-        const css::uno::Reference<css::container::XNameContainer> styles(
-            css::uno::Reference<css::style::XStyleFamiliesSupplier>(doc, css::uno::UNO_QUERY_THROW)
-                ->getStyleFamilies()
-                ->getByName("FrameStyles"),
-            css::uno::UNO_QUERY_THROW);
-        const css::uno::Reference<css::beans::XPropertySet> style(
-            css::uno::Reference<css::lang::XMultiServiceFactory>(doc, css::uno::UNO_QUERY_THROW)
-                ->createInstance("com.sun.star.style.FrameStyle"),
-            css::uno::UNO_QUERY_THROW);
-        styles->insertByName(ToOUString("Рамка отчета"), css::uno::Any(style));
-        style->setPropertyValue("LeftMargin", css::uno::Any(sal_Int32(500)));
-        style->setPropertyValue("TopBorder", css::uno::Any(css::table::BorderLine(0, 0, 35, 0)));
-    }
-    const UnoHandle Document = d.W.DocumentRef().Document;
     TOOModelCursor& cursor = d.W.GetModelCursor();
     TOOTextFrame& text = d.W.GetTextFrames().Add("Надпись", cursor, 1500, 2500, 5000, 1200, 1);
     text.SetBackTransparent(false);
@@ -319,6 +296,8 @@ TEST(OfficeWriter, NewFramesShareTheReportLayoutAndSetOnlyTheirPlaceSizeAndPage)
     d.W.GetGraphicFrames().Add("Схема", cursor, 8000, 9000, 4000, 2000, 1);
     d.W.InsertPageBreak();
     d.W.GetTextFrames().Add("На второй", cursor, 2000, 3000, 2500, 1000, 2);
+    // A text longer than its frame holds leaves the frame's height as it is.
+    d.W.GetTextFrames().GetByName("Вторая").GetCursor().SetText("1\n2\n3\n4\n5\n6\n7\n8");
     ExpectReportFrame(d.W.DocumentRef(), "Надпись", true, 1500, 2500, 5000, 1200, 1);
     ExpectReportFrame(d.W.DocumentRef(), "Вторая", true, 7000, 2500, 3000, 800, 1);
     ExpectReportFrame(d.W.DocumentRef(), "Схема", false, 8000, 9000, 4000, 2000, 1);
@@ -329,19 +308,6 @@ TEST(OfficeWriter, NewFramesShareTheReportLayoutAndSetOnlyTheirPlaceSizeAndPage)
     EXPECT_EQ(background("Надпись").value("BackTransparent"), false);
     EXPECT_EQ(background("Надпись").value("BackColor").toLongLong(), 0x00FF00);
     EXPECT_EQ(background("Вторая").value("BackTransparent"), true) << "a frame's own setting stays its own";
-
-    // Another document of the same writer gets its own frame style.
-    const QString first = dir.file("первый.odt");
-    d.W.SaveAs(first, "Writer");
-    d.W.OpenDocument(QString());
-    const TOODocumentRef other = d.W.DocumentRef();
-    ASSERT_FALSE(other.Document.SameAs(Document));
-    d.W.GetTextFrames().Add("В другом", d.W.GetModelCursor(), 3000, 4000, 2000, 900, 1);
-    d.W.GetGraphicFrames().Add("Рисунок", d.W.GetModelCursor(), 3000, 6000, 2000, 900, 1);
-    ExpectReportFrame(other, "В другом", true, 3000, 4000, 2000, 900, 1);
-    ExpectReportFrame(other, "Рисунок", false, 3000, 6000, 2000, 900, 1);
-    d.W.CloseDocument();
-    EXPECT_TRUE(d.W.FindDocument(first)) << "the first document is closed with the test";
 }
 
 TEST(OfficeWriter, TextFrameCursorFollowsTheFrameItsItemIsBoundTo)
@@ -512,6 +478,78 @@ TEST(OfficeWriter, InputFieldsAreCountedAloneAndTheirContentIsSaved)
     EXPECT_TRUE(content.contains("0.1520 га"));
     EXPECT_TRUE(content.contains("Коваль І. П."));
     EXPECT_FALSE(content.contains("старое"));
+}
+
+TEST(OfficeWriter, WordFilesBringTheirInputPlacesAsTextFormFields)
+{
+    OfficeTestScope office;
+    ScratchDir dir;
+    // Two input fields, a page number and a text form field, as the office's own flat document.
+    const QString flat = dir.file("places.fodt");
+    ASSERT_TRUE(testsupport::writeBytes(
+        flat,
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:field=\"urn:openoffice:names:experimental:ooo-ms-interop:xmlns:field:1.0\" "
+        "office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.text\">"
+        "<office:body><office:text><text:p>Владелец <text:text-input text:description=\"Поле 1\">старое "
+        "один</text:text-input>, площадь <text:text-input text:description=\"Поле 2\">старое "
+        "два</text:text-input>, страница <text:page-number "
+        "text:select-page=\"current\">1</text:page-number>, "
+        "адрес <field:fieldmark-start text:name=\"Текст1\" "
+        "field:type=\"vnd.oasis.opendocument.field.FORMTEXT\"/>старое три<field:fieldmark-end/> "
+        "конец</text:p>"
+        "</office:text></office:body></office:document>\n"));
+    {
+        WriterDoc source(flat);
+        ASSERT_TRUE(source.W.HasDocument());
+        source.W.SaveAs(dir.file("places.doc"), "Word97");
+        source.W.SaveAs(dir.file("places.dot"), "Word97Template");
+        source.W.SaveAs(dir.file("places.odt"), "Writer");
+    }
+    EXPECT_EQ(Head(dir.file("places.dot"), 8), OleSignature) << "a Word 97 binary";
+
+    const struct {
+        const char* File;
+        unsigned char Flags;
+    } cases[] = {
+        {"places.odt", 0},
+        {"places.doc", 0},
+        {"places.dot", ofAsTemplate}, // a new document from the Word template, as a job makes it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        WriterDoc d(dir.file(c.File), c.Flags);
+        ASSERT_TRUE(d.W.HasDocument());
+        TOOTextFields& fields = d.W.GetTextFields();
+        ASSERT_EQ(fields.GetCount(), 3) << "the page number is no input place";
+        QStringList contents;
+        for (int i = 0; i < 3; ++i)
+            contents << fields.GetItem(i)->GetContent();
+        EXPECT_EQ(contents, (QStringList{"старое один", "старое два", "старое три"}));
+        EXPECT_EQ(fields.GetItem(3), nullptr);
+
+        // Emptied and filled again: a form field keeps its marks, so it stays a place to fill.
+        for (int i = 0; i < 3; ++i)
+            fields.GetItem(i)->SetContent(QString());
+        fields.GetItem(0)->SetContent("Коваль І. П.");
+        fields.GetItem(2)->SetContent("м. Київ");
+        fields.Refresh();
+        ASSERT_EQ(fields.GetCount(), 3);
+        EXPECT_EQ(fields.GetItem(1)->GetContent(), "");
+        EXPECT_EQ(fields.GetItem(2)->GetContent(), "м. Київ");
+        const QString body = FromOUString(
+            QueryThrow<css::text::XTextDocument>(d.W.DocumentRef().Document)->getText()->getString());
+        EXPECT_TRUE(body.startsWith("Владелец Коваль І. П., площадь , страница 1, адрес м. Київ конец"))
+            << body.toStdString();
+        const QString saved = dir.file(QStringLiteral("filled-%1.odt").arg(c.File));
+        d.W.SaveAs(saved, "Writer");
+        const QString content = OdfContent(saved);
+        EXPECT_TRUE(content.contains("Коваль І. П."));
+        EXPECT_TRUE(content.contains("м. Київ"));
+        EXPECT_FALSE(content.contains("старое"));
+    }
 }
 
 TEST(OfficeWriter, PrintSettingsPaperSizeReplaceAndPageBreak)
