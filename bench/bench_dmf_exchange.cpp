@@ -278,10 +278,10 @@ int main(int argc, char** argv)
     const auto [exportOurs, exportPeer] =
         bestInTurn([&] { return timeMs([&] { ourExport(dmf, ours, outOurs); }); },
                    [&] { return timeMs([&] { peerExport(dmf, peer, outPeer); }); });
-    // Goal 1.5 (it runs at 0.6 to 1.2): the export opens the tables as a window opens them
-    // (every object loaded and indexed, about half of its time) and reads the linked DMF whole to
-    // keep its header and sections and to tell which of its layers hold objects; the peer reads
-    // the tables row by row and walks the linked file raw for its header and sections.
+    // Goal 1.5 (it runs at 0.6 to 1.2), not 1.0: the export opens the tables as a window opens
+    // them (every object loaded and indexed, about half of its time) and walks the linked DMF's
+    // records to tell which of its layers hold objects; the peer reads the tables row by row and
+    // walks the linked file raw for its header and sections.
     line("dmf_export", exportOurs, exportPeer, 1.5);
     return 0;
 }

@@ -126,7 +126,8 @@ public:
         for (int i = 0; i < Map_.LayerCount(); ++i) {
             const TMapLayer* layer = Map_.Layers(i);
             TDmfTableKind kind = TDmfTableKind::NotLinked;
-            if (layer->ObjectCount() > 0 && layer->ServiceNo == 0 && DmfTableKindOf(layer->Kind, kind) &&
+            if ((layer->ObjectCount() > 0 || layer->PassedObjects > 0) && layer->ServiceNo == 0 &&
+                DmfTableKindOf(layer->Kind, kind) &&
                 !shown.contains(layer))
                 names << MakeDmfLayerFileName(layer->Name);
         }
@@ -284,9 +285,11 @@ bool ExportDmfFile(const TDmfExportSource& Source, const QString& Target, TDmfFe
     if (!Source.Map || !Source.Library)
         return false;
     const FeedbackScope progress(Feedback, QStringLiteral("Запись файла DMF ..."));
+    // The linked file gives the header and sections, and which of its layers hold objects; its
+    // objects are replaced by the tables'.
     TVectorMap map;
     try {
-        map.LoadFromFile(Source.LinkedFile);
+        map.LoadWithoutObjects(Source.LinkedFile, true);
     } catch (const std::exception& e) {
         ShowError(QString(), QStringLiteral("Операция: Загрузить DMF файл. Ошибка: ") + errorText(e));
         return false;
@@ -300,12 +303,6 @@ bool ExportDmfFile(const TDmfExportSource& Source, const QString& Target, TDmfFe
                 unshown.join(QLatin1Char('\r')) + QStringLiteral("\rПродолжить?"),
             mbOKCancel) != mrOk)
         return false;
-    try {
-        map.ClearObjects();
-    } catch (const std::exception& e) {
-        ShowError(QString(), QStringLiteral("Операция: Очистить DMF файл. Ошибка: ") + errorText(e));
-        return false;
-    }
     for (const Mapped& m : layers)
         if (!exporter.exportLayer(m))
             return false;

@@ -105,7 +105,7 @@ struct PendingLinks {
 
 class BodyReader {
 public:
-    BodyReader(TVectorMap& Map, DmfCursor& In, bool Version115, bool Objects)
+    BodyReader(TVectorMap& Map, DmfCursor& In, bool Version115, DmfObjects Objects)
         : Map_(Map), In_(In), Version115_(Version115), Objects_(Objects)
     {
         std::memset(Header_, 0, sizeof Header_);
@@ -119,7 +119,7 @@ public:
         readSymbols();
         if (Version115_)
             readExtra();
-        if (Objects_)
+        if (Objects_ != DmfObjects::Passed)
             readObjects();
     }
 
@@ -417,26 +417,33 @@ private:
         const char* text = In_.At(In_.Pos);
         In_.Pos += textLength;
 
-        const bool table = textLength >= 4 && std::memcmp(text, "COLS", 4) == 0;
-        std::unique_ptr<TMapObject> object =
-            table ? std::make_unique<TMapTable>(&Map_) : std::make_unique<TMapObject>(&Map_);
-        object->Id = DmfCursor::I32(h + 26);
-        object->Value52 = DmfCursor::I32(h + 50);
-        const float scale = DmfCursor::F32(h + 38);
-        object->Scale = scale > 0 ? scale : 1.0f;
-        if (TMapLayer* layer = Map_.LayerByNumber(DmfCursor::I32(h + 22)))
-            object->SetLayer(layer);
-        DmfObjectText::Read(Map_, *object, text, textLength, LastParamNumber_);
+        TMapLayer* layer = Map_.LayerByNumber(DmfCursor::I32(h + 22));
+        std::unique_ptr<TMapObject> object;
+        if (Objects_ == DmfObjects::Read) {
+            const bool table = textLength >= 4 && std::memcmp(text, "COLS", 4) == 0;
+            object = table ? std::make_unique<TMapTable>(&Map_) : std::make_unique<TMapObject>(&Map_);
+            object->Id = DmfCursor::I32(h + 26);
+            object->Value52 = DmfCursor::I32(h + 50);
+            const float scale = DmfCursor::F32(h + 38);
+            object->Scale = scale > 0 ? scale : 1.0f;
+            if (layer)
+                object->SetLayer(layer);
+            DmfObjectText::Read(Map_, *object, text, textLength, LastParamNumber_);
+        }
 
         const std::int32_t n = DmfCursor::I32(h + 10);
         if (n < 0 || n > MaxPoints || !In_.Has(qint64(n) * PointSize))
             return false;
-        object->Points.reserve(std::size_t(n));
-        for (std::int32_t i = 0; i < n; ++i) {
-            const char* q = In_.At(In_.Pos);
-            object->Points.push_back({DmfCursor::U8(q), TExtended::FromBytes(q + 4),
-                                      TExtended::FromBytes(q + 14), TExtended::FromBytes(q + 24)});
-            In_.Pos += PointSize;
+        if (object) {
+            object->Points.reserve(std::size_t(n));
+            for (std::int32_t i = 0; i < n; ++i) {
+                const char* q = In_.At(In_.Pos);
+                object->Points.push_back({DmfCursor::U8(q), TExtended::FromBytes(q + 4),
+                                          TExtended::FromBytes(q + 14), TExtended::FromBytes(q + 24)});
+                In_.Pos += PointSize;
+            }
+        } else {
+            In_.Pos += qint64(n) * PointSize;
         }
 
         const qint64 recordEnd = start + 4 + qint64(DmfCursor::I32(h));
@@ -453,15 +460,18 @@ private:
                 } else {
                     if (!In_.Has(size))
                         return false;
-                    QByteArray bytes(In_.At(In_.Pos), size);
-                    (kind == 0 ? object->Picture : object->OleObject) = std::move(bytes);
+                    if (object)
+                        (kind == 0 ? object->Picture : object->OleObject) = QByteArray(In_.At(In_.Pos), size);
                     In_.Pos += size;
                 }
             }
         }
 
         const bool deleted = DmfCursor::I32(h + 30) & 2;
-        if (deleted) {
+        if (!object) {
+            if (layer)
+                ++layer->PassedObjects; // listed there by a whole read, deleted or not
+        } else if (deleted) {
             Map_.KeepDeletedObject(std::move(object));
         } else {
             object->Update();
@@ -476,7 +486,7 @@ private:
     TVectorMap& Map_;
     DmfCursor& In_;
     bool Version115_;
-    bool Objects_;
+    DmfObjects Objects_;
     char Header_[HeaderSize];
     qint64 ObjectCount_ = 0;
     int LastParamNumber_ = -11;
@@ -490,7 +500,7 @@ void DmfReader::Read(const QString& FileName)
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         throw EDmfError(file.errorString());
-    if (!Objects_) {
+    if (Objects_ == DmfObjects::Passed) {
         // The sections of a plain file lie at its start: its first bytes are tried first, and the
         // file is read whole only when they do not hold the sections (or the body is packed).
         const QByteArray start = file.read(HeadBytes);

@@ -19,14 +19,18 @@
 
 class TVectorMap;
 
+// What a read does with a file's objects: makes them; counts them per layer without making them
+// (TMapLayer::PassedObjects); passes over them unread.
+enum class DmfObjects { Read, Counted, Passed };
+
 class DmfReader {
 public:
-    // Objects false: the objects of a file are passed over (the map gets its header, layers,
-    // parameters, symbols and extra block only); the rest reads as with them.
-    explicit DmfReader(TVectorMap& Map, bool Objects = true) : Map_(Map), Objects_(Objects) {}
+    // Without objects read, the map gets the file's header, layers, parameters, symbols and extra
+    // block only; the rest reads as with them.
+    explicit DmfReader(TVectorMap& Map, DmfObjects Objects = DmfObjects::Read) : Map_(Map), Objects_(Objects) {}
 
-    // Replaces the map's content by the file's; throws EDmfError. Without objects, a plain file is
-    // read from its start only as far as its sections reach.
+    // Replaces the map's content by the file's; throws EDmfError. With the objects passed over, a
+    // plain file is read from its start only as far as its sections reach.
     void Read(const QString& FileName);
     // The same for a file's bytes already in memory.
     void ReadBytes(const QByteArray& File);
@@ -34,5 +38,5 @@ public:
 private:
     void readFile(const char* Data, qint64 Size);
     TVectorMap& Map_;
-    bool Objects_;
+    DmfObjects Objects_;
 };

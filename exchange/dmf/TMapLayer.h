@@ -41,6 +41,9 @@ public:
     std::uint8_t ServiceNo = 0;
     std::uint8_t Flag = 0;
     QString Description;
+    // The file's objects of this layer (deleted ones too) that a read counting objects passed over
+    // without making them.
+    int PassedObjects = 0;
 
 private:
     friend class TMapObject;

@@ -318,9 +318,9 @@ void TVectorMap::LoadFromFile(const QString& FileName)
     DmfReader(*this).Read(FileName);
 }
 
-void TVectorMap::LoadWithoutObjects(const QString& FileName)
+void TVectorMap::LoadWithoutObjects(const QString& FileName, bool CountObjects)
 {
-    DmfReader(*this, false).Read(FileName);
+    DmfReader(*this, CountObjects ? DmfObjects::Counted : DmfObjects::Passed).Read(FileName);
 }
 
 void TVectorMap::SaveToFile(const QString& FileName, int CompressionLevel) const

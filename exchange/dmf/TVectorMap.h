@@ -105,8 +105,9 @@ public:
     // Reads a DMF file (DmfReader); throws EDmfError. The map holds what was read up to an error.
     void LoadFromFile(const QString& FileName);
     // The same without the file's objects: its header, layers, parameters, symbols and extra block
-    // (a linked map whose styles and sections are wanted, not its objects).
-    void LoadWithoutObjects(const QString& FileName);
+    // (a linked map whose styles and sections are wanted, not its objects); CountObjects: each
+    // layer's PassedObjects tells how many of the file's objects it would list.
+    void LoadWithoutObjects(const QString& FileName, bool CountObjects = false);
     // Writes a DMF file (DmfWriter): level 0 plain, 1 to 3 zlib at level 1, default, 9; throws
     // EDmfError. The file is replaced only when the whole map was written.
     void SaveToFile(const QString& FileName, int CompressionLevel) const;

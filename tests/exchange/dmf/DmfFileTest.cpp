@@ -597,19 +597,34 @@ TEST(DmfFile, ReadAndWrittenTwiceGivesTheSameBytes)
 
 TEST(DmfFile, ReadWithoutObjectsGivesTheSectionsOfAWholeRead)
 {
-    // Read without objects, a file gives what a whole read gives with its objects cleared: for
-    // small files read at once, large ones whose sections lie in their first bytes, packed ones,
-    // and a 1.15 block reaching past the bytes read first.
+    // Read without objects, a file gives what a whole read gives with its objects cleared, and a
+    // read counting them finds as many in each layer as a whole read lists there: for small files
+    // read at once, large ones whose sections lie in their first bytes, packed ones, a 1.15 block
+    // reaching past the bytes read first, deleted objects and objects that end the list early.
     FileSpec bigExtra = extraFile();
     bigExtra.Extra = QByteArray(300 * 1024, '\x07');
     bigExtra.Objects.push_back(SquareObject());
     FileSpec packed = labelsFile();
     packed.Compression = 6;
+    FileSpec deleted;
+    deleted.Objects = {SquareObject(), SquareObject(), SquareObject()};
+    deleted.Objects[1].Flags = 2;
+    deleted.Objects[2].LayerNumber = -100; // names no layer
+    FileSpec manyPoints;
+    manyPoints.Objects = {SquareObject(), SquareObject(), SquareObject()};
+    manyPoints.Objects[1].DeclaredPoints = 70000;
+    FileSpec overrun;
+    overrun.Objects = {SquareObject(), SquareObject(), SquareObject()};
+    QByteArray overrunBytes = Build(overrun);
+    patch(overrunBytes, 2268 + 237, 100); // the second record read past its end: kept, then the end
     std::vector<NamedFixture> files = roundTripFixtures();
     files.push_back({"large", LargeFile(4000, 3, 20)});
     files.push_back({"large packed", LargeFile(4000, 3, 20, 6)});
     files.push_back({"1.15 block past the first bytes", Build(bigExtra)});
     files.push_back({"packed labels", Build(packed)});
+    files.push_back({"deleted and without layer", Build(deleted)});
+    files.push_back({"too many points", Build(manyPoints)});
+    files.push_back({"record past its end", overrunBytes});
     testsupport::ScratchDir dir;
     for (const NamedFixture& f : files) {
         SCOPED_TRACE(f.Name);
@@ -617,13 +632,21 @@ TEST(DmfFile, ReadWithoutObjectsGivesTheSectionsOfAWholeRead)
         ASSERT_TRUE(testsupport::writeBytes(file, f.Bytes));
         TVectorMap whole;
         whole.LoadFromFile(file);
+        std::vector<int> listed;
+        for (int i = 0; i < whole.LayerCount(); ++i)
+            listed.push_back(whole.Layers(i)->ObjectCount());
         whole.ClearObjects();
-        TVectorMap sections;
-        sections.LoadWithoutObjects(file);
-        EXPECT_EQ(sections.ObjectCount(), 0);
-        EXPECT_EQ(sections.LayerCount(), whole.LayerCount());
-        EXPECT_EQ(sections.ParamCount(), whole.ParamCount());
-        EXPECT_EQ(writeBytes(sections), writeBytes(whole));
+        for (const bool count : {false, true}) {
+            SCOPED_TRACE(count);
+            TVectorMap sections;
+            sections.LoadWithoutObjects(file, count);
+            EXPECT_EQ(sections.ObjectCount(), 0);
+            ASSERT_EQ(sections.LayerCount(), whole.LayerCount());
+            EXPECT_EQ(sections.ParamCount(), whole.ParamCount());
+            EXPECT_EQ(writeBytes(sections), writeBytes(whole));
+            for (int i = 0; i < sections.LayerCount(); ++i)
+                EXPECT_EQ(sections.Layers(i)->PassedObjects, count ? listed[std::size_t(i)] : 0) << i;
+        }
     }
     EXPECT_GT(LargeFile(4000, 3, 20).size(), 256 * 1024);
 
