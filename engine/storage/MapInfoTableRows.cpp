@@ -87,6 +87,36 @@ namespace {
 thread_local std::vector<GridPoint> tGridCorners;
 thread_local std::vector<quint32> tPartSizes;
 thread_local std::vector<Point> tRawCorners;
+
+// Calls Curve(curve, closed) for each curve of a line or area geometry of Kind in the file's order;
+// the rings of polygons come closed.
+template <typename CurveFn>
+void forEachCurve(const OGRGeometry& Geometry, OGRwkbGeometryType Kind, CurveFn&& Curve)
+{
+    auto polygon = [&](const OGRPolygon& Polygon) {
+        if (const OGRLinearRing* ring = Polygon.getExteriorRing())
+            Curve(*ring, true);
+        for (int i = 0; i < Polygon.getNumInteriorRings(); ++i)
+            Curve(*Polygon.getInteriorRing(i), true);
+    };
+    switch (Kind) {
+    case wkbLineString:
+    case wkbLinearRing:
+        Curve(*Geometry.toLineString(), false);
+        break;
+    case wkbMultiLineString:
+        for (const OGRLineString* ls : *Geometry.toMultiLineString())
+            Curve(*ls, false);
+        break;
+    case wkbPolygon:
+        polygon(*Geometry.toPolygon());
+        break;
+    default:
+        for (const OGRPolygon* poly : *Geometry.toMultiPolygon())
+            polygon(*poly);
+        break;
+    }
+}
 } // namespace
 
 void MapInfoTable::putOnGrid(Sink& s, Row& row, const GridPoint* corners, size_t count)
@@ -236,34 +266,12 @@ bool MapInfoTable::storeOgr(Sink& s, Row& row, const OGRGeometry* geometry, cons
             }
             sizes.push_back(quint32(n));
         };
-        auto addPolygon = [&](const OGRPolygon& polygon) {
-            if (const OGRLinearRing* ring = polygon.getExteriorRing())
-                addCurve(*ring, true);
-            for (int i = 0; i < polygon.getNumInteriorRings(); ++i)
-                addCurve(*polygon.getInteriorRing(i), true);
-        };
-        switch (kind) {
-        case wkbPoint: {
+        if (kind == wkbPoint) {
             GridPoint g;
             all = grid.Encode(Point(geometry->toPoint()->getX(), geometry->toPoint()->getY()), g);
             on.push_back(g);
-            break;
-        }
-        case wkbLineString:
-        case wkbLinearRing:
-            addCurve(*geometry->toLineString(), false);
-            break;
-        case wkbMultiLineString:
-            for (const OGRLineString* ls : *geometry->toMultiLineString())
-                addCurve(*ls, false);
-            break;
-        case wkbPolygon:
-            addPolygon(*geometry->toPolygon());
-            break;
-        default:
-            for (const OGRPolygon* poly : *geometry->toMultiPolygon())
-                addPolygon(*poly);
-            break;
+        } else {
+            forEachCurve(*geometry, kind, addCurve);
         }
         if (all) {
             row.Count = quint32(on.size());
@@ -297,34 +305,13 @@ bool MapInfoTable::storeOgr(Sink& s, Row& row, const OGRGeometry* geometry, cons
         }
         sizes.push_back(quint32(n));
     };
-    auto addPolygon = [&](const OGRPolygon& polygon) {
-        if (const OGRLinearRing* ring = polygon.getExteriorRing())
-            addCurve(*ring, true);
-        for (int i = 0; i < polygon.getNumInteriorRings(); ++i)
-            addCurve(*polygon.getInteriorRing(i), true);
-    };
-    switch (kind) {
-    case wkbPoint:
+    if (kind == wkbPoint) {
         *coords.Append(1) = Point(geometry->toPoint()->getX(), geometry->toPoint()->getY());
         row.Count = 1;
         row.Offset = qint64(coords.RowStart());
         return true;
-    case wkbLineString:
-    case wkbLinearRing:
-        addCurve(*geometry->toLineString(), false);
-        break;
-    case wkbMultiLineString:
-        for (const OGRLineString* ls : *geometry->toMultiLineString())
-            addCurve(*ls, false);
-        break;
-    case wkbPolygon:
-        addPolygon(*geometry->toPolygon());
-        break;
-    default:
-        for (const OGRPolygon* poly : *geometry->toMultiPolygon())
-            addPolygon(*poly);
-        break;
     }
+    forEachCurve(*geometry, kind, addCurve);
     row.PartCount = int(sizes.size());
     for (quint32 n : sizes)
         row.Count += n;
