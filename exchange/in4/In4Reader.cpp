@@ -3,12 +3,16 @@
 #include "engine/support/Cp1251.h"
 
 #include <QLocale>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <tuple>
 
 namespace {
 
 const QString PointKey = QStringLiteral("N");
+const QString PlotKey = QStringLiteral("SR");
 
 TIn4Block blockOfKey(QStringView Key)
 {
@@ -59,6 +63,18 @@ QString unescapedValue(QStringView Raw)
     return value;
 }
 
+// Text made the decoded bytes, in its own buffer while no one else holds that: line after line
+// without a new allocation.
+void decodeInto(QString& Text, const char* Data, qsizetype Size)
+{
+    Text.resize(Size);
+    auto* out = reinterpret_cast<char16_t*>(Text.data());
+    for (qsizetype i = 0; i < Size; ++i) {
+        const auto b = static_cast<unsigned char>(Data[i]);
+        out[i] = b < 0x80 ? char16_t(b) : engine::Cp1251ToChar(b).unicode();
+    }
+}
+
 // Blanks and control characters off both ends, as the program has always trimmed lines.
 QString trimBlanks(const QString& Text)
 {
@@ -70,8 +86,37 @@ QString trimBlanks(const QString& Text)
     return b == 0 && e == Text.size() ? Text : Text.mid(b, e - b);
 }
 
+// A number written plainly ("-123.45": an optional minus, digits, optionally a point and digits), as
+// nearly every point line has it, read straight to the double the C locale's reading gives.
+bool plainNumber(QStringView Text, double& Value)
+{
+    constexpr qsizetype Longest = 64;
+    const qsizetype n = Text.size();
+    if (n == 0 || n > Longest)
+        return false;
+    char digits[Longest];
+    int before = 0, after = 0;
+    bool point = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = Text[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            ++(point ? after : before);
+        else if (c == u'.' && !point && before > 0)
+            point = true;
+        else if (c != u'-' || i != 0)
+            return false;
+        digits[i] = char(c);
+    }
+    if (before == 0 || (point && after == 0))
+        return false;
+    const auto [end, error] = std::from_chars(digits, digits + n, Value);
+    return error == std::errc() && end == digits + n && std::isfinite(Value);
+}
+
 bool parseNumber(QStringView Text, double& Value)
 {
+    if (plainNumber(Text, Value))
+        return true;
     bool ok = false;
     Value = QLocale::c().toDouble(Text.trimmed(), &ok);
     return ok && std::isfinite(Value);
@@ -119,30 +164,34 @@ TIn4Reader::TIn4Reader(QByteArray Bytes, bool Trim) : Bytes_(std::move(Bytes)), 
 {
 }
 
-bool TIn4Reader::nextText(QString& Text)
+bool TIn4Reader::nextLine(const char*& Begin, qsizetype& Size)
 {
     const qsizetype size = Bytes_.size();
     if (Pos_ >= size)
         return false;
     const char* data = Bytes_.constData();
-    qsizetype end = Pos_;
-    while (end < size && data[end] != '\r' && data[end] != '\n')
-        ++end;
-    Text = engine::Cp1251Decode(data + Pos_, end - Pos_);
+    const char* begin = data + Pos_;
+    const char* end = data + size;
+    const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', size_t(end - begin)));
+    const char* stop = lf ? lf : end;
+    const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', size_t(stop - begin)));
+    if (cr)
+        stop = cr;
+    Begin = begin;
+    Size = stop - begin;
     ++Number_;
-    Pos_ = end;
+    Pos_ = stop - data;
     if (Pos_ < size && data[Pos_++] == '\r' && Pos_ < size && data[Pos_] == '\n')
         ++Pos_;
     return true;
 }
 
-bool TIn4Reader::classify(const QString& Text, TIn4Line& Line) const
+bool TIn4Reader::classify(QString& Text, TIn4Line& Line) const
 {
     const qsizetype eq = Text.indexOf(QLatin1Char('='));
     const QStringView key = keyOf(Text, eq);
     if (key.isEmpty())
         return false;
-    Line.Text = Text;
     Line.Number = Number_;
     Line.Block = blockOfKey(key);
     Line.Value.clear();
@@ -157,6 +206,7 @@ bool TIn4Reader::classify(const QString& Text, TIn4Line& Line) const
         Line.Key = key.toString();
         Line.Value = unescapedValue(rawValueOf(Text, eq));
     }
+    Line.Text.swap(Text);
     return true;
 }
 
@@ -167,30 +217,44 @@ bool TIn4Reader::Next(TIn4Line& Line)
         if (classify(Pending_, Line))
             return true;
     }
-    QString text;
-    while (nextText(text)) {
-        if (Trim_)
-            text = trimBlanks(text);
-        if (text.isEmpty())
+    const char* begin = nullptr;
+    qsizetype size = 0;
+    while (nextLine(begin, size)) {
+        if (Trim_) {
+            // A byte up to the blank is that character in the code page and every other byte
+            // something above it: the bytes trim as the text would.
+            while (size > 0 && static_cast<unsigned char>(*begin) <= ' ') {
+                ++begin;
+                --size;
+            }
+            while (size > 0 && static_cast<unsigned char>(begin[size - 1]) <= ' ')
+                --size;
+        }
+        if (size == 0)
             continue;
-        if (text.startsWith(QLatin1Char('#'))) {
-            Line = TIn4Line();
-            Line.Text = text;
+        decodeInto(Text_, begin, size);
+        if (*begin == '#') {
+            Line.Kind = TIn4LineKind::Comment;
+            Line.Block = TIn4Block::None;
+            Line.Key.clear();
+            Line.Value.clear();
+            Line.Text.swap(Text_);
             Line.Number = Number_;
             return true;
         }
-        if (text.contains(QLatin1String("SR,")) && text.contains(QLatin1String("SC="))) {
-            Line = TIn4Line();
+        const std::string_view bytes(begin, size_t(size));
+        if (bytes.find("SR,") != std::string_view::npos && bytes.find("SC=") != std::string_view::npos) {
             Line.Kind = TIn4LineKind::BlockStart;
             Line.Block = TIn4Block::Plot;
-            Line.Key = QStringLiteral("SR");
-            Line.Text = text;
+            Line.Key = PlotKey;
+            Line.Value.clear();
+            Line.Text.swap(Text_);
             Line.Number = Number_;
-            Pending_ = trimBlanks(text.section(QLatin1Char(','), 1, 1));
+            Pending_ = trimBlanks(Line.Text.section(QLatin1Char(','), 1, 1));
             HasPending_ = true;
             return true;
         }
-        if (classify(text, Line))
+        if (classify(Text_, Line))
             return true;
     }
     return false;

@@ -57,9 +57,11 @@ public:
     bool Next(TIn4Line& Line);
 
 private:
-    bool nextText(QString& Text);
-    // An item, block start or point line; false for a text without a key.
-    bool classify(const QString& Text, TIn4Line& Line) const;
+    // The bytes of the next line without its line end; false at the end of the text.
+    bool nextLine(const char*& Begin, qsizetype& Size);
+    // An item, block start or point line, Text then moved into Line (its buffer left to Text);
+    // false, Line untouched, for a text without a key.
+    bool classify(QString& Text, TIn4Line& Line) const;
 
     QByteArray Bytes_;
     qsizetype Pos_ = 0;
@@ -67,4 +69,5 @@ private:
     bool Trim_ = true;
     bool HasPending_ = false; // the item part of a one-line plot start
     QString Pending_;
+    QString Text_; // the line being read; its buffer and the caller's line take turns
 };

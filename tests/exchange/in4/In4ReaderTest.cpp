@@ -3,9 +3,14 @@
 #include "exchange/in4/In4Reader.h"
 #include "engine/support/Cp1251.h"
 
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -193,5 +198,102 @@ TEST(In4Reader, InputThatIsNotTextIsReadWithoutHarm)
             In4PointOfLine(line.Text, p, reason);
         }
         EXPECT_LE(count, 4096);
+    }
+}
+
+TEST(In4Reader, PointNumbersReadAsTheCLocaleReadsThem)
+{
+    // What the C locale makes of a value (trimmed), finite numbers only: the rule for X and Y.
+    const auto expected = [](const QString& Value, double& Number) {
+        bool ok = false;
+        Number = QLocale::c().toDouble(QStringView(Value).trimmed(), &ok);
+        return ok && std::isfinite(Number);
+    };
+    QStringList values{"0",
+                       "-0",
+                       "007.5",
+                       "-000.10",
+                       "5001234.56",
+                       "0.1",
+                       "123456789012345678901234567890.5",
+                       "9007199254740993",
+                       "+5",
+                       ".5",
+                       "5.",
+                       "1e3",
+                       "-2.5E-2",
+                       " 12.5 ",
+                       "\t7",
+                       "1.2.3",
+                       "-",
+                       "--1",
+                       "1-2",
+                       "12\u00a0",
+                       "\u0661\u0662",
+                       "0x10",
+                       "inf",
+                       "-nan",
+                       "1 000",
+                       QString(80, QLatin1Char('9')) + ".5"};
+    // Coordinates as files have them, up to eight decimals.
+    QRandomGenerator random(1251);
+    for (int i = 0; i < 2000; ++i) {
+        const double v = (random.generateDouble() - 0.5) * std::pow(10.0, random.bounded(9));
+        values << QString::number(v, 'f', random.bounded(9));
+    }
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        engine::Point p;
+        QString reason;
+        double number = 0;
+        const bool ok = In4PointOfLine(QStringLiteral("N=1,X=%1,Y=%1").arg(value), p, reason);
+        ASSERT_EQ(ok, expected(value, number));
+        if (!ok)
+            continue;
+        // Bit for bit: the sign of a zero and the last bit of a rounding count.
+        EXPECT_EQ(std::memcmp(&p.X, &number, sizeof number), 0) << p.X << " " << number;
+        EXPECT_EQ(std::memcmp(&p.Y, &number, sizeof number), 0) << p.Y << " " << number;
+    }
+}
+
+TEST(In4Reader, LinesKeptByTheCallerStayAsTheyWereRead)
+{
+    // Lines growing shorter (the reader's buffers never need to grow), code-page letters, a blank
+    // that is no blank to the trim (0xA0), a one-line plot start; each line's text, key and value
+    // are kept while the reader goes on.
+    const QByteArray bytes = engine::Cp1251Encode(QStringLiteral(
+                                 "NM=\"Власник земельної ділянки\",\r\n# Квартал №1\r\n"
+                                 "SR,SC=\"0020015\",\r\nN=12,X=5000.25,Y=1000.5\r\n  TX=\"ab\"  \r\n"
+                                 "\u00a0DS=\"1\"\u00a0\r\nBL,\r\nN=1\r\n")) +
+                             "AD=\"\xC0\xE1\"\n";
+    struct Kept {
+        TIn4LineKind Kind;
+        QString Key, Value, Text;
+        int Number;
+    };
+    std::vector<Kept> kept;
+    TIn4Reader reader(bytes);
+    for (TIn4Line line; reader.Next(line);)
+        kept.push_back({line.Kind, line.Key, line.Value, line.Text, line.Number});
+    const std::vector<Kept> expected{
+        {TIn4LineKind::Item, "NM", "Власник земельної ділянки", "NM=\"Власник земельної ділянки\",", 1},
+        {TIn4LineKind::Comment, "", "", "# Квартал №1", 2},
+        {TIn4LineKind::BlockStart, "SR", "", "SR,SC=\"0020015\",", 3},
+        {TIn4LineKind::Item, "SC", "0020015", "SC=\"0020015\"", 3},
+        {TIn4LineKind::Point, "N", "", "N=12,X=5000.25,Y=1000.5", 4},
+        {TIn4LineKind::Item, "TX", "ab", "TX=\"ab\"", 5},
+        {TIn4LineKind::Item, "\u00a0DS", "1\"\u00a0", "\u00a0DS=\"1\"\u00a0", 6},
+        {TIn4LineKind::BlockStart, "BL", "", "BL,", 7},
+        {TIn4LineKind::Point, "N", "", "N=1", 8},
+        {TIn4LineKind::Item, "AD", "Аб", "AD=\"Аб\"", 9},
+    };
+    ASSERT_EQ(kept.size(), expected.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(kept[i].Kind, expected[i].Kind);
+        EXPECT_EQ(kept[i].Key, expected[i].Key);
+        EXPECT_EQ(kept[i].Value, expected[i].Value);
+        EXPECT_EQ(kept[i].Text, expected[i].Text);
+        EXPECT_EQ(kept[i].Number, expected[i].Number);
     }
 }
