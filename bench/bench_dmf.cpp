@@ -3,8 +3,10 @@
 // TVectorMap::LoadFromFile (the whole model: layers, objects, labels, contours, bounds) and writes
 // with SaveToFile; the peer is a raw record walker in the same run that skips the sections by their
 // lengths and decodes every point into a flat array (after inflating a compressed body), and writes
-// the records it walked back with one fwrite each. The figures are the best of three runs taken in
-// turn.
+// the records it walked back with one fwrite each, then syncs the file to disk as ours does before
+// its file replaces the old one (a power loss must leave the old or the new file; for a file of
+// 78 MB the sync is most of the time on either side). The figures are the best of three runs taken
+// in turn.
 #include "BenchDmfBytes.h"
 #include "BenchParcels.h"
 #include "exchange/dmf/TVectorMap.h"
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -145,6 +148,8 @@ int main(int, char**)
                                                  std::fwrite(w.Body, 1, std::size_t(w.RecordsAt), out);
                                                  for (const auto& [at, length] : w.Records)
                                                      std::fwrite(w.Body + at, 1, std::size_t(length), out);
+                                                 std::fflush(out);
+                                                 ::fdatasync(fileno(out));
                                                  std::fclose(out);
                                              });
                                          });

@@ -12,6 +12,8 @@
 #include "exchange/dmf/TVectorMap.h"
 
 #include <QSaveFile>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <unordered_map>
 #include <zlib.h>
@@ -20,6 +22,10 @@ namespace {
 
 constexpr int HeaderSize = 910;
 constexpr qsizetype FlushSize = 65536;
+constexpr qsizetype PointSize = 34;
+// The file's pages are handed to the disk every this many bytes while the rest is still being made,
+// so that the sync before the file takes the old one's place has little left to wait for.
+constexpr qint64 WritebackStep = qint64(4) << 20;
 
 // Where the body goes: straight on, or through one zlib stream.
 class BodySink {
@@ -308,11 +314,17 @@ private:
         DmfObjectText::Write(B, O,
                              [this](const TMapParam* P) { return paramIndex(P) + TVectorMap::FirstParamId; });
         dmfout::PatchI32(B, textAt, std::int32_t(B.size() - textAt - 4));
+        // The points: a kind and three extended numbers each, 34 bytes, put in place at once.
+        const qsizetype pointsAt = B.size();
+        B.resize(pointsAt + PointSize * qsizetype(O.Points.size()));
+        char* out = B.data() + pointsAt;
         for (const T3DPoint& p : O.Points) {
-            dmfout::I32(B, p.Kind);
-            dmfout::Ext(B, p.X);
-            dmfout::Ext(B, p.Y);
-            dmfout::Ext(B, p.Z);
+            const std::int32_t kind = p.Kind;
+            std::memcpy(out, &kind, 4);
+            std::memcpy(out + 4, p.X.Bytes.data(), 10);
+            std::memcpy(out + 14, p.Y.Bytes.data(), 10);
+            std::memcpy(out + 24, p.Z.Bytes.data(), 10);
+            out += PointSize;
         }
         if (!O.Picture.isEmpty() || !O.OleObject.isEmpty()) {
             const bool bitmap = !O.Picture.isEmpty();
@@ -354,9 +366,16 @@ void DmfWriter::Write(const QString& FileName, int CompressionLevel) const
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly))
         throw EDmfError(file.errorString());
-    writeAll(Map_, CompressionLevel, [&file](const char* Data, qsizetype Size) {
+    qint64 written = 0, handedOver = 0;
+    writeAll(Map_, CompressionLevel, [&](const char* Data, qsizetype Size) {
         if (file.write(Data, Size) != Size)
             throw EDmfError(file.errorString());
+        written += Size;
+        if (written - handedOver >= WritebackStep && file.flush()) {
+            // Only a start: the sync of the commit still waits for every page.
+            ::sync_file_range(file.handle(), handedOver, written - handedOver, SYNC_FILE_RANGE_WRITE);
+            handedOver = written;
+        }
     });
     if (!file.commit())
         throw EDmfError(file.errorString());

@@ -5,7 +5,9 @@
 //
 // Decisions:
 // - The file is replaced only when everything was written (a temporary file renamed into place):
-//   a failed write leaves the old file as it was.
+//   a failed write leaves the old file as it was. It is synced to disk before it takes the old one's
+//   place, so that a power loss too leaves the old or the new file; its pages are handed to the disk
+//   every few megabytes while the rest is being made, so that the sync has little left to wait for.
 // - An object without a layer is written with the layer number -4 (no layer) rather than 0, so that
 //   it reads back without a layer instead of on the file's fourth layer: a file read and written
 //   twice gives the same bytes.
