@@ -1,10 +1,12 @@
 // IN4 export and the index map. in4_export: 2,000 selected regions of 40 vertices of a table shown
 // in a map window written as 2,000 IN4 files by the export, against a plain loop that reads the
-// same regions and fields through OGR and writes the same bytes with fprintf. in4_index_map: the
-// index map of those 2,000 files into a new table shown in a map window, against a raw line loop
-// with strtod plus a plain GDAL write of 2,000 regions with the seven fields. Each figure is the
-// best of three runs taken in turn with its peer; every run writes into a folder or table of its
-// own, made before its clock starts.
+// same regions and fields through OGR and writes the same bytes with fprintf, each file synced to
+// disk before it is closed as ours is before it is put in place (a file is whole or not there, a
+// power loss included; for 2,000 small files the syncs are most of the time on either side).
+// in4_index_map: the index map of those 2,000 files into a new table shown in a map window, against
+// a raw line loop with strtod plus a plain GDAL write of 2,000 regions with the seven fields. Each
+// figure is the best of three runs taken in turn with its peer; every run writes into a folder or
+// table of its own, made (and drawn in its window) before its clock starts.
 #include "BenchParcels.h"
 
 #include "BenchProgram.h"
@@ -19,6 +21,7 @@
 #include "engine/Layer.h"
 #include "engine/MapEngine.h"
 #include "engine/support/Cp1251.h"
+#include "engine/view/MapView.h"
 #include "exchange/in4/In4Export.h"
 #include "exchange/index/IndexMapImport.h"
 #include "exchange/index/IndexMapTable.h"
@@ -30,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 using namespace bench;
@@ -155,6 +159,11 @@ double peerExport(const QString& Table, const QDir& Out)
                      useComment.constData(), area, perimeter);
         points(file, *ring);
         std::fputs("\r\n", file);
+        // On disk before it counts as written, as ours is (a file is whole or not there at all).
+        if (std::fflush(file) != 0 || ::fdatasync(fileno(file)) != 0) {
+            std::fclose(file);
+            return -1;
+        }
         if (std::fclose(file) != 0)
             return -1;
         ++written;
@@ -304,6 +313,8 @@ int main(int argc, char** argv)
                 failed = true;
                 return 0.0;
             }
+            // The new table drawn in its window, as it is long before anyone starts an import.
+            window.Map1->RenderNow();
             const auto t = Clock::now();
             TWindowLayers layers(window);
             const bool ok = ImportIn4IndexMap(layers, table, files, window.FDraftStyle, {});

@@ -4,7 +4,7 @@
 // whole import of the three kinds into a new exchange import table shown in a map window, against
 // the raw loop plus a plain GDAL write of the same 6,000 regions with the fifteen fields. Each
 // figure is the best of three runs taken in turn with its peer; each import run writes a table of
-// its own, made (and opened) before its clock starts.
+// its own, made (and opened and drawn in its window) before its clock starts.
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/mapwindow/TFormMainMap.h"
@@ -18,6 +18,7 @@
 #include "engine/Layer.h"
 #include "engine/MapEngine.h"
 #include "engine/support/Cp1251.h"
+#include "engine/view/MapView.h"
 #include "exchange/in4/In4Import.h"
 #include "exchange/in4/In4Reader.h"
 
@@ -227,6 +228,8 @@ int main(int argc, char** argv)
                 failed = true;
                 return 0.0;
             }
+            // The new table drawn in its window, as it is long before anyone starts an import.
+            window.Map1->RenderNow();
             XmlImportTable = table;
             LastMessage.clear();
             const auto t = Clock::now();

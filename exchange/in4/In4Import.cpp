@@ -7,10 +7,14 @@
 #include "core/layers/MapXLayer.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
+#include "engine/LayerWriteHint.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "exchange/import/ExchangeImportTarget.h"
 #include "exchange/in4/In4ImportRun.h"
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -40,6 +44,10 @@ bool ImportIn4File(MapLayersHost& Layers, const QStringList& Files)
     TLayerAccess access(*record->Layer, 2);
     const TIn4ImportKinds kinds{XmlImportZone, XmlImportPlots, XmlImportLandUses, XmlImportAdjoiners};
     TIn4ImportRun run(*record->Layer, map, kinds);
+    // A file holds a block of each kind as a rule: a table that writes many rows faster at once
+    // starts doing so with the first.
+    const int kindCount = int(kinds.Quarters) + int(kinds.Plots) + int(kinds.LandUses) + int(kinds.Adjoiners);
+    engine::ExpectLayerWrites(*record->Layer, int(std::min<qsizetype>(Files.size() * kindCount, INT_MAX)));
     bool ok = true;
     bool ended = false; // by a failure outside silent mode
     {

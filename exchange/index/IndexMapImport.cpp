@@ -6,9 +6,13 @@
 #include "core/layers/MapLayersHost.h"
 #include "core/layers/MapXLayer.h"
 #include "engine/Layer.h"
+#include "engine/LayerWriteHint.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "exchange/import/ExchangeImportTarget.h"
+
+#include <algorithm>
+#include <climits>
 
 bool ImportIn4IndexMap(MapLayersHost& Layers, const QString& Table, const QStringList& Files,
                        const engine::Style& DraftStyle, const TIndexMapCodeSource& Source)
@@ -26,6 +30,8 @@ bool ImportIn4IndexMap(MapLayersHost& Layers, const QString& Table, const QStrin
     TLayersUpdateGuard update(Layers);
     TLayerAccess access(*record->Layer, 2);
     TIn4IndexMapRun run(*record->Layer, map, DraftStyle, Source);
+    // One region a file: a table that writes many rows faster at once starts doing so with the first.
+    engine::ExpectLayerWrites(*record->Layer, int(std::min<qsizetype>(Files.size(), INT_MAX)));
     bool ok = true;
     {
         const TLongOperationScope progress(Layers, int(Files.size()));

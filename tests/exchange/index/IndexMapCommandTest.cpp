@@ -181,3 +181,45 @@ TEST_F(IndexMapCommand, TheDialogWantsExistingFiles)
     EXPECT_EQ(Dialogs.Pending(), 0);
     EXPECT_TRUE(form->MapWindows().isEmpty());
 }
+
+TEST_F(IndexMapCommand, ManyFilesGoToTheTableInOneWriteAndTheWindowShowsWhatWasWritten)
+{
+    // Enough files for the table to be written in one go from the first region on.
+    constexpr int Count = 300;
+    QStringList files;
+    for (int i = 0; i < Count; ++i) {
+        const QString x = QString::number(5000 + 10 * i), x2 = QString::number(5005 + 10 * i);
+        const QString y = QString::number(1000 + 7 * i), y2 = QString::number(1004 + 7 * i);
+        files << File(QStringLiteral("f%1.in4").arg(i, 3, 10, QLatin1Char('0')),
+                      {"BL,", "DS=\"3220880000\",", "SD=\"01\",",
+                       QStringLiteral("BC=\"%1\",").arg(i, 3, 10, QLatin1Char('0')), "N=1,X=" + x + ",Y=" + y,
+                       "N=2,X=" + x2 + ",Y=" + y, "N=3,X=" + x2 + ",Y=" + y2});
+    }
+    auto form = EmptyMain();
+    AnswerIndex([&](TFormCadImportIndex& d) { d.EditFileIN4->setText(files.join(QLatin1Char(';'))); });
+    Trigger(*form, "ACT_CAD_IMPORT_INDEX");
+    EXPECT_TRUE(Messages.Shown.isEmpty()) << Messages.Shown.value(0).Text.toStdString();
+    TFormMainMap* w = form->ActiveMapForm();
+    ASSERT_NE(w, nullptr);
+    TMapXLayer* rec = LayerOfTable(*w, Scratch.file(QStringLiteral("in/kvartals.tab")));
+    ASSERT_NE(rec, nullptr);
+
+    const QList<GdalRow> rows = ReadRows(EditedFile(*rec));
+    ASSERT_EQ(rows.size(), Count);
+    ASSERT_EQ(rec->Layer->FeatureCount(), Count);
+    for (int i = 0; i < Count; ++i) {
+        SCOPED_TRACE(i);
+        const double x = 1000 + 7 * i, y = 5000 + 10 * i;
+        const QList<QPointF> ring{{x, y}, {x, y + 5}, {x + 4, y + 5}};
+        EXPECT_EQ(Codes({rows[i]}),
+                  QStringList{QStringLiteral("3220880000|01|%1").arg(i, 3, 10, QLatin1Char('0'))});
+        EXPECT_EQ(OpenRing(rows[i].Points), ring);
+        // The window's layer holds the same region as the files.
+        const engine::Feature f = rec->Layer->GetFeatureByID(i + 1);
+        ASSERT_EQ(f.Parts().Count(), 1);
+        QList<QPointF> shown;
+        for (const engine::Point& p : f.Parts().Item(1).List())
+            shown << QPointF(p.X, p.Y);
+        EXPECT_EQ(OpenRing(shown), ring);
+    }
+}
