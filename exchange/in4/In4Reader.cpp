@@ -139,15 +139,21 @@ TIn4Block In4BlockOfKey(const QString& Key)
 bool In4PointOfLine(const QString& Text, engine::Point& Point, QString& Reason)
 {
     QStringView x = u"0", y = u"0";
-    for (QStringView part : QStringView(Text).tokenize(QLatin1Char(','))) {
-        const qsizetype eq = part.indexOf(QLatin1Char('='));
-        const QStringView key = keyOf(part, eq);
-        const bool isX = key == QLatin1String("X");
-        if (!isX && key != QLatin1String("Y"))
-            continue;
-        const QStringView value = rawValueOf(part, eq);
-        if (!value.isEmpty())
-            (isX ? x : y) = value;
+    const QStringView text(Text);
+    const qsizetype size = text.size();
+    for (qsizetype begin = 0; begin <= size;) {
+        qsizetype end = begin;
+        while (end < size && text[end] != u',')
+            ++end;
+        // Only the parts keyed "X" and "Y" count: a key is what stands before the part's first
+        // "=" (a part holds no comma to drop), and a part without "=" has no value.
+        const QStringView part = text.sliced(begin, end - begin);
+        if (part.size() >= 2 && part[1] == u'=' && (part[0] == u'X' || part[0] == u'Y')) {
+            const QStringView value = rawValueOf(part, 1);
+            if (!value.isEmpty())
+                (part[0] == u'X' ? x : y) = value;
+        }
+        begin = end + 1;
     }
     double fileX = 0, fileY = 0;
     for (const auto& [name, text, number] : {std::tuple{"X", x, &fileX}, std::tuple{"Y", y, &fileY}})

@@ -130,6 +130,14 @@ TEST(In4Reader, PointLinesSwapTheAxes)
         {"N=1,X=1e3,Y=-2.5", -2.5, 1000},
         {"N=1,X= 12.5 ,Y=3", 3, 12.5},
         {"N=1,,=,X,Y=4", 4, 0},
+        // The value stops at a second "=", loses its quotes; the last X counts; other keys do not.
+        {"N=1,X==5,Y=2", 2, 0},
+        {"N=1,X=\"12.5\",Y=\"3\"", 3, 12.5},
+        {"N=1,X=5,X=6,Y=1", 1, 6},
+        {"N=1,X=5,X=,Y=1", 1, 5},
+        {"N=1,XX=5,x=6,=X=7,Y=1,", 1, 0},
+        {"X=8,Y=9", 9, 8},
+        {",X=1=2,Y=3=", 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
