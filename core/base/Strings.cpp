@@ -460,13 +460,42 @@ bool parseDecimal(const QString& text, DecimalDigits& out)
 
 DecimalDigits decimalOf(double value)
 {
-    // 17 significant digits: the decimal expansion the class library's extended arithmetic rounds from.
+    // 17 significant digits: the decimal expansion the class library's extended arithmetic rounds
+    // from, a half rounded away from zero (as Qt's conversion does). The coordinate writers call this
+    // for every number: the digits come from 18 correctly rounded ones in a small buffer, whose last
+    // decides the 17th unless it is a 5 (a tie, or too near one to tell); then Qt's conversion does.
     DecimalDigits d;
     d.negative = std::signbit(value);
-    const QString e = QString::number(std::fabs(value), 'e', 16); // d.dddddddddddddddde+XX
-    const qsizetype ePos = e.indexOf('e');
-    d.digits = e.left(ePos).remove(QChar('.'));
-    d.pointPos = e.mid(ePos + 1).toInt() + 1;
+    const double magnitude = std::fabs(value);
+    char e[48];
+    const char* end = std::isfinite(magnitude)
+                          ? std::to_chars(e, e + sizeof e, magnitude, std::chars_format::scientific, 17).ptr
+                          : e;
+    if (end - e < 22 || e[18] == '5') {
+        const QString q = QString::number(magnitude, 'e', 16); // d.dddddddddddddddde+XX
+        const qsizetype ePos = q.indexOf('e');
+        d.digits = q.left(ePos).remove(QChar('.'));
+        d.pointPos = q.mid(ePos + 1).toInt() + 1;
+        return d;
+    }
+    char digits[17]; // e: d.ddddddddddddddddde+XX
+    digits[0] = e[0];
+    std::copy(e + 2, e + 18, digits + 1);
+    int exponent = 0;
+    std::from_chars(e + (e[20] == '+' ? 21 : 20), end, exponent);
+    if (e[18] > '5') {
+        int i = 16;
+        for (; i >= 0 && digits[i] == '9'; --i)
+            digits[i] = '0';
+        if (i >= 0) {
+            ++digits[i];
+        } else {
+            digits[0] = '1';
+            ++exponent;
+        }
+    }
+    d.digits = QString::fromLatin1(digits, 17);
+    d.pointPos = exponent + 1;
     return d;
 }
 
@@ -827,6 +856,16 @@ double FloatFromText(const QString& S)
 {
     if (!IsFloatText(S))
         return 0.0;
+    // Digits, a leading minus and one point: std::from_chars reads a text of a buffer's length as
+    // QString::toDouble does (both give the nearest double), without converting the text first.
+    char ascii[64];
+    if (S.size() <= qsizetype(sizeof ascii)) {
+        for (qsizetype i = 0; i < S.size(); ++i)
+            ascii[i] = char(S.at(i).unicode());
+        double value = 0.0;
+        const auto [end, error] = std::from_chars(ascii, ascii + S.size(), value);
+        return (error == std::errc() && end == ascii + S.size() && std::isfinite(value)) ? value : 0.0;
+    }
     bool ok = false;
     const double value = S.toDouble(&ok);
     return (ok && std::isfinite(value)) ? value : 0.0;

@@ -488,19 +488,61 @@ bool AddOffsetSegment(int Index, int Kind, TDinArrayOfPoints& Left, double X, do
     return true;
 }
 
+namespace {
+
+// Value with six decimals as QString::number(Value, 'f', 6) writes it (a half rounded away from
+// zero): the text before the point (with its sign) and the six decimals as a number. From seven
+// correctly rounded decimals in a buffer, whose last decides the sixth unless it is a 5 (a tie, or
+// too near one to tell); then Qt's conversion does.
+void sixDecimals(double Value, QString& Whole, std::int64_t& Fraction)
+{
+    char t[400];
+    const auto [end, error] = std::to_chars(t + 1, t + sizeof t, Value, std::chars_format::fixed, 7);
+    if (error != std::errc() || end[-1] == '5') {
+        const QString text = QString::number(Value, 'f', 6);
+        const qsizetype dot = text.indexOf(QLatin1Char('.'));
+        Whole = text.left(dot);
+        Fraction = text.mid(dot + 1).toLongLong();
+        return;
+    }
+    char* begin = t + 1;
+    const bool negative = *begin == '-';
+    char* const dot = end - 8;
+    if (end[-1] > '5') {
+        char* p = end - 2;
+        for (; p >= begin + (negative ? 1 : 0) && (*p == '9' || *p == '.'); --p)
+            if (*p == '9')
+                *p = '0';
+        if (p >= begin + (negative ? 1 : 0)) {
+            ++*p;
+        } else { // a carry out of the first digit: one more digit before the point
+            if (negative) {
+                *begin = '1';
+                *--begin = '-';
+            } else {
+                *--begin = '1';
+            }
+        }
+    }
+    Whole = QString::fromLatin1(begin, dot - begin);
+    Fraction = 0;
+    for (const char* p = dot + 1; p < end - 1; ++p)
+        Fraction = Fraction * 10 + (*p - '0');
+}
+
+} // namespace
+
 void DegToDmsParts(QString& DegText, QString& MinText, QString& SecText, double Value)
 {
     if (!std::isfinite(Value))
         Value = 0.0;
-    QString text = QString::number(Value, 'f', 6);
-    const int dot = text.indexOf(QLatin1Char('.'));
-    QString deg = text.left(dot);
-    const QString frac = text.mid(dot + 1);
+    QString deg;
+    std::int64_t f = 0;
+    sixDecimals(Value, deg, f);
     // A value that prints as zero carries no sign ("-0" stays for -0.5, which is minus 30 minutes).
-    if (deg == QLatin1String("-0") && frac == QLatin1String("000000"))
+    if (f == 0 && deg == QLatin1String("-0"))
         deg = QStringLiteral("0");
     // Whole seconds of the six decimal digits f: f * 3600 / 1000000 = f * 9 / 2500, halves to even.
-    const std::int64_t f = frac.toLongLong();
     std::int64_t s = f * 9 / 2500;
     const std::int64_t rest = f * 9 % 2500;
     if (rest * 2 > 2500 || (rest * 2 == 2500 && s % 2 == 1))
@@ -516,14 +558,23 @@ void DegToDmsParts(QString& DegText, QString& MinText, QString& SecText, double 
     }
     DegText = deg;
     MinText = QString::number(m);
-    SecText = QStringLiteral("%1").arg(s, 2, 10, QLatin1Char('0'));
+    const char seconds[2] = {char('0' + s / 10), char('0' + s % 10)};
+    SecText = QString::fromLatin1(seconds, 2);
 }
 
 QString DegToDmsText(double Value)
 {
     QString d, m, s;
     DegToDmsParts(d, m, s, Value);
-    return d + QStringLiteral("°") + m + QStringLiteral("’") + s + QStringLiteral("”");
+    QString text;
+    text.reserve(d.size() + m.size() + s.size() + 3);
+    text += d;
+    text += QChar(0x00B0);
+    text += m;
+    text += QChar(0x2019);
+    text += s;
+    text += QChar(0x201D);
+    return text;
 }
 
 int DmsDegrees(double Value)

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XElementAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/graphic/GraphicProvider.hpp>
@@ -13,6 +14,7 @@
 #include <com/sun/star/graphic/XGraphicProvider.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/BorderLine.hpp>
 #include <com/sun/star/text/HoriOrientation.hpp>
 #include <com/sun/star/text/RelOrientation.hpp>
@@ -28,25 +30,22 @@
 #include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 
+#include <vector>
+
 using namespace platform::office;
 using css::uno::Any;
 using css::uno::Reference;
 
 namespace {
 
-// A frame or picture made by the document, placed at the page as the report layouts expect: no
-// margins, border lines or border distance, nothing flowing around it, positions from the page's
-// edge, a fixed height. A frame takes no several properties in one call: each is a round trip to
-// the office.
-UnoHandle newFrame(const TOODocumentRef& Document, const char* Service, int Left, int Top, int Width,
-                   int Height, int Page, bool TextFrame)
+// What every report frame shares whatever its place and size: anchored at a page, no margins, border
+// lines or border distance, nothing flowing around it, positions from the page's edge, and a fixed
+// height for a text frame ("FrameIsAutomaticHeight" given to a new frame before its insertion is
+// lost; the size type is kept).
+std::vector<std::pair<OUString, Any>> reportLayout(bool TextFrame)
 {
-    const auto factory = QueryThrow<css::lang::XMultiServiceFactory>(Document.Document);
-    const UnoHandle frame = MakeHandle(factory->createInstance(OUString::createFromAscii(Service)));
-    const auto set = QueryThrow<css::beans::XPropertySet>(frame);
     const css::table::BorderLine none;
-    const std::pair<const char*, Any> values[] = {
-        {"Size", Any(css::awt::Size(Width, Height))},
+    std::vector<std::pair<OUString, Any>> values = {
         {"AnchorType", Any(css::text::TextContentAnchorType_AT_PAGE)},
         {"TopMargin", Any(sal_Int32(0))},
         {"BottomMargin", Any(sal_Int32(0))},
@@ -62,17 +61,53 @@ UnoHandle newFrame(const TOODocumentRef& Document, const char* Service, int Left
         {"VertOrientRelation", Any(css::text::RelOrientation::PAGE_FRAME)},
         {"HoriOrient", Any(css::text::HoriOrientation::NONE)},
         {"VertOrient", Any(css::text::VertOrientation::NONE)},
-        {"HoriOrientPosition", Any(sal_Int32(Left))},
-        {"VertOrientPosition", Any(sal_Int32(Top))},
     };
-    for (const auto& [name, value] : values)
-        set->setPropertyValue(OUString::createFromAscii(name), value);
-    // "FrameIsAutomaticHeight" given before insertion is lost; the size type is kept.
     if (TextFrame)
-        set->setPropertyValue("SizeType", Any(css::text::SizeType::FIX));
+        values.emplace_back("SizeType", Any(css::text::SizeType::FIX));
+    return values;
+}
+
+// Whether new frames of a document take the report layout from the document's own style of their
+// kind: a new frame starts from every setting of that style ("Frame" for text frames, "Graphics"
+// for pictures) and then needs only its place, size and page, a few calls instead of some twenty.
+// Only a document without frames of that kind so far gets its style changed, at its first report
+// frame (a frame of the user's would change with its style); the other documents' frames take
+// every setting one by one. Collection is the document's text frames or pictures.
+bool takeStyleLayout(const TOODocumentRef& Document, const UnoHandle& Collection, const char* Style,
+                     bool TextFrame)
+{
+    if (QueryThrow<css::container::XElementAccess>(Collection)->hasElements())
+        return false;
+    const auto families =
+        QueryThrow<css::style::XStyleFamiliesSupplier>(Document.Document)->getStyleFamilies();
+    const Reference<css::container::XNameAccess> styles(families->getByName("FrameStyles"),
+                                                        css::uno::UNO_QUERY_THROW);
+    const UnoHandle style = MakeHandle(Reference<css::uno::XInterface>(
+        styles->getByName(OUString::createFromAscii(Style)), css::uno::UNO_QUERY_THROW));
+    SetPropertyValues(style, reportLayout(TextFrame));
+    return true;
+}
+
+// A frame or picture made by the document, placed at the page as the report layouts expect. With
+// Styled the document's style holds the layout every report frame shares; else a frame takes no
+// several properties in one call, and each setting is a round trip to the office.
+UnoHandle newFrame(const TOODocumentRef& Document, const char* Service, int Left, int Top, int Width,
+                   int Height, int Page, bool TextFrame, bool Styled)
+{
+    const auto factory = QueryThrow<css::lang::XMultiServiceFactory>(Document.Document);
+    const UnoHandle frame = MakeHandle(factory->createInstance(OUString::createFromAscii(Service)));
+    const auto set = QueryThrow<css::beans::XPropertySet>(frame);
+    std::vector<std::pair<OUString, Any>> values;
+    if (!Styled)
+        values = reportLayout(TextFrame);
+    values.emplace_back("Size", Any(css::awt::Size(Width, Height)));
+    values.emplace_back("HoriOrientPosition", Any(sal_Int32(Left)));
+    values.emplace_back("VertOrientPosition", Any(sal_Int32(Top)));
     // A page anchor without its page becomes an anchor at the cursor's character when inserted.
     if (Page > 0)
-        set->setPropertyValue("AnchorPageNo", Any(sal_Int16(Page)));
+        values.emplace_back("AnchorPageNo", Any(sal_Int16(Page)));
+    for (const auto& [name, value] : values)
+        set->setPropertyValue(name, value);
     return frame;
 }
 
@@ -218,6 +253,7 @@ void TOOTextFrames::Bind(const TOODocumentRef& Document)
     if (!Document.Document.SameAs(Document_.Document)) {
         Frames_.Clear();
         Body_.Clear();
+        Styled_.reset();
     }
     Document_ = Document;
 }
@@ -228,6 +264,14 @@ void TOOTextFrames::Clear()
     Item_.Clear();
     Frames_.Clear();
     Body_.Clear();
+    Styled_.reset();
+}
+
+const UnoHandle& TOOTextFrames::frames()
+{
+    if (!Frames_.IsBound())
+        Frames_ = MakeHandle(QueryThrow<css::text::XTextFramesSupplier>(Document_.Document)->getTextFrames());
+    return Frames_;
 }
 
 TOOTextFrame& TOOTextFrames::Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top, int Width,
@@ -235,8 +279,10 @@ TOOTextFrame& TOOTextFrames::Add(const QString& Name, TOOBaseCursor& Cursor, int
 {
     if (!Cursor.IsTextCursor())
         throw EOfficeError(QStringLiteral("Cursor must be a Writer property."));
+    if (!Styled_)
+        Styled_ = takeStyleLayout(Document_, frames(), "Frame", true);
     const auto frame =
-        newFrame(Document_, "com.sun.star.text.TextFrame", Left, Top, Width, Height, Page, true);
+        newFrame(Document_, "com.sun.star.text.TextFrame", Left, Top, Width, Height, Page, true, *Styled_);
     if (!Body_.IsBound())
         Body_ = MakeHandle(QueryThrow<css::text::XTextDocument>(Document_.Document)->getText());
     QueryThrow<css::text::XText>(Body_)->insertTextContent(QueryThrow<css::text::XTextRange>(Cursor.Object()),
@@ -248,11 +294,9 @@ TOOTextFrame& TOOTextFrames::Add(const QString& Name, TOOBaseCursor& Cursor, int
 
 TOOTextFrame& TOOTextFrames::GetByName(const QString& Name)
 {
-    if (!Frames_.IsBound())
-        Frames_ = MakeHandle(QueryThrow<css::text::XTextFramesSupplier>(Document_.Document)->getTextFrames());
-    const auto frames = QueryThrow<css::container::XNameAccess>(Frames_);
+    const auto named = QueryThrow<css::container::XNameAccess>(frames());
     Item_.Bind(
-        MakeHandle(Reference<css::uno::XInterface>(frames->getByName(ToOUString(Name)), css::uno::UNO_QUERY)),
+        MakeHandle(Reference<css::uno::XInterface>(named->getByName(ToOUString(Name)), css::uno::UNO_QUERY)),
         Document_);
     return Item_;
 }
@@ -261,6 +305,7 @@ void TOOGraphicFrames::Bind(const TOODocumentRef& Document)
 {
     if (!Document.Document.SameAs(Document_.Document)) {
         Pictures_.Clear();
+        Styled_.reset();
     }
     Document_ = Document;
 }
@@ -270,6 +315,15 @@ void TOOGraphicFrames::Clear()
     Document_.Clear();
     Item_.Clear();
     Pictures_.Clear();
+    Styled_.reset();
+}
+
+const UnoHandle& TOOGraphicFrames::pictures()
+{
+    if (!Pictures_.IsBound())
+        Pictures_ = MakeHandle(
+            QueryThrow<css::text::XTextGraphicObjectsSupplier>(Document_.Document)->getGraphicObjects());
+    return Pictures_;
 }
 
 TOOGraphicFrame& TOOGraphicFrames::Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top,
@@ -277,8 +331,10 @@ TOOGraphicFrame& TOOGraphicFrames::Add(const QString& Name, TOOBaseCursor& Curso
 {
     if (!Cursor.IsTextCursor())
         throw EOfficeError(QStringLiteral("Cursor must be a Writer property."));
-    const auto frame =
-        newFrame(Document_, "com.sun.star.text.TextGraphicObject", Left, Top, Width, Height, Page, false);
+    if (!Styled_)
+        Styled_ = takeStyleLayout(Document_, pictures(), "Graphics", false);
+    const auto frame = newFrame(Document_, "com.sun.star.text.TextGraphicObject", Left, Top, Width, Height,
+                                Page, false, *Styled_);
     const auto range = QueryThrow<css::text::XTextRange>(Cursor.Object());
     range->getText()->insertTextContent(range, QueryThrow<css::text::XTextContent>(frame), true);
     Item_.Bind(frame, Document_);
@@ -288,12 +344,9 @@ TOOGraphicFrame& TOOGraphicFrames::Add(const QString& Name, TOOBaseCursor& Curso
 
 TOOGraphicFrame& TOOGraphicFrames::GetByName(const QString& Name)
 {
-    if (!Pictures_.IsBound())
-        Pictures_ = MakeHandle(
-            QueryThrow<css::text::XTextGraphicObjectsSupplier>(Document_.Document)->getGraphicObjects());
-    const auto pictures = QueryThrow<css::container::XNameAccess>(Pictures_);
-    Item_.Bind(MakeHandle(Reference<css::uno::XInterface>(pictures->getByName(ToOUString(Name)),
-                                                          css::uno::UNO_QUERY)),
-               Document_);
+    const auto named = QueryThrow<css::container::XNameAccess>(pictures());
+    Item_.Bind(
+        MakeHandle(Reference<css::uno::XInterface>(named->getByName(ToOUString(Name)), css::uno::UNO_QUERY)),
+        Document_);
     return Item_;
 }

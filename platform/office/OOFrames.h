@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class TOOBaseFrame {
 public:
     virtual ~TOOBaseFrame() = default;
@@ -63,8 +65,10 @@ public:
     // Page (from 1) anchors it at that page at once (no SetAnchorPage needed); without it the frame
     // may take the cursor's character as its anchor. The frame has no margins, border lines or
     // border distance, no text flowing around it, a fixed height, and positions from the page's
-    // edge. EOfficeError when Cursor is no text cursor or the document has a frame or picture of
-    // that name (then nothing is added).
+    // edge: in a document without text frames before the first one added here, the document's
+    // style "Frame" is given these settings and the frames take them from it (their own settings
+    // are place, size and page); else each frame takes them one by one. EOfficeError when Cursor is no text
+    // cursor or the document has a frame or picture of that name (then nothing is added).
     TOOTextFrame& Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top, int Width, int Height,
                       int Page = 0);
     // The item bound to the text frame Name; the bridge's exception when there is none.
@@ -73,9 +77,12 @@ public:
 private:
     TOODocumentRef Document_;
     TOOTextFrame Item_;
-    // Kept while it is the same document: its collection of text frames and its body text.
+    const platform::office::UnoHandle& frames();
+    // Kept while it is the same document: its collection of text frames, its body text, and
+    // whether its style "Frame" holds the report layout (known at its first added frame).
     platform::office::UnoHandle Frames_;
     platform::office::UnoHandle Body_;
+    std::optional<bool> Styled_;
 };
 
 class TOOGraphicFrames {
@@ -90,6 +97,9 @@ public:
 private:
     TOODocumentRef Document_;
     TOOGraphicFrame Item_;
-    // Kept while it is the same document: its collection of pictures.
+    const platform::office::UnoHandle& pictures();
+    // Kept while it is the same document: its collection of pictures, and whether its style
+    // "Graphics" holds the report layout (known at its first added picture).
     platform::office::UnoHandle Pictures_;
+    std::optional<bool> Styled_;
 };

@@ -1,5 +1,8 @@
 #include "templates/reports/CatalogueSheet.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -98,18 +101,27 @@ const TCatalogueLayout* CatalogueLayout(int Kind)
 
 QString CatalogueRow(const TCatalogueLayout& Layout, const TCatalogueVertex& Vertex, bool SideRow)
 {
-    QString row;
-    row.reserve(96);
-    row += Rule;
-    for (const TCatalogueColumnSpec& c : Layout.Columns) {
-        const bool shown = SideRow ? c.InSideRow : c.InPointRow;
-        const QString value = shown ? Vertex.Value(c.Column) : QString();
-        row += QLatin1Char(' ');
-        for (qsizetype k = value.size(); k < c.Width; ++k)
-            row += QLatin1Char(' ');
-        row += value;
-        row += QLatin1Char(' ');
-        row += Rule;
+    // Each cell: a space, the value right-aligned in its width, a space and the rule. The row is
+    // measured first and written into one allocation (the catalogue writes two rows a vertex).
+    const size_t columns = Layout.Columns.size();
+    QVarLengthArray<QString, 8> values(static_cast<qsizetype>(columns));
+    qsizetype length = Rule.size();
+    for (size_t i = 0; i < columns; ++i) {
+        const TCatalogueColumnSpec& c = Layout.Columns[i];
+        if (SideRow ? c.InSideRow : c.InPointRow)
+            values[i] = Vertex.Value(c.Column);
+        length += 2 + std::max<qsizetype>(c.Width, values[i].size()) + Rule.size();
+    }
+    QString row(length, Qt::Uninitialized);
+    QChar* out = row.data();
+    const auto put = [&out](QStringView Text) { out = std::copy(Text.begin(), Text.end(), out); };
+    put(Rule);
+    for (size_t i = 0; i < columns; ++i) {
+        const qsizetype pad = 1 + std::max<qsizetype>(0, Layout.Columns[i].Width - values[i].size());
+        out = std::fill_n(out, pad, QLatin1Char(' '));
+        put(values[i]);
+        *out++ = QLatin1Char(' ');
+        put(Rule);
     }
     return row;
 }

@@ -96,7 +96,7 @@ void addRing(TCatalogueSheet& Sheet, TCatalogueKind Kind, const TDinArrayOfPoint
             row.InnerAngle = DegToDmsText(AngleAtVertex(v.X, v.Y, next.X, next.Y, prev.X, prev.Y));
         }
         row.DirAngle = DegToDmsText(DirAngle(1, v.X, v.Y, next.X, next.Y));
-        row.Distance = FormatFloatMask(QStringLiteral("0.00"), PointDistance(v.X, v.Y, next.X, next.Y));
+        row.Distance = FloatToStrFixed(2, PointDistance(v.X, v.Y, next.X, next.Y)); // the mask "0.00"
         row.X = FloatToStrFixed(CoordPrecision, v.Y);
         row.Y = FloatToStrFixed(CoordPrecision, v.X);
         Sheet.AddVertex(row, LastPart && i == count - 1);

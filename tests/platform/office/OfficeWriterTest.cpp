@@ -7,12 +7,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QMap>
 #include <QRegularExpression>
 #include <QUrl>
 #include <com/sun/star/awt/FontSlant.hpp>
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
@@ -20,6 +22,7 @@
 #include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/table/BorderLine.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
+#include <com/sun/star/text/WrapTextMode.hpp>
 #include <com/sun/star/text/XPagePrintable.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
@@ -308,6 +311,45 @@ TEST(OfficeWriter, NewFramesHaveTheReportLayoutAndTheirOwnPlaceSizeAndPage)
     EXPECT_EQ(background("Надпись").value("BackTransparent"), false);
     EXPECT_EQ(background("Надпись").value("BackColor").toLongLong(), 0x00FF00);
     EXPECT_EQ(background("Вторая").value("BackTransparent"), true) << "a frame's own setting stays its own";
+}
+
+// A document with a text frame and a picture of its own, made with the office's defaults: the
+// report frames added to it still have the report layout, and the frames it had keep their look
+// (the styles they take it from stay as they were).
+TEST(OfficeWriter, ReportFramesLeaveTheFramesADocumentHadAsTheyWere)
+{
+    OfficeTestScope office;
+    WriterDoc d;
+    ASSERT_TRUE(d.W.HasDocument());
+    const auto body = QueryThrow<css::text::XTextDocument>(d.W.DocumentRef().Document)->getText();
+    const auto factory = QueryThrow<css::lang::XMultiServiceFactory>(d.W.DocumentRef().Document);
+    const QStringList look = {"LeftMargin", "TopMargin",  "LeftBorder", "BorderDistance",
+                              "Surround",   "HoriOrient", "AnchorType"};
+    const char* const own[][2] = {{"com.sun.star.text.TextFrame", "Своя рамка"},
+                                  {"com.sun.star.text.TextGraphicObject", "Свой рисунок"}};
+    QMap<QString, QVariantMap> before;
+    for (const auto& [service, name] : own) {
+        const css::uno::Reference<css::text::XTextContent> frame(
+            factory->createInstance(OUString::createFromAscii(service)), css::uno::UNO_QUERY_THROW);
+        css::uno::Reference<css::beans::XPropertySet>(frame, css::uno::UNO_QUERY_THROW)
+            ->setPropertyValue("Size", css::uno::Any(css::awt::Size(3000, 1000)));
+        body->insertTextContent(body->getEnd(), frame, false);
+        css::uno::Reference<css::container::XNamed>(frame, css::uno::UNO_QUERY_THROW)
+            ->setName(ToOUString(name));
+        before[name] = testsupport::OfficeFrameProperties(d.W.DocumentRef(), name, look);
+        ASSERT_EQ(before[name].size(), look.size()) << name;
+    }
+    // What would show a changed style: the office's frame has margins, its picture lets text flow.
+    ASSERT_NE(before["Своя рамка"].value("LeftMargin").toInt(), 0);
+    ASSERT_NE(before["Свой рисунок"].value("Surround").toLongLong(), qlonglong(css::text::WrapTextMode_NONE));
+
+    TOOModelCursor& cursor = d.W.GetModelCursor();
+    d.W.GetTextFrames().Add("Надпись", cursor, 1500, 2500, 5000, 1200, 1);
+    d.W.GetGraphicFrames().Add("Схема", cursor, 8000, 9000, 4000, 2000, 1);
+    ExpectReportFrame(d.W.DocumentRef(), "Надпись", true, 1500, 2500, 5000, 1200, 1);
+    ExpectReportFrame(d.W.DocumentRef(), "Схема", false, 8000, 9000, 4000, 2000, 1);
+    for (const auto& [service, name] : own)
+        EXPECT_EQ(testsupport::OfficeFrameProperties(d.W.DocumentRef(), name, look), before[name]) << name;
 }
 
 TEST(OfficeWriter, TextFrameCursorFollowsTheFrameItsItemIsBoundTo)
