@@ -117,7 +117,7 @@ void TFormTemplPrintClipSettings::Prepare()
         QPainter p(&FSheet);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.scale(double(FSheet.width()) / std::max(1, pageW), double(FSheet.height()) / std::max(1, pageH));
-        p.drawPicture(0, 0, FTemplate.FPreview);
+        FTemplate.FPreview.Play(p);
     }
     FChosen = QList<bool>(FTemplate.FTileCount, true);
     LabelInfoAll->setText(

@@ -220,7 +220,7 @@ void TTemplate::SetImages(QLabel* Preview, QLabel* RulerTop, QLabel* RulerLeft)
 
 void TTemplate::clearPictures()
 {
-    FPreview = QPicture();
+    FPreview = TPagePicture();
     FPreviewBitmap = QImage();
     removePicture(FPreviewImage);
     removePicture(FRulerTopImage);

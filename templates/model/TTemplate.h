@@ -21,6 +21,7 @@
 #include "core/base/Types.h"
 #include "templates/model/TFileObjInfo.h"
 #include "templates/model/TFileTemplInfo.h"
+#include "templates/model/TPagePicture.h"
 #include "templates/objects/TTemplCustomObject.h"
 
 #include <QImage>
@@ -98,7 +99,7 @@ public:
     QPointer<QLabel> FRulerTopImage, FRulerLeftImage, FPreviewImage;
     int FPageWidth = 0, FPageHeight = 0;
     int FMarginTop = 0, FMarginLeft = 0, FMarginBottom = 0, FMarginRight = 0;
-    QPicture FPreview;
+    TPagePicture FPreview;
     QPainter* FCanvas = nullptr; // the page canvas, only while a page is drawn
     QImage FPreviewBitmap;
     QImage FRulerTopBitmap, FRulerLeftBitmap;
@@ -302,6 +303,8 @@ private:
     // Draws every object of the current page into Canvas (FCanvas for the time), rebuilding the
     // pictures of Changed (nullptr: none; Report: failures shown in the "Отрисовка" box).
     void drawObjects(QPainter& Canvas, const QList<TTemplCustomObject*>* Changed);
+    // Rebuilds the picture of Obj when Changed holds it (an error shown).
+    void rebuildChanged(TTemplCustomObject& Obj, const QList<TTemplCustomObject*>* Changed);
 
     std::unique_ptr<QPrinter> FPrinter;
 };

@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QSvgGenerator>
 
+#include <functional>
+
 namespace {
 
 // What the save dialog of the page pictures showed last, for the whole run.
@@ -35,7 +37,8 @@ const QStringList PictureFilters{QStringLiteral("JPEG file (*.jpg)"), QStringLit
                                  QStringLiteral("BMP file (*.bmp)")};
 const QStringList PictureExtensions{QStringLiteral(".jpg"), QStringLiteral(".svg"), QStringLiteral(".bmp")};
 
-QImage onWhite(const QPicture& Picture, int W, int H)
+// A white image of W x H with Draw's picture played on it at the image's resolution.
+QImage onWhite(int W, int H, const std::function<void(QPainter&)>& Draw)
 {
     QImage image(std::max(1, W), std::max(1, H), QImage::Format_RGB888);
     if (image.isNull())
@@ -44,8 +47,13 @@ QImage onWhite(const QPicture& Picture, int W, int H)
     QPainter p(&image);
     const QPointF own = PicturePlayScale(&image);
     p.scale(1 / own.x(), 1 / own.y());
-    p.drawPicture(0, 0, Picture);
+    Draw(p);
     return image;
+}
+
+QImage onWhite(const QPicture& Picture, int W, int H)
+{
+    return onWhite(W, H, [&Picture](QPainter& P) { P.drawPicture(0, 0, Picture); });
 }
 
 QByteArray encoded(const QImage& Image, const char* Format)
@@ -82,7 +90,8 @@ QByteArray svgOf(const QPicture& Picture, int W, int H, const QString& Title)
 
 QImage TTemplate::PageImage(bool Inside) const
 {
-    const QImage page = onWhite(FPreview, PageWidthPx(false), PageHeightPx(false));
+    const QImage page =
+        onWhite(PageWidthPx(false), PageHeightPx(false), [this](QPainter& P) { FPreview.Play(P); });
     if (!Inside || page.isNull())
         return page;
     const QRect inside(MarginLeftPx(false), MarginTopPx(false),

@@ -92,17 +92,21 @@ bool TTemplate::rebuildPicture(TTemplCustomObject& Obj, QString& Error)
     return false;
 }
 
+void TTemplate::rebuildChanged(TTemplCustomObject& Obj, const QList<TTemplCustomObject*>* Changed)
+{
+    if (!Changed || !Changed->contains(&Obj))
+        return;
+    QString error;
+    if (!rebuildPicture(Obj, error))
+        ShowError(QStringLiteral("Отрисовка"), QStringLiteral("Ошибка создания изображения:\r") + error);
+}
+
 void TTemplate::drawObjects(QPainter& Canvas, const QList<TTemplCustomObject*>* Changed)
 {
     QPainter* saved = FCanvas;
     FCanvas = &Canvas;
     for (const TTemplObjectPtr& o : FObjects) {
-        if (Changed && Changed->contains(o.get())) {
-            QString error;
-            if (!rebuildPicture(*o, error))
-                ShowError(QStringLiteral("Отрисовка"),
-                          QStringLiteral("Ошибка создания изображения:\r") + error);
-        }
+        rebuildChanged(*o, Changed);
         o->DrawCached(MmRectToPx(o->GetBounds()));
     }
     FCanvas = saved;
@@ -116,18 +120,28 @@ void TTemplate::RedrawAll()
 
 void TTemplate::RenderPage(const QList<TTemplCustomObject*>* Changed)
 {
-    FPreview = QPicture();
+    FPreview = TPagePicture();
     FPreviewBitmap = QImage();
     const int w = PageWidthPx(false), h = PageHeightPx(false);
-    QPainter canvas(&FPreview);
-    if (FBackground.isNull()) {
-        canvas.fillRect(QRect(0, 0, w, h), buttonFaceColour());
-        const TRect r = PrintableRectPx(false);
-        canvas.fillRect(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), windowColour());
-    } else {
-        canvas.drawImage(QRect(0, 0, w, h), FBackground);
+    {
+        QPainter ground(&FPreview.Ground);
+        if (FBackground.isNull()) {
+            ground.fillRect(QRect(0, 0, w, h), buttonFaceColour());
+            const TRect r = PrintableRectPx(false);
+            ground.fillRect(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top), windowColour());
+        } else {
+            ground.drawImage(QRect(0, 0, w, h), FBackground);
+        }
     }
-    drawObjects(canvas, Changed);
+    // The objects' own pictures, shared: the page is drawn from them wherever it is shown.
+    for (const TTemplObjectPtr& o : FObjects) {
+        rebuildChanged(*o, Changed);
+        if (const QPicture* shown = o->PagePicture()) {
+            const TRect at = MmRectToPx(o->GetBounds());
+            FPreview.Objects.emplace_back(QPoint(at.Left, at.Top), *shown);
+        }
+    }
+    QPainter canvas(&FPreview.Lines);
     if (FShowGrid) {
         canvas.setPen(dottedPen(Qt::blue));
         const int sheetW = MmToPxX(PrinterPageWidthMm()), sheetH = MmToPxY(PrinterPageHeightMm());
@@ -149,7 +163,7 @@ void TTemplate::RenderPage(const QList<TTemplCustomObject*>* Changed)
         }
     }
     canvas.end();
-    FPreview.setBoundingRect(QRect(0, 0, w, h));
+    FPreview.Bounds = QRect(0, 0, w, h);
 }
 
 void TTemplate::ComputeTiles()
@@ -192,7 +206,7 @@ void TTemplate::ShowPreview()
                                QPainter::TextAntialiasing);
     const QPointF own = PicturePlayScale(&FPreviewBitmap);
     painter.scale(FZoom / 100.0 / own.x(), FZoom / 100.0 / own.y());
-    painter.drawPicture(0, 0, FPreview);
+    FPreview.Play(painter);
     painter.end();
     FPreviewImage->setPixmap(QPixmap::fromImage(FPreviewBitmap));
     FPreviewImage->resize(w, h);

@@ -46,11 +46,18 @@ void TTemplCustomObject::UpdateDeviceSize()
     FMetafileSize = QSize(FPxWidth, FPxHeight);
 }
 
+const QPicture* TTemplCustomObject::PagePicture() const
+{
+    if (!FMetafile || !FTemplate || PageOf(true) != FTemplate->FCurrentPage)
+        return nullptr;
+    return FMetafile.get();
+}
+
 void TTemplCustomObject::DrawCached(const TRect& Rect)
 {
-    if (!FMetafile || !FTemplate || !FTemplate->FCanvas || PageOf(true) != FTemplate->FCurrentPage)
-        return;
-    FTemplate->FCanvas->drawPicture(Rect.Left, Rect.Top, *FMetafile);
+    const QPicture* shown = PagePicture();
+    if (shown && FTemplate->FCanvas)
+        FTemplate->FCanvas->drawPicture(Rect.Left, Rect.Top, *shown);
 }
 
 void TTemplCustomObject::ReadProperties(TTemplLineReader&)

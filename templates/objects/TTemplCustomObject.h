@@ -107,6 +107,9 @@ public:
     int PageOf(bool AllPagesAware) const;
     void SetPage(int Page);
     bool HasMetafile() const { return FMetafile != nullptr; }
+    // The cached picture when there is one and the object shows on the template's current page;
+    // nullptr otherwise. What DrawCached draws.
+    const QPicture* PagePicture() const;
     // The size in pixels the cached picture was recorded for.
     QSize MetafileSize() const { return FMetafileSize; }
 
