@@ -180,7 +180,13 @@ void MapInfoTable::openDataset()
     layer_ = ds_->GetLayer(0);
     utf8_ = layer_->TestCapability(OLCStringsAsUTF8);
     if (kind_ != Kind::Shape) {
-        charset_ = MapInfoTabHeader::ReadCharset(path_);
+        // A table written row by row is opened again before most writes: its charset is read again
+        // only when the .tab is no longer the file it was read from.
+        const FileStamp tab = stampOf(path_);
+        if (tab.Size < 0 || !(tab == charsetStamp_)) {
+            charset_ = MapInfoTabHeader::ReadCharset(path_);
+            charsetStamp_ = tab;
+        }
         // GDAL hands over the bytes of a UTF-8 table unchanged where it does not know the charset.
         utf8_ = utf8_ || isUtf8Charset(charset_);
     }
@@ -809,20 +815,24 @@ void MapInfoTable::flush()
     filesWritten();
 }
 
+MapInfoTable::FileStamp MapInfoTable::stampOf(const QString& file)
+{
+    FileStamp stamp;
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) == 0) {
+        stamp.Size = qint64(st.st_size);
+        stamp.ModifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+        stamp.Inode = quint64(st.st_ino);
+    }
+    return stamp;
+}
+
 std::vector<MapInfoTable::FileStamp> MapInfoTable::stampFiles() const
 {
     std::vector<FileStamp> out;
     out.reserve(size_t(stampedFiles_.size()));
-    for (const QString& file : stampedFiles_) {
-        FileStamp stamp;
-        struct stat st {};
-        if (::stat(QFile::encodeName(file).constData(), &st) == 0) {
-            stamp.Size = qint64(st.st_size);
-            stamp.ModifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
-            stamp.Inode = quint64(st.st_ino);
-        }
-        out.push_back(stamp);
-    }
+    for (const QString& file : stampedFiles_)
+        out.push_back(stampOf(file));
     return out;
 }
 

@@ -304,6 +304,7 @@ private:
         quint64 Inode = 0;
         friend bool operator==(const FileStamp&, const FileStamp&) = default;
     };
+    static FileStamp stampOf(const QString& file);
     std::vector<FileStamp> stampFiles() const;
     void filesRead();    // after a load: memory and files agree
     void filesWritten(); // after the files were brought up to date
@@ -358,6 +359,8 @@ private:
     bool written_ = false;
     QStringList stampedFiles_;
     std::vector<FileStamp> stamps_;
+    // The .tab charset_ was read from (see openDataset).
+    FileStamp charsetStamp_;
 };
 
 } // namespace engine

@@ -1302,3 +1302,28 @@ TEST(MapInfoTableWrite, RowsAddedRewrittenAndDeletedInAnyOrderAllReadBackAsWritt
     }
     EXPECT_EQ(live, points.Rows + added - deleted);
 }
+
+// A table written row by row opens GDAL's handle again before most writes, and keeps the charset
+// it read from the .tab while that file stays as it was. A header changed on disk between two
+// writes is read again: the table written anew declares the charset the header declares now.
+TEST(MapInfoTableWrite, ACharsetChangedOnDiskBetweenWritesIsReadAgain)
+{
+    testsupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("t.tab"));
+    MapInfoTable::Create(path, {{QStringLiteral("n"), FieldType::Integer, 0, 0, false}}, planSystem());
+    auto t = MapInfoTable::Open(path, true);
+    t->AddRow(record(symbolAt(5400100, 7100100), {1}));
+    t->AddRow(record(symbolAt(5400200, 7100200), {2}));
+    t->UpdateRow(1, record(symbolAt(5400150, 7100100), {1})); // the handle has written
+    ASSERT_EQ(MapInfoTabHeader::ReadCharset(path), QByteArray("WindowsCyrillic"));
+    MapInfoTabHeader::SetCharset(path, "WindowsLatin1");
+    t->DeleteRow(2); // through a handle opened again
+    t->Pack();       // the table written anew
+    EXPECT_EQ(MapInfoTabHeader::ReadCharset(path), QByteArray("WindowsLatin1"));
+    auto reader = MapInfoTable::Open(path, false);
+    ASSERT_EQ(reader->RowCount(), 1);
+    Record r;
+    ASSERT_TRUE(reader->ReadRow(1, r));
+    EXPECT_EQ(r.Values.value(0).toInt(), 1);
+    EXPECT_NEAR(r.Geometry.Anchor.X, 5400150, 1e-6);
+}
