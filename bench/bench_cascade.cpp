@@ -538,10 +538,11 @@ int main(int argc, char** argv)
     }
     // Goal 1.5 (it runs at 1.05 to 1.32), not 1.0: each plot's rows reach the files through
     // GDAL's MapInfo writer after every plot, as the peer's do, and nine tenths of the update's
-    // time is that writing: every rewrite opens the table's dataset again, and the engine reads
-    // the table's header and sets its coordinate system up at each opening besides. The update
-    // first reads the plot's linked rows in every table and works out the new ones (the peer is
-    // handed them ready).
+    // time is that writing: every rewrite through a handle that has written opens the table's
+    // dataset again, as the peer's does (GDAL's writer breaks the table otherwise), and each
+    // opening is GDAL reading the header, finding the files and setting the coordinate system up.
+    // The update first reads the plot's linked rows in every table and works out the new ones (the
+    // peer is handed them ready).
     line("cascade_writes: 500 plot updates against a GDAL loop over the same rows", ours, gdal, 1.5);
     line("cascade_scaling: 500 plot updates in 20,000 plots against 2,000", ours, small);
     // Figures of runs that left their files otherwise than written do not count.
