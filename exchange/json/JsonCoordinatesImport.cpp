@@ -15,70 +15,150 @@
 #include "exchange/json/JsonText.h"
 
 #include <QLocale>
-#include <memory>
+#include <charconv>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
-bool beginsWithDigit(const QString& Line)
+bool beginsWithDigit(std::string_view Line)
 {
-    if (Line.isEmpty())
+    if (Line.empty())
         return false;
-    const QChar c = Line.at(0) == QLatin1Char('-') && Line.size() > 1 ? Line.at(1) : Line.at(0);
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    const char c = Line[0] == '-' && Line.size() > 1 ? Line[1] : Line[0];
+    return c >= '0' && c <= '9';
 }
 
-bool beginsWith(const QString& Line, char C)
+bool beginsWith(std::string_view Line, char C)
 {
-    return !Line.isEmpty() && Line.at(0) == QLatin1Char(C);
+    return !Line.empty() && Line[0] == C;
 }
 
-// The two numbers of a "x,y" line (split at its first comma).
-bool coordinatePair(const QString& Line, engine::Point& Point)
+// A number written plainly: an optional "-", the integer digits without a leading zero (or "0"
+// alone) and, after them, a point followed by digits or nothing. At most 40 characters: neither too large nor
+// too small for a double, so std::from_chars reads it as QLocale::c() does (both give the nearest
+// double) without making a QString of it.
+bool plainNumber(std::string_view S)
 {
-    const qsizetype comma = Line.indexOf(QLatin1Char(','));
-    if (comma < 0)
+    if (S.size() > 40)
         return false;
-    bool okX = false, okY = false;
-    const QLocale c = QLocale::c();
-    Point.X = c.toDouble(QStringView(Line).left(comma), &okX);
-    Point.Y = c.toDouble(QStringView(Line).mid(comma + 1), &okY);
-    return okX && okY;
+    size_t i = 0;
+    if (i < S.size() && S[i] == '-')
+        ++i;
+    const size_t digits = i;
+    while (i < S.size() && S[i] >= '0' && S[i] <= '9')
+        ++i;
+    if (i == digits || (S[digits] == '0' && i - digits > 1))
+        return false;
+    if (i == S.size())
+        return true;
+    if (S[i] != '.' || ++i == S.size())
+        return false;
+    while (i < S.size() && S[i] >= '0' && S[i] <= '9')
+        ++i;
+    return i == S.size();
 }
 
-} // namespace
-
-QStringList JsonCoordinateLines(const nlohmann::ordered_json* Tree, TJsonImportMode& Mode)
+bool readNumber(std::string_view S, double& Value)
 {
-    QString text;
-    if (Tree) {
-        int level = 0;
-        text = JsonToText(*Tree, level);
+    if (plainNumber(S)) {
+        const auto [end, error] = std::from_chars(S.data(), S.data() + S.size(), Value);
+        return error == std::errc() && end == S.data() + S.size();
     }
-    text.replace(QStringLiteral("],["), QStringLiteral("],\r["));
-    Mode =
-        text.contains(QStringLiteral("\"MultiPolygon\"")) && !text.contains(QStringLiteral("\"MultiPoint\""))
-            ? TJsonImportMode::Regions
-            : TJsonImportMode::Points;
-    QStringList lines = text.split(QLatin1Char('\r'));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    // No number QLocale reads holds a bracket, a brace or a quote (the "]," lines between pairs).
+    if (S.empty() || S.find_first_of("[]{}\"") != std::string_view::npos)
+        return false;
+    bool ok = false;
+    Value = QLocale::c().toDouble(QString::fromUtf8(S.data(), qsizetype(S.size())), &ok);
+    return ok;
 }
 
-QList<engine::Feature> ImportJsonLines(const QStringList& Lines, TJsonImportMode Mode, engine::Layer& Layer,
-                                       engine::Map& Map, const engine::Style& RegionStyle,
-                                       const engine::Style& PointStyle)
+// The lines of the import as views of one UTF-8 text (see JsonCoordinateLines); a line that is
+// a list of two numbers holds its numbers (its text is "0", see AppendJsonPairText).
+struct Line {
+    std::string_view Text;
+    const TJsonNumberPair* Pair = nullptr;
+};
+struct Lines {
+    std::string Text;
+    std::vector<TJsonNumberPair> Pairs;
+    std::vector<Line> Items;
+    TJsonImportMode Mode = TJsonImportMode::Points;
+};
+
+// Text broken at every "\r" and inside every "],[" after its comma; a last empty line dropped.
+void splitLines(Lines& L)
+{
+    const std::string_view t(L.Text);
+    L.Items.clear();
+    // Counted first: a list of lines grown as it goes copies itself over and over.
+    size_t count = 1;
+    for (size_t i = 0; i < t.size(); ++i)
+        count += t[i] == '\r' || (t[i] == '[' && i >= 2 && t[i - 1] == ',' && t[i - 2] == ']') ? 1 : 0;
+    L.Items.reserve(count);
+    auto pair = L.Pairs.cbegin();
+    size_t start = 0;
+    const auto add = [&](size_t End) {
+        Line line{t.substr(start, End - start)};
+        if (pair != L.Pairs.cend() && pair->At == start)
+            line.Pair = &*pair++;
+        L.Items.push_back(line);
+    };
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '\r') {
+            add(i);
+            start = i + 1;
+        } else if (t[i] == '[' && i >= 2 && t[i - 1] == ',' && t[i - 2] == ']') {
+            add(i);
+            start = i;
+        }
+    }
+    add(t.size());
+    if (L.Items.back().Text.empty())
+        L.Items.pop_back();
+}
+
+// The lines of Tree; with Pairs its lists of two numbers keep their numbers.
+void linesOfTree(const nlohmann::ordered_json* Tree, bool Pairs, Lines& L)
+{
+    L.Text.clear();
+    L.Pairs.clear();
+    if (Tree && Pairs)
+        AppendJsonPairText(*Tree, L.Text, L.Pairs);
+    else if (Tree)
+        AppendJsonText(*Tree, L.Text);
+    const std::string_view t(L.Text);
+    L.Mode = t.find("\"MultiPolygon\"") != std::string_view::npos &&
+                     t.find("\"MultiPoint\"") == std::string_view::npos
+                 ? TJsonImportMode::Regions
+                 : TJsonImportMode::Points;
+    splitLines(L);
+}
+
+bool coordinatePair(const Line& L, engine::Point& Point)
+{
+    if (!L.Pair)
+        return ReadJsonCoordinatePair(L.Text, Point);
+    Point.X = L.Pair->X;
+    Point.Y = L.Pair->Y;
+    return true;
+}
+
+QList<engine::Feature> importLines(const std::vector<Line>& Lines, TJsonImportMode Mode, engine::Layer& Layer,
+                                   engine::Map& Map, const engine::Style& RegionStyle,
+                                   const engine::Style& PointStyle)
 {
     QList<engine::Feature> made;
     const engine::CoordSys tableCoordSys = Layer.CoordSys();
     const engine::RowValues values{engine::Fields(Layer.Columns())};
     engine::LayerWriteBatch batch(Layer);
-    const qsizetype last = Lines.size() - 3; // the last two lines are never the current one
+    // The last two lines are never the current one.
+    const ptrdiff_t last = ptrdiff_t(Lines.size()) - 3;
     if (Mode == TJsonImportMode::Points) {
-        for (qsizetype i = 0; i <= last; ++i) {
+        for (ptrdiff_t i = 0; i <= last; ++i) {
             engine::Point p;
-            if (!coordinatePair(Lines[i], p))
+            if (!coordinatePair(Lines[size_t(i)], p))
                 continue;
             engine::Feature point = Map.FeatureFactory().CreateSymbol(p, PointStyle);
             SetFeaturePoint(point, Map, p);
@@ -90,13 +170,15 @@ QList<engine::Feature> ImportJsonLines(const QStringList& Lines, TJsonImportMode
     }
     std::optional<engine::Feature> region;
     engine::Points ring;
-    for (qsizetype i = 0; i <= last; ++i) {
+    for (ptrdiff_t i = 0; i <= last; ++i) {
+        const std::string_view line = Lines[size_t(i)].Text, next = Lines[size_t(i + 1)].Text,
+                               after = Lines[size_t(i + 2)].Text;
         engine::Point p;
-        if (coordinatePair(Lines[i], p))
+        if (coordinatePair(Lines[size_t(i)], p))
             ring.Add(p);
-        if (beginsWith(Lines[i], '[') && beginsWith(Lines[i + 1], '[') && beginsWithDigit(Lines[i + 2]))
+        if (beginsWith(line, '[') && beginsWith(next, '[') && beginsWithDigit(after))
             ring.RemoveAll();
-        if (!(beginsWithDigit(Lines[i]) && beginsWith(Lines[i + 1], ']') && beginsWith(Lines[i + 2], ']')))
+        if (!(beginsWithDigit(line) && beginsWith(next, ']') && beginsWith(after, ']')))
             continue;
         try {
             if (!region) {
@@ -121,6 +203,52 @@ QList<engine::Feature> ImportJsonLines(const QStringList& Lines, TJsonImportMode
     return made;
 }
 
+} // namespace
+
+bool ReadJsonCoordinatePair(std::string_view Line, engine::Point& Point)
+{
+    const size_t comma = Line.find(',');
+    if (comma == std::string_view::npos)
+        return false;
+    return readNumber(Line.substr(0, comma), Point.X) && readNumber(Line.substr(comma + 1), Point.Y);
+}
+
+QStringList JsonCoordinateLines(const nlohmann::ordered_json* Tree, TJsonImportMode& Mode)
+{
+    Lines lines;
+    linesOfTree(Tree, false, lines);
+    Mode = lines.Mode;
+    QStringList out;
+    out.reserve(qsizetype(lines.Items.size()));
+    for (const Line& line : lines.Items)
+        out << QString::fromUtf8(line.Text.data(), qsizetype(line.Text.size()));
+    return out;
+}
+
+QList<engine::Feature> ImportJsonLines(const QStringList& Lines, TJsonImportMode Mode, engine::Layer& Layer,
+                                       engine::Map& Map, const engine::Style& RegionStyle,
+                                       const engine::Style& PointStyle)
+{
+    std::vector<std::string> texts;
+    texts.reserve(size_t(Lines.size()));
+    for (const QString& line : Lines)
+        texts.push_back(line.toStdString());
+    std::vector<Line> lines;
+    lines.reserve(texts.size());
+    for (const std::string& text : texts)
+        lines.push_back({text});
+    return importLines(lines, Mode, Layer, Map, RegionStyle, PointStyle);
+}
+
+QList<engine::Feature> ImportJsonTree(const nlohmann::ordered_json* Tree, engine::Layer& Layer,
+                                      engine::Map& Map, const engine::Style& RegionStyle,
+                                      const engine::Style& PointStyle)
+{
+    Lines lines;
+    linesOfTree(Tree, true, lines);
+    return importLines(lines.Items, lines.Mode, Layer, Map, RegionStyle, PointStyle);
+}
+
 bool ImportJsonCoordinatesFile(MapLayersHost& Layers, const QString& FileName, bool NoZoom)
 {
     nlohmann::ordered_json tree;
@@ -140,16 +268,14 @@ bool ImportJsonCoordinatesFile(MapLayersHost& Layers, const QString& FileName, b
         ShowWarning(QStringLiteral("Таблица: \"%1\" доступна только для чтения.").arg(record->Name));
         return false;
     }
-    TJsonImportMode mode = TJsonImportMode::Points;
-    const QStringList lines = JsonCoordinateLines(parsed ? &tree : nullptr, mode);
     engine::Map& map = Layers.Map();
     QList<engine::Feature> made;
     {
         const NumericCoordSysScope numeric(map);
         TLayerAccess access(*record->Layer, 2);
         try {
-            made = ImportJsonLines(lines, mode, *record->Layer, map, CurrentStyle,
-                                   RememberedParams.PicketsCsvStyle);
+            made = ImportJsonTree(parsed ? &tree : nullptr, *record->Layer, map, CurrentStyle,
+                                  RememberedParams.PicketsCsvStyle);
         } catch (const engine::MapEngineError& e) {
             record->ForceReload = true;
             ShowError(QString(), QStringLiteral("Операция: Создание объекта.\r") + e.text());

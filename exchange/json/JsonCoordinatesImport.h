@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json_fwd.hpp>
+#include <string_view>
 
 class MapLayersHost;
 
@@ -33,6 +34,9 @@ class Style;
 
 enum class TJsonImportMode { Regions, Points };
 
+// The two numbers of a "x,y" line, split at its first comma, each read as QLocale::c() reads it.
+bool ReadJsonCoordinatePair(std::string_view Line, engine::Point& Point);
+
 // The lines the import scans, from the tree (none without a tree), and the mode they are read in.
 QStringList JsonCoordinateLines(const nlohmann::ordered_json* Tree, TJsonImportMode& Mode);
 
@@ -40,6 +44,12 @@ QStringList JsonCoordinateLines(const nlohmann::ordered_json* Tree, TJsonImportM
 QList<engine::Feature> ImportJsonLines(const QStringList& Lines, TJsonImportMode Mode, engine::Layer& Layer,
                                        engine::Map& Map, const engine::Style& RegionStyle,
                                        const engine::Style& PointStyle);
+
+// The objects of the tree's lines (JsonCoordinateLines and ImportJsonLines in one, without
+// printing a list of two numbers and reading it back), stored in Layer.
+QList<engine::Feature> ImportJsonTree(const nlohmann::ordered_json* Tree, engine::Layer& Layer,
+                                      engine::Map& Map, const engine::Style& RegionStyle,
+                                      const engine::Style& PointStyle);
 
 // TFormMainMap.ImportJsonCoordinates, installed into the map window's entry: the file into the
 // layer of XmlImportTable. A top level that is not an object shows the error box ("Ошибка", the file

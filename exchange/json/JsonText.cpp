@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <cmath>
 
 namespace {
 
@@ -56,38 +57,90 @@ QString JsonIndent(int)
     return QString();
 }
 
-QString JsonToText(const nlohmann::ordered_json& Node, int& Level)
+namespace {
+
+// Prints through one serializer: the library's dump() makes a serializer (and asks for the locale)
+// for every value.
+class TextWriter {
+public:
+    TextWriter(std::string& Out, std::vector<TJsonNumberPair>* Pairs)
+        : Out_(Out), Pairs_(Pairs), Values_(nlohmann::detail::output_adapter<char, std::string>(Out), ' ',
+                                            nlohmann::ordered_json::error_handler_t::strict)
+    {
+    }
+    void Write(const nlohmann::ordered_json& Node)
+    {
+        if (Node.is_object()) {
+            if (Node.empty()) {
+                Out_ += "{}";
+                return;
+            }
+            Out_ += "{\r";
+            bool first = true;
+            for (const auto& [name, value] : Node.items()) {
+                if (!first)
+                    Out_ += ",\r";
+                first = false;
+                Values_.dump(nlohmann::ordered_json(name), false, false, 0);
+                Out_ += ':';
+                Write(value);
+            }
+            Out_ += "\r}";
+            return;
+        }
+        if (Node.is_array()) {
+            if (Node.empty()) {
+                Out_ += "[]";
+                return;
+            }
+            Out_ += "[\r";
+            if (Pairs_ && Node.size() == 2 && isNumber(Node[0]) && isNumber(Node[1])) {
+                Pairs_->push_back({Out_.size(), Node[0].get<double>(), Node[1].get<double>()});
+                Out_ += "0\r]";
+                return;
+            }
+            bool first = true;
+            for (const auto& item : Node) {
+                if (!first)
+                    Out_ += ',';
+                first = false;
+                Write(item);
+            }
+            Out_ += "\r]";
+            return;
+        }
+        Values_.dump(Node, false, false, 0);
+    }
+
+private:
+    // Integers read as their nearest double, as their digits do; a float as itself, as the
+    // library's shortest text for it does.
+    static bool isNumber(const nlohmann::ordered_json& Node)
+    {
+        return Node.is_number_integer() || (Node.is_number_float() && std::isfinite(Node.get<double>()));
+    }
+
+    std::string& Out_;
+    std::vector<TJsonNumberPair>* Pairs_;
+    nlohmann::detail::serializer<nlohmann::ordered_json> Values_;
+};
+
+} // namespace
+
+void AppendJsonText(const nlohmann::ordered_json& Node, std::string& Out)
 {
-    if (Node.is_object()) {
-        if (Node.empty())
-            return QStringLiteral("{}");
-        ++Level;
-        QString out = QStringLiteral("{\r");
-        bool first = true;
-        for (const auto& [name, value] : Node.items()) {
-            if (!first)
-                out += QStringLiteral(",\r");
-            first = false;
-            out += JsonIndent(Level) + text(nlohmann::ordered_json(name).dump()) + QLatin1Char(':') +
-                   JsonToText(value, Level);
-        }
-        --Level;
-        return out + QLatin1Char('\r') + JsonIndent(Level) + QLatin1Char('}');
-    }
-    if (Node.is_array()) {
-        if (Node.empty())
-            return QStringLiteral("[]");
-        ++Level;
-        QString out = QStringLiteral("[\r");
-        bool first = true;
-        for (const auto& item : Node) {
-            if (!first)
-                out += QLatin1Char(',');
-            first = false;
-            out += JsonIndent(Level) + JsonToText(item, Level);
-        }
-        --Level;
-        return out + QLatin1Char('\r') + JsonIndent(Level) + QLatin1Char(']');
-    }
-    return text(Node.dump());
+    TextWriter(Out, nullptr).Write(Node);
+}
+
+void AppendJsonPairText(const nlohmann::ordered_json& Node, std::string& Out,
+                        std::vector<TJsonNumberPair>& Pairs)
+{
+    TextWriter(Out, &Pairs).Write(Node);
+}
+
+QString JsonToText(const nlohmann::ordered_json& Node, int&)
+{
+    std::string out;
+    AppendJsonText(Node, out);
+    return text(out);
 }

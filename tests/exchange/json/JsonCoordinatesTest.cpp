@@ -13,6 +13,13 @@
 #include "exchange/json/JsonCoordinatesImport.h"
 #include "exchange/json/JsonText.h"
 
+#include "core/tables/ExchangeImportTable.h"
+#include "engine/MapEngineError.h"
+#include "engine/coords/Units.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 using namespace in4test;
@@ -51,7 +58,180 @@ protected:
     int Made = 0;
 };
 
+// The same double, bit for bit (NaN never comes up here).
+bool SameBits(double A, double B)
+{
+    return std::memcmp(&A, &B, sizeof A) == 0;
+}
+
+// Every object the objects hold: kind, then each part's points.
+QList<QList<QPointF>> Shapes(const QList<engine::Feature>& Made)
+{
+    QList<QList<QPointF>> shapes;
+    for (const engine::Feature& f : Made) {
+        if (f.Parts().Count() == 0)
+            shapes.append({QPointF(f.CenterX(), f.CenterY())});
+        for (int p = 1; p <= f.Parts().Count(); ++p) {
+            QList<QPointF> part;
+            for (int k = 1; k <= f.Parts().Item(p).Count(); ++k)
+                part.append(QPointF(f.Parts().Item(p).X(k), f.Parts().Item(p).Y(k)));
+            shapes.append(part);
+        }
+    }
+    return shapes;
+}
+
+// The objects of Json in a layer kept in memory: through the printed lines, or straight from the
+// tree as the file import does.
+QList<engine::Feature> MadeInMemory(const QByteArray& Json, bool FromTree)
+{
+    nlohmann::ordered_json tree;
+    const bool parsed = ParseJsonBytes(Json, tree);
+    engine::Map map;
+    const engine::CoordSys plan =
+        engine::CoordSys::NonEarth(engine::unit::Meter, engine::Rectangle(-1e21, -1e21, 1e21, 1e21));
+    map.SetNumericCoordSys(plan);
+    engine::LayerInfo info(engine::LayerInfo::Temporary);
+    info.AddParameter(QStringLiteral("Name"), QStringLiteral("import"));
+    info.AddParameter(QStringLiteral("TableStorageType"), QStringLiteral("MemTable"));
+    info.AddParameter(QStringLiteral("CoordSys"), plan);
+    info.AddParameter(QStringLiteral("Fields"), ExchangeImportFields());
+    engine::Layer& layer = map.Layers().Add(info, 1);
+    if (FromTree)
+        return ImportJsonTree(parsed ? &tree : nullptr, layer, map, engine::Style(), engine::Style());
+    TJsonImportMode mode = TJsonImportMode::Points;
+    const QStringList lines = JsonCoordinateLines(parsed ? &tree : nullptr, mode);
+    return ImportJsonLines(lines, mode, layer, map, engine::Style(), engine::Style());
+}
+
 } // namespace
+
+// A coordinate is read as QLocale::c() reads its text, to the last bit, whether the text takes
+// the short way (plain digits) or not.
+TEST(JsonText, CoordinatesReadAsTheCLocaleReadsThem)
+{
+    QStringList texts{"0",
+                      "-0",
+                      "-0.0",
+                      "0.1",
+                      "0.30000000000000004",
+                      "5000000.125",
+                      "-1234567.891",
+                      "9007199254740993",
+                      "18446744073709551615",
+                      "123456789012345678901234567890",
+                      "1234567890123456789012345678901234567890.5",
+                      "0.0000000000000000000000000000000000000001",
+                      "1e+20",
+                      "1.5E-5",
+                      "1.7976931348623157e308",
+                      "4.9e-324",
+                      "1e400",
+                      "1e-400",
+                      "00.5",
+                      "01",
+                      "1.",
+                      ".5",
+                      "+1",
+                      " 1",
+                      "1 ",
+                      "2,345",
+                      "1,2,3",
+                      "0x10",
+                      "nan",
+                      "inf",
+                      "-",
+                      "--1",
+                      "",
+                      "1e",
+                      "1.2.3",
+                      "Ж1",
+                      "]",
+                      "[1"};
+    QRandomGenerator random(20261216);
+    for (int i = 0; i < 2000; ++i) {
+        const double v = (random.generateDouble() - 0.5) * std::pow(10.0, random.bounded(-3, 13));
+        texts << QString::fromStdString(nlohmann::ordered_json(v).dump())
+              << QString::number(v, 'f', random.bounded(0, 18)) << QString::number(v, 'g', 17);
+    }
+    for (const QString& t : texts) {
+        SCOPED_TRACE(t.toStdString());
+        bool ok = false;
+        const double expected = QLocale::c().toDouble(t, &ok);
+        // A line splits at its first comma: a text with a comma is read as the second number only.
+        for (const bool second : {false, true}) {
+            if (!second && t.contains(QLatin1Char(',')))
+                continue;
+            const std::string line = (second ? "7," + t : t + ",7").toStdString();
+            engine::Point p;
+            ASSERT_EQ(ReadJsonCoordinatePair(line, p), ok) << line;
+            if (ok)
+                EXPECT_TRUE(SameBits(second ? p.Y : p.X, expected) && SameBits(second ? p.X : p.Y, 7.0))
+                    << line << ": " << p.X << " " << p.Y;
+        }
+    }
+    engine::Point p;
+    EXPECT_FALSE(ReadJsonCoordinatePair("12", p));
+}
+
+// The file import takes the numbers of a list of two straight from the tree: the objects are the
+// very ones the printed lines give, to the last bit, for awkward numbers and odd documents alike.
+TEST(JsonText, TheTreeGivesTheObjectsOfItsPrintedLines)
+{
+    QByteArray ring = "[";
+    QRandomGenerator random(7);
+    for (int i = 0; i < 300; ++i) {
+        const double x = (random.generateDouble() - 0.5) * std::pow(10.0, random.bounded(-2, 10));
+        const double y = random.generateDouble() * 1e6;
+        ring += (i ? "," : "") + QByteArray("[") + nlohmann::ordered_json(x).dump().c_str() + "," +
+                QByteArray::number(y, 'f', random.bounded(0, 9)) + "]";
+    }
+    ring += ",[1e+20,-0.0],[9007199254740993,18446744073709551615],[-9223372036854775808,1.5E-7]]";
+    const QList<QByteArray> documents{
+        "{\"type\":\"MultiPolygon\",\"coordinates\":[[" + ring + "]]}",
+        "{\"type\":\"MultiPoint\",\"coordinates\":" + ring + "}",
+        "{\"type\":\"MultiPolygon\",\"coordinates\":[[[[0,0],[0,10],[10,10],[0,0]]],[[[20,0],[20,10],"
+        "[30,10],[20,0]],[[21,1],[22,1],[21,2],[21,1]]]]}",
+        // Lists that are not two numbers, and texts that look like lists.
+        "{\"type\":\"MultiPoint\",\"coordinates\":[[1,2,3],[4,\"5\"],[[6,7]],[8],[true,9],[10,11],[12,null]"
+        ",\"],[13,14],[\",[15.5,-16.25]],\"n\":\"MultiPolygon\"}",
+        "{\"type\":\"MultiPolygon\",\"coordinates\":[[[[1,2],[3,4]],[5,6],[[7,8],[9,10],[11,12]]]],\"x\":[1,"
+        "2]}",
+        "{\"type\":\"MultiPolygon\",\"coordinates\":[[[[-1,-2],[-3,-4],[-5,-6],[-1,-2]]]]}",
+        "{\"MultiPolygon\":[[[[1,2],[3,4],[5,6],[1,2]]]]}",
+        "{\"type\":\"MultiPolygon\",\"coordinates\":[[[[1,2],[1,2]]]]}",
+        "[[1,2],[3,4],[5,6]]",
+        "{}",
+    };
+    for (const QByteArray& json : documents) {
+        SCOPED_TRACE(json.left(120).constData());
+        QList<QList<QPointF>> fromLines, fromTree;
+        QString linesError, treeError;
+        try {
+            fromLines = Shapes(MadeInMemory(json, false));
+        } catch (const engine::MapEngineError& e) {
+            linesError = e.text();
+        }
+        try {
+            fromTree = Shapes(MadeInMemory(json, true));
+        } catch (const engine::MapEngineError& e) {
+            treeError = e.text();
+        }
+        EXPECT_EQ(treeError, linesError);
+        ASSERT_EQ(fromTree.size(), fromLines.size());
+        for (qsizetype s = 0; s < fromTree.size(); ++s) {
+            ASSERT_EQ(fromTree[s].size(), fromLines[s].size()) << "object part " << s;
+            for (qsizetype k = 0; k < fromTree[s].size(); ++k)
+                EXPECT_TRUE(SameBits(fromTree[s][k].x(), fromLines[s][k].x()) &&
+                            SameBits(fromTree[s][k].y(), fromLines[s][k].y()))
+                    << "part " << s << " point " << k << ": " << fromTree[s][k].x() << " "
+                    << fromLines[s][k].x();
+        }
+    }
+    // The large ring (closed by the region) and the points are all there.
+    EXPECT_EQ(Shapes(MadeInMemory(documents[0], true)).value(0).size(), 304);
+    EXPECT_EQ(Shapes(MadeInMemory(documents[1], true)).size(), 303);
+}
 
 TEST(JsonText, PrintsEveryListAndObjectOverLinesInFileOrder)
 {
