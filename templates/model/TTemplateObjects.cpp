@@ -112,6 +112,9 @@ bool TTemplate::addLibraryObject(const QString& ClassName,
     Place(*object);
     if (!object->LoadFromLibrary(entry->FileName))
         return false;
+    // Of the class it was found by, whatever class lines the file has further on: saved under
+    // another name it would not read back.
+    object->FClassKey = entry->ClassName;
     try {
         object->RebuildMembers();
     } catch (const std::exception& e) {

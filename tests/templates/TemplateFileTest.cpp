@@ -262,6 +262,39 @@ TEST(TemplateFile, AnObjectOfAnUnknownClassIsSkippedAndTheRestLoads)
     EXPECT_EQ(LastMessage, t.FLoadMessages.join(QLatin1Char('\r')));
 }
 
+TEST(TemplateFile, ALibraryObjectIsSavedUnderTheClassItWasFoundBy)
+{
+    ObjsScope objs;
+    // The library's header names the class; a stray class line further on names another.
+    WriteLines(objs.Objs(QStringLiteral("stamp.peo")),
+               {QStringLiteral("Caption = Штамп"), QStringLiteral("Class = TStamp"),
+                QStringLiteral("Image = 3"), QStringLiteral("Types = A"), QStringLiteral("End Type"),
+                QStringLiteral("Class = TSя///"), QStringLiteral("Type = B"), QString(),
+                QStringLiteral("Object = TRect"), QStringLiteral("Left = 10"), QStringLiteral("End Object"),
+                QStringLiteral("End Type")});
+    const QStringList stamp{QString(),
+                            QStringLiteral("Object = TStamp"),
+                            QStringLiteral("Page = 1"),
+                            QStringLiteral("Left = 10"),
+                            QStringLiteral("Top = 10"),
+                            QStringLiteral("End Object")};
+    WriteLines(objs.Objs(QStringLiteral("a.pet")), Header() + stamp);
+    TTemplate t;
+    t.LoadObjectLibrary();
+    t.Clear();
+    ASSERT_TRUE(t.LoadFromFile(QStringLiteral("a.pet")));
+    ASSERT_EQ(t.FObjects.size(), 1u);
+    EXPECT_EQ(t.FObjects[0]->FClassKey, QStringLiteral("TStamp"));
+    ASSERT_TRUE(t.SaveToFile(QStringLiteral("b.pet"), false));
+    t.Clear();
+    ASSERT_TRUE(t.LoadFromFile(QStringLiteral("b.pet")));
+    ASSERT_EQ(t.FObjects.size(), 1u) << "the saved object reads back";
+    EXPECT_TRUE(t.FLoadMessages.isEmpty()) << t.FLoadMessages.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(t.SaveToFile(QStringLiteral("c.pet"), false));
+    EXPECT_EQ(testsupport::readBytes(objs.Objs(QStringLiteral("c.pet"))),
+              testsupport::readBytes(objs.Objs(QStringLiteral("b.pet"))));
+}
+
 TEST(TemplateFile, AFileThatCannotBeReadFailsWithTheAccessMessage)
 {
     ObjsScope objs;
