@@ -1,10 +1,11 @@
 // Cadastral XML and JSON coordinate imports. xml_import: 500 generated XML files, each with one plot
-// of 100 boundary points, four land uses and four adjoining owners, every kind imported into one
-// table shown in a map window, against a bare QXmlStreamReader pass over the same files collecting
-// the same points plus a plain GDAL write of the same regions, lines and fields. json_import: a
-// MultiPolygon of 100,000 points into a table shown in a map window, against nlohmann's parse plus a
-// plain GDAL write of the same region. Each figure is the best of three runs taken in turn with its
-// peer; each run writes a table of its own, made (and opened) before its clock starts.
+// of 100 boundary points, four land uses and four adjoining owners, every kind imported in one run
+// (as the "Импорт XML" command reads its files) into one table shown in a map window, against a bare
+// QXmlStreamReader pass over the same files collecting the same points plus a plain GDAL write of the same
+// regions, lines and fields. json_import: a MultiPolygon of 100,000 points into a table shown in a map
+// window, against nlohmann's parse plus a plain GDAL write of the same region. Each figure is the best of
+// three runs taken in turn with its peer; each run writes a table of its own, made (and opened) before its
+// clock starts.
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/mapwindow/TFormMainMap.h"
@@ -295,9 +296,7 @@ int main(int argc, char** argv)
                 return 0.0;
             TWindowLayers layers(*window);
             const auto t = Clock::now();
-            bool ok = true;
-            for (qsizetype i = 0; i < paths.size(); ++i)
-                ok = ImportCadastralXmlFile(layers, paths[i], i > 0) && ok;
+            const bool ok = ImportCadastralXmlFiles(layers, paths, false);
             const double ms = msSince(t);
             if (!ok || layer->Layer->FeatureCount() != Files * 9) {
                 std::fprintf(stderr, "imported %d of %d objects %s\n", layer->Layer->FeatureCount(),

@@ -12,10 +12,9 @@
 #include "engine/MapEngineError.h"
 #include "engine/RowValues.h"
 #include "exchange/import/ExchangeImportTarget.h"
+#include "exchange/import/ExchangeNumbers.h"
 #include "exchange/json/JsonText.h"
 
-#include <QLocale>
-#include <charconv>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,43 +34,12 @@ bool beginsWith(std::string_view Line, char C)
     return !Line.empty() && Line[0] == C;
 }
 
-// A number written plainly: an optional "-", the integer digits without a leading zero (or "0"
-// alone) and, after them, a point followed by digits or nothing. At most 40 characters: neither too large nor
-// too small for a double, so std::from_chars reads it as QLocale::c() does (both give the nearest
-// double) without making a QString of it.
-bool plainNumber(std::string_view S)
-{
-    if (S.size() > 40)
-        return false;
-    size_t i = 0;
-    if (i < S.size() && S[i] == '-')
-        ++i;
-    const size_t digits = i;
-    while (i < S.size() && S[i] >= '0' && S[i] <= '9')
-        ++i;
-    if (i == digits || (S[digits] == '0' && i - digits > 1))
-        return false;
-    if (i == S.size())
-        return true;
-    if (S[i] != '.' || ++i == S.size())
-        return false;
-    while (i < S.size() && S[i] >= '0' && S[i] <= '9')
-        ++i;
-    return i == S.size();
-}
-
 bool readNumber(std::string_view S, double& Value)
 {
-    if (plainNumber(S)) {
-        const auto [end, error] = std::from_chars(S.data(), S.data() + S.size(), Value);
-        return error == std::errc() && end == S.data() + S.size();
-    }
     // No number QLocale reads holds a bracket, a brace or a quote (the "]," lines between pairs).
     if (S.empty() || S.find_first_of("[]{}\"") != std::string_view::npos)
         return false;
-    bool ok = false;
-    Value = QLocale::c().toDouble(QString::fromUtf8(S.data(), qsizetype(S.size())), &ok);
-    return ok;
+    return ReadCLocaleNumber(S, Value);
 }
 
 // The lines of the import as views of one UTF-8 text (see JsonCoordinateLines); a line that is

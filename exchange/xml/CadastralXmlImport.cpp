@@ -1,6 +1,7 @@
 #include "exchange/xml/CadastralXmlImport.h"
 
 #include "core/base/Messages.h"
+#include "exchange/import/ExchangeNumbers.h"
 #include "exchange/xml/XmlElementTree.h"
 #include "exchange/xml/XmlObjectBuilder.h"
 #include "exchange/xml/XmlTextReading.h"
@@ -93,9 +94,7 @@ bool Reader::parseNumber(const TXmlElement& Point, const QString& Name, double& 
     QString t;
     if (!e || !e->ReadText(t))
         return false;
-    bool ok = false;
-    Value = QLocale::c().toDouble(t, &ok);
-    return ok;
+    return ReadCLocaleNumber(QStringView(t), Value);
 }
 
 void Reader::readPoints()

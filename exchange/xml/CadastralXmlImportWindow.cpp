@@ -7,6 +7,7 @@
 #include "core/layers/MapXLayer.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
+#include "engine/LayerWriteHint.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "exchange/import/ExchangeImportTarget.h"
@@ -16,7 +17,21 @@
 
 #include <QCoreApplication>
 
-bool ImportCadastralXmlFile(MapLayersHost& Layers, const QString& FileName, bool NoZoom)
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+namespace {
+
+// The write batch of a run of files, opened on the import layer by the first file that finds it.
+struct RunBatch {
+    std::unique_ptr<engine::LayerWriteBatch> Batch;
+    TMapXLayer* Record = nullptr;
+    int ExpectedRows = 0;
+};
+
+// One file (see ImportCadastralXmlFile); within a run its rows wait in Run's batch.
+bool importFile(MapLayersHost& Layers, const QString& FileName, bool NoZoom, RunBatch* Run)
 {
     TXmlDocument document;
     if (!document.LoadFromFile(FileName)) {
@@ -32,7 +47,14 @@ bool ImportCadastralXmlFile(MapLayersHost& Layers, const QString& FileName, bool
         ShowWarning(QStringLiteral("Таблица: \"%1\" доступна только для чтения.").arg(record->Name));
         return false;
     }
-    LoadPalette();
+    if (!Run) {
+        LoadPalette();
+    } else if (!Run->Batch) {
+        // A table that writes many rows faster at once starts doing so with the run's first row.
+        Run->Batch = std::make_unique<engine::LayerWriteBatch>(*record->Layer);
+        Run->Record = record;
+        engine::ExpectLayerWrites(*record->Layer, Run->ExpectedRows);
+    }
     engine::Map& map = Layers.Map();
     engine::Rectangle bounds;
     bool any = false;
@@ -60,4 +82,45 @@ bool ImportCadastralXmlFile(MapLayersHost& Layers, const QString& FileName, bool
         Layers.ShowObjectsIn(bounds);
     record->ForceReload = true;
     return true;
+}
+
+} // namespace
+
+bool ImportCadastralXmlFile(MapLayersHost& Layers, const QString& FileName, bool NoZoom)
+{
+    return importFile(Layers, FileName, NoZoom, nullptr);
+}
+
+bool ImportCadastralXmlFiles(MapLayersHost& Layers, const QStringList& Files, bool StopOnFailure,
+                             const std::function<void(const QString&)>& Starting,
+                             const std::function<bool()>& Step)
+{
+    LoadPalette();
+    const int kinds = int(XmlImportZone) + int(XmlImportPlots) + int(XmlImportLandUses) +
+                      int(XmlImportAdjoiners) + int(XmlImportRestrictions);
+    RunBatch run;
+    run.ExpectedRows = int(std::min<qsizetype>(Files.size() * kinds, INT_MAX));
+    bool ok = true;
+    for (qsizetype i = 0; i < Files.size(); ++i) {
+        if (Starting)
+            Starting(Files[i]);
+        if (!importFile(Layers, Files[i], i > 0, &run)) {
+            ok = false;
+            if (StopOnFailure)
+                break;
+        }
+        if (Step && !Step())
+            break;
+    }
+    if (!run.Batch)
+        return ok;
+    try {
+        const std::unique_ptr<engine::LayerWriteBatch> batch = std::move(run.Batch);
+        batch->Commit();
+    } catch (const engine::MapEngineError& e) {
+        run.Record->ForceReload = true;
+        ShowError(QString(), QStringLiteral("Операция: Создание объекта.\r") + e.text());
+        return false;
+    }
+    return ok;
 }

@@ -13,10 +13,24 @@
 //   it or edits the table in the middle of the import.
 // - unless NoZoom the view then shows the imported objects (centred on them when the zoom is
 //   locked), the previous view remembered; the map's numeric system is put back on every way out.
+// - a run of files (the "Импорт XML" command) reads each file as above, one after another, the view
+//   brought only to the first file's objects, but brings the table's files up to date once, after
+//   the last file: a table that writes many rows faster at once does so from the run's first row.
+//   A failed write of the table shows the error box ("Операция: Создание объекта.") once, at the
+//   end; the rows of every file read before a failure or a stop are written.
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 class MapLayersHost;
 
 bool ImportCadastralXmlFile(MapLayersHost& Layers, const QString& FileName, bool NoZoom);
+
+// Files in a run (see Decisions). Starting gets each file's name before it is read; the run ends
+// after a file that fails when StopOnFailure, and after any file when Step gives false. True when
+// every file read was imported and the table written.
+bool ImportCadastralXmlFiles(MapLayersHost& Layers, const QStringList& Files, bool StopOnFailure,
+                             const std::function<void(const QString&)>& Starting = {},
+                             const std::function<bool()>& Step = {});

@@ -2,10 +2,12 @@
 
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/WindowLayers.h"
 #include "core/gui/TFormWait.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/view/EngineDialog.h"
 #include "exchange/import/ExchangeImportRun.h"
+#include "exchange/xml/CadastralXmlImportWindow.h"
 #include "exchange/xml/TFormCadImportXML.h"
 
 namespace {
@@ -62,13 +64,13 @@ void ACT_CAD_IMPORT_XMLExecute(TFormMain& Main)
                       [&Main, showErrors](TFormMainMap& Window, const QStringList& Files) {
                           TMapUpdateGuard update(Window);
                           const ProgressScope progress(Main, int(Files.size()));
-                          for (qsizetype i = 0; i < Files.size(); ++i) {
-                              if (FormWait)
-                                  FormWait->SetInfo(Files[i]);
-                              if (!Window.ImportCadastralXml(Files[i], i > 0) && showErrors)
-                                  break;
-                              if (!Main.StepProgress())
-                                  break;
-                          }
+                          TWindowLayers layers(Window);
+                          ImportCadastralXmlFiles(
+                              layers, Files, showErrors,
+                              [](const QString& File) {
+                                  if (FormWait)
+                                      FormWait->SetInfo(File);
+                              },
+                              [&Main] { return Main.StepProgress(); });
                       });
 }

@@ -3,7 +3,14 @@
 // and documents whose DTD declares entities.
 #include "XmlTestSupport.h"
 
+#include "common/ValueScope.h"
+#include "construction/PaletteColors.h"
+#include "core/base/GlobalVar.h"
+#include "core/layers/MapLayersHost.h"
+#include "exchange/xml/CadastralXmlImportWindow.h"
 #include "platform/RecordingMessageService.h"
+
+#include <QRandomGenerator>
 
 #include <sys/resource.h>
 
@@ -66,7 +73,157 @@ QString Adjoiner(const QString& Name, const QString& Boundary)
         .arg(Name, Boundary);
 }
 
+// The plot fixture moved Shift metres east, its parcel numbered Parcel, with two adjoining owners
+// and a restriction.
+QString PlotOfARun(int Shift, const QString& Parcel)
+{
+    QString text =
+        Changed(PlotXml(), QStringLiteral("<ParcelID>0015<"), QStringLiteral("<ParcelID>%1<").arg(Parcel));
+    for (const char* y : {"1000", "1100"})
+        text = Changed(text, QStringLiteral("<Y>%1</Y>").arg(QLatin1String(y)),
+                       QStringLiteral("<Y>%1</Y>").arg(QString::fromLatin1(y).toInt() + Shift));
+    const QString line = QStringLiteral("<AdjacentBoundary><Lines><Line><ULID>%1</ULID></Line></Lines>"
+                                        "</AdjacentBoundary>");
+    return Changed(text, ParcelEnd,
+                   QStringLiteral("<AdjacentUnits>") +
+                       Adjoiner(QStringLiteral("Сусід ") + Parcel, line.arg(10)) +
+                       Adjoiner(QStringLiteral("Інший"), line.arg(11)) + QStringLiteral("</AdjacentUnits>") +
+                       Restriction(QStringLiteral("Охоронна зона, ЛЕП")) + ParcelEnd);
+}
+
+// Every kind of object imported, the palette drawn from a generator of a fixed seed.
+class XmlImportRunTest : public CadastralXmlImportTest {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(Scratch.file(QStringLiteral("in")));
+        ASSERT_TRUE(testsupport::writeBytes(Scratch.file(QStringLiteral("app/palette.dat")),
+                                            "# colours\n1 255\n2 65280\n3 16711680\n4 8421504\n"));
+    }
+    // Files plots numbered from 0001, 300 m apart.
+    QStringList WritePlots(int Count)
+    {
+        QStringList files;
+        for (int n = 1; n <= Count; ++n) {
+            files << Scratch.file(QStringLiteral("in/p%1.xml").arg(n, 3, 10, QLatin1Char('0')));
+            EXPECT_TRUE(testsupport::writeBytes(
+                files.last(),
+                PlotOfARun(300 * n, QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'))).toUtf8()));
+        }
+        return files;
+    }
+    // The rows of a new table after Import ran on a plain map showing it.
+    QList<GdalRow> RowsAfter(const QString& Name, const std::function<void(MapLayersHost&)>& Import)
+    {
+        const QString table = MakeTable(Scratch.file(Name));
+        const ValueScope<QString> target(XmlImportTable, table);
+        QRandomGenerator random(11);
+        const TPaletteRandomScope palette(random);
+        {
+            engine::Map map;
+            engine::Layer& layer = map.Layers().Add(table);
+            TPlainMapLayers layers(map);
+            Import(layers);
+            Shown = layer.FeatureCount();
+        }
+        return ReadRows(table);
+    }
+    const bool AppMade = QDir().mkpath(Scratch.file(QStringLiteral("app")));
+    const ValueScope<QString> App{GlobalVar.Settings.AppDir, Scratch.file(QStringLiteral("app"))};
+    const ValueScope<bool> Zones{XmlImportZone, true};
+    const ValueScope<bool> Plots{XmlImportPlots, true};
+    const ValueScope<bool> Lands{XmlImportLandUses, true};
+    const ValueScope<bool> Adjoiners{XmlImportAdjoiners, true};
+    const ValueScope<bool> Restrictions{XmlImportRestrictions, true};
+    int Shown = 0;
+};
+
 } // namespace
+
+// A run writes its table at the end, in one go from its first row (60 files of five kinds count
+// as 300 rows to come): the table is the one the files give one by one, row for row, values,
+// points and styles (the adjoining owners' palette colours included).
+TEST_F(XmlImportRunTest, ARunGivesTheTableOfItsFilesReadOneByOne)
+{
+    const QStringList files = WritePlots(60);
+    const QList<GdalRow> oneByOne = RowsAfter(QStringLiteral("one.tab"), [&](MapLayersHost& Layers) {
+        for (qsizetype i = 0; i < files.size(); ++i)
+            EXPECT_TRUE(ImportCadastralXmlFile(Layers, files[i], i > 0)) << LastMessage.toStdString();
+    });
+    QStringList started;
+    int steps = 0;
+    const QList<GdalRow> run = RowsAfter(QStringLiteral("run.tab"), [&](MapLayersHost& Layers) {
+        EXPECT_TRUE(ImportCadastralXmlFiles(
+            Layers, files, true, [&](const QString& File) { started << File; }, [&] { return ++steps > 0; }));
+    });
+    EXPECT_EQ(started, files);
+    EXPECT_EQ(steps, 60);
+    EXPECT_EQ(Shown, 60 * 4);
+    ASSERT_EQ(run.size(), 60 * 4);
+    ASSERT_EQ(oneByOne.size(), run.size());
+    QSet<QString> colours;
+    for (qsizetype i = 0; i < run.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(run[i].Kind, oneByOne[i].Kind);
+        EXPECT_EQ(run[i].Values, oneByOne[i].Values);
+        EXPECT_EQ(run[i].Points, oneByOne[i].Points);
+        EXPECT_EQ(run[i].Style, oneByOne[i].Style);
+        if (run[i].Kind == QLatin1String("line"))
+            colours << run[i].Style;
+    }
+    EXPECT_GT(colours.size(), 1) << "the adjoining owners' colours come from the palette";
+    // The last file's plot, with its texts and a restriction name whose comma was turned.
+    EXPECT_EQ(run[236].Values.value(QStringLiteral("SC")), QStringLiteral("0060"));
+    EXPECT_EQ(run[236].Values.value(QStringLiteral("AD")), QStringLiteral("Київ,Хрещатик,1"));
+    EXPECT_EQ(run[236].Points.value(0), QPointF(19000, 5000));
+    EXPECT_EQ(run[237].Values.value(QStringLiteral("NM")), QStringLiteral("Сусід 0060"));
+    EXPECT_EQ(run[239].Values.value(QStringLiteral("CV")), QString::fromUtf8("Охоронна зона\u201A ЛЕП"));
+    EXPECT_TRUE(Messages.Shown.isEmpty());
+}
+
+// Where a run ends: a broken file ends it when failures stop it and is passed over otherwise, a
+// stop ends it after the file read last; the rows of the files read are written either way.
+TEST_F(XmlImportRunTest, ABrokenFileOrAStopEndsTheRunWithTheRowsReadSoFar)
+{
+    QStringList files = WritePlots(4);
+    const QString broken = Scratch.file(QStringLiteral("in/broken.xml"));
+    ASSERT_TRUE(testsupport::writeBytes(broken, "<UkrainianCadastralExchangeFile><InfoPart>"));
+    files.insert(2, broken);
+    struct Case {
+        const char* Name;
+        bool StopOnFailure;
+        int StopAfter; // files, 0: never
+        bool Result;
+        QStringList Parcels;
+        int Started;
+    };
+    const QList<Case> cases{
+        {"a broken file ends the run", true, 0, false, {"0001", "0002"}, 3},
+        {"a broken file is passed over", false, 0, false, {"0001", "0002", "0003", "0004"}, 5},
+        {"stopped after two files", true, 2, true, {"0001", "0002"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Messages.Clear();
+        int started = 0, steps = 0;
+        bool result = !c.Result;
+        const QList<GdalRow> rows =
+            RowsAfter(QStringLiteral("%1.tab").arg(c.Name).replace(' ', '_'), [&](MapLayersHost& Layers) {
+                result = ImportCadastralXmlFiles(
+                    Layers, files, c.StopOnFailure, [&](const QString&) { ++started; },
+                    [&] { return ++steps != c.StopAfter; });
+            });
+        EXPECT_EQ(result, c.Result);
+        EXPECT_EQ(started, c.Started);
+        QStringList parcels;
+        for (const GdalRow& r : rows)
+            if (!r.Values.value(QStringLiteral("SC")).isEmpty())
+                parcels << r.Values.value(QStringLiteral("SC"));
+        EXPECT_EQ(parcels, c.Parcels);
+        EXPECT_EQ(rows.size(), c.Parcels.size() * 4);
+        EXPECT_EQ(Messages.TextsOfKind(platform::MessageKind::Error).size(), c.Result ? 0 : 1);
+    }
+}
 
 TEST_F(CadastralXmlImportTest, ThePlotFixtureGivesOneRowInUtf8AndInWindows1251)
 {

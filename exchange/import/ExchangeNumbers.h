@@ -1,0 +1,17 @@
+// Numbers in the text of exchange files, read as QLocale::c() reads them, the common ones without
+// QLocale's parse.
+//
+// Decisions:
+// - a number written plainly (an optional "-", the integer digits without a leading zero or "0"
+//   alone, and after them a point followed by digits, or nothing) of at most 40 characters is read
+//   by std::from_chars: both give the nearest double, and such a text is never too large or too
+//   small for a double. Any other text is read by QLocale::c() itself (exponents, group
+//   separators, blanks around the number, "+", and what it refuses).
+#pragma once
+
+#include <QStringView>
+#include <string_view>
+
+// The number of Text (UTF-8); false when QLocale::c() reads none.
+bool ReadCLocaleNumber(std::string_view Text, double& Value);
+bool ReadCLocaleNumber(QStringView Text, double& Value);
