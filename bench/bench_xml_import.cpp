@@ -1,11 +1,13 @@
 // Cadastral XML and JSON coordinate imports. xml_import: 500 generated XML files, each with one plot
 // of 100 boundary points, four land uses and four adjoining owners, every kind imported in one run
 // (as the "Импорт XML" command reads its files) into one table shown in a map window, against a bare
-// QXmlStreamReader pass over the same files collecting the same points plus a plain GDAL write of the same
-// regions, lines and fields. json_import: a MultiPolygon of 100,000 points into a table shown in a map
-// window, against nlohmann's parse plus a plain GDAL write of the same region. Each figure is the best of
-// three runs taken in turn with its peer; each run writes a table of its own, made (and opened) before its
-// clock starts.
+// QXmlStreamReader pass over the same files collecting the same points and texts plus a plain GDAL
+// write of the same regions and lines with the same field values and styles (the table must hold
+// them: the cadastral number and address parts, land codes, areas and owners' names, and each
+// kind's outline colour). json_import: a MultiPolygon of 100,000 points into a table shown in a map
+// window, against nlohmann's parse plus a plain GDAL write of the same region. Each figure is the
+// best of three runs taken in turn with its peer; each run writes a table of its own, made (and
+// opened) before its clock starts.
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/mapwindow/TFormMainMap.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QXmlStreamReader>
 #include <nlohmann/json.hpp>
 
@@ -143,8 +146,30 @@ OGRLayer* createLayer(GDALDataset* Ds, OGRwkbGeometryType Type)
     return layer;
 }
 
-// The points of every file read with a bare stream reader, then the plot, the land uses and the
-// adjoining owners' lines written with GDAL.
+// The elements whose texts go to the fields, and the styles of the objects' outlines.
+const char* const TextElements[] = {"KOATUU",
+                                    "CadastralZoneNumber",
+                                    "CadastralQuarterNumber",
+                                    "ParcelID",
+                                    "Size",
+                                    "Settlement",
+                                    "StreetType",
+                                    "StreetName",
+                                    "Building",
+                                    "Category",
+                                    "Use",
+                                    "Purpose",
+                                    "LandCode",
+                                    "AdditionalInfo"};
+const char* const PlotStyle = "BRUSH(fc:#ffffff,bc:#ffffff,id:\"mapinfo-brush-1,ogr-brush-1\");"
+                              "PEN(w:1px,c:#0000ff,id:\"mapinfo-pen-2,ogr-pen-0\",cap:r,j:r)";
+const char* const LandStyle = "BRUSH(fc:#ffffff,bc:#ffffff,id:\"mapinfo-brush-1,ogr-brush-1\");"
+                              "PEN(w:1px,c:#008080,id:\"mapinfo-pen-2,ogr-pen-0\",cap:r,j:r)";
+const char* const AdjoinerStyle = "PEN(w:2px,c:#000000,id:\"mapinfo-pen-2,ogr-pen-0\",cap:r,j:r)";
+
+// The points and the texts of every file read with a bare stream reader, then the plot, the land
+// uses and the adjoining owners written with GDAL, with the field values and styles the import
+// gives them.
 double peerXml(const QStringList& Paths, const QString& Table, long& Points)
 {
     const auto t = Clock::now();
@@ -155,36 +180,62 @@ double peerXml(const QStringList& Paths, const QString& Table, long& Points)
     OGRLayer* layer = createLayer(ds, wkbUnknown);
     bool ok = true;
     Points = 0;
-    const auto write = [&](OGRGeometry& G, const char* Name) {
+    const auto write = [&](OGRGeometry& G, const char* Style,
+                           std::initializer_list<std::pair<const char*, QString>> Values) {
         OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
-        f->SetField(0, "3220880000010020015");
-        f->SetField(6, Name);
+        for (const auto& [name, value] : Values)
+            f->SetField(name, value.toUtf8().constData());
+        f->SetStyleString(Style);
         f->SetGeometry(&G);
         ok = ok && layer->CreateFeature(f) == OGRERR_NONE;
         OGRFeature::DestroyFeature(f);
     };
     for (const QString& path : Paths) {
         std::vector<RawPoint> pts;
+        QHash<QString, QStringList> texts;
         QXmlStreamReader reader(readAll(path));
         double x = 0, y = 0;
         while (!reader.atEnd()) {
             if (reader.readNext() != QXmlStreamReader::StartElement)
                 continue;
-            if (reader.name() == QLatin1String("X"))
+            const QStringView name = reader.name();
+            if (name == QLatin1String("X")) {
                 x = reader.readElementText().toDouble();
-            else if (reader.name() == QLatin1String("Y")) {
+            } else if (name == QLatin1String("Y")) {
                 y = reader.readElementText().toDouble();
                 pts.push_back({y, x});
+            } else {
+                for (const char* wanted : TextElements)
+                    if (name == QLatin1String(wanted)) {
+                        texts[QLatin1String(wanted)] << reader.readElementText();
+                        break;
+                    }
             }
         }
         Points += long(pts.size());
+        const auto text = [&](const char* Name, int I = 0) {
+            return texts.value(QLatin1String(Name)).value(I);
+        };
         OGRLinearRing ring;
         for (int i = 0; i < RingPoints; ++i)
             ring.addPoint(pts[size_t(i)].X, pts[size_t(i)].Y);
         ring.closeRings();
         OGRPolygon plot;
         plot.addRing(&ring);
-        write(plot, "Власник");
+        const QString ds10 = text("KOATUU"), sd = text("CadastralZoneNumber"),
+                      bc = text("CadastralQuarterNumber"), sc = text("ParcelID");
+        write(plot, PlotStyle,
+              {{"CADNUM", ds10 + sd + bc + sc},
+               {"DS", ds10},
+               {"SD", sd},
+               {"BC", bc},
+               {"SC", sc},
+               {"AD", text("Settlement") + QLatin1Char(',') + text("StreetType") + QLatin1Char(' ') +
+                          text("StreetName") + QLatin1Char(',') + text("Building")},
+               {"TX", text("Use")},
+               {"KZ", text("Category")},
+               {"CV", text("Purpose")},
+               {"AS", QString::number(text("Size").toDouble(), 'f', 4)}});
         const int quarter = RingPoints / 4;
         for (int k = 0; k < 4; ++k) {
             OGRLinearRing land;
@@ -198,8 +249,8 @@ double peerXml(const QStringList& Paths, const QString& Table, long& Points)
             land.closeRings();
             OGRPolygon polygon;
             polygon.addRing(&land);
-            write(polygon, "");
-            write(line, "Сусід");
+            write(polygon, LandStyle, {{"CV", text("LandCode", k)}, {"AS", text("Size", k + 1)}});
+            write(line, AdjoinerStyle, {{"NM", text("AdditionalInfo", k)}});
         }
     }
     GDALClose(ds);

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -21,10 +22,15 @@ QString text(const std::string& S)
 bool ParseJsonBytes(const QByteArray& Bytes, nlohmann::ordered_json& Tree)
 {
     QByteArray utf8 = Bytes;
-    QStringDecoder check(QStringDecoder::Utf8);
-    const QString decoded = check.decode(Bytes);
-    if (check.hasError())
-        utf8 = engine::Cp1251Decode(Bytes).toUtf8();
+    // ASCII text is UTF-8 as it stands: only other text is decoded to see whether it is.
+    const bool ascii = std::all_of(Bytes.cbegin(), Bytes.cend(),
+                                   [](char C) { return (static_cast<unsigned char>(C) & 0x80) == 0; });
+    if (!ascii) {
+        QStringDecoder check(QStringDecoder::Utf8);
+        const QString decoded = check.decode(Bytes);
+        if (check.hasError())
+            utf8 = engine::Cp1251Decode(Bytes).toUtf8();
+    }
     const auto limit = [](int Depth, nlohmann::ordered_json::parse_event_t Event, nlohmann::ordered_json&) {
         if (Depth >= MaxJsonDepth && (Event == nlohmann::ordered_json::parse_event_t::object_start ||
                                       Event == nlohmann::ordered_json::parse_event_t::array_start))

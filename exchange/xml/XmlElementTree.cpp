@@ -7,12 +7,30 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
+#include <array>
+
 namespace {
 
 const QString EntityDeclarationsRefused = QStringLiteral("Объявления сущностей в DTD не допускаются.");
 
 // A guard behind the refusal of entity declarations: no expansion grows large.
 constexpr int EntityExpansionLimit = 1024;
+
+// The element names of one document: a name met again is shared with the elements before it
+// instead of being copied anew (a document holds a few dozen names, thousands of times over).
+class NameCache {
+public:
+    QString Of(QStringView Name)
+    {
+        QString& slot = Slots_[qHash(Name) % Slots_.size()];
+        if (slot != Name)
+            slot = Name.toString();
+        return slot;
+    }
+
+private:
+    std::array<QString, 256> Slots_;
+};
 
 } // namespace
 
@@ -114,6 +132,7 @@ bool TXmlDocument::parse(QXmlStreamReader& Reader)
     Reader.setEntityExpansionLimit(EntityExpansionLimit);
     std::unique_ptr<TXmlElement> root;
     std::vector<TXmlElement*> open;
+    NameCache names;
     while (!Reader.atEnd()) {
         switch (Reader.readNext()) {
         case QXmlStreamReader::DTD:
@@ -131,7 +150,7 @@ bool TXmlDocument::parse(QXmlStreamReader& Reader)
                 break;
             }
             auto element = std::make_unique<TXmlElement>();
-            element->Name_ = Reader.qualifiedName().toString();
+            element->Name_ = names.Of(Reader.qualifiedName());
             TXmlElement* raw = element.get();
             if (open.empty())
                 root = std::move(element);
