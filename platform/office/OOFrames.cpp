@@ -28,6 +28,7 @@
 #include <com/sun/star/text/XTextFrame.hpp>
 #include <com/sun/star/text/XTextFramesSupplier.hpp>
 #include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
+#include <com/sun/star/text/XTextPortionAppend.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 
 #include <vector>
@@ -213,6 +214,43 @@ TOOModelCursor& TOOTextFrame::GetCursor()
 void TOOTextFrame::SetAutoHeight(bool Value)
 {
     SetPropertyValue(Frame_, "FrameIsAutomaticHeight", Any(Value));
+}
+
+void TOOTextFrame::BeginText()
+{
+    // Bound to no object: a setter outside BeginText..AppendText fails instead of writing elsewhere.
+    TextChars_.Clear();
+    TextPara_.Clear();
+    TextChars_.BeginUpdate();
+    TextPara_.Pending_ = TextChars_.Pending_;
+}
+
+TOOCharProperties& TOOTextFrame::GetTextCharProperties()
+{
+    return TextChars_;
+}
+
+TOOParaProperties& TOOTextFrame::GetTextParaProperties()
+{
+    return TextPara_;
+}
+
+void TOOTextFrame::AppendText(const QString& Text)
+{
+    auto values = TextChars_.takeUpdate();
+    TextPara_.Pending_.reset();
+    if (Text.isEmpty()) {
+        SetPropertyValues(GetCursor().Object(), std::move(values));
+        return;
+    }
+    css::uno::Sequence<css::beans::PropertyValue> settings(sal_Int32(values.size()));
+    auto* setting = settings.getArray();
+    for (auto& [name, value] : values) {
+        setting->Name = name;
+        setting->Value = std::move(value);
+        ++setting;
+    }
+    QueryThrow<css::text::XTextPortionAppend>(Frame_)->appendTextPortion(ToOUString(Text), settings);
 }
 
 // ---- TOOGraphicFrame ----

@@ -43,9 +43,23 @@ public:
     TOOModelCursor& GetCursor();
     void SetAutoHeight(bool Value);
 
+    // A text for the end of the frame's text, written with its settings in one call of the office
+    // (a cursor would take several: made, given the text, given the settings). BeginText starts its
+    // settings: the setters of GetTextCharProperties and GetTextParaProperties called from there to
+    // AppendText go with the text (they are no settings of the frame itself).
+    void BeginText();
+    TOOCharProperties& GetTextCharProperties();
+    TOOParaProperties& GetTextParaProperties();
+    // Appends Text to the frame's last paragraph ("\n" breaks its line) in the settings given since
+    // BeginText; the paragraph settings are the paragraph's. An empty Text gives the settings to
+    // the place GetCursor stands at, as an empty selection takes them.
+    void AppendText(const QString& Text);
+
 private:
     TOOModelCursor Cursor_;
     platform::office::UnoHandle CursorFrame_; // the frame Cursor_ is in
+    TOOCharProperties TextChars_;
+    TOOParaProperties TextPara_;
 };
 
 class TOOGraphicFrame final : public TOOBaseFrame {

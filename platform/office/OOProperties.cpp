@@ -40,6 +40,15 @@ void TOOPropertyPart::EndUpdate()
     SetPropertyValues(Object_, std::move(values));
 }
 
+std::vector<std::pair<OUString, Any>> TOOPropertyPart::takeUpdate()
+{
+    if (!Pending_)
+        return {};
+    auto values = std::move(Pending_->Values);
+    Pending_.reset();
+    return values;
+}
+
 void TOOPropertyPart::put(const char* Name, const Any& Value)
 {
     if (Pending_)

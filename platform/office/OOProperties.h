@@ -9,9 +9,14 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace com::sun::star::uno {
 class Any;
+}
+namespace rtl {
+class OUString;
 }
 
 // One border line; widths and distance in 1/100 mm.
@@ -43,8 +48,11 @@ protected:
 
 private:
     friend class TOOBaseCursor; // its character and paragraph parts share one update
+    friend class TOOTextFrame;  // so do the settings of its appended text, written with the text
     struct Pending;
     std::shared_ptr<Pending> Pending_;
+    // Ends the update without writing it: the values kept since BeginUpdate, in the order given.
+    std::vector<std::pair<rtl::OUString, com::sun::star::uno::Any>> takeUpdate();
 };
 
 class TOOCharProperties : public TOOPropertyPart {

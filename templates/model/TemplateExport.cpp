@@ -102,16 +102,14 @@ void TWriterExport::ExportObjectToWriter(TTemplCustomObject& Obj, int Page)
         // more round trip to the office per object.
         TOOTextFrame& frame = Writer_.GetTextFrames().Add(name, at, Obj.FLeft * 100, Obj.FTop * 100,
                                                           Obj.FWidth * 100 + 300, Obj.FHeight * 100, Page);
-        TOOModelCursor& cursor = frame.GetCursor();
-        QString shown = text->GetShownText();
-        cursor.SetText(shown.replace(QLatin1Char('\r'), QLatin1Char('\n')));
         // The frame comes without border lines.
         if (text->FUseBackground) {
             frame.SetBackTransparent(false);
             frame.SetBackColor(std::uint32_t(text->FBackgroundColor));
         }
-        cursor.BeginUpdate();
-        TOOCharProperties& chars = cursor.GetCharProperties();
+        // The text goes with its font and alignment in one call.
+        frame.BeginText();
+        TOOCharProperties& chars = frame.GetTextCharProperties();
         const QFont& font = text->GetFont();
         chars.SetFontName(font.family());
         chars.SetHeight(font.pointSizeF() > 0 ? font.pointSizeF() : 12);
@@ -120,8 +118,9 @@ void TWriterExport::ExportObjectToWriter(TTemplCustomObject& Obj, int Page)
         chars.SetUnderline(font.underline() ? 1 : 0);
         chars.SetStrikeout(font.strikeOut() ? 1 : 0);
         chars.SetColor(std::uint32_t(text->FFontColor));
-        cursor.GetParaProperties().SetAdjust(writerAdjust(text->FAlign));
-        cursor.EndUpdate();
+        frame.GetTextParaProperties().SetAdjust(writerAdjust(text->FAlign));
+        QString shown = text->GetShownText();
+        frame.AppendText(shown.replace(QLatin1Char('\r'), QLatin1Char('\n')));
         return;
     }
     const QString name = QStringLiteral("GraphFrame%1").arg(n);

@@ -377,6 +377,53 @@ TEST(OfficeWriter, TextFrameCursorFollowsTheFrameItsItemIsBoundTo)
     EXPECT_EQ(text("B"), "в Б");
 }
 
+TEST(OfficeWriter, AppendedTextCarriesItsSettingsAndGivesNoneToTheFrame)
+{
+    OfficeTestScope office;
+    WriterDoc d;
+    ASSERT_TRUE(d.W.HasDocument());
+    TOOTextFrames& frames = d.W.GetTextFrames();
+    const QStringList names{"CharFontName", "CharHeight", "CharWeight", "CharColor", "ParaAdjust"};
+    // A frame with the office's settings, to tell them apart from the ones given.
+    frames.Add("Образец", d.W.GetModelCursor(), 0, 0, 3000, 1000, 1).GetCursor().SetText("образец");
+    const QVariantMap before = testsupport::OfficeFrameTextProperties(d.W.DocumentRef(), "Образец", names);
+
+    TOOTextFrame& frame = frames.Add("Подпись", d.W.GetModelCursor(), 0, 2000, 6000, 2000, 1);
+    frame.BeginText();
+    frame.GetTextCharProperties().SetFontName("Liberation Mono");
+    frame.GetTextCharProperties().SetHeight(15);
+    frame.GetTextCharProperties().SetWeight(150);
+    frame.GetTextCharProperties().SetColor(255);
+    frame.GetTextParaProperties().SetAdjust(3);
+    frame.AppendText("Первая строка\nвторая");
+    EXPECT_ANY_THROW(frame.GetTextCharProperties().SetHeight(30))
+        << "a setter outside a text reaches nothing";
+    const QVariantMap got = testsupport::OfficeFrameTextProperties(d.W.DocumentRef(), "Подпись", names);
+    EXPECT_EQ(got.value("CharFontName").toString(), "Liberation Mono");
+    EXPECT_DOUBLE_EQ(got.value("CharHeight").toDouble(), 15.0);
+    EXPECT_DOUBLE_EQ(got.value("CharWeight").toDouble(), 150.0);
+    EXPECT_EQ(got.value("CharColor").toLongLong(), 0xFF0000) << "pure red in the office's form";
+    EXPECT_EQ(got.value("ParaAdjust").toLongLong(), 3);
+    EXPECT_NE(before.value("CharFontName"), got.value("CharFontName")) << "not the office's default";
+    EXPECT_NE(before.value("ParaAdjust"), got.value("ParaAdjust"));
+    EXPECT_NEAR(RawValue<sal_Int32>(frame.Object(), "Height"), 2000, 1) << "the frame kept its own settings";
+    frame.AppendText(" и конец"); // no settings of its own
+    const auto raw = QueryThrow<css::text::XTextFramesSupplier>(d.W.DocumentRef().Document)->getTextFrames();
+    const css::uno::Reference<css::text::XTextFrame> written(raw->getByName(ToOUString("Подпись")),
+                                                             css::uno::UNO_QUERY_THROW);
+    EXPECT_EQ(FromOUString(written->getText()->getString()), "Первая строка\nвторая и конец");
+
+    // An empty text: its settings go to the empty paragraph, where typing will take them.
+    TOOTextFrame& empty = frames.Add("Пустая", d.W.GetModelCursor(), 0, 5000, 6000, 2000, 1);
+    empty.BeginText();
+    empty.GetTextCharProperties().SetHeight(21);
+    empty.GetTextParaProperties().SetAdjust(1);
+    empty.AppendText("");
+    const QVariantMap blank = testsupport::OfficeFrameTextProperties(d.W.DocumentRef(), "Пустая", names);
+    EXPECT_DOUBLE_EQ(blank.value("CharHeight").toDouble(), 21.0);
+    EXPECT_EQ(blank.value("ParaAdjust").toLongLong(), 1);
+}
+
 TEST(OfficeWriter, PropertySettersReachTheOfficeWithColoursSwapped)
 {
     OfficeTestScope office;
