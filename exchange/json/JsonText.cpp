@@ -12,6 +12,44 @@ namespace {
 // Thrown by the parser's callback when the nesting goes too deep.
 struct TooDeep {};
 
+// The library's tree builder, refusing a list or an object that opens MaxJsonDepth levels deep (as
+// a parser callback would, without a call for every value).
+class DepthLimitedTree : public nlohmann::detail::json_sax_dom_parser<nlohmann::ordered_json> {
+    using Builder = nlohmann::detail::json_sax_dom_parser<nlohmann::ordered_json>;
+
+public:
+    explicit DepthLimitedTree(nlohmann::ordered_json& Tree) : Builder(Tree, true) {}
+    bool start_object(std::size_t Size)
+    {
+        enter();
+        return Builder::start_object(Size);
+    }
+    bool start_array(std::size_t Size)
+    {
+        enter();
+        return Builder::start_array(Size);
+    }
+    bool end_object()
+    {
+        --Depth_;
+        return Builder::end_object();
+    }
+    bool end_array()
+    {
+        --Depth_;
+        return Builder::end_array();
+    }
+
+private:
+    void enter()
+    {
+        if (Depth_ >= MaxJsonDepth)
+            throw TooDeep();
+        ++Depth_;
+    }
+    int Depth_ = 0;
+};
+
 QString text(const std::string& S)
 {
     return QString::fromUtf8(S.data(), qsizetype(S.size()));
@@ -31,14 +69,11 @@ bool ParseJsonBytes(const QByteArray& Bytes, nlohmann::ordered_json& Tree)
         if (check.hasError())
             utf8 = engine::Cp1251Decode(Bytes).toUtf8();
     }
-    const auto limit = [](int Depth, nlohmann::ordered_json::parse_event_t Event, nlohmann::ordered_json&) {
-        if (Depth >= MaxJsonDepth && (Event == nlohmann::ordered_json::parse_event_t::object_start ||
-                                      Event == nlohmann::ordered_json::parse_event_t::array_start))
-            throw TooDeep();
-        return true;
-    };
     try {
-        Tree = nlohmann::ordered_json::parse(utf8.cbegin(), utf8.cend(), limit);
+        nlohmann::ordered_json parsed;
+        DepthLimitedTree builder(parsed);
+        nlohmann::ordered_json::sax_parse(utf8.cbegin(), utf8.cend(), &builder);
+        Tree = std::move(parsed);
     } catch (const nlohmann::json::exception&) {
         return false;
     } catch (const TooDeep&) {

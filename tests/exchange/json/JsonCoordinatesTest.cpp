@@ -257,8 +257,10 @@ TEST(JsonText, FilesThatGiveNoTree)
 {
     QByteArray deep = "{\"a\":" + QByteArray("[").repeated(600) + QByteArray("]").repeated(600) + "}";
     QByteArray deepest = QByteArray("[").repeated(MaxJsonDepth) + QByteArray("]").repeated(MaxJsonDepth);
+    QByteArray oneTooDeep = "[" + deepest + "]";
     nlohmann::ordered_json tree;
-    for (const QByteArray& bad : {QByteArray("{\"type\":"), QByteArray(), deep, QByteArray("{\"a\":1}x")}) {
+    for (const QByteArray& bad :
+         {QByteArray("{\"type\":"), QByteArray(), deep, oneTooDeep, QByteArray("{\"a\":1}x")}) {
         SCOPED_TRACE(bad.left(40).constData());
         EXPECT_FALSE(ParseJsonBytes(bad, tree));
     }
