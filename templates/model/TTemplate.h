@@ -175,9 +175,11 @@ public:
     void InsertTablePages(int AfterPage, int& Count);
     // Continuation pages "<Продолжение>" for an exchange-file object: those after its page go, then as
     // many follow as Text laid out in Canvas's font at the object's width needs. Without a Text only the
-    // old pages go. An object lower than one line of text counts one line a page.
+    // old pages go. An object lower than one line of text counts one line a page. Without OwnsPages
+    // (an object that owns none: a member of a library object) only Layout is given, the template's
+    // pages stay.
     void PaginateOutputFile(TTemplCustomObject* Obj, const QPainter* Canvas, const QString& Text,
-                            TTextPagination* Layout = nullptr);
+                            TTextPagination* Layout = nullptr, bool OwnsPages = true);
 
     // ---- objects ----
     bool AddObject(TTemplObjectPtr Obj);

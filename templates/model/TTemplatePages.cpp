@@ -101,7 +101,7 @@ void TTemplate::InsertTablePages(int AfterPage, int& Count)
 }
 
 void TTemplate::PaginateOutputFile(TTemplCustomObject* Obj, const QPainter* Canvas, const QString& Text,
-                                   TTextPagination* Layout)
+                                   TTextPagination* Layout, bool OwnsPages)
 {
     if (!Obj)
         return;
@@ -130,6 +130,8 @@ void TTemplate::PaginateOutputFile(TTemplCustomObject* Obj, const QPainter* Canv
         for (int i = 1; i < needed; ++i)
             names.insert(at, OutputMarker);
     }
+    if (!OwnsPages)
+        return;
     FPageCount = pagesSoFar + needed - 1;
     setPageNameList(names);
 }

@@ -157,7 +157,7 @@ void TTemplOutputFile::DrawPageLines(QPainter& Canvas, bool PageOnly)
         FOutputText += EvaluateExpression(FDataTempl);
         if (FTemplate) {
             TTextPagination layout;
-            FTemplate->PaginateOutputFile(this, &Canvas, FOutputText, &layout);
+            FTemplate->PaginateOutputFile(this, &Canvas, FOutputText, &layout, FPaginated);
             FLinesPerPage = layout.LinesPerPage;
             FPageLines = layout.Lines;
         }

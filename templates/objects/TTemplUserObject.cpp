@@ -149,6 +149,7 @@ void TTemplUserObject::AddMember(const QString& TypeName, const QString& ClassNa
         return;
     member->ReadProperties(F);
     member->FTypeName = TypeName;
+    member->FPaginated = false; // a part of this object: the template's pages are none of its own
     FMembers.push_back(std::move(member));
 }
 

@@ -295,6 +295,46 @@ TEST(TemplateFile, ALibraryObjectIsSavedUnderTheClassItWasFoundBy)
               testsupport::readBytes(objs.Objs(QStringLiteral("b.pet"))));
 }
 
+TEST(TemplateFile, AnExchangeFileInALibraryObjectAddsNoPagesToTheTemplate)
+{
+    ObjsScope objs;
+    // Three lines of text in an object one line high would need two continuation pages.
+    WriteLines(objs.Objs(QStringLiteral("stamp.peo")),
+               {QStringLiteral("Caption = Штамп"), QStringLiteral("Class = TStamp"),
+                QStringLiteral("Image = 3"), QStringLiteral("Types = A"), QString(),
+                QStringLiteral("Type = A"), QString(), QStringLiteral("Object = TOutputFile"),
+                QStringLiteral("Page = 2"), QStringLiteral("Left = 10"), QStringLiteral("Top = 10"),
+                QStringLiteral("Width = 40"), QStringLiteral("Height = 1"),
+                QStringLiteral("CaptionTempl = первая\\nвторая\\nтретья"), QStringLiteral("End Object"),
+                QStringLiteral("End Type")});
+    const QStringList stamp{QString(),
+                            QStringLiteral("Object = TStamp"),
+                            QStringLiteral("Type = A"),
+                            QStringLiteral("Page = 1"),
+                            QStringLiteral("Left = 10"),
+                            QStringLiteral("Top = 10"),
+                            QStringLiteral("End Object")};
+    WriteLines(objs.Objs(QStringLiteral("a.pet")), Header() + stamp);
+    TTemplate t;
+    t.LoadObjectLibrary();
+    t.Clear();
+    ASSERT_TRUE(t.LoadFromFile(QStringLiteral("a.pet")));
+    ASSERT_EQ(t.FObjects.size(), 1u);
+    const auto* user = dynamic_cast<TTemplUserObject*>(t.FObjects[0].get());
+    ASSERT_NE(user, nullptr);
+    ASSERT_EQ(user->MemberCount(), 1);
+    t.FObjects[0]->GetBounds();
+    EXPECT_EQ(t.FPageCount, 1);
+    EXPECT_EQ(t.FPageNames, QString());
+    ASSERT_TRUE(t.SaveToFile(QStringLiteral("b.pet"), false));
+    t.Clear();
+    ASSERT_TRUE(t.LoadFromFile(QStringLiteral("b.pet")));
+    EXPECT_EQ(t.FPageCount, 1);
+    ASSERT_TRUE(t.SaveToFile(QStringLiteral("c.pet"), false));
+    EXPECT_EQ(testsupport::readBytes(objs.Objs(QStringLiteral("c.pet"))),
+              testsupport::readBytes(objs.Objs(QStringLiteral("b.pet"))));
+}
+
 TEST(TemplateFile, AFileThatCannotBeReadFailsWithTheAccessMessage)
 {
     ObjsScope objs;
