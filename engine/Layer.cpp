@@ -860,6 +860,16 @@ void Layer::Refresh()
         return;
     }
     storage().Reload();
+    RefreshKeepingRows();
+}
+
+void Layer::RefreshKeepingRows()
+{
+    if (!table_) {
+        if (map_)
+            map_->Refresh();
+        return;
+    }
     ++table_->Revision;
     ensureIndex();
     if (selection_.ForgetMissing())

@@ -175,6 +175,10 @@ public:
     void EndAccess(int /*mode*/ = 0) {}
     // Re-reads the table (edits made through another map or program become visible).
     void Refresh();
+    // As Refresh for a table whose rows in memory are known to be what a read would give (see
+    // MapInfoTable::MatchesFiles): the rows are kept, what is built on them (indexes, selection,
+    // the map's drawing) follows them as after a read.
+    void RefreshKeepingRows();
 
     engine::Map* Map() const;
     void SetMap(engine::Map* m);

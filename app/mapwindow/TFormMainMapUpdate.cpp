@@ -54,18 +54,27 @@ bool TFormMainMap::reloadChangedWorkCopy(TMapXLayer& Rec, bool Force)
     if (work.Map == Rec.WorkMapAge && !datChanged && !Force)
         return false;
     // The layer is read again for a ".dat" change as well: labels and themes show the data. A
-    // table whose files hold just what this program wrote into it last (and keeps) is not: the
-    // read would give the same rows, at a cost that grows with the table.
-    if (Rec.Layer && (Force || !MatchesFiles(Rec.Layer.get())))
-        Rec.Layer->Refresh();
+    // table whose files hold just what this program wrote into it last (and keeps) is not, even
+    // when forced: the read would give the same rows, at a cost that grows with the table (what
+    // is built on the rows is made anew all the same).
+    const auto refresh = [Force](engine::Layer& Layer) {
+        if (!MatchesFiles(&Layer))
+            Layer.Refresh();
+        else if (Force)
+            Layer.RefreshKeepingRows();
+    };
+    if (Rec.Layer)
+        refresh(*Rec.Layer);
     Rec.WorkMapAge = work.Map;
     Rec.Modified = true;
     if (datChanged || Force) {
         // The dataset of the layer's own table was read again with the layer just above.
         engine::Dataset* dataset = Rec.GetDataset();
         engine::Layer* own = dataset ? dataset->Layer() : nullptr;
-        if (dataset && own != Rec.Layer.get() && (Force || !MatchesFiles(own)))
-            dataset->Refresh();
+        if (dataset && own && own != Rec.Layer.get())
+            refresh(*own);
+        else if (dataset && !own)
+            dataset->Refresh(); // tells that the layer is gone
         Rec.WorkDatAge = work.Dat;
         SendToMain(WM_TABLE_DATA_CHANGED, static_cast<qintptr>(MessageParam(&Rec)));
     }

@@ -509,26 +509,54 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
             bulk_ = true;
     }
     if (bulk_ && batch_ > 0) {
-        // The rows are written all at once when the batch ends (and read again after it: they
-        // are kept as given until then).
-        mirrors_ = false;
+        // The rows are written all at once when the batch ends. Each is kept as the files will
+        // give it back, as a row written through GDAL is (below), so that the table need not be
+        // read again after the batch; where that cannot be told, as given, and the files are the
+        // only truth afterwards.
         if (key == 0) {
             key = RowCount() + 1;
             rows_.emplace_back();
         }
         Row& row = rows_[size_t(key - 1)];
+        const bool inSide = needsSideEntry(g);
+        const bool text = g.Type == FeatureType::Text;
+        // Rows one after another mostly share their style: the last one's is taken again.
+        const bool sameStyle = !inSide && !text && bulkStyle_.Index >= 0 &&
+                               bulkStyle_.Index < styles_.size() && bulkStyle_.Type == g.Type &&
+                               bulkStyle_.Given == r.ObjectStyle &&
+                               styles_[bulkStyle_.Index] == bulkStyle_.Stored;
+        // The style text is that of the object as given (a text's caption and angle in it).
+        const QString styleText = sameStyle ? QString() : styleStringFor(g, r.ObjectStyle);
+        // Not a text: the files give a text back otherwise than they were given it, and it goes
+        // to them as kept (see replaceFiles).
+        if (mirrors_ && (text || (!inSide && !(grid_ && settleObject(g, *grid_, utf8_)))))
+            mirrors_ = false;
         // The corners go to pages made ready many at a time: a fault per page costs more than
         // the copy itself.
         size_t corners = g.Type == FeatureType::Symbol ? 1 : 0;
         for (const PointList& part : g.Parts)
             corners += size_t(part.size());
-        // (Rows as given are mostly off the grid: their corners are kept as doubles.)
         if (isPlain(g) && coords_.Size() + corners > coords_.Capacity())
             coords_.Reserve(std::max(coords_.Size() + corners, coords_.Capacity() * 2));
         storeGeometry(row, g);
-        row.StyleIndex = !styles_.isEmpty() && styles_.last() == r.ObjectStyle
-                             ? int(styles_.size() - 1)
-                             : internStyle(r.ObjectStyle, styleStringFor(g, r.ObjectStyle));
+        if (sameStyle) {
+            row.StyleIndex = bulkStyle_.Index;
+        } else {
+            Style stored;
+            if (inSide) {
+                // The object is kept whole by the side file, its style read from its text.
+                stored = Style::FromOgrStyleString(styleText, Style(), g.Type);
+            } else if (mirrors_) {
+                stored = styleText.isEmpty() ? Style() : readStyle(styleText, g.Type);
+                settleStyle(stored, g);
+            } else {
+                stored = r.ObjectStyle;
+            }
+            row.StyleIndex = internStyle(stored, styleText);
+            if (!inSide && !text)
+                bulkStyle_ = {r.ObjectStyle, stored, g.Type, row.StyleIndex};
+        }
+        settleValues(*f, fields_);
         storeValues(size_t(key - 1), *f);
         pending_ = true;
         return key;

@@ -64,6 +64,9 @@ class OGRGeometry;
 
 namespace engine {
 
+namespace mapinfo {
+enum class TextBytes;
+}
 class QuietGdalErrors;
 class OverlayFolder;
 
@@ -286,7 +289,8 @@ private:
     int writeRow(int key, const Record& r); // key 0: a new row; returns the key
     int writeRowAs(int key, const Record& r);
     void fillValues(OGRFeature& f, const QList<QVariant>& values, bool utf8) const;
-    void fillValues(OGRFeature& f, const QList<QVariant>& values, bool utf8,
+    // Texts in the form given (see TextBytes), in `fields`.
+    void fillValues(OGRFeature& f, const QList<QVariant>& values, mapinfo::TextBytes form,
                     const QList<FieldDef>& fields) const;
     void flush();
     void materialize();
@@ -296,6 +300,8 @@ private:
                          const QList<FieldDef>& fields, const QByteArray& charset, bool rowStyles,
                          bool* created = nullptr) const;
     void replaceFiles(bool liveOnly);
+    // Whether the captions of all text objects kept (members of collections included) are ASCII.
+    bool captionsAscii() const;
     void touchMap() const;
     // One stamp a file of the set (.tab, .dat, .map, .id, side file); -1 sizes for missing ones.
     struct FileStamp {
@@ -341,6 +347,12 @@ private:
     // A table made by Create whose rows, added inside a batch, are still only in memory: they
     // are written in one go (GDAL's fast write mode) when the batch ends.
     bool bulk_ = false;
+    // The style the last row kept for a whole write took: as given, as kept, its kind and index.
+    struct {
+        Style Given, Stored;
+        FeatureType Type = FeatureType::Null;
+        qsizetype Index = -1;
+    } bulkStyle_;
     // Rows the outermost batch has written through GDAL, and how many the table held when it began.
     int batchWrites_ = 0;
     int batchStartRows_ = 0;

@@ -68,6 +68,11 @@ bool isUtf8Charset(const QByteArray& charset)
     return c == "utf-8" || c == "utf8";
 }
 
+bool writesCp1251(const QByteArray& charset)
+{
+    return !isUtf8Charset(charset) && encodingOf(charset) == "CP1251";
+}
+
 QString tempTablePath(const QString& nearPath)
 {
     const QDir dir = QFileInfo(nearPath).absoluteDir();
@@ -126,12 +131,16 @@ void MemoryFolder::WriteTo(const QDir& dir) const
 // system call each time: a set of moderate size is built in memory and each file then written
 // to disk in one go.
 void createTable(const QString& path, const QList<FieldDef>& fields, const CoordSys& coordSys,
-                 const std::function<void(OGRLayer*)>& fill, const QByteArray& charset, bool inMemory)
+                 const std::function<void(OGRLayer*)>& fill, const QByteArray& charset, bool inMemory,
+                 bool cp1251Bytes)
 {
     // UTF-8 tables are written without recoding (the values come as UTF-8) under stand-in field
     // names, since GDAL cannot name fields in a charset it does not know; the header is mended after.
+    // So are tables whose values come as CP1251 bytes, their fields named in CP1251 (GDAL launders
+    // the names of a table without a charset as those of a CP1251 one).
     const bool utf8 = isUtf8Charset(charset);
-    const QByteArray encoding = utf8 ? QByteArray() : encodingOf(charset);
+    cp1251Bytes = cp1251Bytes && writesCp1251(charset);
+    const QByteArray encoding = utf8 || cp1251Bytes ? QByteArray() : encodingOf(charset);
     QuietGdalErrors errors;
     const QString fail = QStringLiteral("Не удается создать таблицу \"%1\"").arg(path);
     GDALDriver* driver = GdalDriver("MapInfo File");
@@ -164,7 +173,8 @@ void createTable(const QString& path, const QList<FieldDef>& fields, const Coord
     bool ok = layer != nullptr;
     for (qsizetype i = 0; ok && i < fields.size(); ++i) {
         const FieldDef& f = fields[i];
-        const QByteArray name = utf8 ? "vm_" + QByteArray::number(i + 1) : f.Name.toUtf8();
+        const QByteArray name = utf8 ? "vm_" + QByteArray::number(i + 1)
+                                     : (cp1251Bytes ? cp1251Recoded(f.Name) : f.Name.toUtf8());
         OGRFieldDefn d(name.constData(), OFTString);
         defineOgrField(d, f); // SmallInt and Logical are patched below
         ok = layer->CreateField(&d) == OGRERR_NONE;
@@ -188,7 +198,8 @@ void createTable(const QString& path, const QList<FieldDef>& fields, const Coord
         if (memory)
             memory->WriteTo(QFileInfo(path).absoluteDir());
         MapInfoTabHeader::PatchNewTable(path, fields);
-        if (charset != kNewTableCharset) {
+        // GDAL declares a table it wrote without recoding "Neutral".
+        if (utf8 || cp1251Bytes ? charset != "Neutral" : charset != kNewTableCharset) {
             QList<QByteArray> names;
             if (utf8)
                 for (const FieldDef& f : fields)
@@ -440,6 +451,14 @@ void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSid
                                    bool* created) const
 {
     side.Clear();
+    // Texts go to the files as CP1251 bytes where the charset takes them, without GDAL's recoding,
+    // unless a text object's caption holds letters beyond ASCII: GDAL sizes a text's box by the
+    // bytes of its caption as handed over, and the rows of such a table are read back by UTF-8 bytes.
+    const bool cp1251Bytes = writesCp1251(charset) && captionsAscii();
+    const TextBytes form = cp1251Bytes ? TextBytes::Cp1251Recoded
+                           : charset.compare(kNewTableCharset, Qt::CaseInsensitive) == 0
+                               ? TextBytes::Utf8InCp1251
+                               : TextBytes::Utf8;
     createTable(
         tmp, fields, coordSys_,
         [&](OGRLayer* layer) {
@@ -460,8 +479,7 @@ void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSid
                 for (const Column& c : columns_)
                     anyValue = anyValue || (i < c.Null.size() && !c.Null[i]);
                 if (anyValue)
-                    // GDAL recodes from UTF-8 (UTF-8 tables: as given).
-                    fillValues(f, valuesOf(i), true, fields);
+                    fillValues(f, valuesOf(i), form, fields);
                 MapInfoSideStore::Entry entry;
                 bool needSide = false;
                 std::unique_ptr<OGRGeometry> flat = row.Whole ? nullptr : flatToOgr(row);
@@ -493,8 +511,26 @@ void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSid
                     side.Set(newKey, entry);
             }
         },
-        charset, coords_.Size() + words_.Size() < kMemoryBuildCorners);
+        charset, coords_.Size() + words_.Size() < kMemoryBuildCorners, cp1251Bytes);
     side.Save(MapInfoSideStore::PathFor(tmp));
+}
+
+bool MapInfoTable::captionsAscii() const
+{
+    const std::function<bool(const GeometryData&)> ascii = [&](const GeometryData& g) {
+        for (const QChar c : g.Caption)
+            if (c.unicode() >= 0x80)
+                return false;
+        for (const GeometryData& m : g.Members)
+            if (!ascii(m))
+                return false;
+        return true;
+    };
+    // Every object not kept as corners alone is kept whole (texts always are).
+    for (const GeometryData& g : whole_)
+        if (!ascii(g))
+            return false;
+    return true;
 }
 
 void MapInfoTable::WriteNewTable(const QString& path, bool* created) const
@@ -536,9 +572,19 @@ void MapInfoTable::replaceFiles(bool liveOnly)
     side_ = side;
     openDataset();
     touchMap();
-    // The rows went to the files as they were kept, not as the files give them back.
+    // The rows are what the new files give back when each was kept so (see writeRowAs) on the
+    // grid the new .map keeps coordinates on. Not with a text among them: a text goes to the
+    // files as kept, and what they give back for it (its box on the grid, its angle within a
+    // turn) is not always what they were given, even for one they gave.
+    bool kept = mirrors_;
+    for (size_t i = 0; kept && i < whole_.size(); ++i)
+        kept = whole_[i].Type != FeatureType::Text;
+    const std::optional<MapInfoTabHeader::MapGrid> grid = grid_;
     filesRead();
-    mirrors_ = false;
+    const auto same = [](const MapInfoTabHeader::MapGrid& a, const MapInfoTabHeader::MapGrid& b) {
+        return a.XScale == b.XScale && a.YScale == b.YScale && a.XDispl == b.XDispl && a.YDispl == b.YDispl;
+    };
+    mirrors_ = mirrors_ && kept && grid && grid_ && same(*grid, *grid_);
 }
 
 } // namespace engine

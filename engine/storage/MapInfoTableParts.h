@@ -34,6 +34,19 @@ bool isAscii(const char* s);
 QString fromCp1251(const char* s, qsizetype n);
 QString fromCp1251(const char* s); // a null pointer gives an empty text
 QByteArray encodeText(const QString& s, bool utf8);
+// How the texts of a row go to GDAL:
+// - Utf8: as UTF-8 (a UTF-8 table, or one GDAL recodes into a charset other than CP1251);
+// - Utf8InCp1251: as UTF-8 of the characters CP1251 has, for a table GDAL recodes into CP1251
+//   (its recoding leaves the others out, so the row holds what the file will);
+// - Cp1251: as CP1251 bytes, "?" for a character the code page lacks ("Neutral" tables);
+// - Cp1251Recoded: as the CP1251 bytes GDAL's recoding would make of them (the characters the code
+//   page lacks left out), for a table built without GDAL recoding anything.
+enum class TextBytes { Utf8, Utf8InCp1251, Cp1251, Cp1251Recoded };
+// The characters of a text that CP1251 has (U+0098, which the code page leaves undefined, is not
+// one of them here: iconv has no byte for it).
+QString inCp1251(const QString& s);
+// The CP1251 bytes of those characters.
+QByteArray cp1251Recoded(const QString& s);
 
 // Rows in memory (MapInfoTableRows.cpp): whether a row can hold the object as a flat list of
 // corners (else it is kept whole).
@@ -64,6 +77,9 @@ void removeTableFiles(const QString& tabPath);
 // New tables are WindowsCyrillic; a table written anew keeps the charset it declared.
 inline constexpr char kNewTableCharset[] = "WindowsCyrillic";
 bool isUtf8Charset(const QByteArray& charset);
+// Whether the rows of a table in this charset are written as CP1251 bytes ("Neutral" and charsets
+// unknown to GDAL included).
+bool writesCp1251(const QByteArray& charset);
 // A folder in GDAL's memory file system of its own, for one table being built there; removed with
 // the object.
 class MemoryFolder {
@@ -81,9 +97,14 @@ private:
 };
 // Tables of up to this many corners are built in memory and then written out file by file.
 inline constexpr size_t kMemoryBuildCorners = size_t(1) << 25;
+// With cp1251Bytes (a charset that writesCp1251 only) the texts of the rows come as CP1251 bytes
+// and GDAL writes them as they come, recoding nothing (its recoding costs far more than the rest
+// of a row): the table is built as a "Neutral" one, its field names given in CP1251, and its header
+// declares the charset afterwards.
 void createTable(const QString& path, const QList<FieldDef>& fields, const CoordSys& coordSys,
                  const std::function<void(OGRLayer*)>& fill = {},
-                 const QByteArray& charset = kNewTableCharset, bool inMemory = true);
+                 const QByteArray& charset = kNewTableCharset, bool inMemory = true,
+                 bool cp1251Bytes = false);
 // The path under which a table to replace `table` is built in the staging folder, named `name`
 // (empty: as the table); throws MapEngineError when there is no staging folder.
 QString stagedTablePath(const TableReplacement& stage, const QString& table, const QString& name = {});

@@ -43,6 +43,39 @@ QByteArray encodeText(const QString& s, bool utf8)
     return utf8 ? s.toUtf8() : Cp1251Encode(s);
 }
 
+namespace {
+
+int recodedByte(QChar c)
+{
+    return c.unicode() == 0x98 ? -1 : CharToCp1251(c);
+}
+
+} // namespace
+
+QString inCp1251(const QString& s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && recodedByte(s[i]) >= 0)
+        ++i;
+    if (i == s.size())
+        return s;
+    QString out = s.left(i);
+    for (; i < s.size(); ++i)
+        if (recodedByte(s[i]) >= 0)
+            out.append(s[i]);
+    return out;
+}
+
+QByteArray cp1251Recoded(const QString& s)
+{
+    QByteArray out;
+    out.reserve(s.size());
+    for (const QChar c : s)
+        if (const int b = recodedByte(c); b >= 0)
+            out.append(char(b));
+    return out;
+}
+
 } // namespace mapinfo
 
 using namespace mapinfo;
@@ -153,10 +186,14 @@ QList<QVariant> MapInfoTable::valuesOf(size_t row) const
 
 void MapInfoTable::fillValues(OGRFeature& f, const QList<QVariant>& values, bool utf8) const
 {
-    fillValues(f, values, utf8, fields_);
+    TextBytes form = TextBytes::Cp1251;
+    if (utf8)
+        form = charset_.compare(kNewTableCharset, Qt::CaseInsensitive) == 0 ? TextBytes::Utf8InCp1251
+                                                                            : TextBytes::Utf8;
+    fillValues(f, values, form, fields_);
 }
 
-void MapInfoTable::fillValues(OGRFeature& f, const QList<QVariant>& values, bool utf8,
+void MapInfoTable::fillValues(OGRFeature& f, const QList<QVariant>& values, TextBytes form,
                               const QList<FieldDef>& fields) const
 {
     if (values.size() > fields.size())
@@ -174,13 +211,22 @@ void MapInfoTable::fillValues(OGRFeature& f, const QList<QVariant>& values, bool
             // MapInfo keeps at most the field's width (one byte per character in CP1251).
             if (fd.Width > 0 && s.size() > fd.Width)
                 s.truncate(fd.Width);
-            QByteArray bytes = encodeText(s, utf8);
             // In a UTF-8 table the width counts bytes: cut before a character that does not fit.
-            if (utf8 && fd.Width > 0 && bytes.size() > fd.Width && isUtf8Charset(charset_)) {
-                qsizetype n = fd.Width;
-                while (n > 0 && (static_cast<uchar>(bytes[n]) & 0xC0) == 0x80)
-                    --n;
-                bytes.truncate(n);
+            const bool cutUtf8 = form != TextBytes::Cp1251 && fd.Width > 0 && isUtf8Charset(charset_);
+            QByteArray bytes;
+            if (form == TextBytes::Cp1251Recoded && !cutUtf8) {
+                bytes = cp1251Recoded(s);
+            } else {
+                bytes =
+                    encodeText(form == TextBytes::Utf8InCp1251 ? inCp1251(s) : s, form != TextBytes::Cp1251);
+                if (cutUtf8 && bytes.size() > fd.Width) {
+                    qsizetype n = fd.Width;
+                    while (n > 0 && (static_cast<uchar>(bytes[n]) & 0xC0) == 0x80)
+                        --n;
+                    bytes.truncate(n);
+                }
+                if (form == TextBytes::Cp1251Recoded)
+                    bytes = cp1251Recoded(QString::fromUtf8(bytes));
             }
             f.SetField(i, bytes.constData());
             break;

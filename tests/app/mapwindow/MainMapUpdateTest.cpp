@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/stat.h>
 
 using namespace mainmaptest;
 
@@ -159,6 +161,54 @@ TEST(MainMapUpdate, ForcedReloadRefreshesWithoutAChange)
     EXPECT_FALSE(f.rec->ForceReload);
     EXPECT_EQ(f.main.Count(WM_TABLE_DATA_CHANGED), 1);
     EXPECT_EQ(f.main.Count(WM_TABLE_STATE_CHANGED), 1);
+}
+
+// A forced reload of a table whose rows in memory are what its files hold (as after the program's
+// own writes) keeps the rows: the files are not read again, which a change the table cannot tell
+// from its files (same size, time and inode) shows; what is built on the rows is made anew. Files
+// changed as the table can tell are read again.
+TEST(MainMapUpdate, ForcedReloadKeepsTheRowsOfATableThatMatchesItsFiles)
+{
+    WorkCopyWindow f;
+    const QString dat = f.table.left(f.table.size() - 4) + QStringLiteral(".dat");
+    const auto value = [&] {
+        engine::Record r;
+        EXPECT_TRUE(f.rec->Layer->Table()->Storage->ReadRow(1, r));
+        return r.Values.value(0).toInt();
+    };
+    const int before = value();
+    {
+        // The first row's number (after the header and the row's deleted mark) becomes 4242, the
+        // file's size, time and inode as they were.
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(dat).constData(), &st), 0);
+        QFile file(dat);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray head = file.read(10);
+        ASSERT_EQ(head.size(), 10);
+        const int header = uchar(head[8]) | uchar(head[9]) << 8;
+        const qint32 number = 4242;
+        ASSERT_TRUE(file.seek(header + 1));
+        ASSERT_EQ(file.write(reinterpret_cast<const char*>(&number), 4), 4);
+        file.close();
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dat).constData(), times, 0), 0);
+    }
+    ASSERT_NE(before, 4242);
+    const quint64 revision = f.rec->Layer->Table()->Revision;
+    f.rec->ForceReload = true;
+    f.w.BeginUpdate();
+    f.w.EndUpdate();
+    EXPECT_EQ(value(), before) << "read again";
+    EXPECT_GT(f.rec->Layer->Table()->Revision, revision);
+    EXPECT_TRUE(f.rec->Modified);
+    EXPECT_EQ(f.main.Count(WM_TABLE_DATA_CHANGED), 1);
+
+    Touch(dat);
+    f.rec->ForceReload = true;
+    f.w.BeginUpdate();
+    f.w.EndUpdate();
+    EXPECT_EQ(value(), 4242);
 }
 
 TEST(MainMapUpdate, VanishedWorkCopyStillEndsTheBracket)

@@ -445,8 +445,9 @@ TEST(MapInfoCoordinateRoundTrip, CornersAreKeptAsTheGridsIntegers)
                 EXPECT_EQ(b.YMin, least) << key;
             }
 
-            // Written off the grid in a batch of many rows: kept as given until the batch ends
-            // (as doubles), then as the files keep them.
+            // Written off the grid in a batch of many rows: kept as the files will keep them from
+            // the write on (as a row written alone is), though they reach the files only when the
+            // batch ends; the table need not be read again after it.
             if (threads == 4) {
                 Record off;
                 ASSERT_TRUE(t->ReadRow(1, off));
@@ -459,11 +460,14 @@ TEST(MapInfoCoordinateRoundTrip, CornersAreKeptAsTheGridsIntegers)
                     t->UpdateRow(key, off);
                 Record back;
                 ASSERT_TRUE(t->ReadRow(300, back));
-                EXPECT_EQ(back.Geometry, off.Geometry);
+                const QList<double> kept = mapinfotest::coordinates(back.Geometry);
+                EXPECT_NE(kept, mapinfotest::coordinates(off.Geometry));
                 t->EndBatch();
+                EXPECT_TRUE(t->MatchesFiles());
                 auto again = MapInfoTable::Open(tab, false);
                 ASSERT_TRUE(again->ReadRow(300, back));
                 const QList<double> stored = gdalRows(tab).at(300).Numbers;
+                EXPECT_EQ(kept, stored);
                 EXPECT_EQ(mapinfotest::coordinates(back.Geometry), stored);
                 EXPECT_NE(mapinfotest::coordinates(back.Geometry), mapinfotest::coordinates(off.Geometry));
                 EXPECT_LE(again->CornerBytes(), most);

@@ -100,9 +100,8 @@ QList<Case> cases()
         {"text, two lines", row(text(0, 2, 0, QStringLiteral("первая\nвторая")))},
         // Rows share a style read back by the look of their texts, whatever the caption holds.
         {"text, a colour in the caption",
-         row(text(0, 2, 0, QStringLiteral("1,c:#ff0000,f:Courier New")), styled([](Style& s) {
-                 s.SetTextFontColor(ColorFromRgb(0, 0, 255));
-             }))},
+         row(text(0, 2, 0, QStringLiteral("1,c:#ff0000,f:Courier New")),
+             styled([](Style& s) { s.SetTextFontColor(ColorFromRgb(0, 0, 255)); }))},
         {"text, font and colour", row(text(10, 2, 0), styled([](Style& s) {
                                           s.SetTextFontName(QStringLiteral("Times New Roman"));
                                           s.SetTextFontColor(ColorFromRgb(0, 128, 0));
@@ -172,6 +171,8 @@ QList<Case> cases()
         {"too long, too many decimals", row(fine, Style(),
                                             {QStringLiteral("очень длинное имя участка"), 12345678.98765,
                                              QVariant(), -5, -32768, 1e-300, false})},
+        // The file keeps a text in its charset: letters the code page lacks are left out.
+        {"letters beyond the charset", row(fine, Style(), {QStringLiteral("а中б😀в\u0098г€")})},
         {"decimals on the edge", row(fine, Style(), {QString(), 0.0005, QVariant(), 0, 0, -0.0, false})},
     };
     return out;
@@ -209,7 +210,7 @@ void expectSameRow(const Record& memory, const Record& file)
     }
 }
 
-void expectMemoryAsFiles(const MapInfoTable& written, const QString& path)
+void expectMemoryAsFiles(const MapInfoTable& written, const QString& path, const QList<Case>& rows = cases())
 {
     auto fresh = MapInfoTable::Open(path, false);
     ASSERT_EQ(written.RowCount(), fresh->RowCount());
@@ -219,7 +220,7 @@ void expectMemoryAsFiles(const MapInfoTable& written, const QString& path)
         ASSERT_EQ(live, fresh->ReadRow(key, file)) << "row " << key;
         if (!live)
             continue;
-        SCOPED_TRACE(cases().value((key - 1) % cases().size()).Name);
+        SCOPED_TRACE(rows.value((key - 1) % rows.size()).Name);
         SCOPED_TRACE(key);
         expectSameRow(memory, file);
     }
@@ -282,60 +283,70 @@ std::unique_ptr<MapInfoTable> tableOfOtherRows(const QString& path, const QList<
 } // namespace
 
 // A table that says its rows match its files holds, after every kind of write, exactly the rows
-// a fresh load gives; it says so after every write made row by row or in a small batch. A table
-// written whole from memory need not (it is read again).
+// a fresh load gives; it says so after every write, made row by row, in a batch, or by a batch that
+// writes the table whole (a view that wrote the table need not read it again), except for a table
+// written whole that holds texts: it is read again.
 TEST(MapInfoTableMirror, AWrittenRowInMemoryIsTheRowTheFilesGive)
 {
-    const QList<Case> all = cases();
+    QList<Case> withoutTexts;
+    for (const Case& c : cases())
+        if (c.Row.Geometry.Type != FeatureType::Text)
+            withoutTexts.append(c);
+    ASSERT_LT(withoutTexts.size(), cases().size());
     for (const Way way : {Way::Added, Way::AddedInABatch, Way::Rewritten, Way::RewrittenInABatch,
                           Way::RewrittenInACopy, Way::FilledInOneGo, Way::RewrittenWhole}) {
-        SCOPED_TRACE(nameOf(way));
-        testsupport::ScratchDir dir;
-        const QString path = dir.file(QStringLiteral("зеркало.tab"));
-        const bool rewrite = way == Way::Rewritten || way == Way::RewrittenInABatch ||
-                             way == Way::RewrittenInACopy || way == Way::RewrittenWhole;
-        // A batch rewrites the table whole from 256 writes on, unless they are fewer than an
-        // eighth of its rows: then it goes on in a copy in memory.
-        const int copies =
-            way == Way::RewrittenWhole || way == Way::RewrittenInACopy ? 256 / int(all.size()) + 1 : 1;
-        const int tableCopies = way == Way::RewrittenInACopy ? 8 * copies + 8 : copies;
-        std::unique_ptr<MapInfoTable> t;
-        if (rewrite) {
-            t = tableOfOtherRows(path, all, tableCopies);
-        } else {
-            t = MapInfoTable::Create(path, fields(), plan());
-            if (way == Way::AddedInABatch) {
-                t.reset();
-                t = MapInfoTable::Open(path, true);
+        for (const bool texts : {true, false}) {
+            SCOPED_TRACE(nameOf(way));
+            SCOPED_TRACE(texts ? "every case" : "no texts");
+            const QList<Case> all = texts ? cases() : withoutTexts;
+            testsupport::ScratchDir dir;
+            const QString path = dir.file(QStringLiteral("зеркало.tab"));
+            const bool rewrite = way == Way::Rewritten || way == Way::RewrittenInABatch ||
+                                 way == Way::RewrittenInACopy || way == Way::RewrittenWhole;
+            // A batch rewrites the table whole from 256 writes on, unless they are fewer than an
+            // eighth of its rows: then it goes on in a copy in memory.
+            const int copies =
+                way == Way::RewrittenWhole || way == Way::RewrittenInACopy ? 256 / int(all.size()) + 1 : 1;
+            const int tableCopies = way == Way::RewrittenInACopy ? 8 * copies + 8 : copies;
+            std::unique_ptr<MapInfoTable> t;
+            if (rewrite) {
+                t = tableOfOtherRows(path, all, tableCopies);
+            } else {
+                t = MapInfoTable::Create(path, fields(), plan());
+                if (way == Way::AddedInABatch) {
+                    t.reset();
+                    t = MapInfoTable::Open(path, true);
+                }
             }
+            EXPECT_TRUE(t->MatchesFiles()) << "just read";
+            const bool batch = way != Way::Added && way != Way::Rewritten;
+            if (batch)
+                t->BeginBatch();
+            for (qsizetype i = 0; i < all.size() * copies; ++i) {
+                if (rewrite)
+                    t->UpdateRow(int(i + 1), all[i % all.size()].Row);
+                else
+                    t->AddRow(all[i].Row);
+            }
+            // The copy in memory takes the place of the files only when the batch ends.
+            const auto mapInode = [&] {
+                struct stat st {};
+                return ::stat(QFile::encodeName(dir.file(QStringLiteral("зеркало.map"))).constData(), &st) ==
+                               0
+                           ? st.st_ino
+                           : ino_t(0);
+            };
+            const ino_t inodeInBatch = mapInode();
+            if (batch)
+                t->EndBatch();
+            const bool whole = way == Way::FilledInOneGo || way == Way::RewrittenWhole;
+            EXPECT_EQ(mapInode() != inodeInBatch, whole || way == Way::RewrittenInACopy);
+            EXPECT_EQ(t->MatchesFiles(), !(whole && texts));
+            if (t->MatchesFiles())
+                expectMemoryAsFiles(*t, path, all);
+            t->Reload();
+            EXPECT_TRUE(t->MatchesFiles()) << "read again";
         }
-        EXPECT_TRUE(t->MatchesFiles()) << "just read";
-        const bool batch = way != Way::Added && way != Way::Rewritten;
-        if (batch)
-            t->BeginBatch();
-        for (qsizetype i = 0; i < all.size() * copies; ++i) {
-            if (rewrite)
-                t->UpdateRow(int(i + 1), all[i % all.size()].Row);
-            else
-                t->AddRow(all[i].Row);
-        }
-        // The copy in memory takes the place of the files only when the batch ends.
-        const auto mapInode = [&] {
-            struct stat st {};
-            return ::stat(QFile::encodeName(dir.file(QStringLiteral("зеркало.map"))).constData(), &st) == 0
-                       ? st.st_ino
-                       : ino_t(0);
-        };
-        const ino_t inodeInBatch = mapInode();
-        if (batch)
-            t->EndBatch();
-        const bool whole = way == Way::FilledInOneGo || way == Way::RewrittenWhole;
-        EXPECT_EQ(mapInode() != inodeInBatch, whole || way == Way::RewrittenInACopy);
-        EXPECT_EQ(t->MatchesFiles(), !whole);
-        if (t->MatchesFiles())
-            expectMemoryAsFiles(*t, path);
-        t->Reload();
-        EXPECT_TRUE(t->MatchesFiles()) << "read again";
     }
 }
 

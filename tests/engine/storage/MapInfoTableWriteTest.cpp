@@ -7,6 +7,7 @@
 #include "engine/storage/MapInfoTable.h"
 #include "engine/storage/MapInfoTableParts.h"
 
+#include "engine/support/Cp1251.h"
 #include "engine/support/GdalDrivers.h"
 #include "engine/support/QuietGdalErrors.h"
 
@@ -1326,4 +1327,111 @@ TEST(MapInfoTableWrite, ACharsetChangedOnDiskBetweenWritesIsReadAgain)
     ASSERT_TRUE(reader->ReadRow(1, r));
     EXPECT_EQ(r.Values.value(0).toInt(), 1);
     EXPECT_NEAR(r.Geometry.Anchor.X, 5400150, 1e-6);
+}
+
+// A table written whole (a batch of many rows) holds its texts as GDAL's own recoding writes them:
+// its .tab and the records of its .dat are byte for byte those of the same rows written one by one
+// through GDAL; GDAL reads the names and texts back, cut at the field's width, the letters the
+// code page lacks left out. A "Neutral" table keeps its charset and CP1251 bytes.
+TEST(MapInfoTableWrite, ATableWrittenWholeHoldsItsTextsAsGdalWritesThem)
+{
+    const QList<FieldDef> fields = {{QStringLiteral("Кадастровый номер"), FieldType::String, 12, 0, false},
+                                    {QStringLiteral("Їжак"), FieldType::String, 40, 0, false},
+                                    {QStringLiteral("Ёмкость"), FieldType::Integer, 0, 0, false}};
+    const QStringList texts = {QStringLiteral("Ділянка №1"),     QStringLiteral("очень длинное имя участка"),
+                               QStringLiteral("а中б😀в\u0098г€"), QString(),
+                               QStringLiteral("ASCII only"),     QStringLiteral("ЁёЇїІіЄєҐґ")};
+    // What the files keep of a text: the field's width, then the letters CP1251 has (a "Neutral"
+    // table, whose texts the program itself puts in CP1251, keeps a "?" for each other one).
+    QByteArray charset;
+    const auto kept = [&](QString s, int width) {
+        s.truncate(width);
+        if (charset == "Neutral")
+            return Cp1251Decode(Cp1251Encode(s)).remove(QChar(0x98));
+        QString out;
+        for (const QChar c : s)
+            if (c.unicode() != 0x98 && Cp1251Encode(QString(c)) != "?")
+                out += c;
+        return out;
+    };
+    constexpr int rows = 300;
+    const auto valuesOf = [&](int i) {
+        return QList<QVariant>{texts[i % texts.size()], texts[(i + 1) % texts.size()], i};
+    };
+    const auto fill = [&](const QString& path, const QByteArray& charset, bool whole) {
+        MapInfoTable::Create(path, fields, planSystem());
+        if (charset != "WindowsCyrillic")
+            MapInfoTabHeader::SetCharset(path, charset);
+        auto t = MapInfoTable::Open(path, true);
+        if (whole) {
+            t->BeginBatch();
+            t->ExpectWrites(rows);
+        }
+        for (int i = 0; i < rows; ++i)
+            t->AddRow(record(symbolAt(5400000 + 10 * i, 7100000 + 10 * i), valuesOf(i)));
+        if (whole)
+            t->EndBatch();
+    };
+    const auto readAll = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The records of a .dat: what follows its header (its length in bytes 8 and 9).
+    const auto records = [](const QByteArray& dat) {
+        const int header = dat.size() > 10 ? uchar(dat[8]) | uchar(dat[9]) << 8 : 0;
+        return dat.mid(header);
+    };
+    for (const QByteArray c : {QByteArray("WindowsCyrillic"), QByteArray("Neutral")}) {
+        charset = c;
+        SCOPED_TRACE(charset.toStdString());
+        testsupport::ScratchDir dir;
+        const QString whole = dir.file(QStringLiteral("целиком.tab"));
+        fill(whole, charset, true);
+        const QByteArray tab = readAll(whole);
+        EXPECT_TRUE(tab.contains("Charset \"" + charset + "\"")) << tab.toStdString();
+        EXPECT_TRUE(tab.contains(Cp1251Encode(QStringLiteral("    Кадастровый_номер Char (12) ;"))))
+            << tab.toStdString();
+        if (charset == "WindowsCyrillic") {
+            const QString byRow = dir.file(QStringLiteral("построчно.tab"));
+            fill(byRow, charset, false);
+            EXPECT_EQ(tab, readAll(byRow));
+            const QByteArray dat = readAll(dir.file(QStringLiteral("целиком.dat")));
+            EXPECT_EQ(records(dat), records(readAll(dir.file(QStringLiteral("построчно.dat")))));
+            ASSERT_GT(records(dat).size(), 0);
+            EXPECT_TRUE(dat.contains(Cp1251Encode(QStringLiteral("очень длинно")))) << "CP1251 bytes";
+
+            // GDAL's own reading.
+            RegisterGdalDrivers();
+            GDALDataset* ds = static_cast<GDALDataset*>(
+                GDALOpenEx(whole.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+            ASSERT_NE(ds, nullptr);
+            OGRLayer* layer = ds->GetLayer(0);
+            ASSERT_EQ(layer->GetLayerDefn()->GetFieldCount(), 3);
+            EXPECT_STREQ(layer->GetLayerDefn()->GetFieldDefn(0)->GetNameRef(), "Кадастровый_номер");
+            // GDAL names fields with letters only from 0xC0 on (its own rule, whoever writes).
+            EXPECT_STREQ(layer->GetLayerDefn()->GetFieldDefn(1)->GetNameRef(), "_жак");
+            EXPECT_STREQ(layer->GetLayerDefn()->GetFieldDefn(2)->GetNameRef(), "_мкость");
+            int read = 0;
+            for (OGRFeature* f; (f = layer->GetNextFeature()) != nullptr; OGRFeature::DestroyFeature(f)) {
+                const int i = f->GetFieldAsInteger(2);
+                EXPECT_EQ(QString::fromUtf8(f->GetFieldAsString(0)), kept(texts[i % texts.size()], 12)) << i;
+                EXPECT_EQ(QString::fromUtf8(f->GetFieldAsString(1)), kept(texts[(i + 1) % texts.size()], 40))
+                    << i;
+                ++read;
+            }
+            GDALClose(ds);
+            EXPECT_EQ(read, rows);
+        }
+        auto back = MapInfoTable::Open(whole, false);
+        ASSERT_EQ(back->RowCount(), rows);
+        EXPECT_EQ(back->Fields()[0].Name, QStringLiteral("Кадастровый_номер"));
+        for (int key = 1; key <= rows; ++key) {
+            Record r;
+            ASSERT_TRUE(back->ReadRow(key, r));
+            const QList<QVariant> given = valuesOf(key - 1);
+            EXPECT_EQ(r.Values.value(0).toString(), kept(given[0].toString(), 12)) << key;
+            EXPECT_EQ(r.Values.value(1).toString(), kept(given[1].toString(), 40)) << key;
+            EXPECT_EQ(r.Values.value(2).toInt(), key - 1);
+        }
+    }
 }
