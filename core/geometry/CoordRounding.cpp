@@ -263,13 +263,15 @@ void SetFeaturePoint(engine::Feature& Feature, engine::Map& Map, const engine::P
 void SetPartPoints(engine::Feature& Feature, engine::Map& Map, const engine::Points& Points, int PartIndex)
 {
     engine::Points& part = Feature.Parts().Item(PartIndex);
-    for (int i = 1; i <= Points.Count(); ++i) {
+    const int set = std::min(Points.Count(), part.Count());
+    for (int i = 1; i <= set; ++i) {
         const engine::Point p = Points.Item(i);
-        UseLocalCoordSys(Map, p);
-        if (part.Count() < i)
-            break;
         part.Set(i, engine::Point(RoundCoord(-1, p.X), RoundCoord(-1, p.Y)));
     }
+    // The map takes the local system of the last point looked at: the one after the part's last
+    // when the list is longer. Made once, not for every point.
+    if (const int last = std::min(Points.Count(), part.Count() + 1); last >= 1)
+        UseLocalCoordSys(Map, Points.Item(last));
 }
 
 void RoundFeatureCoords(engine::Feature& Feature, const engine::Feature* Source, engine::Map& Map,

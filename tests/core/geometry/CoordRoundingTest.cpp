@@ -319,9 +319,17 @@ TEST_F(CoordRoundingTest, SetPartPointsSetsThePointsThePartHasAndLeavesTheLocalS
     // The fifth point still set the system before the loop stopped.
     EXPECT_EQ(map.NumericCoordSys().Bounds(), engine::Rectangle(-9900, -9900, 10100, 10100));
 
+    // As many points as the part has: the last one's system.
+    SetPartPoints(f, map, engine::Points(engine::PointList{{1, 1}, {2, 2}, {3, 3}, {40000.4, 50000.6}}), 1);
+    EXPECT_EQ(map.NumericCoordSys().Bounds(), engine::Rectangle(30000, 40001, 50000, 60001));
+
     engine::Feature shortPart = region({{0, 0}, {0, 10}, {10, 10}, {10, 0}});
     SetPartPoints(shortPart, map, engine::Points(engine::PointList{{1.5, 1.5}}), 1);
     EXPECT_EQ(shortPart.Parts().Item(1).Item(2), engine::Point(0, 10)) << "points beyond the list stay";
+    EXPECT_EQ(map.NumericCoordSys().Bounds(), engine::Rectangle(-9998, -9998, 10002, 10002));
+    // No points: nothing set, the system as it was.
+    SetPartPoints(shortPart, map, engine::Points(engine::PointList{}), 1);
+    EXPECT_EQ(map.NumericCoordSys().Bounds(), engine::Rectangle(-9998, -9998, 10002, 10002));
 
     EXPECT_THROW(SetPartPoints(f, map, points, 2), engine::MapEngineError);
 }
