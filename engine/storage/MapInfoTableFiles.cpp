@@ -197,14 +197,16 @@ void createTable(const QString& path, const QList<FieldDef>& fields, const Coord
     try {
         if (memory)
             memory->WriteTo(QFileInfo(path).absoluteDir());
-        MapInfoTabHeader::PatchNewTable(path, fields);
+        // GDAL names the header ".tab" whatever the case of the name it was given (".TAB").
+        const QString tab = MapInfoTabHeader::Companion(path, QStringLiteral("tab"));
+        MapInfoTabHeader::PatchNewTable(tab, fields);
         // GDAL declares a table it wrote without recoding "Neutral".
         if (utf8 || cp1251Bytes ? charset != "Neutral" : charset != kNewTableCharset) {
             QList<QByteArray> names;
             if (utf8)
                 for (const FieldDef& f : fields)
                     names << f.Name.toUtf8();
-            MapInfoTabHeader::SetCharset(path, charset, names);
+            MapInfoTabHeader::SetCharset(tab, charset, names);
         }
     } catch (...) {
         removeTableFiles(path);

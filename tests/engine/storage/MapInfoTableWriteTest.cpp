@@ -1381,13 +1381,18 @@ TEST(MapInfoTableWrite, ATableWrittenWholeHoldsItsTextsAsGdalWritesThem)
         const int header = dat.size() > 10 ? uchar(dat[8]) | uchar(dat[9]) << 8 : 0;
         return dat.mid(header);
     };
-    for (const QByteArray c : {QByteArray("WindowsCyrillic"), QByteArray("Neutral")}) {
+    // A table named by a Windows user in capitals is written as well (GDAL names its files in
+    // lower case then).
+    for (const auto& [c, name] : {std::pair{QByteArray("WindowsCyrillic"), QStringLiteral("целиком.tab")},
+                                  std::pair{QByteArray("Neutral"), QStringLiteral("целиком.tab")},
+                                  std::pair{QByteArray("WindowsCyrillic"), QStringLiteral("ЦЕЛИКОМ.TAB")}}) {
         charset = c;
         SCOPED_TRACE(charset.toStdString());
+        SCOPED_TRACE(name.toStdString());
         testsupport::ScratchDir dir;
-        const QString whole = dir.file(QStringLiteral("целиком.tab"));
+        const QString whole = dir.file(name);
         fill(whole, charset, true);
-        const QByteArray tab = readAll(whole);
+        const QByteArray tab = readAll(MapInfoTabHeader::Companion(whole, QStringLiteral("tab")));
         EXPECT_TRUE(tab.contains("Charset \"" + charset + "\"")) << tab.toStdString();
         EXPECT_TRUE(tab.contains(Cp1251Encode(QStringLiteral("    Кадастровый_номер Char (12) ;"))))
             << tab.toStdString();
@@ -1395,7 +1400,7 @@ TEST(MapInfoTableWrite, ATableWrittenWholeHoldsItsTextsAsGdalWritesThem)
             const QString byRow = dir.file(QStringLiteral("построчно.tab"));
             fill(byRow, charset, false);
             EXPECT_EQ(tab, readAll(byRow));
-            const QByteArray dat = readAll(dir.file(QStringLiteral("целиком.dat")));
+            const QByteArray dat = readAll(MapInfoTabHeader::Companion(whole, QStringLiteral("dat")));
             EXPECT_EQ(records(dat), records(readAll(dir.file(QStringLiteral("построчно.dat")))));
             ASSERT_GT(records(dat).size(), 0);
             EXPECT_TRUE(dat.contains(Cp1251Encode(QStringLiteral("очень длинно")))) << "CP1251 bytes";
