@@ -1,9 +1,8 @@
 #include "exchange/in4/In4Reader.h"
 
 #include "engine/support/Cp1251.h"
+#include "exchange/import/ExchangeNumbers.h"
 
-#include <QLocale>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -86,40 +85,9 @@ QString trimBlanks(const QString& Text)
     return b == 0 && e == Text.size() ? Text : Text.mid(b, e - b);
 }
 
-// A number written plainly ("-123.45": an optional minus, digits, optionally a point and digits), as
-// nearly every point line has it, read straight to the double the C locale's reading gives.
-bool plainNumber(QStringView Text, double& Value)
-{
-    constexpr qsizetype Longest = 64;
-    const qsizetype n = Text.size();
-    if (n == 0 || n > Longest)
-        return false;
-    char digits[Longest];
-    int before = 0, after = 0;
-    bool point = false;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = Text[i].unicode();
-        if (c >= u'0' && c <= u'9')
-            ++(point ? after : before);
-        else if (c == u'.' && !point && before > 0)
-            point = true;
-        else if (c != u'-' || i != 0)
-            return false;
-        digits[i] = char(c);
-    }
-    if (before == 0 || (point && after == 0))
-        return false;
-    const auto [end, error] = std::from_chars(digits, digits + n, Value);
-    return error == std::errc() && end == digits + n && std::isfinite(Value);
-}
-
 bool parseNumber(QStringView Text, double& Value)
 {
-    if (plainNumber(Text, Value))
-        return true;
-    bool ok = false;
-    Value = QLocale::c().toDouble(Text.trimmed(), &ok);
-    return ok && std::isfinite(Value);
+    return ReadCLocaleNumber(Text.trimmed(), Value) && std::isfinite(Value);
 }
 
 } // namespace
