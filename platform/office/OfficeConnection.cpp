@@ -12,6 +12,8 @@
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
+#include <com/sun/star/uno/DeploymentException.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <cppuhelper/exc_hlp.hxx>
 #include <exception>
@@ -41,16 +43,26 @@ bool processAlive(qint64 Pid)
     return Pid > 0 && ::kill(static_cast<pid_t>(Pid), 0) == 0;
 }
 
-// One attempt to reach the office on its pipe; empty when nothing answers there.
+// The resolver of UNO addresses in this process. Its failure is no office not answering: it is
+// thrown on, not waited out.
+css::uno::Reference<css::bridge::XUnoUrlResolver>
+resolverOf(const css::uno::Reference<css::uno::XComponentContext>& Local)
+{
+    return css::bridge::UnoUrlResolver::create(Local);
+}
+
+// One attempt to reach the office on its pipe; empty when nothing answers there yet, also when
+// the bridge to it went down while the attempt was under way.
 css::uno::Reference<css::uno::XComponentContext>
-resolve(const css::uno::Reference<css::uno::XComponentContext>& Local, const QString& Pipe)
+resolve(const css::uno::Reference<css::bridge::XUnoUrlResolver>& Resolver, const QString& Pipe)
 {
     try {
-        const auto resolver = css::bridge::UnoUrlResolver::create(Local);
         return css::uno::Reference<css::uno::XComponentContext>(
-            resolver->resolve(ToOUString(ConnectionUrl(Pipe))), css::uno::UNO_QUERY);
-    } catch (const css::connection::NoConnectException&) {
-        return {};
+            Resolver->resolve(ToOUString(ConnectionUrl(Pipe))), css::uno::UNO_QUERY);
+    } catch (...) {
+        if (IsPassingConnectionFault())
+            return {};
+        throw;
     }
 }
 
@@ -59,11 +71,12 @@ waitForContext(const css::uno::Reference<css::uno::XComponentContext>& Local, co
                int TimeoutMs, qint64 Pid)
 {
     QDeadlineTimer deadline(TimeoutMs);
+    const auto resolver = resolverOf(Local);
     // An office already running for this user takes the request and the process just started ends
     // at once; so a gone process only shortens the wait, it does not end it.
     std::optional<QDeadlineTimer> afterExit;
     for (;;) {
-        if (auto context = resolve(Local, Pipe); context.is())
+        if (auto context = resolve(resolver, Pipe); context.is())
             return context;
         if (deadline.hasExpired() || (afterExit && afterExit->hasExpired()))
             return {};
@@ -191,7 +204,7 @@ css::uno::Reference<css::uno::XComponentContext> ConnectOffice(const OfficeSetti
         return {};
     try {
         const QString pipe = pipeOf(Settings);
-        if (auto context = resolve(local, pipe); context.is())
+        if (auto context = resolve(resolverOf(local), pipe); context.is())
             return context;
         const qint64 pid = StartOfficeProcess(Settings);
         if (pid == 0) {
@@ -208,6 +221,27 @@ css::uno::Reference<css::uno::XComponentContext> ConnectOffice(const OfficeSetti
             *Error = CurrentExceptionText();
     }
     return {};
+}
+
+bool IsPassingConnectionFault()
+{
+    try {
+        throw;
+    } catch (const css::connection::NoConnectException&) {
+        return true;
+    } catch (const css::uno::DeploymentException&) {
+        // A service of this process's own UNO set-up is missing: no wait mends that.
+        return false;
+    } catch (const css::lang::IllegalArgumentException&) {
+        // A malformed address: it stays malformed.
+        return false;
+    } catch (const css::uno::RuntimeException&) {
+        // A bridge disposed while the connection was being made (css::lang::DisposedException),
+        // or torn down under it: the office was starting, ending or too busy to answer in time.
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 QString CurrentExceptionText()

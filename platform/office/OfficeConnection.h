@@ -61,6 +61,13 @@ qint64 StartOfficeProcess(const OfficeSettings& Settings);
 // True when an office answers on the pipe of Settings, waiting at most TimeoutMs for it.
 bool WaitForOffice(const OfficeSettings& Settings, int TimeoutMs, qint64 ProcessId = 0);
 
+// Inside a catch block: true when the exception being handled says only that the office does not
+// answer on its pipe yet and another attempt may reach it: nothing listens there, or the UNO bridge
+// to it was disposed or torn down while the connection was being made (an office starting, ending or
+// too busy under load). False for anything else, such as a malformed address or a failure of this
+// process's own UNO set-up.
+bool IsPassingConnectionFault();
+
 // Inside a catch block: the text of the exception being handled, whatever its type (UNO
 // exceptions give their message, std::exception its what(), anything else a fixed text).
 QString CurrentExceptionText();
