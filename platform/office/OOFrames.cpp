@@ -68,17 +68,17 @@ std::vector<std::pair<OUString, Any>> reportLayout(bool TextFrame)
     return values;
 }
 
-// Whether new frames of a document take the report layout from the document's own style of their
-// kind: a new frame starts from every setting of that style ("Frame" for text frames, "Graphics"
-// for pictures) and then needs only its place, size and page, a few calls instead of some twenty.
-// Only a document without frames of that kind so far gets its style changed, at its first report
-// frame (a frame of the user's would change with its style); the other documents' frames take
-// every setting one by one. Collection is the document's text frames or pictures.
-bool takeStyleLayout(const TOODocumentRef& Document, const UnoHandle& Collection, const char* Style,
-                     bool TextFrame)
+// The document's style of a kind of frames when new frames of that kind take the report layout from
+// it; none when they take every setting one by one. A new frame starts from every setting of that
+// style ("Frame" for text frames, "Graphics" for pictures) and then needs only its place, size and
+// page, a few calls instead of some twenty. Only a document without frames of that kind so far
+// gets its style changed, at its first report frame (a frame of the user's would change with its
+// style). Collection is the document's text frames or pictures.
+UnoHandle takeStyleLayout(const TOODocumentRef& Document, const UnoHandle& Collection, const char* Style,
+                          bool TextFrame)
 {
     if (QueryThrow<css::container::XElementAccess>(Collection)->hasElements())
-        return false;
+        return {};
     const auto families =
         QueryThrow<css::style::XStyleFamiliesSupplier>(Document.Document)->getStyleFamilies();
     const Reference<css::container::XNameAccess> styles(families->getByName("FrameStyles"),
@@ -86,27 +86,38 @@ bool takeStyleLayout(const TOODocumentRef& Document, const UnoHandle& Collection
     const UnoHandle style = MakeHandle(Reference<css::uno::XInterface>(
         styles->getByName(OUString::createFromAscii(Style)), css::uno::UNO_QUERY_THROW));
     SetPropertyValues(style, reportLayout(TextFrame));
-    return true;
+    return style;
 }
 
 // A frame or picture made by the document, placed at the page as the report layouts expect. With
-// Styled the document's style holds the layout every report frame shares; else a frame takes no
-// several properties in one call, and each setting is a round trip to the office.
+// Layout.Style bound the document's style holds the layout every report frame shares, and the page
+// as well: the frames of a page mostly come one after another, so the style's page changes once for
+// them all instead of one setting for each. Else a frame takes no several properties in one call,
+// and each setting is a round trip to the office.
 UnoHandle newFrame(const TOODocumentRef& Document, const char* Service, int Left, int Top, int Width,
-                   int Height, int Page, bool TextFrame, bool Styled)
+                   int Height, int Page, bool TextFrame, TOOFrameStyle& Layout)
 {
     const auto factory = QueryThrow<css::lang::XMultiServiceFactory>(Document.Document);
     const UnoHandle frame = MakeHandle(factory->createInstance(OUString::createFromAscii(Service)));
     const auto set = QueryThrow<css::beans::XPropertySet>(frame);
     std::vector<std::pair<OUString, Any>> values;
-    if (!Styled)
+    if (!Layout.Style.IsBound())
         values = reportLayout(TextFrame);
     values.emplace_back("Size", Any(css::awt::Size(Width, Height)));
     values.emplace_back("HoriOrientPosition", Any(sal_Int32(Left)));
     values.emplace_back("VertOrientPosition", Any(sal_Int32(Top)));
     // A page anchor without its page becomes an anchor at the cursor's character when inserted.
-    if (Page > 0)
+    if (Page > 0 && !Layout.Style.IsBound()) {
         values.emplace_back("AnchorPageNo", Any(sal_Int16(Page)));
+    } else if (Page > 0) {
+        if (Layout.Page != Page)
+            SetPropertyValue(Layout.Style, "AnchorPageNo", Any(sal_Int16(Page)));
+        Layout.Page = Page;
+    } else if (Layout.Page) {
+        // The style's page would anchor it there (a page cannot be taken back from a style): it is
+        // anchored at the cursor's character, as it would be without.
+        values.emplace_back("AnchorType", Any(css::text::TextContentAnchorType_AT_CHARACTER));
+    }
     for (const auto& [name, value] : values)
         set->setPropertyValue(name, value);
     return frame;
@@ -259,8 +270,13 @@ void TOOGraphicFrame::LoadFromFile(const QString& FileName)
 {
     if (!QFileInfo(FileName).isFile())
         throw EOfficeError(QStringLiteral("File not found."));
-    const auto context = QueryThrow<css::uno::XComponentContext>(Document_.Context);
-    const auto provider = css::graphic::GraphicProvider::create(context);
+    // The office's picture reader, made once for its context: making it takes three calls.
+    if (!Provider_.IsBound() || !ProviderContext_.SameAs(Document_.Context)) {
+        Provider_ = MakeHandle(
+            css::graphic::GraphicProvider::create(QueryThrow<css::uno::XComponentContext>(Document_.Context)));
+        ProviderContext_ = Document_.Context;
+    }
+    const auto provider = QueryThrow<css::graphic::XGraphicProvider>(Provider_);
     const auto source =
         PropertyValues({MakePropertyValue(QStringLiteral("URL"), Any(ToOUString(FileNameToURL(FileName))))});
     sal_Int8 type = 0;
@@ -273,10 +289,12 @@ void TOOGraphicFrame::LoadFromFile(const QString& FileName)
     }
     if (type == 0)
         throw EOfficeError(QStringLiteral("File format not support."));
+    // A frame just added shows no picture yet: nothing to take away first.
     Reference<css::graphic::XGraphic> current;
-    if ((GetPropertyValue(Frame_, "Graphic") >>= current) && current.is())
+    if (!Unfilled_.SameAs(Frame_) && (GetPropertyValue(Frame_, "Graphic") >>= current) && current.is())
         SetPropertyValue(Frame_, "Graphic", Any(Reference<css::graphic::XGraphic>()));
     SetPropertyValue(Frame_, "Graphic", Any(provider->queryGraphic(source)));
+    Unfilled_.Clear();
 }
 
 void TOOGraphicFrame::SetSurroundContour(bool Value)
@@ -291,7 +309,7 @@ void TOOTextFrames::Bind(const TOODocumentRef& Document)
     if (!Document.Document.SameAs(Document_.Document)) {
         Frames_.Clear();
         Body_.Clear();
-        Styled_.reset();
+        Layout_.reset();
     }
     Document_ = Document;
 }
@@ -302,7 +320,7 @@ void TOOTextFrames::Clear()
     Item_.Clear();
     Frames_.Clear();
     Body_.Clear();
-    Styled_.reset();
+    Layout_.reset();
 }
 
 const UnoHandle& TOOTextFrames::frames()
@@ -317,10 +335,10 @@ TOOTextFrame& TOOTextFrames::Add(const QString& Name, TOOBaseCursor& Cursor, int
 {
     if (!Cursor.IsTextCursor())
         throw EOfficeError(QStringLiteral("Cursor must be a Writer property."));
-    if (!Styled_)
-        Styled_ = takeStyleLayout(Document_, frames(), "Frame", true);
+    if (!Layout_)
+        Layout_ = TOOFrameStyle{takeStyleLayout(Document_, frames(), "Frame", true), std::nullopt};
     const auto frame =
-        newFrame(Document_, "com.sun.star.text.TextFrame", Left, Top, Width, Height, Page, true, *Styled_);
+        newFrame(Document_, "com.sun.star.text.TextFrame", Left, Top, Width, Height, Page, true, *Layout_);
     if (!Body_.IsBound())
         Body_ = MakeHandle(QueryThrow<css::text::XTextDocument>(Document_.Document)->getText());
     QueryThrow<css::text::XText>(Body_)->insertTextContent(QueryThrow<css::text::XTextRange>(Cursor.Object()),
@@ -343,7 +361,7 @@ void TOOGraphicFrames::Bind(const TOODocumentRef& Document)
 {
     if (!Document.Document.SameAs(Document_.Document)) {
         Pictures_.Clear();
-        Styled_.reset();
+        Layout_.reset();
     }
     Document_ = Document;
 }
@@ -353,7 +371,7 @@ void TOOGraphicFrames::Clear()
     Document_.Clear();
     Item_.Clear();
     Pictures_.Clear();
-    Styled_.reset();
+    Layout_.reset();
 }
 
 const UnoHandle& TOOGraphicFrames::pictures()
@@ -369,14 +387,15 @@ TOOGraphicFrame& TOOGraphicFrames::Add(const QString& Name, TOOBaseCursor& Curso
 {
     if (!Cursor.IsTextCursor())
         throw EOfficeError(QStringLiteral("Cursor must be a Writer property."));
-    if (!Styled_)
-        Styled_ = takeStyleLayout(Document_, pictures(), "Graphics", false);
+    if (!Layout_)
+        Layout_ = TOOFrameStyle{takeStyleLayout(Document_, pictures(), "Graphics", false), std::nullopt};
     const auto frame = newFrame(Document_, "com.sun.star.text.TextGraphicObject", Left, Top, Width, Height,
-                                Page, false, *Styled_);
+                                Page, false, *Layout_);
     const auto range = QueryThrow<css::text::XTextRange>(Cursor.Object());
     range->getText()->insertTextContent(range, QueryThrow<css::text::XTextContent>(frame), true);
     Item_.Bind(frame, Document_);
     nameNewFrame(Item_, Document_, Name, QStringLiteral("Frame with specified name is already exists."));
+    Item_.Unfilled_ = frame;
     return Item_;
 }
 

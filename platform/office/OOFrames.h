@@ -10,6 +10,13 @@
 
 #include <optional>
 
+// The document's style that new report frames of a kind take their shared settings from (unbound:
+// each frame takes them one by one), and the page it anchors them at, once it holds one.
+struct TOOFrameStyle {
+    platform::office::UnoHandle Style;
+    std::optional<int> Page;
+};
+
 class TOOBaseFrame {
 public:
     virtual ~TOOBaseFrame() = default;
@@ -68,6 +75,14 @@ public:
     // not support." when the office cannot read it as a picture.
     void LoadFromFile(const QString& FileName);
     void SetSurroundContour(bool Value);
+
+private:
+    friend class TOOGraphicFrames;
+    // The frame while it is known to show no picture: one just added by TOOGraphicFrames::Add.
+    platform::office::UnoHandle Unfilled_;
+    // The office's picture reader and the context it was made in.
+    platform::office::UnoHandle Provider_;
+    platform::office::UnoHandle ProviderContext_;
 };
 
 class TOOTextFrames {
@@ -81,7 +96,8 @@ public:
     // border distance, no text flowing around it, a fixed height, and positions from the page's
     // edge: in a document without text frames before the first one added here, the document's
     // style "Frame" is given these settings and the frames take them from it (their own settings
-    // are place, size and page); else each frame takes them one by one. EOfficeError when Cursor is no text
+    // are place and size; the style also gives the page, changed when a frame is for another page
+    // than the one before); else each frame takes them one by one. EOfficeError when Cursor is no text
     // cursor or the document has a frame or picture of that name (then nothing is added).
     TOOTextFrame& Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top, int Width, int Height,
                       int Page = 0);
@@ -93,10 +109,10 @@ private:
     TOOTextFrame Item_;
     const platform::office::UnoHandle& frames();
     // Kept while it is the same document: its collection of text frames, its body text, and
-    // whether its style "Frame" holds the report layout (known at its first added frame).
+    // its style "Frame" when it holds the report layout (known at its first added frame).
     platform::office::UnoHandle Frames_;
     platform::office::UnoHandle Body_;
-    std::optional<bool> Styled_;
+    std::optional<TOOFrameStyle> Layout_;
 };
 
 class TOOGraphicFrames {
@@ -112,8 +128,8 @@ private:
     TOODocumentRef Document_;
     TOOGraphicFrame Item_;
     const platform::office::UnoHandle& pictures();
-    // Kept while it is the same document: its collection of pictures, and whether its style
-    // "Graphics" holds the report layout (known at its first added picture).
+    // Kept while it is the same document: its collection of pictures, and its style "Graphics"
+    // when it holds the report layout (known at its first added picture).
     platform::office::UnoHandle Pictures_;
-    std::optional<bool> Styled_;
+    std::optional<TOOFrameStyle> Layout_;
 };

@@ -313,6 +313,43 @@ TEST(OfficeWriter, NewFramesHaveTheReportLayoutAndTheirOwnPlaceSizeAndPage)
     EXPECT_EQ(background("Вторая").value("BackTransparent"), true) << "a frame's own setting stays its own";
 }
 
+// Frames of both kinds added for pages out of order, as a template's objects may come: each stands on
+// its own page, whatever page the frame before had; and a frame given no page after them has none
+// (it is anchored at the cursor's character) rather than the page of the one before.
+TEST(OfficeWriter, FramesAddedForPagesOutOfOrderEachStandOnTheirOwnPage)
+{
+    OfficeTestScope office;
+    WriterDoc d;
+    ASSERT_TRUE(d.W.HasDocument());
+    TOOModelCursor& cursor = d.W.GetModelCursor();
+    d.W.InsertPageBreak();
+    d.W.InsertPageBreak();
+    const struct {
+        const char* Name;
+        bool TextFrame;
+        int Page;
+    } frames[] = {{"Вторая", true, 2},  {"Первая", true, 1},   {"Ещё первая", true, 1}, {"Рисунок 3", false, 3},
+                  {"Третья", true, 3},  {"Рисунок 1", false, 1}, {"Снова вторая", true, 2}, {"Рисунок 2", false, 2}};
+    int n = 0;
+    for (const auto& f : frames) {
+        const int left = 1000 + 500 * n++;
+        if (f.TextFrame)
+            d.W.GetTextFrames().Add(f.Name, cursor, left, 2000, 1500, 800, f.Page);
+        else
+            d.W.GetGraphicFrames().Add(f.Name, cursor, left, 2000, 1500, 800, f.Page);
+    }
+    d.W.GetTextFrames().Add("Без страницы", cursor, 500, 6000, 1500, 800);
+    d.W.GetGraphicFrames().Add("Рисунок без страницы", cursor, 500, 9000, 1500, 800);
+    n = 0;
+    for (const auto& f : frames)
+        ExpectReportFrame(d.W.DocumentRef(), f.Name, f.TextFrame, 1000 + 500 * n++, 2000, 1500, 800, f.Page);
+    for (const char* name : {"Без страницы", "Рисунок без страницы"}) {
+        SCOPED_TRACE(name);
+        const QVariantMap anchor = testsupport::OfficeFrameProperties(d.W.DocumentRef(), name, {"AnchorType"});
+        EXPECT_EQ(anchor.value("AnchorType").toLongLong(), qlonglong(css::text::TextContentAnchorType_AT_CHARACTER));
+    }
+}
+
 // A document with a text frame and a picture of its own, made with the office's defaults: the
 // report frames added to it still have the report layout, and the frames it had keep their look
 // (the styles they take it from stay as they were).
