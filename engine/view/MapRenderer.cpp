@@ -448,33 +448,83 @@ bool MapRenderer::Step(int budgetMs)
     return true;
 }
 
-void MapRenderer::mapInto(QPolygonF& out, const Point* pts, size_t n, const LayerProjection& proj, int up,
-                          int least) const
+namespace {
+
+// A corner's x and y side by side, worked on two at a time where the processor can (each the
+// same number as worked on alone).
+using Pair = double __attribute__((vector_size(16)));
+
+// A layer's corners in view pixels where its system is the display's or a unit scale of it: the
+// display point as LayerProjection::ToDisplay gives it, then ViewTransform::Map, the very numbers
+// they give. The figures are held here, apart from the corners, so that storing a mapped corner
+// does not make them read again. Corner(i) gives corner i in the layer's system.
+template <class Corner, bool Scaled> struct LinearPlace {
+    Corner At;
+    Pair Scale, Origin, Center, AC, BD;
+    LinearPlace(const Corner& at, double scale, const ViewTransform& v)
+        : At(at), Scale{scale, scale}, Origin{v.OriginX, v.OriginY}, Center{v.CenterPx, v.CenterPy},
+          AC{v.A, v.C}, BD{v.B, v.D}
+    {
+    }
+    Pair operator()(size_t i) const
+    {
+        Pair p = At(i);
+        if constexpr (Scaled)
+            p *= Scale;
+        const Pair uv = p - Origin, u{uv[0], uv[0]}, v{uv[1], uv[1]};
+        return Center + AC * u + BD * v;
+    }
+};
+
+// Corner i of an object as doubles.
+struct PointCorners {
+    const Point* P;
+    Pair operator()(size_t i) const { return Pair{P[i].X, P[i].Y}; }
+};
+
+// Corner i of a row's words on a table's grid, read as CoordGrid::ReadNear reads it: two words a
+// corner, or compact ones (steps from the row's least corner).
+struct WordCorners {
+    const quint32* Words;
+    Pair Displ, Step;
+    Pair operator()(size_t i) const
+    {
+        return (Pair{double(qint32(Words[2 * i])), double(qint32(Words[2 * i + 1]))} - Displ) * Step;
+    }
+};
+struct CompactCorners {
+    const quint32* Words;
+    Pair Base, Step; // the least corner less the displacement
+    Pair operator()(size_t i) const
+    {
+        return (Base + Pair{double(qint32(Words[i] & 0xFFFF)), double(qint32(Words[i] >> 16))}) * Step;
+    }
+};
+
+// The corners place(0..n) (in view pixels) into `out`, moved up by `rows` after mapping, as a
+// painter moving the picture would move them. A corner within `pixel` (both ways) of the last one
+// kept is left out, the first and last corners always kept, unless fewer than `least` would be
+// left (see MapRenderer::mapInto).
+template <class Place>
+void placeCorners(QPolygonF& out, const Place& placeAt, size_t n, double rows, double pixel, int least)
 {
+    const Place place = placeAt; // a copy of its own: no store below can change its figures
     out.resize(qsizetype(n));
     QPointF* to = out.data();
-    auto map = [&](const Point& p) {
-        if (proj.IsIdentity())
-            return view_.Map(p.X, p.Y);
-        const Point d = proj.ToDisplay(p);
-        return view_.Map(d.X, d.Y);
-    };
-    // Moved up after mapping, as a painter moving the picture would move them.
-    const double rows = up;
-    // A corner within a pixel of the device (both ways) of the last one kept is left out, the
-    // last corner always kept: nothing one can see changes, and the painter has fewer corners to
-    // draw (a view of a whole district has tens of corners a pixel). Unless fewer than `least`
-    // would be left: small objects keep their corners.
-    const double d = least > 0 && qsizetype(n) > least ? pixel_ : 0.0;
+    const Pair up{0.0, rows};
+    auto put = [](QPointF* at, Pair q) { *at = QPointF(q[0], q[1]); };
+    const double d = least > 0 && qsizetype(n) > least ? pixel : 0.0;
     if (d > 0) {
-        QPointF last;
-        for (size_t i = 0; i < n; ++i) {
-            const QPointF q = map(pts[i]);
-            if (i > 0 && i + 1 < n && std::abs(q.x() - last.x()) < d && std::abs(q.y() - last.y()) < d)
+        Pair last = place(0);
+        put(to++, last - up);
+        for (size_t i = 1; i + 1 < n; ++i) {
+            const Pair q = place(i), gap = q - last;
+            if (std::abs(gap[0]) < d && std::abs(gap[1]) < d)
                 continue;
             last = q;
-            *to++ = QPointF(q.x(), q.y() - rows);
+            put(to++, q - up);
         }
+        put(to++, place(n - 1) - up);
         const qsizetype kept = to - out.data();
         if (kept >= least) {
             out.resize(kept);
@@ -482,10 +532,62 @@ void MapRenderer::mapInto(QPolygonF& out, const Point* pts, size_t n, const Laye
         }
         to = out.data();
     }
-    for (size_t i = 0; i < n; ++i) {
-        const QPointF q = map(pts[i]);
-        *to++ = QPointF(q.x(), q.y() - rows);
+    for (size_t i = 0; i < n; ++i)
+        put(to + i, place(i) - up);
+}
+
+// The corners given by `corner` through the projection and the view.
+template <class Corner>
+void placeThrough(QPolygonF& out, const Corner& corner, size_t n, const LayerProjection& proj,
+                  const ViewTransform& view, int up, double pixel, int least)
+{
+    if (proj.IsIdentity()) {
+        placeCorners(out, LinearPlace<Corner, false>(corner, 1.0, view), n, up, pixel, least);
+    } else if (proj.IsLinear()) {
+        placeCorners(out, LinearPlace<Corner, true>(corner, proj.Scale(), view), n, up, pixel, least);
+    } else {
+        const auto place = [&](size_t i) {
+            const Pair p = corner(i);
+            const Point d = proj.ToDisplay(Point(p[0], p[1]));
+            const QPointF q = view.Map(d.X, d.Y);
+            return Pair{q.x(), q.y()};
+        };
+        placeCorners(out, place, n, up, pixel, least);
     }
+}
+
+} // namespace
+
+void MapRenderer::mapInto(QPolygonF& out, const Point* pts, size_t n, const LayerProjection& proj, int up,
+                          int least) const
+{
+    // A corner within a pixel of the device (both ways) of the last one kept is left out, the
+    // last corner always kept: nothing one can see changes, and the painter has fewer corners to
+    // draw (a view of a whole district has tens of corners a pixel). Unless fewer than `least`
+    // would be left: small objects keep their corners.
+    placeThrough(out, PointCorners{pts}, n, proj, view_, up, pixel_, least);
+}
+
+void MapRenderer::mapPlainInto(QPolygonF& out, const PlainObject& o, const LayerProjection& proj, int up,
+                               int least) const
+{
+    if (o.Corners != nullptr || o.Count == 0 || !(o.Grid->XWhole && o.Grid->YWhole)) {
+        thread_local std::vector<Point> read; // corners on a grid read exactly, for drawing
+        mapInto(out, o.PointsToDraw(read), o.Count, proj, up, least);
+        return;
+    }
+    // Corners on a table's grid are read as they are mapped, in one go, with no copy of them as
+    // doubles in between.
+    const CoordGrid& g = *o.Grid;
+    const Pair step{1.0 / g.XScale, 1.0 / g.YScale};
+    if (o.Compact)
+        placeThrough(
+            out,
+            CompactCorners{o.GridWords, Pair{double(o.Base.X) - g.XDispl, double(o.Base.Y) - g.YDispl}, step},
+            o.Count, proj, view_, up, pixel_, least);
+    else
+        placeThrough(out, WordCorners{o.GridWords, Pair{g.XDispl, g.YDispl}, step}, o.Count, proj, view_, up,
+                     pixel_, least);
 }
 
 QPolygonF MapRenderer::toScreen(const PointList& pts, const LayerProjection& proj) const
@@ -498,8 +600,13 @@ QPolygonF MapRenderer::toScreen(const PointList& pts, const LayerProjection& pro
 void MapRenderer::drawRing(QPainter& p, const Point* pts, size_t n, const Style& s,
                            const LayerProjection& proj, int up)
 {
+    mapInto(scratch_, pts, n, proj, up, RingLeast);
+    fillRing(p, s);
+}
+
+void MapRenderer::fillRing(QPainter& p, const Style& s)
+{
     setRegionInk(p, s);
-    mapInto(scratch_, pts, n, proj, up, 4); // a ring keeps three corners and its closing one
     p.drawPolygon(scratch_.constData(), int(scratch_.size()), Qt::OddEvenFill);
     // Patterned borders wider than a hairline get their companion line too.
     if (StylePainter::IsDoublePattern(s.RegionBorderStyle()))
@@ -509,15 +616,15 @@ void MapRenderer::drawRing(QPainter& p, const Point* pts, size_t n, const Style&
 void MapRenderer::drawPlain(const Job& job, QPainter& p, const PlainObject& o, int up)
 {
     const Style& s = job.Override ? job.LayerStyle : *o.ObjectStyle;
-    thread_local std::vector<Point> read; // corners kept on a table's grid, read for drawing
-    const Point* corners = o.PointsToDraw(read);
-    if (o.Type == FeatureType::Region) {
-        drawRing(p, corners, o.Count, s, *job.Proj, up);
+    const bool region = o.Type == FeatureType::Region;
+    mapPlainInto(scratch_, o, *job.Proj, up, region ? RingLeast : SectionLeast);
+    if (region) {
+        fillRing(p, s);
         return;
     }
     const QPen pen = style_.LinePen(s);
     p.setBrush(Qt::NoBrush);
-    drawSection(p, pen, corners, o.Count, s, false, *job.Proj, up);
+    style_.DrawPolyline(p, scratch_, pen, s.LineStyle());
 }
 
 namespace {
@@ -537,7 +644,8 @@ QPainterPath smoothPath(const QPolygonF& pts)
 void MapRenderer::drawSection(QPainter& p, const QPen& pen, const Point* pts, size_t n, const Style& s,
                               bool smooth, const LayerProjection& proj, int up)
 {
-    mapInto(scratch_, pts, n, proj, up, smooth ? 0 : 2); // a smooth line bends through every corner
+    // A smooth line bends through every corner.
+    mapInto(scratch_, pts, n, proj, up, smooth ? 0 : SectionLeast);
     if (smooth && scratch_.size() > 2) {
         p.setPen(pen);
         p.drawPath(smoothPath(scratch_));

@@ -174,6 +174,11 @@ private:
     // device when at least `least` corners are left.
     void mapInto(QPolygonF& out, const Point* pts, size_t n, const LayerProjection& proj, int up = 0,
                  int least = 0) const;
+    // The same for an object read in place: corners on a table's grid are read as they are mapped.
+    void mapPlainInto(QPolygonF& out, const PlainObject& o, const LayerProjection& proj, int up,
+                      int least) const;
+    // The corners thinning leaves at least: a ring three and its closing one, a line its two ends.
+    static constexpr int RingLeast = 4, SectionLeast = 2;
     // A region's ring, a polyline's section (its pen set up by the caller), an object read in
     // place; moved up by `up` rows (a band of the picture's rows drawn through a painter that
     // does not move it).
@@ -182,6 +187,8 @@ private:
     void drawSection(QPainter& p, const QPen& pen, const Point* pts, size_t n, const Style& s, bool smooth,
                      const LayerProjection& proj, int up = 0);
     void drawPlain(const Job& job, QPainter& p, const PlainObject& o, int up = 0);
+    // The ring mapped into scratch_, filled and bordered in its style.
+    void fillRing(QPainter& p, const Style& s);
     // The picture's background, when it is left for the strips of the first layer to lay (see
     // Begin); fills it now if still due.
     void fillDueBackground();
