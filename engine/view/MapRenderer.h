@@ -129,12 +129,14 @@ public:
     // tools' rubber bands and the style samples.
     void DrawGeometry(QPainter& p, const GeometryData& g, const Style& s, const LayerProjection& proj);
 
+    // The helper threads of a render (MapRendererParts.h).
+    class Crew;
+
 private:
     struct Job;
     struct Run;
     struct Piece;
     class Canvas;
-    class Crew;
     enum class Ink { None, Rows, Unknown, NotOpaque };
     void startLayer();
     void finishLayer();

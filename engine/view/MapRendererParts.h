@@ -104,6 +104,8 @@ public:
     // Keeps the crew for the next render (the pictures of its runs only while they are small).
     static void Keep(std::unique_ptr<Crew> crew);
     int Helpers() const { return int(threads_.size()); }
+    // The helpers asleep until a work rings for them.
+    int Asleep() const { return asleep_.load(); }
     // Calls work(0) on this thread and work(i) on each of helpers 1..threads-1 that wakes before
     // work(0) has returned; returns when every call has returned. So work(0) must do whatever
     // no helper took (the work is shared out as it goes), and the work must not throw.
@@ -147,7 +149,8 @@ private:
     // The work's generation, twice, plus 1 while helpers may still join it.
     std::atomic<unsigned long> state_{0};
     std::atomic<bool> quitting_{false};
-    std::atomic<int> busy_{0};                 // helpers at the work, or looking whether they may join it
+    std::atomic<int> busy_{0}; // helpers at the work, or looking whether they may join it
+    std::atomic<int> asleep_{0};
     std::vector<std::unique_ptr<Bell>> bells_; // helper i's at i - 1
     std::vector<std::thread> threads_;
 };

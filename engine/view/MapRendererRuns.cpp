@@ -465,8 +465,14 @@ void MapRenderer::Crew::loop(int index)
         if (quitting_.load())
             return;
         if (generation == seen) {
+            // Only a newer work wakes it: its bell still holds the last work it was rung for,
+            // older than one it was not needed for (and once took it awake for ever).
             std::unique_lock<std::mutex> lock(bell.Lock);
-            bell.Rung.wait(lock, [&] { return bell.Quit || bell.Generation != seen; });
+            while (!bell.Quit && bell.Generation <= seen) {
+                asleep_.fetch_add(1);
+                bell.Rung.wait(lock);
+                asleep_.fetch_sub(1);
+            }
             if (bell.Quit)
                 return;
             generation = bell.Generation;

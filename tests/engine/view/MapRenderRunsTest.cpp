@@ -1,12 +1,20 @@
 // Layers drawn on several threads, in runs of keys (large layers) or in strips of the picture
 // (few objects in view), give the very picture one thread draws: every pixel, the labels shown
-// and the count of objects drawn.
+// and the count of objects drawn. The helper threads sleep between renders.
 #include "MapRenderTestUtil.h"
+
+#include "engine/view/MapRendererParts.h"
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <mutex>
+#include <numeric>
 #include <random>
+#include <thread>
 #include <vector>
 
 using namespace engine;
@@ -426,5 +434,57 @@ TEST(MapRenderRuns, PlainRowsReadInPlaceAndTheBackgroundLaidByStripsGiveTheSameP
     for (const Case& c : cases) {
         m.SetRotation(c.Rotation);
         expectSamePicture(m, c.Threads, c.StepMs, Way::Strips, c.Format, false);
+    }
+}
+
+// Helpers wait awake for a moment after a work and then sleep until a work rings for them: also
+// those a work did not need (fewer threads than helpers), which once kept waking at once for the
+// last work they had been rung for and so never slept. Each still takes part in the next work
+// that needs every thread.
+TEST(MapRenderCrew, HelpersAWorkDidNotNeedFallAsleepAndWakeForTheNext)
+{
+    struct Case {
+        int Helpers, Threads;
+    };
+    for (const Case c : {Case{3, 1}, Case{3, 2}, Case{5, 3}, Case{2, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.Helpers << " helpers, " << c.Threads << " threads");
+        MapRenderer::Crew crew(c.Helpers);
+        std::atomic<int> calls{0};
+        std::mutex seenLock;
+        std::vector<int> seen;
+        const std::function<void(int)> work = [&](int index) {
+            calls.fetch_add(1);
+            std::lock_guard<std::mutex> lock(seenLock);
+            seen.push_back(index);
+        };
+        // The first work rings every helper it needs; the later ones find some awake.
+        for (int round = 0; round < 3; ++round)
+            crew.Run(work, c.Threads);
+        EXPECT_GE(calls.load(), 3);
+        // A bounded wait for every helper to be asleep (they sleep 1.5 ms after the last work).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (crew.Asleep() < crew.Helpers() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        EXPECT_EQ(crew.Asleep(), crew.Helpers());
+
+        // Every thread's share of a work needing all of them: work(0) runs here, and each helper
+        // that wakes before it returns runs its own.
+        seen.clear();
+        std::atomic<int> started{0};
+        const std::function<void(int)> all = [&](int index) {
+            started.fetch_add(1);
+            if (index == 0) {
+                const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (started.load() < c.Helpers + 1 && std::chrono::steady_clock::now() < limit)
+                    std::this_thread::yield();
+            }
+            std::lock_guard<std::mutex> lock(seenLock);
+            seen.push_back(index);
+        };
+        crew.Run(all, c.Helpers + 1);
+        std::sort(seen.begin(), seen.end());
+        std::vector<int> expected(size_t(c.Helpers + 1));
+        std::iota(expected.begin(), expected.end(), 0);
+        EXPECT_EQ(seen, expected);
     }
 }
