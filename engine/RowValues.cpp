@@ -2,6 +2,8 @@
 
 #include "engine/MapEngineError.h"
 
+#include <QVarLengthArray>
+
 namespace engine {
 
 RowValues::RowValues(const engine::Fields& fields)
@@ -58,20 +60,28 @@ const RowValue& RowValues::Item(const QString& fieldName) const
 
 QList<QVariant> RowValues::ForColumns(const QList<FieldDef>& columns) const
 {
-    QList<const RowValue*> own;
-    for (const RowValue& v : items_)
-        if (!v.Field().IsComputed())
-            own.append(&v);
+    // Each column's value here by name, found once; a set made from the table's own fields has
+    // them in the same order, so each is looked for at its own place first (names are unique).
+    QVarLengthArray<int, 32> named(columns.size());
     bool allNamed = true;
-    for (const FieldDef& c : columns)
-        if (indexOf(c.Name) < 0)
-            allNamed = false;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString& name = columns[i].Name;
+        named[i] = i < items_.size() && items_[i].Field().Name().compare(name, Qt::CaseInsensitive) == 0
+                       ? i
+                       : indexOf(name);
+        allNamed = allNamed && named[i] >= 0;
+    }
+    QList<const RowValue*> own;
+    if (!allNamed)
+        for (const RowValue& v : items_)
+            if (!v.Field().IsComputed())
+                own.append(&v);
     QList<QVariant> out;
     out.reserve(columns.size());
     for (int i = 0; i < columns.size(); ++i) {
         const RowValue* v = nullptr;
         if (allNamed)
-            v = &items_[indexOf(columns[i].Name)];
+            v = &items_[named[i]];
         else if (i < own.size())
             v = own[i];
         out.append(v ? Field::Convert(v->Data(), columns[i]) : QVariant());

@@ -520,11 +520,15 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
         Row& row = rows_[size_t(key - 1)];
         const bool inSide = needsSideEntry(g);
         const bool text = g.Type == FeatureType::Text;
-        // Rows one after another mostly share their style: the last one's is taken again.
-        const bool sameStyle = !inSide && !text && bulkStyle_.Index >= 0 &&
-                               bulkStyle_.Index < styles_.size() && bulkStyle_.Type == g.Type &&
-                               bulkStyle_.Given == r.ObjectStyle &&
-                               styles_[bulkStyle_.Index] == bulkStyle_.Stored;
+        // Rows one after another mostly share their styles: one of the last ones is taken again.
+        const BulkStyle* known = nullptr;
+        for (int i = 0; i < kBulkStyles && !known && !inSide && !text; ++i) {
+            const BulkStyle& b = bulkStyles_[i];
+            if (b.Index >= 0 && b.Index < styles_.size() && b.Type == g.Type && b.Given == r.ObjectStyle &&
+                styles_[b.Index] == b.Stored)
+                known = &b;
+        }
+        const bool sameStyle = known != nullptr;
         // The style text is that of the object as given (a text's caption and angle in it).
         const QString styleText = sameStyle ? QString() : styleStringFor(g, r.ObjectStyle);
         // Not a text: the files give a text back otherwise than they were given it, and it goes
@@ -540,7 +544,7 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
             coords_.Reserve(std::max(coords_.Size() + corners, coords_.Capacity() * 2));
         storeGeometry(row, g);
         if (sameStyle) {
-            row.StyleIndex = bulkStyle_.Index;
+            row.StyleIndex = int(known->Index);
         } else {
             Style stored;
             if (inSide) {
@@ -553,8 +557,10 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
                 stored = r.ObjectStyle;
             }
             row.StyleIndex = internStyle(stored, styleText);
-            if (!inSide && !text)
-                bulkStyle_ = {r.ObjectStyle, stored, g.Type, row.StyleIndex};
+            if (!inSide && !text) {
+                bulkStyles_[bulkStyleNext_] = {r.ObjectStyle, stored, g.Type, row.StyleIndex};
+                bulkStyleNext_ = (bulkStyleNext_ + 1) % kBulkStyles;
+            }
         }
         settleValues(*f, fields_);
         storeValues(size_t(key - 1), *f);

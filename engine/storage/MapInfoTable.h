@@ -292,6 +292,9 @@ private:
     // Texts in the form given (see TextBytes), in `fields`.
     void fillValues(OGRFeature& f, const QList<QVariant>& values, mapinfo::TextBytes form,
                     const QList<FieldDef>& fields) const;
+    // The values of a row kept in memory, as fillValues puts them (with valuesOf).
+    void fillStoredValues(OGRFeature& f, size_t row, mapinfo::TextBytes form,
+                          const QList<FieldDef>& fields) const;
     void flush();
     void materialize();
     // Rows go out in `fields` (as the new table defines them) and `charset`; without rowStyles
@@ -347,12 +350,16 @@ private:
     // A table made by Create whose rows, added inside a batch, are still only in memory: they
     // are written in one go (GDAL's fast write mode) when the batch ends.
     bool bulk_ = false;
-    // The style the last row kept for a whole write took: as given, as kept, its kind and index.
-    struct {
+    // The styles the last rows kept for a whole write took: as given, as kept, their kind and
+    // index. Rows mostly take one of a few styles by turns (a plot, a quarter, a land use, ...).
+    struct BulkStyle {
         Style Given, Stored;
         FeatureType Type = FeatureType::Null;
         qsizetype Index = -1;
-    } bulkStyle_;
+    };
+    static constexpr int kBulkStyles = 8;
+    BulkStyle bulkStyles_[kBulkStyles];
+    int bulkStyleNext_ = 0; // the entry the next new style takes
     // Rows the outermost batch has written through GDAL, and how many the table held when it began.
     int batchWrites_ = 0;
     int batchStartRows_ = 0;

@@ -481,7 +481,7 @@ void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSid
                 for (const Column& c : columns_)
                     anyValue = anyValue || (i < c.Null.size() && !c.Null[i]);
                 if (anyValue)
-                    fillValues(f, valuesOf(i), form, fields);
+                    fillStoredValues(f, i, form, fields);
                 MapInfoSideStore::Entry entry;
                 bool needSide = false;
                 std::unique_ptr<OGRGeometry> flat = row.Whole ? nullptr : flatToOgr(row);

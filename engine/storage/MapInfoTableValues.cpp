@@ -184,6 +184,39 @@ QList<QVariant> MapInfoTable::valuesOf(size_t row) const
     return out;
 }
 
+void MapInfoTable::fillStoredValues(OGRFeature& f, size_t row, TextBytes form,
+                                    const QList<FieldDef>& fields) const
+{
+    // A table whose texts are kept as UTF-8 and go to CP1251 bytes: each text goes from its bytes
+    // to the file as fillValues puts it (cut to the width, the letters CP1251 has), without a
+    // QVariant and a conversion of its own; the other values go through fillValues.
+    if (form != TextBytes::Cp1251Recoded || !utf8_ || isUtf8Charset(charset_) ||
+        fields.size() < fields_.size()) {
+        fillValues(f, valuesOf(row), form, fields);
+        return;
+    }
+    QList<QVariant> others;
+    others.reserve(fields_.size());
+    for (int i = 0; i < int(fields_.size()); ++i) {
+        const FieldDef& fd = fields[i];
+        if (fields_[i].Type != FieldType::String || fd.Type != FieldType::String) {
+            others.append(valueAt(row, i));
+            continue;
+        }
+        others.append(QVariant());
+        const Column& c = columns_[size_t(i)];
+        if (row >= c.Data.size() || c.Null[row])
+            continue;
+        const quint64 v = c.Data[row];
+        const qsizetype n = qsizetype(v & kMaxLength);
+        QString text = QString::fromUtf8(n == 0 ? "" : c.Pool.data() + (v >> kLengthBits), n);
+        if (fd.Width > 0 && text.size() > fd.Width)
+            text.truncate(fd.Width);
+        f.SetField(i, cp1251Recoded(text).constData());
+    }
+    fillValues(f, others, form, fields);
+}
+
 void MapInfoTable::fillValues(OGRFeature& f, const QList<QVariant>& values, bool utf8) const
 {
     TextBytes form = TextBytes::Cp1251;

@@ -1,7 +1,9 @@
 // The one conversion of a value to a field's type (Field::Convert), and the same rules where rows
-// reach a MapInfo table on disk (read back through GDAL).
+// reach a MapInfo table on disk (read back through GDAL); a row's values for a table's columns.
 #include "engine/Field.h"
+#include "engine/Fields.h"
 #include "engine/MapEngineError.h"
+#include "engine/RowValues.h"
 #include "engine/storage/MapInfoTable.h"
 #include "engine/support/GdalDrivers.h"
 
@@ -226,4 +228,57 @@ TEST(Field, MapInfoTableStoresTheConvertedValues)
         EXPECT_DOUBLE_EQ(f->GetFieldAsDouble(5), row.n);
     }
     GDALClose(ds);
+}
+
+// A row's values go to a table's columns by name (any case, any order) when every column has a
+// field of its name here, else by position among the fields that are not computed; each is
+// converted to its column's type.
+TEST(RowValues, ForColumnsTakesValuesByNameElseByPosition)
+{
+    Fields fields;
+    fields.Add(Field(FieldDef{QStringLiteral("Name"), FieldType::String, 20, 0, false}));
+    fields.Add(Field::Computed(QStringLiteral("Len"), QStringLiteral("Len(Name)")));
+    fields.Add(Field(FieldDef{QStringLiteral("Count"), FieldType::Integer, 0, 0, false}));
+    fields.Add(Field(FieldDef{QStringLiteral("Note"), FieldType::String, 20, 0, false}));
+    RowValues values(fields);
+    values.Item(QStringLiteral("Name")).SetValue(QStringLiteral("участок"));
+    values.Item(QStringLiteral("Count")).SetValue(12);
+    values.Item(QStringLiteral("Note")).SetValue(QStringLiteral("7"));
+    const auto column = [](const char* name, FieldType type) {
+        return FieldDef{QString::fromLatin1(name), type, type == FieldType::String ? 20 : 0, 0, false};
+    };
+    const FieldType S = FieldType::String, I = FieldType::Integer;
+    struct Case {
+        QList<FieldDef> Columns;
+        QList<QVariant> Expected;
+    };
+    const Case cases[] = {
+        // By name: the table's own order, another case, another order, fewer columns.
+        {{column("Name", S), column("Count", I), column("Note", S)},
+         {QStringLiteral("участок"), 12, QStringLiteral("7")}},
+        {{column("NAME", S), column("count", I), column("nOTE", S)},
+         {QStringLiteral("участок"), 12, QStringLiteral("7")}},
+        {{column("Note", I), column("Name", S), column("Count", S)},
+         {7, QStringLiteral("участок"), QStringLiteral("12")}},
+        {{column("Count", I)}, {12}},
+        // A column named here as a computed field takes its (null) value.
+        {{column("Len", I), column("Name", S)}, {QVariant(), QStringLiteral("участок")}},
+        // By position among Name, Count and Note: one column without a field of its name is enough.
+        {{column("Name", S), column("Other", I), column("Note", S)},
+         {QStringLiteral("участок"), 12, QStringLiteral("7")}},
+        {{column("A", S), column("B", S), column("C", I), column("D", S)},
+         {QStringLiteral("участок"), QStringLiteral("12"), 7, QVariant()}},
+    };
+    for (const Case& c : cases) {
+        QStringList names;
+        for (const FieldDef& d : c.Columns)
+            names << d.Name;
+        SCOPED_TRACE(names.join(u',').toStdString());
+        const QList<QVariant> got = values.ForColumns(c.Columns);
+        ASSERT_EQ(got.size(), c.Expected.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].isNull(), c.Expected[i].isNull()) << i;
+            EXPECT_EQ(got[i], c.Expected[i]) << i;
+        }
+    }
 }

@@ -1440,3 +1440,75 @@ TEST(MapInfoTableWrite, ATableWrittenWholeHoldsItsTextsAsGdalWritesThem)
         }
     }
 }
+
+// The rows of a whole write take a few styles by turns (plots, quarters and land uses of an
+// import), then many: each row keeps its own, in memory as a read of the files gives it back, and
+// the files give back for it what they give for the row written row by row.
+TEST(MapInfoTableWrite, RowsWrittenWholeKeepTheStylesTheyTakeByTurns)
+{
+    std::vector<Style> styles(12);
+    for (int k = 0; k < int(styles.size()); ++k) {
+        styles[size_t(k)].SetRegionPattern(2 + k % 3);
+        styles[size_t(k)].SetRegionColor(ColorFromRgb(20 * k, 100, 50));
+        styles[size_t(k)].SetRegionBorderColor(ColorFromRgb(0, 0, 10 * k));
+        styles[size_t(k)].SetLineColor(ColorFromRgb(10 * k, 0, 0));
+        styles[size_t(k)].SetLineWidth(1 + k % 3);
+    }
+    constexpr int rows = 300;
+    // Row i: a region or a polyline by turns; style i % 3 for the first half, then one of all
+    // twelve.
+    const auto rowOf = [&](int i) {
+        const double x = 5400000 + 10 * i, y = 7100000 + 10 * i;
+        GeometryData g;
+        if (i % 2 == 0) {
+            g = region({{Point(x, y), Point(x + 5, y), Point(x + 5, y + 5), Point(x, y)}});
+        } else {
+            g.Type = FeatureType::Polyline;
+            g.Parts = {{Point(x, y), Point(x + 5, y + 3), Point(x + 9, y)}};
+        }
+        Record r = record(g, {QStringLiteral("Запись %1").arg(i), i});
+        r.ObjectStyle = styles[size_t(i < rows / 2 ? i % 3 : (i * 7) % int(styles.size()))];
+        return r;
+    };
+    testsupport::ScratchDir dir;
+    const auto fill = [&](const QString& path, bool whole) {
+        MapInfoTable::Create(path, nameAndNumber(), planSystem());
+        auto t = MapInfoTable::Open(path, true);
+        if (whole) {
+            t->BeginBatch();
+            t->ExpectWrites(rows);
+        }
+        for (int i = 0; i < rows; ++i)
+            t->AddRow(rowOf(i));
+        if (whole)
+            t->EndBatch();
+        return t;
+    };
+    const QString wholePath = dir.file(QStringLiteral("целиком.tab"));
+    const QString byRowPath = dir.file(QStringLiteral("построчно.tab"));
+    const auto whole = fill(wholePath, true);
+    fill(byRowPath, false);
+    ASSERT_TRUE(whole->MatchesFiles()) << "the rows are kept as the files give them back";
+    const auto back = MapInfoTable::Open(wholePath, false);
+    const auto byRow = MapInfoTable::Open(byRowPath, false);
+    ASSERT_EQ(back->RowCount(), rows);
+    ASSERT_EQ(byRow->RowCount(), rows);
+    for (int key = 1; key <= rows; ++key) {
+        SCOPED_TRACE(key);
+        Record kept, read, readByRow;
+        ASSERT_TRUE(whole->ReadRow(key, kept));
+        ASSERT_TRUE(back->ReadRow(key, read));
+        ASSERT_TRUE(byRow->ReadRow(key, readByRow));
+        EXPECT_EQ(kept.ObjectStyle, read.ObjectStyle);
+        EXPECT_EQ(read.ObjectStyle, readByRow.ObjectStyle);
+        const Style& given = rowOf(key - 1).ObjectStyle;
+        if (read.Geometry.Type == FeatureType::Region) {
+            EXPECT_EQ(read.ObjectStyle.RegionColor(), given.RegionColor());
+            EXPECT_EQ(read.ObjectStyle.RegionPattern(), given.RegionPattern());
+            EXPECT_EQ(read.ObjectStyle.RegionBorderColor(), given.RegionBorderColor());
+        } else {
+            EXPECT_EQ(read.ObjectStyle.LineColor(), given.LineColor());
+            EXPECT_EQ(read.ObjectStyle.LineWidth(), given.LineWidth());
+        }
+    }
+}
