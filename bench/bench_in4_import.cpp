@@ -251,6 +251,11 @@ int main(int argc, char** argv)
         });
     if (failed)
         return 1;
+    // Goal 1.5, not 1: a MapInfo object keeps a pen and a brush, which GDAL takes only as a style text
+    // it parses for every row (about 65,000 instructions a row); the peer writes no style. GDAL alone,
+    // 6,000 regions with fifteen fields: 154 ms of CPU without a style, 195 ms with one (+26-30 %)
+    // before any work of ours. Measured 1.42 on a quiet machine (1.66 before the whole write kept
+    // several styles and found each column once).
     line("in4_import: 2,000 IN4 files into a new table", ours, peer, 1.5);
     return 0;
 }
