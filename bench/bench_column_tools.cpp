@@ -205,7 +205,7 @@ int main(int argc, char** argv)
         });
     if (failed)
         return 1;
-    line("column update, area in hectares", ours, peer, 2.0);
+    line("column update, area in hectares", ours, peer, 1.0);
 
     // "parcel" replaced by "plot" in "name".
     run = peerRun = 0;
@@ -241,7 +241,7 @@ int main(int argc, char** argv)
         });
     if (failed)
         return 1;
-    line("find and replace in a text field", ours, peer, 2.0);
+    line("find and replace in a text field", ours, peer, 1.0);
 
     // "Кол-во пересечений объектов" of the 10,000 against the 100,000 into "obj_id".
     long total = 0;
@@ -267,6 +267,6 @@ int main(int argc, char** argv)
         [&] { return peerTime(geosCounts(file, smallFile, smallPeerFiles[peerRun++], total)); });
     if (failed)
         return 1;
-    line("column update, intersections 10,000 x 100,000", ours, peer, 2.0);
+    line("column update, intersections 10,000 x 100,000", ours, peer, 1.0);
     return 0;
 }

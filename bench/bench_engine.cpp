@@ -178,7 +178,7 @@ int main(int argc, char** argv)
         oursWrite = std::min(oursWrite, msSince(t));
         m.Layers().Remove(name);
     }
-    line("write anew", oursWrite, peerWrite, 1.3);
+    line("write anew", oursWrite, peerWrite, 1.0);
 
     // 3. Window selection: 1 % of the parcels per window, 500 windows.
     std::uniform_real_distribution<double> pos(Origin, Origin + scale.Grid * Cell * 0.9);

@@ -108,6 +108,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "lines written: ours %d, peer %d\n", o, p);
         return 1;
     }
-    line("coordinate_grid: 40,000 lines of a 5 x 5 km view at 1:500", oursMs, peerMs, 2.0);
+    line("coordinate_grid: 40,000 lines of a 5 x 5 km view at 1:500", oursMs, peerMs, 1.0);
     return 0;
 }

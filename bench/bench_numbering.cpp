@@ -243,12 +243,11 @@ int main(int argc, char** argv)
             [&] { return GdalRows(folder("peer") + QStringLiteral(".tab"), rows); });
         if (failed || peer < 0)
             return 1;
-        // Goal 1.2 (it runs at 0.87 to 0.98), not 1.0: the numbered points reach the file through GDAL's MapInfo writer as the
-        // peer's rows do (the engine adds the first rows of the batch one by one, then keeps the
-        // rest in memory and writes the whole table anew when the batch ends), and the numbering
-        // itself (the searches of the plot's quarter, land uses and existing rows, the labels'
-        // places) comes on top of that write.
-        line("numbering_auto: 2,000 plots of six corners with two land uses each", ours, peer, 1.2);
+        // The numbered points reach the file through GDAL's MapInfo writer as the peer's rows do (the
+        // engine adds the first rows of the batch one by one, then keeps the rest in memory and
+        // writes the whole table anew when the batch ends); the numbering itself (the searches of
+        // the plot's quarter, land uses and existing rows, the labels' places) comes on top.
+        line("numbering_auto: 2,000 plots of six corners with two land uses each", ours, peer, 1.0);
     }
     {
         // Each run numbers the same 500 plots in a fresh catalogue beside 100,000 rows of other

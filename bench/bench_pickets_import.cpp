@@ -148,6 +148,6 @@ int main(int argc, char** argv)
         });
     if (failed)
         return 1;
-    line("pickets_import: a comma file of 100,000 points", ours, peer, 2.0);
+    line("pickets_import: a comma file of 100,000 points", ours, peer, 1.0);
     return 0;
 }

@@ -135,6 +135,6 @@ int main(int argc, char** argv)
     const auto [oursMs, peerMs] = bestInTurn(ours, peer);
     if (failed)
         return 1;
-    line("recalc_shift: shifting 10,000 parcels of 20 vertices", oursMs, peerMs, 2.0);
+    line("recalc_shift: shifting 10,000 parcels of 20 vertices", oursMs, peerMs, 1.0);
     return 0;
 }

@@ -281,7 +281,7 @@ int main(int argc, char** argv)
         });
     if (failed)
         return 1;
-    line("shapefile import, 100,000 polygons", ours, peer, 1.3);
+    line("shapefile import, 100,000 polygons", ours, peer, 1.0);
     line("  of which opening the table in a map window", opening, peer);
 
     // The merge: the same 20 tables each run, merged into a table of the run's own.
@@ -327,10 +327,10 @@ int main(int argc, char** argv)
         });
     if (failed)
         return 1;
-    // Goal 1.2, not 1.0: the merged table is written by GDAL's MapInfo writer as the peer's is
-    // (anew, once, at the end), and every record is first read from its source table, matched to
-    // the target's fields by name and kept in the target's rows in memory.
-    line("merging 20 tables of 5,000 records", ours, peer, 1.2);
+    // The merged table is written by GDAL's MapInfo writer as the peer's is (anew, once, at the
+    // end); every record is first read from its source table, matched to the target's fields by
+    // name and kept in the target's rows in memory.
+    line("merging 20 tables of 5,000 records", ours, peer, 1.0);
     line("  of which opening the table in a map window", opening, peer);
     {
         // The append loop, against the best of our runs above.

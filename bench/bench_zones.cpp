@@ -363,7 +363,7 @@ int main(int argc, char** argv)
             });
         if (failed || peer < 0)
             return 1;
-        line("zones_overlay: one 1 km² plot against 20,000 zone strips", ours, peer, 2.0);
+        line("zones_overlay: one 1 km² plot against 20,000 zone strips", ours, peer, 1.0);
     }
     {
         const QString source = QDir(dir.path()).filePath(QStringLiteral("трасса.tab"));
@@ -396,7 +396,7 @@ int main(int argc, char** argv)
             });
         if (failed || peer < 0)
             return 1;
-        line("power_lines: 2,000 polylines of 20 vertices", ours, peer, 2.0);
+        line("power_lines: 2,000 polylines of 20 vertices", ours, peer, 1.0);
     }
     return 0;
 }
