@@ -54,6 +54,8 @@ start() {
   as_owner "${psql[@]}" -d postgres >/dev/null <<SQL
 CREATE ROLE admin LOGIN PASSWORD '$password';
 CREATE DATABASE $db OWNER admin;
+-- A reader allowed one connection at a time (a large table read in parts falls back to it).
+CREATE ROLE lone_reader LOGIN PASSWORD 'lone-reader-1' CONNECTION LIMIT 1;
 SQL
   as_owner "${psql[@]}" -d "$db" >/dev/null <<SQL
 CREATE EXTENSION postgis;

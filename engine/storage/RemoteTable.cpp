@@ -16,7 +16,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace engine {
 
@@ -158,7 +161,7 @@ std::unique_ptr<RemoteTable> RemoteTable::Open(const QString& toolkit, const QSt
     t->table_ = RemoteSource::TableOfQuery(query);
     Connection c = t->connect();
     try {
-        Content content = t->read(c.Layer);
+        Content content = t->read(c);
         t->install(c, std::move(content));
     } catch (...) {
         c.Close();
@@ -307,8 +310,40 @@ Record RemoteTable::recordOf(OGRFeature& f, const QList<FieldDef>& fields, bool 
     return r;
 }
 
-RemoteTable::Content RemoteTable::read(OGRLayer* layer) const
+int RemoteTable::partsToRead(GDALDataset& dataset, OGRLayer& layer) const
 {
+    // Only a table of a PostgreSQL server with integer keys: its rows split by key.
+    if (source_.Driver() != u"PostgreSQL" || !table_ || layer.GetFIDColumn() == nullptr ||
+        *layer.GetFIDColumn() == '\0')
+        return 1;
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int parts = int(std::min<unsigned>(MaxReadParts, cores));
+    // GDAL names a table of "public" by its bare name and any other "schema.table". A name
+    // with a backslash is read whole rather than spelt in a literal.
+    const QString name = QString::fromUtf8(layer.GetName());
+    if (parts < 2 || name.contains(u'\\'))
+        return 1;
+    QString literal = name;
+    literal.replace(u'\'', QStringLiteral("''"));
+    const QString query =
+        QStringLiteral("SELECT pg_table_size(c.oid) AS size FROM pg_class c JOIN pg_namespace n ON n.oid = "
+                       "c.relnamespace WHERE c.relkind = 'r' AND (n.nspname || '.' || c.relname = '%1' OR "
+                       "(n.nspname = 'public' AND c.relname = '%1'))")
+            .arg(literal);
+    // The size on disk, which the server knows without reading the table (a count would read it).
+    QStringList sizes;
+    try {
+        QuietGdalErrors quiet;
+        sizes = columnOf(dataset, source_, query, "size");
+    } catch (const MapEngineError&) {
+        return 1;
+    }
+    return sizes.size() == 1 && sizes.front().toLongLong() >= BytesToReadInParts ? parts : 1;
+}
+
+RemoteTable::Content RemoteTable::read(const Connection& from) const
+{
+    OGRLayer* layer = from.Layer;
     GdalMessages messages;
     Content c;
     c.Utf8 = layer->TestCapability(OLCStringsAsUTF8) != 0 || source_.Driver() == u"PostgreSQL";
@@ -316,26 +351,137 @@ RemoteTable::Content RemoteTable::read(OGRLayer* layer) const
     for (int i = 0; i < defn->GetFieldCount(); ++i)
         c.Fields.append(OgrFields::DefOf(*defn->GetFieldDefn(i), c.Utf8));
 
-    LargeVector<GIntBig> fids;
-    OGREnvelope extent;
     // The extent only serves a table without a system.
     const bool needExtent = layer->GetSpatialRef() == nullptr;
-    // The rows are not counted first: a server counts them by reading the whole table, which
-    // takes about as long as sending them. The rows go into blocks as they come.
-    layer->ResetReading();
-    while (OGRFeature* raw = layer->GetNextFeature()) {
-        std::unique_ptr<OGRFeature> f(raw);
-        fids.push_back(f->GetFID());
-        if (const OGRGeometry* g = f->GetGeometryRef(); needExtent && g != nullptr && !g->IsEmpty()) {
-            OGREnvelope e;
-            g->getEnvelope(&e);
-            extent.Merge(e);
+    struct Part {
+        LargeVector<GIntBig> Fids;
+        RowBlocks Rows;
+        OGREnvelope Extent;
+        QString Failure;            // what GDAL reported
+        std::exception_ptr Thrown;  // what the reading threw
+        bool Done = false;
+    };
+    // Never throws (a part may be read on a thread of its own): a failure stays in the part.
+    auto readRows = [&](OGRLayer& rows, Part& part) noexcept {
+        try {
+            GdalMessages partMessages;
+            rows.ResetReading();
+            while (OGRFeature* raw = rows.GetNextFeature()) {
+                std::unique_ptr<OGRFeature> f(raw);
+                part.Fids.push_back(f->GetFID());
+                if (const OGRGeometry* g = f->GetGeometryRef(); needExtent && g != nullptr && !g->IsEmpty()) {
+                    OGREnvelope e;
+                    g->getEnvelope(&e);
+                    part.Extent.Merge(e);
+                }
+                part.Rows.push_back(recordOf(*f, c.Fields, c.Utf8));
+            }
+            if (partMessages.Failed())
+                part.Failure = partMessages.Take();
+        } catch (...) {
+            part.Thrown = std::current_exception();
         }
-        c.Rows.push_back(recordOf(*f, c.Fields, c.Utf8));
+        part.Done = true;
+    };
+
+    // A large table of a PostgreSQL server is read in parts, the rows of each key modulo the
+    // count of parts, over connections of their own that the server serves at once (each part
+    // in a transaction of its own). A part whose connection cannot be made is read afterwards
+    // over the table's own connection. The rows are not counted otherwise: they go into blocks
+    // as they come.
+    int parts = partsToRead(*from.Dataset, *layer);
+    const QByteArray fidColumn = QByteArray(layer->GetFIDColumn()).replace('"', "\"\"");
+    auto partFilter = [&](int k) {
+        return QByteArray("((\"") + fidColumn + "\" % " + QByteArray::number(parts) + " + " +
+               QByteArray::number(parts) + ") % " + QByteArray::number(parts) + " = " + QByteArray::number(k) + ")";
+    };
+    if (parts > 1 && layer->SetAttributeFilter(partFilter(0).constData()) != OGRERR_NONE) {
+        layer->SetAttributeFilter(nullptr);
+        parts = 1;
     }
-    if (messages.Failed())
-        throw MapEngineError(QStringLiteral("Не удалось прочитать таблицу с сервера: ") +
-                             source_.Scrub(reasonOnly(messages.Take())));
+    std::vector<Part> partsRead(static_cast<size_t>(parts));
+    if (parts == 1) {
+        readRows(*layer, partsRead[0]);
+    } else {
+        const QByteArray layerName = layer->GetName();
+        std::vector<std::thread> helpers;
+        for (int k = 1; k < parts; ++k) {
+            auto readPart = [&, k] {
+                GDALDataset* dataset = nullptr;
+                try {
+                    dataset = logOn(source_, false);
+                } catch (...) {
+                    return; // read over the table's own connection below
+                }
+                QuietGdalErrors quiet;
+                OGRLayer* own = dataset->GetLayerByName(layerName.constData());
+                if (own != nullptr && own->SetAttributeFilter(partFilter(k).constData()) == OGRERR_NONE)
+                    readRows(*own, partsRead[size_t(k)]);
+                GDALClose(dataset);
+            };
+            try {
+                helpers.emplace_back(readPart);
+            } catch (const std::system_error&) {
+                break; // no more threads: the rest is read below
+            }
+        }
+        readRows(*layer, partsRead[0]);
+        for (std::thread& t : helpers)
+            t.join();
+        for (int k = 1; k < parts; ++k)
+            if (!partsRead[size_t(k)].Done && partsRead[0].Failure.isEmpty() && !partsRead[0].Thrown &&
+                layer->SetAttributeFilter(partFilter(k).constData()) == OGRERR_NONE)
+                readRows(*layer, partsRead[size_t(k)]);
+        layer->SetAttributeFilter(nullptr);
+        layer->ResetReading();
+    }
+    for (const Part& part : partsRead)
+        if (part.Thrown)
+            std::rethrow_exception(part.Thrown);
+    for (const Part& part : partsRead)
+        if (!part.Done || !part.Failure.isEmpty())
+            throw MapEngineError(QStringLiteral("Не удалось прочитать таблицу с сервера: ") +
+                                 source_.Scrub(reasonOnly(part.Failure.isEmpty() ? messages.Take() : part.Failure)));
+
+    LargeVector<GIntBig> fids;
+    OGREnvelope extent;
+    if (parts == 1) {
+        fids = std::move(partsRead[0].Fids);
+        c.Rows = std::move(partsRead[0].Rows);
+        extent = partsRead[0].Extent;
+    } else {
+        for (const Part& part : partsRead) {
+            extent.Merge(part.Extent);
+            fids.insert(fids.end(), part.Fids.begin(), part.Fids.end());
+        }
+        GIntBig highest = 0;
+        if (fidsUsable(fids, highest)) {
+            // Rows are found by their keys: the parts' rows follow one another.
+            for (Part& part : partsRead)
+                for (size_t i = 0; i < part.Rows.size(); ++i)
+                    c.Rows.push_back(std::move(part.Rows[i]));
+        } else {
+            // Rows numbered by their places: in the order of their keys, as one reading gives them.
+            std::vector<std::pair<GIntBig, size_t>> order;
+            order.reserve(fids.size());
+            for (size_t i = 0; i < fids.size(); ++i)
+                order.push_back({fids[i], i});
+            std::stable_sort(order.begin(), order.end(),
+                             [](const auto& l, const auto& r) { return l.first < r.first; });
+            std::vector<std::pair<int, size_t>> where; // index in fids -> part and row
+            where.reserve(fids.size());
+            for (size_t k = 0; k < partsRead.size(); ++k)
+                for (size_t i = 0; i < partsRead[k].Rows.size(); ++i)
+                    where.push_back({int(k), i});
+            LargeVector<GIntBig> sorted;
+            sorted.reserve(fids.size());
+            for (const auto& [fid, at] : order) {
+                sorted.push_back(fid);
+                c.Rows.push_back(std::move(partsRead[size_t(where[at].first)].Rows[where[at].second]));
+            }
+            fids = std::move(sorted);
+        }
+    }
 
     GIntBig highest = 0;
     c.DatabaseKeys = fidsUsable(fids, highest);
@@ -394,7 +540,7 @@ void RemoteTable::Reload()
     // the new reading succeeds the rows in memory stay as they were.
     Connection c = connect();
     try {
-        Content content = read(c.Layer);
+        Content content = read(c);
         install(c, std::move(content));
     } catch (...) {
         c.Close();

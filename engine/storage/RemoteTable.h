@@ -90,6 +90,10 @@ public:
     QString TableName() const { return table_ ? table_->Table : QString(); }
     // True when the keys are the database's own (not row positions).
     bool KeysAreDatabaseKeys() const { return databaseKeys_; }
+    // A PostgreSQL table of at least this many bytes on the server (its rows and their long
+    // values) is read in parts over up to MaxReadParts connections at once.
+    static constexpr long long BytesToReadInParts = 8ll << 20;
+    static constexpr int MaxReadParts = 4;
 
 private:
     struct Connection {
@@ -138,7 +142,9 @@ private:
     static QStringList columnOf(GDALDataset& dataset, const RemoteSource& source, const QString& query,
                                 const char* column);
     Connection connect() const;
-    Content read(OGRLayer* layer) const;
+    // How many connections read the table at once (1: the table's own alone).
+    int partsToRead(GDALDataset& dataset, OGRLayer& layer) const;
+    Content read(const Connection& from) const;
     Record recordOf(OGRFeature& f, const QList<FieldDef>& fields, bool utf8) const;
     void install(Connection c, Content content);
 

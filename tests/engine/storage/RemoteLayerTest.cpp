@@ -8,6 +8,8 @@
 
 #include <QDate>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -501,6 +503,91 @@ TEST_F(RemoteLayer, ATableLongerThanTwoBlocksKeepsEveryRowAcrossTheirEdges)
     auto row = ServerRow(t, 40000);
     ASSERT_TRUE(row);
     EXPECT_EQ(Text(*row, "name"), QStringLiteral("Изменен"));
+}
+
+// A table of more than RemoteTable::BytesToReadInParts is read in parts over connections of
+// their own, split by key: every row arrives once, with its own values and object, whatever the
+// keys; a part whose connection the server refuses is read over the table's own connection.
+TEST_F(RemoteLayer, ALargeTableReadInPartsKeepsEveryRowOnce)
+{
+    struct Case {
+        const char* Tag;
+        const char* Key;   // of the series i = 1..16000
+        bool DatabaseKeys; // else rows numbered 1..n in the order of their keys
+        bool OneConnection;
+    };
+    const Case cases[] = {
+        {"dense", "i", true, false},
+        {"negative", "(i - 9000) * 3", false, false},
+        {"oneconnection", "i", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Tag);
+        QString user = server_.User, password = server_.Password;
+        if (c.OneConnection) {
+            // The test server's role with a limit of one connection.
+            user = QStringLiteral("lone_reader");
+            password = QStringLiteral("lone-reader-1");
+        }
+        const QString t = NewTableName(QString::fromLatin1(c.Tag));
+        Exec(QStringLiteral("CREATE TABLE %1 (id integer PRIMARY KEY, name text, geom geometry(Point, 0))").arg(t));
+        Exec(QStringLiteral("INSERT INTO %1 SELECT k, 'Участок ' || k || ' ' || repeat('x', 600), ST_MakePoint(k, -k) "
+                            "FROM (SELECT %2 AS k FROM generate_series(1, 16000) AS i) AS s")
+                 .arg(t, QString::fromLatin1(c.Key)));
+        Exec(QStringLiteral("DELETE FROM %1 WHERE id % 1000 = 7").arg(t));
+        if (c.OneConnection)
+            Exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(t, user));
+        {
+            OGRLayer* size = admin_->ExecuteSQL(
+                QStringLiteral("SELECT pg_table_size('%1') AS s").arg(t).toUtf8().constData(), nullptr, nullptr);
+            ASSERT_NE(size, nullptr);
+            std::unique_ptr<OGRFeature> f(size->GetNextFeature());
+            ASSERT_TRUE(f);
+            EXPECT_GE(f->GetFieldAsInteger64(0), RemoteTable::BytesToReadInParts);
+            admin_->ReleaseResultSet(size);
+        }
+
+        // The rows as one plain reading gives them, by key.
+        std::map<GIntBig, QString> expected;
+        {
+            DatasetPtr own = Connect();
+            ASSERT_TRUE(own);
+            OGRLayer* g = own->GetLayerByName(t.toUtf8().constData());
+            ASSERT_NE(g, nullptr);
+            for (auto& f : *g)
+                expected[f->GetFID()] = QString::fromUtf8(f->GetFieldAsString("name"));
+        }
+        ASSERT_GT(expected.size(), size_t(15900));
+
+        LayerInfo info(LayerInfo::Server);
+        info.AddParameter(QStringLiteral("TOOLKIT"), QStringLiteral("ODBC"));
+        info.AddParameter(QStringLiteral("CONNECTSTRING"),
+                          QStringLiteral("DSN=geo;DATABASE=%1;SERVER=%2;PORT=%3;UID=%4;PWD=%5")
+                              .arg(server_.Db, server_.Host, server_.Port, user, password));
+        info.AddParameter(QStringLiteral("QUERY"), QStringLiteral("SELECT * FROM ") + t);
+        Layers layers(nullptr);
+        Layer& l = layers.Add(info);
+        EXPECT_EQ(dynamic_cast<RemoteTable&>(*l.Table()->Storage).KeysAreDatabaseKeys(), c.DatabaseKeys);
+        ASSERT_EQ(l.FeatureCount(), int(expected.size()));
+        int place = 0;
+        for (const auto& [id, name] : expected) {
+            const int key = c.DatabaseKeys ? int(id) : ++place;
+            ASSERT_TRUE(l.HasFeature(key)) << id;
+            ASSERT_EQ(l.RowData(key).value(0).toString(), name) << id;
+            ASSERT_EQ(l.GetFeatureByID(key).Geometry().Anchor, Point(double(id), double(-id))) << id;
+        }
+        if (c.DatabaseKeys) {
+            EXPECT_FALSE(l.HasFeature(7));
+            EXPECT_FALSE(l.HasFeature(15007));
+        }
+        // The table's own connection still writes after the parts were read.
+        if (c.DatabaseKeys) {
+            l.WriteRowData(8, {QStringLiteral("Изменен")});
+            auto row = ServerRow(t, 8);
+            ASSERT_TRUE(row);
+            EXPECT_EQ(Text(*row, "name"), QStringLiteral("Изменен"));
+        }
+    }
 }
 
 TEST_F(RemoteLayer, CurvesAreReadAsLines)
