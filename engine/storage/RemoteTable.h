@@ -7,6 +7,10 @@
 //   1..INT_MAX and they do not spread far beyond the row count; otherwise the rows are numbered
 //   1..n in the order the server gives them and the table is read-only. RowCount is the highest
 //   key; the keys in between read as missing rows.
+// - A PostgreSQL table of BytesToReadInParts or more is read in parts, split by key, over up to
+//   MaxReadParts connections at once, each part in a transaction of its own: rows another user
+//   writes while the table is read may show in one part and not yet in another, as they would
+//   after a Reload. The rows are kept as one reading gives them, in the order of their keys.
 // - Objects take the default style of their kind (a database keeps no MapInfo styles); curves
 //   are read as their straight-line approximation; a polygon's holes stay holes when written.
 // - The coordinate system is the geometry column's SRS; without one (SRID 0) a plan system in
