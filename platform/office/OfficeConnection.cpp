@@ -9,17 +9,26 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
-#include <com/sun/star/bridge/UnoUrlResolver.hpp>
-#include <com/sun/star/bridge/XUnoUrlResolver.hpp>
+#include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/bridge/XBridge.hpp>
+#include <com/sun/star/bridge/XBridgeFactory2.hpp>
+#include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/connection/XConnection.hpp>
+#include <com/sun/star/connection/XConnector.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/uno/DeploymentException.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <cppuhelper/exc_hlp.hxx>
+#include <chrono>
+#include <condition_variable>
 #include <exception>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <rtl/bootstrap.hxx>
 #include <signal.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform::office {
@@ -43,22 +52,80 @@ bool processAlive(qint64 Pid)
     return Pid > 0 && ::kill(static_cast<pid_t>(Pid), 0) == 0;
 }
 
-// The resolver of UNO addresses in this process. Its failure is no office not answering: it is
+// Closes a connection when its deadline passes before the watch ends: a call waiting on the bridge
+// over it then fails at once instead of waiting for an answer that may never come.
+class ConnectionWatch {
+public:
+    ConnectionWatch(const css::uno::Reference<css::connection::XConnection>& Connection,
+                    const QDeadlineTimer& Deadline)
+    {
+        if (Deadline.isForever())
+            return;
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::nanoseconds(Deadline.remainingTimeNSecs());
+        Thread_ = std::thread([this, Connection, until] {
+            std::unique_lock lock(Mutex_);
+            if (Ended_.wait_until(lock, until, [this] { return Over_; }))
+                return;
+            lock.unlock();
+            try {
+                Connection->close();
+            } catch (...) {
+            }
+        });
+    }
+    ~ConnectionWatch()
+    {
+        if (!Thread_.joinable())
+            return;
+        {
+            std::lock_guard lock(Mutex_);
+            Over_ = true;
+        }
+        Ended_.notify_all();
+        Thread_.join();
+    }
+    ConnectionWatch(const ConnectionWatch&) = delete;
+    ConnectionWatch& operator=(const ConnectionWatch&) = delete;
+
+private:
+    std::mutex Mutex_;
+    std::condition_variable Ended_;
+    bool Over_ = false;
+    std::thread Thread_;
+};
+
+// What makes the connections of this process: its failure is no office not answering, it is
 // thrown on, not waited out.
-css::uno::Reference<css::bridge::XUnoUrlResolver>
-resolverOf(const css::uno::Reference<css::uno::XComponentContext>& Local)
+struct Connectors {
+    css::uno::Reference<css::connection::XConnector> Connector;
+    css::uno::Reference<css::bridge::XBridgeFactory2> Bridges;
+};
+
+Connectors connectorsOf(const css::uno::Reference<css::uno::XComponentContext>& Local)
 {
-    return css::bridge::UnoUrlResolver::create(Local);
+    return {css::connection::Connector::create(Local), css::bridge::BridgeFactory::create(Local)};
 }
 
-// One attempt to reach the office on its pipe; empty when nothing answers there yet, also when
-// the bridge to it went down while the attempt was under way.
-css::uno::Reference<css::uno::XComponentContext>
-resolve(const css::uno::Reference<css::bridge::XUnoUrlResolver>& Resolver, const QString& Pipe)
+// One attempt to reach the office on its pipe, given up at Deadline. Empty when nothing answers
+// there yet, also when the bridge to it went down while the attempt was under way or the answer
+// did not come before the deadline; Listening tells whether anything took the call on the pipe.
+css::uno::Reference<css::uno::XComponentContext> resolve(const Connectors& Made, const QString& Pipe,
+                                                         const QDeadlineTimer& Deadline, bool& Listening)
 {
+    Listening = false;
     try {
+        // "uno:" connection ";" protocol ";" object
+        const QStringList address = ConnectionUrl(Pipe).mid(4).split(QLatin1Char(';'));
+        const auto connection = Made.Connector->connect(ToOUString(address.value(0)));
+        Listening = true;
+        // An office's bridge answers at once; a listener that never answers would hold this
+        // call for good without the watch.
+        const ConnectionWatch watch(connection, Deadline);
+        const auto bridge =
+            Made.Bridges->createBridge(OUString(), ToOUString(address.value(1)), connection, nullptr);
         return css::uno::Reference<css::uno::XComponentContext>(
-            Resolver->resolve(ToOUString(ConnectionUrl(Pipe))), css::uno::UNO_QUERY);
+            bridge->getInstance(ToOUString(address.value(2))), css::uno::UNO_QUERY);
     } catch (...) {
         if (IsPassingConnectionFault())
             return {};
@@ -66,18 +133,35 @@ resolve(const css::uno::Reference<css::bridge::XUnoUrlResolver>& Resolver, const
     }
 }
 
+// Attempts to reach the office on Pipe until one does or TimeoutMs pass; a started office Pid that
+// has gone leaves five seconds more at most (an office already running for this user takes the
+// request and the process just started ends at once, so a gone process only shortens the wait).
+// Start, when given, is called the first time nothing listens on the pipe and gives the process
+// of the office it started (0: none could be started, and the wait ends with NotStarted set).
+// A pipe that something holds without answering is not another office's start: that is an office
+// starting, ending or too busy, and a second one would only hand its request to it.
 css::uno::Reference<css::uno::XComponentContext>
 waitForContext(const css::uno::Reference<css::uno::XComponentContext>& Local, const QString& Pipe,
-               int TimeoutMs, qint64 Pid)
+               int TimeoutMs, qint64 Pid, const std::function<qint64()>& Start = {},
+               bool* NotStarted = nullptr)
 {
     QDeadlineTimer deadline(TimeoutMs);
-    const auto resolver = resolverOf(Local);
-    // An office already running for this user takes the request and the process just started ends
-    // at once; so a gone process only shortens the wait, it does not end it.
+    const Connectors made = connectorsOf(Local);
     std::optional<QDeadlineTimer> afterExit;
     for (;;) {
-        if (auto context = resolve(resolver, Pipe); context.is())
+        bool listening = false;
+        if (auto context = resolve(made, Pipe, deadline, listening); context.is())
             return context;
+        if (!listening && Start && Pid == 0) {
+            Pid = Start();
+            if (Pid == 0) {
+                if (NotStarted)
+                    *NotStarted = true;
+                return {};
+            }
+            // A started office gets the whole wait from its start.
+            deadline = QDeadlineTimer(TimeoutMs);
+        }
         if (deadline.hasExpired() || (afterExit && afterExit->hasExpired()))
             return {};
         if (Pid > 0 && !afterExit && !processAlive(Pid))
@@ -204,18 +288,15 @@ css::uno::Reference<css::uno::XComponentContext> ConnectOffice(const OfficeSetti
         return {};
     try {
         const QString pipe = pipeOf(Settings);
-        if (auto context = resolve(resolverOf(local), pipe); context.is())
-            return context;
-        const qint64 pid = StartOfficeProcess(Settings);
-        if (pid == 0) {
-            if (Error)
-                *Error = QStringLiteral("Office program not started: ") + Settings.Program;
-            return {};
-        }
-        if (auto context = waitForContext(local, pipe, Settings.StartTimeoutMs, pid); context.is())
+        bool notStarted = false;
+        if (auto context = waitForContext(
+                local, pipe, Settings.StartTimeoutMs, 0, [&Settings] { return StartOfficeProcess(Settings); },
+                &notStarted);
+            context.is())
             return context;
         if (Error)
-            *Error = QStringLiteral("Office does not answer on pipe ") + pipe;
+            *Error = notStarted ? QStringLiteral("Office program not started: ") + Settings.Program
+                                : QStringLiteral("Office does not answer on pipe ") + pipe;
     } catch (...) {
         if (Error)
             *Error = CurrentExceptionText();

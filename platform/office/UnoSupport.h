@@ -83,7 +83,9 @@ void SetPropertyInArray(css::uno::Sequence<css::beans::PropertyValue>& Values, c
 // (with the reason in Error) when that fails.
 css::uno::Reference<css::uno::XComponentContext> LocalContext(QString* Error = nullptr);
 // The office's component context over the pipe of Settings, starting the office when nothing
-// answers there; empty with the reason in Error when none could be reached.
+// listens there (one that holds the pipe without answering yet is waited for, not started again);
+// empty with the reason in Error when none could be reached within Settings.StartTimeoutMs, also
+// when what holds the pipe never answers.
 css::uno::Reference<css::uno::XComponentContext> ConnectOffice(const OfficeSettings& Settings,
                                                                QString* Error = nullptr);
 

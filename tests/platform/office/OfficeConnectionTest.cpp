@@ -1,9 +1,11 @@
 // The connection to the office when the UNO bridge goes down while it is being made: a pipe in the
 // office's place whose listener hangs up on its first callers (as a starting, ending or overloaded
 // office does) must be tried again until the wait is over, not end the connection at the first
-// attempt; and which exceptions count as such a passing fault.
+// attempt, and must not start another office; a listener that takes the call and never answers
+// must not hold the connection past its wait; and which exceptions count as a passing fault.
 #include "common/OfficeTestServer.h"
 #include "platform/office/OfficeConnection.h"
+#include "platform/office/UnoSupport.h"
 
 #include <QUuid>
 #include <atomic>
@@ -18,6 +20,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -57,11 +60,13 @@ bool writeAll(int Fd, const char* Data, ssize_t Size)
 }
 
 // A pipe named Name in the office's place. Its listener hangs up on the first Drops callers as
-// soon as they come and joins every later one to the pipe Target (none: hangs up on all).
+// soon as they come and joins every later one to the pipe Target; without a Target it hangs up on
+// them too, or with Silent keeps them on the line and never says a word.
 class HangingUpPipe {
 public:
-    HangingUpPipe(const QString& Name, const QString& Target, int Drops)
-        : Path_(pipeSocket(Name)), Target_(Target.isEmpty() ? QByteArray() : pipeSocket(Target)), Drops_(Drops)
+    HangingUpPipe(const QString& Name, const QString& Target, int Drops, bool Silent = false)
+        : Path_(pipeSocket(Name)), Target_(Target.isEmpty() ? QByteArray() : pipeSocket(Target)),
+          Drops_(Drops), Silent_(Silent)
     {
         ::unlink(Path_.constData());
         Listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -81,6 +86,8 @@ public:
         }
         for (auto& link : Links_)
             link.join();
+        for (int fd : Held_)
+            ::close(fd);
         for (int fd : {Listener_, Stop_[0], Stop_[1]})
             if (fd >= 0)
                 ::close(fd);
@@ -108,7 +115,11 @@ private:
             const int caller = ::accept4(Listener_, nullptr, nullptr, SOCK_CLOEXEC);
             if (caller < 0)
                 continue;
-            if (++Accepted_ <= Drops_ || Target_.isEmpty()) {
+            if (++Accepted_ > Drops_ && Target_.isEmpty() && Silent_) {
+                Held_.push_back(caller);
+                continue;
+            }
+            if (Accepted_ <= Drops_ || Target_.isEmpty()) {
                 ::close(caller);
                 continue;
             }
@@ -152,6 +163,8 @@ private:
     QByteArray Path_;
     QByteArray Target_;
     int Drops_;
+    bool Silent_;
+    std::vector<int> Held_; // the callers kept on the line
     int Listener_ = -1;
     int Stop_[2] = {-1, -1};
     bool Ready_ = false;
@@ -220,5 +233,58 @@ TEST(OfficeConnection, BridgeGoneWhileConnectingIsTriedAgainUntilTheWaitEnds)
             EXPECT_EQ(listener.Accepted(), c.Drops + 1) << "hung up on, tried again, reached";
         else
             EXPECT_GE(listener.Accepted(), 2) << "tried again after the bridge went down";
+    }
+}
+
+TEST(OfficeConnection, PipeThatNeverAnswersGivesUpAtTheEndOfTheWait)
+{
+    const QString pipe = QStringLiteral("veldmark_silent_") + QUuid::createUuid().toString(QUuid::Id128);
+    HangingUpPipe listener(pipe, QString(), 0, true);
+    ASSERT_TRUE(listener.Ready());
+    platform::office::OfficeSettings settings = testsupport::OfficeTestSettings();
+    settings.PipeName = pipe;
+    settings.Program = QStringLiteral("/nonexistent/soffice");
+    settings.StartTimeoutMs = 1500;
+
+    EXPECT_FALSE(platform::office::WaitForOffice(settings, settings.StartTimeoutMs));
+    EXPECT_GE(listener.Accepted(), 1) << "the call was taken on the pipe";
+    // Something holds the pipe: no office is started beside it (this one could not be), the
+    // connection ends when the wait does.
+    QString error;
+    EXPECT_FALSE(platform::office::ConnectOffice(settings, &error).is());
+    EXPECT_EQ(error.toStdString(), "Office does not answer on pipe " + pipe.toStdString());
+}
+
+TEST(OfficeConnection, OfficeStartsOnlyWhenNothingListensOnThePipe)
+{
+    const QString office = testsupport::OfficeTestSettings().PipeName;
+    const struct {
+        const char* Kind;
+        bool Listens;
+        bool Reached;
+        const char* Error;
+    } cases[] = {
+        // An office holding the pipe hangs up twice and then answers: it is waited for, and the
+        // office program (which cannot start here) is not started.
+        {"office busy on the pipe", true, true, ""},
+        // Nothing there: the office program is started, and this one cannot be.
+        {"nothing on the pipe", false, false, "Office program not started: /nonexistent/soffice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        const QString pipe = QStringLiteral("veldmark_busy_") + QUuid::createUuid().toString(QUuid::Id128);
+        std::optional<HangingUpPipe> listener;
+        if (c.Listens) {
+            listener.emplace(pipe, office, 2);
+            ASSERT_TRUE(listener->Ready());
+        }
+        platform::office::OfficeSettings settings = testsupport::OfficeTestSettings();
+        settings.PipeName = pipe;
+        settings.Program = QStringLiteral("/nonexistent/soffice");
+        QString error;
+        EXPECT_EQ(platform::office::ConnectOffice(settings, &error).is(), c.Reached);
+        EXPECT_EQ(error.toStdString(), c.Error);
+        if (listener)
+            EXPECT_EQ(listener->Accepted(), 3);
     }
 }
