@@ -31,6 +31,11 @@
 #include <com/sun/star/text/XTextPortionAppend.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 using namespace platform::office;
@@ -89,23 +94,40 @@ UnoHandle takeStyleLayout(const TOODocumentRef& Document, const UnoHandle& Colle
     return style;
 }
 
-// A frame or picture made by the document, placed at the page as the report layouts expect. With
-// Layout.Style bound the document's style holds the layout every report frame shares, and the page
-// as well: the frames of a page mostly come one after another, so the style's page changes once for
-// them all instead of one setting for each. Else a frame takes no several properties in one call,
-// and each setting is a round trip to the office.
+// A frame made ahead (see TOOFrameStock): bound when there is one, with the layout the style does
+// not hold and the settings Given, the ones of a frame before it, which it needs not be given again.
+struct MadeFrame {
+    UnoHandle Frame;
+    std::vector<std::pair<OUString, Any>> Given;
+};
+
+// A frame or picture made by the document (or Made ahead), placed at the page as the report
+// layouts expect. With Layout.Style bound the document's style holds the layout every report
+// frame shares, and the page as well: the frames of a page mostly come one after another, so the
+// style's page changes once for them all instead of one setting for each. Else a frame takes no
+// several properties in one call, and each setting is a round trip to the office.
 UnoHandle newFrame(const TOODocumentRef& Document, const char* Service, int Left, int Top, int Width,
-                   int Height, int Page, bool TextFrame, TOOFrameStyle& Layout)
+                   int Height, int Page, bool TextFrame, TOOFrameStyle& Layout, MadeFrame Made = {})
 {
-    const auto factory = QueryThrow<css::lang::XMultiServiceFactory>(Document.Document);
-    const UnoHandle frame = MakeHandle(factory->createInstance(OUString::createFromAscii(Service)));
-    const auto set = QueryThrow<css::beans::XPropertySet>(frame);
     std::vector<std::pair<OUString, Any>> values;
-    if (!Layout.Style.IsBound())
-        values = reportLayout(TextFrame);
-    values.emplace_back("Size", Any(css::awt::Size(Width, Height)));
-    values.emplace_back("HoriOrientPosition", Any(sal_Int32(Left)));
-    values.emplace_back("VertOrientPosition", Any(sal_Int32(Top)));
+    UnoHandle frame = std::move(Made.Frame);
+    if (!frame.IsBound()) {
+        const auto factory = QueryThrow<css::lang::XMultiServiceFactory>(Document.Document);
+        frame = MakeHandle(factory->createInstance(OUString::createFromAscii(Service)));
+        if (!Layout.Style.IsBound())
+            values = reportLayout(TextFrame);
+    }
+    const auto set = QueryThrow<css::beans::XPropertySet>(frame);
+    const auto put = [&](const char* Name, const Any& Value) {
+        const OUString name = OUString::createFromAscii(Name);
+        for (const auto& [given, value] : Made.Given)
+            if (given == name && value == Value)
+                return;
+        values.emplace_back(name, Value);
+    };
+    put("Size", Any(css::awt::Size(Width, Height)));
+    put("HoriOrientPosition", Any(sal_Int32(Left)));
+    put("VertOrientPosition", Any(sal_Int32(Top)));
     // A page anchor without its page becomes an anchor at the cursor's character when inserted.
     if (Page > 0 && !Layout.Style.IsBound()) {
         values.emplace_back("AnchorPageNo", Any(sal_Int16(Page)));
@@ -144,6 +166,112 @@ void nameNewFrame(TOOBaseFrame& Frame, const TOODocumentRef& Document, const QSt
 }
 
 } // namespace
+
+// New frames of one kind, made by helper threads of their own so that their calls of the office go
+// while the frames before them are placed, inserted, named and filled: the office takes the calls
+// of all threads in turn, and none waits for the others' round trips. A few are kept ready; they
+// are empty descriptors of the document, nothing in it until inserted. When a helper fails (the
+// office gone, the document closed) the helpers stop and Take gives nothing: the caller makes its
+// frame itself and meets the failure there.
+class TOOFrameStock {
+public:
+    // Frames of Service made by Factory, each given Layout and asked once for the interfaces
+    // QueryAll asks for (each question is a round trip; the answer is kept by the frame's handle).
+    TOOFrameStock(Reference<css::lang::XMultiServiceFactory> Factory, const char* Service,
+                  std::vector<std::pair<OUString, Any>> Layout,
+                  std::function<void(const UnoHandle&)> QueryAll)
+        : Factory_(std::move(Factory)), Service_(OUString::createFromAscii(Service)),
+          Layout_(std::move(Layout)), QueryAll_(std::move(QueryAll))
+    {
+        for (auto& helper : Helpers_)
+            helper = std::thread([this] { run(); });
+    }
+    ~TOOFrameStock()
+    {
+        {
+            std::lock_guard lock(Mutex_);
+            Stopped_ = true;
+        }
+        Changed_.notify_all();
+        for (auto& helper : Helpers_)
+            helper.join();
+    }
+    TOOFrameStock(const TOOFrameStock&) = delete;
+    TOOFrameStock& operator=(const TOOFrameStock&) = delete;
+
+    // The next frame made ahead (waiting for one under way); unbound when the helpers failed.
+    MadeFrame Take()
+    {
+        std::unique_lock lock(Mutex_);
+        Changed_.wait(lock, [this] { return !Ready_.empty() || Failed_; });
+        if (Ready_.empty())
+            return {};
+        MadeFrame frame = std::move(Ready_.front());
+        Ready_.pop_front();
+        Changed_.notify_all();
+        return frame;
+    }
+
+    // Settings the frames made from now on are given as well: those of the frame just added, as
+    // the frames of a row or column mostly share their size and one of their positions.
+    void Guess(std::vector<std::pair<OUString, Any>> Values)
+    {
+        std::lock_guard lock(Mutex_);
+        Guess_ = std::move(Values);
+    }
+
+private:
+    // Frames kept ready or under way: enough for the helpers to keep ahead of the inserting thread.
+    static constexpr size_t Depth = 3;
+
+    void run()
+    {
+        for (;;) {
+            MadeFrame frame;
+            {
+                std::unique_lock lock(Mutex_);
+                Changed_.wait(lock,
+                              [this] { return Stopped_ || Failed_ || Ready_.size() + Making_ < Depth; });
+                if (Stopped_ || Failed_)
+                    return;
+                ++Making_;
+                frame.Given = Guess_;
+            }
+            try {
+                frame.Frame = MakeHandle(Factory_->createInstance(Service_));
+                QueryAll_(frame.Frame);
+                const auto set = QueryThrow<css::beans::XPropertySet>(frame.Frame);
+                for (const auto& values : {std::cref(Layout_), std::cref(frame.Given)})
+                    for (const auto& [name, value] : values.get())
+                        set->setPropertyValue(name, value);
+            } catch (...) {
+                frame.Frame.Clear();
+                std::lock_guard lock(Mutex_);
+                --Making_;
+                Failed_ = true;
+                Changed_.notify_all();
+                return;
+            }
+            std::lock_guard lock(Mutex_);
+            --Making_;
+            Ready_.push_back(std::move(frame));
+            Changed_.notify_all();
+        }
+    }
+
+    const Reference<css::lang::XMultiServiceFactory> Factory_;
+    const OUString Service_;
+    const std::vector<std::pair<OUString, Any>> Layout_;
+    const std::function<void(const UnoHandle&)> QueryAll_;
+    std::mutex Mutex_;
+    std::condition_variable Changed_;
+    std::deque<MadeFrame> Ready_;
+    std::vector<std::pair<OUString, Any>> Guess_;
+    size_t Making_ = 0;
+    bool Stopped_ = false;
+    bool Failed_ = false;
+    std::thread Helpers_[2];
+};
 
 // ---- TOOBaseFrame ----
 
@@ -304,9 +432,15 @@ void TOOGraphicFrame::SetSurroundContour(bool Value)
 
 // ---- Collections ----
 
+TOOTextFrames::TOOTextFrames() = default;
+
+TOOTextFrames::~TOOTextFrames() = default;
+
 void TOOTextFrames::Bind(const TOODocumentRef& Document)
 {
     if (!Document.Document.SameAs(Document_.Document)) {
+        Stock_.reset();
+        Added_ = 0;
         Frames_.Clear();
         Body_.Clear();
         Layout_.reset();
@@ -316,11 +450,18 @@ void TOOTextFrames::Bind(const TOODocumentRef& Document)
 
 void TOOTextFrames::Clear()
 {
+    Stock_.reset();
+    Added_ = 0;
     Document_.Clear();
     Item_.Clear();
     Frames_.Clear();
     Body_.Clear();
     Layout_.reset();
+}
+
+void TOOTextFrames::Flush()
+{
+    Stock_.reset();
 }
 
 const UnoHandle& TOOTextFrames::frames()
@@ -337,8 +478,23 @@ TOOTextFrame& TOOTextFrames::Add(const QString& Name, TOOBaseCursor& Cursor, int
         throw EOfficeError(QStringLiteral("Cursor must be a Writer property."));
     if (!Layout_)
         Layout_ = TOOFrameStyle{takeStyleLayout(Document_, frames(), "Frame", true), std::nullopt};
-    const auto frame =
-        newFrame(Document_, "com.sun.star.text.TextFrame", Left, Top, Width, Height, Page, true, *Layout_);
+    static constexpr const char* service = "com.sun.star.text.TextFrame";
+    if (!Stock_ && ++Added_ >= 2)
+        Stock_ = std::make_unique<TOOFrameStock>(
+            QueryThrow<css::lang::XMultiServiceFactory>(Document_.Document), service,
+            Layout_->Style.IsBound() ? std::vector<std::pair<OUString, Any>>() : reportLayout(true),
+            [](const UnoHandle& Frame) {
+                // What Add, the naming and AppendText ask of a new frame.
+                QueryThrow<css::beans::XPropertySet>(Frame);
+                QueryThrow<css::text::XTextContent>(Frame);
+                QueryThrow<css::container::XNamed>(Frame);
+                QueryThrow<css::text::XTextPortionAppend>(Frame);
+            });
+    const auto frame = newFrame(Document_, service, Left, Top, Width, Height, Page, true, *Layout_,
+                                Stock_ ? Stock_->Take() : MadeFrame());
+    if (Stock_)
+        Stock_->Guess(
+            {{"Size", Any(css::awt::Size(Width, Height))}, {"VertOrientPosition", Any(sal_Int32(Top))}});
     if (!Body_.IsBound())
         Body_ = MakeHandle(QueryThrow<css::text::XTextDocument>(Document_.Document)->getText());
     QueryThrow<css::text::XText>(Body_)->insertTextContent(QueryThrow<css::text::XTextRange>(Cursor.Object()),

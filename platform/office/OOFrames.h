@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The document's style that new report frames of a kind take their shared settings from (unbound:
@@ -85,10 +86,19 @@ private:
     platform::office::UnoHandle ProviderContext_;
 };
 
+// New frames of a kind made ahead, while the frames before them are inserted (see TOOTextFrames::Add).
+class TOOFrameStock;
+
 class TOOTextFrames {
 public:
+    TOOTextFrames();
+    ~TOOTextFrames();
+    TOOTextFrames(const TOOTextFrames&) = delete;
+    TOOTextFrames& operator=(const TOOTextFrames&) = delete;
     void Bind(const TOODocumentRef& Document);
     void Clear();
+    // Lets go of the frames made ahead for the next Add (none is in the document).
+    void Flush();
     // A frame anchored at the page at Left, Top (1/100 mm, from the page's corner) of Width x
     // Height, inserted at Cursor (absorbing its selection) and named Name; the item bound to it.
     // Page (from 1) anchors it at that page at once (no SetAnchorPage needed); without it the frame
@@ -99,6 +109,12 @@ public:
     // are place and size; the style also gives the page, changed when a frame is for another page
     // than the one before); else each frame takes them one by one. EOfficeError when Cursor is no text
     // cursor or the document has a frame or picture of that name (then nothing is added).
+    // From the second frame added to a document on, two helper threads make the next frames ahead,
+    // each with the shared layout, the size and height of the frame added before it (the frames
+    // of a row share them; a frame that differs is given its own) and the interfaces its
+    // insertion, name and text need, while the calling thread places, inserts, names and fills
+    // the frames before: each office call is a round trip, and a frame waits for fewer than half
+    // of its calls. Flush lets go of the frames made ahead.
     TOOTextFrame& Add(const QString& Name, TOOBaseCursor& Cursor, int Left, int Top, int Width, int Height,
                       int Page = 0);
     // The item bound to the text frame Name; the bridge's exception when there is none.
@@ -113,6 +129,9 @@ private:
     platform::office::UnoHandle Frames_;
     platform::office::UnoHandle Body_;
     std::optional<TOOFrameStyle> Layout_;
+    // The frames added to this document so far, and the frames made ahead once they are several.
+    int Added_ = 0;
+    std::unique_ptr<TOOFrameStock> Stock_;
 };
 
 class TOOGraphicFrames {

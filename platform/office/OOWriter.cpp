@@ -61,6 +61,11 @@ void TOOWriter::Clear()
     Printer_.Clear();
 }
 
+void TOOWriter::Flush()
+{
+    TextFrames_.Flush();
+}
+
 void TOOWriter::LockControllers(bool Lock)
 {
     const auto model = QueryThrow<css::frame::XModel>(DocumentRef().Document);

@@ -32,6 +32,8 @@ public:
     // ".dot" file; "writer8" and ".odt" again for Format "Writer" or an ".odt" file.
     void SaveAs(const QString& FileName, const QString& Format) override;
     void Clear() override;
+    // Lets go of the text frames made ahead for frames still to come (see TOOTextFrames::Add).
+    void Flush() override;
 
     // Locks (or unlocks again) the document's views: while locked, the office does not lay the
     // document out after every change, which makes filling it by many small calls much faster.

@@ -350,6 +350,82 @@ TEST(OfficeWriter, FramesAddedForPagesOutOfOrderEachStandOnTheirOwnPage)
     }
 }
 
+// Text frames added one after another, as a report adds them, some made ahead while the ones before
+// are inserted and guessed to share the size and height of the one before: each keeps its own
+// place, size, page, name and text whether the guess held or not, with the report layout also in a
+// document that had a frame of its own, and no frame made ahead ever shows in the document, neither
+// after the frames made ahead were let go (saving does) nor after the document closed.
+TEST(OfficeWriter, FramesAddedInASeriesKeepTheirOwnSettingsAndNoFrameMadeAheadShows)
+{
+    OfficeTestScope office;
+    ScratchDir dir;
+    const struct {
+        const char* Name;
+        int Left, Top, Width, Height, Page;
+    } frames[] = {
+        {"Ряд 1-1", 1000, 2000, 3000, 800, 1}, {"Ряд 1-2", 4500, 2000, 3000, 800, 1},
+        {"Ряд 1-3", 8000, 2000, 3000, 800, 1}, {"Ряд 2-1", 1000, 3000, 3000, 800, 1},
+        {"Широкая", 4500, 3000, 6000, 800, 1}, {"Ряд 2-3", 8000, 3000, 3000, 800, 1},
+        {"Высокая", 1000, 4000, 3000, 2400, 1}, {"Вторая 1", 1000, 2000, 3000, 800, 2},
+        {"Вторая 2", 4500, 2000, 3000, 800, 2}, {"Вторая 3", 8000, 2000, 3000, 800, 2},
+        {"Вторая 4", 8000, 2000, 3000, 800, 2},
+    };
+    const size_t savedAfter = 5; // saving lets go of the frames made ahead; more are added after
+    for (const bool ownFrame : {false, true}) {
+        SCOPED_TRACE(ownFrame ? "document with a frame of its own" : "new document");
+        const QString file = dir.file(ownFrame ? "own.odt" : "new.odt");
+        QStringList expected;
+        {
+            WriterDoc d;
+            ASSERT_TRUE(d.W.HasDocument());
+            if (ownFrame) {
+                const auto body =
+                    QueryThrow<css::text::XTextDocument>(d.W.DocumentRef().Document)->getText();
+                const css::uno::Reference<css::text::XTextContent> own(
+                    QueryThrow<css::lang::XMultiServiceFactory>(d.W.DocumentRef().Document)
+                        ->createInstance("com.sun.star.text.TextFrame"),
+                    css::uno::UNO_QUERY_THROW);
+                body->insertTextContent(body->getEnd(), own, false);
+                css::uno::Reference<css::container::XNamed>(own, css::uno::UNO_QUERY_THROW)
+                    ->setName(ToOUString("Своя"));
+                expected << "Своя";
+            }
+            d.W.InsertPageBreak();
+            for (size_t i = 0; i < std::size(frames); ++i) {
+                const auto& f = frames[i];
+                TOOTextFrame& frame = d.W.GetTextFrames().Add(f.Name, d.W.GetModelCursor(), f.Left, f.Top,
+                                                              f.Width, f.Height, f.Page);
+                frame.BeginText();
+                frame.AppendText(QStringLiteral("Текст ") + f.Name);
+                expected << f.Name;
+                if (i + 1 == savedAfter)
+                    d.W.SaveAs(file, "Writer");
+            }
+            for (const auto& f : frames) {
+                ExpectReportFrame(d.W.DocumentRef(), f.Name, true, f.Left, f.Top, f.Width, f.Height, f.Page);
+                const css::uno::Reference<css::text::XTextFrame> written(
+                    QueryThrow<css::text::XTextFramesSupplier>(d.W.DocumentRef().Document)
+                        ->getTextFrames()
+                        ->getByName(ToOUString(f.Name)),
+                    css::uno::UNO_QUERY_THROW);
+                EXPECT_EQ(FromOUString(written->getText()->getString()), QStringLiteral("Текст ") + f.Name);
+            }
+            d.W.SaveAs(file, "Writer");
+        }
+        // Read back from the file: the frames added and the document's own, no other.
+        WriterDoc back(file);
+        ASSERT_TRUE(back.W.HasDocument());
+        QStringList names;
+        const auto all =
+            QueryThrow<css::text::XTextFramesSupplier>(back.W.DocumentRef().Document)->getTextFrames();
+        for (const auto& name : all->getElementNames())
+            names << FromOUString(name);
+        names.sort();
+        expected.sort();
+        EXPECT_EQ(names, expected);
+    }
+}
+
 // A document with a text frame and a picture of its own, made with the office's defaults: the
 // report frames added to it still have the report layout, and the frames it had keep their look
 // (the styles they take it from stay as they were).
