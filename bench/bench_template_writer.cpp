@@ -205,18 +205,19 @@ int main(int argc, char** argv)
                 close(doc);
                 return ms;
             });
-        // Goal 11, not 1 (nor the 8 asked for): each frame is still a round trip to the office for every call,
-        // eleven a frame (made; placed and sized one setting at a time, since a frame takes no several at once;
-        // inserted; named, after its insertion, where the office refuses a name taken; its text with its
-        // character and paragraph settings in one call; and the bridge's first question for each of the four
-        // interfaces these need, of which a frame joins no two in one interface) against the peer's one load of
-        // the whole document. What every report frame shares comes from the new document's own frame styles,
-        // set once (an inserted style crashed LibreOffice 7.4 under load), and so does the page, set once for
-        // the frames of a page (twelve calls a frame before). Measured 7.3 to 9.9 at loads of 2 to 13 (14
-        // before the styles); with the text in one call (15 calls a frame before) 3.8 to 10.7 at loads of 8
-        // to 13; with the page from the style 4.7 to 8.9 at loads of 20 to 27, the code before it in the same
-        // runs 5.8 to 9.8: the load decides, and 8 is not held with a margin.
-        bench::line("template_to_writer", ours, peer, 11.0);
+        // Goal 8 (it runs at 3.9 to 6.4), not 1.0: every call is a round trip to the office, about twelve a
+        // frame in all, against the peer's one load of the whole document: made; the bridge's first question
+        // for each of the four interfaces a frame needs (a frame joins no two in one interface); placed and
+        // sized one setting at a time (a frame takes no several at once); inserted; named after its
+        // insertion, where the office refuses a name taken; and its text with its character and paragraph
+        // settings in one call. Two helper threads make the frames ahead, with their interfaces and the size
+        // and height of the frame before, while the export inserts the ones before them: the export itself
+        // waits for 4.8 calls a frame here (its left edge, a size or height the guess missed, the insertion,
+        // the name, the text), eleven before. What every report frame shares comes from the new document's
+        // own frame styles, set once (an inserted style crashed LibreOffice 7.4 under load), and so does the
+        // page, set once for the frames of a page. Measured 3.9 to 6.4 at loads of 6 to 10, the code before
+        // it in the same runs 4.7 to 8.8 (goal 11 then).
+        bench::line("template_to_writer", ours, peer, 8.0);
         close(keeper);
     } catch (...) {
         std::fprintf(stderr, "template bench failed: %s\n", qPrintable(CurrentExceptionText()));
