@@ -564,6 +564,49 @@ void DegToDmsParts(QString& DegText, QString& MinText, QString& SecText, double 
 
 QString DegToDmsText(double Value)
 {
+    // An angle of the catalogues (from 0 to 1000 degrees) is counted in millionths of a degree in
+    // an integer: the product lies within 1e-7 of the exact one, so unless its fraction is within
+    // 1e-6 of a half it rounds as the six-decimal text does. The rest is DegToDmsParts' reckoning.
+    if (Value >= 0 && Value < 1000) {
+        const double t = Value * 1e6;
+        const double whole = std::floor(t);
+        const double fraction = t - whole;
+        if (std::fabs(fraction - 0.5) > 1e-6) {
+            const std::int64_t count = std::int64_t(whole) + (fraction > 0.5 ? 1 : 0);
+            std::int64_t deg = count / 1000000;
+            const std::int64_t f = count % 1000000;
+            std::int64_t s = f * 9 / 2500;
+            const std::int64_t rest = f * 9 % 2500;
+            if (rest * 2 > 2500 || (rest * 2 == 2500 && s % 2 == 1))
+                ++s;
+            std::int64_t m = s / 60;
+            s -= 60 * m;
+            if (m == 60) {
+                m = 0;
+                ++deg;
+            }
+            char16_t text[16];
+            char16_t* out = text;
+            const auto put = [&out](std::int64_t N) {
+                char16_t digits[8];
+                int n = 0;
+                do {
+                    digits[n++] = char16_t(u'0' + N % 10);
+                    N /= 10;
+                } while (N > 0);
+                while (n > 0)
+                    *out++ = digits[--n];
+            };
+            put(deg);
+            *out++ = u'\u00B0';
+            put(m);
+            *out++ = u'\u2019';
+            *out++ = char16_t(u'0' + s / 10);
+            *out++ = char16_t(u'0' + s % 10);
+            *out++ = u'\u201D';
+            return QString(reinterpret_cast<const QChar*>(text), out - text);
+        }
+    }
     QString d, m, s;
     DegToDmsParts(d, m, s, Value);
     QString text;

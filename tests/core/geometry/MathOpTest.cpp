@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -440,6 +441,26 @@ TEST(MathOp, DegreesMinutesSeconds)
     EXPECT_EQ(d, "7");
     EXPECT_EQ(m, "15");
     EXPECT_EQ(s, "00");
+
+    // The text of an angle is its parts joined, for any angle: drawn at random, typed to six
+    // decimals (each near the half of a millionth that the text's rounding turns on), and at the
+    // halves of a second.
+    std::mt19937_64 random(104);
+    std::vector<double> angles{999.9999995, 1000.0, 1e7, -359.5, 0.0000005, 0.0000015};
+    std::uniform_real_distribution<double> angle(0, 1100);
+    for (int i = 0; i < 30000; ++i) {
+        const double a = angle(random);
+        angles.push_back(i % 3 == 0 ? a : i % 3 == 1 ? std::round(a * 1e7) / 1e7 : (std::round(a * 7200) + 0.5) / 7200);
+    }
+    int unlike = 0;
+    for (const double a : angles) {
+        DegToDmsParts(d, m, s, a);
+        const QString joined = d + QChar(0x00B0) + m + QChar(0x2019) + s + QChar(0x201D);
+        if (DegToDmsText(a) != joined && ++unlike <= 5)
+            ADD_FAILURE() << QString::number(a, 'g', 17).toStdString() << ": " << DegToDmsText(a).toStdString()
+                          << " against " << joined.toStdString();
+    }
+    EXPECT_EQ(unlike, 0);
 
     struct Back {
         int Deg, Min, Sec;
