@@ -11,6 +11,8 @@
 
 #include <QPainter>
 
+#include <typeinfo>
+
 namespace {
 
 constexpr qint32 clRed = 0x0000FF;
@@ -93,6 +95,22 @@ void TTemplRegion::makeRegionPicture()
 {
     FRegionPicture = CreateRegionMetafile(FBrush, QRect(0, 0, FPxWidth, FPxHeight), FBorder, false);
     FRegionPictureSize = QSize(FPxWidth, FPxHeight);
+}
+
+void TTemplRegion::RebuildMetafile()
+{
+    FToScreen = true;
+    GetBounds();
+    UpdateDeviceSize();
+    // A class drawn otherwise than a region (its own Render) records its drawing.
+    if (typeid(*this) != typeid(TTemplRegion) || FPxLeft != 0 || FPxTop != 0) {
+        TTemplCustomObject::RebuildMetafile();
+        return;
+    }
+    makeRegionPicture();
+    // Render draws nothing for an empty size.
+    FMetafile = FPxWidth > 0 && FPxHeight > 0 ? std::make_unique<QPicture>(FRegionPicture)
+                                              : std::make_unique<QPicture>();
 }
 
 void TTemplRegion::Render(QPainter& Canvas)

@@ -29,6 +29,12 @@ public:
     void Render(QPainter&) override { throw std::runtime_error("нет данных"); }
 };
 
+// A region whose picture is recorded through its Render, as any other object's is.
+class RecordedRegion : public TTemplRegion {
+public:
+    using TTemplRegion::TTemplRegion;
+};
+
 QImage played(const TTemplate& T)
 {
     return T.PageImage(false);
@@ -74,6 +80,38 @@ TEST_F(TemplatePreview, AFailingPictureIsReportedAndTheOthersAreDrawn)
     EXPECT_EQ(errors[0].Caption, QStringLiteral("Отрисовка"));
     EXPECT_EQ(errors[0].Text, QStringLiteral("Ошибка создания изображения:\rнет данных"));
     EXPECT_TRUE(Dark(played(*Engine), MmToPxX(110), MmToPxY(40)));
+}
+
+TEST_F(TemplatePreview, ARegionShowsAsItsRecordedPictureWould)
+{
+    struct Case {
+        int Style, Width, Height;
+        bool Background;
+        double Border;
+    };
+    const Case cases[] = {{2, 30, 12, true, 0.3}, {5, 7, 40, false, 0}, {7, 25, 25, true, 1.0},
+                          {10, 40, 9, false, 0.5}, {0, 1, 1, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Style);
+        QImage pages[2];
+        for (int recorded = 0; recorded < 2; ++recorded) {
+            NewPage(*Engine, 100, 80);
+            TTemplObjectPtr made = recorded ? std::make_unique<RecordedRegion>(Engine.get())
+                                            : std::make_unique<TTemplRegion>(Engine.get());
+            auto& region = static_cast<TTemplRegion&>(*made);
+            Place(region, 1, 21, 17, c.Width, c.Height);
+            region.FBrush.Style = quint8(c.Style);
+            region.FBrush.Color = 0x0000FF;
+            region.FBrush.BackColor = 0x00FF00;
+            region.FBrush.UseBackground = c.Background;
+            region.FBorder.Width = c.Border;
+            Engine->AddObject(std::move(made));
+            Engine->RedrawAll();
+            pages[recorded] = played(*Engine);
+        }
+        EXPECT_EQ(pages[0], pages[1]);
+        EXPECT_TRUE(Dark(pages[0], MmToPxX(21), MmToPxY(17))) << "the border's corner";
+    }
 }
 
 TEST_F(TemplatePreview, SheetAndTileLinesShowWithTheGuides)
