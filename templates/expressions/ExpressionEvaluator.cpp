@@ -537,6 +537,8 @@ void expandOperators(QString& W)
 
 void applyLayoutMarkers(QString& W)
 {
+    if (!W.contains(QLatin1Char('<'))) // every marker opens with one
+        return;
     W.replace(QStringLiteral("\r<НЕТ_СТР>"), QString());
     W.replace(QStringLiteral("<НЕТ_СТР>\r"), QString());
     W.replace(QStringLiteral("<НОВ_СТР>"), QStringLiteral("\r"));
@@ -589,6 +591,11 @@ QString OperandFormatMask(const QString& Operand)
 QString EvaluateExpression(const QString& Expression)
 {
     QString w = Expression;
+    // Every token of the passes opens with "[": a text without one passes them unchanged.
+    if (!w.contains(QLatin1Char('['))) {
+        applyLayoutMarkers(w);
+        return w;
+    }
     try {
         replaceFixedTokens(w);
         expandFieldPasses(w, FieldTokens);

@@ -269,6 +269,9 @@ QString TextBlockPrefix(const TTextBlock& Block)
 
 const TTextBlock* FindTextBlock(const QString& Text)
 {
+    // Every block's prefix opens so.
+    if (!Text.startsWith(QStringLiteral("[ИНФО ")))
+        return nullptr;
     for (const TTextBlock& b : Blocks)
         if (Text.startsWith(TextBlockPrefix(b)))
             return &b;
