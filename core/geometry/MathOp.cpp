@@ -19,6 +19,21 @@ double RoundTo15Decimals(double D)
 {
     if (!std::isfinite(D))
         return D;
+    // From 8 up a double's step is above 1e-15: the rounded text reads back as the value itself.
+    const double m = std::fabs(D);
+    if (m >= 8)
+        return D;
+    // Below 2^52 / 1e15 the count of 1e-15 is reckoned exactly from the product and its error
+    // (fma); the text's digits are that count rounded, and the count over 1e15 is the nearest
+    // double to them as reading the text gives. A count within 1e-9 of a half goes by the text.
+    if (m < 4.5) {
+        const double p = m * 1e15;
+        const double error = std::fma(m, 1e15, -p);
+        const double whole = std::floor(p);
+        const double fraction = (p - whole) + error;
+        if (std::fabs(fraction - 0.5) > 1e-9)
+            return std::copysign((whole + (fraction > 0.5 ? 1 : 0)) / 1e15, D);
+    }
     char buf[512];
     auto res = std::to_chars(buf, buf + sizeof buf, D, std::chars_format::fixed, 15);
     if (res.ec != std::errc())

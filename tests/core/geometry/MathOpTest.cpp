@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <iomanip>
 #include <random>
 #include <vector>
 
@@ -65,6 +67,34 @@ TEST(MathOp, PointDistanceTreatsNearPointsAsOneAndKeepsFifteenDecimals)
         SCOPED_TRACE(testing::Message() << c.X1 << "," << c.Y1 << " " << c.X2 << "," << c.Y2);
         EXPECT_EQ(PointDistance(c.X1, c.Y1, c.X2, c.Y2), c.Expected);
     }
+}
+
+// Any distance is the length's text with fifteen decimals read back: lengths drawn at random from
+// 1e-4 to 20, lengths near a half of 1e-15, and the exact halves 2^-16 and 3 * 2^-17.
+TEST(MathOp, PointDistanceIsTheLengthsFifteenDecimalText)
+{
+    const auto byText = [](double D) {
+        char text[64];
+        const auto written = std::to_chars(text, text + sizeof text, D, std::chars_format::fixed, 15);
+        double back = 0;
+        std::from_chars(text, written.ptr, back);
+        return back;
+    };
+    std::mt19937_64 random(15);
+    std::uniform_real_distribution<double> power(-4, 1.3);
+    std::vector<double> lengths{std::ldexp(1.0, -16), 3 * std::ldexp(1.0, -17), 4.4999999, 4.5, 7.99999, 8.0};
+    for (int i = 0; i < 30000; ++i) {
+        const double d = std::pow(10.0, power(random));
+        lengths.push_back(i % 2 ? d : (std::floor(d * 1e15) + 0.5) / 1e15);
+    }
+    int unlike = 0;
+    for (const double d : lengths) {
+        const double expected = byText(std::hypot(d, 0.0));
+        if (PointDistance(0, 0, d, 0) != expected && ++unlike <= 5)
+            ADD_FAILURE() << std::setprecision(17) << d << ": " << PointDistance(0, 0, d, 0) << " against "
+                          << expected;
+    }
+    EXPECT_EQ(unlike, 0);
 }
 
 TEST(MathOp, RingIndexesAndOppositeSides)
