@@ -15,6 +15,8 @@
 #include "engine/Fields.h"
 #include "engine/Layer.h"
 #include "engine/MapEngineError.h"
+#include "engine/storage/MapInfoTable.h"
+#include "engine/storage/OpenTable.h"
 #include "templates/expressions/ReportBlockLines.h"
 #include "templates/reports/CatalogueSheet.h"
 
@@ -139,11 +141,24 @@ TNamedPointIndex ReadPlotNamedPoints(const engine::Feature& Feature, TMapXLayer*
     const PointFields columns{fieldIndex(fields, "parent_node"), fieldIndex(fields, "pt_name"),
                               fieldIndex(fields, "pt_x"), fieldIndex(fields, "pt_y")};
     points.reserve(found.Count());
+    // A MapInfo table gives the four values alone; another table its whole row.
+    const std::shared_ptr<engine::OpenTable> table = PointsLayer->Layer->Table();
+    const auto* mapInfo = table ? dynamic_cast<const engine::MapInfoTable*>(table->Storage.get()) : nullptr;
+    QList<QVariant> row;
+    QVariant value;
     for (const engine::Feature& f : found) {
-        const QList<QVariant> row = PointsLayer->Layer->RowData(f.FeatureKey());
+        const int key = f.FeatureKey();
+        const bool oneByOne = mapInfo && mapInfo->IsLive(key);
+        if (!oneByOne)
+            row = PointsLayer->Layer->RowData(key);
         auto text = [&](int Index) {
             const engine::Field& field = fields.Item(Index);
-            return field.IsComputed() ? dataset->Value(f, Index) : field.ToText(row.value(Index - 1));
+            if (field.IsComputed())
+                return dataset->Value(f, Index);
+            if (!oneByOne)
+                return field.ToText(row.value(Index - 1));
+            mapInfo->ReadValue(key, Index - 1, value);
+            return field.ToText(value);
         };
         points.append({text(columns.X), text(columns.Y), text(columns.Node), text(columns.Name)});
     }
