@@ -15,6 +15,9 @@
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
+#include "engine/storage/MapInfoTable.h"
+#include "engine/storage/MemoryTable.h"
+#include "engine/storage/OpenTable.h"
 #include "engine/view/Labels.h"
 
 #include <QFile>
@@ -169,24 +172,38 @@ QString coordText(double Value)
     return FloatToStrFixed(CoordPrecision, TruncCoord(Value));
 }
 
-QString pointState(const engine::Feature& F, bool WithRotation)
+void appendPointState(QString& Out, const engine::Feature& F, bool WithRotation)
 {
     const engine::Point p = F.Point();
     const engine::Style s = F.Style();
     // The style's point size is what the text font of the style reports.
-    QString state = coordText(p.X) + QLatin1Char('*') + coordText(p.Y) + QLatin1Char('*') +
-                    QString::number(s.TextFontSize());
-    if (WithRotation)
-        state += QLatin1Char('*') + QString::number(qint16(s.TextRotation()));
+    Out += coordText(p.X);
+    Out += QLatin1Char('*');
+    Out += coordText(p.Y);
+    Out += QLatin1Char('*');
+    Out += QString::number(s.TextFontSize());
+    if (WithRotation) {
+        Out += QLatin1Char('*');
+        Out += QString::number(qint16(s.TextRotation()));
+    }
+}
+
+QString pointState(const engine::Feature& F, bool WithRotation)
+{
+    QString state;
+    appendPointState(state, F, WithRotation);
     return state;
 }
 
 // Per plot: "P-" and the states of the layer's objects whose parent_id is P, in key order (the
-// order of a search for "parent_id=P"). One pass over the layer serves every plot.
+// order of a search for "parent_id=P"), parted by "/". One pass over the layer serves every plot;
+// a MapInfo or memory table gives each row's parent_id alone, and only the plots' objects are read.
 QStringList childStates(TFormMainMap& Window, const QString& Name, const QStringList& Plots,
                         bool WithRotation)
 {
-    QHash<QString, QStringList> states;
+    QHash<QString, QString> states;
+    for (const QString& plot : Plots)
+        states.insert(plot, QString());
     TMapXLayer* rec = FindLayerByName(Window.FLayers, Name);
     int column = -1;
     if (rec && rec->Layer) {
@@ -195,23 +212,57 @@ QStringList childStates(TFormMainMap& Window, const QString& Name, const QString
             if (columns[c].Name.compare(QStringLiteral("parent_id"), Qt::CaseInsensitive) == 0)
                 column = c;
     }
-    if (column >= 0) {
-        const QSet<QString> wanted(Plots.begin(), Plots.end());
+    const auto add = [&](const QString& Parent, const engine::Feature& F) {
+        const auto at = states.find(Parent);
+        if (at == states.end())
+            return;
+        if (!at->isEmpty())
+            *at += QLatin1Char('/');
+        appendPointState(*at, F, WithRotation);
+    };
+    const std::shared_ptr<engine::OpenTable> table = column >= 0 ? rec->Layer->Table() : nullptr;
+    const engine::TableStorage* storage = table ? table->Storage.get() : nullptr;
+    const auto* mapInfo = dynamic_cast<const engine::MapInfoTable*>(storage);
+    const auto* memory = dynamic_cast<const engine::MemoryTable*>(storage);
+    if (mapInfo || memory) {
+        // A row's parent_id read alone, false for a deleted row.
+        QVariant value;
+        const auto parentOf = [&](int Key) {
+            if (mapInfo)
+                return mapInfo->ReadValue(Key, column, value);
+            const engine::Record* row = memory->KeptRow(Key);
+            if (row)
+                value = row->Values.value(column);
+            return row != nullptr;
+        };
+        const int count = storage->RowCount();
+        for (int key = 1; key <= count; ++key) {
+            if (!parentOf(key))
+                continue;
+            const QString parent = value.toString().trimmed();
+            if (!states.contains(parent))
+                continue;
+            try {
+                add(parent, rec->Layer->GetFeatureByID(key));
+            } catch (const std::exception&) {
+                // An object that cannot be read belongs to no plot.
+            }
+        }
+    } else if (column >= 0) {
         const engine::Features all = rec->Layer->AllFeatures();
         for (int i = 1; i <= all.Count(); ++i) {
             try {
                 const engine::Feature& f = all.Item(i);
-                const QString parent = rec->Layer->RowData(f.FeatureKey()).value(column).toString().trimmed();
-                if (wanted.contains(parent))
-                    states[parent] << pointState(f, WithRotation);
+                add(rec->Layer->RowData(f.FeatureKey()).value(column).toString().trimmed(), f);
             } catch (const std::exception&) {
                 // An object whose values cannot be read belongs to no plot.
             }
         }
     }
     QStringList entries;
+    entries.reserve(Plots.size());
     for (const QString& plot : Plots)
-        entries << plot + QLatin1Char('-') + states.value(plot).join(QLatin1Char('/'));
+        entries << plot + QLatin1Char('-') + states.value(plot);
     return entries;
 }
 
