@@ -129,6 +129,28 @@ TEST_F(WorkspaceTest, TheWorkingSetIsWrittenAsItsFiveLists)
     EXPECT_EQ(WorkSetParams(*w), QStringLiteral("3,4;7,8;;;"));
 }
 
+TEST_F(WorkspaceTest, ADeletedPointAndAPointOfAnotherPlotAreLeftOut)
+{
+    WorkSetGlobals globals;
+    SaveGWPCompact = false;
+    CoordPrecision = 2;
+    CadastreNoSaveWork = false;
+    auto w = NewWindow();
+    Open(*w, Table(QStringLiteral("wd/cadastre.tab")));
+    engine::Map& m = w->Map();
+    WorkSetLayer(*w, "kvartal", {{Square(m, 0), {3, 0, ""}}});
+    WorkSetLayer(*w, "dilanka", {{Square(m, 0), {7, 3, ""}}, {Square(m, 20), {8, 3, ""}}});
+    TMapXLayer* points = WorkSetLayer(*w, "tohki",
+                                      {{Text(m, 1, 2, 8), {1, 8, ""}},
+                                       {Text(m, 3, 4, 8), {2, 7, ""}},
+                                       {Text(m, 5, 6, 9), {3, 8, ""}},
+                                       {Text(m, 7, 8, 9), {4, 9, ""}},
+                                       {Text(m, 9, 10, 9), {5, 8, ""}}});
+    points->Layer->DeleteFeature(3);
+    EXPECT_EQ(WorkSetParams(*w),
+              QStringLiteral("3;7,8;7-3.00*4.00*8,8-1.00*2.00*8/9.00*10.00*9;;7-,8-"));
+}
+
 TEST_F(WorkspaceTest, QuartersWithoutPlotsWriteNoCadastreLines)
 {
     WorkSetGlobals globals;
