@@ -70,27 +70,6 @@ const std::array<TCatalogueLayout, 4>& layouts()
 
 } // namespace
 
-QString TCatalogueVertex::Value(TCatalogueColumn Column) const
-{
-    switch (Column) {
-    case C::Number:
-        return Number;
-    case C::Name:
-        return Name;
-    case C::InnerAngle:
-        return InnerAngle;
-    case C::DirAngle:
-        return DirAngle;
-    case C::Distance:
-        return Distance;
-    case C::X:
-        return X;
-    case C::Y:
-        return Y;
-    }
-    return QString();
-}
-
 const TCatalogueLayout* CatalogueLayout(int Kind)
 {
     for (const TCatalogueLayout& l : layouts())
@@ -99,30 +78,69 @@ const TCatalogueLayout* CatalogueLayout(int Kind)
     return nullptr;
 }
 
-QString CatalogueRow(const TCatalogueLayout& Layout, const TCatalogueVertex& Vertex, bool SideRow)
+namespace {
+
+const QString& valueRef(const TCatalogueVertex& Vertex, TCatalogueColumn Column)
 {
-    // Each cell: a space, the value right-aligned in its width, a space and the rule. The row is
-    // measured first and written into one allocation (the catalogue writes two rows a vertex).
+    static const QString none;
+    switch (Column) {
+    case C::Number:
+        return Vertex.Number;
+    case C::Name:
+        return Vertex.Name;
+    case C::InnerAngle:
+        return Vertex.InnerAngle;
+    case C::DirAngle:
+        return Vertex.DirAngle;
+    case C::Distance:
+        return Vertex.Distance;
+    case C::X:
+        return Vertex.X;
+    case C::Y:
+        return Vertex.Y;
+    }
+    return none;
+}
+
+// The row appended to Line: measured first and written in place (the catalogue writes two rows a
+// vertex, most of them onto the lines of the blocks before).
+void appendRow(QString& Line, const TCatalogueLayout& Layout, const TCatalogueVertex& Vertex, bool SideRow)
+{
+    // Each cell: a space, the value right-aligned in its width, a space and the rule.
+    static const QString none;
     const size_t columns = Layout.Columns.size();
-    QVarLengthArray<QString, 8> values(static_cast<qsizetype>(columns));
+    QVarLengthArray<const QString*, 8> values(static_cast<qsizetype>(columns));
     qsizetype length = Rule.size();
     for (size_t i = 0; i < columns; ++i) {
         const TCatalogueColumnSpec& c = Layout.Columns[i];
-        if (SideRow ? c.InSideRow : c.InPointRow)
-            values[i] = Vertex.Value(c.Column);
-        length += 2 + std::max<qsizetype>(c.Width, values[i].size()) + Rule.size();
+        values[i] = (SideRow ? c.InSideRow : c.InPointRow) ? &valueRef(Vertex, c.Column) : &none;
+        length += 2 + std::max<qsizetype>(c.Width, values[i]->size()) + Rule.size();
     }
-    QString row(length, Qt::Uninitialized);
-    QChar* out = row.data();
+    const qsizetype at = Line.size();
+    Line.resize(at + length);
+    QChar* out = Line.data() + at;
     const auto put = [&out](QStringView Text) { out = std::copy(Text.begin(), Text.end(), out); };
     put(Rule);
     for (size_t i = 0; i < columns; ++i) {
-        const qsizetype pad = 1 + std::max<qsizetype>(0, Layout.Columns[i].Width - values[i].size());
+        const qsizetype pad = 1 + std::max<qsizetype>(0, Layout.Columns[i].Width - values[i]->size());
         out = std::fill_n(out, pad, QLatin1Char(' '));
-        put(values[i]);
+        put(*values[i]);
         *out++ = QLatin1Char(' ');
         put(Rule);
     }
+}
+
+} // namespace
+
+QString TCatalogueVertex::Value(TCatalogueColumn Column) const
+{
+    return valueRef(*this, Column);
+}
+
+QString CatalogueRow(const TCatalogueLayout& Layout, const TCatalogueVertex& Vertex, bool SideRow)
+{
+    QString row;
+    appendRow(row, Layout, Vertex, SideRow);
     return row;
 }
 
@@ -131,12 +149,14 @@ TCatalogueSheet::TCatalogueSheet(const TCatalogueLayout& Layout, int BlockLines)
 {
 }
 
-void TCatalogueSheet::put(const QString& Row)
+void TCatalogueSheet::put(const TCatalogueVertex& Vertex, bool SideRow)
 {
-    if (Current_ == Produced_ || Current_ >= Lines_.size())
-        Lines_.append(Row);
-    else
-        Lines_[Current_].append(BlockGap).append(Row);
+    if (Current_ == Produced_ || Current_ >= Lines_.size()) {
+        Lines_.append(QString());
+        appendRow(Lines_.last(), Layout_, Vertex, SideRow);
+    } else {
+        appendRow(Lines_[Current_].append(BlockGap), Layout_, Vertex, SideRow);
+    }
     ++Produced_;
     ++Current_;
 }
@@ -162,9 +182,9 @@ void TCatalogueSheet::checkBlock(bool LastRow)
 
 void TCatalogueSheet::AddVertex(const TCatalogueVertex& Vertex, bool Last)
 {
-    put(CatalogueRow(Layout_, Vertex, false));
+    put(Vertex, false);
     checkBlock(false);
-    put(CatalogueRow(Layout_, Vertex, true));
+    put(Vertex, true);
     checkBlock(Last);
 }
 

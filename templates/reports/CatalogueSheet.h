@@ -64,7 +64,7 @@ public:
     QString Finish();
 
 private:
-    void put(const QString& Row);
+    void put(const TCatalogueVertex& Vertex, bool SideRow);
     void putBottom();
     void checkBlock(bool LastRow);
 
