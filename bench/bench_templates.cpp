@@ -243,8 +243,13 @@ void pageBench()
             return msSince(t);
         },
         [&] { return peerPage(objects, w, h, pxPerMm); });
+    // Goal 1.35 (it runs at 1.05 to 1.16), not 1.0: every object's picture is recorded (a QPicture
+    // that the page is composed, previewed and printed from), then the page is composed from them;
+    // the recording alone is 132 million instructions a page (the regions' hatches 62, the texts
+    // 28, opening and closing the 2,000 pictures 15), which the peer, drawing straight into the
+    // image, does not make.
     line("templates_page_rebuild: an A4 page of 2,000 objects with every picture rebuilt", rebuilt,
-         peerRebuild, 2.0);
+         peerRebuild, 1.35);
     const auto [composed, peerCompose] = bestInTurn(
         [&] {
             const auto t = Clock::now();
@@ -254,7 +259,7 @@ void pageBench()
         },
         [&] { return peerPage(objects, w, h, pxPerMm); });
     line("templates_page_compose: the same page composed from the cached pictures", composed, peerCompose,
-         1.2);
+         1.0);
     if (shown.size() != QSize(w, h))
         std::fprintf(stderr, "the page image has the wrong size\n");
     Template = nullptr;
@@ -297,8 +302,13 @@ int main(int argc, char** argv)
         [&] { return peer(rows, peerLength); });
     if (oursLength < size_t(Vertices) * 2 * 88)
         std::fprintf(stderr, "the catalogue is too short: %zu characters\n", oursLength);
+    // Goal 1.7 (it runs at 1.16 to 1.46), not 1.0: ours must find the plot's numbered points in the
+    // table (the search language's column index, each candidate row read whole and tested: 107 of
+    // the 343 million instructions of a statement), read each point's four values from it (48
+    // million) and reckon every vertex's angles and side from the coordinates; the peer formats
+    // numbers already reckoned, held in arrays.
     line("templates_catalogue: statement of a plot of 20,000 vertices with its numbered points", ours, theirs,
-         3.0);
+         1.7);
     pageBench();
     return 0;
 }

@@ -294,11 +294,12 @@ int main(int argc, char** argv)
     QFile peerWritten(peerFile);
     if (!peerWritten.open(QIODevice::ReadOnly) || peerWritten.readAll().count('*') != 2 * Plots * PointsPerPlot)
         std::fprintf(stderr, "the peer wrote another count of point values\n");
-    // Goal 8 (it runs at 6.4 to 6.7), not 1.0: ours reads every point's row, object and text style from the working set's
-    // tables and writes each coordinate by the program's rules (cut after the fifth decimal,
-    // rounded to four, then written from its seventeen-digit expansion); the peer formats doubles
+    // Goal 4 (it runs at 3.0 to 3.5), not 1.0: ours reads every point's parent_id, object and text
+    // style from the working set's tables (the object read whole for each of the 40,000 points)
+    // and writes each coordinate by the program's rules (cut after the fifth decimal, rounded to
+    // four, then to the precision's decimals, halves away from zero); the peer formats doubles
     // held in arrays.
-    line("workspace with a working set of 2,000 plots and 40,000 points", ours, peer, 8.0);
+    line("workspace with a working set of 2,000 plots and 40,000 points", ours, peer, 4.0);
     const auto [oursAgain, gdal] = bestInTurn(write, read);
     if (failed)
         return 1;
