@@ -243,7 +243,7 @@ void pageBench()
             return msSince(t);
         },
         [&] { return peerPage(objects, w, h, pxPerMm); });
-    // Goal 1.35 (it runs at 1.05 to 1.16), not 1.0: every object's picture is recorded (a QPicture
+    // Goal 1.35 (it runs at 0.99 to 1.18), not 1.0: every object's picture is recorded (a QPicture
     // that the page is composed, previewed and printed from), then the page is composed from them;
     // the recording alone is 132 million instructions a page (the regions' hatches 62, the texts
     // 28, opening and closing the 2,000 pictures 15), which the peer, drawing straight into the
