@@ -69,8 +69,8 @@ Vertex vertexAt(const TDinArrayOfPoints& Ring, int Index, int PartNo, const TNam
     // as rounding first, without the work for a plot whose every vertex is numbered).
     Vertex v;
     v.X = v.Y = std::numeric_limits<double>::quiet_NaN();
-    // The vertex's number names it only when the plot has no numbered points at all.
-    if (Points.Count() == 0)
+    // The vertex's number names it unless the names come from the plot's numbered points.
+    if (!TakeName || Points.Count() == 0)
         v.Name = QString::number(Index + 1);
     FindNamedPoint(Points, PartNo, Index + 1, v.X, v.Y, v.Name, TakeName);
     if (std::isnan(v.X))
