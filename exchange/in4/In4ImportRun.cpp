@@ -177,7 +177,7 @@ bool TIn4ImportRun::ImportBytes(const QByteArray& Bytes, const QString& Path)
 {
     Current_.reset();
     TIn4Block block = TIn4Block::None;
-    TIn4Reader reader(Bytes);
+    TIn4Reader reader(Bytes, true, false);
     TIn4Line line;
     try {
         while (reader.Next(line)) {
@@ -195,7 +195,7 @@ bool TIn4ImportRun::ImportBytes(const QByteArray& Bytes, const QString& Path)
                     break;
                 engine::Point point;
                 QString reason;
-                if (!In4PointOfLine(line.Text, point, reason))
+                if (!In4PointOfLine(line.Bytes, point, reason))
                     return fail(QStringLiteral("Операция: Построение объекта.\r%1 Строка %2 файла \"%3\".")
                                     .arg(reason)
                                     .arg(line.Number)

@@ -11,7 +11,9 @@
 namespace {
 
 const QString PointKey = QStringLiteral("N");
-const QString PlotKey = QStringLiteral("SR");
+// The keys of the blocks, by TIn4Block.
+const QString BlockKeys[] = {QString(), QStringLiteral("BL"), QStringLiteral("SR"), QStringLiteral("CL"),
+                             QStringLiteral("NB")};
 
 TIn4Block blockOfKey(QStringView Key)
 {
@@ -22,6 +24,21 @@ TIn4Block blockOfKey(QStringView Key)
     if (Key == QLatin1String("CL"))
         return TIn4Block::LandUse;
     if (Key == QLatin1String("NB"))
+        return TIn4Block::Adjoiner;
+    return TIn4Block::None;
+}
+
+TIn4Block blockOfKey(std::string_view Key)
+{
+    if (Key.size() != 2)
+        return TIn4Block::None;
+    if (Key == "BL")
+        return TIn4Block::Quarter;
+    if (Key == "SR")
+        return TIn4Block::Plot;
+    if (Key == "CL")
+        return TIn4Block::LandUse;
+    if (Key == "NB")
         return TIn4Block::Adjoiner;
     return TIn4Block::None;
 }
@@ -64,30 +81,80 @@ QString unescapedValue(QStringView Raw)
 
 // Text made the decoded bytes, in its own buffer while no one else holds that: line after line
 // without a new allocation.
-void decodeInto(QString& Text, const char* Data, qsizetype Size)
+void decodeInto(QString& Text, std::string_view Bytes)
 {
-    Text.resize(Size);
+    const auto size = qsizetype(Bytes.size());
+    Text.resize(size);
     auto* out = reinterpret_cast<char16_t*>(Text.data());
-    for (qsizetype i = 0; i < Size; ++i) {
-        const auto b = static_cast<unsigned char>(Data[i]);
+    for (qsizetype i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(Bytes[size_t(i)]);
         out[i] = b < 0x80 ? char16_t(b) : engine::Cp1251ToChar(b).unicode();
     }
 }
 
-// Blanks and control characters off both ends, as the program has always trimmed lines.
-QString trimBlanks(const QString& Text)
+// The bytes of a line hold the same delimiters (ASCII) at the same places as its text: every byte
+// is one character, and no byte beyond ASCII decodes to an ASCII character.
+std::string_view keyOf(std::string_view Text, size_t Equals)
 {
-    qsizetype b = 0, e = Text.size();
-    while (b < e && Text.at(b).unicode() <= ' ')
-        ++b;
-    while (e > b && Text.at(e - 1).unicode() <= ' ')
-        --e;
-    return b == 0 && e == Text.size() ? Text : Text.mid(b, e - b);
+    std::string_view key = Equals == std::string_view::npos ? Text : Text.substr(0, Equals);
+    if (!key.empty() && key.back() == ',')
+        key.remove_suffix(1);
+    return key;
+}
+
+std::string_view rawValueOf(std::string_view Text, size_t Equals)
+{
+    if (Equals == std::string_view::npos)
+        return {};
+    std::string_view value = Text.substr(Equals + 1);
+    const size_t second = value.find('=');
+    if (second != std::string_view::npos)
+        value = value.substr(0, second);
+    if (!value.empty() && value.front() == '"')
+        value.remove_prefix(1);
+    if (!value.empty() && value.back() == ',')
+        value.remove_suffix(1);
+    if (!value.empty() && value.back() == '"')
+        value.remove_suffix(1);
+    return value;
+}
+
+void unescapedValueInto(QString& Value, std::string_view Raw)
+{
+    decodeInto(Value, Raw);
+    if (Raw.find('\\') != std::string_view::npos)
+        Value.replace(QStringLiteral("\\\""), QStringLiteral("\""));
+}
+
+// Blanks and control characters off both ends, as the program has always trimmed lines (a byte
+// up to the blank is that character in the code page and every other byte something above it).
+std::string_view trimBlanks(std::string_view Text)
+{
+    while (!Text.empty() && static_cast<unsigned char>(Text.front()) <= ' ')
+        Text.remove_prefix(1);
+    while (!Text.empty() && static_cast<unsigned char>(Text.back()) <= ' ')
+        Text.remove_suffix(1);
+    return Text;
 }
 
 bool parseNumber(QStringView Text, double& Value)
 {
     return ReadCLocaleNumber(Text.trimmed(), Value) && std::isfinite(Value);
+}
+
+// The number of a value's bytes as parseNumber reads its text: ASCII trimmed of the characters
+// QChar takes for spaces and read straight from the bytes, any other text decoded first.
+bool parseNumber(std::string_view Text, double& Value)
+{
+    for (const char c : Text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return parseNumber(QStringView(engine::Cp1251Decode(Text.data(), qsizetype(Text.size()))), Value);
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!Text.empty() && space(Text.front()))
+        Text.remove_prefix(1);
+    while (!Text.empty() && space(Text.back()))
+        Text.remove_suffix(1);
+    return ReadCLocaleNumber(Text, Value) && std::isfinite(Value);
 }
 
 } // namespace
@@ -134,7 +201,38 @@ bool In4PointOfLine(const QString& Text, engine::Point& Point, QString& Reason)
     return true;
 }
 
-TIn4Reader::TIn4Reader(QByteArray Bytes, bool Trim) : Bytes_(std::move(Bytes)), Trim_(Trim)
+bool In4PointOfLine(std::string_view Text, engine::Point& Point, QString& Reason)
+{
+    std::string_view x = "0", y = "0";
+    const char* part = Text.data();
+    const char* const end = part + Text.size();
+    for (;;) {
+        const char* partEnd = part;
+        while (partEnd < end && *partEnd != ',')
+            ++partEnd;
+        // As in the text: only the parts keyed "X" and "Y" count.
+        if (partEnd - part >= 2 && part[1] == '=' && (part[0] == 'X' || part[0] == 'Y')) {
+            const std::string_view value = rawValueOf(std::string_view(part, size_t(partEnd - part)), 1);
+            if (!value.empty())
+                (part[0] == 'X' ? x : y) = value;
+        }
+        if (partEnd == end)
+            break;
+        part = partEnd + 1;
+    }
+    double fileX = 0, fileY = 0;
+    for (const auto& [name, text, number] : {std::tuple{"X", x, &fileX}, std::tuple{"Y", y, &fileY}})
+        if (!parseNumber(text, *number)) {
+            QString value;
+            unescapedValueInto(value, text);
+            Reason = QStringLiteral("Значение %1=\"%2\" не является числом.").arg(QLatin1String(name), value);
+            return false;
+        }
+    Point = engine::Point(fileY, fileX);
+    return true;
+}
+
+TIn4Reader::TIn4Reader(QByteArray Bytes, bool Trim, bool Texts) : Bytes_(std::move(Bytes)), Trim_(Trim), Texts_(Texts)
 {
 }
 
@@ -160,27 +258,38 @@ bool TIn4Reader::nextLine(const char*& Begin, qsizetype& Size)
     return true;
 }
 
-bool TIn4Reader::classify(QString& Text, TIn4Line& Line) const
+void TIn4Reader::setText(std::string_view Text, TIn4Line& Line) const
 {
-    const qsizetype eq = Text.indexOf(QLatin1Char('='));
-    const QStringView key = keyOf(Text, eq);
-    if (key.isEmpty())
+    Line.Bytes = Text;
+    if (Texts_)
+        decodeInto(Line.Text, Text);
+    else if (!Line.Text.isNull())
+        Line.Text.clear();
+}
+
+bool TIn4Reader::classify(std::string_view Text, TIn4Line& Line) const
+{
+    const size_t eq = Text.find('=');
+    const std::string_view key = keyOf(Text, eq);
+    if (key.empty())
         return false;
     Line.Number = Number_;
     Line.Block = blockOfKey(key);
-    Line.Value.clear();
     if (Line.Block != TIn4Block::None) {
         Line.Kind = TIn4LineKind::BlockStart;
-        Line.Key = key.toString();
-    } else if (key == QLatin1String("N")) {
+        Line.Key = BlockKeys[int(Line.Block)];
+        Line.Value.clear();
+    } else if (key == "N") {
         Line.Kind = TIn4LineKind::Point;
-        Line.Key = PointKey;
+        if (!Line.Key.isSharedWith(PointKey))
+            Line.Key = PointKey;
+        Line.Value.clear();
     } else {
         Line.Kind = TIn4LineKind::Item;
-        Line.Key = key.toString();
-        Line.Value = unescapedValue(rawValueOf(Text, eq));
+        decodeInto(Line.Key, key);
+        unescapedValueInto(Line.Value, rawValueOf(Text, eq));
     }
-    Line.Text.swap(Text);
+    setText(Text, Line);
     return true;
 }
 
@@ -194,41 +303,37 @@ bool TIn4Reader::Next(TIn4Line& Line)
     const char* begin = nullptr;
     qsizetype size = 0;
     while (nextLine(begin, size)) {
-        if (Trim_) {
-            // A byte up to the blank is that character in the code page and every other byte
-            // something above it: the bytes trim as the text would.
-            while (size > 0 && static_cast<unsigned char>(*begin) <= ' ') {
-                ++begin;
-                --size;
-            }
-            while (size > 0 && static_cast<unsigned char>(begin[size - 1]) <= ' ')
-                --size;
-        }
-        if (size == 0)
+        std::string_view bytes(begin, size_t(size));
+        if (Trim_)
+            bytes = trimBlanks(bytes);
+        if (bytes.empty())
             continue;
-        decodeInto(Text_, begin, size);
-        if (*begin == '#') {
+        if (bytes.front() == '#') {
             Line.Kind = TIn4LineKind::Comment;
             Line.Block = TIn4Block::None;
             Line.Key.clear();
             Line.Value.clear();
-            Line.Text.swap(Text_);
+            setText(bytes, Line);
             Line.Number = Number_;
             return true;
         }
-        const std::string_view bytes(begin, size_t(size));
         if (bytes.find("SR,") != std::string_view::npos && bytes.find("SC=") != std::string_view::npos) {
             Line.Kind = TIn4LineKind::BlockStart;
             Line.Block = TIn4Block::Plot;
-            Line.Key = PlotKey;
+            Line.Key = BlockKeys[int(TIn4Block::Plot)];
             Line.Value.clear();
-            Line.Text.swap(Text_);
+            setText(bytes, Line);
             Line.Number = Number_;
-            Pending_ = trimBlanks(Line.Text.section(QLatin1Char(','), 1, 1));
+            // The second comma-separated part.
+            const size_t first = bytes.find(',');
+            const size_t second = bytes.find(',', first + 1);
+            Pending_ = trimBlanks(bytes.substr(first + 1, second == std::string_view::npos
+                                                              ? std::string_view::npos
+                                                              : second - first - 1));
             HasPending_ = true;
             return true;
         }
-        if (classify(Text_, Line))
+        if (classify(bytes, Line))
             return true;
     }
     return false;

@@ -17,12 +17,16 @@
 // - the reader holds one line at a time: memory follows the longest line, never a count the file
 //   declares (it declares none). Lines of any length, NUL bytes and binary junk are read as text.
 // - with Trim off (the index map reads so) lines are taken as they stand.
+// - with Texts off (the imports read so) a line's Text stays empty: its bytes are all it gives, and
+//   a point line is read from them (In4PointOfLine of the bytes), the same point as from its text.
+//   Keys and values are decoded all the same.
 #pragma once
 
 #include "engine/geometry/Point.h"
 
 #include <QByteArray>
 #include <QString>
+#include <string_view>
 
 // The blocks of an IN4 file, numbered as the import counts them.
 enum class TIn4Block : int { None = 0, Quarter = 1, Plot = 2, LandUse = 3, Adjoiner = 4 };
@@ -36,6 +40,8 @@ struct TIn4Line {
     QString Value;                     // items
     QString Text;                      // the line as read (trimmed when Trim is on)
     int Number = 0;                    // the line's number in the file, from 1
+    // The code-page bytes of Text, in the reader's copy of the file: valid while the reader lives.
+    std::string_view Bytes;
 };
 
 // Key and value of one item as the format has them (see Decisions).
@@ -48,10 +54,12 @@ TIn4Block In4BlockOfKey(const QString& Key);
 // value skipped), X and Y "0" unless given. False, with Reason naming the item and its value, when
 // X or Y is not a finite number.
 bool In4PointOfLine(const QString& Text, engine::Point& Point, QString& Reason);
+// The same for the code-page bytes of a line: the point and the reason its text gives.
+bool In4PointOfLine(std::string_view Bytes, engine::Point& Point, QString& Reason);
 
 class TIn4Reader {
 public:
-    explicit TIn4Reader(QByteArray Bytes, bool Trim = true);
+    explicit TIn4Reader(QByteArray Bytes, bool Trim = true, bool Texts = true);
 
     // The next event; false at the end of the text. Empty lines and lines without a key give none.
     bool Next(TIn4Line& Line);
@@ -59,15 +67,17 @@ public:
 private:
     // The bytes of the next line without its line end; false at the end of the text.
     bool nextLine(const char*& Begin, qsizetype& Size);
-    // An item, block start or point line, Text then moved into Line (its buffer left to Text);
-    // false, Line untouched, for a text without a key.
-    bool classify(QString& Text, TIn4Line& Line) const;
+    // Line made an item, block start or point line of Text; false, Line untouched, for a text
+    // without a key.
+    bool classify(std::string_view Text, TIn4Line& Line) const;
+    // Line's Text and Bytes made those of Text.
+    void setText(std::string_view Text, TIn4Line& Line) const;
 
     QByteArray Bytes_;
     qsizetype Pos_ = 0;
     int Number_ = 0;
     bool Trim_ = true;
+    bool Texts_ = true;
     bool HasPending_ = false; // the item part of a one-line plot start
-    QString Pending_;
-    QString Text_; // the line being read; its buffer and the caller's line take turns
+    std::string_view Pending_;
 };

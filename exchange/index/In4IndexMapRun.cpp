@@ -34,14 +34,14 @@ void fillOnce(QString& Code, const QString& Value)
 engine::Points readOutline(const QByteArray& Bytes, TIndexMapCodes& Codes)
 {
     engine::Points points;
-    TIn4Reader reader(Bytes, false);
+    TIn4Reader reader(Bytes, false, false);
     for (TIn4Line line; reader.Next(line);) {
         if (line.Kind == TIn4LineKind::Comment)
             continue;
         if (line.Kind == TIn4LineKind::Point) {
             engine::Point p;
             QString reason;
-            if (!In4PointOfLine(line.Text, p, reason))
+            if (!In4PointOfLine(line.Bytes, p, reason))
                 break;
             points.Add(p);
             continue;

@@ -72,6 +72,22 @@ QStringList Events(const QByteArray& Bytes, bool Trim = true)
     return out;
 }
 
+// The point of a line's code-page bytes is that of its text: the same answer, reason and bits.
+void ExpectSamePointFromBytes(const QByteArray& Bytes)
+{
+    const QString text = engine::Cp1251Decode(Bytes);
+    engine::Point fromText(1, 1), fromBytes(2, 2);
+    QString textReason, bytesReason;
+    const bool textOk = In4PointOfLine(text, fromText, textReason);
+    EXPECT_EQ(In4PointOfLine(std::string_view(Bytes.constData(), size_t(Bytes.size())), fromBytes, bytesReason),
+              textOk);
+    EXPECT_EQ(bytesReason, textReason);
+    if (textOk) {
+        EXPECT_EQ(std::memcmp(&fromBytes.X, &fromText.X, sizeof fromText.X), 0) << fromBytes.X << " " << fromText.X;
+        EXPECT_EQ(std::memcmp(&fromBytes.Y, &fromText.Y, sizeof fromText.Y), 0) << fromBytes.Y << " " << fromText.Y;
+    }
+}
+
 } // namespace
 
 TEST(In4Reader, KeyAndValueAsTheFormatHasThem)
@@ -146,6 +162,7 @@ TEST(In4Reader, PointLinesSwapTheAxes)
         ASSERT_TRUE(In4PointOfLine(QString::fromUtf8(c.Text), p, reason)) << reason.toStdString();
         EXPECT_EQ(p.X, c.X);
         EXPECT_EQ(p.Y, c.Y);
+        ExpectSamePointFromBytes(c.Text);
     }
 }
 
@@ -163,6 +180,7 @@ TEST(In4Reader, PointValuesThatAreNotNumbersAreNamed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
+        ExpectSamePointFromBytes(c.Text);
         engine::Point p;
         QString reason;
         const bool ok = In4PointOfLine(QString::fromUtf8(c.Text), p, reason);
@@ -256,6 +274,8 @@ TEST(In4Reader, PointNumbersReadAsTheCLocaleReadsThem)
         double number = 0;
         const bool ok = In4PointOfLine(QStringLiteral("N=1,X=%1,Y=%1").arg(value), p, reason);
         ASSERT_EQ(ok, expected(value, number));
+        if (engine::Cp1251CanEncode(value))
+            ExpectSamePointFromBytes(engine::Cp1251Encode(QStringLiteral("N=1,X=%1,Y=%1").arg(value)));
         if (!ok)
             continue;
         // Bit for bit: the sign of a zero and the last bit of a rounding count.
@@ -304,4 +324,48 @@ TEST(In4Reader, LinesKeptByTheCallerStayAsTheyWereRead)
         EXPECT_EQ(kept[i].Text, expected[i].Text);
         EXPECT_EQ(kept[i].Number, expected[i].Number);
     }
+}
+
+TEST(In4Reader, WithoutTextsLinesAreTheSameFromTheirBytes)
+{
+    // Every kind of line, code-page letters, a no-break space (0xA0) after a number and a sign that
+    // is no digit (0xB9) in one, read trimmed and as they stand.
+    const QByteArray bytes =
+        engine::Cp1251Encode(QStringLiteral("##Тест#01.02.2024\r\n  # Квартал  \r\nBL,\r\nDS=\"3220880000\",\r\n"
+                                            "N=1,NP=\"1\",X=5000.25,Y=1000.5,MX=0.00,MY=0.00\r\n"
+                                            "  SR,SC=\"0020015\",  \r\nNM=\"ТОВ \\\"Агро\\\"\",\r\n"
+                                            "N=2,X=12\u00a0,Y=-7\r\nN=3,X=1\u21162,Y=1\r\n=orphan\r\nCL,\r\n"
+                                            " N=4,X=1e3\r\njunk line\n")) +
+        "AD=\"\xC0\xE1\"\r";
+    for (const bool trim : {true, false}) {
+        SCOPED_TRACE(trim);
+        TIn4Reader withTexts(bytes, trim), withoutTexts(bytes, trim, false);
+        TIn4Line a, b;
+        int points = 0;
+        while (withTexts.Next(a)) {
+            ASSERT_TRUE(withoutTexts.Next(b));
+            SCOPED_TRACE(a.Text.toStdString());
+            EXPECT_EQ(b.Kind, a.Kind);
+            EXPECT_EQ(b.Block, a.Block);
+            EXPECT_EQ(b.Key, a.Key);
+            EXPECT_EQ(b.Value, a.Value);
+            EXPECT_EQ(b.Number, a.Number);
+            EXPECT_TRUE(b.Text.isEmpty());
+            EXPECT_EQ(engine::Cp1251Decode(b.Bytes.data(), qsizetype(b.Bytes.size())), a.Text);
+            EXPECT_EQ(a.Bytes, b.Bytes);
+            if (b.Kind == TIn4LineKind::Point) {
+                ++points;
+                ExpectSamePointFromBytes(QByteArray(b.Bytes.data(), qsizetype(b.Bytes.size())));
+            }
+        }
+        EXPECT_FALSE(withoutTexts.Next(b));
+        EXPECT_EQ(points, trim ? 4 : 3);
+    }
+    // The no-break space trims off a number, the sign fails it with its own name.
+    engine::Point p;
+    QString reason;
+    EXPECT_TRUE(In4PointOfLine(std::string_view("N=2,X=12\xA0,Y=-7"), p, reason));
+    EXPECT_EQ(p.Y, 12);
+    EXPECT_FALSE(In4PointOfLine(std::string_view("N=3,X=1\xB9" "2,Y=1"), p, reason));
+    EXPECT_EQ(reason, QStringLiteral("Значение X=\"1№2\" не является числом."));
 }
