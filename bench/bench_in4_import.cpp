@@ -118,11 +118,11 @@ double ourParse(const QStringList& Paths, long& Records)
     const auto t = Clock::now();
     Records = 0;
     for (const QString& path : Paths) {
-        TIn4Reader reader(readAll(path));
+        TIn4Reader reader(readAll(path), true, false);
         engine::Point point;
         QString reason;
         for (TIn4Line line; reader.Next(line);) {
-            if (line.Kind == TIn4LineKind::Point && !In4PointOfLine(line.Text, point, reason))
+            if (line.Kind == TIn4LineKind::Point && !In4PointOfLine(line.Bytes, point, reason))
                 continue;
             ++Records;
         }
