@@ -67,32 +67,52 @@ QList<engine::Point> openRing(const engine::Points& Ring)
     return points;
 }
 
-QStringList pointLines(const QList<engine::Points>& Rings, int Digits)
+// The point lines of the rings joined by line ends, in bytes: the numbers are ASCII, the same
+// bytes in the code page, made once for the three blocks that share them.
+QByteArray pointLines(const QList<engine::Points>& Rings, int Digits)
 {
-    QStringList lines;
+    QByteArray out;
+    const auto appendAscii = [&](const QString& Text) {
+        for (const QChar c : Text)
+            out += char(c.unicode());
+    };
     for (const engine::Points& ring : Rings) {
         int n = 0;
         for (const engine::Point& p : openRing(ring)) {
             ++n;
-            lines << QStringLiteral("N=%1,NP=\"%1\",X=%2,Y=%3,MX=0.00,MY=0.00,")
-                         .arg(n)
-                         .arg(coordinate(p.Y, Digits), coordinate(p.X, Digits));
+            if (!out.isEmpty())
+                out += "\r\n";
+            const QByteArray number = QByteArray::number(n);
+            out += "N=";
+            out += number;
+            out += ",NP=\"";
+            out += number;
+            out += "\",X=";
+            appendAscii(coordinate(p.Y, Digits));
+            out += ",Y=";
+            appendAscii(coordinate(p.X, Digits));
+            out += ",MX=0.00,MY=0.00,";
         }
     }
-    if (!lines.isEmpty())
-        lines.last().chop(1);
-    return lines;
+    if (!out.isEmpty())
+        out.chop(1);
+    return out;
 }
 
 // One block: its line end, comment and start, the items (the last one without its comma unless
 // points follow), then the points.
-QString block(const char* Comment, const char* Start, QStringList Items, const QStringList& Points)
+QByteArray block(const char* Comment, const char* Start, QStringList Items, const QByteArray& Points)
 {
     if (Points.isEmpty() && !Items.isEmpty() && Items.last().endsWith(QLatin1Char(',')))
         Items.last().chop(1);
     QStringList lines{QString::fromUtf8(Comment), QString::fromLatin1(Start)};
-    lines << Items << Points;
-    return Eol + lines.join(Eol);
+    lines << Items;
+    QByteArray out = engine::Cp1251Encode(Eol + lines.join(Eol));
+    if (!Points.isEmpty()) {
+        out += "\r\n";
+        out += Points;
+    }
+    return out;
 }
 
 void reach(TIn4Stage* Stage, TIn4Stage Reached)
@@ -123,8 +143,8 @@ QByteArray In4FileText(const TIn4PlotText& Plot, TIn4Stage* Stage)
     const QString area = FloatToStrFixed(4, Plot.AreaHectares);
     const QString perimeter = FloatToStrFixed(2, Plot.PerimeterMetres);
 
-    QString text = QStringLiteral("##") + Plot.Organisation + QStringLiteral("#") +
-                   Plot.Date.toString(QStringLiteral("dd.MM.yyyy"));
+    QByteArray text = engine::Cp1251Encode(QStringLiteral("##") + Plot.Organisation + QStringLiteral("#") +
+                                           Plot.Date.toString(QStringLiteral("dd.MM.yyyy")));
 
     reach(Stage, TIn4Stage::QuarterBlock);
     reach(Stage, TIn4Stage::QuarterItems);
@@ -139,7 +159,7 @@ QByteArray In4FileText(const TIn4PlotText& Plot, TIn4Stage* Stage)
                       QStringLiteral("AB=") + area + QLatin1Char(','),
                       QStringLiteral("PB=") + perimeter + QLatin1Char(',')};
     reach(Stage, TIn4Stage::QuarterPoints);
-    const QStringList points = pointLines(Plot.Rings, Plot.Digits);
+    const QByteArray points = pointLines(Plot.Rings, Plot.Digits);
     text += block("# Квартал", "BL,", items, points);
 
     reach(Stage, TIn4Stage::PlotBlock);
@@ -162,6 +182,6 @@ QByteArray In4FileText(const TIn4PlotText& Plot, TIn4Stage* Stage)
                         QStringLiteral("PL=") + perimeter + QLatin1Char(',')};
     reach(Stage, TIn4Stage::LandUsePoints);
     text += block("# Угiддя", "CL,", items, points);
-    text += Eol;
-    return engine::Cp1251Encode(text);
+    text += "\r\n";
+    return text;
 }
