@@ -66,6 +66,42 @@ QString inCp1251(const QString& s)
     return out;
 }
 
+namespace {
+
+// cp1251Recoded of the first Width characters (all for a Width of 0 or less) of UTF-8 bytes, read
+// straight from them; false, Out untouched, for bytes that are not plain UTF-8 of two or three
+// bytes a letter below U+F000 (QString's decoding decides for those).
+bool recodedUtf8(const char* Text, qsizetype Size, int Width, QByteArray& Out)
+{
+    QByteArray out;
+    out.reserve(Size);
+    const auto at = [&](qsizetype i) { return static_cast<unsigned char>(Text[i]); };
+    const auto follows = [&](qsizetype i) { return i < Size && (at(i) & 0xC0) == 0x80; };
+    qsizetype chars = 0;
+    for (qsizetype i = 0; i < Size && (Width <= 0 || chars < Width); ++chars) {
+        const unsigned char b = at(i);
+        char16_t u = 0;
+        if (b < 0x80) {
+            u = b;
+            i += 1;
+        } else if (b >= 0xC2 && b <= 0xDF && follows(i + 1)) {
+            u = char16_t((b & 0x1F) << 6 | (at(i + 1) & 0x3F));
+            i += 2;
+        } else if (b >= 0xE1 && b <= 0xEE && b != 0xED && follows(i + 1) && follows(i + 2)) {
+            u = char16_t((b & 0x0F) << 12 | (at(i + 1) & 0x3F) << 6 | (at(i + 2) & 0x3F));
+            i += 3;
+        } else {
+            return false;
+        }
+        if (const int c = recodedByte(QChar(u)); c >= 0)
+            out.append(char(c));
+    }
+    Out = std::move(out);
+    return true;
+}
+
+} // namespace
+
 QByteArray cp1251Recoded(const QString& s)
 {
     QByteArray out;
@@ -196,25 +232,40 @@ void MapInfoTable::fillStoredValues(OGRFeature& f, size_t row, TextBytes form,
         return;
     }
     QList<QVariant> others;
-    others.reserve(fields_.size());
+    bool anyOther = false;
     for (int i = 0; i < int(fields_.size()); ++i) {
         const FieldDef& fd = fields[i];
         if (fields_[i].Type != FieldType::String || fd.Type != FieldType::String) {
+            if (!anyOther) {
+                others.reserve(fields_.size());
+                others.resize(i);
+                anyOther = true;
+            }
             others.append(valueAt(row, i));
             continue;
         }
-        others.append(QVariant());
+        if (anyOther)
+            others.append(QVariant());
         const Column& c = columns_[size_t(i)];
         if (row >= c.Data.size() || c.Null[row])
             continue;
         const quint64 v = c.Data[row];
         const qsizetype n = qsizetype(v & kMaxLength);
-        QString text = QString::fromUtf8(n == 0 ? "" : c.Pool.data() + (v >> kLengthBits), n);
-        if (fd.Width > 0 && text.size() > fd.Width)
-            text.truncate(fd.Width);
-        f.SetField(i, cp1251Recoded(text).constData());
+        // GDAL writes a blank text as it writes a text not given: blanks to the field's width.
+        if (n == 0)
+            continue;
+        const char* bytes = c.Pool.data() + (v >> kLengthBits);
+        QByteArray recoded;
+        if (!recodedUtf8(bytes, n, fd.Width, recoded)) {
+            QString text = QString::fromUtf8(bytes, n);
+            if (fd.Width > 0 && text.size() > fd.Width)
+                text.truncate(fd.Width);
+            recoded = cp1251Recoded(text);
+        }
+        f.SetField(i, recoded.constData());
     }
-    fillValues(f, others, form, fields);
+    if (anyOther)
+        fillValues(f, others, form, fields);
 }
 
 void MapInfoTable::fillValues(OGRFeature& f, const QList<QVariant>& values, bool utf8) const
