@@ -4,7 +4,8 @@
 // disk before it is closed as ours is before it is put in place (a file is whole or not there, a
 // power loss included; for 2,000 small files the syncs are most of the time on either side).
 // in4_index_map: the index map of those 2,000 files into a new table shown in a map window, against
-// a raw line loop with strtod plus a plain GDAL write of 2,000 regions with the seven fields. Each
+// a raw line loop with strtod plus a plain GDAL write of 2,000 regions with the seven fields, holding
+// the codes the files give and the index map's outline style (the table must hold them). Each
 // figure is the best of three runs taken in turn with its peer; every run writes into a folder or
 // table of its own, made (and drawn in its window) before its clock starts.
 #include "BenchParcels.h"
@@ -178,8 +179,10 @@ QByteArray readAll(const QString& Path)
 }
 
 // The peer's index map: the first run of point lines of every file read with strtod, written as a
-// region with the seven fields through GDAL.
-double peerIndex(const QStringList& Files, const QString& Table)
+// region with the seven fields through GDAL, holding the codes the items before the points give
+// (the first DS, SD and BC) and the outline style the index map gives its regions (the table must
+// hold them).
+double peerIndex(const QStringList& Files, const QString& Table, const QByteArray& Style)
 {
     const auto t = Clock::now();
     GDALDataset* ds =
@@ -196,11 +199,13 @@ double peerIndex(const QStringList& Files, const QString& Table)
         layer->CreateField(&f);
     }
     bool ok = true;
+    const char* const codeItems[] = {"DS=", "SD=", "BC="};
     for (const QString& path : Files) {
         const QByteArray bytes = readAll(path);
         const char* p = bytes.constData();
         const char* end = p + bytes.size();
         OGRLinearRing ring;
+        QByteArray codes[3];
         while (p < end) {
             const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
             const char* lineEnd = eol ? eol : end;
@@ -212,14 +217,24 @@ double peerIndex(const QStringList& Files, const QString& Table)
                     ring.addPoint(std::strtod(y + 2, nullptr), std::strtod(x + 2, nullptr));
             } else if (ring.getNumPoints() > 0 && lineEnd > p && p[0] != '#' && p[0] != '\r') {
                 break;
+            } else if (lineEnd - p > 3) {
+                for (int k = 0; k < 3; ++k)
+                    if (codes[k].isEmpty() && std::memcmp(p, codeItems[k], 3) == 0) {
+                        // DS="3220880000",
+                        const char* v = p + 3 + (p[3] == '"' ? 1 : 0);
+                        const char* q = v;
+                        while (q < lineEnd && *q != '"' && *q != ',' && *q != '\r')
+                            ++q;
+                        codes[k] = QByteArray(v, q - v);
+                    }
             }
             p = lineEnd + 1;
         }
         ring.closeRings();
         OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
-        f->SetField(1, "3220880000");
-        f->SetField(2, "01");
-        f->SetField(3, "001");
+        for (int k = 0; k < 3; ++k)
+            f->SetField(k + 1, codes[k].constData());
+        f->SetStyleString(Style.constData());
         OGRPolygon polygon;
         polygon.addRing(&ring);
         f->SetGeometry(&polygon);
@@ -300,6 +315,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the peer's %s differs from ours\n", qPrintable(first));
     line("in4_export: 2,000 selected regions into 2,000 IN4 files", ours, peer, 2.0);
 
+    // The style text the index map's regions go to the table with.
+    const QByteArray indexStyle = source.Map.FDraftStyle.ToOgrStyleString(engine::FeatureType::Region).toUtf8();
     std::vector<std::unique_ptr<Window>> windows;
     int indexRun = 0, indexPeerRun = 0;
     const auto [indexOurs, indexPeer] = bestInTurn(
@@ -328,7 +345,7 @@ int main(int argc, char** argv)
         },
         [&] {
             const double ms =
-                peerIndex(files, dir.filePath(QStringLiteral("peerindex%1.tab").arg(++indexPeerRun)));
+                peerIndex(files, dir.filePath(QStringLiteral("peerindex%1.tab").arg(++indexPeerRun)), indexStyle);
             if (ms < 0)
                 failed = true;
             return ms;

@@ -2,7 +2,8 @@
 // points. in4_parse: our reader turning every file into its records (items and points) against a
 // raw loop that splits the same bytes into lines and reads X and Y with strtod. in4_import: the
 // whole import of the three kinds into a new exchange import table shown in a map window, against
-// the raw loop plus a plain GDAL write of the same 6,000 regions with the fifteen fields. Each
+// the raw loop plus a plain GDAL write of the same 6,000 regions with the fifteen fields, holding the
+// values and outline styles the import gives them (the table must hold them). Each
 // figure is the best of three runs taken in turn with its peer; each import run writes a table of
 // its own, made (and opened and drawn in its window) before its clock starts.
 #include "BenchParcels.h"
@@ -19,6 +20,7 @@
 #include "engine/MapEngine.h"
 #include "engine/support/Cp1251.h"
 #include "engine/view/MapView.h"
+#include "exchange/import/ExchangeObjectStyle.h"
 #include "exchange/in4/In4Import.h"
 #include "exchange/in4/In4Reader.h"
 
@@ -140,8 +142,27 @@ double peerParse(const QStringList& Paths, long& Points)
     return msSince(t);
 }
 
-// The raw loop plus a plain GDAL write of every block as a region with the fifteen fields.
-double peerImport(const QStringList& Paths, const QString& Table)
+// What the import keeps of an item line: its key and its value (unquoted) as raw bytes.
+struct RawItem {
+    QByteArray Key, Value;
+};
+RawItem rawItem(const char* Line, const char* End)
+{
+    const char* eq = static_cast<const char*>(std::memchr(Line, '=', size_t(End - Line)));
+    if (!eq)
+        return {};
+    QByteArray key(Line, eq - Line), value(eq + 1, End - eq - 1);
+    while (!value.isEmpty() && (value.endsWith('\r') || value.endsWith(',') || value.endsWith('"')))
+        value.chop(1);
+    if (value.startsWith('"'))
+        value.remove(0, 1);
+    return {key, value};
+}
+
+// The raw loop plus a plain GDAL write of every block as a region with the fifteen fields, holding
+// the values and the outline style the import gives it (the table must hold them): the quarter's
+// codes, kept for the plots after it, the plot's cadastral number and texts, each kind's style.
+double peerImport(const QStringList& Paths, const QString& Table, const QByteArray (&Styles)[3])
 {
     const auto t = Clock::now();
     OGRLayer* layer = nullptr;
@@ -154,15 +175,24 @@ double peerImport(const QStringList& Paths, const QString& Table)
         f.SetWidth(fields.Item(i).Width());
         layer->CreateField(&f);
     }
+    OGRFeatureDefn* defn = layer->GetLayerDefn();
+    const auto index = [&](const char* Name) { return defn->GetFieldIndex(Name); };
+    const char* const quarterItems[] = {"DS", "SD", "BC"};
+    const char* const wholePlotItems[] = {"AD", "NM", "TX", "AU", "KZ", "CV", "AS"};
     bool ok = true;
+    QByteArray quarter[3]; // DS, SD, BC: kept across the blocks and files
     for (const QString& path : Paths) {
+        const QByteArray bytes = readAll(path);
+        int kind = 0; // 1 quarter, 2 plot, 3 land use
         std::vector<RawPoint> ring;
+        std::vector<std::pair<int, QByteArray>> values;
         auto flush = [&] {
             if (ring.empty())
                 return;
-            OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
-            f->SetField(0, "3220880000010020015");
-            f->SetField(6, "Власник");
+            OGRFeature* f = OGRFeature::CreateFeature(defn);
+            for (const auto& [field, value] : values)
+                f->SetField(field, value.constData());
+            f->SetStyleString(Styles[kind - 1].constData());
             OGRLinearRing r;
             for (const RawPoint& p : ring)
                 r.addPoint(p.X, p.Y);
@@ -174,8 +204,46 @@ double peerImport(const QStringList& Paths, const QString& Table)
             OGRFeature::DestroyFeature(f);
             ring.clear();
         };
-        rawRead(
-            readAll(path), [&](const RawPoint& p) { ring.push_back(p); }, flush);
+        const char* p = bytes.constData();
+        const char* end = p + bytes.size();
+        while (p < end) {
+            const char* eol = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+            const char* lineEnd = eol ? eol : end;
+            if (lineEnd - p >= 3 && (std::memcmp(p, "BL,", 3) == 0 || std::memcmp(p, "SR,", 3) == 0 ||
+                                     std::memcmp(p, "CL,", 3) == 0)) {
+                flush();
+                values.clear();
+                kind = p[0] == 'B' ? 1 : p[0] == 'S' ? 2 : 3;
+            } else if (lineEnd - p > 2 && p[0] == 'N' && p[1] == '=') {
+                const char* x = static_cast<const char*>(std::memchr(p, 'X', size_t(lineEnd - p)));
+                const char* y = x ? static_cast<const char*>(std::memchr(x, 'Y', size_t(lineEnd - x))) : nullptr;
+                if (x && y)
+                    ring.push_back(RawPoint{std::strtod(y + 2, nullptr), std::strtod(x + 2, nullptr)});
+            } else if (p < lineEnd && p[0] != '#' && kind != 3) {
+                const RawItem item = rawItem(p, lineEnd);
+                if (kind == 1) {
+                    for (int k = 0; k < 3; ++k)
+                        if (item.Key == quarterItems[k]) {
+                            quarter[k] = item.Value;
+                            values.emplace_back(index(item.Key.constData()), item.Value);
+                        }
+                } else if (item.Key == "SC") {
+                    const QByteArray bc = item.Value.left(3), sc = item.Value.mid(3, 4);
+                    values.emplace_back(index("CADNUM"), quarter[0] + quarter[1] + bc + sc);
+                    values.emplace_back(index("DS"), quarter[0]);
+                    values.emplace_back(index("SD"), quarter[1]);
+                    values.emplace_back(index("BC"), bc);
+                    values.emplace_back(index("SC"), sc);
+                } else if (item.Key == "TD" || item.Key == "PZ") {
+                    values.emplace_back(index(item.Key.constData()), item.Value.split(',').value(2));
+                } else {
+                    for (const char* k : wholePlotItems)
+                        if (item.Key == k)
+                            values.emplace_back(index(k), item.Value);
+                }
+            }
+            p = lineEnd + 1;
+        }
         flush();
     }
     GDALClose(ds);
@@ -213,6 +281,12 @@ int main(int argc, char** argv)
         QWidget Host;
         TFormMainMap Map{&Host};
     };
+    // The style texts the import's objects go to the table with, one a kind.
+    QByteArray styles[3];
+    for (int k = 0; k < 3; ++k)
+        styles[k] = ExchangeObjectStyle(TExchangeObjectKind(k + 1))
+                        .ToOgrStyleString(engine::FeatureType::Region)
+                        .toUtf8();
     std::vector<std::unique_ptr<Window>> windows;
     bool failed = false;
     int run = 0, peerRun = 0;
@@ -244,7 +318,8 @@ int main(int argc, char** argv)
             return ms;
         },
         [&] {
-            const double ms = peerImport(paths, dir.filePath(QStringLiteral("peer%1.tab").arg(++peerRun)));
+            const double ms =
+                peerImport(paths, dir.filePath(QStringLiteral("peer%1.tab").arg(++peerRun)), styles);
             if (ms < 0)
                 failed = true;
             return ms;
