@@ -73,8 +73,8 @@ namespace {
 // bytes a letter below U+F000 (QString's decoding decides for those).
 bool recodedUtf8(const char* Text, qsizetype Size, int Width, QByteArray& Out)
 {
-    QByteArray out;
-    out.reserve(Size);
+    QByteArray out(Size, Qt::Uninitialized);
+    char* kept = out.data();
     const auto at = [&](qsizetype i) { return static_cast<unsigned char>(Text[i]); };
     const auto follows = [&](qsizetype i) { return i < Size && (at(i) & 0xC0) == 0x80; };
     qsizetype chars = 0;
@@ -94,8 +94,9 @@ bool recodedUtf8(const char* Text, qsizetype Size, int Width, QByteArray& Out)
             return false;
         }
         if (const int c = recodedByte(QChar(u)); c >= 0)
-            out.append(char(c));
+            *kept++ = char(c);
     }
+    out.truncate(kept - out.constData());
     Out = std::move(out);
     return true;
 }
@@ -268,6 +269,76 @@ void MapInfoTable::fillStoredValues(OGRFeature& f, size_t row, TextBytes form,
         fillValues(f, others, form, fields);
 }
 
+QByteArray MapInfoTable::textBytes(QString s, const FieldDef& fd, TextBytes form) const
+{
+    // MapInfo keeps at most the field's width (one byte per character in CP1251).
+    if (fd.Width > 0 && s.size() > fd.Width)
+        s.truncate(fd.Width);
+    // In a UTF-8 table the width counts bytes: cut before a character that does not fit.
+    const bool cutUtf8 = form != TextBytes::Cp1251 && fd.Width > 0 && isUtf8Charset(charset_);
+    if (form == TextBytes::Cp1251Recoded && !cutUtf8)
+        return cp1251Recoded(s);
+    QByteArray bytes = encodeText(form == TextBytes::Utf8InCp1251 ? inCp1251(s) : s, form != TextBytes::Cp1251);
+    if (cutUtf8 && bytes.size() > fd.Width) {
+        qsizetype n = fd.Width;
+        while (n > 0 && (static_cast<uchar>(bytes[n]) & 0xC0) == 0x80)
+            --n;
+        bytes.truncate(n);
+    }
+    if (form == TextBytes::Cp1251Recoded)
+        bytes = cp1251Recoded(QString::fromUtf8(bytes));
+    return bytes;
+}
+
+bool MapInfoTable::textsOnly() const
+{
+    const OGRFeatureDefn* defn = layer_ ? layer_->GetLayerDefn() : nullptr;
+    if (!defn || defn->GetFieldCount() != int(fields_.size()) || columns_.size() != size_t(fields_.size()))
+        return false;
+    for (int i = 0; i < int(fields_.size()); ++i)
+        if (fields_.at(i).Type != FieldType::String || defn->GetFieldDefn(i)->GetType() != OFTString)
+            return false;
+    return true;
+}
+
+std::vector<QByteArray> MapInfoTable::storedTexts(const QList<QVariant>& values) const
+{
+    if (values.size() > fields_.size())
+        throw MapEngineError(QStringLiteral("Значений в строке (%1) больше, чем полей в таблице (%2)")
+                                 .arg(values.size())
+                                 .arg(fields_.size()));
+    TextBytes form = TextBytes::Cp1251;
+    if (utf8_)
+        form = charset_.compare(kNewTableCharset, Qt::CaseInsensitive) == 0 ? TextBytes::Utf8InCp1251
+                                                                             : TextBytes::Utf8;
+    // A value not given, or blank, is kept as an empty text (settleValues).
+    std::vector<QByteArray> texts(size_t(fields_.size()));
+    for (int i = 0; i < values.size(); ++i) {
+        const FieldDef& fd = fields_.at(i);
+        const QVariant v = Field::Convert(values[i], fd);
+        if (!v.isNull())
+            texts[size_t(i)] = textBytes(v.toString(), fd, form);
+    }
+    return texts;
+}
+
+void MapInfoTable::storeTexts(size_t row, const std::vector<QByteArray>& texts)
+{
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        Column& c = columns_[i];
+        if (c.Data.size() <= row) {
+            c.Data.resize(row + 1, 0);
+            c.Null.resize(row + 1, 1);
+        }
+        // As GDAL's record gives it back: up to its first NUL.
+        const char* text = texts[i].constData();
+        const quint64 n = std::min<quint64>(std::strlen(text), kMaxLength);
+        c.Data[row] = quint64(c.Pool.size()) << kLengthBits | n;
+        c.Pool.insert(c.Pool.end(), text, text + n);
+        c.Null[row] = 0;
+    }
+}
+
 void MapInfoTable::fillValues(OGRFeature& f, const QList<QVariant>& values, bool utf8) const
 {
     TextBytes form = TextBytes::Cp1251;
@@ -290,31 +361,9 @@ void MapInfoTable::fillValues(OGRFeature& f, const QList<QVariant>& values, Text
         if (v.isNull())
             continue;
         switch (fd.Type) {
-        case FieldType::String: {
-            QString s = v.toString();
-            // MapInfo keeps at most the field's width (one byte per character in CP1251).
-            if (fd.Width > 0 && s.size() > fd.Width)
-                s.truncate(fd.Width);
-            // In a UTF-8 table the width counts bytes: cut before a character that does not fit.
-            const bool cutUtf8 = form != TextBytes::Cp1251 && fd.Width > 0 && isUtf8Charset(charset_);
-            QByteArray bytes;
-            if (form == TextBytes::Cp1251Recoded && !cutUtf8) {
-                bytes = cp1251Recoded(s);
-            } else {
-                bytes =
-                    encodeText(form == TextBytes::Utf8InCp1251 ? inCp1251(s) : s, form != TextBytes::Cp1251);
-                if (cutUtf8 && bytes.size() > fd.Width) {
-                    qsizetype n = fd.Width;
-                    while (n > 0 && (static_cast<uchar>(bytes[n]) & 0xC0) == 0x80)
-                        --n;
-                    bytes.truncate(n);
-                }
-                if (form == TextBytes::Cp1251Recoded)
-                    bytes = cp1251Recoded(QString::fromUtf8(bytes));
-            }
-            f.SetField(i, bytes.constData());
+        case FieldType::String:
+            f.SetField(i, textBytes(v.toString(), fd, form).constData());
             break;
-        }
         case FieldType::Integer:
         case FieldType::SmallInt:
             f.SetField(i, v.toInt());
