@@ -8,6 +8,7 @@ namespace engine {
 
 RowValues::RowValues(const engine::Fields& fields)
 {
+    items_.reserve(fields.Count());
     for (const engine::Field& f : fields)
         items_.append(RowValue(f, QVariant()));
 }

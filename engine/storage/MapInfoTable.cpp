@@ -466,8 +466,14 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
     MapInfoGeometry::CloseRegionParts(g); // copies nothing when the parts are closed already
 
     QuietGdalErrors errors;
-    std::unique_ptr<OGRFeature> f(OGRFeature::CreateFeature(layer_->GetLayerDefn()));
-    fillValues(*f, r.Values, utf8_); // throws before anything is written
+    // A row kept in memory until the batch ends: in a table of texts only, its values go there
+    // without a GDAL record (see storedTexts).
+    const bool textsKept = bulk_ && batch_ > 0 && textsOnly();
+    std::unique_ptr<OGRFeature> f;
+    if (!textsKept) {
+        f.reset(OGRFeature::CreateFeature(layer_->GetLayerDefn()));
+        fillValues(*f, r.Values, utf8_); // throws before anything is written
+    }
     MapInfoSideStore::Entry entry;
     bool side = false;
     QString objectStyle;
@@ -513,6 +519,7 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
         // give it back, as a row written through GDAL is (below), so that the table need not be
         // read again after the batch; where that cannot be told, as given, and the files are the
         // only truth afterwards.
+        const std::vector<QByteArray> texts = f ? std::vector<QByteArray>() : storedTexts(r.Values);
         if (key == 0) {
             key = RowCount() + 1;
             rows_.emplace_back();
@@ -562,8 +569,12 @@ int MapInfoTable::writeRowAs(int key, const Record& r)
                 bulkStyleNext_ = (bulkStyleNext_ + 1) % kBulkStyles;
             }
         }
-        settleValues(*f, fields_);
-        storeValues(size_t(key - 1), *f);
+        if (f) {
+            settleValues(*f, fields_);
+            storeValues(size_t(key - 1), *f);
+        } else {
+            storeTexts(size_t(key - 1), texts);
+        }
         pending_ = true;
         return key;
     } else {

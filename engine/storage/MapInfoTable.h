@@ -295,6 +295,15 @@ private:
     // The values of a row kept in memory, as fillValues puts them (with valuesOf).
     void fillStoredValues(OGRFeature& f, size_t row, mapinfo::TextBytes form,
                           const QList<FieldDef>& fields) const;
+    // The bytes fillValues gives GDAL for a text of the field fd.
+    QByteArray textBytes(QString s, const FieldDef& fd, mapinfo::TextBytes form) const;
+    // Whether every column is a text in the table and in GDAL's handle: a row's values then go to
+    // memory as storedTexts makes them, without a GDAL record between.
+    bool textsOnly() const;
+    // What fillValues (form as for utf8_), then settleValues and storeValues, keep of the values of
+    // a table of texts only; throws as fillValues does.
+    std::vector<QByteArray> storedTexts(const QList<QVariant>& values) const;
+    void storeTexts(size_t row, const std::vector<QByteArray>& texts);
     void flush();
     void materialize();
     // Rows go out in `fields` (as the new table defines them) and `charset`; without rowStyles
