@@ -102,9 +102,17 @@ void TIn4ImportRun::finishObject(const QString& Path)
     }
 }
 
+int TIn4ImportRun::fieldIndex(const QString& Field)
+{
+    auto it = FieldIndex_.constFind(Field);
+    if (it == FieldIndex_.constEnd())
+        it = FieldIndex_.insert(Field, Fields_.IndexOf(Field));
+    return *it;
+}
+
 void TIn4ImportRun::writeValue(const QString& Field, const QString& Value)
 {
-    const int index = Fields_.IndexOf(Field);
+    const int index = fieldIndex(Field);
     if (index <= 0 || !Current_)
         return;
     const engine::Field& field = Fields_.Item(index);

@@ -28,6 +28,7 @@
 #include "exchange/in4/In4Reader.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -77,6 +78,8 @@ private:
     void beginObject(TIn4Block Block);
     void finishObject(const QString& Path);
     void writeValue(const QString& Field, const QString& Value);
+    // Fields_.IndexOf, each name looked for once a run.
+    int fieldIndex(const QString& Field);
     void takeItem(TIn4Block Block, const QString& Key, const QString& Value);
     bool fail(const QString& Text);
 
@@ -84,6 +87,7 @@ private:
     engine::Map& Map_;
     TIn4ImportKinds Kinds_;
     engine::Fields Fields_;
+    QHash<QString, int> FieldIndex_;
     engine::CoordSys TableCoordSys_;
     std::unique_ptr<engine::LayerWriteBatch> Batch_;
     std::unique_ptr<Pending> Current_;
