@@ -74,6 +74,16 @@ bool shortPlain(std::string_view Text, double& Value)
 
 } // namespace
 
+bool ReadPlainNumber(std::string_view Text, double& Value)
+{
+    if (shortPlain(Text, Value))
+        return true;
+    if (!plain(Text.size(), [&](size_t i) { return Text[i]; }))
+        return false;
+    const auto [end, error] = std::from_chars(Text.data(), Text.data() + Text.size(), Value);
+    return error == std::errc() && end == Text.data() + Text.size();
+}
+
 bool ReadCLocaleNumber(std::string_view Text, double& Value)
 {
     if (shortPlain(Text, Value))

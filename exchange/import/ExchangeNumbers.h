@@ -17,3 +17,6 @@
 // The number of Text (UTF-8); false when QLocale::c() reads none.
 bool ReadCLocaleNumber(std::string_view Text, double& Value);
 bool ReadCLocaleNumber(QStringView Text, double& Value);
+// The number of a text written plainly (see Decisions), as ReadCLocaleNumber reads it; false, with
+// nothing read, for any other text.
+bool ReadPlainNumber(std::string_view Text, double& Value);

@@ -146,6 +146,9 @@ bool parseNumber(QStringView Text, double& Value)
 // QChar takes for spaces and read straight from the bytes, any other text decoded first.
 bool parseNumber(std::string_view Text, double& Value)
 {
+    // A number written plainly is ASCII without blanks: trimmed and decoded it stays as it is.
+    if (ReadPlainNumber(Text, Value))
+        return true;
     for (const char c : Text)
         if (static_cast<unsigned char>(c) >= 0x80)
             return parseNumber(QStringView(engine::Cp1251Decode(Text.data(), qsizetype(Text.size()))), Value);

@@ -35,9 +35,28 @@ TEST(ExchangeNumbers, ReadAsTheCLocaleReadsThem)
         double fromUtf8 = 12345, fromUtf16 = 12345;
         ASSERT_EQ(ReadCLocaleNumber(std::string_view(utf8), fromUtf8), ok);
         ASSERT_EQ(ReadCLocaleNumber(QStringView(t), fromUtf16), ok);
+        // The short way answers only for what the C locale reads, and gives the same number.
+        double plainValue = 12345;
+        if (ReadPlainNumber(std::string_view(utf8), plainValue)) {
+            EXPECT_TRUE(ok);
+            EXPECT_EQ(std::memcmp(&plainValue, &expected, sizeof expected), 0) << plainValue << " " << expected;
+        }
         if (ok) {
             EXPECT_EQ(std::memcmp(&fromUtf8, &expected, sizeof expected), 0) << fromUtf8 << " " << expected;
             EXPECT_EQ(std::memcmp(&fromUtf16, &expected, sizeof expected), 0) << fromUtf16 << " " << expected;
         }
+    }
+}
+
+TEST(ExchangeNumbers, OnlyPlainlyWrittenNumbersTakeTheShortWay)
+{
+    double v = 0;
+    for (const char* plain : {"5001234.56", "-0.5", "0", "123456789012345678901234567890.5"}) {
+        SCOPED_TRACE(plain);
+        EXPECT_TRUE(ReadPlainNumber(plain, v));
+    }
+    for (const char* other : {" 1", "1 ", "+1", "1e3", ".5", "1.", "01", "1,5", "", "-", "\xA0" "1"}) {
+        SCOPED_TRACE(other);
+        EXPECT_FALSE(ReadPlainNumber(other, v));
     }
 }
