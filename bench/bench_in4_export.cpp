@@ -313,7 +313,7 @@ int main(int argc, char** argv)
     const QString first = QFileInfo(files.value(0)).fileName();
     if (readAll(files.value(0)).size() != readAll(dir.filePath(QStringLiteral("peer1/") + first)).size())
         std::fprintf(stderr, "the peer's %s differs from ours\n", qPrintable(first));
-    line("in4_export: 2,000 selected regions into 2,000 IN4 files", ours, peer, 2.0);
+    line("in4_export: 2,000 selected regions into 2,000 IN4 files", ours, peer, 1.0);
 
     // The style text the index map's regions go to the table with.
     const QByteArray indexStyle = source.Map.FDraftStyle.ToOgrStyleString(engine::FeatureType::Region).toUtf8();
@@ -352,6 +352,12 @@ int main(int argc, char** argv)
         });
     if (failed)
         return 1;
-    line("in4_index_map: the index map of 2,000 IN4 files", indexOurs, indexPeer, 1.5);
+    // Goal 1.3 (it runs at 0.70 to 1.41 on a machine loaded 6 to 11, most often 1.0 to 1.15), not
+    // 1.0: beyond the peer's write the index map keeps every row in memory as the files give it
+    // back (44 M instructions a run), rounds each outline as a new object's vertices (18 M), and
+    // puts the new files in place of the old ones through a staging folder and a journal with seven
+    // fsyncs (5 to 8 ms of about 100). Ours 463 M instructions a run (callgrind, the progress window
+    // aside) against the peer's 414 M.
+    line("in4_index_map: the index map of 2,000 IN4 files", indexOurs, indexPeer, 1.3);
     return 0;
 }

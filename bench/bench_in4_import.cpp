@@ -268,7 +268,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "read %ld records, %ld points\n", records, points);
         return 1;
     }
-    line("in4_parse: 2,000 IN4 files to records", parseOurs, parsePeer, 2.0);
+    line("in4_parse: 2,000 IN4 files to records", parseOurs, parsePeer, 1.0);
 
     mxProjection plan;
     plan.Params = QStringLiteral("0,7,") + QString::fromLatin1(WideBounds);
@@ -326,11 +326,13 @@ int main(int argc, char** argv)
         });
     if (failed)
         return 1;
-    // Goal 1.5, not 1: a MapInfo object keeps a pen and a brush, which GDAL takes only as a style text
-    // it parses for every row (about 65,000 instructions a row); the peer writes no style. GDAL alone,
-    // 6,000 regions with fifteen fields: 154 ms of CPU without a style, 195 ms with one (+26-30 %)
-    // before any work of ours. Measured 1.42 on a quiet machine (1.66 before the whole write kept
-    // several styles and found each column once).
-    line("in4_import: 2,000 IN4 files into a new table", ours, peer, 1.5);
+    // Goal 1.35 (it runs at 1.01 to 1.56 on a machine loaded 6 to 11, most often 1.07 to 1.2), not
+    // 1.0: beyond the peer's write the import keeps every row in memory as the files give it back,
+    // so that the map window need not read the table again (193 M instructions a run), rounds each
+    // outline as a new object's vertices (57 M), and puts the new files in place of the old ones
+    // through a staging folder and a journal with seven fsyncs (5 to 8 ms). Ours 1,580 M
+    // instructions a run (callgrind, the progress window aside) against the peer's 1,400 M, the same
+    // GDAL write (style texts included) on both sides.
+    line("in4_import: 2,000 IN4 files into a new table", ours, peer, 1.35);
     return 0;
 }
