@@ -90,11 +90,23 @@ QString valueOfKey(const TMapXLayer& Layer, const engine::Feature& Feature,
     return {};
 }
 
-bool liesIn(const QString& Path, const QString& Folder)
+// Whether Path lies in Folder, whose path without links is CanonicalFolder (looked up once an
+// export): a file whose folder is written as Folder is, lies there without a look at the disk.
+bool liesIn(const QString& Path, const QString& Folder, const QString& CanonicalFolder)
 {
-    const QString dir = QDir(Folder).canonicalPath();
-    return !dir.isEmpty() && QFileInfo(QFileInfo(Path).absolutePath()).canonicalFilePath() == dir &&
-           QFileInfo(Path).fileName() != QStringLiteral("..");
+    if (CanonicalFolder.isEmpty() || QFileInfo(Path).fileName() == QStringLiteral(".."))
+        return false;
+    const QString parent = QFileInfo(Path).absolutePath();
+    return parent == QFileInfo(Folder).absoluteFilePath() ||
+           QFileInfo(parent).canonicalFilePath() == CanonicalFolder;
+}
+
+QString exportPath(const QString& Folder, const QString& CanonicalFolder, const QString& Title)
+{
+    QString path = QDir(Folder).filePath(Title + Extension);
+    if (QFileInfo::exists(path))
+        path = NextFreeFileName(path, QStringLiteral("_"));
+    return liesIn(path, Folder, CanonicalFolder) ? path : QString();
 }
 
 } // namespace
@@ -111,10 +123,7 @@ QString In4SafeFileTitle(const QString& Name)
 
 QString In4ExportPath(const QString& Folder, const QString& Title)
 {
-    QString path = QDir(Folder).filePath(Title + Extension);
-    if (QFileInfo::exists(path))
-        path = NextFreeFileName(path, QStringLiteral("_"));
-    return liesIn(path, Folder) ? path : QString();
+    return exportPath(Folder, QDir(Folder).canonicalPath(), Title);
 }
 
 bool WriteIn4File(const TMapXLayer& Layer, engine::Map& Map, const engine::Feature& Feature,
@@ -161,6 +170,7 @@ QStringList ExportIn4Plots(const TMapXLayer& Layer, engine::Map& Map, const engi
     if (Layer.Layer)
         Map.SetNumericCoordSys(Layer.Layer->CoordSys());
     QStringList written;
+    const QString canonicalFolder = QDir(Options.Folder).canonicalPath();
     for (int i = 1; i <= Plots.Count(); ++i) {
         const engine::Feature plot = Layer.Layer && Plots.Item(i).IsStored()
                                          ? Layer.Layer->GetFeatureByID(Plots.Item(i).FeatureKey())
@@ -185,7 +195,7 @@ QStringList ExportIn4Plots(const TMapXLayer& Layer, engine::Map& Map, const engi
         }
         if (!IsValidCadastralNumber(number))
             number.clear();
-        const QString path = In4ExportPath(Options.Folder, In4SafeFileTitle(name));
+        const QString path = exportPath(Options.Folder, canonicalFolder, In4SafeFileTitle(name));
         if (path.isEmpty()) {
             fail(accessError(QDir(Options.Folder).filePath(name + Extension)));
             continue;
