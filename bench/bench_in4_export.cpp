@@ -316,7 +316,8 @@ int main(int argc, char** argv)
     line("in4_export: 2,000 selected regions into 2,000 IN4 files", ours, peer, 1.0);
 
     // The style text the index map's regions go to the table with.
-    const QByteArray indexStyle = source.Map.FDraftStyle.ToOgrStyleString(engine::FeatureType::Region).toUtf8();
+    const QByteArray indexStyle =
+        source.Map.FDraftStyle.ToOgrStyleString(engine::FeatureType::Region).toUtf8();
     std::vector<std::unique_ptr<Window>> windows;
     int indexRun = 0, indexPeerRun = 0;
     const auto [indexOurs, indexPeer] = bestInTurn(
@@ -344,8 +345,8 @@ int main(int argc, char** argv)
             return ms;
         },
         [&] {
-            const double ms =
-                peerIndex(files, dir.filePath(QStringLiteral("peerindex%1.tab").arg(++indexPeerRun)), indexStyle);
+            const double ms = peerIndex(
+                files, dir.filePath(QStringLiteral("peerindex%1.tab").arg(++indexPeerRun)), indexStyle);
             if (ms < 0)
                 failed = true;
             return ms;

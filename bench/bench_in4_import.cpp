@@ -216,7 +216,8 @@ double peerImport(const QStringList& Paths, const QString& Table, const QByteArr
                 kind = p[0] == 'B' ? 1 : p[0] == 'S' ? 2 : 3;
             } else if (lineEnd - p > 2 && p[0] == 'N' && p[1] == '=') {
                 const char* x = static_cast<const char*>(std::memchr(p, 'X', size_t(lineEnd - p)));
-                const char* y = x ? static_cast<const char*>(std::memchr(x, 'Y', size_t(lineEnd - x))) : nullptr;
+                const char* y =
+                    x ? static_cast<const char*>(std::memchr(x, 'Y', size_t(lineEnd - x))) : nullptr;
                 if (x && y)
                     ring.push_back(RawPoint{std::strtod(y + 2, nullptr), std::strtod(x + 2, nullptr)});
             } else if (p < lineEnd && p[0] != '#' && kind != 3) {

@@ -278,7 +278,8 @@ QByteArray MapInfoTable::textBytes(QString s, const FieldDef& fd, TextBytes form
     const bool cutUtf8 = form != TextBytes::Cp1251 && fd.Width > 0 && isUtf8Charset(charset_);
     if (form == TextBytes::Cp1251Recoded && !cutUtf8)
         return cp1251Recoded(s);
-    QByteArray bytes = encodeText(form == TextBytes::Utf8InCp1251 ? inCp1251(s) : s, form != TextBytes::Cp1251);
+    QByteArray bytes =
+        encodeText(form == TextBytes::Utf8InCp1251 ? inCp1251(s) : s, form != TextBytes::Cp1251);
     if (cutUtf8 && bytes.size() > fd.Width) {
         qsizetype n = fd.Width;
         while (n > 0 && (static_cast<uchar>(bytes[n]) & 0xC0) == 0x80)
@@ -310,7 +311,7 @@ std::vector<QByteArray> MapInfoTable::storedTexts(const QList<QVariant>& values)
     TextBytes form = TextBytes::Cp1251;
     if (utf8_)
         form = charset_.compare(kNewTableCharset, Qt::CaseInsensitive) == 0 ? TextBytes::Utf8InCp1251
-                                                                             : TextBytes::Utf8;
+                                                                            : TextBytes::Utf8;
     // A value not given, or blank, is kept as an empty text (settleValues).
     std::vector<QByteArray> texts(size_t(fields_.size()));
     for (int i = 0; i < values.size(); ++i) {

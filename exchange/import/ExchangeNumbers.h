@@ -7,8 +7,8 @@
 //   by std::from_chars: both give the nearest double, and such a text is never too large or too
 //   small for a double. One of at most 15 significant digits and 22 decimals, as coordinates are
 //   written, is its digits divided by a power of ten: both exact, the one rounding that of the
-//   division, the same nearest double without from_chars. Any other text is read by QLocale::c() itself (exponents, group
-//   separators, blanks around the number, "+", and what it refuses).
+//   division, the same nearest double without from_chars. Any other text is read by QLocale::c()
+//   itself (exponents, group separators, blanks around the number, "+", and what it refuses).
 #pragma once
 
 #include <QStringView>

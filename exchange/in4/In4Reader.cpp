@@ -235,7 +235,8 @@ bool In4PointOfLine(std::string_view Text, engine::Point& Point, QString& Reason
     return true;
 }
 
-TIn4Reader::TIn4Reader(QByteArray Bytes, bool Trim, bool Texts) : Bytes_(std::move(Bytes)), Trim_(Trim), Texts_(Texts)
+TIn4Reader::TIn4Reader(QByteArray Bytes, bool Trim, bool Texts)
+    : Bytes_(std::move(Bytes)), Trim_(Trim), Texts_(Texts)
 {
 }
 
@@ -330,9 +331,8 @@ bool TIn4Reader::Next(TIn4Line& Line)
             // The second comma-separated part.
             const size_t first = bytes.find(',');
             const size_t second = bytes.find(',', first + 1);
-            Pending_ = trimBlanks(bytes.substr(first + 1, second == std::string_view::npos
-                                                              ? std::string_view::npos
-                                                              : second - first - 1));
+            Pending_ = trimBlanks(bytes.substr(
+                first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1));
             HasPending_ = true;
             return true;
         }

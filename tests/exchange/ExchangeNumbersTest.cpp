@@ -39,7 +39,8 @@ TEST(ExchangeNumbers, ReadAsTheCLocaleReadsThem)
         double plainValue = 12345;
         if (ReadPlainNumber(std::string_view(utf8), plainValue)) {
             EXPECT_TRUE(ok);
-            EXPECT_EQ(std::memcmp(&plainValue, &expected, sizeof expected), 0) << plainValue << " " << expected;
+            EXPECT_EQ(std::memcmp(&plainValue, &expected, sizeof expected), 0)
+                << plainValue << " " << expected;
         }
         if (ok) {
             EXPECT_EQ(std::memcmp(&fromUtf8, &expected, sizeof expected), 0) << fromUtf8 << " " << expected;
@@ -55,7 +56,9 @@ TEST(ExchangeNumbers, OnlyPlainlyWrittenNumbersTakeTheShortWay)
         SCOPED_TRACE(plain);
         EXPECT_TRUE(ReadPlainNumber(plain, v));
     }
-    for (const char* other : {" 1", "1 ", "+1", "1e3", ".5", "1.", "01", "1,5", "", "-", "\xA0" "1"}) {
+    for (const char* other : {" 1", "1 ", "+1", "1e3", ".5", "1.", "01", "1,5", "", "-",
+                              "\xA0"
+                              "1"}) {
         SCOPED_TRACE(other);
         EXPECT_FALSE(ReadPlainNumber(other, v));
     }

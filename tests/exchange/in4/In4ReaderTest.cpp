@@ -79,12 +79,15 @@ void ExpectSamePointFromBytes(const QByteArray& Bytes)
     engine::Point fromText(1, 1), fromBytes(2, 2);
     QString textReason, bytesReason;
     const bool textOk = In4PointOfLine(text, fromText, textReason);
-    EXPECT_EQ(In4PointOfLine(std::string_view(Bytes.constData(), size_t(Bytes.size())), fromBytes, bytesReason),
-              textOk);
+    EXPECT_EQ(
+        In4PointOfLine(std::string_view(Bytes.constData(), size_t(Bytes.size())), fromBytes, bytesReason),
+        textOk);
     EXPECT_EQ(bytesReason, textReason);
     if (textOk) {
-        EXPECT_EQ(std::memcmp(&fromBytes.X, &fromText.X, sizeof fromText.X), 0) << fromBytes.X << " " << fromText.X;
-        EXPECT_EQ(std::memcmp(&fromBytes.Y, &fromText.Y, sizeof fromText.Y), 0) << fromBytes.Y << " " << fromText.Y;
+        EXPECT_EQ(std::memcmp(&fromBytes.X, &fromText.X, sizeof fromText.X), 0)
+            << fromBytes.X << " " << fromText.X;
+        EXPECT_EQ(std::memcmp(&fromBytes.Y, &fromText.Y, sizeof fromText.Y), 0)
+            << fromBytes.Y << " " << fromText.Y;
     }
 }
 
@@ -330,13 +333,13 @@ TEST(In4Reader, WithoutTextsLinesAreTheSameFromTheirBytes)
 {
     // Every kind of line, code-page letters, a no-break space (0xA0) after a number and a sign that
     // is no digit (0xB9) in one, read trimmed and as they stand.
-    const QByteArray bytes =
-        engine::Cp1251Encode(QStringLiteral("##Тест#01.02.2024\r\n  # Квартал  \r\nBL,\r\nDS=\"3220880000\",\r\n"
-                                            "N=1,NP=\"1\",X=5000.25,Y=1000.5,MX=0.00,MY=0.00\r\n"
-                                            "  SR,SC=\"0020015\",  \r\nNM=\"ТОВ \\\"Агро\\\"\",\r\n"
-                                            "N=2,X=12\u00a0,Y=-7\r\nN=3,X=1\u21162,Y=1\r\n=orphan\r\nCL,\r\n"
-                                            " N=4,X=1e3\r\njunk line\n")) +
-        "AD=\"\xC0\xE1\"\r";
+    const QByteArray bytes = engine::Cp1251Encode(QStringLiteral(
+                                 "##Тест#01.02.2024\r\n  # Квартал  \r\nBL,\r\nDS=\"3220880000\",\r\n"
+                                 "N=1,NP=\"1\",X=5000.25,Y=1000.5,MX=0.00,MY=0.00\r\n"
+                                 "  SR,SC=\"0020015\",  \r\nNM=\"ТОВ \\\"Агро\\\"\",\r\n"
+                                 "N=2,X=12\u00a0,Y=-7\r\nN=3,X=1\u21162,Y=1\r\n=orphan\r\nCL,\r\n"
+                                 " N=4,X=1e3\r\njunk line\n")) +
+                             "AD=\"\xC0\xE1\"\r";
     for (const bool trim : {true, false}) {
         SCOPED_TRACE(trim);
         TIn4Reader withTexts(bytes, trim), withoutTexts(bytes, trim, false);
@@ -366,6 +369,8 @@ TEST(In4Reader, WithoutTextsLinesAreTheSameFromTheirBytes)
     QString reason;
     EXPECT_TRUE(In4PointOfLine(std::string_view("N=2,X=12\xA0,Y=-7"), p, reason));
     EXPECT_EQ(p.Y, 12);
-    EXPECT_FALSE(In4PointOfLine(std::string_view("N=3,X=1\xB9" "2,Y=1"), p, reason));
+    EXPECT_FALSE(In4PointOfLine(std::string_view("N=3,X=1\xB9"
+                                                 "2,Y=1"),
+                                p, reason));
     EXPECT_EQ(reason, QStringLiteral("Значение X=\"1№2\" не является числом."));
 }
