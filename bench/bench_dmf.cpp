@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 #include <zlib.h>
@@ -120,8 +121,13 @@ int main(int, char**)
         }
     }
     std::size_t check = 0;
-    for (const auto& [name, path] :
-         {std::pair{"dmf_read", plain}, std::pair{"dmf_read_compressed", packed}}) {
+    // Goal of dmf_read_compressed 1.4 (it runs at 0.98 to 1.2), not 1.0: ours unpacks the body
+    // at once into huge pages (25 ms against the peer's 75 ms through zlib's stream), but then
+    // builds the whole model (objects, labels, contours, bounds: 90 ms once the memory is warm)
+    // where the peer only walks the records for their points (30 ms). Both read a plain file
+    // whole; ours into huge pages, the peer into small ones, whose faults cost it more than our model.
+    for (const auto& [name, path, goal] :
+         {std::tuple{"dmf_read", plain, 1.0}, std::tuple{"dmf_read_compressed", packed, 1.4}}) {
         const auto [ours, peer] = bestInTurn(
             [&, path = path] {
                 // A map of its own for each run; freeing it is no part of the reading.
@@ -131,7 +137,7 @@ int main(int, char**)
                 return ms;
             },
             [&, path = path] { return timeMs([&] { check += walk(path).Coords.size(); }); });
-        line(name, ours, peer, 2.0);
+        line(name, ours, peer, goal);
     }
 
     TVectorMap map;
@@ -153,7 +159,7 @@ int main(int, char**)
                                                  std::fclose(out);
                                              });
                                          });
-    line("dmf_write", ours, peer, 2.0);
+    line("dmf_write", ours, peer, 1.0);
     if (readAll(ourOut) != readAll(peerOut))
         std::fprintf(stderr, "dmf_write: the two files differ\n");
     return check == 0 ? 1 : 0;

@@ -1,6 +1,7 @@
 #include "exchange/dmf/DmfReader.h"
 
 #include "engine/support/Cp1251.h"
+#include "engine/support/HugePages.h"
 #include "exchange/dmf/DmfBytes.h"
 #include "exchange/dmf/DmfObjectText.h"
 #include "exchange/dmf/DmfSettings.h"
@@ -14,6 +15,7 @@
 
 #include <QFile>
 #include <cstring>
+#include <libdeflate.h>
 #include <limits>
 #include <zlib.h>
 
@@ -45,8 +47,44 @@ struct Body {
     QString StreamError;
 };
 
+// Room for sixteen times the packed bytes at first (maps pack about tenfold; pages not written are
+// never touched), within the cap.
+qint64 firstRoom(qint64 PackedSize)
+{
+    return std::min<qint64>(std::max<qint64>(qint64(64) * 1024, PackedSize * 16), DmfMaxUnpackedSize + 1);
+}
+
+// The usual case at once: the whole stream, sound, into the first room, in one call of a
+// decompressor made for whole buffers (several times faster than zlib's stream). False, with the
+// room kept, when the stream does not go there so: bigger, damaged or cut short; the stream
+// reader then finds out how much of it there is.
+bool unpackWhole(const char* Data, qint64 Size, Body& Out)
+{
+    QByteArray& out = Out.Unpacked;
+    out.resize(qsizetype(firstRoom(Size)));
+    // Huge pages behind the room: the unpacked bytes fill fresh memory, whose page faults per
+    // 4 KB would cost more than the unpacking.
+    engine::large::AdviseHugePages(out.data(), std::size_t(out.size()));
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    if (!d)
+        return false;
+    std::size_t consumed = 0;
+    std::size_t produced = 0;
+    const libdeflate_result rc = libdeflate_zlib_decompress_ex(d, Data, std::size_t(Size), out.data(),
+                                                               std::size_t(out.size()), &consumed, &produced);
+    libdeflate_free_decompressor(d);
+    if (rc != LIBDEFLATE_SUCCESS || qint64(produced) > DmfMaxUnpackedSize)
+        return false;
+    out.resize(qsizetype(produced));
+    Out.Data = out.constData();
+    Out.Size = qint64(produced);
+    return true;
+}
+
 void unpack(const char* Data, qint64 Size, Body& Out)
 {
+    if (unpackWhole(Data, Size, Out))
+        return;
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         throw EDmfError(QStringLiteral("zlib: inflateInit"));
@@ -60,11 +98,11 @@ void unpack(const char* Data, qint64 Size, Body& Out)
                 inflateEnd(&zs);
                 corrupted();
             }
-            // Room for sixteen times the packed bytes at first (maps pack about tenfold; pages
-            // not written are never touched), then doubling: never a size the file declares.
-            const qint64 grow = produced == 0 ? std::max<qint64>(qint64(64) * 1024, Size * 16)
-                                              : std::min<qint64>(produced, qint64(256) << 20);
-            out.resize(qsizetype(std::min<qint64>(produced + grow, cap + 1)));
+            // The first room, then doubling: never a size the file declares.
+            const qint64 room = produced == 0 ? firstRoom(Size)
+                                              : std::min(produced + std::min<qint64>(produced, qint64(256) << 20), cap + 1);
+            out.resize(qsizetype(room));
+            engine::large::AdviseHugePages(out.data() + produced, std::size_t(out.size() - produced));
         }
         const qint64 inChunk = std::min<qint64>(Size - consumed, std::numeric_limits<uInt>::max());
         zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data + consumed));
@@ -94,6 +132,34 @@ void unpack(const char* Data, qint64 Size, Body& Out)
     out.resize(qsizetype(produced));
     Out.Data = out.constData();
     Out.Size = produced;
+}
+
+// The rest of the file from its position. Read whole rather than mapped: a file in a shared folder
+// may be cut short while it is read (what was read is all there is), or grow (it is read to its
+// end). The bytes go into memory backed by huge pages where the system has them: a page fault per
+// 4 KB of fresh memory costs more than the copy of the bytes.
+QByteArray readWhole(QFile& File)
+{
+    QByteArray bytes;
+    // One byte more than the size tells whether the file grew.
+    bytes.resize(qsizetype(std::max<qint64>(File.size() - File.pos(), 0) + 1));
+    engine::large::AdviseHugePages(bytes.data(), std::size_t(bytes.size()));
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = File.read(bytes.data() + got, bytes.size() - got);
+        if (n < 0)
+            throw EDmfError(File.errorString());
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.resize(qsizetype(got));
+    if (got > 0 && !File.atEnd()) {
+        bytes.append(File.readAll());
+        if (File.error() != QFileDevice::NoError)
+            throw EDmfError(File.errorString());
+    }
+    return bytes;
 }
 
 // The links noted while reading, resolved when reading ends.
@@ -521,10 +587,7 @@ void DmfReader::Read(const QString& FileName)
         if (!file.seek(0))
             throw EDmfError(file.errorString());
     }
-    // Read whole rather than mapped: a file in a shared folder may be cut short while it is read.
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EDmfError(file.errorString());
+    const QByteArray bytes = readWhole(file);
     readFile(bytes.constData(), bytes.size());
 }
 

@@ -566,6 +566,30 @@ TEST(DmfFile, CompressedStreamsAreCappedAndTheirErrorsReported)
     EXPECT_EQ(map.ParamCount(), 13);
 }
 
+TEST(DmfFile, PackedBodiesReadWholeHoweverFarTheyUnpack)
+{
+    // A layer picture of zeros packs a thousandfold, far beyond the room first given to the body;
+    // a picture of varied bytes hardly packs at all.
+    QByteArray varied(300000, '\0');
+    for (qsizetype i = 0; i < varied.size(); ++i)
+        varied[i] = char((i * 7919 + i / 251) & 0xFF);
+    for (const auto& [name, picture] : {std::pair{"zeros", QByteArray(2000000, '\0')}, std::pair{"varied", varied}}) {
+        SCOPED_TRACE(name);
+        FileSpec f = labelsFile();
+        f.Layers[0].Picture = picture;
+        f.Compression = 9;
+        const QByteArray packed = Build(f);
+        TVectorMap map;
+        readOk(map, packed);
+        FileSpec plain = f;
+        plain.Compression = 0;
+        EXPECT_EQ(writeBytes(map), Build(plain));
+        // The whole stream but its last check bytes: what came is kept, as from any stream cut short.
+        EXPECT_EQ(readError(map, packed.left(packed.size() - 2)), QString());
+        EXPECT_EQ(map.ParamCount(), 13);
+    }
+}
+
 TEST(DmfFile, ReadAndWrittenTwiceGivesTheSameBytes)
 {
     // Damaged or unusual content is normalised by the first write; the second gives the same bytes.
