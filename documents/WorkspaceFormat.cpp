@@ -4,6 +4,8 @@
 #include "core/settings/StyleText.h"
 #include "engine/support/Cp1251.h"
 
+#include <cstring>
+
 QStringList ReadWorkspaceLines(const QByteArray& Bytes)
 {
     const QString text = engine::Cp1251Decode(Bytes);
@@ -22,11 +24,28 @@ QByteArray WorkspaceLinesBytes(const QStringList& Lines)
     qsizetype size = 0;
     for (const QString& line : Lines)
         size += line.size() + 2; // one byte a character in Windows-1251, and the line's end
-    bytes.reserve(size);
+    bytes.resize(size);
+    char* out = bytes.data();
     for (const QString& line : Lines) {
-        bytes += engine::Cp1251Encode(line);
-        bytes += "\r\n";
+        // Most lines are ASCII, the same bytes in the code page: copied as they are.
+        const ushort* units = line.utf16();
+        const qsizetype n = line.size();
+        qsizetype i = 0;
+        while (i < n && units[i] < 0x80)
+            ++i;
+        if (i == n) {
+            for (qsizetype j = 0; j < n; ++j)
+                out[j] = char(units[j]);
+            out += n;
+        } else {
+            const QByteArray encoded = engine::Cp1251Encode(line);
+            std::memcpy(out, encoded.constData(), std::size_t(encoded.size()));
+            out += encoded.size();
+        }
+        *out++ = '\r';
+        *out++ = '\n';
     }
+    bytes.truncate(out - bytes.constData());
     return bytes;
 }
 

@@ -25,6 +25,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <optional>
+
 namespace {
 
 QString styleText(const engine::Style& Style)
@@ -77,6 +79,16 @@ void writeLabelKeys(QStringList& Out, const engine::Layer& Layer)
 void writeLabels(QStringList& Out, engine::Layer& Layer)
 {
     engine::Labels& labels = Layer.Labels();
+    // Labels mostly share their style: its text is made again only when the style changes.
+    std::optional<engine::Style> lastStyle;
+    QString lastStyleText;
+    const auto labelStyleText = [&](const engine::Style& Style) -> const QString& {
+        if (!lastStyle || !(*lastStyle == Style)) {
+            lastStyle = Style;
+            lastStyleText = styleText(Style);
+        }
+        return lastStyleText;
+    };
     int k = 1;
     for (int i = 1; i <= labels.Count(); ++i) {
         const engine::Label& l = labels.Item(i);
@@ -87,8 +99,8 @@ void writeLabels(QStringList& Out, engine::Layer& Layer)
             changed = true;
         if (!changed)
             continue;
-        Out << QStringLiteral("!LABEL %1").arg(k++);
-        Out << QStringLiteral("/LABEL Index=%1").arg(l.FeatureKey());
+        Out << QStringLiteral("!LABEL ") + QString::number(k++);
+        Out << QStringLiteral("/LABEL Index=") + QString::number(l.FeatureKey());
         if (l.Changed(14)) {
             Out << QStringLiteral("/LABEL AnchorX=") + WorkspaceRealText(l.AnchorX());
             Out << QStringLiteral("/LABEL AnchorY=") + WorkspaceRealText(l.AnchorY());
@@ -106,9 +118,9 @@ void writeLabels(QStringList& Out, engine::Layer& Layer)
         if (l.Changed(21))
             Out << QStringLiteral("/LABEL Position=%1").arg(l.Position());
         if (l.Changed(17))
-            Out << QStringLiteral("/LABEL Style=") + styleText(l.Style());
+            Out << QStringLiteral("/LABEL Style=") + labelStyleText(l.Style());
         if (l.Changed(22))
-            Out << QStringLiteral("/LABEL Style=") + styleText(l.Style());
+            Out << QStringLiteral("/LABEL Style=") + labelStyleText(l.Style());
         Out << QStringLiteral("/LABEL Visible=") + WorkspaceBoolText(l.Visible());
     }
 }

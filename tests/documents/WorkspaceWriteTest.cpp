@@ -267,6 +267,50 @@ TEST_F(WorkspaceTest, EveryLayerKeyComesBack)
         EXPECT_EQ(again[i].toStdString(), lines[i].toStdString());
 }
 
+TEST_F(WorkspaceTest, EachLabelIsWrittenWithItsOwnStyle)
+{
+    WriterGlobals globals;
+    SaveGWPCompact = false;
+    const QString file = Scratch.file(QStringLiteral("s/three.tab"));
+    {
+        engine::Map m;
+        engine::Features fs;
+        for (int i = 0; i < 3; ++i)
+            fs.Add(m.FeatureFactory().CreateRegion(testsupport::SquareCorners(i * 20, 0, 10)));
+        engine::Fields fields;
+        fields.AddStringField(QStringLiteral("name"), 20);
+        testsupport::WriteTable(file, fields, fs, {{"a"}, {"b"}, {"c"}});
+    }
+    auto w = NewWindow();
+    TMapXLayer* rec = Open(*w, file);
+    engine::Layer& l = *rec->Layer;
+    l.SetAutoLabel(true);
+    l.LabelProperties().SetDataField(QStringLiteral("name"));
+    // Two labels of one style around one of another: every label's lines carry its own.
+    engine::Style first = l.LabelProperties().Style();
+    first.SetTextFontSize(14);
+    engine::Style second = first;
+    second.SetTextFontBold(true);
+    const engine::Style styles[] = {first, second, first};
+    QStringList expected;
+    for (int i = 0; i < 3; ++i) {
+        engine::Label* label = l.LabelAtPoint(i * 20 + 5, 5);
+        ASSERT_NE(label, nullptr);
+        label->SetStyle(styles[i]);
+        QString text;
+        ASSERT_TRUE(StyleToText(styles[i], -1, text));
+        expected << QStringLiteral("/LABEL Style=") + text;
+    }
+    ASSERT_NE(expected[0], expected[1]);
+
+    QStringList written;
+    for (const QString& line : Written(*w))
+        if (line.startsWith(QStringLiteral("/LABEL Style=")))
+            written << line;
+    // Both marks of a changed style give a line each.
+    EXPECT_EQ(written, (QStringList{expected[0], expected[0], expected[1], expected[1], expected[2], expected[2]}));
+}
+
 TEST_F(WorkspaceTest, OnlyLabelsThatDifferAreWrittenAndTheyComeBack)
 {
     WriterGlobals globals;
