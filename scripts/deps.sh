@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-base-dev qt6-svg-dev qt6-5compat-dev libqt6svg6 qt6-qpa-plugins qt6-image-formats-plugins
   qt6-datavisualization-dev libqt6opengl6-dev qt6-declarative-dev qt6-webengine-dev
   libgdal-dev gdal-bin libgeos-dev libproj-dev proj-bin
-  zlib1g-dev libjpeg-dev libtiff-dev geotiff-bin
+  zlib1g-dev libdeflate-dev libjpeg-dev libtiff-dev geotiff-bin
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
   fonts-liberation fonts-dejavu-core fontconfig
