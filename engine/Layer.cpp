@@ -229,10 +229,15 @@ void Layer::converters(std::shared_ptr<const CoordConverter>& to,
     std::lock_guard<std::recursive_mutex> lock(lazyMutex_);
     // The program switches the numeric system per point; only a change of system (bounds
     // aside) builds new converters.
-    auto sameButBounds = [](engine::CoordSys a, engine::CoordSys b) {
-        a.ClearBounds();
-        b.ClearBounds();
-        return a == b;
+    // Most writes find both systems as they were, bounds and all: compared as they stand, without
+    // copies; only systems that differ are compared again without their bounds.
+    auto sameButBounds = [](const engine::CoordSys& a, const engine::CoordSys& b) {
+        if (a == b)
+            return true;
+        engine::CoordSys x = a, y = b;
+        x.ClearBounds();
+        y.ClearBounds();
+        return x == y;
     };
     if (!convKnown_ || !sameButBounds(numeric, convNumeric_) || !sameButBounds(table, convTable_)) {
         convTo_.reset();
@@ -514,6 +519,11 @@ QList<QVariant> Layer::RowData(int key) const
 
 Record Layer::recordOf(const Feature& f) const
 {
+    return recordOf(f, fromNumeric().get());
+}
+
+Record Layer::recordOf(const Feature& f, const CoordConverter* fromNumeric) const
+{
     Record r;
     r.Geometry = f.Geometry();
     if ((r.Geometry.Type == FeatureType::Region || r.Geometry.Type == FeatureType::Polyline ||
@@ -522,11 +532,11 @@ Record Layer::recordOf(const Feature& f) const
         throw MapEngineError(
             QStringLiteral("Пустой объект (без точек) нельзя сохранить в слое «%1»").arg(name_));
     closeRings(r.Geometry);
-    if (const std::shared_ptr<const CoordConverter> from = fromNumeric()) {
+    if (fromNumeric) {
         if (std::optional<GeometryData> stored = unchangedStoredGeometry(f))
             r.Geometry = std::move(*stored);
         else
-            from->Apply(r.Geometry);
+            fromNumeric->Apply(r.Geometry);
     }
     r.ObjectStyle = f.Style();
     return r;
@@ -710,22 +720,28 @@ int Layer::addRow(const Record& R)
 Feature Layer::AddFeature(const Feature& f)
 {
     requireTable();
-    Record r = recordOf(f);
+    // One look at the converters serves both the record stored and the object given back.
+    std::shared_ptr<const CoordConverter> to, from;
+    converters(to, from);
+    Record r = recordOf(f, from.get());
     const QList<FieldDef> cols = Columns();
     for (int i = 0; i < cols.size(); ++i)
         r.Values.append(QVariant());
     applyKeyValue(f, keyField_, cols, r.Values);
-    return makeFeature(addRow(r), r);
+    return makeFeature(addRow(r), r, to.get());
 }
 
 Feature Layer::AddFeature(const Feature& f, const RowValues& values)
 {
     requireTable();
-    Record r = recordOf(f);
+    // One look at the converters serves both the record stored and the object given back.
+    std::shared_ptr<const CoordConverter> to, from;
+    converters(to, from);
+    Record r = recordOf(f, from.get());
     const QList<FieldDef> cols = Columns();
     r.Values = values.ForColumns(cols);
     applyKeyValue(f, keyField_, cols, r.Values);
-    return makeFeature(addRow(r), r);
+    return makeFeature(addRow(r), r, to.get());
 }
 
 void Layer::AddFeatures(const Features& fs)

@@ -204,6 +204,7 @@ private:
     Feature makeFeature(int key, const Record& r) const;
     Feature makeFeature(int key, const Record& r, const CoordConverter* toNumeric) const;
     Record recordOf(const Feature& f) const;
+    Record recordOf(const Feature& f, const CoordConverter* fromNumeric) const;
     // The stored geometry of `f` when it is an unchanged object of a table in this layer's system
     // (numbers alike, bounds aside): written from there, it keeps its stored coordinates exactly
     // instead of going through the map's system and back.
