@@ -156,11 +156,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fill symbols differ: ours %d, peer %d\n", oursPlaced, peerPlaced);
         return 1;
     }
-    // Goal 1.6 (it runs at 0.92 to 1.36), not 1.0: every symbol placed becomes a feature of the
-    // program's layer (its style, its rounded point, its row) through the layer's one write,
-    // which also makes sure of the coordinate converters between the layer and the map (two
-    // coordinate systems compared for every write, about a third of our time), where the peer
-    // stores a bare OGR point; the node tests (a GEOS prepared geometry) are the same on both sides.
-    bench::line("dmf_fill", oursMs, peerMs, 1.6);
+    bench::line("dmf_fill", oursMs, peerMs, 1.0);
     return 0;
 }
