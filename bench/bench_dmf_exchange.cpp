@@ -267,23 +267,19 @@ int main(int argc, char** argv)
             fresh(peer);
             return timeMs([&] { peerImport(dmf, peer); });
         });
-    // Goal 2.1 (it runs at 1.3 to 1.75), not 1.0: the import does what the peer does not: it
+    // Goal 1.7 (it runs at 1.38 to 1.44), not 1.0: the import does what the peer does not: it
     // reads the whole model first (layers, objects, labels, contours), rounds every object's
     // coordinates, places every label at its object's interior point (a GEOS centroid and test
     // for each of the 100,000), keeps every feature and label in the program's layer, and writes
-    // the workspace with every label's place and style (600,000 lines); its tables reach the
-    // files through the same GDAL writer as the peer's, which is about half of its time.
-    line("dmf_import", importOurs, importPeer, 2.1);
+    // the workspace with the lines of every label's place and style; its tables reach the
+    // files through the same GDAL writer as the peer's, which is about 40 % of its time.
+    line("dmf_import", importOurs, importPeer, 1.7);
 
     const QString outOurs = dir.filePath(QStringLiteral("ours.dmf"));
     const QString outPeer = dir.filePath(QStringLiteral("peer.dmf"));
     const auto [exportOurs, exportPeer] =
         bestInTurn([&] { return timeMs([&] { ourExport(dmf, ours, outOurs); }); },
                    [&] { return timeMs([&] { peerExport(dmf, peer, outPeer); }); });
-    // Goal 1.2 (it runs at 0.9 to 1.02), not 1.0: the export opens the tables as a window opens
-    // them (every object loaded and indexed, about half of its time) and walks the linked DMF's
-    // records to tell which of its layers hold objects; the peer reads the tables row by row and
-    // walks the linked file raw for its header and sections.
-    line("dmf_export", exportOurs, exportPeer, 1.2);
+    line("dmf_export", exportOurs, exportPeer, 1.0);
     return 0;
 }
