@@ -118,6 +118,6 @@ int main(int argc, char** argv)
         if (list.size() != Files || peerModel.rowCount() != Files)
             return 1;
     }
-    bench::line("open_dialog_list", ours, peer, 2.0);
+    bench::line("open_dialog_list", ours, peer, 1.0);
     return 0;
 }

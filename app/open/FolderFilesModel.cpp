@@ -72,17 +72,15 @@ void FolderFilesModel::Fill(const QString& Folder, const QString& ItemText, int 
 {
     beginResetModel();
     Rows_.clear();
+    Folder_ = Folder;
     if (!Folder.isEmpty()) {
         // One read of the folder serves every block of the type.
-        const QList<NativeFileEntry> entries = NativeFileEntries(Folder);
         QStringList names;
-        names.reserve(entries.size());
-        for (const NativeFileEntry& entry : entries)
-            names << entry.Name;
+        for (NativeFileEntry& entry : NativeFileEntries(Folder, false))
+            names << std::move(entry.Name);
         for (int block : OpenDocumentBlocks(ItemText))
             for (int i : MatchFileNames(names, OpenDocumentTypes().at(block).Masks))
-                Rows_.append({names[i], OpenDocumentTypeText(block, names[i]),
-                              ModificationText(entries[i].ModifiedMs)});
+                Rows_.append({names[i], OpenDocumentTypeText(block, names[i]), QString()});
     }
     endResetModel();
     SortBy(SortColumn);
@@ -100,10 +98,10 @@ void FolderFilesModel::SortBy(int Column)
     // in a folder of tens of thousands of sheets.
     std::vector<QCollatorSortKey> keys;
     keys.reserve(size_t(Rows_.size()));
-    for (const Row& row : Rows_)
-        keys.push_back(collator.sortKey((Column == ColType   ? row.Type
-                                         : Column == ColDate ? row.Date
-                                                             : row.Name)
+    for (qsizetype i = 0; i < Rows_.size(); ++i)
+        keys.push_back(collator.sortKey((Column == ColType   ? Rows_[i].Type
+                                         : Column == ColDate ? DateOf(i)
+                                                             : Rows_[i].Name)
                                             .toCaseFolded()));
     std::vector<int> order(size_t(Rows_.size()));
     std::iota(order.begin(), order.end(), 0);
@@ -124,6 +122,24 @@ void FolderFilesModel::SortBy(int Column)
         after << this->index(where[size_t(index.row())], index.column());
     changePersistentIndexList(before, after);
     emit layoutChanged();
+}
+
+const QList<FolderFilesModel::Row>& FolderFilesModel::Rows() const
+{
+    for (qsizetype i = 0; i < Rows_.size(); ++i)
+        DateOf(i);
+    return Rows_;
+}
+
+const QString& FolderFilesModel::DateOf(qsizetype I) const
+{
+    Row& row = Rows_[I];
+    if (!row.Dated) {
+        row.Date = ModificationText(NativeModifiedMs(
+            (Folder_.endsWith(QLatin1Char('/')) ? Folder_ : Folder_ + QLatin1Char('/')) + row.Name));
+        row.Dated = true;
+    }
+    return row.Date;
 }
 
 int FolderFilesModel::rowCount(const QModelIndex& Parent) const
@@ -148,7 +164,7 @@ QVariant FolderFilesModel::data(const QModelIndex& Index, int Role) const
     case ColType:
         return row.Type;
     case ColDate:
-        return row.Date;
+        return DateOf(Index.row());
     default:
         return {};
     }

@@ -6,7 +6,9 @@
 // - masks match without regard to letter case ("X.TAB" is a table: files come from Windows);
 // - the date column reads "yyyy.MM.dd hh:mm" in local time, so sorting its text is chronological;
 // - sorting compares with the locale's collation (names, types, date texts); equal keys keep the
-//   order of the listing.
+//   order of the listing;
+// - a row's date is read from its file when the row is first shown or the list is sorted by date,
+//   not by the listing: a folder of tens of thousands of sheets shows a screenful of them.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -21,6 +23,7 @@ public:
         QString Name;
         QString Type;
         QString Date;
+        bool Dated = false; // Date has been read
     };
 
     explicit FolderFilesModel(QObject* Parent = nullptr);
@@ -31,7 +34,10 @@ public:
     // Sorts the rows by Column (0 name, 1 type, 2 date), ascending.
     void SortBy(int Column);
     void Clear();
-    const QList<Row>& Rows() const { return Rows_; }
+    // The rows in the order shown, every date read.
+    const QList<Row>& Rows() const;
+    // The file name of a row, no date read.
+    const QString& NameAt(int Row) const { return Rows_[Row].Name; }
 
     int rowCount(const QModelIndex& Parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& Parent = QModelIndex()) const override;
@@ -39,7 +45,10 @@ public:
     QVariant headerData(int Section, Qt::Orientation Orientation, int Role = Qt::DisplayRole) const override;
 
 private:
-    QList<Row> Rows_;
+    const QString& DateOf(qsizetype I) const;
+
+    QString Folder_;
+    mutable QList<Row> Rows_;
 };
 
 // The text of the date column for a modification time.

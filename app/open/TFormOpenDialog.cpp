@@ -471,15 +471,15 @@ QStringList TFormOpenDialog::SelectedFiles() const
     QStringList files;
     for (int row : rows)
         files << (FFolder.endsWith(QLatin1Char('/')) ? FFolder : FFolder + QLatin1Char('/')) +
-                     Files_->Rows().at(row).Name;
+                     Files_->NameAt(row);
     return files;
 }
 
 QStringList TFormOpenDialog::ListedNames() const
 {
     QStringList names;
-    for (const FolderFilesModel::Row& row : Files_->Rows())
-        names << row.Name;
+    for (int i = 0; i < Files_->rowCount(); ++i)
+        names << Files_->NameAt(i);
     return names;
 }
 
@@ -504,9 +504,8 @@ void TFormOpenDialog::EditFindChange(const QString& Text)
 {
     if (Text.isEmpty())
         return;
-    const QList<FolderFilesModel::Row>& rows = Files_->Rows();
-    for (int i = 0; i < rows.size(); ++i) {
-        if (rows[i].Name.startsWith(Text, Qt::CaseInsensitive)) {
+    for (int i = 0; i < Files_->rowCount(); ++i) {
+        if (Files_->NameAt(i).startsWith(Text, Qt::CaseInsensitive)) {
             const QModelIndex index = Files_->index(i, 0);
             ListViewFiles->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                         QItemSelectionModel::Rows);

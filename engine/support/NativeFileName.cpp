@@ -64,19 +64,30 @@ QString FileNameFromNative(const QByteArray& Bytes)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(Bytes.constData());
     const qsizetype size = Bytes.size();
-    QString out;
-    out.reserve(size);
+    // Runs of valid sequences are decoded whole: a name is one run but for its stray bytes.
     qsizetype i = 0;
     while (i < size) {
         const int length = validSequence(data, size, i);
-        if (length == 0) {
-            out.append(QChar(char16_t(RawBase + data[i])));
-            ++i;
-            continue;
-        }
-        out.append(QString::fromUtf8(Bytes.constData() + i, length));
+        if (length == 0)
+            break;
         i += length;
     }
+    if (i == size)
+        return QString::fromUtf8(Bytes);
+    QString out;
+    out.reserve(size);
+    qsizetype start = 0;
+    while (i < size) {
+        const int length = validSequence(data, size, i);
+        if (length != 0) {
+            i += length;
+            continue;
+        }
+        out.append(QString::fromUtf8(Bytes.constData() + start, i - start));
+        out.append(QChar(char16_t(RawBase + data[i])));
+        start = ++i;
+    }
+    out.append(QString::fromUtf8(Bytes.constData() + start, size - start));
     return out;
 }
 
@@ -153,13 +164,13 @@ qint64 NativeModifiedMs(const QString& Path)
 QStringList NativeFileList(const QString& Folder)
 {
     QStringList out;
-    for (const NativeFileEntry& entry : NativeFileEntries(Folder))
+    for (const NativeFileEntry& entry : NativeFileEntries(Folder, false))
         out << entry.Name;
     out.sort();
     return out;
 }
 
-QList<NativeFileEntry> NativeFileEntries(const QString& Folder)
+QList<NativeFileEntry> NativeFileEntries(const QString& Folder, bool Times)
 {
     QList<NativeFileEntry> out;
     DIR* dir = ::opendir(native(Folder.isEmpty() ? QStringLiteral(".") : Folder).constData());
@@ -170,6 +181,10 @@ QList<NativeFileEntry> NativeFileEntries(const QString& Folder)
         if (name == "." || name == ".." || entry->d_type == DT_DIR)
             continue;
         // Anything but a folder or a link to one: a broken link is listed, and fails when read.
+        if (!Times && entry->d_type == DT_REG) {
+            out.append({FileNameFromNative(name), -1});
+            continue;
+        }
         struct stat st {};
         const bool known = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0;
         if (known && S_ISDIR(st.st_mode))

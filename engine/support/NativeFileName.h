@@ -40,12 +40,14 @@ qint64 NativeModifiedMs(const QString& Path);
 // too), sorted by name; empty when the folder cannot be read.
 QStringList NativeFileList(const QString& Folder);
 // The same entries from one read of the folder, in the folder's own order, each with its time of
-// the last change in milliseconds since the epoch (-1 for a broken link).
+// the last change in milliseconds since the epoch (-1 for a broken link). Without Times every time
+// is -1, and only entries the folder does not mark as plain files are looked at one by one (to
+// leave out links to folders), which spares a look-up per file in a folder of thousands.
 struct NativeFileEntry {
     QString Name;
     qint64 ModifiedMs = -1;
 };
-QList<NativeFileEntry> NativeFileEntries(const QString& Folder);
+QList<NativeFileEntry> NativeFileEntries(const QString& Folder, bool Times = true);
 // Opens File (whose own name is not used) on Path. ReadOnly, or WriteOnly (created or
 // truncated); false on failure.
 bool NativeOpen(QFile& File, const QString& Path, QIODevice::OpenMode Mode);

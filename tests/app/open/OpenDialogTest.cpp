@@ -102,6 +102,20 @@ protected:
         return rows;
     }
 
+    // The same rows as the list's model shows them, each date read as its row is shown.
+    static QStringList Shown(const TFormOpenDialog& D)
+    {
+        const FolderFilesModel& model = *D.FilesModel();
+        QStringList rows;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            QStringList texts;
+            for (int c = 0; c < model.columnCount(); ++c)
+                texts << model.data(model.index(r, c)).toString();
+            rows << texts.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
     static QStringList Selected(const TFormOpenDialog& D)
     {
         QStringList names;
@@ -154,6 +168,7 @@ TEST_F(OpenDialog, EachTypeListsItsBlocksWithTypeAndDate)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Item);
         d.ComboBoxType->setCurrentIndex(c.Item);
+        EXPECT_EQ(Shown(d), c.Rows);
         EXPECT_EQ(Rows(d), c.Rows);
     }
 

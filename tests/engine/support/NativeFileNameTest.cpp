@@ -126,11 +126,24 @@ TEST(NativeFileName, FileRoutinesReachNamesQtCannot)
     // Listing: names that are not UTF-8 are there, folders are not, a broken link is.
     QDir().mkdir(folder + "/sub.dat");
     ASSERT_TRUE(QFile::link(folder + "/nowhere", folder + "/broken.dat"));
+    ASSERT_TRUE(QFile::link(folder + "/sub.dat", folder + "/linked.dat")) << "a link to a folder";
     QStringList expected{FileNameFromNative("\xcf\xeb\xe0\xed.dat"),
                          FileNameFromNative("\xea\xee\xef\xe8\xff.dat"), QStringLiteral("broken.dat")};
     expected.sort();
     EXPECT_EQ(NativeFileList(folder), expected);
     EXPECT_TRUE(NativeFileList(folder + "/missing").isEmpty());
+    // With their times the same entries: each file's time, none for the broken link.
+    QStringList timed;
+    for (const NativeFileEntry& entry : NativeFileEntries(folder)) {
+        timed << entry.Name;
+        EXPECT_EQ(entry.ModifiedMs, entry.Name == QStringLiteral("broken.dat")
+                                        ? qint64(-1)
+                                        : NativeModifiedMs(folder + QLatin1Char('/') + entry.Name));
+    }
+    timed.sort();
+    EXPECT_EQ(timed, expected);
+    for (const NativeFileEntry& entry : NativeFileEntries(folder, false))
+        EXPECT_EQ(entry.ModifiedMs, -1) << "no time asked for";
     EXPECT_FALSE(NativeIsFile(folder + "/broken.dat"));
     EXPECT_FALSE(NativeExists(folder + "/broken.dat"));
 
