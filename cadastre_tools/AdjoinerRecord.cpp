@@ -5,6 +5,7 @@
 #include "core/base/Strings.h"
 #include "core/layers/MapXLayer.h"
 #include "core/layers/WorkLayers.h"
+#include "core/tables/TableFiles.h"
 #include "engine/Dataset.h"
 #include "engine/Features.h"
 #include "engine/RowValues.h"
@@ -55,16 +56,29 @@ QString AdjoinerTableName()
 engine::RowValues AdjoinerRowValues(const engine::Dataset& Dataset, const TAdjoinerOwner& Owner,
                                     TAdjoinerRow Kind, const QString& ParentNode)
 {
-    engine::RowValues values = Dataset.RowValues(engine::Feature());
+    // The dataset's fields once: each asking makes them anew from the table's columns.
+    const engine::Fields columns = Dataset.Fields();
+    engine::RowValues values(columns);
     const std::pair<const char*, QString> fields[] = {
         {"obj_id", Owner.ObjId},     {"parent_id", Owner.ParentId},
         {"parent_node", ParentNode}, {"parent_rel", AdjoinerRowCode(Kind)},
         {"name", Owner.Name},        {"L_1", Owner.Letter1},
         {"L_2", Owner.Letter2},
     };
-    for (const auto& [field, value] : fields)
-        if (DatasetHasField(Dataset, QString::fromLatin1(field)))
-            SetRowValue(Dataset, values, QString::fromLatin1(field), value);
+    for (const auto& [field, value] : fields) {
+        const int index = columns.IndexOf(QString::fromLatin1(field));
+        if (index <= 0)
+            continue;
+        // As SetRowValue: an empty value is the field type's blank, a value the field refuses is
+        // left out.
+        try {
+            QString text = value;
+            if (text.isEmpty())
+                FieldTypeBlankValue(columns.Item(index).TypeCode(), text);
+            values.Item(index).SetValue(text);
+        } catch (const std::exception&) {
+        }
+    }
     return values;
 }
 
