@@ -27,10 +27,24 @@ CatalogueRowKeeper::~CatalogueRowKeeper() = default;
 
 CatalogueRowKeeper::Kept* CatalogueRowKeeper::find(const engine::Layer* Layer, int Key)
 {
-    for (Kept& k : kept_)
-        if (k.Kind != Change::Deleted && k.Layer.get() == Layer && k.Key == Key)
-            return &k;
-    return nullptr;
+    const auto it = live_.find({Layer, Key});
+    return it == live_.end() ? nullptr : &kept_[it->second];
+}
+
+void CatalogueRowKeeper::append(Kept K)
+{
+    kept_.push_back(std::move(K));
+    const Kept& k = kept_.back();
+    if (k.Kind != Change::Deleted)
+        live_.emplace(std::pair<const engine::Layer*, int>(k.Layer.get(), k.Key), kept_.size() - 1);
+}
+
+void CatalogueRowKeeper::reindex()
+{
+    live_.clear();
+    for (size_t i = 0; i < kept_.size(); ++i)
+        if (kept_[i].Kind != Change::Deleted)
+            live_.emplace(std::pair<const engine::Layer*, int>(kept_[i].Layer.get(), kept_[i].Key), i);
 }
 
 CatalogueRowKeeper::Kept CatalogueRowKeeper::keep(const std::shared_ptr<engine::Layer>& Layer, int Key,
@@ -68,7 +82,7 @@ void CatalogueRowKeeper::Write(engine::Feature& Object, const engine::RowValues*
     const int key = Object.FeatureKey();
     Kept* kept = find(layer.get(), key);
     if (!kept) {
-        kept_.push_back(keep(layer, key, Change::Written));
+        append(keep(layer, key, Change::Written));
         kept = &kept_.back();
     }
     kept->ValuesWritten = kept->ValuesWritten || Values;
@@ -102,10 +116,12 @@ void CatalogueRowKeeper::Delete(const engine::Feature& Object)
             throw;
         failure = std::current_exception(); // the row went all the same
     }
-    if (kept)
+    if (kept) {
         kept_.erase(kept_.begin() + (kept - kept_.data()));
+        reindex();
+    }
     if (!ownRow)
-        kept_.push_back(std::move(row));
+        append(std::move(row));
     if (failure)
         std::rethrow_exception(failure);
     probe(Object);
@@ -123,7 +139,7 @@ engine::Feature CatalogueRowKeeper::Add(engine::Layer& Layer, const engine::Feat
     k.Layer = layer;
     k.Key = stored.FeatureKey();
     k.Numeric = map_.NumericCoordSys();
-    kept_.push_back(std::move(k));
+    append(std::move(k));
     probe(stored);
     return stored;
 }
@@ -140,7 +156,7 @@ void CatalogueRowKeeper::Adopt(const engine::Feature& Stored)
     k.Layer = layer;
     k.Key = Stored.FeatureKey();
     k.Numeric = map_.NumericCoordSys();
-    kept_.push_back(std::move(k));
+    append(std::move(k));
     probe(Stored);
 }
 
@@ -180,6 +196,7 @@ bool CatalogueRowKeeper::PutBack(QString& Message)
         }
     }
     kept_.clear();
+    live_.clear();
     // The batches end here so that the files show the rows put back.
     for (auto& b : batches_) {
         try {
@@ -200,6 +217,7 @@ void CatalogueRowKeeper::Finish()
     for (auto& b : batches)
         b.second->Commit();
     kept_.clear();
+    live_.clear();
 }
 
 CatalogueWriteProbeScope::CatalogueWriteProbeScope(CatalogueWriteProbe NewProbe) : saved_(Probe())

@@ -30,6 +30,8 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -81,6 +83,10 @@ private:
     };
     // The live entry of a row (written or added by this keeper); nullptr for none.
     Kept* find(const engine::Layer* Layer, int Key);
+    // Appends K to what is kept, noting it as its row's live entry unless the row has one.
+    void append(Kept K);
+    // Notes anew where the live entries stand (after one was taken out of the middle).
+    void reindex();
     Kept keep(const std::shared_ptr<engine::Layer>& Layer, int Key, Change Kind) const;
     void holdBatch(const engine::Layer& Layer);
     void probe(const engine::Feature& Changed);
@@ -88,6 +94,15 @@ private:
 
     engine::Map& map_;
     std::vector<Kept> kept_;
+    // Where the live entry of each row stands in kept_: a run of thousands of rows looks each one
+    // up without going through all the others.
+    struct RowHash {
+        size_t operator()(const std::pair<const engine::Layer*, int>& Row) const
+        {
+            return std::hash<const void*>()(Row.first) ^ (std::hash<int>()(Row.second) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    std::unordered_map<std::pair<const engine::Layer*, int>, size_t, RowHash> live_;
     std::vector<std::pair<const engine::Layer*, std::unique_ptr<engine::LayerWriteBatch>>> batches_;
     int writes_ = 0;
 };
