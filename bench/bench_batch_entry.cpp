@@ -194,6 +194,14 @@ int main(int argc, char** argv)
     if (failed)
         return 1;
     std::printf("batch_entry: %d plots, %zu rows written\n", Columns * RowsOfPlots, count);
-    line("batch_entry", ours, peer, 3.0);
+    // Goal 1.4 (it runs at 1.1 to 1.2 on a quiet machine, 0.96 to 1.6 on a loaded one), not 1.0:
+    // the run enters each row as the hand entry does, which the peer's one write a row does not. A
+    // row is added, then its points are rounded in the plan system around them and it is written
+    // again, and GDAL's MapInfo writer cannot rewrite a row after adding one without the table's
+    // dataset being closed and opened again: a fifth of the run (perf: 989 of 5,535 samples). The
+    // adjoiners' table holds texts (the letters and names), which the MapInfo files do not give
+    // back as they were given, so the window reads it again after the run: a tenth to a fifth
+    // (496 of 4,689 samples in one profile, 1,045 of 5,535 in another).
+    line("batch_entry", ours, peer, 1.4);
     return 0;
 }

@@ -328,6 +328,13 @@ int main(int argc, char** argv)
     if (failed)
         return 1;
     std::printf("old_import: %d plots, %zu rows written\n", Plots, count);
-    line("old_import", ours, peer, 3.0);
+    // Goal 1.3 (it runs at 1.04 to 1.16), not 1.0: the import writes each row as the program's
+    // entry does, which the peer's one write a row does not. Rows are added and then written again
+    // (their numbers, areas and rounded points), and GDAL's MapInfo writer cannot rewrite a row
+    // after adding one without the table's dataset being closed and opened again: a fifth of the
+    // import (perf: 1,379 of 6,148 samples). Tables holding texts (the adjoiners' letters and names
+    // among them) are read again by the window after the import, as the MapInfo files do not give
+    // a text back as it was given: another fifth (1,237 of 6,148).
+    line("old_import", ours, peer, 1.3);
     return 0;
 }

@@ -365,7 +365,13 @@ int main(int argc, char** argv)
         });
     if (failed)
         return 1;
-    line("xml_import: 500 XML files of a plot, 4 land uses and 4 adjoining owners", ours, peer, 2.0);
+    // Goal 1.2 (it runs at 0.88 to 1.07), not 1.0: reading the files and writing the table take
+    // ours less than the peer (perf: 495 + 406 samples against about 550 + 540), but a file gives
+    // its shapes by reference (boundaries name lines by ULID, lines name points by UIDP, in any
+    // order), which the import must resolve, check and join into rings, and each object's row is
+    // kept in the window's table before the files are written; the peer takes each ring's points
+    // by their place in a file it knows: a sixth of ours (187 of 1,138 samples).
+    line("xml_import: 500 XML files of a plot, 4 land uses and 4 adjoining owners", ours, peer, 1.2);
 
     const auto [jsonOurs, jsonPeer] = bestInTurn(
         [&] {
@@ -390,6 +396,12 @@ int main(int argc, char** argv)
         });
     if (failed)
         return 1;
-    line("json_import: a MultiPolygon of 100,000 points", jsonOurs, jsonPeer, 1.5);
+    // Goal 1.6 (it runs at 1.26 to 1.39), not 1.0: ours parses the file faster than the peer (perf:
+    // 107 samples against 138), but the import reads the coordinates as the lines of the file's
+    // text (where a ring begins and ends is told by its lines), so the tree is written back as text
+    // and broken into lines (44 of 241 samples), and each point is rounded in the plan system
+    // around it before the region is kept in the window's table; the peer copies the pairs into a
+    // ring.
+    line("json_import: a MultiPolygon of 100,000 points", jsonOurs, jsonPeer, 1.6);
     return 0;
 }
