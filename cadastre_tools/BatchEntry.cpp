@@ -118,7 +118,14 @@ private:
                                             bool KeepFill);
     void StoreAdjoiners();
     void FindRestrictions();
-    void FindRestrictions(int K, TMapXLayer& Restrictions);
+    // A plot's piece of a zone, before it has its number.
+    struct TRestrictionPiece {
+        int K;
+        engine::Feature Overlap;
+        TRestrictionValues Values;
+        QString Where;
+    };
+    void FindRestrictions(int K, QList<TRestrictionPiece>& Pieces);
     bool RunFinishingSteps();
     // Workspaces.
     void WriteWorkspaces();
@@ -402,7 +409,7 @@ void TBatchRun::StoreAdjoiners()
         batch->Commit();
 }
 
-void TBatchRun::FindRestrictions(int K, TMapXLayer& Restrictions)
+void TBatchRun::FindRestrictions(int K, QList<TRestrictionPiece>& Pieces)
 {
     engine::Map& map = Layers.Map();
     const engine::FeatureFactory& factory = map.FeatureFactory();
@@ -433,13 +440,7 @@ void TBatchRun::FindRestrictions(int K, TMapXLayer& Restrictions)
                 const engine::Feature overlap = factory.IntersectFeatures(zone, source);
                 if (!(FeatureArea(overlap, map, engine::unit::SquareMeter) > SmallestPiece))
                     continue;
-                int number = 0;
-                if (!IssueObjectNumber(Layers, number)) {
-                    Problem(where + QStringLiteral("номер ограничения не получен."));
-                    continue;
-                }
-                if (!AddRestrictionPiece(map, overlap, Restrictions, PlotIds[K], number, values))
-                    Problem(where + QStringLiteral("ограничение не записано."));
+                Pieces.append({K, overlap, values, where});
             } catch (const std::exception& e) {
                 Problem(where + QString::fromUtf8(e.what()));
             }
@@ -454,9 +455,29 @@ void TBatchRun::FindRestrictions()
     TMapXLayer* restrictions = Record(RestrictionsName);
     if (!IsOpen(restrictions))
         return;
-    engine::LayerWriteBatch batch(*restrictions->Layer);
+    // Every plot's pieces first, so that their numbers are taken in one block, in the same order.
+    QList<TRestrictionPiece> pieces;
     for (int k = 0; k < Plots.size(); ++k)
-        FindRestrictions(k, *restrictions);
+        FindRestrictions(k, pieces);
+    if (pieces.isEmpty())
+        return;
+    int first = 0;
+    const bool numbered = ReserveObjectNumbers(Layers, int(pieces.size()), first);
+    engine::LayerWriteBatch batch(*restrictions->Layer);
+    for (int i = 0; i < pieces.size(); ++i) {
+        const TRestrictionPiece& piece = pieces[i];
+        if (!numbered) {
+            Problem(piece.Where + QStringLiteral("номер ограничения не получен."));
+            continue;
+        }
+        try {
+            if (!AddRestrictionPiece(Layers.Map(), piece.Overlap, *restrictions, PlotIds[piece.K], first + i,
+                                     piece.Values))
+                Problem(piece.Where + QStringLiteral("ограничение не записано."));
+        } catch (const std::exception& e) {
+            Problem(piece.Where + QString::fromUtf8(e.what()));
+        }
+    }
     batch.Commit();
 }
 
