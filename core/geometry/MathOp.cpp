@@ -545,6 +545,24 @@ void sixDecimals(double Value, QString& Whole, std::int64_t& Fraction)
         Fraction = Fraction * 10 + (*p - '0');
 }
 
+// Minutes and whole seconds of the six decimal digits F of a degree (the seconds rounded half to
+// even); true when they come to a full degree (59.9999" and the like), which is never written as
+// "60" minutes: both are then 0.
+bool minutesAndSeconds(std::int64_t F, std::int64_t& M, std::int64_t& S)
+{
+    // F * 3600 / 1000000 = F * 9 / 2500 seconds.
+    S = F * 9 / 2500;
+    const std::int64_t rest = F * 9 % 2500;
+    if (rest * 2 > 2500 || (rest * 2 == 2500 && S % 2 == 1))
+        ++S;
+    M = S / 60;
+    S -= 60 * M;
+    if (M != 60)
+        return false;
+    M = 0;
+    return true;
+}
+
 } // namespace
 
 void DegToDmsParts(QString& DegText, QString& MinText, QString& SecText, double Value)
@@ -557,16 +575,8 @@ void DegToDmsParts(QString& DegText, QString& MinText, QString& SecText, double 
     // A value that prints as zero carries no sign ("-0" stays for -0.5, which is minus 30 minutes).
     if (f == 0 && deg == QLatin1String("-0"))
         deg = QStringLiteral("0");
-    // Whole seconds of the six decimal digits f: f * 3600 / 1000000 = f * 9 / 2500, halves to even.
-    std::int64_t s = f * 9 / 2500;
-    const std::int64_t rest = f * 9 % 2500;
-    if (rest * 2 > 2500 || (rest * 2 == 2500 && s % 2 == 1))
-        ++s;
-    std::int64_t m = s / 60;
-    s -= 60 * m;
-    if (m == 60) {
-        // 59.9999" and the like: a full degree, never "60" minutes.
-        m = 0;
+    std::int64_t m = 0, s = 0;
+    if (minutesAndSeconds(f, m, s)) {
         const bool negative = deg.startsWith(QLatin1Char('-'));
         const QString digits = IncrementDigits(negative ? deg.mid(1) : deg);
         deg = negative ? QLatin1Char('-') + digits : digits;
@@ -590,16 +600,9 @@ QString DegToDmsText(double Value)
             const std::int64_t count = std::int64_t(whole) + (fraction > 0.5 ? 1 : 0);
             std::int64_t deg = count / 1000000;
             const std::int64_t f = count % 1000000;
-            std::int64_t s = f * 9 / 2500;
-            const std::int64_t rest = f * 9 % 2500;
-            if (rest * 2 > 2500 || (rest * 2 == 2500 && s % 2 == 1))
-                ++s;
-            std::int64_t m = s / 60;
-            s -= 60 * m;
-            if (m == 60) {
-                m = 0;
+            std::int64_t m = 0, s = 0;
+            if (minutesAndSeconds(f, m, s))
                 ++deg;
-            }
             char16_t text[16];
             char16_t* out = text;
             const auto put = [&out](std::int64_t N) {

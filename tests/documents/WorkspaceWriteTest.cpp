@@ -48,6 +48,18 @@ QString RasterTable(const QString& Folder)
     return path;
 }
 
+// Three 10 m squares 20 m apart in a table at File of one text column "name" holding Names.
+void WriteThreeSquares(const QString& File, const QList<QList<QVariant>>& Names)
+{
+    engine::Map m;
+    engine::Features fs;
+    for (int i = 0; i < 3; ++i)
+        fs.Add(m.FeatureFactory().CreateRegion(testsupport::SquareCorners(i * 20, 0, 10)));
+    engine::Fields fields;
+    fields.AddStringField(QStringLiteral("name"), 20);
+    testsupport::WriteTable(File, fields, fs, Names);
+}
+
 const QStringList VectorKeys = {
     "!LAYER 1",
     "/LAYER File",
@@ -272,15 +284,7 @@ TEST_F(WorkspaceTest, EachLabelIsWrittenWithItsOwnStyle)
     WriterGlobals globals;
     SaveGWPCompact = false;
     const QString file = Scratch.file(QStringLiteral("s/three.tab"));
-    {
-        engine::Map m;
-        engine::Features fs;
-        for (int i = 0; i < 3; ++i)
-            fs.Add(m.FeatureFactory().CreateRegion(testsupport::SquareCorners(i * 20, 0, 10)));
-        engine::Fields fields;
-        fields.AddStringField(QStringLiteral("name"), 20);
-        testsupport::WriteTable(file, fields, fs, {{"a"}, {"b"}, {"c"}});
-    }
+    WriteThreeSquares(file, {{"a"}, {"b"}, {"c"}});
     auto w = NewWindow();
     TMapXLayer* rec = Open(*w, file);
     engine::Layer& l = *rec->Layer;
@@ -316,15 +320,7 @@ TEST_F(WorkspaceTest, OnlyLabelsThatDifferAreWrittenAndTheyComeBack)
     WriterGlobals globals;
     SaveGWPCompact = false;
     const QString file = Scratch.file(QStringLiteral("l/three.tab"));
-    {
-        engine::Map m;
-        engine::Features fs;
-        for (int i = 0; i < 3; ++i)
-            fs.Add(m.FeatureFactory().CreateRegion(testsupport::SquareCorners(i * 20, 0, 10)));
-        engine::Fields fields;
-        fields.AddStringField(QStringLiteral("name"), 20);
-        testsupport::WriteTable(file, fields, fs, {{"один"}, {"два"}, {"три"}});
-    }
+    WriteThreeSquares(file, {{"один"}, {"два"}, {"три"}});
     auto w = NewWindow();
     TMapXLayer* rec = Open(*w, file);
     engine::Layer& l = *rec->Layer;
