@@ -59,13 +59,15 @@ inline double msSince(Clock::time_point t)
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-// The best of three runs of each (in milliseconds, as each call gives them), taken in turn: the
+// The best of Runs runs of each (in milliseconds, as each call gives them), taken in turn: the
 // peer, then ours. A call that needs a fresh start (a table not yet written, a catalogue not yet
-// numbered) makes it before it starts its clock.
-template <class F, class G> std::pair<double, double> bestInTurn(F&& ours, G&& peer)
+// numbered) makes it before it starts its clock. Lines whose runs are short, or whose sides swing
+// apart when the machine's speed changes for a few seconds (a shared virtual machine does), take
+// five.
+template <class F, class G> std::pair<double, double> bestInTurn(F&& ours, G&& peer, int Runs = 3)
 {
     double o = 1e300, p = 1e300;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < Runs; ++i) {
         p = std::min(p, peer());
         o = std::min(o, ours());
     }
@@ -114,8 +116,8 @@ inline GDALDataset* createMapInfoTable(const QString& Path, const char* Name, OG
                                        OGRLayer*& Layer, const char* Bounds = WideBounds)
 {
     Layer = nullptr;
-    GDALDataset* ds = engine::GdalDriver("MapInfo File")
-                          ->Create(Path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    GDALDataset* ds =
+        engine::GdalDriver("MapInfo File")->Create(Path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr);
     if (!ds)
         return nullptr;
     CPLStringList lco;

@@ -5,8 +5,8 @@
 // lengths and decodes every point into a flat array (after inflating a compressed body), and writes
 // the records it walked back with one fwrite each, then syncs the file to disk as ours does before
 // its file replaces the old one (a power loss must leave the old or the new file; for a file of
-// 78 MB the sync is most of the time on either side). The figures are the best of three runs taken
-// in turn.
+// 78 MB the sync is most of the time on either side). The figures are the best of five runs taken
+// in turn (the sync's time swings with the disk).
 #include "BenchDmfBytes.h"
 #include "BenchParcels.h"
 #include "exchange/dmf/TVectorMap.h"
@@ -137,7 +137,7 @@ int main(int, char**)
                 check += std::size_t(map->ObjectCount());
                 return ms;
             },
-            [&, path = path] { return timeMs([&] { check += walk(path).Coords.size(); }); });
+            [&, path = path] { return timeMs([&] { check += walk(path).Coords.size(); }); }, 5);
         line(name, ours, peer, goal);
     }
 
@@ -159,7 +159,8 @@ int main(int, char**)
                                                  ::fdatasync(fileno(out));
                                                  std::fclose(out);
                                              });
-                                         });
+                                         },
+                                         5);
     line("dmf_write", ours, peer, 1.0);
     if (readAll(ourOut) != readAll(peerOut))
         std::fprintf(stderr, "dmf_write: the two files differ\n");

@@ -1,6 +1,6 @@
 // Opening a height grid for the 3D-surface window: a 4000 x 4000 Float32 GeoTIFF loaded into the
 // surface's samples (averaged down to 512 x 512, no drawing) against one RasterIO call reading the
-// band averaged down to the same 512 x 512. Each figure is the best of three runs, taken in turn.
+// band averaged down to the same 512 x 512. Each figure is the best of five runs, taken in turn.
 #include "BenchParcels.h"
 #include "app/surface3d/GridSurfaceLoader.h"
 
@@ -47,7 +47,7 @@ int main()
         return 1;
     }
     double ours = 1e300, peer = 1e300;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
         auto t = bench::Clock::now();
         TGridSurface grid;
         QString error;

@@ -4,8 +4,8 @@
 // whole import of the three kinds into a new exchange import table shown in a map window, against
 // the raw loop plus a plain GDAL write of the same 6,000 regions with the fifteen fields, holding the
 // values and outline styles the import gives them (the table must hold them). Each
-// figure is the best of three runs taken in turn with its peer; each import run writes a table of
-// its own, made (and opened and drawn in its window) before its clock starts.
+// figure is the best of three runs taken in turn with its peer (the short parse: five); each import run
+// writes a table of its own, made (and opened and drawn in its window) before its clock starts.
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/mapwindow/TFormMainMap.h"
@@ -264,7 +264,7 @@ int main(int argc, char** argv)
 
     long records = 0, points = 0;
     const auto [parseOurs, parsePeer] =
-        bestInTurn([&] { return ourParse(paths, records); }, [&] { return peerParse(paths, points); });
+        bestInTurn([&] { return ourParse(paths, records); }, [&] { return peerParse(paths, points); }, 5);
     if (points != long(Files) * 3 * BlockPoints || records < points) {
         std::fprintf(stderr, "read %ld records, %ld points\n", records, points);
         return 1;

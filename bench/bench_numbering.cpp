@@ -5,8 +5,9 @@
 // - numbering_scaling: 500 such plots numbered while tohki_cdb already holds 100,000 rows, against
 //   a plain GDAL loop adding as many numbered-point rows to a table of 100,000 such rows opened for
 //   update, and (without a goal) against the same 500 plots with an empty tohki_cdb.
-// Each figure is the best of three runs taken in turn with its peer, each run on a catalogue (or
-// a peer's table) made for it before its clock starts.
+// Each figure is the best of three runs taken in turn with its peer (numbering_auto: five; whole
+// processes of ours ran a third slower in some runs while the peer did not), each run on a
+// catalogue (or a peer's table) made for it before its clock starts.
 #include "BenchParcels.h"
 #include "app/mapwindow/WindowLayers.h"
 
@@ -240,7 +241,7 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "numbered %d rows\n", numbered);
                 return t;
             },
-            [&] { return GdalRows(folder("peer") + QStringLiteral(".tab"), rows); });
+            [&] { return GdalRows(folder("peer") + QStringLiteral(".tab"), rows); }, 5);
         if (failed || peer < 0)
             return 1;
         // The numbered points reach the file through GDAL's MapInfo writer as the peer's rows do (the
@@ -264,17 +265,17 @@ int main(int argc, char** argv)
         const QString full = folder("full-peer") + QStringLiteral(".tab");
         if (GdalRows(full, 100000) < 0)
             return 1;
-        const auto [ours, peer] = bestInTurn([&] { return numberIn("full", 100000); },
-                                             [&] {
-                                                 const QString copy = folder("added") + QStringLiteral(".tab");
-                                                 if (!copyTable(full, copy))
-                                                     return -1.0;
-                                                 const double ms = GdalAddRows(copy, rows);
-                                                 if (gdalCount(copy) != 100000 + rows)
-                                                     std::fprintf(stderr, "the peer added %ld rows\n",
-                                                                  gdalCount(copy) - 100000);
-                                                 return ms;
-                                             });
+        const auto [ours, peer] =
+            bestInTurn([&] { return numberIn("full", 100000); },
+                       [&] {
+                           const QString copy = folder("added") + QStringLiteral(".tab");
+                           if (!copyTable(full, copy))
+                               return -1.0;
+                           const double ms = GdalAddRows(copy, rows);
+                           if (gdalCount(copy) != 100000 + rows)
+                               std::fprintf(stderr, "the peer added %ld rows\n", gdalCount(copy) - 100000);
+                           return ms;
+                       });
         if (failed || peer < 0)
             return 1;
         line("numbering_scaling: 500 plots beside 100,000 numbered points", ours, peer, 1.0);

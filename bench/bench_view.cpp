@@ -4,7 +4,8 @@
 // loop over only the polygons that touch the window (and against our own full redraw), the time to
 // the first complete picture of a view against GDAL reading the table plus the strip loop, and the
 // peak memory of opening the table and drawing its first picture against the raw coordinates. Each
-// figure is the best of three runs, taken in turn with its peer.
+// figure is the best of three runs, taken in turn with its peer (the redraws, a few milliseconds
+// each: five).
 #include "BenchParcels.h"
 #include "engine/MapEngine.h"
 #include "engine/support/GdalDrivers.h"
@@ -24,8 +25,8 @@
 #include <cstdio>
 #include <random>
 #include <spawn.h>
-#include <thread>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -297,7 +298,7 @@ int main(int argc, char** argv)
         drawInStrips(img, world, polys, boxes);
         return msSince(t);
     };
-    const auto [oursFull, peerFull] = bestInTurn([&] { return renderOnce(map); }, peerDraw);
+    const auto [oursFull, peerFull] = bestInTurn([&] { return renderOnce(map); }, peerDraw, 5);
     line("full-extent redraw 2000x2000", oursFull, peerFull, 1.0);
 
     // A window of 10 % x 10 % of the extent: about 1 % of the parcels. Its peer draws only the
@@ -321,7 +322,8 @@ int main(int argc, char** argv)
             const auto t = Clock::now();
             drawInStrips(img, windowWorld, polys, boxes, &touching);
             return msSince(t);
-        });
+        },
+        5);
     line("1% window redraw", windowDraw, peerWindow, 1.0);
     const auto [windowAgain, fullDraw] = bestInTurn(
         [&] {
@@ -331,7 +333,8 @@ int main(int argc, char** argv)
         [&] {
             map.SetBounds(extent);
             return renderOnce(map);
-        });
+        },
+        5);
     line("1% window redraw, against our full redraw", windowAgain, fullDraw, 0.05);
 
     // Measured first, while no other map held the table open.
