@@ -5,7 +5,6 @@
 #include "core/base/Strings.h"
 #include "core/layers/MapXLayer.h"
 #include "core/layers/WorkLayers.h"
-#include "core/tables/TableFiles.h"
 #include "engine/Dataset.h"
 #include "engine/Features.h"
 #include "engine/RowValues.h"
@@ -67,17 +66,8 @@ engine::RowValues AdjoinerRowValues(const engine::Dataset& Dataset, const TAdjoi
     };
     for (const auto& [field, value] : fields) {
         const int index = columns.IndexOf(QString::fromLatin1(field));
-        if (index <= 0)
-            continue;
-        // As SetRowValue: an empty value is the field type's blank, a value the field refuses is
-        // left out.
-        try {
-            QString text = value;
-            if (text.isEmpty())
-                FieldTypeBlankValue(columns.Item(index).TypeCode(), text);
-            values.Item(index).SetValue(text);
-        } catch (const std::exception&) {
-        }
+        if (index > 0)
+            SetRowValue(columns, values, index, value);
     }
     return values;
 }

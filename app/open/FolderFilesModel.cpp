@@ -1,5 +1,6 @@
 #include "app/open/FolderFilesModel.h"
 
+#include "app/open/FolderTreeModel.h"
 #include "app/open/OpenDocumentTypes.h"
 #include "core/base/Files.h"
 #include "engine/support/NativeFileName.h"
@@ -135,8 +136,7 @@ const QString& FolderFilesModel::DateOf(qsizetype I) const
 {
     Row& row = Rows_[I];
     if (!row.Dated) {
-        row.Date = ModificationText(NativeModifiedMs(
-            (Folder_.endsWith(QLatin1Char('/')) ? Folder_ : Folder_ + QLatin1Char('/')) + row.Name));
+        row.Date = ModificationText(NativeModifiedMs(JoinFolder(Folder_, row.Name)));
         row.Dated = true;
     }
     return row.Date;

@@ -30,12 +30,12 @@ QStringList SubFolders(const QString& Path)
                                 QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
 }
 
+} // namespace
+
 QString JoinFolder(const QString& Folder, const QString& Name)
 {
     return Folder.endsWith(QLatin1Char('/')) ? Folder + Name : Folder + QLatin1Char('/') + Name;
 }
-
-} // namespace
 
 FolderTreeModel::FolderTreeModel(QObject* Parent, const QStringList& Roots) : QAbstractItemModel(Parent)
 {

@@ -13,6 +13,9 @@
 #include <memory>
 #include <vector>
 
+// Name in Folder: one slash between them, "/" itself not doubled.
+QString JoinFolder(const QString& Folder, const QString& Name);
+
 class FolderTreeModel : public QAbstractItemModel {
 public:
     // Roots: the top folders; none given: the home folder, the desktop, "/" and the mounted volumes.

@@ -470,8 +470,7 @@ QStringList TFormOpenDialog::SelectedFiles() const
     std::sort(rows.begin(), rows.end());
     QStringList files;
     for (int row : rows)
-        files << (FFolder.endsWith(QLatin1Char('/')) ? FFolder : FFolder + QLatin1Char('/')) +
-                     Files_->NameAt(row);
+        files << JoinFolder(FFolder, Files_->NameAt(row));
     return files;
 }
 

@@ -1,14 +1,15 @@
 #include "core/layers/WorkLayers.h"
 
-#include "core/settings/CodeTables.h"
 #include "core/base/Files.h"
 #include "core/layers/LayerLookup.h"
+#include "core/settings/CodeTables.h"
 #include "core/settings/MapGlobal.h"
 #include "core/tables/SharedTable.h"
 #include "core/tables/TableFiles.h"
 #include "engine/Dataset.h"
 #include "engine/Datasets.h"
 #include "engine/Feature.h"
+#include "engine/Fields.h"
 #include "engine/Layer.h"
 #include "engine/LayerInfo.h"
 #include "engine/Layers.h"
@@ -75,14 +76,32 @@ bool DatasetHasField(const engine::Dataset& Dataset, const QString& Name)
     }
 }
 
+namespace {
+// Value, or the blank of the field's type (asked of TypeOf only then) when it is empty.
+template <class TypeOf> QString textOrBlank(const QString& Value, TypeOf&& TypeCode)
+{
+    QString value = Value;
+    if (value.isEmpty())
+        FieldTypeBlankValue(TypeCode(), value);
+    return value;
+}
+} // namespace
+
 void SetRowValue(const engine::Dataset& Dataset, engine::RowValues& RowValues, const QString& FieldName,
                  const QString& Value)
 {
     try {
-        QString value = Value;
-        if (value.isEmpty())
-            FieldTypeBlankValue(Dataset.Fields().Item(FieldName).TypeCode(), value);
+        const QString value = textOrBlank(Value, [&] { return Dataset.Fields().Item(FieldName).TypeCode(); });
         RowValues.Item(FieldName).SetValue(value);
+    } catch (const std::exception&) {
+    }
+}
+
+void SetRowValue(const engine::Fields& Fields, engine::RowValues& RowValues, int Index, const QString& Value)
+{
+    try {
+        const QString value = textOrBlank(Value, [&] { return Fields.Item(Index).TypeCode(); });
+        RowValues.Item(Index).SetValue(value);
     } catch (const std::exception&) {
     }
 }

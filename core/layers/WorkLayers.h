@@ -11,6 +11,7 @@
 namespace engine {
 class Dataset;
 class Feature;
+class Fields;
 class Layer;
 class Map;
 class RowValues;
@@ -30,6 +31,9 @@ bool DatasetHasField(const engine::Dataset& Dataset, const QString& Name);
 // Failures are ignored.
 void SetRowValue(const engine::Dataset& Dataset, engine::RowValues& RowValues, const QString& FieldName,
                  const QString& Value);
+// The same for field Index (1-based) of Fields, the fields RowValues was made from: for rows filled
+// many at a time from fields asked of the dataset once.
+void SetRowValue(const engine::Fields& Fields, engine::RowValues& RowValues, int Index, const QString& Value);
 // "" when FieldName is empty or reading fails.
 void GetRowValue(const engine::RowValues& RowValues, const QString& FieldName, QString& Value);
 // A field of the feature's row in the record's dataset; on a failure FieldName itself when
