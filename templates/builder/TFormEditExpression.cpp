@@ -13,7 +13,7 @@
 #include "templates/evaluators/TemplateFieldEvaluators.h"
 #include "templates/expressions/ExpressionEvaluator.h"
 #include "templates/model/TTemplate.h"
-#include "templates/names/DialogCombos.h"
+#include "templates/objects/DialogCombos.h"
 
 #include <QAction>
 #include <QApplication>

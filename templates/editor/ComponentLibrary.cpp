@@ -2,10 +2,10 @@
 
 #include "core/base/Messages.h"
 #include "engine/support/Cp1251.h"
-#include "templates/format/ObjectLibraryFile.h"
 #include "templates/format/ObjsFiles.h"
 #include "templates/format/TemplLineWriter.h"
-#include "templates/model/TFileObjInfo.h"
+#include "templates/objects/ObjectLibraryFile.h"
+#include "templates/objects/TFileObjInfo.h"
 
 #include <QDir>
 #include <QFile>

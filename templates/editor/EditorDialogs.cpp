@@ -6,7 +6,7 @@
 #include "templates/editor/EditorImages.h"
 #include "templates/format/ObjsFiles.h"
 #include "templates/model/TTemplate.h"
-#include "templates/names/DialogCombos.h"
+#include "templates/objects/DialogCombos.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "templates/editor/PageList.h"
-#include "templates/model/TFileObjInfo.h"
+#include "templates/objects/TFileObjInfo.h"
 
 #include <QDialog>
 

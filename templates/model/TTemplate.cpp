@@ -4,10 +4,10 @@
 #include "core/base/DateTimeText.h"
 #include "core/base/Messages.h"
 #include "core/templates/TemplateUnits.h"
-#include "templates/format/ObjectLibraryFile.h"
-#include "templates/format/TemplateFileReader.h"
-#include "templates/format/TemplateFileWriter.h"
+#include "templates/model/TemplateFileReader.h"
+#include "templates/model/TemplateFileWriter.h"
 #include "templates/names/TemplateValues.h"
+#include "templates/objects/ObjectLibraryFile.h"
 #include "templates/password/TFormAuthorizeAccess.h"
 
 #include <QLabel>

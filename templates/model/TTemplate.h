@@ -19,9 +19,9 @@
 #pragma once
 
 #include "core/base/Types.h"
-#include "templates/model/TFileObjInfo.h"
 #include "templates/model/TFileTemplInfo.h"
-#include "templates/model/TPagePicture.h"
+#include "templates/objects/TFileObjInfo.h"
+#include "templates/objects/TPagePicture.h"
 #include "templates/objects/TTemplCustomObject.h"
 
 #include <QImage>
@@ -189,7 +189,7 @@ public:
     // keeps the class's default size); false with LastMessage when the class is unknown or its
     // library file cannot be read.
     bool CreateObject(const QString& ClassName, const TRect& Rect, bool KeepSize);
-    // Creates one object of a file while reading it (format/TemplateFileReader.h).
+    // Creates one object of a file while reading it (model/TemplateFileReader.h).
     bool ReadObject(const QString& ClassName, TTemplLineReader& F);
     // Selection: the editor's selected objects; it holds the new group, or the ungrouped members.
     void GroupObjects(QList<TTemplCustomObject*>& Selection);
@@ -209,7 +209,7 @@ public:
     TFileObjInfoPtr FindObjectClass(const QString& ClassName) const;
 
     // ---- files ----
-    // FileName relative to the Objs folder (format/TemplateFileReader.h, TemplateFileWriter.h).
+    // FileName relative to the Objs folder (model/TemplateFileReader.h, TemplateFileWriter.h).
     bool LoadFromFile(const QString& FileName);
     bool SaveToFile(const QString& FileName, bool Backup);
     // Writes the open template under FFileName. A protected template is written only when its password
@@ -317,9 +317,6 @@ private:
 // prints piecewise with every tile.
 using TPrintTilingDialog = std::function<bool(TTemplate& Template, bool& Piecewise, QList<bool>& Chosen)>;
 TPrintTilingDialog& PrintTilingDialog();
-
-// Copies every object of Source that has a copy to the end of Dest.
-void CloneObjectList(const TTemplObjectList& Source, TTemplObjectList& Dest);
 
 // The program's one template engine (made by the reports window); none before that.
 extern TTemplate* Template;

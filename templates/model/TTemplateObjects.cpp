@@ -70,13 +70,6 @@ bool showsMapItems(const QString& Text)
 
 } // namespace
 
-void CloneObjectList(const TTemplObjectList& Source, TTemplObjectList& Dest)
-{
-    for (const TTemplObjectPtr& o : Source)
-        if (TTemplObjectPtr copy = o->Clone())
-            Dest.push_back(std::move(copy));
-}
-
 bool TTemplate::AddObject(TTemplObjectPtr Obj)
 {
     if (Obj)

@@ -6,7 +6,7 @@
 // in the table yet is read like an unknown key.
 #pragma once
 
-#include "templates/model/TFileObjInfo.h"
+#include "templates/objects/TFileObjInfo.h"
 #include "templates/objects/TTemplCustomObject.h"
 
 #include <QString>

@@ -5,8 +5,8 @@
 #include "core/settings/StyleText.h"
 #include "core/templates/TemplateColors.h"
 #include "core/templates/TemplateNames.h"
-#include "templates/names/DialogCombos.h"
 #include "templates/names/TemplateValues.h"
+#include "templates/objects/DialogCombos.h"
 #include "templates/objects/TTemplCustomObject.h"
 
 #include <QLabel>

@@ -346,3 +346,10 @@ void TTemplCustomObject::WritePlacement(TTemplLineWriter& F, bool WithSize) cons
         F.WriteValue(QStringLiteral("Height"), FHeight);
     }
 }
+
+void CloneObjectList(const TTemplObjectList& Source, TTemplObjectList& Dest)
+{
+    for (const TTemplObjectPtr& o : Source)
+        if (TTemplObjectPtr copy = o->Clone())
+            Dest.push_back(std::move(copy));
+}

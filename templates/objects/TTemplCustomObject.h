@@ -143,3 +143,6 @@ protected:
 
     QSize FMetafileSize;
 };
+
+// Copies every object of Source that has a copy to the end of Dest.
+void CloneObjectList(const TTemplObjectList& Source, TTemplObjectList& Dest);

@@ -7,9 +7,9 @@
 #include "templates/format/TemplLineReader.h"
 #include "templates/format/TemplLineWriter.h"
 #include "templates/model/TTemplate.h"
-#include "templates/names/DialogCombos.h"
 #include "templates/names/TemplateValues.h"
 #include "templates/names/TextLayoutNames.h"
+#include "templates/objects/DialogCombos.h"
 #include "templates/objects/ObjectDialog.h"
 
 #include <QFontMetrics>

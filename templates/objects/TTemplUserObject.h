@@ -9,7 +9,7 @@
 //   keep their shape; the bounds' top left equals (FLeft, FTop) for every other class.
 #pragma once
 
-#include "templates/model/TFileObjInfo.h"
+#include "templates/objects/TFileObjInfo.h"
 #include "templates/objects/TTemplCustomObject.h"
 
 class TTemplUserObject : public TTemplCustomObject {

@@ -7,11 +7,11 @@
 #include "app/mainwindow/TFormMain.h"
 #include "core/templates/TemplateColors.h"
 #include "templates/model/TTemplate.h"
-#include "templates/names/DialogCombos.h"
 #include "templates/names/InfoItems.h"
 #include "templates/names/TemplateRects.h"
 #include "templates/names/TemplateValues.h"
 #include "templates/names/TextLayoutNames.h"
+#include "templates/objects/DialogCombos.h"
 #include "templates/objects/TTemplRegion.h"
 
 #include <QApplication>

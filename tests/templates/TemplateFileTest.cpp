@@ -6,9 +6,9 @@
 #include "common/DialogScripts.h"
 
 #include "core/base/Messages.h"
-#include "templates/format/ObjectLibraryFile.h"
 #include "templates/format/TemplLineWriter.h"
 #include "templates/model/TTemplate.h"
+#include "templates/objects/ObjectLibraryFile.h"
 #include "templates/objects/TTemplLine.h"
 #include "templates/objects/TTemplPoint.h"
 #include "templates/objects/TTemplRect.h"

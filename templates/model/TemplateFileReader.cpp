@@ -1,4 +1,4 @@
-#include "templates/format/TemplateFileReader.h"
+#include "templates/model/TemplateFileReader.h"
 
 #include "core/base/Files.h"
 #include "core/base/Messages.h"

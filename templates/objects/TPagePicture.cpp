@@ -1,4 +1,4 @@
-#include "templates/model/TPagePicture.h"
+#include "templates/objects/TPagePicture.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "templates/format/TemplateFileWriter.h"
+#include "templates/model/TemplateFileWriter.h"
 
 #include "core/base/Messages.h"
 #include "templates/format/ObjsFiles.h"

@@ -1,12 +1,12 @@
-#include "templates/format/ObjectLibraryFile.h"
+#include "templates/objects/ObjectLibraryFile.h"
 
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "templates/format/ObjsFiles.h"
 #include "templates/format/TemplLineReader.h"
 #include "templates/format/TemplLineWriter.h"
-#include "templates/model/TFileObjInfo.h"
 #include "templates/names/TemplateValues.h"
+#include "templates/objects/TFileObjInfo.h"
 #include "templates/objects/TTemplCustomObject.h"
 
 namespace {

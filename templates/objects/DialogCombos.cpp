@@ -1,4 +1,4 @@
-#include "templates/names/DialogCombos.h"
+#include "templates/objects/DialogCombos.h"
 
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/MapWindowHost.h"

@@ -1,5 +1,5 @@
 // One entry of the object palette: an object library file (".peo") or a standard object file
-// (".pes") of the Objs folder, as its first lines describe it (format/ObjectLibraryFile.h), or the
+// (".pes") of the Objs folder, as its first lines describe it (objects/ObjectLibraryFile.h), or the
 // built-in group entry. Library objects keep a shared handle to their entry, so that listing the
 // libraries again never leaves an object without its entry.
 #pragma once

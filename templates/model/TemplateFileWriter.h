@@ -1,5 +1,5 @@
 // Writing a template file (".pet"): the fourteen header lines in the order the reader's table gives
-// them (format/TemplateFileReader.h), then for every object an empty line and its block. The file
+// them (model/TemplateFileReader.h), then for every object an empty line and its block. The file
 // is replaced whole: a temporary file beside it renamed over the old one (format/TemplLineWriter.h).
 #pragma once
 
