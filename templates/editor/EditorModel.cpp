@@ -147,7 +147,9 @@ void TEditorModel::ClearSelection()
 
 void TEditorModel::AddToSelection(TTemplCustomObject* Obj)
 {
-    if (!Obj)
+    // Only an object of the engine's list can be selected: a pointer from elsewhere (a clone, an
+    // object already freed) would be moved and drawn as if it were on the page.
+    if (!Obj || IndexOf(Obj) < 0)
         return;
     DrawSelectionHandles();
     if (!FSelection.contains(Obj))

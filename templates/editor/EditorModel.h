@@ -92,6 +92,7 @@ public:
 
     // ---- selection ----
     void ClearSelection();
+    // Obj added to the selection; nothing for an object that is not in the engine's list.
     void AddToSelection(TTemplCustomObject* Obj);
     void RemoveFromSelection(int Index);
     // The objects are about to be freed (undo, pages): no pointer into the list is kept.

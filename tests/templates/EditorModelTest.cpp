@@ -284,6 +284,32 @@ TEST_F(EditorModel, TheDrawingOrderMovesOneObjectAndShiftsTheOthers)
     EXPECT_EQ(Edits, 1);
 }
 
+TEST_F(EditorModel, AnObjectOutsideTheTemplateIsNeverSelected)
+{
+    TTemplCustomObject* kept = AddRect(20, 20, 60, 50);
+    Show();
+    TTemplObjectList outside;
+    CloneObjectList(T.FObjects, outside);
+    TTemplCustomObject* clone = outside.front().get();
+
+    M.SelectOnly(clone);
+    EXPECT_TRUE(M.FSelection.isEmpty());
+    M.AddToSelection(kept);
+    M.AddToSelection(clone);
+    EXPECT_EQ(M.FSelection, QList<TTemplCustomObject*>{kept});
+    EXPECT_TRUE(M.MoveSelection(5, 0));
+    EXPECT_EQ(kept->GetBounds(), (TRect{25, 20, 65, 50}));
+    EXPECT_EQ(clone->GetBounds(), (TRect{20, 20, 60, 50})) << "the clone stays where it was";
+
+    // An object taken out of the list is refused as well.
+    M.ClearSelection();
+    TTemplObjectPtr taken = std::move(T.FObjects.front());
+    T.FObjects.clear();
+    M.SelectOnly(taken.get());
+    EXPECT_TRUE(M.FSelection.isEmpty());
+    EXPECT_FALSE(M.MoveSelection(1, 0));
+}
+
 class EditorUndo : public EditorModel {
 protected:
     TUndoHistory H{T};
@@ -378,7 +404,9 @@ TEST_F(EditorUndo, AnotherTemplateDoesNotStepIntoTheFirstOnesStates)
     EXPECT_EQ(H.FindUndoEntry(), -1);
     // A new template forgets the entries of the empty name.
     T.NewTemplate();
+    ASSERT_TRUE(T.FObjects.empty());
     ASSERT_TRUE(H.Push());
+    AddRect(10, 10, 30, 30);
     Edit(3);
     H.Forget();
     EXPECT_EQ(H.FUndoIndex, -1);
