@@ -1,5 +1,5 @@
 // A WMS map definition read into its GetMap request: any bytes must read without a crash, and the
-// address built always carries its fixed parts in order after the base.
+// address built always carries its fixed parts in order after the base and names a layer.
 #include "webmaps/wms/WmsDefinition.h"
 #include "webmaps/wms/WmsXml.h"
 
@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!LoadXmlText(bytes, doc, error))
         return 0;
     TWmsRequestParts parts;
-    if (!ReadWmsRequestParts(doc.documentElement(), parts))
+    if (!ReadWmsRequestParts(doc.documentElement(), parts, error))
         return 0;
-    if (!parts.LayersParam.startsWith(QStringLiteral("LAYERS=")) ||
+    if (!parts.LayersParam.startsWith(QStringLiteral("LAYERS=")) || parts.LayersParam.size() == 7 ||
         !parts.StylesParam.startsWith(QStringLiteral("STYLES=")) || parts.Version.size() > 255 ||
         !(parts.CrsParam.startsWith(QStringLiteral("CRS=")) ||
           parts.CrsParam.startsWith(QStringLiteral("SRS="))))

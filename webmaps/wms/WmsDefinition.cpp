@@ -113,11 +113,13 @@ QString DefinitionPathOf(const QString& TableFile, const QString& DefinitionRef)
     return engine::FindFileNoCase(folder, ref);
 }
 
-bool ReadWmsRequestParts(const QDomElement& Root, TWmsRequestParts& Out)
+bool ReadWmsRequestParts(const QDomElement& Root, TWmsRequestParts& Out, QString& Error)
 {
     Out = TWmsRequestParts();
-    if (Root.isNull())
+    if (Root.isNull()) {
+        Error = QStringLiteral("Нет корневого элемента");
         return false;
+    }
     const QDomElement http = ChildElement(Root, QStringLiteral("HTTP"));
     if (http.hasAttribute(QStringLiteral("GetMap")))
         Out.Base = NormalizeGetMapBase(http.attribute(QStringLiteral("GetMap")));
@@ -145,18 +147,22 @@ bool ReadWmsRequestParts(const QDomElement& Root, TWmsRequestParts& Out)
             Out.HasBgColor = true;
         }
     }
-    QString layers = QStringLiteral("LAYERS="), styles = QStringLiteral("STYLES=");
+    // The lists are joined, so that no Style element gives "STYLES=" (each layer's default style).
+    QStringList layers, styles;
     for (const QDomElement& layer : ChildElements(Root, QStringLiteral("Layer")))
         for (QDomElement c = layer.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
             if (ElementName(c) == QStringLiteral("Name"))
-                layers += c.text() + QLatin1Char(',');
+                layers << c.text();
             else if (ElementName(c) == QStringLiteral("Style"))
-                styles += c.text() + QLatin1Char(',');
+                styles << c.text();
         }
-    layers.chop(1);
-    styles.chop(1);
-    Out.LayersParam = layers;
-    Out.StylesParam = styles;
+    // GetMap asks for at least one layer.
+    if (layers.join(QString()).trimmed().isEmpty()) {
+        Error = QStringLiteral("В описании карты WMS не указано имя ни одного слоя");
+        return false;
+    }
+    Out.LayersParam = QStringLiteral("LAYERS=") + layers.join(QLatin1Char(','));
+    Out.StylesParam = QStringLiteral("STYLES=") + styles.join(QLatin1Char(','));
     return true;
 }
 
@@ -165,8 +171,8 @@ bool ReadWmsRequestPartsFile(const QString& DefinitionFile, TWmsRequestParts& Ou
     QDomDocument doc;
     if (!LoadXmlFile(DefinitionFile, doc, Error))
         return false;
-    if (!ReadWmsRequestParts(doc.documentElement(), Out)) {
-        Error = QStringLiteral("Нет корневого элемента: ") + DefinitionFile;
+    if (!ReadWmsRequestParts(doc.documentElement(), Out, Error)) {
+        Error += QStringLiteral(": ") + DefinitionFile;
         return false;
     }
     return true;

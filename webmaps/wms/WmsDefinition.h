@@ -48,7 +48,8 @@ void ReadWmsTableLines(const QStringList& Lines, QString& DefinitionRef, QString
 QString DefinitionPathOf(const QString& TableFile, const QString& DefinitionRef);
 
 // The definition's request parts as the map window reads them. False with the reason when the
-// document cannot be read.
+// document has no root or names no layer (GetMap asks for at least one); without Style elements the
+// styles are "STYLES=" (each layer's default style).
 struct TWmsRequestParts {
     QString Base;     // NormalizeGetMapBase of HTTP/@GetMap
     QString Version;  // wms_version (at most 255 characters)
@@ -56,15 +57,15 @@ struct TWmsRequestParts {
     QString CrsCode;  // the text of SRS
     QString TransparentParam;
     QString Format;      // Image/@format; empty when absent
-    QString LayersParam; // "LAYERS=a,b"
-    QString StylesParam; // "STYLES=,"
+    QString LayersParam; // "LAYERS=a,b": the Name texts joined
+    QString StylesParam; // "STYLES=,": the Style texts joined, "STYLES=" when there is none
     bool HasFormat = false;
     qint64 BgColor = 0; // Image/@bgcolor (ReadImageSettings)
     bool HasBgColor = false;
     bool Transparent = false;
     bool HasTransparent = false;
 };
-bool ReadWmsRequestParts(const QDomElement& Root, TWmsRequestParts& Out);
+bool ReadWmsRequestParts(const QDomElement& Root, TWmsRequestParts& Out, QString& Error);
 bool ReadWmsRequestPartsFile(const QString& DefinitionFile, TWmsRequestParts& Out, QString& Error);
 
 QString NormalizeGetMapBase(const QString& Url);

@@ -158,6 +158,57 @@ TEST(WmsDocuments, TableAndDefinitionWrittenAndRead)
         "&LAYERS=a,b&STYLES=,&FORMAT=image/png&BGCOLOR=0xFFFFFF&TRANSPARENT=True");
 }
 
+TEST(WmsDocuments, LayersAndStylesAlwaysCarryTheirEqualsAndALayerIsRequired)
+{
+    // A layer without a Style asks for its default style, "STYLES=" with an empty value; a
+    // definition naming no layer is refused, as GetMap asks for at least one.
+    const QString refused = "В описании карты WMS не указано имя ни одного слоя";
+    const struct {
+        const char* Name;
+        QByteArray Layers;
+        QString LayersParam, StylesParam, Error;
+    } cases[] = {
+        {"written by the dialog",
+         "<Layer><Name>a</Name><Style/></Layer><Layer><Name>b</Name><Style/></Layer>", "LAYERS=a,b",
+         "STYLES=,", ""},
+        {"styles named",
+         "<Layer><Name>a</Name><Style>s1</Style></Layer><Layer><Name>b</Name><Style>s2</Style></Layer>",
+         "LAYERS=a,b", "STYLES=s1,s2", ""},
+        {"one layer without a style", "<Layer><Name>a</Name></Layer>", "LAYERS=a", "STYLES=", ""},
+        {"two layers without a style", "<Layer><Name>a</Name></Layer><Layer><Name>b</Name></Layer>",
+         "LAYERS=a,b", "STYLES=", ""},
+        {"one empty style", "<Layer><Name>a</Name><Style/></Layer>", "LAYERS=a", "STYLES=", ""},
+        {"no layer", "", "", "", refused},
+        {"a layer without a name", "<Layer><Style>s</Style></Layer>", "", "", refused},
+        {"empty names", "<Layer><Name/><Style/></Layer><Layer><Name> </Name></Layer>", "", "", refused},
+    };
+    testsupport::ScratchDir dir;
+    const QString file = dir.file("definition.xml");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray text = "<MI_WMS_MapDefinition version=\"1.0\" wms_version=\"1.1.1\">"
+                                "<HTTP GetMap=\"http://h/map\"/><SRS>EPSG:4326</SRS>" +
+                                c.Layers + "</MI_WMS_MapDefinition>";
+        TWmsRequestParts parts;
+        QString error;
+        EXPECT_EQ(ReadWmsRequestParts(Document(text).documentElement(), parts, error), c.Error.isEmpty());
+        EXPECT_EQ(error, c.Error);
+        EXPECT_EQ(parts.LayersParam, c.LayersParam);
+        EXPECT_EQ(parts.StylesParam, c.StylesParam);
+        if (c.Error.isEmpty()) {
+            EXPECT_EQ(
+                WmsGetMapUrl(parts, "BBOX=1,2,3,4", 8, 6, "BGCOLOR=0xFFFFFF"),
+                "http://h/map?VERSION=1.1.1&REQUEST=GetMap&SRS=EPSG:4326&BBOX=1,2,3,4&WIDTH=8&HEIGHT=6&" +
+                    c.LayersParam + "&" + c.StylesParam + "&&BGCOLOR=0xFFFFFF&");
+            continue;
+        }
+        // The file's reader names the file after the reason.
+        ASSERT_TRUE(testsupport::writeBytes(file, text));
+        EXPECT_FALSE(ReadWmsRequestPartsFile(file, parts, error));
+        EXPECT_EQ(error, c.Error + ": " + file);
+    }
+}
+
 TEST(WmsDocuments, AxisOrderAndColour)
 {
     const struct {

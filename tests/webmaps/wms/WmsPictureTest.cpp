@@ -356,6 +356,12 @@ TEST_F(WmsMapWindow, FailuresEndInOneBoxOutOfTheBracket)
          "<SRS>EPSG:99999</SRS>",
          {"Ошибка содержимого файла: " + table + "\rСистема координат не поддерживается: EPSG:99999"},
          false},
+        {"no layer name", // GetMap asks for one: refused before any request
+         "Name>",
+         "Title>",
+         {"Ошибка содержимого файла: " + table +
+          "\rВ описании карты WMS не указано имя ни одного слоя: " + definition},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
