@@ -9,7 +9,7 @@
 // in turn.
 #include "BenchDmfBytes.h"
 #include "BenchParcels.h"
-#include "exchange/dmf/TVectorMap.h"
+#include "exchange/dmf/model/TVectorMap.h"
 #include "tests/exchange/dmf/DmfFixtureGenerator.h"
 
 #include <QFile>

@@ -19,9 +19,9 @@
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
-#include "exchange/dmf/DmfExport.h"
-#include "exchange/dmf/DmfImport.h"
-#include "exchange/dmf/TDMFLibrary.h"
+#include "exchange/dmf/catalogue/DmfExport.h"
+#include "exchange/dmf/catalogue/DmfImport.h"
+#include "exchange/dmf/library/TDMFLibrary.h"
 #include "tests/exchange/dmf/DmfFixtureGenerator.h"
 
 #include <QApplication>

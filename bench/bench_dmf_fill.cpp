@@ -10,7 +10,7 @@
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
-#include "exchange/dmf/TDMFLibrary.h"
+#include "exchange/dmf/library/TDMFLibrary.h"
 
 #include <geos_c.h>
 

@@ -5,9 +5,9 @@
 // unpacking path reads meaningful bodies; bit 1: "C" is set on the bytes as they are (any stream,
 // bombs included, against a small unpacking cap).
 #include "FuzzPieces.h"
-#include "exchange/dmf/DmfSettings.h"
-#include "exchange/dmf/EDmfError.h"
-#include "exchange/dmf/TVectorMap.h"
+#include "exchange/dmf/file/DmfSettings.h"
+#include "exchange/dmf/file/EDmfError.h"
+#include "exchange/dmf/model/TVectorMap.h"
 
 #include <QFile>
 #include <cstddef>

@@ -10,8 +10,8 @@
 #include "engine/Datasets.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
-#include "exchange/dmf/DmfImport.h"
-#include "exchange/dmf/DmfSettings.h"
+#include "exchange/dmf/catalogue/DmfImport.h"
+#include "exchange/dmf/file/DmfSettings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "FuzzPieces.h"
 #include "core/base/GlobalVar.h"
 #include "engine/support/Cp1251.h"
-#include "exchange/dmf/TDMFLibrary.h"
+#include "exchange/dmf/library/TDMFLibrary.h"
 
 #include <QFile>
 #include <cstddef>

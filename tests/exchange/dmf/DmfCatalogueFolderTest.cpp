@@ -12,9 +12,9 @@
 #include "documents/WorkspaceTestSupport.h"
 #include "engine/Feature.h"
 #include "engine/Layer.h"
-#include "exchange/dmf/DmfCatalogueFolder.h"
-#include "exchange/dmf/DmfRunValues.h"
-#include "exchange/dmf/TDMFLibrary.h"
+#include "exchange/dmf/commands/DmfCatalogueFolder.h"
+#include "exchange/dmf/commands/DmfRunValues.h"
+#include "exchange/dmf/library/TDMFLibrary.h"
 
 #include <QAction>
 #include <QCryptographicHash>

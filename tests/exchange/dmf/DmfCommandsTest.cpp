@@ -19,9 +19,9 @@
 #include "engine/Features.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
-#include "exchange/dmf/DmfRunValues.h"
-#include "exchange/dmf/TDMFLibrary.h"
-#include "exchange/dmf/TFormDMFLibEdit.h"
+#include "exchange/dmf/commands/DmfRunValues.h"
+#include "exchange/dmf/commands/TFormDMFLibEdit.h"
+#include "exchange/dmf/library/TDMFLibrary.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
 // The 80-bit extended reals of DMF files: exact conversions both ways, the nearest value of a
 // decimal text, and patterns that are no ordinary number.
-#include "exchange/dmf/DmfTypes.h"
-#include "exchange/dmf/TExtended.h"
+#include "exchange/dmf/model/DmfTypes.h"
+#include "exchange/dmf/model/TExtended.h"
 #include "tests/exchange/dmf/DmfFixtureGenerator.h"
 
 #include <cmath>

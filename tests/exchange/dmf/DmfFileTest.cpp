@@ -2,18 +2,18 @@
 // built by the fixture generator, compression levels, and damaged files.
 #include "common/TestSupport.h"
 #include "common/ValueScope.h"
-#include "exchange/dmf/DmfBytes.h"
-#include "exchange/dmf/DmfReader.h"
-#include "exchange/dmf/DmfSettings.h"
-#include "exchange/dmf/DmfWriter.h"
-#include "exchange/dmf/EDmfError.h"
-#include "exchange/dmf/TMapLabel.h"
-#include "exchange/dmf/TMapLayer.h"
-#include "exchange/dmf/TMapParam.h"
-#include "exchange/dmf/TMapSymbol.h"
-#include "exchange/dmf/TMapTable.h"
-#include "exchange/dmf/TSymbPrimitive.h"
-#include "exchange/dmf/TVectorMap.h"
+#include "exchange/dmf/file/DmfBytes.h"
+#include "exchange/dmf/file/DmfReader.h"
+#include "exchange/dmf/file/DmfSettings.h"
+#include "exchange/dmf/file/DmfWriter.h"
+#include "exchange/dmf/file/EDmfError.h"
+#include "exchange/dmf/model/TMapLabel.h"
+#include "exchange/dmf/model/TMapLayer.h"
+#include "exchange/dmf/model/TMapParam.h"
+#include "exchange/dmf/model/TMapSymbol.h"
+#include "exchange/dmf/model/TMapTable.h"
+#include "exchange/dmf/model/TSymbPrimitive.h"
+#include "exchange/dmf/model/TVectorMap.h"
 #include "tests/exchange/dmf/DmfFixtureGenerator.h"
 
 #include <QFile>
@@ -573,7 +573,8 @@ TEST(DmfFile, PackedBodiesReadWholeHoweverFarTheyUnpack)
     QByteArray varied(300000, '\0');
     for (qsizetype i = 0; i < varied.size(); ++i)
         varied[i] = char((i * 7919 + i / 251) & 0xFF);
-    for (const auto& [name, picture] : {std::pair{"zeros", QByteArray(2000000, '\0')}, std::pair{"varied", varied}}) {
+    for (const auto& [name, picture] :
+         {std::pair{"zeros", QByteArray(2000000, '\0')}, std::pair{"varied", varied}}) {
         SCOPED_TRACE(name);
         FileSpec f = labelsFile();
         f.Layers[0].Picture = picture;

@@ -11,8 +11,8 @@
 #include "engine/Datasets.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
-#include "exchange/dmf/DmfImport.h"
-#include "exchange/dmf/DmfTypes.h"
+#include "exchange/dmf/catalogue/DmfImport.h"
+#include "exchange/dmf/model/DmfTypes.h"
 #include "platform/RecordingMessageService.h"
 
 #include <QDir>

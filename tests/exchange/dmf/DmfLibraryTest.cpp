@@ -9,11 +9,11 @@
 #include "core/coords/Projections.h"
 #include "core/settings/MapGlobal.h"
 #include "core/settings/StyleText.h"
-#include "exchange/dmf/DmfLayerFileName.h"
-#include "exchange/dmf/DmfRunValues.h"
-#include "exchange/dmf/DmfStandardCatalogue.h"
-#include "exchange/dmf/TDMFLibrary.h"
-#include "exchange/dmf/TVectorMap.h"
+#include "exchange/dmf/commands/DmfRunValues.h"
+#include "exchange/dmf/library/DmfLayerFileName.h"
+#include "exchange/dmf/library/DmfStandardCatalogue.h"
+#include "exchange/dmf/library/TDMFLibrary.h"
+#include "exchange/dmf/model/TVectorMap.h"
 #include "platform/RecordingMessageService.h"
 
 #include <QDir>

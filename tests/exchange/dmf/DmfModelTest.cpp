@@ -1,12 +1,12 @@
 // The DMF map model: default content, contours, bounds, measures, computed label texts, formulas,
 // number formats, and the links between objects, layers, labels and parameters.
-#include "exchange/dmf/DmfReader.h"
-#include "exchange/dmf/TMapLabel.h"
-#include "exchange/dmf/TMapLayer.h"
-#include "exchange/dmf/TMapParam.h"
-#include "exchange/dmf/TMapSymbol.h"
-#include "exchange/dmf/TMapTable.h"
-#include "exchange/dmf/TVectorMap.h"
+#include "exchange/dmf/file/DmfReader.h"
+#include "exchange/dmf/model/TMapLabel.h"
+#include "exchange/dmf/model/TMapLayer.h"
+#include "exchange/dmf/model/TMapParam.h"
+#include "exchange/dmf/model/TMapSymbol.h"
+#include "exchange/dmf/model/TMapTable.h"
+#include "exchange/dmf/model/TVectorMap.h"
 #include "tests/exchange/dmf/DmfFixtureGenerator.h"
 
 #include <gtest/gtest.h>

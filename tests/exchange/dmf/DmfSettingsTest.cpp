@@ -1,13 +1,13 @@
 // The exchange library's settings, read by its start routine from the program's settings file.
-#include "exchange/dmf/DmfSettings.h"
+#include "exchange/dmf/file/DmfSettings.h"
 #include "app/mainwindow/MainWindowHooks.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "common/TestSupport.h"
 #include "common/ValueScope.h"
 #include "core/base/GlobalVar.h"
 #include "exchange/InstallExchange.h"
-#include "exchange/dmf/DmfRunValues.h"
-#include "exchange/dmf/TDMFLibrary.h"
+#include "exchange/dmf/commands/DmfRunValues.h"
+#include "exchange/dmf/library/TDMFLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The reduced workspace writers of DMF catalogues: layer order, the lines per kind of layer, edited
 // labels, the view and the catalogue line, the file's form.
-#include "exchange/dmf/DmfWorkspaceWriters.h"
+#include "exchange/dmf/catalogue/DmfWorkspaceWriters.h"
 #include "app/mainwindow/MainActionStates.h"
 #include "common/EngineTables.h"
 #include "common/TestSupport.h"

@@ -1,7 +1,0 @@
-#include "exchange/dmf/TMapCommon.h"
-
-void TMapCommon::Assign(const TMapCommon& Source)
-{
-    Name = Source.Name;
-    Id = Source.Id;
-}

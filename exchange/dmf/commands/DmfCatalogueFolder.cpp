@@ -1,0 +1,126 @@
+#include "exchange/dmf/commands/DmfCatalogueFolder.h"
+
+#include "app/mainwindow/MainActionStates.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "core/base/Files.h"
+#include "core/base/Messages.h"
+#include "core/layers/LayerLookup.h"
+#include "engine/support/FileNoCase.h"
+#include "exchange/dmf/catalogue/DmfWorkspaceWriters.h"
+#include "exchange/dmf/commands/DmfFileDialog.h"
+#include "exchange/dmf/commands/DmfRunValues.h"
+#include "exchange/dmf/library/TDMFLibrary.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+const QString DefaultLayerName = QStringLiteral("Default layer");
+
+// Source copied over Target as a whole.
+bool copyWhole(const QString& Source, const QString& Target)
+{
+    QFile in(Source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    return WriteWholeFile(Target, in.readAll());
+}
+
+// The table of the catalogue layer Name: the one on disk whatever the case of its name ("Знаки.TAB"
+// of a folder shared with Windows users), else the name to create.
+QString catalogueTable(const QString& Folder, const QString& Name)
+{
+    return engine::FindFileNoCase(Folder, Name + QStringLiteral(".tab"));
+}
+
+} // namespace
+
+QString DmfCatalogueFolderOf(const QString& File)
+{
+    return RemoveTrailingBackslash(QFileInfo(File).absolutePath()) + QLatin1Char('/') +
+           ExtractFileTitle(File, false);
+}
+
+bool SelectDmfCatalogue(QStringList& Files)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    dialog.setObjectName(QStringLiteral("OpenDialogDmfCatalogue"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("Рабочий набор Veldmark (*.gwp)"));
+    const QString workspace = RunDmfFileDialog(dialog, QStringLiteral("gwp"));
+    if (workspace.isEmpty())
+        return false;
+    DmfCatalogueDir = DmfCatalogueFolderOf(workspace);
+    if (ListFolderFiles(DmfCatalogueDir, QStringLiteral("*.tab"), false).isEmpty()) {
+        ShowWarning(QStringLiteral("Файлов слоев в каталоге \"") + DmfCatalogueDir +
+                    QStringLiteral("\" не найдено."));
+        return false;
+    }
+    Files << workspace;
+    return true;
+}
+
+bool NewDmfCatalogue(QStringList& Files)
+{
+    const QString dmf = ChooseDmfFileToSave(QStringLiteral("SaveDialogDmf"));
+    if (dmf.isEmpty())
+        return false;
+    LastDmfFile = dmf;
+    const QString workspace = RemoveFileExt(dmf) + QStringLiteral(".gwp");
+    DmfCatalogueDir = DmfCatalogueFolderOf(workspace);
+    QDir().mkpath(DmfCatalogueDir);
+    if (!QFileInfo(DmfTemplateFile).isFile()) {
+        ShowError(QString(), QStringLiteral("Не найден файл шаблона стандартного DMF \"") + DmfTemplateFile +
+                                 QLatin1Char('"'));
+        return false;
+    }
+    if (!copyWhole(DmfTemplateFile, dmf)) {
+        ShowError(QString(), QStringLiteral("Ошибка создания файла \"") + dmf + QLatin1Char('"'));
+        return false;
+    }
+    // A catalogue made anew over an old one keeps its tables, "Default layer" with its objects included.
+    const QString table = catalogueTable(DmfCatalogueDir, DefaultLayerName);
+    if (!QFileInfo(table).isFile() && !GlobalDmfLibrary().CreateLayerTable(DefaultLayerName, table)) {
+        ShowError(QString(), LastMessage);
+        return false;
+    }
+    if (!WriteLayerFilesWorkspace({table}, workspace))
+        return false;
+    Files << workspace;
+    return true;
+}
+
+bool ToggleCatalogueLayer(TFormMainMap& MapForm, const QString& Name, bool Show)
+{
+    const QString table = catalogueTable(MapForm.FDmfCatalogue, Name);
+    auto* main = qobject_cast<TFormMain*>(MapForm.FMainForm);
+    TMapXLayer* layer = FindLayerByTableName(MapForm.FLayers, Name);
+    if (!Show) {
+        if (layer && main)
+            main->CloseFilesInMap(&MapForm, {table});
+        return FindLayerByTableName(MapForm.FLayers, Name) != nullptr;
+    }
+    if (!layer) {
+        if (!QFileInfo(table).isFile()) {
+            const TDMFLibrary& library = MapForm.FDmfLibrary ? *MapForm.FDmfLibrary : GlobalDmfLibrary();
+            if (!library.CreateLayerTable(Name, table)) {
+                ShowError(QString(), LastMessage);
+                return false;
+            }
+        }
+        if (main)
+            main->OpenFilesInMap(&MapForm, {table});
+        layer = FindLayerByTableName(MapForm.FLayers, Name);
+        if (!layer)
+            return false;
+    }
+    MapForm.SetLayerVisible(layer, true);
+    MapForm.SetLayerEditable(layer, true);
+    return true;
+}

@@ -1,0 +1,55 @@
+#include "exchange/dmf/commands/DmfRunValues.h"
+
+#include "app/mainwindow/MainWindowHooks.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/Messages.h"
+#include "engine/support/FileNoCase.h"
+#include "exchange/dmf/commands/DmfCatalogueFolder.h"
+#include "exchange/dmf/commands/DmfExportCommand.h"
+#include "exchange/dmf/commands/DmfImportCommand.h"
+#include "exchange/dmf/commands/TFormDMFLibEdit.h"
+#include "exchange/dmf/library/TDMFLibrary.h"
+
+std::unique_ptr<TDMFLibrary> DmfLibrary;
+QString LastDmfFile;
+QString DmfTemplateFile;
+
+void StartDmfLibrary()
+{
+    DmfTemplateFile = engine::FindFileNoCase(GlobalVar.Settings.AppDir, QStringLiteral("Noname1.dmf"));
+    DmfLibrary = std::make_unique<TDMFLibrary>();
+    if (DmfLibrary->LoadLinkedDmf(DmfTemplateFile))
+        DmfLibrary->LoadStyles();
+}
+
+TDMFLibrary& GlobalDmfLibrary()
+{
+    if (!DmfLibrary)
+        StartDmfLibrary();
+    return *DmfLibrary;
+}
+
+bool LoadWindowDmfLibrary(TFormMainMap& Window, const QString& DmfFile)
+{
+    Window.FDmfLibrary.reset();
+    auto library = std::make_shared<TDMFLibrary>();
+    if (!library->LoadLinkedDmf(DmfFile))
+        return false;
+    Window.FDmfLibrary = library;
+    if (!library->LoadStyles())
+        ShowError(QString(), LastMessage);
+    return true;
+}
+
+void InstallDmfCatalogue()
+{
+    StartDmfLibrary();
+    MainWindowHooks().SelectDmfCatalogue = SelectDmfCatalogue;
+    MainWindowHooks().NewDmfCatalogue = NewDmfCatalogue;
+    MainWindowHooks().ImportDmf = ImportDmf;
+    MainWindowHooks().ExportDmf = ExportDmf;
+    MainWindowHooks().EditDmfLibrary = EditDmfLibraryOf;
+    MapWindowHooks().LoadLinkedDmf = LoadWindowDmfLibrary;
+}

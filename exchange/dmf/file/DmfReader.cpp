@@ -1,0 +1,629 @@
+#include "exchange/dmf/file/DmfReader.h"
+
+#include "engine/support/Cp1251.h"
+#include "engine/support/HugePages.h"
+#include "exchange/dmf/file/DmfBytes.h"
+#include "exchange/dmf/file/DmfObjectText.h"
+#include "exchange/dmf/file/DmfSettings.h"
+#include "exchange/dmf/file/EDmfError.h"
+#include "exchange/dmf/model/TMapLayer.h"
+#include "exchange/dmf/model/TMapParam.h"
+#include "exchange/dmf/model/TMapSymbol.h"
+#include "exchange/dmf/model/TMapTable.h"
+#include "exchange/dmf/model/TSymbPrimitive.h"
+#include "exchange/dmf/model/TVectorMap.h"
+
+#include <QFile>
+#include <cstring>
+#include <libdeflate.h>
+#include <limits>
+#include <zlib.h>
+
+namespace {
+
+constexpr int SignatureSize = 32;
+constexpr int HeaderSize = 910;
+constexpr int SectionHeaderSize = 21;
+constexpr int FixedPartSize = 43;
+constexpr int SymbolRecordHeader = 28;
+constexpr int PrimitiveSize = 32;
+constexpr int ObjectHeaderSize = 54;
+constexpr int PointSize = 34;
+constexpr int MaxPoints = 65535;
+// The bytes of a file read first when its objects are passed over.
+constexpr qint64 HeadBytes = 256 * 1024;
+
+[[noreturn]] void corrupted()
+{
+    throw EDmfError(EDmfError::FileCorrupted);
+}
+
+// The body behind the signature, unpacked when the file is compressed. A stream that breaks keeps
+// what came before the break and its error; one that would exceed the cap is a damaged file.
+struct Body {
+    QByteArray Unpacked;
+    const char* Data = nullptr;
+    qint64 Size = 0;
+    QString StreamError;
+};
+
+// Room for sixteen times the packed bytes at first (maps pack about tenfold; pages not written are
+// never touched), within the cap.
+qint64 firstRoom(qint64 PackedSize)
+{
+    return std::min<qint64>(std::max<qint64>(qint64(64) * 1024, PackedSize * 16), DmfMaxUnpackedSize + 1);
+}
+
+// The usual case at once: the whole stream, sound, into the first room, in one call of a
+// decompressor made for whole buffers (several times faster than zlib's stream). False, with the
+// room kept, when the stream does not go there so: bigger, damaged or cut short; the stream
+// reader then finds out how much of it there is.
+bool unpackWhole(const char* Data, qint64 Size, Body& Out)
+{
+    QByteArray& out = Out.Unpacked;
+    out.resize(qsizetype(firstRoom(Size)));
+    // Huge pages behind the room: the unpacked bytes fill fresh memory, whose page faults per
+    // 4 KB would cost more than the unpacking.
+    engine::large::AdviseHugePages(out.data(), std::size_t(out.size()));
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    if (!d)
+        return false;
+    std::size_t consumed = 0;
+    std::size_t produced = 0;
+    const libdeflate_result rc = libdeflate_zlib_decompress_ex(d, Data, std::size_t(Size), out.data(),
+                                                               std::size_t(out.size()), &consumed, &produced);
+    libdeflate_free_decompressor(d);
+    if (rc != LIBDEFLATE_SUCCESS || qint64(produced) > DmfMaxUnpackedSize)
+        return false;
+    out.resize(qsizetype(produced));
+    Out.Data = out.constData();
+    Out.Size = qint64(produced);
+    return true;
+}
+
+void unpack(const char* Data, qint64 Size, Body& Out)
+{
+    if (unpackWhole(Data, Size, Out))
+        return;
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        throw EDmfError(QStringLiteral("zlib: inflateInit"));
+    const qint64 cap = DmfMaxUnpackedSize;
+    QByteArray& out = Out.Unpacked;
+    qint64 produced = 0;
+    qint64 consumed = 0;
+    for (;;) {
+        if (produced == out.size()) {
+            if (produced > cap) {
+                inflateEnd(&zs);
+                corrupted();
+            }
+            // The first room, then doubling: never a size the file declares.
+            const qint64 room =
+                produced == 0 ? firstRoom(Size)
+                              : std::min(produced + std::min<qint64>(produced, qint64(256) << 20), cap + 1);
+            out.resize(qsizetype(room));
+            engine::large::AdviseHugePages(out.data() + produced, std::size_t(out.size() - produced));
+        }
+        const qint64 inChunk = std::min<qint64>(Size - consumed, std::numeric_limits<uInt>::max());
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data + consumed));
+        zs.avail_in = uInt(inChunk);
+        const qint64 outChunk = std::min<qint64>(out.size() - produced, std::numeric_limits<uInt>::max());
+        zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        zs.avail_out = uInt(outChunk);
+        const int rc = inflate(&zs, Z_NO_FLUSH);
+        consumed += inChunk - zs.avail_in;
+        produced += outChunk - zs.avail_out;
+        if (produced > cap) {
+            inflateEnd(&zs);
+            corrupted();
+        }
+        if (rc == Z_STREAM_END)
+            break;
+        if (rc == Z_OK)
+            continue;
+        if (rc == Z_BUF_ERROR && zs.avail_out == 0)
+            continue;
+        if (rc == Z_BUF_ERROR && consumed >= Size)
+            break; // the file ends before the stream: what came is all there is
+        Out.StreamError = zs.msg ? QString::fromLatin1(zs.msg) : QStringLiteral("zlib error %1").arg(rc);
+        break;
+    }
+    inflateEnd(&zs);
+    out.resize(qsizetype(produced));
+    Out.Data = out.constData();
+    Out.Size = produced;
+}
+
+// The rest of the file from its position. Read whole rather than mapped: a file in a shared folder
+// may be cut short while it is read (what was read is all there is), or grow (it is read to its
+// end). The bytes go into memory backed by huge pages where the system has them: a page fault per
+// 4 KB of fresh memory costs more than the copy of the bytes.
+QByteArray readWhole(QFile& File)
+{
+    QByteArray bytes;
+    // One byte more than the size tells whether the file grew.
+    bytes.resize(qsizetype(std::max<qint64>(File.size() - File.pos(), 0) + 1));
+    engine::large::AdviseHugePages(bytes.data(), std::size_t(bytes.size()));
+    qint64 got = 0;
+    while (got < bytes.size()) {
+        const qint64 n = File.read(bytes.data() + got, bytes.size() - got);
+        if (n < 0)
+            throw EDmfError(File.errorString());
+        if (n == 0)
+            break;
+        got += n;
+    }
+    bytes.resize(qsizetype(got));
+    if (got > 0 && !File.atEnd()) {
+        bytes.append(File.readAll());
+        if (File.error() != QFileDevice::NoError)
+            throw EDmfError(File.errorString());
+    }
+    return bytes;
+}
+
+// The links noted while reading, resolved when reading ends.
+struct PendingLinks {
+    std::vector<QByteArray> LayerParamBits;
+    std::vector<std::int32_t> LayerSymbols;
+    std::vector<std::int32_t> ParamSymbols;
+};
+
+class BodyReader {
+public:
+    BodyReader(TVectorMap& Map, DmfCursor& In, bool Version115, DmfObjects Objects)
+        : Map_(Map), In_(In), Version115_(Version115), Objects_(Objects)
+    {
+        std::memset(Header_, 0, sizeof Header_);
+    }
+
+    void Read()
+    {
+        readHeader();
+        readLayers();
+        readParams();
+        readSymbols();
+        if (Version115_)
+            readExtra();
+        if (Objects_ != DmfObjects::Passed)
+            readObjects();
+    }
+
+    void ResolveLinks()
+    {
+        for (int i = 0; i < Map_.LayerCount(); ++i) {
+            TMapLayer* layer = Map_.Layers(i);
+            layer->Symbol = symbolOf(Links_.LayerSymbols[std::size_t(i)]);
+            const QByteArray& bits = Links_.LayerParamBits[std::size_t(i)];
+            for (qsizetype byte = 0; byte < bits.size(); ++byte)
+                for (int bit = 0; bit < 8; ++bit)
+                    if ((uchar(bits[byte]) >> bit) & 1) {
+                        const qint64 index = byte * 8 + bit;
+                        if (index < Map_.ParamCount())
+                            layer->AddParam(Map_.Params(int(index)));
+                    }
+        }
+        for (int i = 0; i < Map_.ParamCount(); ++i)
+            Map_.Params(i)->Symbol = symbolOf(Links_.ParamSymbols[std::size_t(i)]);
+        Map_.Corners.assign(4, T3DPoint());
+        for (int c = 0; c < 4; ++c) {
+            const char* p = Header_ + 22 + 30 * c;
+            Map_.Corners[std::size_t(c)].X = TExtended::FromBytes(p);
+            Map_.Corners[std::size_t(c)].Y = TExtended::FromBytes(p + 10);
+            Map_.Corners[std::size_t(c)].Z = TExtended::FromBytes(p + 20);
+        }
+        TVectorRect r;
+        r.MinY = Map_.Corners[0].Y.ToDouble();
+        r.MaxX = Map_.Corners[2].X.ToDouble();
+        r.MinX = Map_.Corners[0].X.ToDouble();
+        r.MaxY = Map_.Corners[2].Y.ToDouble();
+        Map_.SetBounds(r);
+        Map_.UpdateLabels();
+    }
+
+private:
+    TMapSymbol* symbolOf(std::int32_t Number) const
+    {
+        return Number >= 1 && Number <= Map_.SymbolCount() ? Map_.Symbols(Number - 1) : nullptr;
+    }
+
+    // ---- Header ----
+
+    void readHeader()
+    {
+        if (!In_.Has(4))
+            corrupted();
+        const qint64 size = DmfCursor::I32(In_.At(In_.Pos));
+        In_.Pos += 4;
+        const qint64 start = In_.Pos;
+        // 910 bytes are taken whatever the size says; a shorter header is not noticed (a broken
+        // stream reports its error here).
+        (void)In_.Has(HeaderSize);
+        const qint64 available = std::min<qint64>(HeaderSize, In_.Remaining());
+        std::memcpy(Header_, In_.At(In_.Pos), std::size_t(available));
+        In_.Pos = start + std::max<qint64>(HeaderSize, size);
+        Map_.SetScaleBytes(TExtended::FromBytes(Header_));
+        ObjectCount_ = DmfCursor::I32(Header_ + 10);
+    }
+
+    // ---- Layer and parameter sections ----
+
+    // The section's end; its last-number field in LastNumber.
+    qint64 readSectionHeader(int LowestLastNumber, int& LastNumber)
+    {
+        if (!In_.Has(SectionHeaderSize))
+            corrupted();
+        const char* h = In_.At(In_.Pos);
+        const std::int32_t length = DmfCursor::I32(h);
+        LastNumber = DmfCursor::I32(h + 8);
+        if (length < 0 || LastNumber < LowestLastNumber || LastNumber > 65535)
+            corrupted();
+        const qint64 end = In_.Pos + 4 + length;
+        In_.Pos += SectionHeaderSize;
+        return end;
+    }
+
+    // Reads Count bytes at the position (past the record's end counts as damage later).
+    const char* take(qint64 Count)
+    {
+        if (Count < 0 || !In_.Has(Count))
+            corrupted();
+        const char* p = In_.At(In_.Pos);
+        In_.Pos += Count;
+        return p;
+    }
+    std::int32_t takeI32() { return DmfCursor::I32(take(4)); }
+    std::uint8_t takeU8() { return DmfCursor::U8(take(1)); }
+    QString takeShortText()
+    {
+        const std::uint8_t n = takeU8();
+        const char* p = take(n);
+        return engine::Cp1251Decode(p, n);
+    }
+    QString takeLongText()
+    {
+        qint64 n = takeU8();
+        if (n == 255)
+            n = takeI32();
+        const char* p = take(n);
+        return engine::Cp1251Decode(p, n);
+    }
+    QByteArray takePicture()
+    {
+        const std::int32_t size = takeI32();
+        if (size == 0)
+            return QByteArray();
+        return QByteArray(take(size), size);
+    }
+    void finishRecord(qint64 RecordEnd)
+    {
+        if (In_.Pos > RecordEnd)
+            corrupted();
+        In_.Pos = RecordEnd;
+    }
+
+    // Widths and font sizes: the integer of the fixed part plus the tenths of the last fields.
+    static float withTenths(std::int32_t Whole, std::int32_t Tenths)
+    {
+        return float(double(Whole) + 0.1 * double(Tenths));
+    }
+
+    static QString fontNameOf(const QString& Text)
+    {
+        const qsizetype colon = Text.indexOf(QChar(':'));
+        return colon < 0 ? Text : Text.left(colon);
+    }
+
+    // A layer or parameter record: the 43-byte fixed part (its bytes 4 to 11 in Fixed) and the
+    // variable fields; the style goes into Item. Bits are the layer's parameter bit set (a
+    // parameter's byte list is passed over), Text its description or format.
+    struct StyledRecord {
+        const char* Fixed = nullptr;
+        QString Name;
+        QByteArray Bits;
+        std::int32_t Symbol = 0;
+        QString Text;
+    };
+    StyledRecord takeStyledRecord(TMapStyled& Item, bool KeepBits)
+    {
+        StyledRecord r;
+        const qint64 start = In_.Pos;
+        const char* f = take(FixedPartSize);
+        const qint64 recordEnd = start + 4 + qint64(DmfCursor::I32(f));
+        r.Fixed = f;
+        Item.Value1 = DmfCursor::I32(f + 12);
+        Item.Value2 = DmfCursor::I32(f + 16);
+        Item.LineColor = std::uint32_t(DmfCursor::I32(f + 20));
+        Item.FillColor = std::uint32_t(DmfCursor::I32(f + 28));
+        Item.FontColor = std::uint32_t(DmfCursor::I32(f + 32));
+        Item.LineStyle = DmfCursor::U8(f + 40);
+        Item.FillPattern = DmfCursor::U8(f + 41);
+        Item.FontStyle = DmfCursor::U8(f + 42);
+        r.Name = takeShortText();
+        Item.FontName = fontNameOf(takeShortText());
+        Item.Picture = takePicture();
+        const std::int32_t bitBytes = takeI32();
+        if (bitBytes > 0) {
+            const char* bits = take(bitBytes);
+            if (KeepBits)
+                r.Bits = QByteArray(bits, bitBytes);
+        }
+        r.Symbol = takeI32();
+        r.Text = takeLongText();
+        // The last three fields (a zero and the tenths) are there only when the record goes on.
+        std::int32_t lineTenths = 0;
+        std::int32_t fontTenths = 0;
+        if (In_.Pos < recordEnd) {
+            takeI32();
+            lineTenths = takeI32();
+            fontTenths = takeI32();
+        }
+        Item.LineWidth = withTenths(DmfCursor::I32(f + 24), lineTenths);
+        Item.FontSize = withTenths(DmfCursor::I32(f + 36), fontTenths);
+        finishRecord(recordEnd);
+        return r;
+    }
+
+    void readLayers()
+    {
+        int last = 0;
+        const qint64 end = readSectionHeader(-4, last);
+        while (In_.Pos < end) {
+            auto layer = std::make_unique<TMapLayer>(&Map_);
+            StyledRecord r = takeStyledRecord(*layer, true);
+            layer->Flag = DmfCursor::U8(r.Fixed + 4) & 1;
+            layer->State = DmfCursor::U8(r.Fixed + 6);
+            layer->Kind = DmfCursor::U8(r.Fixed + 7);
+            layer->Id = DmfCursor::I32(r.Fixed + 8);
+            layer->Name = r.Name;
+            layer->Description = r.Text;
+            const int ordinal = Map_.LayerCount() + 1;
+            layer->ServiceNo = std::uint8_t(ordinal <= 4 ? ordinal : 0);
+            Map_.AppendLayer(std::move(layer));
+            Links_.LayerParamBits.push_back(std::move(r.Bits));
+            Links_.LayerSymbols.push_back(r.Symbol);
+        }
+    }
+
+    void readParams()
+    {
+        const qint64 end = readSectionHeader(-11, LastParamNumber_);
+        while (In_.Pos < end) {
+            auto param = std::make_unique<TMapParam>(&Map_);
+            const StyledRecord r = takeStyledRecord(*param, false);
+            param->Flags = DmfCursor::U8(r.Fixed + 6);
+            param->ValueKind = std::uint8_t(DmfCursor::U8(r.Fixed + 7) - 1);
+            param->Id = DmfCursor::I32(r.Fixed + 8);
+            param->Name = r.Name;
+            param->Format = r.Text;
+            const int ordinal = Map_.ParamCount() + 1;
+            param->BuiltIn = std::uint8_t(ordinal <= 11 ? ordinal : 0);
+            Map_.AppendParam(std::move(param));
+            Links_.ParamSymbols.push_back(r.Symbol);
+        }
+    }
+
+    // ---- Symbols ----
+
+    void readSymbols()
+    {
+        if (!In_.Has(8))
+            corrupted();
+        const std::int32_t length = DmfCursor::I32(In_.At(In_.Pos));
+        const std::int32_t count = DmfCursor::I32(In_.At(In_.Pos + 4));
+        if (length < 0 || count < 0 || count > 65535)
+            corrupted();
+        const qint64 end = In_.Pos + 4 + length;
+        In_.Pos += 8;
+        for (int i = 0; i < count && In_.Pos < end; ++i) {
+            const qint64 start = In_.Pos;
+            const char* h = take(SymbolRecordHeader);
+            const qint64 recordEnd = start + 4 + qint64(DmfCursor::I32(h));
+            auto symbol = std::make_unique<TMapSymbol>(&Map_);
+            symbol->Id = DmfCursor::I32(h + 8);
+            const std::int32_t primitives = DmfCursor::I32(h + 12);
+            symbol->Value1 = DmfCursor::I32(h + 16);
+            symbol->Flag = DmfCursor::U8(h + 20);
+            symbol->Value2 = DmfCursor::I32(h + 24);
+            if (primitives > 0 && !In_.Has(qint64(primitives) * PrimitiveSize))
+                corrupted();
+            for (int k = 0; k < primitives; ++k) {
+                const char* p = take(PrimitiveSize);
+                TSymbPrimitive* prim = symbol->AddPrimitive();
+                static const char letters[] = "PCRM";
+                const char letter = char(std::toupper(static_cast<unsigned char>(p[0])));
+                const char* found = letter ? std::strchr(letters, letter) : nullptr;
+                prim->Kind = std::uint8_t(found ? found - letters : 4);
+                prim->B1 = DmfCursor::U8(p + 1);
+                prim->B2 = DmfCursor::U8(p + 2);
+                prim->B3 = DmfCursor::U8(p + 3);
+                prim->V1 = DmfCursor::I32(p + 4);
+                prim->V2 = DmfCursor::I32(p + 8);
+                prim->V3 = DmfCursor::I32(p + 12);
+                prim->V4 = DmfCursor::I32(p + 16);
+                prim->V5 = DmfCursor::I32(p + 20);
+                prim->V6 = DmfCursor::I32(p + 24);
+                prim->V7 = DmfCursor::I32(p + 28);
+            }
+            finishRecord(recordEnd);
+            Map_.AppendSymbol(std::move(symbol));
+        }
+        In_.Pos = std::max(In_.Pos, end);
+    }
+
+    void readExtra()
+    {
+        const std::int32_t n = takeI32();
+        if (n > 0) {
+            Map_.ExtraData = QByteArray(take(n), n);
+            Map_.HasExtraData = true;
+        }
+    }
+
+    // ---- Objects ----
+
+    void readObjects()
+    {
+        for (qint64 k = 0; k < ObjectCount_; ++k)
+            if (!readObject())
+                break;
+    }
+
+    // False when the objects end here.
+    bool readObject()
+    {
+        const qint64 start = In_.Pos;
+        if (!In_.Has(ObjectHeaderSize + 4))
+            return false;
+        const char* h = In_.At(start);
+        const std::int32_t textLength = DmfCursor::I32(h + ObjectHeaderSize);
+        In_.Pos += ObjectHeaderSize + 4;
+        if (textLength < 0 || !In_.Has(textLength))
+            return false;
+        const char* text = In_.At(In_.Pos);
+        In_.Pos += textLength;
+
+        TMapLayer* layer = Map_.LayerByNumber(DmfCursor::I32(h + 22));
+        std::unique_ptr<TMapObject> object;
+        if (Objects_ == DmfObjects::Read) {
+            const bool table = textLength >= 4 && std::memcmp(text, "COLS", 4) == 0;
+            object = table ? std::make_unique<TMapTable>(&Map_) : std::make_unique<TMapObject>(&Map_);
+            object->Id = DmfCursor::I32(h + 26);
+            object->Value52 = DmfCursor::I32(h + 50);
+            const float scale = DmfCursor::F32(h + 38);
+            object->Scale = scale > 0 ? scale : 1.0f;
+            if (layer)
+                object->SetLayer(layer);
+            DmfObjectText::Read(Map_, *object, text, textLength, LastParamNumber_);
+        }
+
+        const std::int32_t n = DmfCursor::I32(h + 10);
+        if (n < 0 || n > MaxPoints || !In_.Has(qint64(n) * PointSize))
+            return false;
+        if (object) {
+            object->Points.reserve(std::size_t(n));
+            for (std::int32_t i = 0; i < n; ++i) {
+                const char* q = In_.At(In_.Pos);
+                object->Points.push_back({DmfCursor::U8(q), TExtended::FromBytes(q + 4),
+                                          TExtended::FromBytes(q + 14), TExtended::FromBytes(q + 24)});
+                In_.Pos += PointSize;
+            }
+        } else {
+            In_.Pos += qint64(n) * PointSize;
+        }
+
+        const qint64 recordEnd = start + 4 + qint64(DmfCursor::I32(h));
+        bool overrun = false;
+        if (recordEnd - In_.Pos >= 9) {
+            if (!In_.Has(8))
+                return false;
+            const std::int32_t kind = DmfCursor::I32(In_.At(In_.Pos));
+            const std::int32_t size = DmfCursor::I32(In_.At(In_.Pos + 4));
+            In_.Pos += 8;
+            if (size > 0 && (kind == 0 || kind == 1)) {
+                if (size > recordEnd - In_.Pos) {
+                    overrun = true; // a block past the record's end is not taken
+                } else {
+                    if (!In_.Has(size))
+                        return false;
+                    if (object)
+                        (kind == 0 ? object->Picture : object->OleObject) = QByteArray(In_.At(In_.Pos), size);
+                    In_.Pos += size;
+                }
+            }
+        }
+
+        const bool deleted = DmfCursor::I32(h + 30) & 2;
+        if (!object) {
+            if (layer)
+                ++layer->PassedObjects; // listed there by a whole read, deleted or not
+        } else if (deleted) {
+            Map_.KeepDeletedObject(std::move(object));
+        } else {
+            object->Update();
+            Map_.AddObject(std::move(object));
+        }
+        if (overrun || In_.Pos > recordEnd)
+            return false;
+        In_.Pos = recordEnd;
+        return true;
+    }
+
+    TVectorMap& Map_;
+    DmfCursor& In_;
+    bool Version115_;
+    DmfObjects Objects_;
+    char Header_[HeaderSize];
+    qint64 ObjectCount_ = 0;
+    int LastParamNumber_ = -11;
+    PendingLinks Links_;
+};
+
+} // namespace
+
+void DmfReader::Read(const QString& FileName)
+{
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDmfError(file.errorString());
+    if (Objects_ == DmfObjects::Passed) {
+        // The sections of a plain file lie at its start: its first bytes are tried first, and the
+        // file is read whole only when they do not hold the sections (or the body is packed).
+        const QByteArray start = file.read(HeadBytes);
+        if (file.error() != QFileDevice::NoError)
+            throw EDmfError(file.errorString());
+        if (file.atEnd()) {
+            readFile(start.constData(), start.size());
+            return;
+        }
+        if (start.size() >= SignatureSize &&
+            QByteArray(start.constData(), SignatureSize).toUpper()[28] != 'C') {
+            try {
+                readFile(start.constData(), start.size());
+                return;
+            } catch (const EDmfError&) {
+                // the sections reach past the bytes read: the whole file decides
+            }
+        }
+        if (!file.seek(0))
+            throw EDmfError(file.errorString());
+    }
+    const QByteArray bytes = readWhole(file);
+    readFile(bytes.constData(), bytes.size());
+}
+
+void DmfReader::ReadBytes(const QByteArray& File)
+{
+    readFile(File.constData(), File.size());
+}
+
+void DmfReader::readFile(const char* Data, qint64 Size)
+{
+    Map_.Clear();
+    if (Size < SignatureSize)
+        corrupted();
+    const QByteArray signature = QByteArray(Data, SignatureSize).toUpper();
+    if (!signature.contains("DMF"))
+        throw EDmfError(EDmfError::NoDmfFile);
+    const bool version115 = !signature.contains("1.10") && signature.contains("1.15");
+    const bool compressed = signature[28] == 'C';
+
+    Body body;
+    if (compressed) {
+        unpack(Data + SignatureSize, Size - SignatureSize, body);
+    } else {
+        body.Data = Data + SignatureSize;
+        body.Size = Size - SignatureSize;
+    }
+    DmfCursor in(body.Data, body.Size);
+    in.StreamError = body.StreamError;
+    BodyReader reader(Map_, in, version115, Objects_);
+    try {
+        reader.Read();
+    } catch (...) {
+        reader.ResolveLinks();
+        throw;
+    }
+    reader.ResolveLinks();
+}

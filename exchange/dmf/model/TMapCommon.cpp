@@ -1,0 +1,7 @@
+#include "exchange/dmf/model/TMapCommon.h"
+
+void TMapCommon::Assign(const TMapCommon& Source)
+{
+    Name = Source.Name;
+    Id = Source.Id;
+}
