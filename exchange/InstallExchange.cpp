@@ -3,7 +3,7 @@
 #include "app/mainwindow/MainWindowHooks.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mapwindow/WindowLayers.h"
-#include "exchange/dmf/commands/DmfRunValues.h"
+#include "exchange/dmf/commands/InstallDmfCatalogue.h"
 #include "exchange/dmf/file/DmfSettings.h"
 #include "exchange/import/ExchangeImportOptions.h"
 #include "exchange/in4/In4ExportCommand.h"

@@ -1,15 +1,9 @@
 #include "exchange/dmf/commands/DmfRunValues.h"
 
-#include "app/mainwindow/MainWindowHooks.h"
-#include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
 #include "engine/support/FileNoCase.h"
-#include "exchange/dmf/commands/DmfCatalogueFolder.h"
-#include "exchange/dmf/commands/DmfExportCommand.h"
-#include "exchange/dmf/commands/DmfImportCommand.h"
-#include "exchange/dmf/commands/TFormDMFLibEdit.h"
 #include "exchange/dmf/library/TDMFLibrary.h"
 
 std::unique_ptr<TDMFLibrary> DmfLibrary;
@@ -41,15 +35,4 @@ bool LoadWindowDmfLibrary(TFormMainMap& Window, const QString& DmfFile)
     if (!library->LoadStyles())
         ShowError(QString(), LastMessage);
     return true;
-}
-
-void InstallDmfCatalogue()
-{
-    StartDmfLibrary();
-    MainWindowHooks().SelectDmfCatalogue = SelectDmfCatalogue;
-    MainWindowHooks().NewDmfCatalogue = NewDmfCatalogue;
-    MainWindowHooks().ImportDmf = ImportDmf;
-    MainWindowHooks().ExportDmf = ExportDmf;
-    MainWindowHooks().EditDmfLibrary = EditDmfLibraryOf;
-    MapWindowHooks().LoadLinkedDmf = LoadWindowDmfLibrary;
 }

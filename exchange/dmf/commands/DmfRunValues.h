@@ -26,6 +26,3 @@ TDMFLibrary& GlobalDmfLibrary();
 // with LastMessage when the file cannot be linked (the window then has none); a failure to load the
 // styles shows the error box and keeps the library.
 bool LoadWindowDmfLibrary(TFormMainMap& Window, const QString& DmfFile);
-
-// Installs the catalogue commands of the main window and the map windows' library loading.
-void InstallDmfCatalogue();

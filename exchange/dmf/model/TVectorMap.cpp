@@ -1,8 +1,6 @@
 #include "exchange/dmf/model/TVectorMap.h"
 
 #include "core/base/Strings.h"
-#include "exchange/dmf/file/DmfReader.h"
-#include "exchange/dmf/file/DmfWriter.h"
 #include "exchange/dmf/model/DmfText.h"
 #include "exchange/dmf/model/TMapLabel.h"
 #include "exchange/dmf/model/TMapLayer.h"
@@ -311,19 +309,4 @@ QString TVectorMap::FormatNumber(const QString& Value, const QString& Format)
     QString result;
     FormatNumber(Value, Format, result);
     return result;
-}
-
-void TVectorMap::LoadFromFile(const QString& FileName)
-{
-    DmfReader(*this).Read(FileName);
-}
-
-void TVectorMap::LoadWithoutObjects(const QString& FileName, bool CountObjects)
-{
-    DmfReader(*this, CountObjects ? DmfObjects::Counted : DmfObjects::Passed).Read(FileName);
-}
-
-void TVectorMap::SaveToFile(const QString& FileName, int CompressionLevel) const
-{
-    DmfWriter(*this).Write(FileName, CompressionLevel);
 }

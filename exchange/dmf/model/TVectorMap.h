@@ -102,6 +102,7 @@ public:
     static void FormatNumber(const QString& Value, const QString& Format, QString& Result);
     static QString FormatNumber(const QString& Value, const QString& Format);
 
+    // The three file members are defined beside the reader and writer (file/TVectorMapFiles.cpp).
     // Reads a DMF file (DmfReader); throws EDmfError. The map holds what was read up to an error.
     void LoadFromFile(const QString& FileName);
     // The same without the file's objects: its header, layers, parameters, symbols and extra block

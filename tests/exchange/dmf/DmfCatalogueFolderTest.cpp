@@ -14,6 +14,7 @@
 #include "engine/Layer.h"
 #include "exchange/dmf/commands/DmfCatalogueFolder.h"
 #include "exchange/dmf/commands/DmfRunValues.h"
+#include "exchange/dmf/commands/InstallDmfCatalogue.h"
 #include "exchange/dmf/library/TDMFLibrary.h"
 
 #include <QAction>

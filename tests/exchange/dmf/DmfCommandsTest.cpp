@@ -20,6 +20,7 @@
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "exchange/dmf/commands/DmfRunValues.h"
+#include "exchange/dmf/commands/InstallDmfCatalogue.h"
 #include "exchange/dmf/commands/TFormDMFLibEdit.h"
 #include "exchange/dmf/library/TDMFLibrary.h"
 

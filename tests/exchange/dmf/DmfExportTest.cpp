@@ -16,6 +16,7 @@
 #include "exchange/dmf/catalogue/DmfExport.h"
 #include "exchange/dmf/catalogue/DmfImport.h"
 #include "exchange/dmf/commands/DmfRunValues.h"
+#include "exchange/dmf/commands/InstallDmfCatalogue.h"
 #include "exchange/dmf/library/TDMFLibrary.h"
 #include "exchange/dmf/model/DmfTypes.h"
 #include "exchange/dmf/model/TMapLabel.h"
