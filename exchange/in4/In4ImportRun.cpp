@@ -7,6 +7,7 @@
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
+#include "exchange/import/ExchangeImportBatch.h"
 #include "exchange/import/ExchangeObjectStyle.h"
 
 #include <QFile>
@@ -25,18 +26,10 @@ bool isOneOf(const QString& Key, const auto& Keys)
     return false;
 }
 
-QString errorText(const std::exception& Error)
-{
-    if (const auto* engineError = dynamic_cast<const engine::MapEngineError*>(&Error))
-        return engineError->text();
-    return QString::fromUtf8(Error.what());
-}
-
 } // namespace
 
 TIn4ImportRun::TIn4ImportRun(engine::Layer& Layer, engine::Map& Map, const TIn4ImportKinds& Kinds)
-    : Layer_(Layer), Map_(Map), Kinds_(Kinds), Fields_(Layer.Columns()), TableCoordSys_(Layer.CoordSys()),
-      Batch_(std::make_unique<engine::LayerWriteBatch>(Layer))
+    : Map_(Map), Kinds_(Kinds), Table_(Layer)
 {
 }
 
@@ -70,7 +63,7 @@ void TIn4ImportRun::beginObject(TIn4Block Block)
 {
     Current_ = std::make_unique<Pending>();
     Current_->Block = Block;
-    Current_->Values = engine::RowValues(Fields_);
+    Current_->Values = engine::RowValues(Table_.Fields());
 }
 
 void TIn4ImportRun::finishObject(const QString& Path)
@@ -91,14 +84,15 @@ void TIn4ImportRun::finishObject(const QString& Path)
         SetPartPoints(feature, Map_, points, 1);
         // The file's numbers are the table's own: they go in unchanged, whatever system the
         // rounding left the map in (an earth table would refuse a local plan system).
-        Map_.SetNumericCoordSys(TableCoordSys_);
+        Map_.SetNumericCoordSys(Table_.TableCoordSys());
     } catch (const std::exception& e) {
-        throw engine::MapEngineError(QStringLiteral("Операция: Построение объекта.\r") + errorText(e));
+        throw engine::MapEngineError(QStringLiteral("Операция: Построение объекта.\r") +
+                                     ExchangeErrorText(e));
     }
     try {
-        Made_.append(Layer_.AddFeature(feature, object->Values));
+        Table_.Add(feature, object->Values);
     } catch (const std::exception& e) {
-        throw engine::MapEngineError(QStringLiteral("Операция: Создание объекта.\r") + errorText(e));
+        throw engine::MapEngineError(QStringLiteral("Операция: Создание объекта.\r") + ExchangeErrorText(e));
     }
 }
 
@@ -106,7 +100,7 @@ int TIn4ImportRun::fieldIndex(const QString& Field)
 {
     auto it = FieldIndex_.constFind(Field);
     if (it == FieldIndex_.constEnd())
-        it = FieldIndex_.insert(Field, Fields_.IndexOf(Field));
+        it = FieldIndex_.insert(Field, Table_.Fields().IndexOf(Field));
     return *it;
 }
 
@@ -115,13 +109,14 @@ void TIn4ImportRun::writeValue(const QString& Field, const QString& Value)
     const int index = fieldIndex(Field);
     if (index <= 0 || !Current_)
         return;
-    const engine::Field& field = Fields_.Item(index);
+    const engine::Field& field = Table_.Fields().Item(index);
     if (field.Type() != engine::FieldType::String)
         return;
     try {
         Current_->Values.Item(index).SetValue(Value.left(field.Width()));
     } catch (const std::exception& e) {
-        throw engine::MapEngineError(QStringLiteral("Операция: Запись полей объекта.\r") + errorText(e));
+        throw engine::MapEngineError(QStringLiteral("Операция: Запись полей объекта.\r") +
+                                     ExchangeErrorText(e));
     }
 }
 
@@ -218,24 +213,7 @@ bool TIn4ImportRun::ImportBytes(const QByteArray& Bytes, const QString& Path)
         }
         finishObject(Path);
     } catch (const std::exception& e) {
-        return fail(errorText(e));
+        return fail(ExchangeErrorText(e));
     }
     return true;
-}
-
-void TIn4ImportRun::Finish()
-{
-    if (const std::unique_ptr<engine::LayerWriteBatch> batch = std::move(Batch_))
-        batch->Commit();
-}
-
-bool TIn4ImportRun::MadeBounds(engine::Rectangle& Bounds) const
-{
-    bool any = false;
-    for (const engine::Feature& f : Made_) {
-        const engine::Rectangle r = f.Bounds();
-        Bounds = any ? Bounds.United(r) : r;
-        any = true;
-    }
-    return any;
 }

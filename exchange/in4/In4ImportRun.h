@@ -20,11 +20,10 @@
 #pragma once
 
 #include "engine/Feature.h"
-#include "engine/Fields.h"
 #include "engine/Points.h"
 #include "engine/RowValues.h"
-#include "engine/coords/CoordSys.h"
 #include "engine/geometry/Rectangle.h"
+#include "exchange/import/ExchangeImportBatch.h"
 #include "exchange/in4/In4Reader.h"
 
 #include <QByteArray>
@@ -35,7 +34,6 @@
 
 namespace engine {
 class Layer;
-class LayerWriteBatch;
 class Map;
 } // namespace engine
 
@@ -60,11 +58,11 @@ public:
     // The same for the bytes of a file; Path names it in messages.
     bool ImportBytes(const QByteArray& Bytes, const QString& Path);
     // Brings the table's files up to date (throws engine::MapEngineError when that write fails).
-    void Finish();
+    void Finish() { Table_.Finish(); }
 
     // The objects stored by the run, in order, and the rectangle around them (false when none).
-    const QList<engine::Feature>& Made() const { return Made_; }
-    bool MadeBounds(engine::Rectangle& Bounds) const;
+    const QList<engine::Feature>& Made() const { return Table_.Made(); }
+    bool MadeBounds(engine::Rectangle& Bounds) const { return Table_.MadeBounds(Bounds); }
 
 private:
     // An object being built: its kind, outline so far and row values.
@@ -78,19 +76,15 @@ private:
     void beginObject(TIn4Block Block);
     void finishObject(const QString& Path);
     void writeValue(const QString& Field, const QString& Value);
-    // Fields_.IndexOf, each name looked for once a run.
+    // Table_.Fields().IndexOf, each name looked for once a run.
     int fieldIndex(const QString& Field);
     void takeItem(TIn4Block Block, const QString& Key, const QString& Value);
     bool fail(const QString& Text);
 
-    engine::Layer& Layer_;
     engine::Map& Map_;
     TIn4ImportKinds Kinds_;
-    engine::Fields Fields_;
+    TExchangeImportBatch Table_;
     QHash<QString, int> FieldIndex_;
-    engine::CoordSys TableCoordSys_;
-    std::unique_ptr<engine::LayerWriteBatch> Batch_;
     std::unique_ptr<Pending> Current_;
     QString DS_, SD_, BC_;
-    QList<engine::Feature> Made_;
 };

@@ -17,13 +17,6 @@
 
 namespace {
 
-QString errorText(const std::exception& Error)
-{
-    if (const auto* engineError = dynamic_cast<const engine::MapEngineError*>(&Error))
-        return engineError->text();
-    return QString::fromUtf8(Error.what());
-}
-
 void fillOnce(QString& Code, const QString& Value)
 {
     if (Code.isEmpty())
@@ -81,8 +74,7 @@ TIndexMapCodes IndexMapCodesOfName(const QString& Path, const TIndexMapCodeSourc
 
 TIn4IndexMapRun::TIn4IndexMapRun(engine::Layer& Layer, engine::Map& Map, const engine::Style& Style,
                                  const TIndexMapCodeSource& Source)
-    : Layer_(Layer), Map_(Map), Style_(Style), Source_(Source), Fields_(Layer.Columns()),
-      TableCoordSys_(Layer.CoordSys()), Batch_(std::make_unique<engine::LayerWriteBatch>(Layer))
+    : Map_(Map), Style_(Style), Source_(Source), Table_(Layer)
 {
 }
 
@@ -119,38 +111,22 @@ bool TIn4IndexMapRun::ImportBytes(const QByteArray& Bytes, const QString& Path)
             throw engine::MapEngineError(
                 QStringLiteral("Недостаточно точек для объекта в файле \"%1\".").arg(Path));
         SetPartPoints(feature, Map_, points, 1);
-        Map_.SetNumericCoordSys(TableCoordSys_);
-        engine::RowValues values(Fields_);
+        Map_.SetNumericCoordSys(Table_.TableCoordSys());
+        const engine::Fields& fields = Table_.Fields();
+        engine::RowValues values(fields);
         for (const auto& [field, value] :
              {std::pair{IndexKoatuuField, codes.Koatuu}, std::pair{IndexZoneField, codes.Zone},
               std::pair{IndexQuarterField, codes.Quarter}}) {
-            const int index = Fields_.IndexOf(field);
-            if (index > 0 && Fields_.Item(index).Type() == engine::FieldType::String)
-                values.Item(index).SetValue(value.left(Fields_.Item(index).Width()));
+            const int index = fields.IndexOf(field);
+            if (index > 0 && fields.Item(index).Type() == engine::FieldType::String)
+                values.Item(index).SetValue(value.left(fields.Item(index).Width()));
         }
-        Made_.append(Layer_.AddFeature(feature, values));
+        Table_.Add(feature, values);
     } catch (const std::exception& e) {
-        const QString text = QStringLiteral("Операция: Построение объекта.\r") + errorText(e);
+        const QString text = QStringLiteral("Операция: Построение объекта.\r") + ExchangeErrorText(e);
         LastMessage = text;
         ShowError(QString(), text);
         return false;
     }
     return true;
-}
-
-void TIn4IndexMapRun::Finish()
-{
-    if (const std::unique_ptr<engine::LayerWriteBatch> batch = std::move(Batch_))
-        batch->Commit();
-}
-
-bool TIn4IndexMapRun::MadeBounds(engine::Rectangle& Bounds) const
-{
-    bool any = false;
-    for (const engine::Feature& f : Made_) {
-        const engine::Rectangle r = f.Bounds();
-        Bounds = any ? Bounds.United(r) : r;
-        any = true;
-    }
-    return any;
 }

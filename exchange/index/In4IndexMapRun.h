@@ -19,19 +19,16 @@
 #pragma once
 
 #include "engine/Feature.h"
-#include "engine/Fields.h"
 #include "engine/Style.h"
-#include "engine/coords/CoordSys.h"
 #include "engine/geometry/Rectangle.h"
+#include "exchange/import/ExchangeImportBatch.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <memory>
 
 namespace engine {
 class Layer;
-class LayerWriteBatch;
 class Map;
 } // namespace engine
 
@@ -62,18 +59,14 @@ public:
     // One file's bytes; Path names it (codes, messages). False when its region was refused.
     bool ImportBytes(const QByteArray& Bytes, const QString& Path);
     // Brings the table's files up to date (throws engine::MapEngineError when that write fails).
-    void Finish();
+    void Finish() { Table_.Finish(); }
 
-    const QList<engine::Feature>& Made() const { return Made_; }
-    bool MadeBounds(engine::Rectangle& Bounds) const;
+    const QList<engine::Feature>& Made() const { return Table_.Made(); }
+    bool MadeBounds(engine::Rectangle& Bounds) const { return Table_.MadeBounds(Bounds); }
 
 private:
-    engine::Layer& Layer_;
     engine::Map& Map_;
     engine::Style Style_;
     TIndexMapCodeSource Source_;
-    engine::Fields Fields_;
-    engine::CoordSys TableCoordSys_;
-    std::unique_ptr<engine::LayerWriteBatch> Batch_;
-    QList<engine::Feature> Made_;
+    TExchangeImportBatch Table_;
 };

@@ -13,13 +13,6 @@
 
 namespace {
 
-QString errorText(const std::exception& Error)
-{
-    if (const auto* engineError = dynamic_cast<const engine::MapEngineError*>(&Error))
-        return engineError->text();
-    return QString::fromUtf8(Error.what());
-}
-
 // Region and polyline rings are padded with their first point up to what the tool builders take.
 void padRing(engine::Points& Ring, bool AsRegion)
 {
@@ -36,8 +29,7 @@ void padRing(engine::Points& Ring, bool AsRegion)
 } // namespace
 
 TXmlObjectBuilder::TXmlObjectBuilder(engine::Layer& Layer, engine::Map& Map)
-    : Layer_(Layer), Map_(Map), Fields_(Layer.Columns()), TableCoordSys_(Layer.CoordSys()),
-      Batch_(std::make_unique<engine::LayerWriteBatch>(Layer)), OutlineStyle_(CurrentStyle)
+    : Map_(Map), Table_(Layer), OutlineStyle_(CurrentStyle)
 {
 }
 
@@ -82,8 +74,8 @@ bool TXmlObjectBuilder::FinishObject(bool StartNext)
 {
     if (const std::unique_ptr<Pending> object = std::move(Current_); object && object->Outline) {
         try {
-            Map_.SetNumericCoordSys(TableCoordSys_);
-            Made_.append(Layer_.AddFeature(*object->Outline, object->Values));
+            Map_.SetNumericCoordSys(Table_.TableCoordSys());
+            Table_.Add(*object->Outline, object->Values);
         } catch (const std::exception&) {
             // A row the table refuses is left out; the import goes on with the next object.
         }
@@ -91,7 +83,7 @@ bool TXmlObjectBuilder::FinishObject(bool StartNext)
     if (!StartNext)
         return true;
     Current_ = std::make_unique<Pending>();
-    Current_->Values = engine::RowValues(Fields_);
+    Current_->Values = engine::RowValues(Table_.Fields());
     return true;
 }
 
@@ -100,18 +92,19 @@ bool TXmlObjectBuilder::WriteImportField(const QString& Value, const QString& Fi
     LastMessage.clear();
     if (!Current_)
         return false;
+    const engine::Fields& fields = Table_.Fields();
     int index = 0;
-    for (int i = 1; i <= Fields_.Count() && index == 0; ++i)
-        if (Fields_.Item(i).Name() == FieldName)
+    for (int i = 1; i <= fields.Count() && index == 0; ++i)
+        if (fields.Item(i).Name() == FieldName)
             index = i;
     if (index == 0)
         return true;
-    const engine::Field& field = Fields_.Item(index);
+    const engine::Field& field = fields.Item(index);
     try {
         const bool text = field.Type() == engine::FieldType::String;
         Current_->Values.Item(index).SetValue(text ? Value.left(field.Width()) : Value);
     } catch (const std::exception& e) {
-        LastMessage = QStringLiteral("Оновлення об`єкту:") + errorText(e);
+        LastMessage = QStringLiteral("Оновлення об`єкту:") + ExchangeErrorText(e);
         return false;
     }
     return true;
@@ -203,27 +196,10 @@ bool TXmlObjectBuilder::AddOutline(bool AsRegion)
             SetPartPoints(feature, Map_, ring, feature.Parts().Count());
             Current_->Outline = feature;
         }
-        Map_.SetNumericCoordSys(TableCoordSys_);
+        Map_.SetNumericCoordSys(Table_.TableCoordSys());
     } catch (const std::exception& e) {
-        LastMessage = QStringLiteral("Побудова об`єкту: ") + errorText(e);
+        LastMessage = QStringLiteral("Побудова об`єкту: ") + ExchangeErrorText(e);
         return false;
     }
     return true;
-}
-
-void TXmlObjectBuilder::Commit()
-{
-    if (const std::unique_ptr<engine::LayerWriteBatch> batch = std::move(Batch_))
-        batch->Commit();
-}
-
-bool TXmlObjectBuilder::MadeBounds(engine::Rectangle& Bounds) const
-{
-    bool any = false;
-    for (const engine::Feature& f : Made_) {
-        const engine::Rectangle r = f.Bounds();
-        Bounds = any ? Bounds.United(r) : r;
-        any = true;
-    }
-    return any;
 }

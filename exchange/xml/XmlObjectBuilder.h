@@ -20,12 +20,11 @@
 
 #include "core/base/Types.h"
 #include "engine/Feature.h"
-#include "engine/Fields.h"
 #include "engine/Points.h"
 #include "engine/RowValues.h"
 #include "engine/Style.h"
-#include "engine/coords/CoordSys.h"
 #include "engine/geometry/Rectangle.h"
+#include "exchange/import/ExchangeImportBatch.h"
 
 #include <QHash>
 #include <QList>
@@ -37,7 +36,6 @@ class TXmlElement;
 
 namespace engine {
 class Layer;
-class LayerWriteBatch;
 class Map;
 } // namespace engine
 
@@ -79,10 +77,10 @@ public:
     bool AddOutline(bool AsRegion);
 
     // Writes what is stored to the table's files (throws engine::MapEngineError when that fails).
-    void Commit();
+    void Commit() { Table_.Finish(); }
     // The objects stored, in order, and the rectangle around them (false when none).
-    const QList<engine::Feature>& Made() const { return Made_; }
-    bool MadeBounds(engine::Rectangle& Bounds) const;
+    const QList<engine::Feature>& Made() const { return Table_.Made(); }
+    bool MadeBounds(engine::Rectangle& Bounds) const { return Table_.MadeBounds(Bounds); }
 
 private:
     struct Pending {
@@ -91,11 +89,8 @@ private:
     };
     engine::Style outlineStyle() const;
 
-    engine::Layer& Layer_;
     engine::Map& Map_;
-    engine::Fields Fields_;
-    engine::CoordSys TableCoordSys_;
-    std::unique_ptr<engine::LayerWriteBatch> Batch_;
+    TExchangeImportBatch Table_;
     engine::Style OutlineStyle_;
     TDinArrayOfPoints Points_;
     QHash<QString, QList<int>> PointIndex_;
@@ -103,5 +98,4 @@ private:
     QHash<QString, int> LineIndex_;
     engine::Points Ring_;
     std::unique_ptr<Pending> Current_;
-    QList<engine::Feature> Made_;
 };
