@@ -2,13 +2,16 @@
 
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "core/gui/TFormDialog.h"
 #include "core/gui/TFormDlgMapProj.h"
 #include "core/tables/ExchangeExtents.h"
 #include "engine/view/EngineDialog.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,27 +34,14 @@ QStringList In4FileList(const QString& Files)
     return list;
 }
 
-QPushButton* ImportBrowseButton(const char* Name, const QString& Caption)
-{
-    auto* b = new QPushButton(Caption);
-    b->setObjectName(QString::fromLatin1(Name));
-    return b;
-}
-
-QRadioButton* ImportRadioButton(const char* Name, const char* Caption)
-{
-    auto* r = new QRadioButton(QString::fromUtf8(Caption));
-    r->setObjectName(QString::fromLatin1(Name));
-    return r;
-}
-
 void RefuseImportInput(QWidget* Control, const QString& Text)
 {
     Control->setFocus();
     ShowBalloonHint(QStringLiteral("Предупреждение"), Text, 2, Control);
 }
 
-void PrepareImportFileDialog(QFileDialog& Dialog, const char* Name, const QString& Filter, const QString& Path)
+void PrepareImportFileDialog(QFileDialog& Dialog, const char* Name, const QString& Filter,
+                             const QString& Path)
 {
     Dialog.setObjectName(QString::fromLatin1(Name));
     Dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -64,11 +54,84 @@ void PrepareImportFileDialog(QFileDialog& Dialog, const char* Name, const QStrin
     Dialog.selectFile(at.fileName());
 }
 
-void BrowseImportFiles(const TExchangeImportControls& Controls, const QString& Title, const char* DialogName,
-                       const QString& Filter, const QString& DefaultSuffix)
+bool CheckImportFiles(QLineEdit* Files)
 {
-    QFileDialog dialog(Controls.Dialog, Title);
-    PrepareImportFileDialog(dialog, DialogName, Filter, In4FileList(Controls.Files->text()).value(0));
+    const QStringList files = In4FileList(Files->text());
+    if (files.isEmpty()) {
+        RefuseImportInput(Files, QStringLiteral("Файл не указан."));
+        return false;
+    }
+    for (const QString& f : files)
+        if (!FileExistsQuiet(f)) {
+            RefuseImportInput(Files, MissingFileText(f));
+            return false;
+        }
+    return true;
+}
+
+TExchangeImportDialog::TExchangeImportDialog(QWidget* Parent) : QDialog(Parent)
+{
+}
+
+void TExchangeImportDialog::addFileOptions(QGridLayout* Grid)
+{
+    CheckBoxDirSearch = checkBox(this, "CheckBoxDirSearch", "Все файлы в директории");
+    CheckBoxDirReq = checkBox(this, "CheckBoxDirReq", "Искать и во вложенных папках");
+    CheckBoxNoErr = checkBox(this, "CheckBoxNoErr", "Не показывать ошибки импорта");
+    Grid->addWidget(CheckBoxDirSearch, 1, 1);
+    Grid->addWidget(CheckBoxDirReq, 2, 1);
+    Grid->addWidget(CheckBoxNoErr, 3, 1);
+}
+
+void TExchangeImportDialog::makeTableControls(const char* OpenCaption)
+{
+    EditFileTAB = lineEdit(this, "EditFileTAB");
+    RadioButtonSave = Named(new QRadioButton(QStringLiteral("Создать таблицу")), "RadioButtonSave");
+    RadioButtonOpen = Named(new QRadioButton(QString::fromUtf8(OpenCaption)), "RadioButtonOpen");
+    EditProj = lineEdit(this, "EditProj");
+    EditProj->setReadOnly(true);
+}
+
+void TExchangeImportDialog::connectButtons(QLineEdit* Files, QPushButton* BrowseTable,
+                                           QPushButton* Projection, QPushButton* ProjectionFromFile)
+{
+    Files_ = Files;
+    connect(BrowseTable, &QPushButton::clicked, this, [this] { browseTable(); });
+    connect(Projection, &QPushButton::clicked, this, [this] { pickProjection(); });
+    connect(ProjectionFromFile, &QPushButton::clicked, this, [this] { projectionFromFile(); });
+    connect(BOk, &QPushButton::clicked, this, [this] { BOkClick(); });
+    connect(BCancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void TExchangeImportDialog::showChoice(const TExchangeImportChoice& Choice)
+{
+    Files_->setText(Choice.Files);
+    CheckBoxDirSearch->setChecked(Choice.AllFilesInFolder);
+    CheckBoxDirReq->setChecked(Choice.IncludeSubfolders);
+    CheckBoxNoErr->setChecked(Choice.NoErrorMessages);
+    EditFileTAB->setText(Choice.Table);
+    RadioButtonSave->setChecked(Choice.CreateTable);
+    RadioButtonOpen->setChecked(!Choice.CreateTable);
+    Projection_ = Choice.Projection;
+    showProjection();
+}
+
+void TExchangeImportDialog::readChoice(TExchangeImportChoice& Choice) const
+{
+    Choice.Files = Files_->text();
+    Choice.AllFilesInFolder = CheckBoxDirSearch->isChecked();
+    Choice.IncludeSubfolders = CheckBoxDirReq->isChecked();
+    Choice.NoErrorMessages = CheckBoxNoErr->isChecked();
+    Choice.Table = EditFileTAB->text();
+    Choice.CreateTable = RadioButtonSave->isChecked();
+    Choice.Projection = Projection_;
+}
+
+void TExchangeImportDialog::browseFiles(const QString& Title, const char* DialogName, const QString& Filter,
+                                        const QString& DefaultSuffix)
+{
+    QFileDialog dialog(this, Title);
+    PrepareImportFileDialog(dialog, DialogName, Filter, In4FileList(Files_->text()).value(0));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (!DefaultSuffix.isEmpty())
@@ -76,18 +139,18 @@ void BrowseImportFiles(const TExchangeImportControls& Controls, const QString& T
     if (engine::RunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QStringList chosen = dialog.selectedFiles();
-    Controls.Files->setText(chosen.join(QLatin1Char(';')));
+    Files_->setText(chosen.join(QLatin1Char(';')));
     const QFileInfo first(chosen.first());
-    Controls.Table->setText(first.dir().filePath(first.completeBaseName() + QStringLiteral(".tab")));
+    EditFileTAB->setText(first.dir().filePath(first.completeBaseName() + QStringLiteral(".tab")));
 }
 
-void BrowseImportTable(const TExchangeImportControls& Controls)
+void TExchangeImportDialog::browseTable()
 {
-    const bool create = !Controls.CreateTable || Controls.CreateTable->isChecked();
-    QFileDialog dialog(Controls.Dialog, create ? QStringLiteral("Сохранить файл Mapinfo Table")
-                                               : QStringLiteral("Открыть файл Mapinfo Table"));
+    const bool create = RadioButtonSave->isChecked();
+    QFileDialog dialog(this, create ? QStringLiteral("Сохранить файл Mapinfo Table")
+                                    : QStringLiteral("Открыть файл Mapinfo Table"));
     PrepareImportFileDialog(dialog, create ? "SaveDialogTAB" : "OpenDialogTAB",
-                            QStringLiteral("Mapinfo table|*.tab"), Controls.Table->text());
+                            QStringLiteral("Mapinfo table|*.tab"), EditFileTAB->text());
     dialog.setDefaultSuffix(QStringLiteral("tab"));
     if (create) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -100,27 +163,25 @@ void BrowseImportTable(const TExchangeImportControls& Controls)
     }
     if (engine::RunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    Controls.Table->setText(dialog.selectedFiles().first());
+    EditFileTAB->setText(dialog.selectedFiles().first());
 }
 
-void ShowImportProjection(const TExchangeImportControls& Controls, const mxProjection& Projection)
+void TExchangeImportDialog::showProjection()
 {
     QString caption;
-    ProjectionCaption(Projection, false, caption);
-    Controls.ProjectionText->setText(caption);
+    ProjectionCaption(Projection_, false, caption);
+    EditProj->setText(caption);
 }
 
-bool PickImportProjection(const TExchangeImportControls& Controls, mxProjection& Projection)
+void TExchangeImportDialog::pickProjection()
 {
-    if (!PickProjection(Projection, false))
-        return false;
-    ShowImportProjection(Controls, Projection);
-    return true;
+    if (PickProjection(Projection_, false))
+        showProjection();
 }
 
-void ImportProjectionFromFile(const TExchangeImportControls& Controls, mxProjection& Projection)
+void TExchangeImportDialog::projectionFromFile()
 {
-    const QStringList files = In4FileList(Controls.Files->text());
+    const QStringList files = In4FileList(Files_->text());
     if (files.isEmpty()) {
         ShowWarning(QStringLiteral("Файл не выбран."));
         return;
@@ -128,37 +189,35 @@ void ImportProjectionFromFile(const TExchangeImportControls& Controls, mxProject
     mxProjection plan;
     PlanCoordSysOfExchangeFile(files.first(), plan.Params);
     ParseProjectionParams(plan.Params, plan.CoordSys);
-    Projection = plan;
-    ShowImportProjection(Controls, Projection);
+    Projection_ = plan;
+    showProjection();
 }
 
-bool CheckImportInput(const TExchangeImportControls& Controls)
+bool TExchangeImportDialog::CheckInput()
 {
-    const QStringList files = In4FileList(Controls.Files->text());
-    if (files.isEmpty()) {
-        RefuseImportInput(Controls.Files, QStringLiteral("Файл не указан."));
+    if (!CheckImportFiles(Files_))
         return false;
-    }
-    for (const QString& f : files)
-        if (!FileExistsQuiet(f)) {
-            RefuseImportInput(Controls.Files, MissingFileText(f));
-            return false;
-        }
-    const QString table = Controls.Table->text().trimmed();
-    if (!Controls.CreateTable || Controls.CreateTable->isChecked()) {
+    const QString table = EditFileTAB->text().trimmed();
+    if (RadioButtonSave->isChecked()) {
         if (table.isEmpty()) {
-            RefuseImportInput(Controls.Table, QStringLiteral("Файл не указан."));
+            RefuseImportInput(EditFileTAB, QStringLiteral("Файл не указан."));
             return false;
         }
         if (FileExistsQuiet(table) &&
             AskConfirmation(QStringLiteral("Файл: \"%1\" существует. Перезаписать его?").arg(table),
                             mbOKCancel) != mrOk) {
-            Controls.Table->setFocus();
+            EditFileTAB->setFocus();
             return false;
         }
     } else if (!FileExistsQuiet(table)) {
-        RefuseImportInput(Controls.Table, MissingFileText(table));
+        RefuseImportInput(EditFileTAB, MissingFileText(table));
         return false;
     }
     return true;
+}
+
+void TExchangeImportDialog::BOkClick()
+{
+    if (CheckInput())
+        accept();
 }

@@ -33,8 +33,7 @@ public:
 
     QWidget* createEditor(QWidget* Parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        auto* combo = new QComboBox(Parent);
-        combo->setObjectName(QStringLiteral("ComboBoxField"));
+        auto* combo = Named(new QComboBox(Parent), "ComboBoxField");
         combo->setEditable(true);
         combo->addItems(Fields_);
         return combo;
@@ -78,19 +77,17 @@ TFormCadExportIN4::TFormCadExportIN4(const QStringList& Fields, QWidget* Parent)
     auto* path = new QHBoxLayout;
     EditFilePath = lineEdit(this, "EditFilePath");
     EditFilePath->setMaxLength(100);
-    BFilePath = new QPushButton(QStringLiteral("..."));
-    BFilePath->setObjectName(QStringLiteral("BFilePath"));
+    BFilePath = Named(new QPushButton(QStringLiteral("...")), "BFilePath");
     path->addWidget(new QLabel(QStringLiteral("Путь:")));
     path->addWidget(EditFilePath, 1);
     path->addWidget(BFilePath);
     layout->addLayout(path);
 
-    RadioButton1 = new QRadioButton(QStringLiteral("Полный (из кадастрового каталога)"));
-    RadioButton1->setObjectName(QStringLiteral("RadioButton1"));
+    RadioButton1 =
+        Named(new QRadioButton(QStringLiteral("Полный (из кадастрового каталога)")), "RadioButton1");
     RadioButton1->setEnabled(false);
     RadioButton1->setVisible(false);
-    RadioButton2 = new QRadioButton(QStringLiteral("Кратко (только координаты)"));
-    RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
+    RadioButton2 = Named(new QRadioButton(QStringLiteral("Кратко (только координаты)")), "RadioButton2");
     RadioButton2->setChecked(true);
     layout->addWidget(RadioButton1);
     layout->addWidget(RadioButton2);

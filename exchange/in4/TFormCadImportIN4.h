@@ -6,7 +6,6 @@
 
 #include "exchange/import/ExchangeImportDialog.h"
 
-#include <QDialog>
 #include <QString>
 #include <QStringList>
 
@@ -24,45 +23,27 @@ struct TIn4ImportChoice : TExchangeImportChoice {
     bool Adjoiners = false;
 };
 
-class TFormCadImportIN4 : public QDialog {
+class TFormCadImportIN4 : public TExchangeImportDialog {
     Q_OBJECT
 public:
     explicit TFormCadImportIN4(QWidget* Parent = nullptr);
 
     QLineEdit* EditFileIN4 = nullptr;
     QPushButton* BFileIN4 = nullptr;
-    QCheckBox* CheckBoxDirSearch = nullptr;
-    QCheckBox* CheckBoxDirReq = nullptr;
-    QCheckBox* CheckBoxNoErr = nullptr;
     // "В кадастровый каталог" (never available) and "Отстроить объекты".
     QRadioButton* RadioButtonCatalog = nullptr;
     QRadioButton* RadioButtonBuild = nullptr;
     QGroupBox* GroupBoxDil = nullptr;
-    QLineEdit* EditFileTAB = nullptr;
     QPushButton* BFileTAB = nullptr;
-    QRadioButton* RadioButtonSave = nullptr;
-    QRadioButton* RadioButtonOpen = nullptr;
-    QLineEdit* EditProj = nullptr;
     QPushButton* BProj = nullptr;
     QPushButton* BProjFromFile = nullptr;
     QCheckBox* CheckBoxUseKv = nullptr;
     QCheckBox* CheckBoxUseDil = nullptr;
     QCheckBox* CheckBoxUseUg = nullptr;
     QCheckBox* CheckBoxUseSm = nullptr;
-    QPushButton* BOk = nullptr;
-    QPushButton* BCancel = nullptr;
 
     void SetChoice(const TIn4ImportChoice& Choice);
     TIn4ImportChoice Choice() const;
 
     void BFileIN4Click();
-    void BFileTABClick();
-    void BProjClick();
-    void BProjFromFileClick();
-    void BOkClick();
-
-private:
-    TExchangeImportControls controls() const;
-
-    mxProjection Projection_;
 };

@@ -24,9 +24,9 @@ TFormCadImportIndex::TFormCadImportIndex(QWidget* Parent) : QDialog(Parent)
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     EditFileIN4 = lineEdit(this, "EditFileIN4");
-    BFileIN4 = ImportBrowseButton("BFileIN4");
+    BFileIN4 = Named(new QPushButton(QStringLiteral("...")), "BFileIN4");
     EditFileTAB = lineEdit(this, "EditFileTAB");
-    BFileTAB = ImportBrowseButton("BFileTAB");
+    BFileTAB = Named(new QPushButton(QStringLiteral("...")), "BFileTAB");
     grid->addWidget(new QLabel(QStringLiteral("Из обменных файлов:")), 0, 0);
     grid->addWidget(EditFileIN4, 0, 1);
     grid->addWidget(BFileIN4, 0, 2);
@@ -72,7 +72,7 @@ void TFormCadImportIndex::BFileIN4Click()
 {
     QFileDialog dialog(this, QStringLiteral("Открыть файл in4"));
     PrepareImportFileDialog(dialog, "OpenDialogIN4", QStringLiteral("in4|*.in4|Все файлы|*.*"),
-                      In4FileList(EditFileIN4->text()).value(0));
+                            In4FileList(EditFileIN4->text()).value(0));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (engine::RunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -84,7 +84,7 @@ void TFormCadImportIndex::BFileTABClick()
 {
     QFileDialog dialog(this, QStringLiteral("Сохранить файл Mapinfo Table"));
     PrepareImportFileDialog(dialog, "SaveDialogTAB", QStringLiteral("Mapinfo table|*.tab"),
-                      IndexMapTablePath(EditFileTAB->text(), In4FileList(EditFileIN4->text())));
+                            IndexMapTablePath(EditFileTAB->text(), In4FileList(EditFileIN4->text())));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("tab"));
@@ -97,16 +97,9 @@ void TFormCadImportIndex::BFileTABClick()
 
 void TFormCadImportIndex::BOkClick()
 {
-    const QStringList files = In4FileList(EditFileIN4->text());
-    if (files.isEmpty()) {
-        RefuseImportInput(EditFileIN4, QStringLiteral("Файл не указан."));
+    if (!CheckImportFiles(EditFileIN4))
         return;
-    }
-    for (const QString& f : files)
-        if (!FileExistsQuiet(f)) {
-            RefuseImportInput(EditFileIN4, QStringLiteral("Файл не существует:\r\"%1\".").arg(f));
-            return;
-        }
+    const QStringList files = In4FileList(EditFileIN4->text());
     const QString table = IndexMapTablePath(EditFileTAB->text(), files);
     if (table.isEmpty()) {
         RefuseImportInput(EditFileTAB, QStringLiteral("Файл не указан."));

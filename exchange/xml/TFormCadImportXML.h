@@ -6,7 +6,6 @@
 
 #include "exchange/import/ExchangeImportDialog.h"
 
-#include <QDialog>
 #include <QString>
 
 class QCheckBox;
@@ -23,21 +22,14 @@ struct TXmlImportChoice : TExchangeImportChoice {
     bool Adjoiners = false;
 };
 
-class TFormCadImportXML : public QDialog {
+class TFormCadImportXML : public TExchangeImportDialog {
     Q_OBJECT
 public:
     explicit TFormCadImportXML(QWidget* Parent = nullptr);
 
     QLineEdit* EditFileXML = nullptr;
     QPushButton* BOpenXML = nullptr;
-    QCheckBox* CheckBoxDirSearch = nullptr;
-    QCheckBox* CheckBoxDirReq = nullptr;
-    QCheckBox* CheckBoxNoErr = nullptr;
-    QLineEdit* EditFileTAB = nullptr;
     QPushButton* BBrowseTAB = nullptr;
-    QRadioButton* RadioButtonSave = nullptr;
-    QRadioButton* RadioButtonOpen = nullptr;
-    QLineEdit* EditProj = nullptr;
     QPushButton* BBrowseProj = nullptr;
     QPushButton* BFromFileProj = nullptr;
     QCheckBox* CheckBoxUseKv = nullptr;
@@ -45,23 +37,9 @@ public:
     QCheckBox* CheckBoxUseUg = nullptr;
     QCheckBox* CheckBoxUseObm = nullptr;
     QCheckBox* CheckBoxUseSm = nullptr;
-    QPushButton* BOk = nullptr;
-    QPushButton* BCancel = nullptr;
 
     void SetChoice(const TXmlImportChoice& Choice);
     TXmlImportChoice Choice() const;
-    // The checks of "Сохранить": the first failure gets the focus and a warning balloon, or the
-    // question before an existing table is replaced is answered Cancel; false then.
-    bool CheckInput();
 
     void BOpenXMLClick();
-    void BBrowseTABClick();
-    void BBrowseProjClick();
-    void BFromFileProjClick();
-    void BOkClick();
-
-private:
-    TExchangeImportControls controls() const;
-
-    mxProjection Projection_;
 };

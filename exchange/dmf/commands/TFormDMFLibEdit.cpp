@@ -4,6 +4,7 @@
 #include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
 #include "core/gui/TFormSymbolPick.h"
 #include "core/layers/MapXLayer.h"
@@ -102,8 +103,7 @@ void TFormDMFLibEdit::build()
 {
     auto* body = new QVBoxLayout;
     body->addWidget(new QLabel(QStringLiteral("Выберите слой:"), this));
-    ListLayers = new QTreeView(this);
-    ListLayers->setObjectName(QStringLiteral("ListLayers"));
+    ListLayers = Named(new QTreeView(this), "ListLayers");
     ListLayers->setRootIsDecorated(false);
     ListLayers->setUniformRowHeights(true);
     ListLayers->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -119,10 +119,8 @@ void TFormDMFLibEdit::build()
             [this](int c) { ListLayersColumnClick(c); });
     body->addWidget(ListLayers, 1);
     auto* search = new QHBoxLayout;
-    ESearchText = new QLineEdit(this);
-    ESearchText->setObjectName(QStringLiteral("ESearchText"));
-    BSearch = new QPushButton(QStringLiteral("Найти"), this);
-    BSearch->setObjectName(QStringLiteral("BSearch"));
+    ESearchText = lineEdit(this, "ESearchText");
+    BSearch = Named(new QPushButton(QStringLiteral("Найти"), this), "BSearch");
     BSearch->setAutoDefault(false);
     search->addWidget(ESearchText, 1);
     search->addWidget(BSearch);
@@ -137,8 +135,7 @@ void TFormDMFLibEdit::build()
                                           const QString& Caption) {
         auto* row = new QHBoxLayout;
         Label = new QLabel(Caption, this);
-        Button = new QToolButton(this);
-        Button->setObjectName(QString::fromLatin1(Name));
+        Button = Named(new QToolButton(this), Name);
         Button->setIconSize(QSize(30, 30));
         Button->setFixedSize(38, 38);
         row->addWidget(Label);
@@ -151,17 +148,14 @@ void TFormDMFLibEdit::build()
     connect(BPickStyleSymbol, &QToolButton::clicked, this, [this] { BPickStyleSymbolClick(); });
     connect(BPickStyleRegion, &QToolButton::clicked, this, [this] { BPickStyleRegionClick(); });
 
-    GroupBoxFill = new QGroupBox(this);
-    GroupBoxFill->setObjectName(QStringLiteral("GroupBoxFill"));
+    GroupBoxFill = Named(new QGroupBox(this), "GroupBoxFill");
     auto* fill = new QVBoxLayout(GroupBoxFill);
-    CheckBoxUseFill = new QCheckBox(QStringLiteral("залить топознаками"), GroupBoxFill);
-    CheckBoxUseFill->setObjectName(QStringLiteral("CheckBoxUseFill"));
+    CheckBoxUseFill = checkBox(GroupBoxFill, "CheckBoxUseFill", "залить топознаками");
     fill->addWidget(CheckBoxUseFill);
     fill->addWidget(new QLabel(QStringLiteral("Размер сетки:"), GroupBoxFill));
     const auto gridEdit = [this, fill](QLineEdit*& Edit, const char* Name, const QString& Caption) {
         auto* row = new QHBoxLayout;
-        Edit = new QLineEdit(GroupBoxFill);
-        Edit->setObjectName(QString::fromLatin1(Name));
+        Edit = lineEdit(GroupBoxFill, Name);
         row->addWidget(new QLabel(Caption, GroupBoxFill));
         row->addWidget(Edit);
         fill->addLayout(row);
@@ -171,12 +165,9 @@ void TFormDMFLibEdit::build()
     gridEdit(EditFillX, "EditFillX", QStringLiteral("по X"));
     gridEdit(EditFillY, "EditFillY", QStringLiteral("по Y"));
     fill->addWidget(new QLabel(QStringLiteral("(в мм плана 1:500)"), GroupBoxFill));
-    CheckBoxCross = new QCheckBox(QStringLiteral("в шахматном"), GroupBoxFill);
-    CheckBoxCross->setObjectName(QStringLiteral("CheckBoxCross"));
-    CheckBox1 = new QCheckBox(QStringLiteral("повороты"), GroupBoxFill);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    CheckBoxNode = new QCheckBox(QStringLiteral("Узлы"), GroupBoxFill);
-    CheckBoxNode->setObjectName(QStringLiteral("CheckBoxNode"));
+    CheckBoxCross = checkBox(GroupBoxFill, "CheckBoxCross", "в шахматном");
+    CheckBox1 = checkBox(GroupBoxFill, "CheckBox1", "повороты");
+    CheckBoxNode = checkBox(GroupBoxFill, "CheckBoxNode", "Узлы");
     fill->addWidget(CheckBoxCross);
     fill->addWidget(CheckBox1);
     fill->addWidget(CheckBoxNode);
@@ -187,11 +178,9 @@ void TFormDMFLibEdit::build()
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBoxCrossClick(); });
     connect(CheckBoxNode, &QCheckBox::clicked, this, [this] { CheckBoxNodeClick(); });
     side->addStretch();
-    BApply = new QPushButton(QStringLiteral("Сохранить"), this);
-    BApply->setObjectName(QStringLiteral("BApply"));
+    BApply = Named(new QPushButton(QStringLiteral("Сохранить"), this), "BApply");
     BApply->setAutoDefault(false);
-    BCancel = new QPushButton(QStringLiteral("Закрыть"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
+    BCancel = Named(new QPushButton(QStringLiteral("Закрыть"), this), "BCancel");
     BCancel->setAutoDefault(false);
     side->addWidget(BApply);
     side->addWidget(BCancel);
