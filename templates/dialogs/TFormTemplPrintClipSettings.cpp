@@ -4,8 +4,8 @@
 #include "core/gui/DialogControls.h"
 #include "core/templates/TemplateUnits.h"
 #include "engine/view/EngineDialog.h"
-#include "templates/model/TTemplate.h"
 #include "templates/names/TemplateRects.h"
+#include "templates/objects/TPagePicture.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -32,8 +32,8 @@ int roundDiv(int V, double Scale)
 
 } // namespace
 
-TFormTemplPrintClipSettings::TFormTemplPrintClipSettings(TTemplate& Template, QWidget* Parent)
-    : QDialog(Parent), FTemplate(Template)
+TFormTemplPrintClipSettings::TFormTemplPrintClipSettings(const TPrintTilesPage& Page, QWidget* Parent)
+    : QDialog(Parent), FPage(Page)
 {
     setObjectName(QStringLiteral("FormTemplPrintClipSettings"));
     setWindowTitle(QStringLiteral("Настройка печати листа шаблона по частям"));
@@ -108,7 +108,7 @@ TFormTemplPrintClipSettings::TFormTemplPrintClipSettings(TTemplate& Template, QW
 
 void TFormTemplPrintClipSettings::Prepare()
 {
-    const int pageW = FTemplate.PageWidthPx(false), pageH = FTemplate.PageHeightPx(false);
+    const int pageW = FPage.WidthPx, pageH = FPage.HeightPx;
     TRect fit{};
     FitRect(std::max(1, pageW), std::max(1, pageH), SheetBox, SheetBox, fit);
     FSheet = QImage(std::max(1, fit.Right), std::max(1, fit.Bottom), QImage::Format_RGB32);
@@ -117,11 +117,11 @@ void TFormTemplPrintClipSettings::Prepare()
         QPainter p(&FSheet);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.scale(double(FSheet.width()) / std::max(1, pageW), double(FSheet.height()) / std::max(1, pageH));
-        FTemplate.FPreview.Play(p);
+        if (FPage.Picture)
+            FPage.Picture->Play(p);
     }
-    FChosen = QList<bool>(FTemplate.FTileCount, true);
-    LabelInfoAll->setText(
-        QStringLiteral("Всего страниц: %1 на %2").arg(FTemplate.FTileCols).arg(FTemplate.FTileRows));
+    FChosen = QList<bool>(FPage.TileCount, true);
+    LabelInfoAll->setText(QStringLiteral("Всего страниц: %1 на %2").arg(FPage.TileCols).arg(FPage.TileRows));
     LabelInfoSel->clear();
     LabelInfoTo->clear();
     buildView();
@@ -144,19 +144,19 @@ void TFormTemplPrintClipSettings::buildView()
         p.setBrush(Qt::NoBrush);
         p.drawRect(0, 0, FView.width() - 1, FView.height() - 1);
     }
-    FScale = double(MmToPxX(FTemplate.FPageWidth)) / FView.width();
+    FScale = double(MmToPxX(FPage.WidthMm)) / FView.width();
 }
 
 TRect TFormTemplPrintClipSettings::TileRect(int I) const
 {
-    const TRect px = FTemplate.MmRectToPx(FTemplate.FTiles.value(I));
+    const TRect px = MmToPxRect(FPage.Tiles.value(I));
     return TRect{roundDiv(px.Left, FScale), roundDiv(px.Top, FScale), roundDiv(px.Right, FScale),
                  roundDiv(px.Bottom, FScale)};
 }
 
 int TFormTemplPrintClipSettings::TileAt(const QPoint& P) const
 {
-    for (int i = 0; i < FTemplate.FTiles.size(); ++i) {
+    for (int i = 0; i < FPage.Tiles.size(); ++i) {
         const TRect r = TileRect(i);
         if (P.x() >= r.Left && P.x() < r.Right && P.y() >= r.Top && P.y() < r.Bottom)
             return i;
@@ -170,7 +170,7 @@ void TFormTemplPrintClipSettings::DrawTiles()
     if (!picture.isNull()) {
         QPainter p(&picture);
         p.setFont(font());
-        for (int i = 0; i < FTemplate.FTiles.size() && i < FChosen.size(); ++i) {
+        for (int i = 0; i < FPage.Tiles.size() && i < FChosen.size(); ++i) {
             if (!FChosen[i])
                 continue;
             TRect r = TileRect(i);
@@ -218,7 +218,7 @@ void TFormTemplPrintClipSettings::ImagePagesMove(const QPoint& P)
         LabelInfoSel->clear();
         return;
     }
-    const TRect t = FTemplate.FTiles[i];
+    const TRect t = FPage.Tiles[i];
     LabelInfoSel->setText(
         QStringLiteral("Стр. %1; %2 на %3 мм").arg(i + 1).arg(t.Right - t.Left).arg(t.Bottom - t.Top));
 }
@@ -237,8 +237,8 @@ void TFormTemplPrintClipSettings::BApplyRule1Click()
         ShowWarning(QStringLiteral("Значение должно быть больше нуля."));
         return;
     }
-    for (int i = 0; i < FTemplate.FTiles.size() && i < FChosen.size(); ++i) {
-        const TRect t = FTemplate.FTiles[i];
+    for (int i = 0; i < FPage.Tiles.size() && i < FChosen.size(); ++i) {
+        const TRect t = FPage.Tiles[i];
         if (t.Right - t.Left < limit || t.Bottom - t.Top < limit)
             FChosen[i] = false;
     }
@@ -302,15 +302,4 @@ bool TFormTemplPrintClipSettings::eventFilter(QObject* Watched, QEvent* Event)
         }
     }
     return QDialog::eventFilter(Watched, Event);
-}
-
-bool ShowPrintTilingDialog(TTemplate& Template, bool& Piecewise, QList<bool>& Chosen)
-{
-    TFormTemplPrintClipSettings form(Template, Template.FReportsForm);
-    form.Prepare();
-    if (engine::RunDialog(form) != QDialog::Accepted)
-        return false;
-    Piecewise = form.CheckBoxPrint->isChecked();
-    Chosen = form.FChosen;
-    return true;
 }

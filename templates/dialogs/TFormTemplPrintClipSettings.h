@@ -1,7 +1,8 @@
 // "Настройка печати листа шаблона по частям": a template page larger than the printer's sheet, shown
 // with its sheet-sized tiles (TTemplate::FTiles, numbered from 1). A click toggles a tile; two rules
 // drop the small tiles or all of them; "Печатать лист по частям" chooses printing in tiles or whole.
-// The print job shows it for a page of two tiles or more and prints the chosen tiles.
+// The print job shows it for a page of two tiles or more and prints the chosen tiles
+// (model/TTemplatePrint.cpp), describing the page by a TPrintTilesPage.
 #pragma once
 
 #include "core/base/Types.h"
@@ -15,14 +16,24 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TTemplate;
+struct TPagePicture;
+
+// The page the dialog shows: its picture and size at the unit scale in force, its width in
+// millimetres, and its sheet-sized tiles in millimetres (TileCount of them, TileCols by TileRows).
+struct TPrintTilesPage {
+    const TPagePicture* Picture = nullptr;
+    int WidthPx = 0, HeightPx = 0;
+    int WidthMm = 0;
+    QList<TRect> Tiles;
+    int TileCount = 0, TileCols = 0, TileRows = 0;
+};
 
 class TFormTemplPrintClipSettings : public QDialog {
     Q_OBJECT
 public:
-    TFormTemplPrintClipSettings(TTemplate& Template, QWidget* Parent);
+    TFormTemplPrintClipSettings(const TPrintTilesPage& Page, QWidget* Parent);
 
-    // The pictures from the engine's page, every tile chosen, the counts shown.
+    // The pictures from the page, every tile chosen, the counts shown.
     void Prepare();
 
     QCheckBox* CheckBoxPrint = nullptr;
@@ -65,9 +76,5 @@ protected:
 private:
     // FView and FScale for the present size of ImagePages.
     void buildView();
-    TTemplate& FTemplate;
+    TPrintTilesPage FPage;
 };
-
-// The print job's step for a page of two tiles or more: the dialog over the reports window; false
-// when cancelled, else Piecewise and Chosen as the user left them.
-bool ShowPrintTilingDialog(TTemplate& Template, bool& Piecewise, QList<bool>& Chosen);

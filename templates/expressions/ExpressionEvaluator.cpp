@@ -6,9 +6,9 @@
 #include "core/base/Strings.h"
 #include "core/tables/FieldValues.h"
 #include "templates/expressions/ExpressionClock.h"
+#include "templates/expressions/ExpressionPages.h"
 #include "templates/expressions/FieldEvaluators.h"
 #include "templates/expressions/ReportBlockLines.h"
-#include "templates/model/TTemplate.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -74,17 +74,17 @@ bool readNumber(const QString& S, double& Value)
 
 int templatePage()
 {
-    return Template ? Template->CurrentPage() : 0;
+    return ExpressionPages().CurrentPage;
 }
 
 int templatePageCount()
 {
-    return Template ? Template->PageCount() : 0;
+    return ExpressionPages().PageCount;
 }
 
 int amountLanguage()
 {
-    return Template ? Template->FAmountLanguage : 0;
+    return ExpressionPages().AmountLanguage;
 }
 
 // A field evaluator's value; empty when none is installed or it fails.

@@ -24,7 +24,7 @@
 //   gives 0 in the left operand's mask, a result beyond the doubles "0", an amount in words that
 //   cannot be written and a failing field evaluator an empty text.
 // - A "-" ends an operand ("7[+]-5" gives "0-5"), as templates written for the language rely on.
-// - The page values come from the program's template engine (Template), 0 without one; the field
+// - The page values come from the program's template engine (ExpressionPages.h), 0 without one; the field
 //   values from the installed evaluators (FieldEvaluators.h), the clock from ExpressionClock.h.
 #pragma once
 

@@ -4,8 +4,8 @@
 #include "core/base/DateTimeText.h"
 #include "core/base/Messages.h"
 #include "core/templates/TemplateUnits.h"
-#include "templates/model/TemplateFileReader.h"
-#include "templates/model/TemplateFileWriter.h"
+#include "templates/expressions/ExpressionPages.h"
+#include "templates/names/TemplateRects.h"
 #include "templates/names/TemplateValues.h"
 #include "templates/objects/ObjectLibraryFile.h"
 #include "templates/password/TFormAuthorizeAccess.h"
@@ -35,6 +35,16 @@ void removePicture(QLabel* Label)
     if (Label)
         Label->setPixmap(QPixmap());
 }
+
+// The page values of the expression language are those of the program's engine.
+TExpressionPages programPages()
+{
+    if (!Template)
+        return {};
+    return TExpressionPages{Template->CurrentPage(), Template->PageCount(), Template->FAmountLanguage};
+}
+
+[[maybe_unused]] const bool PagesInstalled = (SetExpressionPagesSource(&programPages), true);
 
 } // namespace
 
@@ -105,7 +115,7 @@ int TTemplate::PrinterPageHeightMm()
 
 TRect TTemplate::MmRectToPx(const TRect& R) const
 {
-    return TRect{MmToPxX(R.Left), MmToPxY(R.Top), MmToPxX(R.Right), MmToPxY(R.Bottom)};
+    return MmToPxRect(R);
 }
 
 TRect TTemplate::PxRectToMm(const TRect& R) const
@@ -262,16 +272,6 @@ void TTemplate::NewTemplate()
 
 // ---- files ----
 
-bool TTemplate::LoadFromFile(const QString& FileName)
-{
-    return TemplateFileReader::Load(*this, FileName);
-}
-
-bool TTemplate::SaveToFile(const QString& FileName, bool Backup)
-{
-    return TemplateFileWriter::Save(*this, FileName, Backup);
-}
-
 bool TTemplate::Save()
 {
     if (FProtection && !ShowAuthorizeAccess(QStringLiteral("Шаблон защищен от редактирования"),
@@ -296,11 +296,6 @@ void TTemplate::ResolveVariable(const QString& Text, int& Value, int Default) co
         Value = FPageHeight - FMarginBottom - FMarginTop;
     else
         Value = Default;
-}
-
-bool TTemplate::ReadTemplateInfo(TFileTemplInfo& Info)
-{
-    return TemplateFileReader::ReadInfo(Info);
 }
 
 bool TTemplate::ReadObjectInfo(TFileObjInfo& Info)

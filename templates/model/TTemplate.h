@@ -23,6 +23,7 @@
 #include "templates/objects/TFileObjInfo.h"
 #include "templates/objects/TPagePicture.h"
 #include "templates/objects/TTemplCustomObject.h"
+#include "templates/objects/TemplateSheet.h"
 
 #include <QImage>
 #include <QList>
@@ -58,17 +59,10 @@ enum TTemplateKind : quint8 {
     tkBlank = 5,
 };
 
-// What PaginateOutputFile laid out: the lines of the text at the object's width and how many fit on
-// one page.
-struct TTextPagination {
-    int LinesPerPage = 0;
-    QStringList Lines;
-};
-
-class TTemplate {
+class TTemplate : public TTemplateSheet {
 public:
     TTemplate();
-    ~TTemplate();
+    ~TTemplate() override;
     TTemplate(const TTemplate&) = delete;
     TTemplate& operator=(const TTemplate&) = delete;
 
@@ -86,21 +80,17 @@ public:
     bool FSmoothPreview = false;
     int FPageCount = 0;
     QString FPageNames; // page names joined with "|"
-    int FCurrentPage = 0;
     int FZoom = 100;
     int FRulerSize = 21;
     bool FShowGrid = false;
     int FDefaultPageWidth = 210, FDefaultPageHeight = 297;
     int FDefaultMarginTop = 25, FDefaultMarginLeft = 25, FDefaultMarginBottom = 25, FDefaultMarginRight = 25;
     int FDefaultPageCount = 1;
-    QPointer<TFormMain> FMainForm;
     QPointer<QWidget> FReportsForm;
     QPointer<QWidget> FHost;
     QPointer<QLabel> FRulerTopImage, FRulerLeftImage, FPreviewImage;
     int FPageWidth = 0, FPageHeight = 0;
-    int FMarginTop = 0, FMarginLeft = 0, FMarginBottom = 0, FMarginRight = 0;
     TPagePicture FPreview;
-    QPainter* FCanvas = nullptr; // the page canvas, only while a page is drawn
     QImage FPreviewBitmap;
     QImage FRulerTopBitmap, FRulerLeftBitmap;
     QString FFileName; // relative to the Objs folder; empty for a new template
@@ -170,16 +160,9 @@ public:
     // ---- pages ----
     // Makes N current; every object hears PageChanged and the table objects are collected again.
     void SetCurrentPage(int N);
-    // Continuation pages "<Продолжение таблицы>" for a table on AfterPage that needs Count pages
-    // (itself included): the old run after AfterPage goes first; Count comes back as granted.
-    void InsertTablePages(int AfterPage, int& Count);
-    // Continuation pages "<Продолжение>" for an exchange-file object: those after its page go, then as
-    // many follow as Text laid out in Canvas's font at the object's width needs. Without a Text only the
-    // old pages go. An object lower than one line of text counts one line a page. Without OwnsPages
-    // (an object that owns none: a member of a library object) only Layout is given, the template's
-    // pages stay.
+    void InsertTablePages(int AfterPage, int& Count) override;
     void PaginateOutputFile(TTemplCustomObject* Obj, const QPainter* Canvas, const QString& Text,
-                            TTextPagination* Layout = nullptr, bool OwnsPages = true);
+                            TTextPagination* Layout = nullptr, bool OwnsPages = true) override;
 
     // ---- objects ----
     bool AddObject(TTemplObjectPtr Obj);
@@ -215,9 +198,7 @@ public:
     // Writes the open template under FFileName. A protected template is written only when its password
     // is given ("Шаблон защищен от редактирования"); a refusal is false with LastMessage empty.
     bool Save();
-    // When Value holds VariableMarker, Value := the page variable Text names, or Default for
-    // another text; otherwise Value stays.
-    void ResolveVariable(const QString& Text, int& Value, int Default) const;
+    void ResolveVariable(const QString& Text, int& Value, int Default) const override;
     // The description, category and kind of Info.FileName; false when it cannot be read.
     static bool ReadTemplateInfo(TFileTemplInfo& Info);
     // The palette entry of Info.FileName; false when it cannot be read.

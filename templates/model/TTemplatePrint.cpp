@@ -14,6 +14,7 @@
 #include "templates/objects/TTemplText.h"
 
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
@@ -92,11 +93,33 @@ void whitenGlueMargins(QPainter& Canvas, const QRect& Inside, const QRect& Paper
     Canvas.restore();
 }
 
+// The print job's step for a page of two tiles or more: the dialog over the reports window; false
+// when cancelled, else Piecewise and Chosen as the user left them.
+bool showPrintTilingDialog(TTemplate& Template, bool& Piecewise, QList<bool>& Chosen)
+{
+    TPrintTilesPage page;
+    page.Picture = &Template.FPreview;
+    page.WidthPx = Template.PageWidthPx(false);
+    page.HeightPx = Template.PageHeightPx(false);
+    page.WidthMm = Template.FPageWidth;
+    page.Tiles = Template.FTiles;
+    page.TileCount = Template.FTileCount;
+    page.TileCols = Template.FTileCols;
+    page.TileRows = Template.FTileRows;
+    TFormTemplPrintClipSettings form(page, Template.FReportsForm);
+    form.Prepare();
+    if (engine::RunDialog(form) != QDialog::Accepted)
+        return false;
+    Piecewise = form.CheckBoxPrint->isChecked();
+    Chosen = form.FChosen;
+    return true;
+}
+
 } // namespace
 
 TPrintTilingDialog& PrintTilingDialog()
 {
-    static TPrintTilingDialog dialog = ShowPrintTilingDialog;
+    static TPrintTilingDialog dialog = showPrintTilingDialog;
     return dialog;
 }
 

@@ -128,3 +128,13 @@ bool TemplateFileReader::ReadInfo(TFileTemplInfo& Info)
     Info.Kind = TTemplate::KindOfTemplate(Info.FileName, Info.Thematic);
     return true;
 }
+
+bool TTemplate::LoadFromFile(const QString& FileName)
+{
+    return TemplateFileReader::Load(*this, FileName);
+}
+
+bool TTemplate::ReadTemplateInfo(TFileTemplInfo& Info)
+{
+    return TemplateFileReader::ReadInfo(Info);
+}

@@ -39,3 +39,8 @@ bool TemplateFileWriter::Save(TTemplate& T, const QString& FileName, bool Backup
     }
     return true;
 }
+
+bool TTemplate::SaveToFile(const QString& FileName, bool Backup)
+{
+    return TemplateFileWriter::Save(*this, FileName, Backup);
+}

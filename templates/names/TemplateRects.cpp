@@ -13,6 +13,11 @@ int scaled(int Value, int Num, int Den)
 
 } // namespace
 
+TRect MmToPxRect(const TRect& R)
+{
+    return TRect{MmToPxX(R.Left), MmToPxY(R.Top), MmToPxX(R.Right), MmToPxY(R.Bottom)};
+}
+
 void OffsetRectBy(const TRect& Src, int DX, int DY, TRect& Dst)
 {
     Dst = MakeTRect(Src.Left + DX, Src.Top + DY, Src.Right + DX, Src.Bottom + DY);

@@ -25,6 +25,8 @@ inline QRect ToQRect(const TRect& R)
     return QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
 }
 
+// A millimetre rectangle as pixels of the unit scale in force (core/templates/TemplateUnits.h).
+TRect MmToPxRect(const TRect& R);
 // Dst := Src moved by (DX, DY).
 void OffsetRectBy(const TRect& Src, int DX, int DY, TRect& Dst);
 // Rect := (0, 0, W, H): a source of SrcWidth x SrcHeight scaled to fit MaxWidth x MaxHeight with its

@@ -15,7 +15,7 @@
 
 namespace {
 
-template <typename T> TTemplObjectPtr make(TTemplate* Template)
+template <typename T> TTemplObjectPtr make(TTemplateSheet* Template)
 {
     return std::make_unique<T>(Template);
 }
@@ -56,7 +56,7 @@ bool IsBuiltInClassKey(const QString& ClassKey)
     return BuiltInClassKeys().contains(ClassKey);
 }
 
-TTemplObjectPtr CreateBuiltInObject(const QString& ClassKey, TTemplate* Template)
+TTemplObjectPtr CreateBuiltInObject(const QString& ClassKey, TTemplateSheet* Template)
 {
     for (const ObjectClass& c : Classes)
         if (c.Make && ClassKey == QLatin1String(c.Key))

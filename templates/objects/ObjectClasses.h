@@ -12,14 +12,14 @@
 #include <QString>
 #include <QStringList>
 
-using TTemplObjectFactory = TTemplObjectPtr (*)(TTemplate* Template);
+using TTemplObjectFactory = TTemplObjectPtr (*)(TTemplateSheet* Template);
 
 // The ten keys in palette order: TPoint, TLine, TRect, TRegion, TMap, TText, TViewer, TPicture,
 // TTable, TOutputFile.
 const QStringList& BuiltInClassKeys();
 bool IsBuiltInClassKey(const QString& ClassKey);
 // A new object of a built-in key with Template as owner; none for other keys.
-TTemplObjectPtr CreateBuiltInObject(const QString& ClassKey, TTemplate* Template);
+TTemplObjectPtr CreateBuiltInObject(const QString& ClassKey, TTemplateSheet* Template);
 // The palette order of a key: 1 (TPoint) to 10 (TOutputFile), 11 for every other key.
 int ClassOrder(const QString& ClassKey);
 // For sorting palette entries: ClassOrder of A's key minus that of B's.

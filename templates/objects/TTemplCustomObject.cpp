@@ -2,8 +2,8 @@
 
 #include "core/templates/TemplateUnits.h"
 #include "templates/format/TemplLineWriter.h"
-#include "templates/model/TTemplate.h"
 #include "templates/names/TemplateValues.h"
+#include "templates/objects/TemplateSheet.h"
 
 #include <QPainter>
 
@@ -19,7 +19,7 @@ bool within(int V, int From, int To)
 
 } // namespace
 
-TTemplCustomObject::TTemplCustomObject(TTemplate* Template)
+TTemplCustomObject::TTemplCustomObject(TTemplateSheet* Template)
     : FTemplate(Template), FPage(Template ? Template->FCurrentPage : 0)
 {
 }

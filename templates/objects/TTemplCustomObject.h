@@ -29,7 +29,7 @@
 #include <vector>
 
 class QPainter;
-class TTemplate;
+class TTemplateSheet;
 class TTemplLineReader;
 class TTemplLineWriter;
 
@@ -54,7 +54,7 @@ enum TFramePart : int {
 class TTemplCustomObject {
 public:
     // Slot 0, the constructor: on the template's current page, no cached picture.
-    explicit TTemplCustomObject(TTemplate* Template);
+    explicit TTemplCustomObject(TTemplateSheet* Template);
     virtual ~TTemplCustomObject();
     TTemplCustomObject(const TTemplCustomObject&) = delete;
     TTemplCustomObject& operator=(const TTemplCustomObject&) = delete;
@@ -113,7 +113,7 @@ public:
     // The size in pixels the cached picture was recorded for.
     QSize MetafileSize() const { return FMetafileSize; }
 
-    TTemplate* FTemplate;
+    TTemplateSheet* FTemplate;
     int FWidth = 0, FHeight = 0;
     int FLeft = 0, FTop = 0;
     int FRight = 0, FBottom = 0;

@@ -5,7 +5,7 @@
 #include "templates/names/TemplateValues.h"
 #include "templates/objects/ObjectDialog.h"
 
-TTemplGroupObject::TTemplGroupObject(TTemplate* Template) : TTemplUserObject(Template)
+TTemplGroupObject::TTemplGroupObject(TTemplateSheet* Template) : TTemplUserObject(Template)
 {
     FCaption = QStringLiteral("Группа");
     FClassKey = QStringLiteral("TGroup");

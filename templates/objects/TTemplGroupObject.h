@@ -11,7 +11,7 @@
 
 class TTemplGroupObject : public TTemplUserObject {
 public:
-    explicit TTemplGroupObject(TTemplate* Template);
+    explicit TTemplGroupObject(TTemplateSheet* Template);
 
     // Page and the members' blocks up to "End Group".
     void ReadProperties(TTemplLineReader& F) override;

@@ -18,7 +18,7 @@ constexpr int ClickLength = 50; // mm, both ways
 
 } // namespace
 
-TTemplLine::TTemplLine(TTemplate* Template) : TTemplCustomObject(Template)
+TTemplLine::TTemplLine(TTemplateSheet* Template) : TTemplCustomObject(Template)
 {
     FCaption = QStringLiteral("Линия");
     FClassKey = QStringLiteral("TLine");

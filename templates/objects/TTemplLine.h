@@ -9,7 +9,7 @@
 
 class TTemplLine : public TTemplCustomObject {
 public:
-    explicit TTemplLine(TTemplate* Template);
+    explicit TTemplLine(TTemplateSheet* Template);
 
     // The size from the ends; a line rising to the right runs from the lower left to the upper right
     // of its cached picture.

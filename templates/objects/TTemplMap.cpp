@@ -19,8 +19,8 @@
 #include "engine/view/MapView.h"
 #include "templates/format/TemplLineReader.h"
 #include "templates/format/TemplLineWriter.h"
-#include "templates/model/TTemplate.h"
 #include "templates/names/TemplateValues.h"
+#include "templates/objects/TemplateSheet.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -92,7 +92,7 @@ double numberOr(const QString& Text, double Default)
 
 } // namespace
 
-TTemplMap::TTemplMap(TTemplate* Template) : TTemplCustomObject(Template)
+TTemplMap::TTemplMap(TTemplateSheet* Template) : TTemplCustomObject(Template)
 {
     FCaption = QStringLiteral("Карта");
     FClassKey = QStringLiteral("TMap");

@@ -30,7 +30,7 @@ extern double LastMapZoom;
 class TTemplMap : public TTemplCustomObject {
 public:
     // Default geometry 50 x 50 at (50, 50); shows the active map window when it is one.
-    explicit TTemplMap(TTemplate* Template);
+    explicit TTemplMap(TTemplateSheet* Template);
 
     void ReadProperties(TTemplLineReader& F) override;
     bool EditProperties() override;

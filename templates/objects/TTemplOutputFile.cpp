@@ -6,10 +6,10 @@
 #include "templates/expressions/ExpressionEvaluator.h"
 #include "templates/format/TemplLineReader.h"
 #include "templates/format/TemplLineWriter.h"
-#include "templates/model/TTemplate.h"
 #include "templates/names/TemplateValues.h"
 #include "templates/objects/FontProperties.h"
 #include "templates/objects/ObjectDialog.h"
+#include "templates/objects/TemplateSheet.h"
 
 #include <QPainter>
 
@@ -24,7 +24,7 @@ const QString ExcelNote = QStringLiteral(
 
 } // namespace
 
-TTemplOutputFile::TTemplOutputFile(TTemplate* Template)
+TTemplOutputFile::TTemplOutputFile(TTemplateSheet* Template)
     : TTemplCustomObject(Template), FFont(QStringLiteral("Times New Roman"), 12)
 {
     FCaption = QStringLiteral("Обменный файл");

@@ -21,7 +21,7 @@
 
 class TTemplOutputFile : public TTemplCustomObject {
 public:
-    explicit TTemplOutputFile(TTemplate* Template);
+    explicit TTemplOutputFile(TTemplateSheet* Template);
 
     void ReadProperties(TTemplLineReader& F) override;
     bool EditProperties() override;

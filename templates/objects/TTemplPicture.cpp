@@ -45,7 +45,7 @@ QStringList pictureFilters()
 
 } // namespace
 
-TTemplPicture::TTemplPicture(TTemplate* Template) : TTemplCustomObject(Template)
+TTemplPicture::TTemplPicture(TTemplateSheet* Template) : TTemplCustomObject(Template)
 {
     FCaption = QStringLiteral("Картинка");
     FClassKey = QStringLiteral("TPicture");

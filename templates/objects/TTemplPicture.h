@@ -21,7 +21,7 @@
 
 class TTemplPicture : public TTemplCustomObject {
 public:
-    explicit TTemplPicture(TTemplate* Template);
+    explicit TTemplPicture(TTemplateSheet* Template);
     ~TTemplPicture() override;
 
     void ReadProperties(TTemplLineReader& F) override;

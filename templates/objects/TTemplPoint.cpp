@@ -16,7 +16,7 @@ constexpr qint32 clRed = 0x0000FF;
 
 } // namespace
 
-TTemplPoint::TTemplPoint(TTemplate* Template) : TTemplCustomObject(Template), FPointColor(clRed)
+TTemplPoint::TTemplPoint(TTemplateSheet* Template) : TTemplCustomObject(Template), FPointColor(clRed)
 {
     FCaption = QStringLiteral("Точка");
     FClassKey = QStringLiteral("TPoint");

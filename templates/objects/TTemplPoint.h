@@ -10,7 +10,7 @@
 
 class TTemplPoint : public TTemplCustomObject {
 public:
-    explicit TTemplPoint(TTemplate* Template);
+    explicit TTemplPoint(TTemplateSheet* Template);
 
     void ReadProperties(TTemplLineReader& F) override;
     bool EditProperties() override;

@@ -19,7 +19,7 @@ constexpr int MaxOutwardOffset = 100; // mm
 
 } // namespace
 
-TTemplRect::TTemplRect(TTemplate* Template) : TTemplCustomObject(Template)
+TTemplRect::TTemplRect(TTemplateSheet* Template) : TTemplCustomObject(Template)
 {
     FCaption = QStringLiteral("Прямоугольник");
     FClassKey = QStringLiteral("TRect");

@@ -8,7 +8,7 @@
 
 class TTemplRect : public TTemplCustomObject {
 public:
-    explicit TTemplRect(TTemplate* Template);
+    explicit TTemplRect(TTemplateSheet* Template);
 
     void ReadProperties(TTemplLineReader& F) override;
     bool EditProperties() override;

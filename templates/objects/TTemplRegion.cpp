@@ -19,7 +19,7 @@ constexpr qint32 clRed = 0x0000FF;
 
 } // namespace
 
-TTemplRegion::TTemplRegion(TTemplate* Template) : TTemplCustomObject(Template)
+TTemplRegion::TTemplRegion(TTemplateSheet* Template) : TTemplCustomObject(Template)
 {
     FCaption = QStringLiteral("Область");
     FClassKey = QStringLiteral("TRegion");

@@ -18,7 +18,7 @@
 
 class TTemplRegion : public TTemplCustomObject {
 public:
-    explicit TTemplRegion(TTemplate* Template);
+    explicit TTemplRegion(TTemplateSheet* Template);
 
     void ReadProperties(TTemplLineReader& F) override;
     bool EditProperties() override;

@@ -6,11 +6,11 @@
 #include "core/templates/TemplateUnits.h"
 #include "templates/format/TemplLineReader.h"
 #include "templates/format/TemplLineWriter.h"
-#include "templates/model/TTemplate.h"
 #include "templates/names/TemplateValues.h"
 #include "templates/names/TextLayoutNames.h"
 #include "templates/objects/DialogCombos.h"
 #include "templates/objects/ObjectDialog.h"
+#include "templates/objects/TemplateSheet.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -85,7 +85,7 @@ void drawVertical(QPainter& Canvas, int X, int Top, int Bottom)
 
 } // namespace
 
-TTemplTable::TTemplTable(TTemplate* Template)
+TTemplTable::TTemplTable(TTemplateSheet* Template)
     : TTemplCustomObject(Template), FHeaderFont(QStringLiteral("Times New Roman"), 9),
       FBodyFont(QStringLiteral("Times New Roman"), 8)
 {

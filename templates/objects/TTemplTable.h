@@ -37,7 +37,7 @@ class TTemplTable : public TTemplCustomObject {
 public:
     static constexpr int MaxTablePages = 10;
 
-    explicit TTemplTable(TTemplate* Template);
+    explicit TTemplTable(TTemplateSheet* Template);
 
     void ReadProperties(TTemplLineReader& F) override;
     bool EditProperties() override;

@@ -44,7 +44,7 @@ QString forDrawing(const QString& Text)
 
 } // namespace
 
-TTemplText::TTemplText(TTemplate* Template)
+TTemplText::TTemplText(TTemplateSheet* Template)
     : TTemplCustomObject(Template), FFont(QStringLiteral("Times New Roman"), 12)
 {
     FCaption = QStringLiteral("Текст");

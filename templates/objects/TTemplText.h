@@ -23,7 +23,7 @@
 
 class TTemplText : public TTemplCustomObject {
 public:
-    explicit TTemplText(TTemplate* Template);
+    explicit TTemplText(TTemplateSheet* Template);
 
     void ReadProperties(TTemplLineReader& F) override;
     bool EditProperties() override;

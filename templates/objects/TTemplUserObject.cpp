@@ -5,16 +5,16 @@
 #include "templates/format/ObjsFiles.h"
 #include "templates/format/TemplLineReader.h"
 #include "templates/format/TemplLineWriter.h"
-#include "templates/model/TTemplate.h"
 #include "templates/objects/ObjectClasses.h"
 #include "templates/objects/ObjectDialog.h"
+#include "templates/objects/TemplateSheet.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <exception>
 
-TTemplUserObject::TTemplUserObject(TTemplate* Template) : TTemplCustomObject(Template)
+TTemplUserObject::TTemplUserObject(TTemplateSheet* Template) : TTemplCustomObject(Template)
 {
 }
 

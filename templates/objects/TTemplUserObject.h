@@ -14,7 +14,7 @@
 
 class TTemplUserObject : public TTemplCustomObject {
 public:
-    explicit TTemplUserObject(TTemplate* Template);
+    explicit TTemplUserObject(TTemplateSheet* Template);
     ~TTemplUserObject() override;
 
     // Type, Left, Top and Page up to "End Object".

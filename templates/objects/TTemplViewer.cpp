@@ -25,7 +25,7 @@ constexpr int PageDpi = 100;
 
 } // namespace
 
-TTemplViewer::TTemplViewer(TTemplate* Template) : TTemplCustomObject(Template)
+TTemplViewer::TTemplViewer(TTemplateSheet* Template) : TTemplCustomObject(Template)
 {
     FCaption = QStringLiteral("Файл");
     FClassKey = QStringLiteral("TViewer");

@@ -21,7 +21,7 @@
 
 class TTemplViewer : public TTemplCustomObject {
 public:
-    explicit TTemplViewer(TTemplate* Template);
+    explicit TTemplViewer(TTemplateSheet* Template);
     ~TTemplViewer() override;
 
     void ReadProperties(TTemplLineReader& F) override;
