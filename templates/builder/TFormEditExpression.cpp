@@ -1,7 +1,5 @@
 #include "templates/builder/TFormEditExpression.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Messages.h"
 #include "core/layers/MapXLayer.h"
 #include "engine/Layer.h"
@@ -12,6 +10,7 @@
 #include "templates/builder/TFormEditMap.h"
 #include "templates/evaluators/TemplateFieldEvaluators.h"
 #include "templates/expressions/ExpressionEvaluator.h"
+#include "templates/host/ReportsHost.h"
 #include "templates/model/TTemplate.h"
 #include "templates/objects/DialogCombos.h"
 
@@ -76,22 +75,19 @@ QComboBox* list(QWidget* Parent, const char* Name, const char* Hint, const QStri
     return c;
 }
 
-// The main window whose map windows the lists and the test read.
-TFormMain* programMain()
+// The host whose map windows the lists read: the template engine's, else the program's.
+ReportsHost* programHost()
 {
-    if (Template && Template->FMainForm)
-        return Template->FMainForm;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<TFormMain*>(w))
-            return main;
-    return nullptr;
+    if (Template && Template->FReportsHost)
+        return Template->FReportsHost;
+    return ProgramReportsHost();
 }
 
 // The map view of a window lent to the picker and given back as it was: its place in the window,
 // size, zoom, centre and tool, the layer's selectable switch and selection, the layers shown.
 class MapViewLoan {
 public:
-    MapViewLoan(TFormMainMap& Form, TMapXLayer& Layer, engine::MapView& View, QWidget& Body)
+    MapViewLoan(ReportsMapWindow& Form, TMapXLayer& Layer, engine::MapView& View, QWidget& Body)
         : Form_(Form), Layer_(Layer), View_(View), Parent_(View.parentWidget()), Size_(View.size()),
           Zoom_(View.Map().Zoom()), CenterX_(View.Map().CenterX()), CenterY_(View.Map().CenterY()),
           Tool_(View.CurrentTool()), Selectable_(Layer.Layer->Selectable()),
@@ -134,7 +130,7 @@ public:
     MapViewLoan& operator=(const MapViewLoan&) = delete;
 
 private:
-    TFormMainMap& Form_;
+    ReportsMapWindow& Form_;
     TMapXLayer& Layer_;
     engine::MapView& View_;
     QPointer<QWidget> Parent_;
@@ -148,7 +144,7 @@ private:
 
 } // namespace
 
-TFormEditExpression::TFormEditExpression(TFormMain* Main, QWidget* Parent) : QDialog(Parent), FMain(Main)
+TFormEditExpression::TFormEditExpression(ReportsHost* Host, QWidget* Parent) : QDialog(Parent), FHost(Host)
 {
     setObjectName(QStringLiteral("FormEditExpression"));
     setWindowTitle(QStringLiteral("Редактор выражений"));
@@ -181,14 +177,14 @@ TFormEditExpression::TFormEditExpression(TFormMain* Main, QWidget* Parent) : QDi
     PanelTool->setObjectName(QStringLiteral("PanelTool"));
     PanelTool->setMinimumHeight(4 * 28 + 5);
     CBDB = list(PanelTool, "CBDB", "Список данных из БД", QStringLiteral("Поле базы данных"), {});
-    if (FMain)
-        FillDbFieldCombo(*FMain, CBDB);
+    if (FHost)
+        FillDbFieldCombo(*FHost, CBDB);
     CBINFO = list(PanelTool, "CBINFO", "Список данных из кадастра", QStringLiteral("База кадастра"),
-                  DialogComboItems(dckInfoItems, FMain));
+                  DialogComboItems(dckInfoItems, FHost));
     CB6ZEM = list(PanelTool, "CB6ZEM", "Список кодов 6-зем", QStringLiteral("Площадь угодий по коду 6-зем"),
-                  DialogComboItems(dckLandUseCodes, FMain));
+                  DialogComboItems(dckLandUseCodes, FHost));
     CBFEATURE = list(PanelTool, "CBFEATURE", "Список данных объекта",
-                     QStringLiteral("Карта (выделенный объект)"), DialogComboItems(dckShortInfoItems, FMain));
+                     QStringLiteral("Карта (выделенный объект)"), DialogComboItems(dckShortInfoItems, FHost));
     CBOPER = list(PanelTool, "CBOPER", "Список операций", QStringLiteral("Операция"),
                   {"*", "/", "+", "-", ">", "<", ">=", "<=", "=", "=$", "!=", "!=$"});
     CBFNUM = list(PanelTool, "CBFNUM", "Список форматов числа", QStringLiteral("Формат числа"),
@@ -352,10 +348,10 @@ void TFormEditExpression::ListChosen(QComboBox* List, int Index)
 
 QString TFormEditExpression::PickRows(const QString& Item)
 {
-    TFormMainMap* form = nullptr;
+    ReportsMapWindow* form = nullptr;
     TMapXLayer* layer = nullptr;
     engine::MapView* view = nullptr;
-    if (!FMain || !FindDbLayer(*FMain, Item, form, layer, view) || !form || !layer || !layer->Layer || !view)
+    if (!FHost || !FindDbLayer(*FHost, Item, form, layer, view) || !form || !layer || !layer->Layer || !view)
         return {};
     TFormEditMap picker(this);
     QString rows;
@@ -412,7 +408,7 @@ void TFormEditExpression::BHelpClick()
 
 bool EditExpressionInBuilder(QStringList& Lines, QWidget* Parent)
 {
-    TFormEditExpression form(programMain(), Parent);
+    TFormEditExpression form(programHost(), Parent);
     form.SetLines(Lines);
     if (engine::RunDialog(form) == QDialog::Rejected)
         return false;

@@ -18,12 +18,13 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class QWidget;
-class TFormMain;
+class ReportsHost;
 
 class TFormEditExpression : public QDialog {
     Q_OBJECT
 public:
-    TFormEditExpression(TFormMain* Main, QWidget* Parent);
+    // Host: the program whose map windows the lists and the picker read (none: no map windows).
+    TFormEditExpression(ReportsHost* Host, QWidget* Parent);
     ~TFormEditExpression() override;
 
     QGroupBox* GBBody = nullptr;
@@ -60,7 +61,7 @@ protected:
 
 private:
     void layoutLists();
-    TFormMain* FMain;
+    ReportsHost* FHost;
 };
 
 // Runs the builder over Lines (the expression field's text split at CR); false on cancel.

@@ -1,15 +1,15 @@
 #include "templates/evaluators/TemplateFieldEvaluators.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Strings.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapXLayer.h"
 #include "engine/Dataset.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
 #include "engine/Selection.h"
+#include "templates/host/ReportsHost.h"
 
 #include <QComboBox>
 
@@ -71,17 +71,18 @@ QString fieldValues(const TMapXLayer& Layer, const QString& Field, const QString
 
 } // namespace
 
-QString EvalDbField(TFormMain& Main, const QString& Body, const QString& Rows)
+QString EvalDbField(ReportsHost& Host, const QString& Body, const QString& Rows)
 {
     const QString table = tableOf(Body), field = fieldOf(Body);
     if (table.isEmpty() || field.isEmpty())
         return QString();
     try {
-        for (TFormMainMap* window : Main.MapForms()) {
-            for (const QString& name : ListMapLayers(&window->Map(), window->FLayers, DataLayers)) {
+        for (ReportsMapWindow* window : Host.MapWindows()) {
+            MapLayersHost& layers = window->Layers();
+            for (const QString& name : ListMapLayers(&layers.Map(), layers.LayerRecords(), DataLayers)) {
                 if (name.compare(table, Qt::CaseInsensitive) != 0)
                     continue;
-                TMapXLayer* layer = FindLayerByName(window->FLayers, name);
+                TMapXLayer* layer = layers.FindLayer(name);
                 const QStringList fields = ListLayerFields(layer, false, false);
                 const auto it = std::find_if(fields.begin(), fields.end(), [&](const QString& f) {
                     return f.compare(field, Qt::CaseInsensitive) == 0;
@@ -96,21 +97,23 @@ QString EvalDbField(TFormMain& Main, const QString& Body, const QString& Rows)
     return QString();
 }
 
-void FillDbFieldCombo(TFormMain& Main, QComboBox* Combo)
+void FillDbFieldCombo(ReportsHost& Host, QComboBox* Combo)
 {
     if (!Combo)
         return;
-    for (TFormMainMap* window : Main.MapForms())
-        for (const QString& name : ListMapLayers(&window->Map(), window->FLayers, DataLayers)) {
-            const QStringList fields = ListLayerFields(FindLayerByName(window->FLayers, name), false, false);
+    for (ReportsMapWindow* window : Host.MapWindows()) {
+        MapLayersHost& layers = window->Layers();
+        for (const QString& name : ListMapLayers(&layers.Map(), layers.LayerRecords(), DataLayers)) {
+            const QStringList fields = ListLayerFields(layers.FindLayer(name), false, false);
             if (fields.isEmpty() || Combo->findText(name + Bang + fields.first(), Qt::MatchExactly) >= 0)
                 continue;
             for (const QString& f : fields)
                 Combo->addItem(name + Bang + f);
         }
+    }
 }
 
-bool FindDbLayer(TFormMain& Main, const QString& Item, TFormMainMap*& Form, TMapXLayer*& Layer,
+bool FindDbLayer(ReportsHost& Host, const QString& Item, ReportsMapWindow*& Form, TMapXLayer*& Layer,
                  engine::MapView*& Map)
 {
     Form = nullptr;
@@ -119,12 +122,12 @@ bool FindDbLayer(TFormMain& Main, const QString& Item, TFormMainMap*& Form, TMap
     const QString table = tableOf(Item);
     if (table.isEmpty())
         return false;
-    for (TFormMainMap* window : Main.MapForms()) {
-        TMapXLayer* layer = FindLayerByName(window->FLayers, table);
+    for (ReportsMapWindow* window : Host.MapWindows()) {
+        TMapXLayer* layer = window->Layers().FindLayer(table);
         if (layer && LayerFitsKind(layer, 8)) {
             Form = window;
             Layer = layer;
-            Map = window->Map1;
+            Map = &window->View();
             return true;
         }
     }

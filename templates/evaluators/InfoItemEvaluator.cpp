@@ -1,13 +1,13 @@
 #include "templates/evaluators/TemplateFieldEvaluators.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Strings.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapXLayer.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
 #include "templates/evaluators/Explications.h"
 #include "templates/evaluators/WorkSetLayers.h"
+#include "templates/host/ReportsHost.h"
 #include "templates/names/InfoItems.h"
 #include "templates/objects/TTemplMap.h"
 #include "templates/reports/PlotAttributeText.h"
@@ -303,29 +303,29 @@ QString InfoItems::Evaluate(int Item) const
 
 } // namespace
 
-QString EvalInfoItem(TFormMain& Main, const QString& Name, const QString& /*Rows*/)
+QString EvalInfoItem(ReportsHost& Host, const QString& Name, const QString& /*Rows*/)
 {
-    TFormMainMap* window = Main.ActiveMapForm();
+    ReportsMapWindow* window = Host.ActiveMapWindow();
     if (!window)
         return QString();
     const int item = InfoItemFromName(Name, 0);
     if (item < 1 || item > 84)
         return QString();
     try {
-        const TWorkSetLayers layers = TWorkSetLayers::Of(*window);
+        const TWorkSetLayers layers = TWorkSetLayers::Of(window->Layers());
         return InfoItems(layers).Evaluate(item);
     } catch (const std::exception&) {
         return QString();
     }
 }
 
-QString EvalLandUseCodeArea(TFormMain& Main, const QString& Code)
+QString EvalLandUseCodeArea(ReportsHost& Host, const QString& Code)
 {
     double sum = 0;
     try {
-        TFormMainMap* window = Main.ActiveMapForm();
-        if (window && window->HasCatalogue()) {
-            const TWorkSetLayers w = TWorkSetLayers::Of(*window);
+        ReportsMapWindow* window = Host.ActiveMapWindow();
+        if (window && window->Layers().FindLayer(QStringLiteral("cadastre"))) {
+            const TWorkSetLayers w = TWorkSetLayers::Of(window->Layers());
             const engine::Dataset* uses = LayerData(w.LandUses);
             if (w.Plots && uses)
                 for (const engine::Feature& plot : w.AllPlots())

@@ -1,13 +1,13 @@
 #include "templates/evaluators/TemplateFieldEvaluators.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Strings.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapXLayer.h"
 #include "engine/Layer.h"
 #include "engine/Selection.h"
+#include "templates/host/ReportsHost.h"
 #include "templates/names/InfoItems.h"
 #include "templates/reports/PlotAttributeText.h"
 #include "templates/reports/PlotCatalogue.h"
@@ -61,18 +61,19 @@ bool writtenPerObject(TObjectItem Item)
 
 } // namespace
 
-QString EvalObjectItem(TFormMain& Main, const QString& Name, const QString& /*Rows*/)
+QString EvalObjectItem(ReportsHost& Host, const QString& Name, const QString& /*Rows*/)
 {
-    TFormMainMap* window = Main.ActiveMapForm();
+    ReportsMapWindow* window = Host.ActiveMapWindow();
     if (!window)
         return QString();
+    MapLayersHost& host = window->Layers();
     const auto item = static_cast<TObjectItem>(ShortInfoItemFromName(Name, 0));
     QString result;
     try {
-        const QStringList layers = ListMapLayers(&window->Map(), window->FLayers, lfNormal | lfSelected);
+        const QStringList layers = ListMapLayers(&host.Map(), host.LayerRecords(), lfNormal | lfSelected);
         double sum = 0;
         for (qsizetype l = 0; l < layers.size(); ++l) {
-            TMapXLayer* layer = FindLayerByName(window->FLayers, layers.at(l));
+            TMapXLayer* layer = FindLayerByName(host.LayerRecords(), layers.at(l));
             const engine::Selection& selection = layer->Layer->Selection();
             const int n = selection.Count();
             for (int i = 1; i <= n; ++i) {

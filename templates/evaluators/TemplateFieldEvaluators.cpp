@@ -1,53 +1,49 @@
 #include "templates/evaluators/TemplateFieldEvaluators.h"
 
-#include "app/mainwindow/TFormMain.h"
+#include "templates/host/ReportsHost.h"
 #include "templates/model/TTemplate.h"
 
-#include <QApplication>
-
-TMainWindowFieldEvaluators::TMainWindowFieldEvaluators(TFormMain* Main) : Given_(Main != nullptr), Main_(Main) {}
-
-TMainWindowFieldEvaluators::~TMainWindowFieldEvaluators() = default;
-
-TFormMain* TMainWindowFieldEvaluators::main() const
+TReportsFieldEvaluators::TReportsFieldEvaluators(ReportsHost* Host) : Host_(Host)
 {
-    if (Given_)
-        return Main_;
-    if (Template && Template->FMainForm)
-        return Template->FMainForm;
-    const QWidgetList widgets = QApplication::topLevelWidgets();
-    for (QWidget* w : widgets)
-        if (auto* main = qobject_cast<TFormMain*>(w))
-            return main;
-    return nullptr;
 }
 
-QString TMainWindowFieldEvaluators::EvalDbField(const QString& Name, const QString& Rows)
+TReportsFieldEvaluators::~TReportsFieldEvaluators() = default;
+
+ReportsHost* TReportsFieldEvaluators::host() const
 {
-    TFormMain* m = main();
-    return m ? ::EvalDbField(*m, Name, Rows) : QString();
+    if (Host_)
+        return Host_;
+    if (Template && Template->FReportsHost)
+        return Template->FReportsHost;
+    return ProgramReportsHost();
 }
 
-QString TMainWindowFieldEvaluators::EvalInfoItem(const QString& Name, const QString& Rows)
+QString TReportsFieldEvaluators::EvalDbField(const QString& Name, const QString& Rows)
 {
-    TFormMain* m = main();
-    return m ? ::EvalInfoItem(*m, Name, Rows) : QString();
+    ReportsHost* h = host();
+    return h ? ::EvalDbField(*h, Name, Rows) : QString();
 }
 
-QString TMainWindowFieldEvaluators::EvalLandUseCodeArea(const QString& Name)
+QString TReportsFieldEvaluators::EvalInfoItem(const QString& Name, const QString& Rows)
 {
-    TFormMain* m = main();
-    return m ? ::EvalLandUseCodeArea(*m, Name) : QStringLiteral("0.0000");
+    ReportsHost* h = host();
+    return h ? ::EvalInfoItem(*h, Name, Rows) : QString();
 }
 
-QString TMainWindowFieldEvaluators::EvalObjectItem(const QString& Name, const QString& Rows)
+QString TReportsFieldEvaluators::EvalLandUseCodeArea(const QString& Name)
 {
-    TFormMain* m = main();
-    return m ? ::EvalObjectItem(*m, Name, Rows) : QString();
+    ReportsHost* h = host();
+    return h ? ::EvalLandUseCodeArea(*h, Name) : QStringLiteral("0.0000");
+}
+
+QString TReportsFieldEvaluators::EvalObjectItem(const QString& Name, const QString& Rows)
+{
+    ReportsHost* h = host();
+    return h ? ::EvalObjectItem(*h, Name, Rows) : QString();
 }
 
 void InstallTemplateFieldEvaluators()
 {
-    static TMainWindowFieldEvaluators programEvaluators;
+    static TReportsFieldEvaluators programEvaluators;
     SetFieldEvaluators(&programEvaluators);
 }

@@ -1,18 +1,18 @@
 #include "templates/evaluators/WorkSetLayers.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CatalogueQueries.h"
 #include "core/layers/LayerLookup.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapXLayer.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
 
-TWorkSetLayers TWorkSetLayers::Of(TFormMainMap& Window)
+TWorkSetLayers TWorkSetLayers::Of(MapLayersHost& Host)
 {
     TWorkSetLayers w;
-    w.Window = &Window;
+    w.Host = &Host;
     auto find = [&](const char* Name) {
-        TMapXLayer* l = FindLayerByName(Window.FLayers, QLatin1String(Name));
+        TMapXLayer* l = FindLayerByName(Host.LayerRecords(), QLatin1String(Name));
         return l && l->Layer ? l : nullptr;
     };
     w.Plots = find("dilanka");
@@ -37,7 +37,7 @@ engine::Features TWorkSetLayers::Children(const engine::Feature& Plot, TMapXLaye
 {
     engine::Features found;
     const engine::Dataset* plots = PlotData();
-    if (!Window || !plots)
+    if (!Host || !plots)
         return found;
     FindChildObjects(Plot, *plots, found, Child);
     return found;

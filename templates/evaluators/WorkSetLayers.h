@@ -1,4 +1,4 @@
-// The working set of a map window as the template evaluators read it: the layers "dilanka" (plots),
+// The working set of a map's layers as the template evaluators read it: the layers "dilanka" (plots),
 // "ugodie" (land uses), "ogranichenie" (restrictions), "smezhiniki" (adjoiner parts) and "tohki"
 // (numbered points) with their datasets, the plots in their order and the children of a plot.
 #pragma once
@@ -7,22 +7,22 @@
 
 #include <QString>
 
-class TFormMainMap;
+class MapLayersHost;
 class TMapXLayer;
 namespace engine {
 class Dataset;
 }
 
 struct TWorkSetLayers {
-    TFormMainMap* Window = nullptr;
+    MapLayersHost* Host = nullptr;
     TMapXLayer* Plots = nullptr;
     TMapXLayer* LandUses = nullptr;
     TMapXLayer* Restrictions = nullptr;
     TMapXLayer* Adjoiners = nullptr;
     TMapXLayer* Points = nullptr;
 
-    // The working-set layers of Window (those it lacks stay nil).
-    static TWorkSetLayers Of(TFormMainMap& Window);
+    // The working-set layers of Host (those it lacks stay nil).
+    static TWorkSetLayers Of(MapLayersHost& Host);
     // Every plot, in the layer's order (none without the plot layer).
     engine::Features AllPlots() const;
     const engine::Dataset* PlotData() const;

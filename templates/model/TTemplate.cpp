@@ -1,6 +1,5 @@
 #include "templates/model/TTemplate.h"
 
-#include "app/mainwindow/TFormMain.h"
 #include "core/base/DateTimeText.h"
 #include "core/base/Messages.h"
 #include "core/templates/TemplateUnits.h"
@@ -209,9 +208,9 @@ QString TTemplate::PageCaption(int N) const
 
 // ---- lifecycle and binding ----
 
-void TTemplate::SetHost(TFormMain* MainForm, QWidget* ReportsForm, QWidget* Host)
+void TTemplate::SetHost(ReportsHost* Program, QWidget* ReportsForm, QWidget* Host)
 {
-    FMainForm = MainForm;
+    FReportsHost = Program;
     FReportsForm = ReportsForm;
     FHost = Host;
 }

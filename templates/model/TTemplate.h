@@ -44,7 +44,7 @@ class QMenu;
 class QPainter;
 class QPrinter;
 class QWidget;
-class TFormMain;
+class ReportsHost;
 class TOOWriter;
 class TTemplLineReader;
 class TTemplUserObject;
@@ -149,7 +149,8 @@ public:
     QString PageCaption(int N) const;
 
     // ---- lifecycle and binding ----
-    void SetHost(TFormMain* MainForm, QWidget* ReportsForm, QWidget* Host);
+    // The program around the template (not owned), the reports window and the form the dialogs go over.
+    void SetHost(ReportsHost* Program, QWidget* ReportsForm, QWidget* Host);
     // Each control given replaces the stored one; the old preview control's picture is removed first.
     void SetImages(QLabel* Preview, QLabel* RulerTop, QLabel* RulerLeft);
     // Empties the template for a load or a new one; the description, the copyright line, the

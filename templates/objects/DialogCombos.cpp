@@ -1,12 +1,11 @@
 #include "templates/objects/DialogCombos.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/MapWindowHost.h"
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
 #include "core/templates/TemplateNames.h"
 #include "engine/support/Cp1251.h"
 #include "templates/format/ObjsFiles.h"
+#include "templates/host/ReportsHost.h"
 #include "templates/names/InfoItems.h"
 #include "templates/names/TextLayoutNames.h"
 
@@ -68,12 +67,11 @@ QStringList landUseCodes()
     return items;
 }
 
-QStringList mapWindowCaptions(const TFormMain* MainForm)
+QStringList mapWindowCaptions(ReportsHost* Host)
 {
     QStringList items{QStringLiteral("[нет]")};
-    if (MainForm)
-        for (MapWindowHost* map : MainForm->MapWindows())
-            items << map->Window()->windowTitle();
+    if (Host)
+        items << Host->MapWindowCaptions();
     return items;
 }
 
@@ -119,7 +117,7 @@ void addItems(QWidget* Control, const QStringList& Items, bool SelectFirstInList
 
 } // namespace
 
-QStringList DialogComboItems(int Kind, const TFormMain* MainForm)
+QStringList DialogComboItems(int Kind, ReportsHost* Host)
 {
     switch (Kind) {
     case dckYesNo:
@@ -140,7 +138,7 @@ QStringList DialogComboItems(int Kind, const TFormMain* MainForm)
                 QStringLiteral("Вверху - справа"),   QStringLiteral("Внизу - влева"),
                 QStringLiteral("Внизу - по центру"), QStringLiteral("Внизу - справа")};
     case dckMapWindows:
-        return mapWindowCaptions(MainForm);
+        return mapWindowCaptions(Host);
     case dckInfoItems:
         return infoItems();
     case dckLandUseCodes:
@@ -156,9 +154,9 @@ QStringList DialogComboItems(int Kind, const TFormMain* MainForm)
     }
 }
 
-void FillDialogCombo(QWidget* Control, int Kind, const TFormMain* MainForm)
+void FillDialogCombo(QWidget* Control, int Kind, ReportsHost* Host)
 {
-    addItems(Control, DialogComboItems(Kind, MainForm), false);
+    addItems(Control, DialogComboItems(Kind, Host), false);
 }
 
 void FillFileList(QWidget* Control, int Kind)

@@ -7,7 +7,7 @@
 #include <QStringList>
 
 class QWidget;
-class TFormMain;
+class ReportsHost;
 
 enum TDialogComboKind : int {
     dckYesNo = 0,
@@ -26,11 +26,11 @@ enum TDialogComboKind : int {
     dckStandardFiles = 15,  // "*.pes"
 };
 
-// The items of a kind (0-8, 11, 12); none for any other. Kind 7 lists the map windows of MainForm in
-// the order of its window list (none without a main window).
-QStringList DialogComboItems(int Kind, const TFormMain* MainForm = nullptr);
+// The items of a kind (0-8, 11, 12); none for any other. Kind 7 lists the map windows of Host in
+// the order of its main window's list (none without a host).
+QStringList DialogComboItems(int Kind, ReportsHost* Host = nullptr);
 // Adds the items of Kind to a combo box or list box, then selects the item equal to its text.
-void FillDialogCombo(QWidget* Control, int Kind, const TFormMain* MainForm = nullptr);
+void FillDialogCombo(QWidget* Control, int Kind, ReportsHost* Host = nullptr);
 // Kinds 13-15: the matching files of the Objs folder (names only, sorted) become the items of a combo
 // box, which then selects the item equal to its text, or of a list box, which selects its first item.
 void FillFileList(QWidget* Control, int Kind);

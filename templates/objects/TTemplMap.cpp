@@ -1,13 +1,10 @@
 #include "templates/objects/TTemplMap.h"
 
-#include "app/commands/WindowMessages.h"
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "core/gui/TFormDialog.h"
 #include "core/gui/UnitCombos.h"
-#include "core/layers/LayerLookup.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/settings/MapGlobal.h"
 #include "core/templates/TemplateUnits.h"
 #include "engine/Dataset.h"
@@ -19,12 +16,14 @@
 #include "engine/view/MapView.h"
 #include "templates/format/TemplLineReader.h"
 #include "templates/format/TemplLineWriter.h"
+#include "templates/host/ReportsHost.h"
 #include "templates/names/TemplateValues.h"
 #include "templates/objects/TemplateSheet.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QWidget>
 
 #include <exception>
 
@@ -35,13 +34,6 @@ namespace {
 constexpr qint32 AfterDrawBackground = 0xFEFEFE; // RGB 254, 254, 254
 const QString NoWindow = QStringLiteral("[нет]");
 const QString ScaleMask = QStringLiteral("0.####");
-
-enum TRenderControl : qintptr { rcSuspend = 0, rcResume = 1, rcRefreshDetached = 2 };
-
-void sendRenderControl(TFormMain* Main, engine::MapView* View, TRenderControl Code)
-{
-    SendWindowMessage(Main, WM_MAP_RENDER_CONTROL, MessageParam(View), Code);
-}
 
 // The view of a map as it was, put back when the scope ends, however it ends.
 class SavedView {
@@ -100,37 +92,37 @@ TTemplMap::TTemplMap(TTemplateSheet* Template) : TTemplCustomObject(Template)
     SetMapWindow(0, false);
 }
 
-TFormMain* TTemplMap::MainForm() const
+ReportsHost* TTemplMap::Host() const
 {
-    return FTemplate ? FTemplate->FMainForm.data() : nullptr;
+    return FTemplate ? FTemplate->FReportsHost : nullptr;
 }
 
-TFormMainMap* TTemplMap::MapWindow() const
+ReportsMapWindow* TTemplMap::MapWindow() const
 {
-    TFormMain* main = MainForm();
-    if (!main || !FMap)
+    ReportsHost* host = Host();
+    if (!host || !FMap)
         return nullptr;
-    for (TFormMainMap* w : main->MapForms())
-        if (w->Map1 == FMap)
+    for (ReportsMapWindow* w : host->MapWindows())
+        if (&w->View() == FMap)
             return w;
     return nullptr;
 }
 
 int TTemplMap::MapWindowIndex() const
 {
-    TFormMain* main = MainForm();
-    if (!main || !FMap)
+    ReportsHost* host = Host();
+    if (!host || !FMap)
         return -1;
-    const QList<TFormMainMap*> windows = main->MapForms();
+    const QList<ReportsMapWindow*> windows = host->MapWindows();
     for (int i = 0; i < windows.size(); ++i)
-        if (windows.at(i)->Map1 == FMap)
+        if (&windows.at(i)->View() == FMap)
             return i + 1;
     return -1;
 }
 
-void TTemplMap::takeView(TFormMainMap& Window, bool Place, bool Move)
+void TTemplMap::takeView(ReportsMapWindow& Window, bool Place, bool Move)
 {
-    engine::Map& map = Window.Map();
+    engine::Map& map = Window.Layers().Map();
     if (Place) {
         const int paperUnit = map.PaperUnit();
         map.SetPaperUnit(engine::unit::Millimeter);
@@ -155,23 +147,23 @@ void TTemplMap::SetMapWindow(int Index, bool Place)
         FMap = nullptr;
         return;
     }
-    TFormMain* main = MainForm();
-    if (!main)
+    ReportsHost* host = Host();
+    if (!host)
         return;
-    TFormMainMap* window = nullptr;
+    ReportsMapWindow* window = nullptr;
     if (Index == 0)
-        window = main->ActiveMapForm();
+        window = host->ActiveMapWindow();
     else if (Index > 0)
-        window = main->MapForms().value(Index - 1, nullptr);
+        window = host->MapWindows().value(Index - 1, nullptr);
     if (!window)
         return;
-    FMap = window->Map1;
+    FMap = &window->View();
     takeView(*window, Place, true);
 }
 
 void TTemplMap::TakeMapWindowView()
 {
-    if (TFormMainMap* window = MapWindow())
+    if (ReportsMapWindow* window = MapWindow())
         takeView(*window, true, false);
 }
 
@@ -195,26 +187,23 @@ void TTemplMap::SetScale(double Meters)
 
 void TTemplMap::PanBy(int DX, int DY)
 {
-    TFormMainMap* window = MapWindow();
+    ReportsMapWindow* window = MapWindow();
     if (!window)
         return;
-    TFormMain* main = MainForm();
-    engine::MapView* view = FMap;
-    engine::Map& map = window->Map();
-    sendRenderControl(main, view, rcSuspend);
+    engine::Map& map = window->Layers().Map();
+    window->SuspendRedraw();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     SavedView saved(map);
     struct Restore {
         SavedView& View;
-        TFormMain* Main;
-        engine::MapView* MapView;
+        ReportsMapWindow& Window;
         ~Restore()
         {
             View.Restore();
-            sendRenderControl(Main, MapView, rcResume);
+            Window.ResumeRedraw();
             QGuiApplication::restoreOverrideCursor();
         }
-    } restore{saved, main, view};
+    } restore{saved, *window};
     layOut(map, *this);
     map.Pan(-DX, DY);
     FCenterX = map.CenterX();
@@ -224,16 +213,16 @@ void TTemplMap::PanBy(int DX, int DY)
 void TTemplMap::CenterOnPoint(int PointNo)
 {
     FPointNo = PointNo;
-    TFormMainMap* window = MapWindow();
+    ReportsMapWindow* window = MapWindow();
     if (!window)
         return;
-    TMapXLayer* points = FindLayerByName(window->FLayers, QStringLiteral("tohki"));
-    TMapXLayer* plots = FindLayerByName(window->FLayers, QStringLiteral("dilanka"));
+    TMapXLayer* points = window->Layers().FindLayer(QStringLiteral("tohki"));
+    TMapXLayer* plots = window->Layers().FindLayer(QStringLiteral("dilanka"));
     if (!points || !plots || !points->Layer || !plots->Layer)
         return;
     if (PointNo == -1) {
         const engine::Rectangle bounds = plots->Layer->Bounds();
-        engine::Map& map = window->Map();
+        engine::Map& map = window->Layers().Map();
         map.ZoomTo(map.Zoom(), (bounds.XMin + bounds.XMax) / 2, (bounds.YMin + bounds.YMax) / 2);
         return;
     }
@@ -259,12 +248,12 @@ void TTemplMap::Render(QPainter& Canvas)
 {
     LastMessage.clear();
     const QRect r(FPxLeft, FPxTop, FPxWidth, FPxHeight);
-    TFormMainMap* window = MapWindow();
+    ReportsMapWindow* window = MapWindow();
     if (!window) {
         Canvas.fillRect(r, Canvas.brush());
         return;
     }
-    engine::Map& map = window->Map();
+    engine::Map& map = window->Layers().Map();
     LastMapZoom = metresPerCentimetre(FZoom, FZoomUnit, map.PaperUnit());
     // Other passes (printing, pictures) scale the layout of the last screen pass into their
     // rectangle; an object never shown on the screen is laid out at its own size first.
@@ -272,28 +261,26 @@ void TTemplMap::Render(QPainter& Canvas)
         FPxMapWidth = MmToPxX(FWidth);
         FPxMapHeight = MmToPxY(FHeight);
     }
-    TFormMain* main = MainForm();
     engine::MapView* view = FMap;
     SavedView saved(map);
-    sendRenderControl(main, view, rcSuspend);
+    window->SuspendRedraw();
     {
         struct Restore {
             SavedView& View;
             engine::Map& Map;
-            TFormMain* Main;
-            engine::MapView* MapView;
+            ReportsMapWindow& Window;
             ~Restore()
             {
-                sendRenderControl(Main, MapView, rcSuspend);
+                Window.SuspendRedraw();
                 View.Restore();
                 Map.SetBackColor(AfterDrawBackground);
-                sendRenderControl(Main, MapView, rcResume);
+                Window.ResumeRedraw();
             }
-        } restore{saved, map, main, view};
+        } restore{saved, map, *window};
         layOut(map, *this);
         Canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
         map.SetPaperUnit(engine::unit::Millimeter);
-        sendRenderControl(main, view, rcRefreshDetached);
+        window->RefreshDetached();
         view->PrintMap(Canvas, QRectF(r));
     }
     if (FInBorder) {
@@ -384,9 +371,9 @@ bool TTemplMap::EditProperties()
         addNumber("B3", QStringLiteral("Высота (mm)"), QString::number(FHeight), 50, 0, ncInteger));
 
     QStringList windows{NoWindow};
-    if (TFormMain* main = MainForm())
-        for (TFormMainMap* w : main->MapForms())
-            windows << w->windowTitle();
+    if (ReportsHost* host = Host())
+        for (ReportsMapWindow* w : host->MapWindows())
+            windows << w->Window()->windowTitle();
     const int index = MapWindowIndex();
     add(dfCombo, "B4", QStringLiteral("Окно карты"), windows.value(std::max(index, 0)), 300);
     d->AddComboItems(QStringLiteral("B4"), windows);

@@ -4,8 +4,8 @@
 // has to stay open while the template is shown or printed. Class key "TMap", caption "Карта".
 //
 // Decisions:
-// - Map windows are numbered from 1 in the main window's order of map windows (the main window of
-//   the template engine); a file made with other windows open may name another window.
+// - Map windows are numbered from 1 in the main window's order of map windows (those of the template
+//   engine's host, host/ReportsHost.h); a file made with other windows open may name another window.
 // - The centre is not stored in the file: after reading it is the chosen window's, while Zoom and
 //   ZoomUnit of the file win over the window's scale.
 // - The map window is told to hold its redraw (WM_MAP_RENDER_CONTROL 0), to draw detached (2) and to
@@ -21,8 +21,8 @@
 #include <QPointer>
 #include <QString>
 
-class TFormMain;
-class TFormMainMap;
+class ReportsHost;
+class ReportsMapWindow;
 
 // Metres of map per centimetre of paper of the map object drawn last; 0 before any.
 extern double LastMapZoom;
@@ -56,10 +56,10 @@ public:
     // "dilanka" and "tohki" of the window); -1 centres the window itself on the plot layer.
     void CenterOnPoint(int PointNo);
 
-    // The main window the object's windows are counted in (the template engine's).
-    TFormMain* MainForm() const;
+    // The host the object's windows are counted in (the template engine's).
+    ReportsHost* Host() const;
     // The map window of FMap; nullptr when it is not open.
-    TFormMainMap* MapWindow() const;
+    ReportsMapWindow* MapWindow() const;
 
     bool FInBorder = false;
     QPointer<engine::MapView> FMap;
@@ -71,5 +71,5 @@ public:
     int FPointNo = -1;
 
 private:
-    void takeView(TFormMainMap& Window, bool Place, bool Move);
+    void takeView(ReportsMapWindow& Window, bool Place, bool Move);
 };

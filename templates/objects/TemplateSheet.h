@@ -1,16 +1,15 @@
 // The part of a template that its objects see: the current page, the margins, the page canvas while a
-// page is drawn, the page variables of a file, the continuation pages an object asks for, and the main
-// window the template serves. The template model derives from it (model/TTemplate.h); every object
-// holds the sheet it lies on (TTemplCustomObject::FTemplate), so that the objects need nothing else of
-// the model.
+// page is drawn, the page variables of a file, the continuation pages an object asks for, and the
+// program around the template (host/ReportsHost.h). The template model derives from it (model/TTemplate.h);
+// every object holds the sheet it lies on (TTemplCustomObject::FTemplate), so that the objects need nothing
+// else of the model.
 #pragma once
 
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 class QPainter;
-class TFormMain;
+class ReportsHost;
 class TTemplCustomObject;
 
 // What PaginateOutputFile laid out: the lines of the text at the object's width and how many fit on
@@ -26,8 +25,8 @@ public:
 
     int FCurrentPage = 0;
     int FMarginTop = 0, FMarginLeft = 0, FMarginBottom = 0, FMarginRight = 0;
-    QPainter* FCanvas = nullptr; // the page canvas, only while a page is drawn
-    QPointer<TFormMain> FMainForm;
+    QPainter* FCanvas = nullptr;         // the page canvas, only while a page is drawn
+    ReportsHost* FReportsHost = nullptr; // not owned; nullptr: no program around the template
 
     // When Value holds VariableMarker, Value := the page variable Text names, or Default for
     // another text; otherwise Value stays.

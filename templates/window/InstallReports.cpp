@@ -1,8 +1,9 @@
 #include "templates/window/InstallReports.h"
 
 #include "app/mainwindow/MainWindowHooks.h"
-#include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/MapWindowHost.h"
+#include "templates/host/ReportsHost.h"
+#include "templates/window/MainWindowReportsHost.h"
 #include "templates/window/TFormReports.h"
 
 #include <QCoreApplication>
@@ -24,10 +25,18 @@ void deleteReportsWindow()
     delete FormReports.data();
 }
 
+// The program's host: the main window the reports window serves.
+TMainWindowReportsHost& programHost()
+{
+    static TMainWindowReportsHost host;
+    return host;
+}
+
 } // namespace
 
 TFormReports& ReportsWindowFor(TFormMain& Main)
 {
+    programHost().SetMainWindow(&Main);
     if (!FormReports) {
         // A parentless window: its own task-bar button, not a child of the main window.
         static bool postRoutine = false;
@@ -35,7 +44,7 @@ TFormReports& ReportsWindowFor(TFormMain& Main)
             qAddPostRoutine(deleteReportsWindow);
         postRoutine = true;
         FormReports = new TFormReports();
-        FormReports->FMainForm = &Main;
+        FormReports->FReportsHost = &programHost();
         FormReports->Initialize();
     }
     return *FormReports;
@@ -43,16 +52,12 @@ TFormReports& ReportsWindowFor(TFormMain& Main)
 
 void InstallReportsWindow()
 {
+    SetProgramReportsHost(&programHost());
     TMainWindowHooks& hooks = MainWindowHooks();
     hooks.CreateReports = [](TFormMain& Main) -> QWidget* { return &ReportsWindowFor(Main); };
-    hooks.ShowReports = [](TFormMain& Main) {
-        TFormReports& reports = ReportsWindowFor(Main);
-        reports.FMainForm = &Main;
-        showActive(reports);
-    };
+    hooks.ShowReports = [](TFormMain& Main) { showActive(ReportsWindowFor(Main)); };
     hooks.PreviewActiveMap = [](TFormMain& Main, QWidget*) {
         TFormReports& reports = ReportsWindowFor(Main);
-        reports.FMainForm = &Main;
         SetWindowKind(&reports, wkReports);
         reports.PreviewActiveMap();
         showActive(reports);

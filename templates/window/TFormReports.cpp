@@ -1,6 +1,5 @@
 #include "templates/window/TFormReports.h"
 
-#include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/MapWindowHost.h"
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
@@ -362,7 +361,7 @@ void TFormReports::Initialize()
     if (ReportsHooks().CreateEditor)
         ReportsHooks().CreateEditor(*this);
     Template->SetupUnits(1);
-    Template->SetHost(FMainForm, this, nullptr);
+    Template->SetHost(FReportsHost, this, nullptr);
     Template->SetImages(ImagePreview, ImageRulerTop, ImageRulerLeft);
     Action(QStringLiteral("ACT_GUIDES"))->setChecked(Template->ShowGrid());
     UpdateActions();
@@ -726,7 +725,7 @@ void TFormReports::PreviewActiveMap()
         return;
     if (ReportsHooks().EditorVisible && ReportsHooks().EditorVisible() && ReportsHooks().CloseEditor)
         ReportsHooks().CloseEditor();
-    Template->SetHost(FMainForm, this, nullptr);
+    Template->SetHost(FReportsHost, this, nullptr);
     Template->NewTemplate();
     auto map = std::make_unique<TTemplMap>(Template);
     map->SetMapWindow(0, true);

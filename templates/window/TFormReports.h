@@ -31,7 +31,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
-class TFormMain;
+class ReportsHost;
 struct TFileTemplInfo;
 class TTemplate;
 
@@ -85,7 +85,8 @@ public:
     TFileTemplInfo* EntryOf(QTreeWidgetItem* Item) const;
     int KindOf(QTreeWidgetItem* Item) const;
 
-    QPointer<TFormMain> FMainForm;
+    // The program the window serves (not owned; the reports window's start gives the program's host).
+    ReportsHost* FReportsHost = nullptr;
     std::vector<std::unique_ptr<TFileTemplInfo>> FTemplates;
     int FLastScrollX = -1, FLastScrollY = -1;
     bool FDragging = false;

@@ -78,7 +78,7 @@ protected:
     }
     void UseEvaluators()
     {
-        Evaluators = std::make_unique<TMainWindowFieldEvaluators>(Main);
+        Evaluators = std::make_unique<TReportsFieldEvaluators>(&Host());
         Scope = std::make_unique<ScopedFieldEvaluators>(*Evaluators);
     }
     // The table t with field f and Count points, in a map window of its own.
@@ -100,7 +100,7 @@ protected:
     }
 
     platform::RecordingMessageService Messages;
-    std::unique_ptr<TMainWindowFieldEvaluators> Evaluators;
+    std::unique_ptr<TReportsFieldEvaluators> Evaluators;
     std::unique_ptr<ScopedFieldEvaluators> Scope;
 };
 
@@ -109,7 +109,7 @@ TEST_F(ExpressionBuilder, TheTestEvaluatesTheTextAgainstTheOpenMapWindows)
     OpenPlot();
     LastMapZoom = 0;
     const QString catalogue =
-        EvalInfoItem(*Main, QStringLiteral("Участок - Каталог поворотных точек"), QString());
+        EvalInfoItem(Host(), QStringLiteral("Участок - Каталог поворотных точек"), QString());
     ASSERT_EQ(catalogue.split(QLatin1Char('\r')).size(), 16);
     const struct {
         const char* Text;
@@ -125,7 +125,7 @@ TEST_F(ExpressionBuilder, TheTestEvaluatesTheTextAgainstTheOpenMapWindows)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
-        TFormEditExpression form(Main, nullptr);
+        TFormEditExpression form(&Host(), nullptr);
         form.SetLines({QString::fromUtf8(c.Text)});
         QAction* test = actionOfKey(form, QKeySequence(Qt::CTRL | Qt::Key_T));
         ASSERT_NE(test, nullptr);
@@ -133,7 +133,7 @@ TEST_F(ExpressionBuilder, TheTestEvaluatesTheTextAgainstTheOpenMapWindows)
         EXPECT_EQ(form.EResult->toPlainText(), c.Result);
     }
     // Lines of the text are evaluated as one expression and the result shown line by line.
-    TFormEditExpression form(Main, nullptr);
+    TFormEditExpression form(&Host(), nullptr);
     form.SetLines({QStringLiteral("[ИНФО Участок - Площадь]"), QStringLiteral("га")});
     form.BTest->click();
     EXPECT_EQ(form.EResult->toPlainText(), QStringLiteral("0.0100\nга"));
@@ -143,7 +143,7 @@ TEST_F(ExpressionBuilder, TheListsInsertTheirSnippetsAtTheCaret)
 {
     OpenPlot();
     CodeList(QStringLiteral("code_6zem.txt"), {QStringLiteral("01.01.=Рілля"), QStringLiteral("02.=Сади")});
-    TFormEditExpression form(Main, nullptr);
+    TFormEditExpression form(&Host(), nullptr);
     EXPECT_EQ(items(form.CBOPER).mid(0, 3), (QStringList{"Операция", "*", "/"}));
     EXPECT_EQ(form.CBEXPR->count(), 19);
     EXPECT_EQ(form.CBFDATE->itemText(form.CBFDATE->count() - 1), QStringLiteral("«dd» mmmm yyyy р."));
@@ -195,8 +195,9 @@ TEST_F(ExpressionBuilder, TheListsInsertTheirSnippetsAtTheCaret)
 TEST_F(ExpressionBuilder, KeysSizeAndPlaceAndTheListOfFieldsWithoutMapWindows)
 {
     TFormMain main;
+    TMainWindowReportsHost host(&main);
     {
-        TFormEditExpression form(&main, nullptr);
+        TFormEditExpression form(&host, nullptr);
         EXPECT_EQ(items(form.CBDB), QStringList{QStringLiteral("Поле базы данных")});
     }
     // Ctrl+S confirms, Esc in the editor cancels; the lines go back to the caller.
@@ -259,7 +260,7 @@ TEST_F(ExpressionBuilder, ThePickerGivesThePositionsOfTheObjectsSelectedOnTheBor
     QWidget* home = w->Map1->parentWidget();
     const QSize size = w->Map1->size();
 
-    TFormEditExpression form(Main, nullptr);
+    TFormEditExpression form(&Host(), nullptr);
     ASSERT_TRUE(items(form.CBDB).contains(QStringLiteral("t!f")));
     form.SetLines({QStringLiteral("Поле: ")});
     form.EBody->moveCursor(QTextCursor::End);
@@ -317,7 +318,7 @@ TEST_F(ExpressionBuilder, MoreThanTwentyObjectsAreAskedAbout)
     TFormMainMap* w = OpenPoints(21);
     ASSERT_NE(w, nullptr);
     TMapXLayer* t = Layer(QStringLiteral("t"));
-    TFormEditExpression form(Main, nullptr);
+    TFormEditExpression form(&Host(), nullptr);
     DialogScripts dialogs;
     dialogs.Then([&](QDialog& D) {
         auto& picker = dynamic_cast<TFormEditMap&>(D);

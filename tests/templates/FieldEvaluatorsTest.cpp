@@ -36,7 +36,7 @@ protected:
                               QStringLiteral("workset"), WithCatalogue),
                   nullptr);
     }
-    QString Info(const QString& Name) { return EvalInfoItem(*Main, Name, QString()); }
+    QString Info(const QString& Name) { return EvalInfoItem(Host(), Name, QString()); }
     // A second plot beside the first, obj_id Id, area SquareMetres.
     engine::Feature AddPlot(int Id, const QString& SquareMetres)
     {
@@ -136,10 +136,10 @@ TEST_F(FieldEvaluatorsTest, LandUseCodeAreaSumsTheCodesBeginningWithIt)
     AddChild(Uses, 1, {{"obj_sq", "2500"}, {"code_6zem", "01.02"}});
     AddChild(Uses, 1, {{"obj_sq", "10000"}, {"code_6zem", "02.01"}});
     AddChild(Uses, 1, {{"obj_sq", "abc"}, {"code_6zem", "01.03"}});
-    EXPECT_EQ(EvalLandUseCodeArea(*Main, QStringLiteral("01")), QStringLiteral("0.7500"));
-    EXPECT_EQ(EvalLandUseCodeArea(*Main, QStringLiteral("02.01")), QStringLiteral("1.0000"));
-    EXPECT_EQ(EvalLandUseCodeArea(*Main, QStringLiteral("03")), QStringLiteral("0.0000"));
-    EXPECT_EQ(EvalLandUseCodeArea(*Main, QStringLiteral("01.01.7")), QStringLiteral("0.0000"));
+    EXPECT_EQ(EvalLandUseCodeArea(Host(), QStringLiteral("01")), QStringLiteral("0.7500"));
+    EXPECT_EQ(EvalLandUseCodeArea(Host(), QStringLiteral("02.01")), QStringLiteral("1.0000"));
+    EXPECT_EQ(EvalLandUseCodeArea(Host(), QStringLiteral("03")), QStringLiteral("0.0000"));
+    EXPECT_EQ(EvalLandUseCodeArea(Host(), QStringLiteral("01.01.7")), QStringLiteral("0.0000"));
 }
 
 TEST_F(FieldEvaluatorsTest, WithoutTheCatalogueOrAnActiveMapWindowNothingIsFound)
@@ -148,16 +148,17 @@ TEST_F(FieldEvaluatorsTest, WithoutTheCatalogueOrAnActiveMapWindowNothingIsFound
     ASSERT_FALSE(Window->HasCatalogue());
     Add(Plots, Region(templtest::SquarePlot()), {{"obj_id", 1}, {"obj_sq", "100"}});
     AddChild(Uses, 1, {{"obj_sq", "5000"}, {"code_6zem", "01.01"}});
-    EXPECT_EQ(EvalLandUseCodeArea(*Main, QStringLiteral("01")), QStringLiteral("0.0000"));
+    EXPECT_EQ(EvalLandUseCodeArea(Host(), QStringLiteral("01")), QStringLiteral("0.0000"));
     EXPECT_EQ(Info(QStringLiteral("Участок - Площадь")), QStringLiteral("0.0100"));
 
     TFormMain empty;
     ASSERT_EQ(empty.ActiveMapForm(), nullptr);
-    EXPECT_EQ(EvalInfoItem(empty, QStringLiteral("Участок - Площадь"), QString()), QString());
-    EXPECT_EQ(EvalInfoItem(empty, QStringLiteral("Масштаб"), QString()), QString());
-    EXPECT_EQ(EvalObjectItem(empty, QStringLiteral("Площадь"), QString()), QString());
-    EXPECT_EQ(EvalLandUseCodeArea(empty, QStringLiteral("01")), QStringLiteral("0.0000"));
-    EXPECT_EQ(EvalDbField(empty, QStringLiteral("dilanka!obj_id"), QString()), QString());
+    TMainWindowReportsHost emptyHost(&empty);
+    EXPECT_EQ(EvalInfoItem(emptyHost, QStringLiteral("Участок - Площадь"), QString()), QString());
+    EXPECT_EQ(EvalInfoItem(emptyHost, QStringLiteral("Масштаб"), QString()), QString());
+    EXPECT_EQ(EvalObjectItem(emptyHost, QStringLiteral("Площадь"), QString()), QString());
+    EXPECT_EQ(EvalLandUseCodeArea(emptyHost, QStringLiteral("01")), QStringLiteral("0.0000"));
+    EXPECT_EQ(EvalDbField(emptyHost, QStringLiteral("dilanka!obj_id"), QString()), QString());
 }
 
 TEST_F(FieldEvaluatorsTest, SelectedObjectItems)
@@ -172,7 +173,7 @@ TEST_F(FieldEvaluatorsTest, SelectedObjectItems)
     engine::Selection& selection = Layer(Plots)->Layer->Selection();
     selection.Add(a);
     selection.Add(b);
-    auto item = [&](const char* Name) { return EvalObjectItem(*Main, QString::fromUtf8(Name), QString()); };
+    auto item = [&](const char* Name) { return EvalObjectItem(Host(), QString::fromUtf8(Name), QString()); };
     EXPECT_EQ(item("Сумма площадей"), QStringLiteral("1.0000"));
     EXPECT_EQ(item("Площадь"), QStringLiteral("0.2500\r0.7500"));
     EXPECT_EQ(item("Периметр"), QStringLiteral("200.00\r350.00"));
@@ -205,7 +206,7 @@ TEST_F(FieldEvaluatorsTest, DatabaseFieldsOfSelectedOrNumberedRowsInTheFirstWind
     selection.Add(rows.at(0));
     selection.Add(rows.at(1));
     auto db = [&](const char* Body, const char* Rows) {
-        return EvalDbField(*Main, QString::fromUtf8(Body), QString::fromUtf8(Rows));
+        return EvalDbField(Host(), QString::fromUtf8(Body), QString::fromUtf8(Rows));
     };
     EXPECT_EQ(db("t!f", ""), QStringLiteral("a\rb"));
     EXPECT_EQ(db("T!F!ignored", ""), QStringLiteral("a\rb"));
@@ -218,22 +219,22 @@ TEST_F(FieldEvaluatorsTest, DatabaseFieldsOfSelectedOrNumberedRowsInTheFirstWind
     EXPECT_EQ(db("u!f", ""), QString());
 
     QComboBox combo;
-    FillDbFieldCombo(*Main, &combo);
+    FillDbFieldCombo(Host(), &combo);
     QStringList items;
     for (int i = 0; i < combo.count(); ++i)
         items << combo.itemText(i);
     EXPECT_TRUE(items.contains(QStringLiteral("t!g")));
     EXPECT_TRUE(items.contains(QStringLiteral("t!F")));
 
-    TFormMainMap* form = nullptr;
+    ReportsMapWindow* form = nullptr;
     TMapXLayer* layer = nullptr;
     engine::MapView* view = nullptr;
-    ASSERT_TRUE(FindDbLayer(*Main, QStringLiteral("T!F"), form, layer, view));
-    EXPECT_EQ(form, first);
+    ASSERT_TRUE(FindDbLayer(Host(), QStringLiteral("T!F"), form, layer, view));
+    EXPECT_EQ(form->Window(), first);
     EXPECT_EQ(view, first->Map1);
     EXPECT_EQ(layer, Layer(QStringLiteral("t"), first));
-    EXPECT_FALSE(FindDbLayer(*Main, QStringLiteral("u!f"), form, layer, view));
-    EXPECT_FALSE(FindDbLayer(*Main, QStringLiteral("!f"), form, layer, view));
+    EXPECT_FALSE(FindDbLayer(Host(), QStringLiteral("u!f"), form, layer, view));
+    EXPECT_FALSE(FindDbLayer(Host(), QStringLiteral("!f"), form, layer, view));
 }
 
 TEST_F(FieldEvaluatorsTest, TheExpressionLanguageReachesTheMainWindowThroughTheInstalledEvaluators)
@@ -244,7 +245,7 @@ TEST_F(FieldEvaluatorsTest, TheExpressionLanguageReachesTheMainWindowThroughTheI
     InstallTemplates();
     EXPECT_NE(InstalledFieldEvaluators(), nullptr);
     {
-        TMainWindowFieldEvaluators evaluators(Main);
+        TReportsFieldEvaluators evaluators(&Host());
         ScopedFieldEvaluators scope(evaluators);
         EXPECT_EQ(EvaluateExpression(QStringLiteral("Площа [ИНФО Участок - Площадь] га, [6ЗЕМ 01]")),
                   QStringLiteral("Площа 0.0100 га, 0.0000"));
@@ -362,7 +363,7 @@ TEST_F(ExplicationsTest, TextObjectsShowTheWorkingSetThroughTheProgramsEvaluator
     InstallTemplates(); // the program's evaluators find the main window of the template engine
     TTemplate engine;
     engine.Clear();
-    engine.SetHost(Main, nullptr, nullptr);
+    engine.SetHost(&Host(), nullptr, nullptr);
     ValueScope<TTemplate*> programEngine(Template, &engine);
     TTemplText text(&engine);
     QImage image(400, 200, QImage::Format_RGB32);

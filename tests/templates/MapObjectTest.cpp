@@ -61,7 +61,7 @@ protected:
         Plot = AddSquarePlot();
         Engine = std::make_unique<TTemplate>();
         Engine->Clear();
-        Engine->SetHost(Main, nullptr, nullptr);
+        Engine->SetHost(&Host(), nullptr, nullptr);
     }
     void TearDown() override
     {
@@ -214,13 +214,13 @@ TEST_F(MapObjectTest, ThePictureShowsTheObjectsScaleAndCentreAndTheWindowGetsIts
     EXPECT_EQ(m.BackColor(), 0xFEFEFE);
     EXPECT_TRUE(m.AutoRedraw());
     EXPECT_DOUBLE_EQ(LastMapZoom, 5);
-    EXPECT_EQ(EvalInfoItem(*Main, QStringLiteral("Масштаб"), QString()), QStringLiteral("1:500"));
+    EXPECT_EQ(EvalInfoItem(Host(), QStringLiteral("Масштаб"), QString()), QStringLiteral("1:500"));
 
     // A scale in kilometres prints its true denominator; 12.5 m is 1:1250.
     map.FZoomUnit = 1;
     map.FZoom = 0.0125;
     Draw(map);
-    EXPECT_EQ(EvalInfoItem(*Main, QStringLiteral("Масштаб"), QString()), QStringLiteral("1:1250"));
+    EXPECT_EQ(EvalInfoItem(Host(), QStringLiteral("Масштаб"), QString()), QStringLiteral("1:1250"));
 
     // With a frame the border is drawn along the rectangle.
     map.FInBorder = true;

@@ -13,6 +13,7 @@
 #include "templates/names/TextLayoutNames.h"
 #include "templates/objects/DialogCombos.h"
 #include "templates/objects/TTemplRegion.h"
+#include "templates/window/MainWindowReportsHost.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -193,7 +194,8 @@ TEST_F(TemplateMapWindowList, TheMapWindowsOfTheMainWindowInTheirOrder)
     SetWindowKind(table, wkTable);
     main.AddChildWindow(table);
     QComboBox combo;
-    FillDialogCombo(&combo, dckMapWindows, &main);
+    TMainWindowReportsHost host(&main);
+    FillDialogCombo(&combo, dckMapWindows, &host);
     ASSERT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.itemText(0), QStringLiteral("[нет]"));
     EXPECT_EQ(combo.itemText(1), QStringLiteral("Карта :: dilanka"));

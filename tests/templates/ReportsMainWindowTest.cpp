@@ -21,6 +21,7 @@
 #include "templates/editor/EditorModel.h"
 #include "templates/editor/TFormEditor.h"
 #include "templates/editor/UndoHistory.h"
+#include "templates/host/ReportsHost.h"
 #include "templates/model/TTemplate.h"
 #include "templates/objects/TTemplMap.h"
 #include "templates/window/TFormReports.h"
@@ -116,7 +117,7 @@ TEST_F(ReportsInTheProgram, TheStartMakesTheWindowAndPrintShowsIt)
     ASSERT_FALSE(FormReports.isNull());
     EXPECT_EQ(FormReports->parent(), nullptr) << "a window of its own, not an MDI child";
     EXPECT_EQ(WindowKindOf(FormReports), wkReports);
-    EXPECT_EQ(FormReports->FMainForm, Main);
+    EXPECT_EQ(FormReports->FReportsHost->MainWindow(), Main);
     ASSERT_EQ(FormReports->PagesTempl->topLevelItemCount(), 1);
     EXPECT_EQ(FormReports->PagesTempl->topLevelItem(0)->text(0), QStringLiteral("План участка"));
     ASSERT_NE(Template, nullptr);
@@ -154,7 +155,8 @@ TEST_F(ReportsInTheProgram, ThePreviewPutsTheActiveMapWindowOnAPageAtTheMargins)
     ASSERT_EQ(Template->FObjects.size(), 1u);
     auto* map = dynamic_cast<TTemplMap*>(Template->FObjects.front().get());
     ASSERT_NE(map, nullptr);
-    EXPECT_EQ(map->MapWindow(), Window);
+    ASSERT_NE(map->MapWindow(), nullptr);
+    EXPECT_EQ(map->MapWindow()->Window(), Window);
     EXPECT_EQ(map->FLeft, Template->FMarginLeft);
     EXPECT_EQ(map->FTop, Template->FMarginTop);
     EXPECT_EQ(map->FWidth, RoundHalfEven(m.Width() / ScreenDotsPerInch().x() * 25.4));

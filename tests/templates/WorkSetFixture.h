@@ -14,6 +14,7 @@
 #include "engine/RowValues.h"
 #include "engine/support/Cp1251.h"
 #include "templates/expressions/ReportBlockLines.h"
+#include "templates/window/MainWindowReportsHost.h"
 
 #include <QMap>
 #include <QPointF>
@@ -54,6 +55,7 @@ protected:
     }
     void TearDown() override
     {
+        Host_.reset();
         Forms.clear();
         BlockLines.reset();
         Precision.reset();
@@ -181,7 +183,16 @@ protected:
         MakeFile(Name, bytes);
     }
 
+    // The templates' host over the main window (made at the first call, after the main window).
+    TMainWindowReportsHost& Host()
+    {
+        if (!Host_)
+            Host_ = std::make_unique<TMainWindowReportsHost>(Main);
+        return *Host_;
+    }
+
     std::vector<std::unique_ptr<TFormMain>> Forms;
+    std::unique_ptr<TMainWindowReportsHost> Host_;
     TFormMain* Main = nullptr;
     TFormMainMap* Window = nullptr;
     std::unique_ptr<ValueScope<int>> Precision;
