@@ -6,7 +6,7 @@
 #include "templates/evaluators/TemplateFieldEvaluators.h"
 #include "templates/model/TTemplate.h"
 #include "templates/window/InstallReports.h"
-#include "templates/window/TFormReports.h"
+#include "templates/window/ReportsWindowHost.h"
 
 void InstallTemplates()
 {

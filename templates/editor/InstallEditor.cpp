@@ -2,7 +2,7 @@
 
 #include "templates/editor/TFormEditor.h"
 #include "templates/model/TTemplate.h"
-#include "templates/window/TFormReports.h"
+#include "templates/window/ReportsWindowHost.h"
 
 #include <QCoreApplication>
 
@@ -14,7 +14,7 @@ void deleteEditor()
     delete FormEditor.data();
 }
 
-TFormEditor* editorFor(TFormReports& Reports)
+TFormEditor* editorFor(ReportsWindowHost& Reports)
 {
     if (!FormEditor && Template) {
         static bool postRoutine = false;
@@ -31,8 +31,8 @@ TFormEditor* editorFor(TFormReports& Reports)
 void InstallTemplateEditor()
 {
     TReportsHooks& hooks = ReportsHooks();
-    hooks.CreateEditor = [](TFormReports& Reports) { editorFor(Reports); };
-    hooks.ShowEditor = [](TFormReports& Reports, bool NewTemplate) {
+    hooks.CreateEditor = [](ReportsWindowHost& Reports) { editorFor(Reports); };
+    hooks.ShowEditor = [](ReportsWindowHost& Reports, bool NewTemplate) {
         if (TFormEditor* editor = editorFor(Reports)) {
             editor->FReports = &Reports;
             editor->ShowEditor(NewTemplate);

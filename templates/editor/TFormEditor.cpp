@@ -11,7 +11,7 @@
 #include "templates/editor/UndoHistory.h"
 #include "templates/model/TTemplate.h"
 #include "templates/objects/TTemplMap.h"
-#include "templates/window/TFormReports.h"
+#include "templates/window/ReportsWindowHost.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -92,7 +92,7 @@ QString actionsFile()
 
 } // namespace
 
-TFormEditor::TFormEditor(TTemplate& Template, TFormReports* Reports)
+TFormEditor::TFormEditor(TTemplate& Template, ReportsWindowHost* Reports)
     : QMainWindow(nullptr), FTemplate(Template), FReports(Reports),
       FModel(std::make_unique<TEditorModel>(Template)), FUndo(std::make_unique<TUndoHistory>(Template))
 {
@@ -713,16 +713,8 @@ void TFormEditor::closeEvent(QCloseEvent* Event)
     Event->accept();
     hide();
     FTemplate.SetSmoothPreview(false);
-    if (FReports) {
-        FTemplate.SetImages(FReports->ImagePreview, FReports->ImageRulerTop, FReports->ImageRulerLeft);
-        FReports->RefreshPreview(false);
-        FReports->UpdateActions();
-        FReports->UpdatePageLabels();
-        FReports->UpdateZoomLabel();
-        FReports->show();
-        FReports->raise();
-        FReports->activateWindow();
-    }
+    if (FReports)
+        FReports->TakeBackTemplate(FTemplate);
 }
 
 // ---- state of the commands ----

@@ -36,7 +36,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TEditorModel;
-class TFormReports;
+class ReportsWindowHost;
 class TTemplCustomObject;
 class TTemplate;
 class TUndoHistory;
@@ -44,7 +44,7 @@ class TUndoHistory;
 class TFormEditor : public QMainWindow {
     Q_OBJECT
 public:
-    TFormEditor(TTemplate& Template, TFormReports* Reports);
+    TFormEditor(TTemplate& Template, ReportsWindowHost* Reports);
     ~TFormEditor() override;
 
     // Shows the editor for the template in the engine (FormShow); NewTemplate: a new one from the
@@ -80,7 +80,8 @@ public:
     TTemplCustomObject* ObjectOf(QTreeWidgetItem* Item) const;
 
     TTemplate& FTemplate;
-    QPointer<TFormReports> FReports;
+    // The reports window the editor goes back to (it deletes the editor before it goes); may be none.
+    ReportsWindowHost* FReports = nullptr;
     std::unique_ptr<TEditorModel> FModel;
     std::unique_ptr<TUndoHistory> FUndo;
     bool FModified = false;

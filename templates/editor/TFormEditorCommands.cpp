@@ -22,7 +22,7 @@
 #include "templates/objects/TTemplText.h"
 #include "templates/objects/TTemplUserObject.h"
 #include "templates/password/TFormAuthorizeAccess.h"
-#include "templates/window/TFormReports.h"
+#include "templates/window/ReportsWindowHost.h"
 
 #include <QAction>
 #include <QBuffer>

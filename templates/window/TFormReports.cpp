@@ -56,12 +56,6 @@ QWidget* panel(QWidget* Parent, const QString& Name)
 
 } // namespace
 
-TReportsHooks& ReportsHooks()
-{
-    static TReportsHooks hooks;
-    return hooks;
-}
-
 TFormReports::TFormReports() : QMainWindow(nullptr)
 {
     setObjectName(QStringLiteral("FormReports"));
@@ -717,6 +711,18 @@ void TFormReports::PageItemClick(QAction* Item)
         return;
     Template->SetCurrentPage(Item->data().toInt());
     UpdatePageLabels();
+}
+
+void TFormReports::TakeBackTemplate(TTemplate& Template)
+{
+    Template.SetImages(ImagePreview, ImageRulerTop, ImageRulerLeft);
+    RefreshPreview(false);
+    UpdateActions();
+    UpdatePageLabels();
+    UpdateZoomLabel();
+    show();
+    raise();
+    activateWindow();
 }
 
 void TFormReports::PreviewActiveMap()

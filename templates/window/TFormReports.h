@@ -12,10 +12,11 @@
 //   their actions are enabled only when an entry is installed.
 #pragma once
 
+#include "templates/window/ReportsWindowHost.h"
+
 #include <QMainWindow>
 #include <QPointer>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,24 +36,7 @@ class ReportsHost;
 struct TFileTemplInfo;
 class TTemplate;
 
-class TFormReports;
-
-// What later folders add to the reports window: the template editor (made once at start, shown for the
-// template in the engine; NewTemplate when "Новый" made it), and the office export of it (the whole
-// template, or the filling of a Word template File).
-struct TReportsHooks {
-    std::function<void(TFormReports& Reports)> CreateEditor;
-    // The editor goes before the window and its engine do.
-    std::function<void()> DestroyEditor;
-    std::function<void(TFormReports& Reports, bool NewTemplate)> ShowEditor;
-    std::function<bool()> EditorVisible;
-    std::function<void()> CloseEditor;
-    std::function<void(TTemplate& Template)> ExportToWord;
-    std::function<void(TTemplate& Template, const QString& File)> FillWordTemplate;
-};
-TReportsHooks& ReportsHooks();
-
-class TFormReports : public QMainWindow {
+class TFormReports : public QMainWindow, public ReportsWindowHost {
     Q_OBJECT
 public:
     TFormReports();
@@ -63,11 +47,12 @@ public:
     void Initialize();
     // The print preview of the active map window on a new one-object page.
     void PreviewActiveMap();
-    // The list read again with FileName (relative to the Objs folder) selected; not loaded.
-    void SelectTemplateFile(const QString& FileName);
-    void ReloadTemplates();
+    // The editor's side of the window (ReportsWindowHost.h).
+    void TakeBackTemplate(TTemplate& Template) override;
+    void SelectTemplateFile(const QString& FileName) override;
+    void ReloadTemplates() override;
     // CBScale shows Index without changing the zoom.
-    void SetScaleIndex(int Index);
+    void SetScaleIndex(int Index) override;
 
     void ReadTemplateInfos();
     void FillTemplateList();

@@ -1,0 +1,7 @@
+#include "templates/window/ReportsWindowHost.h"
+
+TReportsHooks& ReportsHooks()
+{
+    static TReportsHooks hooks;
+    return hooks;
+}
