@@ -1,6 +1,7 @@
 #include "cadastre_tools/CadastreToolsHooks.h"
 
 #include "app/mainwindow/MainWindowHooks.h"
+#include "app/mapwindow/MapFormAdapter.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "cadastre/CadastreToolDialogs.h"
 #include "cadastre_tools/AdjoinerCommands.h"
@@ -57,15 +58,16 @@ void InstallCadastreToolsHooks()
     MainWindowHooks().EditCadastreSettings = [] { EditCadastreSettings(QApplication::activeWindow()); };
     MainWindowHooks().CreateZoneDialog = [] { return static_cast<QDialog*>(ZoneDialog()); };
     TMapWindowHooks& map = MapWindowHooks();
-    map.CreateAdjoiner = [](TFormMainMap& Window, int Code) { CreateAdjoiner(Window, Code); };
-    map.ShowAdjoinerInfo = [](TFormMainMap& Window) { ShowAdjoinerInfo(Window, nullptr, false, true); };
-    map.SetAdjoinerLabelsVisibilityForSelection = &SetAdjoinerLabelsVisibilityForSelection;
-    map.StartAdjoinerCreation = &StartAdjoinerCreation;
-    map.RepairAdjoiners = &RepairAdjoiners;
-    map.OverlayRestrictionZones = &OverlayRestrictionZones;
-    map.ConvertToPowerLine = &ConvertToPowerLine;
+    map.CreateAdjoiner = OnMapForm([](TFormMainMap& Window, int Code) { CreateAdjoiner(Window, Code); });
+    map.ShowAdjoinerInfo =
+        OnMapForm([](TFormMainMap& Window) { ShowAdjoinerInfo(Window, nullptr, false, true); });
+    map.SetAdjoinerLabelsVisibilityForSelection = OnMapForm(&SetAdjoinerLabelsVisibilityForSelection);
+    map.StartAdjoinerCreation = OnMapForm(&StartAdjoinerCreation);
+    map.RepairAdjoiners = OnMapForm(&RepairAdjoiners);
+    map.OverlayRestrictionZones = OnMapForm(&OverlayRestrictionZones);
+    map.ConvertToPowerLine = OnMapForm(&ConvertToPowerLine);
     map.ZoneAttributes = &CurrentZoneAttributes;
-    map.RunCadastreAutomation = &RunCadastreAutomation;
+    map.RunCadastreAutomation = OnMapForm(&RunCadastreAutomation);
     InstallAdjoinerSteps();
     CreateFormCadAuto();
 }

@@ -1,4 +1,5 @@
 #include "construction/OperationFrame.h"
+#include "app/mapwindow/MapFormAdapter.h"
 #include "construction/InstallConstruction.h"
 
 #include "app/mapwindow/ObjectProcessHooks.h"
@@ -214,12 +215,10 @@ void InstallConstruction()
     RegisterDockSide();
     RegisterBorderStrip();
     RegisterBufferZones();
-    MapWindowHooks().RunGisOperation = [](TFormMainMap& Window, int Code) {
-        RunGisOperationFrame(Window, Code);
-    };
-    MapWindowHooks().RunConstruction = [](TFormMainMap& Window, int Code) {
-        RunConstructionFrame(Window, Code);
-    };
-    MapWindowHooks().BuildMouseConstruction = BuildMouseConstruction;
+    MapWindowHooks().RunGisOperation =
+        OnMapForm([](TFormMainMap& Window, int Code) { RunGisOperationFrame(Window, Code); });
+    MapWindowHooks().RunConstruction =
+        OnMapForm([](TFormMainMap& Window, int Code) { RunConstructionFrame(Window, Code); });
+    MapWindowHooks().BuildMouseConstruction = OnMapForm(&BuildMouseConstruction);
     InstallPlotDesign();
 }

@@ -1,5 +1,6 @@
 #include "construction/PlotDesign.h"
 
+#include "app/mapwindow/MapFormAdapter.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "app/mapwindow/WindowLayers.h"
@@ -31,6 +32,19 @@
 namespace {
 
 enum TPlanningKind : int { pkSide = 0, pkNode = 1 };
+
+// The plot design's state in one window: the variant, the dialog's mode, and the side from P1 to
+// the ring vertex P2 that follows it (the node variant reads P1).
+struct TPlotDesignState {
+    int Kind = pkSide;
+    int Mode = 0;
+    TMapPoint P1, P2;
+};
+
+TPlotDesignState& PlotDesignOf(MapWindowContext& Window)
+{
+    return Window.State<TPlotDesignState>();
+}
 
 // The frame of every step (LastMessage emptied before): the update bracket ends after the numeric
 // system is back.
@@ -87,7 +101,7 @@ void StartDesign(TFormMainMap& Window, TPlanningKind Kind)
     r.PlanningRingCount = int(r.PlanningRing.size());
     if (Kind == pkSide)
         r.PlanningSource = Window.FSelFeature;
-    Window.FPlanningKind = Kind;
+    PlotDesignOf(Window).Kind = Kind;
     DesignPlotByArea(Window, code);
 }
 
@@ -102,8 +116,8 @@ void DialogStep(TFormMainMap& Window, int Code)
     {
         TFormGeoBuildPlanning d(Window.window());
         d.FLoading = true;
-        d.LabelCaption->setText(Window.FPlanningKind == pkSide ? QStringLiteral("Параллельно прямой:")
-                                                               : QStringLiteral("Через точку:"));
+        d.LabelCaption->setText(PlotDesignOf(Window).Kind == pkSide ? QStringLiteral("Параллельно прямой:")
+                                                                    : QStringLiteral("Через точку:"));
         d.LabelSq1Unit->setText(Window.FAreaUnitText);
         d.LabelSq2Unit->setText(Window.FAreaUnitText);
         d.FFullArea = r.PlanningFullArea;
@@ -119,7 +133,7 @@ void DialogStep(TFormMainMap& Window, int Code)
         r.PlanningArea = d.FPlotArea;
         r.PlanningCount = d.FPlotCount;
         r.PlanningTable = d.ComboBoxTables->currentText();
-        Window.FPlanningMode = d.FDesignMode;
+        PlotDesignOf(Window).Mode = d.FDesignMode;
         r.PlanningNonStandard = d.CheckBoxBad->isChecked();
     }
     const TMapXLayer* target = FindLayerByName(Window.FLayers, r.PlanningTable);
@@ -131,7 +145,7 @@ void DialogStep(TFormMainMap& Window, int Code)
         ShowWarning(QStringLiteral("Слой \"") + target->Name + QStringLiteral("\" открыт для чтения."));
         return;
     }
-    ShowLearnHint(Window, Window.FPlanningKind == pkSide
+    ShowLearnHint(Window, PlotDesignOf(Window).Kind == pkSide
                               ? QStringLiteral("Щелкните возле нужной стороны\rлевой кнопкой мыши.")
                               : QStringLiteral("Щелкните возле нужного узла\rлевой кнопкой мыши."));
     BeginClickWait(Window, Code);
@@ -158,7 +172,7 @@ void ClickStep(TFormMainMap& Window)
     RunGuarded(QStringLiteral("Поиск узла\\стороны фигуры"), [&] {
         const engine::Feature circle = SnapCircle(Window, engine::Point(Window.FCursorX, Window.FCursorY));
         const engine::Feature ring = RingRegion(Window);
-        if (Window.FPlanningKind == pkSide) {
+        if (PlotDesignOf(Window).Kind == pkSide) {
             const QList<TPickedSide> sides = SidesNear(Window, ring, circle, false);
             if (sides.isEmpty()) {
                 ShowNothingNear(SideNotFoundText());
@@ -167,8 +181,8 @@ void ClickStep(TFormMainMap& Window)
             if (OfferSides(Window, sides.mid(0, 1)) < 0)
                 return;
             StopPlanningWait(Window);
-            Window.FPlanningP1 = MapPointOf(sides.first().A);
-            Window.FPlanningP2 = MapPointOf(sides.first().B);
+            PlotDesignOf(Window).P1 = MapPointOf(sides.first().A);
+            PlotDesignOf(Window).P2 = MapPointOf(sides.first().B);
         } else {
             const QList<TPickedNode> nodes = NodesNear(Window, ring, circle);
             if (nodes.isEmpty()) {
@@ -180,8 +194,8 @@ void ClickStep(TFormMainMap& Window)
             StopPlanningWait(Window);
             const TDinArrayOfPoints& r = ConstructionParams.PlanningRing;
             const int i = nodes.first().Vertex - 1;
-            Window.FPlanningP1 = MapPointOf(nodes.first().P);
-            Window.FPlanningP2 = r.isEmpty() ? Window.FPlanningP1 : r.at((i + 1) % r.size());
+            PlotDesignOf(Window).P1 = MapPointOf(nodes.first().P);
+            PlotDesignOf(Window).P2 = r.isEmpty() ? PlotDesignOf(Window).P1 : r.at((i + 1) % r.size());
         }
         accepted = true;
     });
@@ -195,10 +209,10 @@ TPlotDivision DivisionOf(TFormMainMap& Window)
     const TConstructionParams& r = ConstructionParams;
     TPlotDivision d;
     d.Ring = r.PlanningRing;
-    d.P1 = Window.FPlanningP1;
-    d.P2 = Window.FPlanningP2;
+    d.P1 = PlotDesignOf(Window).P1;
+    d.P2 = PlotDesignOf(Window).P2;
     d.Source = r.PlanningSource;
-    d.Mode = Window.FPlanningMode;
+    d.Mode = PlotDesignOf(Window).Mode;
     d.PlotArea = r.PlanningArea;
     d.PlotCount = r.PlanningCount;
     d.FullArea = r.PlanningFullArea;
@@ -239,7 +253,7 @@ void DesignPlotByArea(TFormMainMap& Window, int Code)
             StopPlanningWait(Window);
         break;
     case moDesignCompute:
-        if (Window.FPlanningKind == pkSide)
+        if (PlotDesignOf(Window).Kind == pkSide)
             DesignPlotAlongSide(Window);
         else
             DesignPlotFromNode(Window);
@@ -269,7 +283,7 @@ bool DesignPlotFromNode(TFormMainMap& Window)
 void InstallPlotDesign()
 {
     TMapWindowHooks& hooks = MapWindowHooks();
-    hooks.DesignPlotBySide = DesignPlotBySide;
-    hooks.DesignPlotThroughNode = DesignPlotThroughNode;
-    hooks.DesignPlotByArea = DesignPlotByArea;
+    hooks.DesignPlotBySide = OnMapForm(&DesignPlotBySide);
+    hooks.DesignPlotThroughNode = OnMapForm(&DesignPlotThroughNode);
+    hooks.DesignPlotByArea = OnMapForm(&DesignPlotByArea);
 }

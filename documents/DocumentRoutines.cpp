@@ -1,7 +1,8 @@
 #include "documents/DocumentRoutines.h"
 
-#include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/MapFormAdapter.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "documents/FinishingRoutines.h"
 #include "documents/MapInfoWorkspaceReader.h"
@@ -23,21 +24,21 @@
 void InstallDocumentRoutines()
 {
     TMapWindowHooks& hooks = MapWindowHooks();
-    hooks.OpenWorkspace = &OpenWorkspace;
-    hooks.OpenMapInfoWorkspace = &OpenMapInfoWorkspace;
-    hooks.WriteWorkspace = &WriteWorkspace;
-    hooks.RunQuery = &RunQuery;
-    hooks.UpdateColumn = &UpdateColumn;
-    hooks.SelectByStyle = &SelectByStyle;
-    hooks.FindAndReplace = &FindAndReplace;
-    hooks.FindRecords = &FindRecords;
-    hooks.CreatePointsFromColumns = &CreatePointsFromColumns;
-    hooks.CreateTextsFromColumn = &CreateTextsFromColumn;
-    hooks.FindIntersections = &FindIntersections;
-    hooks.FillWithSymbols = &FillWithSymbols;
-    hooks.SetRasterTransparency = &SetRasterTransparency;
+    hooks.OpenWorkspace = OnMapForm(&OpenWorkspace);
+    hooks.OpenMapInfoWorkspace = OnMapForm(&OpenMapInfoWorkspace);
+    hooks.WriteWorkspace = OnMapForm(&WriteWorkspace);
+    hooks.RunQuery = OnMapForm(&RunQuery);
+    hooks.UpdateColumn = OnMapForm(&UpdateColumn);
+    hooks.SelectByStyle = OnMapForm(&SelectByStyle);
+    hooks.FindAndReplace = OnMapForm(&FindAndReplace);
+    hooks.FindRecords = OnMapForm(&FindRecords);
+    hooks.CreatePointsFromColumns = OnMapForm(&CreatePointsFromColumns);
+    hooks.CreateTextsFromColumn = OnMapForm(&CreateTextsFromColumn);
+    hooks.FindIntersections = OnMapForm(&FindIntersections);
+    hooks.FillWithSymbols = OnMapForm(&FillWithSymbols);
+    hooks.SetRasterTransparency = OnMapForm(&SetRasterTransparency);
     // The layer panel's "table" command: a table window on the layer in the window's main window.
-    hooks.OpenLayerTable = [](TFormMainMap& Map, TMapXLayer* Layer) {
+    hooks.OpenLayerTable = OnMapForm([](TFormMainMap& Map, TMapXLayer* Layer) {
         auto* main = qobject_cast<TFormMain*>(Map.FMainForm);
         if (!main || !Layer)
             return false;
@@ -46,7 +47,7 @@ void InstallDocumentRoutines()
             return false;
         main->AddChildWindow(table);
         return true;
-    };
+    });
 
     ChildWindowFactory factory = CurrentChildWindowFactory();
     factory.CreateTableWindow = [](TFormMain* Main, MapWindowHost* Map,

@@ -1,6 +1,8 @@
 #include "documents/FinishingRoutines.h"
 
+#include "app/mainwindow/MainFormAdapter.h"
 #include "app/mainwindow/MainWindowHooks.h"
+#include "app/mapwindow/MapFormAdapter.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "documents/LegendBuilder.h"
 #include "documents/TFormLabelCustomize.h"
@@ -11,11 +13,11 @@
 
 void InstallFinishingRoutines()
 {
-    MainWindowHooks().CreateStylesWindow = &CreateStylesWindow;
+    MainWindowHooks().CreateStylesWindow = OnMainForm(&CreateStylesWindow);
     TMapWindowHooks& hooks = MapWindowHooks();
-    hooks.CreateThematicMap = &CreateThematicMap;
-    hooks.ModifyThematicMap = &ModifyThematicMap;
-    hooks.CreateLegend = &CreateLegend;
-    hooks.EditLabel = &EditLabel;
-    hooks.ChooseObjectAtPoint = &ChooseObjectAtPoint;
+    hooks.CreateThematicMap = OnMapForm(&CreateThematicMap);
+    hooks.ModifyThematicMap = OnMapForm(&ModifyThematicMap);
+    hooks.CreateLegend = OnMapForm(&CreateLegend);
+    hooks.EditLabel = OnMapForm(&EditLabel);
+    hooks.ChooseObjectAtPoint = OnMapForm(&ChooseObjectAtPoint);
 }

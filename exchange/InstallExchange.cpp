@@ -1,8 +1,10 @@
 #include "exchange/InstallExchange.h"
 
+#include "app/mainwindow/MainFormAdapter.h"
 #include "app/mainwindow/MainWindowHooks.h"
+#include "app/mapwindow/MapFormAdapter.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
-#include "app/mapwindow/WindowLayers.h"
 #include "exchange/dmf/commands/InstallDmfCatalogue.h"
 #include "exchange/dmf/file/DmfSettings.h"
 #include "exchange/import/ExchangeImportOptions.h"
@@ -26,18 +28,16 @@ void InstallExchange()
     ResetIn4ExportOptions();
     ResetIndexMapOptions();
     ResetIndexAnalysisOptions();
-    MainWindowHooks().ImportIn4 = &ACT_CAD_IMPORT_IN4Execute;
-    MapWindowHooks().ExportPlotToIn4 = &ExportPlotToIn4;
-    MapWindowHooks().ImportOldWorkspace = OnWindowLayers(&ImportOldWorkspace);
-    MainWindowHooks().ImportIndexMap = &ACT_CAD_IMPORT_INDEXExecute;
-    MainWindowHooks().AnalyseIndexMapCommand = &ACT_CAD_INDEKSNA_ANALYSEExecute;
-    MainWindowHooks().ImportXml = &ACT_CAD_IMPORT_XMLExecute;
-    MapWindowHooks().ImportCadastralXml = [](TFormMainMap& Window, const QString& File, bool NoZoom) {
-        TWindowLayers layers(Window);
-        return ImportCadastralXmlFile(layers, File, NoZoom);
+    MainWindowHooks().ImportIn4 = OnMainForm(&ACT_CAD_IMPORT_IN4Execute);
+    MapWindowHooks().ExportPlotToIn4 = OnMapForm(&ExportPlotToIn4);
+    MapWindowHooks().ImportOldWorkspace = &ImportOldWorkspace;
+    MainWindowHooks().ImportIndexMap = OnMainForm(&ACT_CAD_IMPORT_INDEXExecute);
+    MainWindowHooks().AnalyseIndexMapCommand = OnMainForm(&ACT_CAD_INDEKSNA_ANALYSEExecute);
+    MainWindowHooks().ImportXml = OnMainForm(&ACT_CAD_IMPORT_XMLExecute);
+    MapWindowHooks().ImportCadastralXml = [](MapWindowContext& Window, const QString& File, bool NoZoom) {
+        return ImportCadastralXmlFile(Window, File, NoZoom);
     };
-    MapWindowHooks().ImportJsonCoordinates = [](TFormMainMap& Window, const QString& File) {
-        TWindowLayers layers(Window);
-        return ImportJsonCoordinatesFile(layers, File, false);
+    MapWindowHooks().ImportJsonCoordinates = [](MapWindowContext& Window, const QString& File) {
+        return ImportJsonCoordinatesFile(Window, File, false);
     };
 }

@@ -1,6 +1,8 @@
 #include "webmaps/InstallWebMaps.h"
 
+#include "app/mainwindow/MainFormAdapter.h"
 #include "app/mainwindow/MainWindowHooks.h"
+#include "app/mapwindow/MapFormAdapter.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "core/base/GlobalVar.h"
 #include "webmaps/Ck63Commands.h"
@@ -62,26 +64,26 @@ void InstallWebMaps()
     loadSettings();
     createWmsEngine();
     TMainWindowHooks& main = MainWindowHooks();
-    main.CreateCk63Form = CreateCk63Form;
-    main.EditCk63Params = EditCk63Params;
-    main.RecalcCk63 = RecalcCk63;
+    main.CreateCk63Form = OnMainForm(&CreateCk63Form);
+    main.EditCk63Params = OnMainForm(&EditCk63Params);
+    main.RecalcCk63 = OnMainForm(&RecalcCk63);
     main.WmsCapabilitiesLoaded = wmsCapabilitiesLoaded;
-    main.CreateAdminDivision = CreateAdminDivision;
+    main.CreateAdminDivision = OnMainForm(&CreateAdminDivision);
     main.LoadDivisions = LoadDivisions;
     main.ResetAdminDivision = ResetAdminDivision;
-    main.EditSheetSettings = EditSheetSettings;
+    main.EditSheetSettings = OnMainForm(&EditSheetSettings);
     TMapWindowHooks& map = MapWindowHooks();
-    map.LoadGoogleSnapshot = LoadGoogleSnapshot;
-    map.LoadPublicMapSnapshot = LoadPublicMapSnapshot;
-    map.OpenWmsServer = OpenWmsServer;
-    map.RefreshWmsLayer = RefreshWmsLayer;
-    map.DrawCoordinateGrid = DrawCoordinateGrid;
-    map.DrawSheetGrid = DrawSheetGrid;
-    map.AddSheetOutline = AddSheetOutline;
-    map.LoadSheetsInView = LoadSheetsInView;
-    map.CloseSheets = CloseSheets;
-    map.OpenSheetsByNumber = OpenSheetsByNumber;
-    map.AutoRegisterSheets = AutoRegisterSheets;
-    map.LoadPublicMapWms = LoadPublicMapWms;
-    map.OpenPlotInBrowser = OpenPlotInBrowser;
+    map.LoadGoogleSnapshot = OnMapForm(&LoadGoogleSnapshot);
+    map.LoadPublicMapSnapshot = OnMapForm(&LoadPublicMapSnapshot);
+    map.OpenWmsServer = OnMapForm(&OpenWmsServer);
+    map.RefreshWmsLayer = OnMapForm(&RefreshWmsLayer);
+    map.DrawCoordinateGrid = OnMapForm(&DrawCoordinateGrid);
+    map.DrawSheetGrid = OnMapForm(&DrawSheetGrid);
+    map.AddSheetOutline = OnMapForm(&AddSheetOutline);
+    map.LoadSheetsInView = OnMapForm(&LoadSheetsInView);
+    map.CloseSheets = OnMapForm(&CloseSheets);
+    map.OpenSheetsByNumber = OnMapForm(&OpenSheetsByNumber);
+    map.AutoRegisterSheets = OnMapForm(&AutoRegisterSheets);
+    map.LoadPublicMapWms = OnMapForm(&LoadPublicMapWms);
+    map.OpenPlotInBrowser = OnMapForm(&OpenPlotInBrowser);
 }

@@ -1,6 +1,8 @@
 // What the main window calls in the subsystems above it (reports, palette, cadastral tools,
 // exchange formats, web maps); they install their routines at start. An entry
-// nothing installs does nothing, as a command whose guard fails.
+// nothing installs does nothing, as a command whose guard fails. The entries take the main window
+// and its map windows as contexts (MainWindowContext, MapWindowContext); a routine that still takes
+// the window itself is installed through OnMainForm (MainFormAdapter.h).
 #pragma once
 
 #include <QString>
@@ -9,45 +11,45 @@
 
 class QDialog;
 class QWidget;
-class TFormMain;
-class TFormMainMap;
+class MainWindowContext;
+class MapWindowContext;
 
 struct TMainWindowHooks {
     // The administrative-division navigator, when it is bound to MapWindow, empties its region
     // box and rebuilds its tree empty.
     std::function<void(QWidget* MapWindow)> ResetAdminDivision;
     // The navigator (made once, a tool window of Main) and its sets read (once) before each show.
-    std::function<QWidget*(TFormMain& Main)> CreateAdminDivision;
+    std::function<QWidget*(MainWindowContext& Main)> CreateAdminDivision;
     std::function<void(QWidget* Navigator)> LoadDivisions;
 
     // The reports window, made once by the start ("Чтение шаблонов, стилей и компонент...", owner
     // the application); the start deletes it before the main window.
-    std::function<QWidget*(TFormMain& Main)> CreateReports;
+    std::function<QWidget*(MainWindowContext& Main)> CreateReports;
     // "Печать, отчеты": the reports window shown and made the active window; "Предварительный
     // просмотр": the reports window previews the active child.
-    std::function<void(TFormMain& Main)> ShowReports;
-    std::function<void(TFormMain& Main, QWidget* Child)> PreviewActiveMap;
+    std::function<void(MainWindowContext& Main)> ShowReports;
+    std::function<void(MainWindowContext& Main, QWidget* Child)> PreviewActiveMap;
     // The style palette window (made once; the main window places and shows it).
-    std::function<QWidget*(TFormMain& Main)> CreateStylesWindow;
+    std::function<QWidget*(MainWindowContext& Main)> CreateStylesWindow;
     // Web maps: the sheet-set settings dialog "Настройка планшетов", the SK-63 parameters, the
     // SK-63 <-> WGS84 recalculation (made once), and whether the WMS dialog exists and its engine
     // has loaded a server's capabilities.
-    std::function<void(TFormMain& Main)> EditSheetSettings;
-    std::function<void(TFormMain& Main)> EditCk63Params;
+    std::function<void(MainWindowContext& Main)> EditSheetSettings;
+    std::function<void(MainWindowContext& Main)> EditCk63Params;
     // "СК63-WGS84", the one form of the run: made by the start right after the main window and
     // deleted by the end of the run.
-    std::function<QWidget*(TFormMain& Main)> CreateCk63Form;
-    std::function<void(TFormMain& Main)> RecalcCk63;
+    std::function<QWidget*(MainWindowContext& Main)> CreateCk63Form;
+    std::function<void(MainWindowContext& Main)> RecalcCk63;
     std::function<bool()> WmsCapabilitiesLoaded;
     // The cadastral settings dialog.
     std::function<void()> EditCadastreSettings;
     // The restriction-zone parameter dialog ":: Ограничение" (made once, owner the application).
     std::function<QDialog*()> CreateZoneDialog;
     // "Создать каталог" and "Создание таблиц зон ограничений".
-    std::function<void(TFormMain& Main)> CreateCatalogue;
-    std::function<void(TFormMain& Main)> CreateRestrictionTables;
+    std::function<void(MainWindowContext& Main)> CreateCatalogue;
+    std::function<void(MainWindowContext& Main)> CreateRestrictionTables;
     // "База обращений (карта)": the requests base opened, made first when missing.
-    std::function<void(TFormMain& Main)> OpenRequestsBase;
+    std::function<void(MainWindowContext& Main)> OpenRequestsBase;
 
     // DMF: the catalogue chosen or made and the import fill Files with what to open (false: nothing
     // to open); the library and the export work on Window's catalogue (nullptr: the global library,
@@ -55,12 +57,12 @@ struct TMainWindowHooks {
     std::function<bool(QStringList& Files)> SelectDmfCatalogue;
     std::function<bool(QStringList& Files)> NewDmfCatalogue;
     std::function<bool(QStringList& Files)> ImportDmf;
-    std::function<void(TFormMainMap* Window)> EditDmfLibrary;
-    std::function<void(TFormMainMap* Window)> ExportDmf;
+    std::function<void(MapWindowContext* Window)> EditDmfLibrary;
+    std::function<void(MapWindowContext* Window)> ExportDmf;
 
     // The table tools of "Файл", "Утилиты" and "Геопостроения" (installed by the documents): each
     // works with or without a map window; the active map window, when there is one, is the target.
-    using MainCommand = std::function<void(TFormMain& Main)>;
+    using MainCommand = std::function<void(MainWindowContext& Main)>;
     MainCommand NewTable, MergeTables, ImportShape, ImportMif, CoordinateGrid, SheetGrid, GridFromSheets,
         WorldFilesToTab, PicketsCsv, PicketsTxt;
     // "Импорт IN4" (installed by the exchange formats): its dialog, then the import into the active

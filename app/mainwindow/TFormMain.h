@@ -5,6 +5,7 @@
 
 #include "app/commands/WindowMessages.h"
 #include "app/layerpanel/PresetLayers.h"
+#include "app/mainwindow/MainWindowContext.h"
 #include "app/mainwindow/MainWindowHooks.h"
 #include "app/mapwindow/MainWindowLink.h"
 #include "app/mapwindow/MapWindowHost.h"
@@ -39,7 +40,7 @@ class TFormMainMap;
 class TFormToolWnd;
 class TFrameLayers;
 
-class TFormMain : public QMainWindow, public WindowMessageTarget {
+class TFormMain : public QMainWindow, public WindowMessageTarget, public MainWindowContext {
     Q_OBJECT
 public:
     // CommandLine: the program's arguments without the program name.
@@ -56,7 +57,11 @@ public:
     QList<MapWindowHost*> MapWindows() const;
     // The same windows as the program's own map forms.
     QList<TFormMainMap*> MapForms() const;
-    void AddChildWindow(QWidget* Window);
+    // The context of the routines above (MainWindowContext).
+    QWidget* DialogParent() override { return this; }
+    MapWindowContext* ActiveMapContext() const override;
+    QList<MapWindowContext*> MapContexts() const override;
+    void AddChildWindow(QWidget* Window) override;
     void ShowChildWindow(QWidget* Window);
 
     // ---- Actions and layout ----
@@ -69,7 +74,7 @@ public:
     QToolBar* UserToolBar() const { return ToolBarUser_; }
 
     // ---- Opening files ----
-    void OpenFiles(QStringList Files, MapWindowHost* Target, int Mode, bool ReadOnly);
+    void OpenFiles(QStringList Files, MapWindowHost* Target, int Mode, bool ReadOnly) override;
     void OpenFileList(const QStringList& Files, MapWindowHost* Target, int Mode, bool ReadOnly);
     void OpenLastRunWorkspace();
     // Services for other subsystems: Map itself when it is still open (shown), else Files opened
@@ -77,7 +82,7 @@ public:
     MapWindowHost* ShowOrReopenMap(MapWindowHost* Map, const QStringList& Files);
     void OpenFilesInMap(MapWindowHost* Map, const QStringList& Files) { OpenFiles(Files, Map, 0, false); }
     // Closes the layers of Files in Map without asking and without saving (before a rewrite).
-    void CloseFilesInMap(MapWindowHost* Map, const QStringList& Files);
+    void CloseFilesInMap(MapWindowHost* Map, const QStringList& Files) override;
     // "Инструмент": the separate administration tool Kestrune, from the program folder or from
     // the folder "Kestrune" beside it; a warning when it is in neither.
     void ACT_MAPADMINExecute();
@@ -296,9 +301,9 @@ public:
     bool WriteAllMapWindows(const QString& FileName);
 
     // ---- Long operations ----
-    void BeginProgress(int Max, bool SkipSmall, const QString& Caption);
-    bool StepProgress();
-    void EndProgress();
+    void BeginProgress(int Max, bool SkipSmall, const QString& Caption) override;
+    bool StepProgress() override;
+    void EndProgress() override;
     MainProgress& Progress() const { return *Progress_; }
     // The periodic timers stop at the first suspend and run again after the last resume.
     void SuspendTimers();

@@ -1,8 +1,9 @@
 #include "app/mapwindow/ConstructionToolBranch.h"
 
+#include "app/mapwindow/MapFormAdapter.h"
 #include "app/mapwindow/TFormMainMap.h"
-#include "core/settings/MapGlobal.h"
 #include "core/layers/MapTools.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Map.h"
 
 #include <exception>
@@ -116,8 +117,9 @@ int ConstructionToolPoints(int Tool)
     return row ? row->Points : 0;
 }
 
-bool TConstructionToolBranch::Begin(TFormMainMap& Window)
+bool TConstructionToolBranch::Begin(MapWindowContext& Context)
 {
+    TFormMainMap& Window = MapFormOf(Context);
     // A new click discards a constructed object nobody saved.
     if (Window.FPendingObject) {
         Window.RemovePreview(Window.FPendingObject);
@@ -126,8 +128,9 @@ bool TConstructionToolBranch::Begin(TFormMainMap& Window)
     return true;
 }
 
-void TConstructionToolBranch::ToolUsed(TFormMainMap& Window)
+void TConstructionToolBranch::ToolUsed(MapWindowContext& Context)
 {
+    TFormMainMap& Window = MapFormOf(Context);
     const TToolRow* row = FindRow(CurrentMapTool);
     if (!row)
         return;
@@ -143,8 +146,9 @@ void TConstructionToolBranch::ToolUsed(TFormMainMap& Window)
         Window.SendObjectEvent(TFormMainMap::oeFinish);
 }
 
-void TConstructionToolBranch::MouseMove(TFormMainMap& Window, engine::Points& /*Points*/)
+void TConstructionToolBranch::MouseMove(MapWindowContext& Context, engine::Points& /*Points*/)
 {
+    TFormMainMap& Window = MapFormOf(Context);
     engine::Feature preview;
     if (!Window.BuildMouseConstruction(CurrentMapTool, true, preview))
         return;
@@ -154,8 +158,9 @@ void TConstructionToolBranch::MouseMove(TFormMainMap& Window, engine::Points& /*
         Window.AddPreview(Window.FDraftFeature, preview);
 }
 
-void TConstructionToolBranch::Finish(TFormMainMap& Window)
+void TConstructionToolBranch::Finish(MapWindowContext& Context)
 {
+    TFormMainMap& Window = MapFormOf(Context);
     const TToolRow* row = FindRow(CurrentMapTool);
     if (!row)
         return;
@@ -173,8 +178,9 @@ void TConstructionToolBranch::Finish(TFormMainMap& Window)
         Window.SendObjectEvent(TFormMainMap::oeFinish);
 }
 
-void TConstructionToolBranch::DropVertex(TFormMainMap& Window)
+void TConstructionToolBranch::DropVertex(MapWindowContext& Context)
 {
+    TFormMainMap& Window = MapFormOf(Context);
     const TToolRow* row = FindRow(CurrentMapTool);
     if (!row || row->Points == 0)
         return;

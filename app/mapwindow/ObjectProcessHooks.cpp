@@ -1,5 +1,6 @@
 #include "app/mapwindow/ObjectProcessHooks.h"
 
+#include "app/mapwindow/MapFormAdapter.h"
 #include "app/mapwindow/TFormMainMap.h"
 
 #include <QWidget>
@@ -12,19 +13,19 @@ TMapWindowHooks& MapWindowHooks()
     // entries call the window's methods.
     static TMapWindowHooks hooks = [] {
         TMapWindowHooks h;
-        h.CancelLastPoint = &TFormMainMap::CancelLastPoint;
-        h.RestorePreviousPoints = &TFormMainMap::RestorePreviousPoints;
-        h.SaveConstruction = &TFormMainMap::SaveConstruction;
-        h.CancelConstruction = &TFormMainMap::CancelConstruction;
-        h.ShowLayerProperties = &TFormMainMap::ShowLayerProperties;
-        h.SetLayerVisible = &TFormMainMap::SetLayerVisible;
-        h.SetLayerEditable = &TFormMainMap::SetLayerEditable;
-        h.SetLayerSelectable = &TFormMainMap::SetLayerSelectable;
-        h.DeleteLayer = &TFormMainMap::DeleteLayer;
-        h.MoveLayer = &TFormMainMap::MoveLayer;
-        h.RemoveLayerStyleOverride = &TFormMainMap::RemoveLayerStyleOverride;
-        h.ShowWholeLayer = &TFormMainMap::ShowWholeLayer;
-        h.LayerFrameSelection = &TFormMainMap::LayerFrameSelection;
+        h.CancelLastPoint = OnMapForm(&TFormMainMap::CancelLastPoint);
+        h.RestorePreviousPoints = OnMapForm(&TFormMainMap::RestorePreviousPoints);
+        h.SaveConstruction = OnMapForm(&TFormMainMap::SaveConstruction);
+        h.CancelConstruction = OnMapForm(&TFormMainMap::CancelConstruction);
+        h.ShowLayerProperties = OnMapForm(&TFormMainMap::ShowLayerProperties);
+        h.SetLayerVisible = OnMapForm(&TFormMainMap::SetLayerVisible);
+        h.SetLayerEditable = OnMapForm(&TFormMainMap::SetLayerEditable);
+        h.SetLayerSelectable = OnMapForm(&TFormMainMap::SetLayerSelectable);
+        h.DeleteLayer = OnMapForm(&TFormMainMap::DeleteLayer);
+        h.MoveLayer = OnMapForm(&TFormMainMap::MoveLayer);
+        h.RemoveLayerStyleOverride = OnMapForm(&TFormMainMap::RemoveLayerStyleOverride);
+        h.ShowWholeLayer = OnMapForm(&TFormMainMap::ShowWholeLayer);
+        h.LayerFrameSelection = OnMapForm(&TFormMainMap::LayerFrameSelection);
         return h;
     }();
     return hooks;

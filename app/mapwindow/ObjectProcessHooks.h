@@ -1,7 +1,9 @@
 // What the map window's mouse handlers and object process call in the subsystems above the map
 // window (constructions, map operations, adjoining owners, restriction zones, snapshot moves) and
 // in window commands built elsewhere. Those subsystems install their routines here; a hook that is
-// not installed does nothing (an object-process branch without a hook ignores its events).
+// not installed does nothing (an object-process branch without a hook ignores its events). Each
+// entry takes the window as the context of its routines (MapWindowContext); a routine that still
+// takes the window itself is installed through OnMapForm (MapFormAdapter.h).
 #pragma once
 
 #include "core/layers/MapTools.h"
@@ -18,7 +20,7 @@
 #include <memory>
 
 class QWidget;
-class TFormMainMap;
+class MapWindowContext;
 class TMapXLayer;
 
 namespace engine {
@@ -34,17 +36,17 @@ public:
     // The first click of a drawing (FDrawing already set, FPoints empty, the click not yet
     // appended): checks and previews. False refuses the click; the window cancels the drawing
     // when the branch has not done so itself.
-    virtual bool Begin(TFormMainMap& Window) = 0;
+    virtual bool Begin(MapWindowContext& Window) = 0;
     // The tool's use was reported (oeToolUsed).
-    virtual void ToolUsed(TFormMainMap& Window) = 0;
+    virtual void ToolUsed(MapWindowContext& Window) = 0;
     // The cursor moved while drawing; Points holds the vertices followed by the cursor.
-    virtual void MouseMove(TFormMainMap& Window, engine::Points& Points) = 0;
+    virtual void MouseMove(MapWindowContext& Window, engine::Points& Points) = 0;
     // oeFinish. A construction is called only while no constructed object is pending (a pending one
     // is stored by the window); a zone runs inside the window's error handling and is followed by a
     // cancel; constructions and snapshot moves end the drawing themselves.
-    virtual void Finish(TFormMainMap& Window) = 0;
+    virtual void Finish(MapWindowContext& Window) = 0;
     // oeDropVertex, before the last vertex leaves FPoints.
-    virtual void DropVertex(TFormMainMap& /*Window*/) {}
+    virtual void DropVertex(MapWindowContext& /*Window*/) {}
 };
 
 // The attribute texts a new restriction-zone object receives (the zone tools' settings window).
@@ -60,53 +62,53 @@ struct TZoneAttributes {
 struct TMapWindowHooks {
     // Map operations and constructions (TMapOperation codes), the adjoiner creation and the plot
     // design by area.
-    std::function<void(TFormMainMap&, int Code)> RunGisOperation;
-    std::function<void(TFormMainMap&, int Code)> RunConstruction;
-    std::function<void(TFormMainMap&, int Code)> CreateAdjoiner;
-    std::function<void(TFormMainMap&, int Code)> DesignPlotByArea;
+    std::function<void(MapWindowContext&, int Code)> RunGisOperation;
+    std::function<void(MapWindowContext&, int Code)> RunConstruction;
+    std::function<void(MapWindowContext&, int Code)> CreateAdjoiner;
+    std::function<void(MapWindowContext&, int Code)> DesignPlotByArea;
     // The object of the mouse-driven constructions 21 to 24 from the cursor; false for other tools.
-    std::function<bool(TFormMainMap&, int Tool, bool Preview, engine::Feature& Feature)>
+    std::function<bool(MapWindowContext&, int Tool, bool Preview, engine::Feature& Feature)>
         BuildMouseConstruction;
 
     // Window commands: the object dialog and the information of the object at the cursor.
-    std::function<void(TFormMainMap&, const engine::Feature* Feature, bool AtCursor, bool FromSelection)>
+    std::function<void(MapWindowContext&, const engine::Feature* Feature, bool AtCursor, bool FromSelection)>
         ShowFeatureProperties;
-    std::function<void(TFormMainMap&, const engine::Feature* Feature, bool AtCursor, bool FromSelection)>
+    std::function<void(MapWindowContext&, const engine::Feature* Feature, bool AtCursor, bool FromSelection)>
         ShowFeatureData;
 
     // Workspaces: one window of a ".gwp" or a MapInfo ".wor" file read into this new window
     // (WindowNumber comes back as the next window the file holds; false when the window was
     // closed), and this window's part appended to a workspace file (false with LastMessage).
-    std::function<bool(TFormMainMap&, const QString& File, int& WindowNumber)> OpenWorkspace;
-    std::function<bool(TFormMainMap&, const QString& File, int& WindowNumber)> OpenMapInfoWorkspace;
-    std::function<bool(TFormMainMap&, const QString& File)> WriteWorkspace;
+    std::function<bool(MapWindowContext&, const QString& File, int& WindowNumber)> OpenWorkspace;
+    std::function<bool(MapWindowContext&, const QString& File, int& WindowNumber)> OpenMapInfoWorkspace;
+    std::function<bool(MapWindowContext&, const QString& File)> WriteWorkspace;
     // The cadastral working set rebuilt from a workspace's "/CADASTRE Params=" lists (installed by
     // the catalogue), and a linked DMF catalogue file loaded into the window (installed by the
     // exchange formats; false with LastMessage).
-    std::function<bool(TFormMainMap&, const QString& Params)> RestoreWorkSet;
-    std::function<bool(TFormMainMap&, const QString& DmfFile)> LoadLinkedDmf;
+    std::function<bool(MapWindowContext&, const QString& Params)> RestoreWorkSet;
+    std::function<bool(MapWindowContext&, const QString& DmfFile)> LoadLinkedDmf;
     // The exchange-format importers (installed by the exchange formats): a cadastral XML file read
     // block by block as XmlImportZone ... XmlImportRestrictions say, and the "x,y" pairs of a JSON
     // file, each into the exchange import table XmlImportTable; false when the import failed.
-    std::function<bool(TFormMainMap&, const QString& File, bool NoZoom)> ImportCadastralXml;
-    std::function<bool(TFormMainMap&, const QString& File)> ImportJsonCoordinates;
+    std::function<bool(MapWindowContext&, const QString& File, bool NoZoom)> ImportCadastralXml;
+    std::function<bool(MapWindowContext&, const QString& File)> ImportJsonCoordinates;
 
     // The map-window routines the main window's commands reach (one member per routine, named
     // after it); the issue that builds a routine installs it. Arguments are those the command
     // passes; a routine without arguments works on the window's selection or asks the user.
-    using Command = std::function<void(TFormMainMap&)>;
-    using IntCommand = std::function<void(TFormMainMap&, int)>;
+    using Command = std::function<void(MapWindowContext&)>;
+    using IntCommand = std::function<void(MapWindowContext&, int)>;
     // File, view and map commands.
     Command ExportShape, ExportMif, CreateThematicMap, SetRasterTransparency;
     // ThemeLayer and Theme: -1 for none preselected.
-    std::function<void(TFormMainMap&, int ThemeLayer, int Theme)> ModifyThematicMap;
+    std::function<void(MapWindowContext&, int ThemeLayer, int Theme)> ModifyThematicMap;
     IntCommand CreateLegend;
     // Queries.
     Command RunQuery, UpdateColumn, SelectByStyle, FindRecords, FindAndReplace, FindIntersections,
         CreatePointsFromColumns, CreateTextsFromColumn;
     // Styles of the selection (Kind 0 symbol, 1 line, 2 region, 3 text).
     IntCommand TakeStyleFromSelection;
-    std::function<bool(TFormMainMap&, int Kind, const engine::Style& Style)> ApplyStyleToSelection;
+    std::function<bool(MapWindowContext&, int Kind, const engine::Style& Style)> ApplyStyleToSelection;
     Command EditSelectionStyle;
     // Construction control.
     Command CancelLastPoint, RestorePreviousPoints, SaveConstruction, CancelConstruction;
@@ -119,22 +121,22 @@ struct TMapWindowHooks {
     IntCommand DefineCatalogueObject, SaveCurrentParent, UpdatePlotFromObject, ExtractResidualLandUse;
     // The attribute editor of one catalogue object: Feature, or the object picked as PickFeature
     // picks it (the window's pop-up command "Информация про кадастровый объект").
-    std::function<void(TFormMainMap&, const engine::Feature* Feature, bool AtCursor, bool FromSelection)>
+    std::function<void(MapWindowContext&, const engine::Feature* Feature, bool AtCursor, bool FromSelection)>
         EditCatalogueFeature;
     // Mode -1 toggles against the visibility of "cadastre"; Base 1: the "_cdb" layers.
-    std::function<void(TFormMainMap&, int Mode, int Base)> ShowCatalogueLayers;
+    std::function<void(MapWindowContext&, int Mode, int Base)> ShowCatalogueLayers;
     // A table with one character field "nnn" of Width characters; false when it was not made.
-    std::function<bool(TFormMainMap&, const QString& FileName, int Width, int Mode)> CreateBlankLayer;
+    std::function<bool(MapWindowContext&, const QString& FileName, int Width, int Mode)> CreateBlankLayer;
     // The three dialogs the window's one-shot timers open: one edited label (changed only on
     // "Сохранить"), and the chooser of one of the objects under the map point (X, Y) placed by
     // the mouse position Mouse (global pixels); the chooser answers true when an object was
     // accepted (the hovered object is then the selection).
-    std::function<void(TFormMainMap&, engine::Label& Label)> EditLabel;
-    std::function<bool(TFormMainMap&, const QPoint& Mouse, double X, double Y)> ChooseObjectAtPoint;
+    std::function<void(MapWindowContext&, engine::Label& Label)> EditLabel;
+    std::function<bool(MapWindowContext&, const QPoint& Mouse, double X, double Y)> ChooseObjectAtPoint;
     // Web maps and map sheets: a Google snapshot at a zoom level and scale factor, the public
     // cadastral map (as WMS background, the selected plot in the browser, found and loaded), a WMS
     // server and its refresh, the sheet set Index loaded within the view, and the sheets closed.
-    std::function<void(TFormMainMap&, int ZoomLevel, double Factor)> LoadGoogleSnapshot;
+    std::function<void(MapWindowContext&, int ZoomLevel, double Factor)> LoadGoogleSnapshot;
     Command LoadPublicMapWms, OpenPlotInBrowser, LoadPublicMapSnapshot, OpenWmsServer, RefreshWmsLayer,
         CloseSheets;
     IntCommand LoadSheetsInView;
@@ -149,7 +151,7 @@ struct TMapWindowHooks {
     // CoordGridTableFile, the sheet grid into that of SheetGridTableFile, and one sheet's outline
     // (the registered raster SheetFile under Root) into the grid layer Layer (false with LastMessage).
     Command DrawCoordinateGrid, DrawSheetGrid;
-    std::function<bool(TFormMainMap&, TMapXLayer* Layer, const QString& Root, const QString& SheetFile)>
+    std::function<bool(MapWindowContext&, TMapXLayer* Layer, const QString& Root, const QString& SheetFile)>
         AddSheetOutline;
 
     // The layer commands of the layer panel, each on layer records of the window: the properties
@@ -157,16 +159,16 @@ struct TMapWindowHooks {
     // removing, moving to Target's place, the selection commands (1 all, 2 clear,
     // 3 invert, 4 find) and removing the uniform style. True when something was done (the panel
     // then rebuilds its tree); a command not installed does nothing and answers false.
-    std::function<bool(TFormMainMap&, TMapXLayer* Layer)> ShowLayerProperties;
-    std::function<bool(TFormMainMap&, TMapXLayer* Layer, bool Visible)> SetLayerVisible;
-    std::function<bool(TFormMainMap&, TMapXLayer* Layer, bool Editable)> SetLayerEditable;
-    std::function<bool(TFormMainMap&, TMapXLayer* Layer, bool Selectable)> SetLayerSelectable;
-    std::function<bool(TFormMainMap&, TMapXLayer* Layer)> ShowWholeLayer;
-    std::function<bool(TFormMainMap&, TMapXLayer* Layer)> OpenLayerTable;
-    std::function<bool(TFormMainMap&, TMapXLayer* Layer)> DeleteLayer;
-    std::function<bool(TFormMainMap&, TMapXLayer* Layer, TMapXLayer* Target)> MoveLayer;
-    std::function<bool(TFormMainMap&, const QList<TMapXLayer*>& Layers, int Command)> LayerFrameSelection;
-    std::function<bool(TFormMainMap&, TMapXLayer* Layer)> RemoveLayerStyleOverride;
+    std::function<bool(MapWindowContext&, TMapXLayer* Layer)> ShowLayerProperties;
+    std::function<bool(MapWindowContext&, TMapXLayer* Layer, bool Visible)> SetLayerVisible;
+    std::function<bool(MapWindowContext&, TMapXLayer* Layer, bool Editable)> SetLayerEditable;
+    std::function<bool(MapWindowContext&, TMapXLayer* Layer, bool Selectable)> SetLayerSelectable;
+    std::function<bool(MapWindowContext&, TMapXLayer* Layer)> ShowWholeLayer;
+    std::function<bool(MapWindowContext&, TMapXLayer* Layer)> OpenLayerTable;
+    std::function<bool(MapWindowContext&, TMapXLayer* Layer)> DeleteLayer;
+    std::function<bool(MapWindowContext&, TMapXLayer* Layer, TMapXLayer* Target)> MoveLayer;
+    std::function<bool(MapWindowContext&, const QList<TMapXLayer*>& Layers, int Command)> LayerFrameSelection;
+    std::function<bool(MapWindowContext&, TMapXLayer* Layer)> RemoveLayerStyleOverride;
 
     // The texts of the zone tools' settings window for a new zone object; empty texts while the
     // window is not installed.

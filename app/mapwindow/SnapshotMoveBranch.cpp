@@ -1,16 +1,17 @@
 #include "app/mapwindow/SnapshotMoveBranch.h"
 
+#include "app/mapwindow/MapFormAdapter.h"
 #include "app/mapwindow/TFormMainMap.h"
-#include "core/geometry/FeatureGeometry.h"
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapTools.h"
 #include "core/base/Messages.h"
-#include "core/raster/RasterControlShift.h"
 #include "core/base/Strings.h"
+#include "core/geometry/FeatureGeometry.h"
 #include "core/geometry/ToolFeatures.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapTools.h"
+#include "core/raster/RasterControlShift.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/LayerInfo.h"
 #include "engine/Layers.h"
@@ -55,8 +56,9 @@ void ReopenAtBottom(TFormMainMap& W, const QString& Name, const QString& TabFile
 
 } // namespace
 
-bool TSnapshotMoveBranch::Begin(TFormMainMap& Window)
+bool TSnapshotMoveBranch::Begin(MapWindowContext& Context)
 {
+    TFormMainMap& Window = MapFormOf(Context);
     const QString name = SnapshotLayerName(CurrentMapTool);
     TMapXLayer* rec = FindLayerByName(Window.FLayers, name);
     if (!rec || !rec->Layer) {
@@ -80,8 +82,9 @@ bool TSnapshotMoveBranch::Begin(TFormMainMap& Window)
     return true;
 }
 
-void TSnapshotMoveBranch::ToolUsed(TFormMainMap& Window)
+void TSnapshotMoveBranch::ToolUsed(MapWindowContext& Context)
 {
+    TFormMainMap& Window = MapFormOf(Context);
     // The view ends the poly tool by escape: its last point completes the vector.
     if (!Window.FDrawing)
         return;
@@ -93,8 +96,9 @@ void TSnapshotMoveBranch::ToolUsed(TFormMainMap& Window)
         Window.SendObjectEvent(TFormMainMap::oeFinish);
 }
 
-void TSnapshotMoveBranch::MouseMove(TFormMainMap& Window, engine::Points& Points)
+void TSnapshotMoveBranch::MouseMove(MapWindowContext& Context, engine::Points& Points)
 {
+    TFormMainMap& Window = MapFormOf(Context);
     try {
         engine::Feature made;
         if (CreateToolFeature(mtPolyline, Window.Map(), Points, ObjStyle, true, made))
@@ -104,8 +108,9 @@ void TSnapshotMoveBranch::MouseMove(TFormMainMap& Window, engine::Points& Points
     }
 }
 
-void TSnapshotMoveBranch::Finish(TFormMainMap& Window)
+void TSnapshotMoveBranch::Finish(MapWindowContext& Context)
 {
+    TFormMainMap& Window = MapFormOf(Context);
     const QString name = SnapshotLayerName(CurrentMapTool);
     if (Window.FPoints.size() < 2) {
         EndMove(Window);

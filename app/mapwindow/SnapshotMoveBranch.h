@@ -14,10 +14,10 @@
 
 class TSnapshotMoveBranch : public TObjectProcessBranch {
 public:
-    bool Begin(TFormMainMap& Window) override;
-    void ToolUsed(TFormMainMap& Window) override;
-    void MouseMove(TFormMainMap& Window, engine::Points& Points) override;
-    void Finish(TFormMainMap& Window) override;
+    bool Begin(MapWindowContext& Window) override;
+    void ToolUsed(MapWindowContext& Window) override;
+    void MouseMove(MapWindowContext& Window, engine::Points& Points) override;
+    void Finish(MapWindowContext& Window) override;
 };
 
 // Installs the branch into MapWindowHooks() (every map window of the run uses it).

@@ -3,13 +3,14 @@
 // and the window's own temporary folder in the run's cache folder.
 #pragma once
 
-#include "app/mapwindow/MapWindowHost.h"
 #include "app/commands/WindowMessages.h"
+#include "app/mapwindow/MapWindowContext.h"
+#include "app/mapwindow/MapWindowHost.h"
+#include "core/base/Types.h"
 #include "core/geometry/FeatureSnapshots.h"
 #include "core/layers/MapTools.h"
 #include "core/layers/MapXLayer.h"
 #include "core/tables/PicketFiles.h"
-#include "core/base/Types.h"
 #include "engine/Feature.h"
 #include "engine/Style.h"
 
@@ -69,7 +70,10 @@ struct TViewChangeRequest {
     double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
 };
 
-class TFormMainMap : public QWidget, public WindowMessageTarget, public MapWindowHost {
+class TFormMainMap : public QWidget,
+                     public WindowMessageTarget,
+                     public MapWindowHost,
+                     public MapWindowContext {
     Q_OBJECT
 public:
     // Runs the creation steps (FormCreate). MainForm receives every notification of the window;
@@ -79,7 +83,7 @@ public:
     ~TFormMainMap() override;
 
     engine::MapView* Map1 = nullptr;
-    engine::Map& Map() const;
+    engine::Map& Map() const override;
 
     // ---- Components ----
     QMenu* PopupMenuMap = nullptr;
@@ -170,11 +174,6 @@ public:
     std::optional<engine::Feature> FAdjoinerLeaderPreview, FAdjoinerStripPreview;
     int FAdjoinerDirection = 0;
     std::optional<engine::Feature> FAdjoinerNodeFeature;
-    // The plot design by area: 0 parallel to a side, 1 through a node; the dialog's mode; the side
-    // from FPlanningP1 to the ring vertex FPlanningP2 that follows it (the node variant reads P1).
-    int FPlanningKind = 0;
-    int FPlanningMode = 0;
-    TMapPoint FPlanningP1, FPlanningP2;
     QString FTempDir;
     QStringList FPrintPlots;
     // The current parents of catalogue entry (empty with each window): quarter, plot, the ordinary
@@ -186,6 +185,56 @@ public:
     std::shared_ptr<TDMFLibrary> FDmfLibrary;
     QStringList FSheets;
 
+    // ---- The context of the routines above (MapWindowContext; TFormMainMapContext.cpp) ----
+    TMapXLayerList& LayerRecords() override { return FLayers; }
+    QString EditableLayerName() override { return FEditLayerName; }
+    QString SelectionLayerName() override { return FSelectionLayerName; }
+    // The selection read again and announced.
+    void SelectionChanged() override;
+    // The analysis target gets its own style back.
+    void ReleaseAnalysisTarget() override;
+    void ShowObjectsIn(const engine::Rectangle& Bounds) override;
+    int SelectionCount() const override { return FSelCount; }
+    int SelectionType() const override { return FSelType; }
+    bool HasSelectedFeature() const override { return FHasSelFeature; }
+    engine::Feature& SelectedFeature() override { return FSelFeature; }
+    TMapXFeaturesList& MarkedFeatures() override { return FMarkedFeatures; }
+    engine::Feature& AnalysisTarget() override { return FAnalysisTarget; }
+    TMapXLayer* AnalysisTargetLayer() const override { return FTargetLayer; }
+    engine::Style AnalysisTargetStyle() const override { return FTargetSavedStyle; }
+    engine::MapView* View() const override { return Map1; }
+    double CursorX() const override { return FCursorX; }
+    double CursorY() const override { return FCursorY; }
+    bool ScaleLocked() const override { return FLockedScale != -1; }
+    void SetReportViewChanges(bool On) override { FReportViewChange = On; }
+    QString LengthUnitText() const override { return FLengthUnitText; }
+    QString AreaUnitText() const override { return FAreaUnitText; }
+    int PendingOperation() const override { return FPendingOp; }
+    void SetPendingOperation(int Code) override { FPendingOp = Code; }
+    bool WaitingForClick() const override { return FWaitClick; }
+    void SetWaitingForClick(bool On) override { FWaitClick = On; }
+    bool WaitingForSelection() const override { return FWaitSelection; }
+    void SetWaitingForSelection(bool On) override { FWaitSelection = On; }
+    std::optional<engine::Feature>& OperationTarget() override { return FOperationTarget; }
+    bool Drawing() const override { return FDrawing; }
+    void SetDrawing(bool On) override { FDrawing = On; }
+    TDinArrayOfPoints& DrawnPoints() override { return FPoints; }
+    double LastPointX() const override { return FLastPointX; }
+    double LastPointY() const override { return FLastPointY; }
+    std::optional<engine::Feature>& PendingObject() override { return FPendingObject; }
+    std::optional<engine::Feature>& PendingFeature() override { return FPendingFeature; }
+    void SetBuildMessage(const QString& Text) override { FBuildMessage = Text; }
+    engine::Style DraftStyle() const override { return FDraftStyle; }
+    engine::Style ConstructionStyle() const override { return FConstructionStyle; }
+    engine::Style NodeStyle() const override { return FNodeStyle; }
+    engine::Style RedFillStyle() const override { return FRedFillStyle; }
+    QWidget* DialogParent() override { return this; }
+    QString Title() const override { return windowTitle(); }
+    void SetTitle(const QString& Title) override { setWindowTitle(Title); }
+    MainWindowContext* MainContext() const override;
+    bool IsNew() const override { return FIsNew; }
+    void SetNew(bool New) override { FIsNew = New; }
+
     // ---- Lifetime ----
     // The close steps: tables closed with their questions (unless FClosing); false when data
     // layers remain (the window stays open), else WM_MAP_CLOSING and true.
@@ -193,50 +242,50 @@ public:
     // Closes the window (its MDI frame when it has one); the window is freed when it closes.
     void CloseForm();
     // Removes every layer and closes without questions.
-    void CloseWindow();
+    void CloseWindow() override;
 
     // ---- Update bracket ----
-    void BeginUpdate();
+    void BeginUpdate() override;
     // Refreshes and announces every working copy whose files changed, then ends the bracket. The
     // bracket is ended and the watch resumed even when a refresh fails; the failure is thrown
     // afterwards.
-    void EndUpdate();
-    void SuspendRedraw();
-    void ResumeRedraw();
+    void EndUpdate() override;
+    void SuspendRedraw() override;
+    void ResumeRedraw() override;
     void RefreshDetached();
-    void SaveLayerVisibility();
+    void SaveLayerVisibility() override;
     void ShowOnlyPlainRasters();
     void ShowOnlyContainerRasters();
     void ShowOnlyVectorLayers();
-    void ShowOnlyLayer(const QString& Name);
-    void RestoreLayerVisibility();
+    void ShowOnlyLayer(const QString& Name) override;
+    void RestoreLayerVisibility() override;
     void SyncViewWith(engine::Map& Other);
-    void BeginLongOperation(int Max, bool SkipSmall);
-    bool StepLongOperation();
-    void EndLongOperation();
+    void BeginLongOperation(int Max, bool SkipSmall) override;
+    bool StepLongOperation() override;
+    void EndLongOperation() override;
 
     // ---- Layer roles ----
-    void InitAfterOpen();
-    void RaiseServiceLayers();
-    void FitCoordSysBounds();
+    void InitAfterOpen() override;
+    void RaiseServiceLayers() override;
+    void FitCoordSysBounds() override;
     bool CreateServiceLayer(const QString& Name, int Mode, engine::Layer* ModelLayer);
     int CountDataLayers() const;
     int GetDataLayerCount() const { return CountDataLayers(); }
-    void LayersChanged();
-    void CloseLayers(QStringList Names, bool Silent);
+    void LayersChanged() override;
+    void CloseLayers(QStringList Names, bool Silent) override;
     bool SetEditableLayer(QString Name, int Mode, bool Force);
     void MakeLayerEditable(const QString& Name) { SetEditableLayer(Name, 0, false); }
     QString GetModifiedLayerName() const { return FModifiedLayerName; }
     // The selection fields from the topmost visible selectable layer with a selection; unless
     // Silent, WM_MAP_SELECTION_CHANGED.
-    void UpdateSelectionInfo(bool Silent);
+    void UpdateSelectionInfo(bool Silent) override;
     // The record of a layer (any case), nullptr when none.
     TMapXLayer* FindRecord(const QString& Name) const;
     // Adds a layer record for an engine layer of this window (the window owns it).
-    TMapXLayer* AddLayerRecord(const std::shared_ptr<engine::Layer>& Layer);
+    TMapXLayer* AddLayerRecord(const std::shared_ptr<engine::Layer>& Layer) override;
     // Adds the table TabFile under every other layer as layer Name, with a record marked temporary
     // (a picture of this run: never saved to a workspace). Engine failures are thrown.
-    TMapXLayer* AddTemporaryTableAtBottom(const QString& Name, const QString& TabFile);
+    TMapXLayer* AddTemporaryTableAtBottom(const QString& Name, const QString& TabFile) override;
 
     // ---- View (TFormMainMapView.cpp) ----
     // Every view change of the zoom commands, the zoom tools and the wheel. False, nothing
@@ -251,7 +300,7 @@ public:
     void ShowPreviousView();
     // Remembers the view, then makes the view Value times the paper width wide in metres (the map
     // unit is metres for the change); works under the zoom lock, which then keeps the new scale.
-    void ZoomToScale(double Value);
+    void ZoomToScale(double Value) override;
     // The whole of Layer in view (a table by its objects, a raster by its bounds); false without a
     // layer or under the zoom lock ("Масштаб зафиксирован.").
     bool ShowWholeLayer(TMapXLayer* Layer);
@@ -301,7 +350,7 @@ public:
     // The mask: the numeric system's bounds less the cut-in area, on "(ObjProcessCutLayer)".
     bool BuildCutMask();
     // The snap radius in the map's distance unit: SnapToNodeRadius millimetres of paper.
-    double SnapRadius() const;
+    double SnapRadius() const override;
 
     // ---- Tables: opening, working copies, closing, saving, reverting, file-change watch ----
     // (TFormMainMapTables.cpp, TFormMainMapWatch.cpp)
@@ -309,7 +358,8 @@ public:
     // NnnWidth, opened at Position as an editable layer through a working copy. An existing file
     // is replaced only when ReplaceConfirmed (the caller asked); failures show the error box
     // "Операция: Создание таблицы" and give false with no layer added.
-    bool CreateBlankLayer(const QString& FileName, int NnnWidth, int Position, bool ReplaceConfirmed = false);
+    bool CreateBlankLayer(const QString& FileName, int NnnWidth, int Position,
+                          bool ReplaceConfirmed = false) override;
     // Closes one layer. A modified working copy is saved after the question (Yes, No, Cancel and,
     // unless Simple, No to all / Yes to all); false when the user cancels or a save or the removal
     // fails.
@@ -344,7 +394,7 @@ public:
     // may be in the "*"-hex form and is kept so in the record. False (reason shown) when the working
     // copy or the geocontainer failed; throws engine::MapEngineError when the file is missing or
     // the engine refuses it. AtTop puts a raster at the top instead of the bottom.
-    bool OpenTableLayer(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer, bool AtTop);
+    bool OpenTableLayer(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer, bool AtTop) override;
     // A ".geo" archive, always through a working copy into which it is unpacked.
     bool OpenArchivedTable(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer);
     // A shapefile in a plan system in metres bounded by the plan bounds of the settings.
@@ -443,7 +493,7 @@ public:
     void CloseTablesByFile(const QStringList& Files, bool Discard) override;
     // Takes a layer out at once, without a question; working copies and files stay. False with
     // LastMessage when there is no such layer or the engine refuses.
-    bool RemoveLayer(const QString& Name);
+    bool RemoveLayer(const QString& Name) override;
     // Saves Layer, or the modified layers the user picks ("Сохранить таблицу").
     void SaveTables(TMapXLayer* Layer);
     // Writes Layer, or the layers the user picks, as ".geo" archives into a folder the user picks.
@@ -468,8 +518,6 @@ public:
     // (TFormMainMapStatus.cpp)
     // "1см = " + distance units per paper centimetre (4 decimals) + " " + the distance unit.
     QString GetScaleText();
-    // The map distance per paper centimetre, the figure GetScaleText shows; 0 without a paper width.
-    double DistancePerCm() const;
     // The cursor's X and Y, each cut after its fourth decimal, with the coordinate unit.
     QString GetCursorText();
     // "P=" distance from the last vertex while drawing, "S=" area in hectares of the one selected
@@ -479,9 +527,9 @@ public:
     void GetRulerTexts(QString& Segment, QString& Total, bool Finished);
     // "1" or "0" sets the ruler flag; "(нет)" only reads it. Returns the flag.
     bool SetRulerActive(const QString& Text);
-    QString GetBuildMessage() const { return FBuildMessage; }
+    QString GetBuildMessage() const override { return FBuildMessage; }
     // Layers (map order, with a record, selectable and visible) whose selection is not empty.
-    int CountLayersWithSelection();
+    int CountLayersWithSelection() override;
     // The editable layer when it also holds the selection, else "(нет)".
     QString GetEditableSelectionLayer() const;
     // Names of the visible writable layers (map order): the candidates for the editable layer.
@@ -505,7 +553,7 @@ public:
     bool ShowLayerProperties(TMapXLayer* Layer);
     // Shows or hides a layer (not the cosmetic or a scratch layer); a hidden layer stops being
     // editable.
-    bool SetLayerVisible(TMapXLayer* Layer, bool Visible);
+    bool SetLayerVisible(TMapXLayer* Layer, bool Visible) override;
     // Layer becomes the window's one editable layer (when visible) or stops being editable.
     bool SetLayerEditable(TMapXLayer* Layer, bool Editable);
     // For a visible table; a layer made non-selectable loses its selection.
@@ -568,7 +616,7 @@ public:
     // FromSelection: the first selected object (AtCursor is then not looked at). Else AtCursor: the
     // objects at the cursor in the topmost visible selectable layer that has any, several offered
     // in a choice. False when none was picked.
-    bool PickFeature(bool AtCursor, bool FromSelection, engine::Feature& Feature);
+    bool PickFeature(bool AtCursor, bool FromSelection, engine::Feature& Feature) override;
     // The geometry dialog of Feature, or of the picked object when Feature is nil; types without a
     // dialog get their warning. The map's numeric coordinate system is the same afterwards.
     void ShowFeatureProperties(const engine::Feature* Feature, bool AtCursor, bool FromSelection);
@@ -583,12 +631,12 @@ public:
     bool SelectionFits(unsigned Flags) const;
     // The window holds a cut-in area.
     bool IsCutActive() const { return FCutActive; }
-    bool HasAnalysisTarget() const { return FAnalysisTargetSet; }
+    bool HasAnalysisTarget() const override { return FAnalysisTargetSet; }
     // 1 marks the first selected object, a region or line of the editable layer, as the analysis
     // target (a marked one is released first); 0 gives the target its own style back. A failing
     // write is shown; after a failed release the target stays marked, so the next release tries
     // again. A target whose object is gone is simply forgotten.
-    void SetAnalysisTarget(int Mode);
+    void SetAnalysisTarget(int Mode) override;
     // Releases the target when it lies on Layer (nil: whatever its layer). False when a marked
     // target of that layer could not be given its style back (it stays marked).
     bool ReleaseAnalysisTarget(TMapXLayer* Layer);
@@ -596,7 +644,7 @@ public:
     // the view again; in the other modes nothing changes.
     void ReapplyNodeOptions();
     // A layer named "cadastre" is in the window; and, for HasWorkSet, plots are chosen for printing.
-    bool HasCatalogue() const;
+    bool HasCatalogue() const override;
     bool HasWorkSet() const;
     // Not busy, a construction tool is current, and reference points / the previous construction's
     // points / a constructed object waiting to be saved exist.
@@ -604,7 +652,7 @@ public:
     bool CanRestorePreviousPoints() const;
     bool HasPendingConstruction() const;
     // The pending operation is OpCode and waits for a click.
-    bool WaitsForClick(int OpCode) const;
+    bool WaitsForClick(int OpCode) const override;
     // Feature belongs to the selection of its layer (a visible selectable layer of this window);
     // false on any engine error.
     bool IsFeatureSelected(const engine::Feature& Feature) const;
@@ -650,7 +698,7 @@ public:
     // MapX editing of the editable layer on for the select tools 1007-1010, off otherwise.
     void SyncEditableWithTool();
     // The current view is remembered as the previous view.
-    void SavePreviousView();
+    void SavePreviousView() override;
     // The label a double click found (its layer and its 1-based index in the layer's labels).
     struct THitLabel {
         std::weak_ptr<engine::Layer> Layer;
@@ -691,13 +739,13 @@ public:
     void ContinueAfterSelection();
     void ContinueAfterClick();
     // The pending operation is OpCode and waits for a selection.
-    bool WaitsForSelection(int OpCode) const;
+    bool WaitsForSelection(int OpCode) const override;
     // The routines of the constructions, map operations, adjoiner creation and plot design, as
     // installed in MapWindowHooks (nothing when none is).
-    void RunGisOperation(int Code);
-    void RunConstruction(int Code);
-    void CreateAdjoiner(int Code);
-    void DesignPlotByArea(int Code);
+    void RunGisOperation(int Code) override;
+    void RunConstruction(int Code) override;
+    void CreateAdjoiner(int Code) override;
+    void DesignPlotByArea(int Code) override;
     bool BuildMouseConstruction(int Tool, bool Preview, engine::Feature& Feature);
 
 private: // mouse, key and tool events
@@ -731,14 +779,14 @@ public:
     void SaveConstruction();
     void CancelConstruction();
     // The creation service layer, nullptr when the window has none.
-    engine::Layer* CreationLayer() const;
+    engine::Layer* CreationLayer() const override;
     // Adds Feature to the creation layer and keeps the stored object in Slot; false (Slot
     // unchanged) when there is no creation layer or the add fails.
-    bool AddPreview(std::optional<engine::Feature>& Slot, const engine::Feature& Feature);
+    bool AddPreview(std::optional<engine::Feature>& Slot, const engine::Feature& Feature) override;
     // Slot's object takes Source's geometry and style; failures are ignored.
-    void UpdatePreview(std::optional<engine::Feature>& Slot, const engine::Feature& Source);
+    void UpdatePreview(std::optional<engine::Feature>& Slot, const engine::Feature& Source) override;
     // Deletes Slot's object from the creation layer (errors ignored) and empties the slot.
-    void RemovePreview(std::optional<engine::Feature>& Slot);
+    void RemovePreview(std::optional<engine::Feature>& Slot) override;
     // Previews on the creation layer: the object being drawn, reference-point markers, the "?"
     // marker (or a zone tool's line, or a move vector) and a constructed object awaiting save
     // (FPendingFeature is its detached original).
@@ -759,7 +807,7 @@ private: // object creation
 
 public:
     // ---- Messages ----
-    qintptr SendToMain(unsigned Msg, qintptr LParam);
+    qintptr SendToMain(unsigned Msg, qintptr LParam) override;
     qintptr HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LParam) override;
 
     // Popup menu enabling rules.

@@ -1,15 +1,16 @@
 // The map window as the main window sees it: the document openers, the edit switches the main
 // window puts on every window, and the factory through which the main window makes map windows.
+#include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/ConstructionToolBranch.h"
+#include "app/mapwindow/MapFormAdapter.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mapwindow/SnapshotMoveBranch.h"
-#include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "app/mapwindow/ZoneToolBranch.h"
 #include "core/base/Files.h"
+#include "core/base/Messages.h"
 #include "core/layers/LayerLookup.h"
 #include "core/settings/MapGlobal.h"
-#include "core/base/Messages.h"
 #include "engine/Map.h"
 #include "engine/view/MapView.h"
 
@@ -133,23 +134,21 @@ void TFormMainMap::InstallFactory()
     // The window's own routines behind the main window's command entries.
     TMapWindowHooks& hooks = MapWindowHooks();
     // The table dialog of the command has asked before an existing table is chosen.
-    hooks.CreateBlankLayer = [](TFormMainMap& Window, const QString& FileName, int Width, int Position) {
-        return Window.CreateBlankLayer(FileName, Width, Position, true);
-    };
+    hooks.CreateBlankLayer =
+        OnMapForm([](TFormMainMap& Window, const QString& FileName, int Width, int Position) {
+            return Window.CreateBlankLayer(FileName, Width, Position, true);
+        });
     // The mouse handlers and the table window reach the object routines through these entries.
-    hooks.ShowFeatureProperties = [](TFormMainMap& Window, const engine::Feature* Feature, bool AtCursor,
-                                     bool FromSelection) {
-        Window.ShowFeatureProperties(Feature, AtCursor, FromSelection);
-    };
-    hooks.ShowFeatureData = [](TFormMainMap& Window, const engine::Feature* Feature, bool AtCursor,
-                               bool FromSelection) {
-        Window.ShowFeatureData(Feature, AtCursor, FromSelection);
-    };
-    hooks.TakeStyleFromSelection = [](TFormMainMap& Window, int Kind) {
-        Window.TakeStyleFromSelection(Kind);
-    };
-    hooks.ApplyStyleToSelection = [](TFormMainMap& Window, int Kind, const engine::Style& Style) {
+    hooks.ShowFeatureProperties =
+        OnMapForm([](TFormMainMap& Window, const engine::Feature* Feature, bool AtCursor,
+                     bool FromSelection) { Window.ShowFeatureProperties(Feature, AtCursor, FromSelection); });
+    hooks.ShowFeatureData =
+        OnMapForm([](TFormMainMap& Window, const engine::Feature* Feature, bool AtCursor,
+                     bool FromSelection) { Window.ShowFeatureData(Feature, AtCursor, FromSelection); });
+    hooks.TakeStyleFromSelection =
+        OnMapForm([](TFormMainMap& Window, int Kind) { Window.TakeStyleFromSelection(Kind); });
+    hooks.ApplyStyleToSelection = OnMapForm([](TFormMainMap& Window, int Kind, const engine::Style& Style) {
         return Window.ApplyStyleToSelection(Kind, Style);
-    };
-    hooks.EditSelectionStyle = [](TFormMainMap& Window) { Window.EditSelectionStyle(); };
+    });
+    hooks.EditSelectionStyle = OnMapForm([](TFormMainMap& Window) { Window.EditSelectionStyle(); });
 }

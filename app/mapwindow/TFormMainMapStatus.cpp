@@ -47,11 +47,6 @@ double CutAfterFourthDecimal(double Value)
 }
 } // namespace
 
-double TFormMainMap::DistancePerCm() const
-{
-    return MapDistancePerCm(Map());
-}
-
 QString TFormMainMap::GetScaleText()
 {
     return QStringLiteral("1см = ") + Fixed4(DistancePerCm()) + QLatin1Char(' ') + FLengthUnitText;

@@ -1,14 +1,15 @@
 #include "app/mapwindow/ZoneToolBranch.h"
 
+#include "app/mapwindow/MapFormAdapter.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapTools.h"
-#include "core/base/Messages.h"
 #include "core/geometry/ToolFeatures.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapTools.h"
 #include "core/layers/WorkLayers.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -70,8 +71,9 @@ QString ZoneLayerNameOfTool(int Tool)
     return QStringLiteral("зона_") + LineLayerName(Tool);
 }
 
-bool TZoneToolBranch::Begin(TFormMainMap& Window)
+bool TZoneToolBranch::Begin(MapWindowContext& Context)
 {
+    TFormMainMap& Window = MapFormOf(Context);
     const int tool = CurrentMapTool;
     TMapXLayer* zone = nullptr;
     if (!WritableLayer(Window, LineLayerName(tool)) ||
@@ -91,19 +93,21 @@ bool TZoneToolBranch::Begin(TFormMainMap& Window)
     return true;
 }
 
-void TZoneToolBranch::ToolUsed(TFormMainMap& /*Window*/)
+void TZoneToolBranch::ToolUsed(MapWindowContext& /*Window*/)
 {
     // The line ends by a key or a double click.
 }
 
-void TZoneToolBranch::MouseMove(TFormMainMap& Window, engine::Points& Points)
+void TZoneToolBranch::MouseMove(MapWindowContext& Context, engine::Points& Points)
 {
+    TFormMainMap& Window = MapFormOf(Context);
     Preview(Window, mtPolyline, Points, Window.FQueryMarker);
     Preview(Window, CurrentMapTool, Points, Window.FDraftFeature);
 }
 
-void TZoneToolBranch::Finish(TFormMainMap& Window)
+void TZoneToolBranch::Finish(MapWindowContext& Context)
 {
+    TFormMainMap& Window = MapFormOf(Context);
     const int tool = CurrentMapTool;
     engine::Map& map = Window.Map();
     TMapXLayer* lineRec = StillWritable(Window, LineLayerName(tool));

@@ -1,5 +1,5 @@
-// "Импорт из Mapinfo" on a map window's layers (installed through OnWindowLayers): the workspace chosen in
-// "Открыть рабочий набор Mapinfo" (starting at the one chosen last in this run), its missing tables
+// "Импорт из Mapinfo" on a map window's layers (installed on the window as a MapLayersHost): the workspace
+// chosen in "Открыть рабочий набор Mapinfo" (starting at the one chosen last in this run), its missing tables
 // located in the form "Рабочий набор", the strip and distance tables chosen in "Выбрать таблицу с
 // ...", the import into the window's catalogue and its report "Результат импортирования".
 #pragma once

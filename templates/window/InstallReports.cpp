@@ -1,5 +1,6 @@
 #include "templates/window/InstallReports.h"
 
+#include "app/mainwindow/MainFormAdapter.h"
 #include "app/mainwindow/MainWindowHooks.h"
 #include "app/mapwindow/MapWindowHost.h"
 #include "templates/host/ReportsHost.h"
@@ -54,12 +55,12 @@ void InstallReportsWindow()
 {
     SetProgramReportsHost(&programHost());
     TMainWindowHooks& hooks = MainWindowHooks();
-    hooks.CreateReports = [](TFormMain& Main) -> QWidget* { return &ReportsWindowFor(Main); };
-    hooks.ShowReports = [](TFormMain& Main) { showActive(ReportsWindowFor(Main)); };
-    hooks.PreviewActiveMap = [](TFormMain& Main, QWidget*) {
+    hooks.CreateReports = OnMainForm([](TFormMain& Main) -> QWidget* { return &ReportsWindowFor(Main); });
+    hooks.ShowReports = OnMainForm([](TFormMain& Main) { showActive(ReportsWindowFor(Main)); });
+    hooks.PreviewActiveMap = OnMainForm([](TFormMain& Main, QWidget*) {
         TFormReports& reports = ReportsWindowFor(Main);
         SetWindowKind(&reports, wkReports);
         reports.PreviewActiveMap();
         showActive(reports);
-    };
+    });
 }

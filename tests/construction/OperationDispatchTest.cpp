@@ -2,9 +2,10 @@
 // frame reports failures under the operation's name, releases or keeps the analysis target, closes
 // the progress window and puts the numeric coordinate system back.
 #include "ConstructionTestUtil.h"
+#include "app/mapwindow/MapFormAdapter.h"
 
-#include "core/geometry/CoordRounding.h"
 #include "core/base/Messages.h"
+#include "core/geometry/CoordRounding.h"
 #include "core/gui/TFormWait.h"
 #include "engine/MapEngineError.h"
 
@@ -74,12 +75,10 @@ TEST(OperationCodes, EveryCodeReachesItsOwnRoutineAndFailsUnderItsName)
 {
     ConstructionWindow d;
     QStringList ran;
-    MapWindowHooks().CreateAdjoiner = [&](TFormMainMap&, int Code) {
-        ran << QStringLiteral("adjoiner %1").arg(Code);
-    };
-    MapWindowHooks().DesignPlotByArea = [&](TFormMainMap&, int Code) {
-        ran << QStringLiteral("design %1").arg(Code);
-    };
+    MapWindowHooks().CreateAdjoiner =
+        OnMapForm([&](TFormMainMap&, int Code) { ran << QStringLiteral("adjoiner %1").arg(Code); });
+    MapWindowHooks().DesignPlotByArea =
+        OnMapForm([&](TFormMainMap&, int Code) { ran << QStringLiteral("design %1").arg(Code); });
     for (int code = 0; code <= 80; ++code) {
         const bool gis = RegisterGisOperation(code, [&ran](TOperationRun& Run) {
             ran << QStringLiteral("gis %1").arg(Run.Code);

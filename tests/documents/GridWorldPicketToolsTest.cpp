@@ -1,5 +1,6 @@
 // The grid commands, "tifw to tab" and the picket commands run from the main window's actions.
 #include "TableToolCommandsSupport.h"
+#include "app/mapwindow/MapFormAdapter.h"
 
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "core/base/IniFiles.h"
@@ -39,10 +40,10 @@ TEST_F(TableToolCommands, CoordinateGridOpensItsTableInTheWindowAndDrawsThere)
     const QString path = Scratch.file(QStringLiteral("сетка.tab"));
     QList<TFormMainMap*> drawnOn;
     bool tableShown = false;
-    MapWindowHooks().DrawCoordinateGrid = [&](TFormMainMap& W) {
+    MapWindowHooks().DrawCoordinateGrid = OnMapForm([&](TFormMainMap& W) {
         drawnOn << &W;
         tableShown = FindLayerByFile(W.FLayers, path) != nullptr;
-    };
+    });
     FillParameters({{"B0", path}});
     Trigger(*form, "ACT_UTILS_GRID");
     ASSERT_EQ(Maps(*form).size(), 1);
@@ -65,11 +66,11 @@ TEST_F(TableToolCommands, SheetGridDialogShowsTheRememberedBoundsEachTime)
     const QString path = Scratch.file(QStringLiteral("sheets.tab"));
     int drawn = 0;
     TFormMainMap* drawnOn = nullptr;
-    MapWindowHooks().DrawSheetGrid = [&](TFormMainMap& W) {
+    MapWindowHooks().DrawSheetGrid = OnMapForm([&](TFormMainMap& W) {
         ++drawn;
         if (FindLayerByFile(W.FLayers, path))
             drawnOn = &W;
-    };
+    });
     auto boundsShown = [] {
         QStringList texts;
         for (const char* name : {"B4", "B5", "B6", "B7"})
@@ -121,17 +122,17 @@ TEST_F(TableToolCommands, GridBySheetsWarnsWithoutTablesAndReportsFailingSheets)
     const QString one = Table(QStringLiteral("sheets/a/one.tab"));
     const QString two = Table(QStringLiteral("sheets/two.tab"));
     QStringList added;
-    MapWindowHooks().AddSheetOutline = [&](TFormMainMap&, TMapXLayer* Layer, const QString& Root,
-                                           const QString& Sheet) {
-        EXPECT_EQ(Layer->Name, QStringLiteral("grid"));
-        EXPECT_EQ(QDir::cleanPath(Root), QDir::cleanPath(Scratch.file(QStringLiteral("sheets"))));
-        added << QFileInfo(Sheet).fileName();
-        if (Sheet.endsWith(QStringLiteral("two.tab"))) {
-            LastMessage = QStringLiteral("не растр");
-            return false;
-        }
-        return true;
-    };
+    MapWindowHooks().AddSheetOutline =
+        OnMapForm([&](TFormMainMap&, TMapXLayer* Layer, const QString& Root, const QString& Sheet) {
+            EXPECT_EQ(Layer->Name, QStringLiteral("grid"));
+            EXPECT_EQ(QDir::cleanPath(Root), QDir::cleanPath(Scratch.file(QStringLiteral("sheets"))));
+            added << QFileInfo(Sheet).fileName();
+            if (Sheet.endsWith(QStringLiteral("two.tab"))) {
+                LastMessage = QStringLiteral("не растр");
+                return false;
+            }
+            return true;
+        });
     ChooseFile(Scratch.file(QStringLiteral("grid.tab")));
     ChooseFolder(Scratch.file(QStringLiteral("sheets")));
     Messages.Answer(QMessageBox::Ok);
@@ -219,12 +220,12 @@ TEST_F(TableToolCommands, PicketsOutsideTheProjectionAskAndTheTableOpensBeforeTh
     PicketsCsvProjection = small;
     int construction = 0;
     bool open = false, editable = false;
-    MapWindowHooks().RunConstruction = [&](TFormMainMap& W, int Code) {
+    MapWindowHooks().RunConstruction = OnMapForm([&](TFormMainMap& W, int Code) {
         construction = Code;
         TMapXLayer* rec = FindLayerByFile(W.FLayers, table);
         open = rec != nullptr;
         editable = rec && !rec->ReadOnly;
-    };
+    });
     FillParameters({{"B0", source}, {"B1", table}}, {{"B4", false}, {"B5", false}});
     QStringList again;
     Dialogs.Then([&](QDialog&) {
@@ -261,7 +262,7 @@ TEST_F(TableToolCommands, TxtPicketsTakeTheFilesPlanProjection)
     testsupport::writeBytes(source, "7\t6000,5  5000,25 3\r\n");
     const QString table = Scratch.file(QStringLiteral("ptx.tab"));
     int construction = 0;
-    MapWindowHooks().RunConstruction = [&](TFormMainMap&, int Code) { construction = Code; };
+    MapWindowHooks().RunConstruction = OnMapForm([&](TFormMainMap&, int Code) { construction = Code; });
     FillParameters({{"B0", source}, {"B1", table}});
     Trigger(*form, "ACT_GEOBUILD_PICKETS2");
     EXPECT_TRUE(Texts(platform::MessageKind::Question).isEmpty());

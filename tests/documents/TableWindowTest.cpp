@@ -1,6 +1,7 @@
 // The table window in the main window: opening with "Новый список", two windows on one table, the
 // text search "Поиск" and closing the table from the table window.
 #include "TableWindowTestSupport.h"
+#include "app/mapwindow/MapFormAdapter.h"
 
 #include "app/layerpanel/TFrameLayers.h"
 #include "core/layers/MapXLayer.h"
@@ -130,12 +131,13 @@ TEST_F(TableWindow, TheTextSearchFindsByFieldCaseAndWholeWordAndContinuesAfterTh
 
 TEST_F(TableWindow, TheTextSearchPassesOverDeletedRows)
 {
-    const QString file =
-        ParcelsTable(QStringLiteral("shared/parcels.tab"),
-                     {Row(QStringLiteral("Парк"), 1), Row(QStringLiteral("Сад"), 2), Row(QStringLiteral("Парк"), 3)});
+    const QString file = ParcelsTable(
+        QStringLiteral("shared/parcels.tab"),
+        {Row(QStringLiteral("Парк"), 1), Row(QStringLiteral("Сад"), 2), Row(QStringLiteral("Парк"), 3)});
     {
         // The first row deleted in the file before the table opens (no reload comes later).
-        GDALDatasetUniquePtr ds(GDALDataset::Open(file.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE));
+        GDALDatasetUniquePtr ds(
+            GDALDataset::Open(file.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE));
         ASSERT_TRUE(ds);
         ASSERT_EQ(ds->GetLayer(0)->DeleteFeature(1), OGRERR_NONE);
     }
@@ -220,12 +222,12 @@ TEST_F(TableWindow, TheLayerPanelOpensATableWindowAndTheMainWindowsCommandsReach
     // The current record's object goes to the map window's object dialog.
     int shownKey = 0;
     bool atCursor = true, fromSelection = true;
-    MapWindowHooks().ShowFeatureProperties = [&](TFormMainMap&, const engine::Feature* F, bool AtCursor,
-                                                 bool FromSelection) {
-        shownKey = F ? F->FeatureKey() : -1;
-        atCursor = AtCursor;
-        fromSelection = FromSelection;
-    };
+    MapWindowHooks().ShowFeatureProperties =
+        OnMapForm([&](TFormMainMap&, const engine::Feature* F, bool AtCursor, bool FromSelection) {
+            shownKey = F ? F->FeatureKey() : -1;
+            atCursor = AtCursor;
+            fromSelection = FromSelection;
+        });
     ClickCell(*window->MapXDataset1, cName, 3);
     Trigger(*form, "ACT_OBJ_GEO");
     EXPECT_EQ(shownKey, 3);

@@ -3,6 +3,8 @@
 // refresh item, the module help, the precision switch and the office preference (read back from
 // the settings file), the cadastral repairs and the user tool bar's customisation.
 #include "FinishingTestSupport.h"
+#include "app/mainwindow/MainFormAdapter.h"
+#include "app/mapwindow/MapFormAdapter.h"
 
 #include "core/base/GlobalVar.h"
 #include "core/base/IniFiles.h"
@@ -73,9 +75,9 @@ TEST_F(WebCommands, GoogleScalesAskTheSnapshotWithTheirLevelAndTheChosenKind)
 {
     OpenPlots();
     QStringList asked;
-    MapWindowHooks().LoadGoogleSnapshot = [&asked](TFormMainMap&, int Level, double Factor) {
+    MapWindowHooks().LoadGoogleSnapshot = OnMapForm([&asked](TFormMainMap&, int Level, double Factor) {
         asked << QStringLiteral("%1 %2 %3").arg(Level).arg(Factor).arg(GoogleMapType);
-    };
+    });
     EXPECT_TRUE(Form->Action(QStringLiteral("ACT_GOOGLE_MAP_SPUTNIK"))->isChecked()) << "checked at start";
     GoogleMapType = 7;
     const struct {
@@ -118,9 +120,9 @@ TEST_F(WebCommands, TheSheetMenuListsTheSetsUpToTheFirstGap)
     OpenPlots();
     QList<int> loaded;
     int closed = 0, settings = 0;
-    MapWindowHooks().LoadSheetsInView = [&loaded](TFormMainMap&, int Set) { loaded << Set; };
-    MapWindowHooks().CloseSheets = [&closed](TFormMainMap&) { ++closed; };
-    MainWindowHooks().EditSheetSettings = [&settings](TFormMain&) { ++settings; };
+    MapWindowHooks().LoadSheetsInView = OnMapForm([&loaded](TFormMainMap&, int Set) { loaded << Set; });
+    MapWindowHooks().CloseSheets = OnMapForm([&closed](TFormMainMap&) { ++closed; });
+    MainWindowHooks().EditSheetSettings = OnMainForm([&settings](TFormMain&) { ++settings; });
 
     EXPECT_EQ(SheetMenu(),
               (QStringList{QStringLiteral("POPUP_PLANSHET_1"), QStringLiteral("POPUP_PLANSHET_2"),
@@ -188,7 +190,7 @@ TEST_F(WebCommands, MenusReachTheirRoutinesAndTheHelpShowsInTheViewer)
     OpenPlots();
     QStringList calls;
     auto record = [&calls](const char* Name) {
-        return [&calls, Name](TFormMainMap&) { calls << QString::fromLatin1(Name); };
+        return [&calls, Name](MapWindowContext&) { calls << QString::fromLatin1(Name); };
     };
     MapWindowHooks().OpenWmsServer = record("wms");
     MapWindowHooks().RefreshWmsLayer = record("refresh");
@@ -197,9 +199,8 @@ TEST_F(WebCommands, MenusReachTheirRoutinesAndTheHelpShowsInTheViewer)
     MapWindowHooks().LoadPublicMapSnapshot = record("search");
     MapWindowHooks().NumberBoundaryMarkers = record("markers");
     MapWindowHooks().RepairAdjoiners = record("adjoiners");
-    MapWindowHooks().UpdatePlotFromObject = [&calls](TFormMainMap&, int From) {
-        calls << QStringLiteral("update %1").arg(From);
-    };
+    MapWindowHooks().UpdatePlotFromObject =
+        OnMapForm([&calls](TFormMainMap&, int From) { calls << QStringLiteral("update %1").arg(From); });
     for (const auto& [menu, item] :
          {std::pair{"PopupMenuWMS", "POPUP_WMS_SETT"}, std::pair{"PopupMenuWMS", "POPUP_WMS_REFRESH"},
           std::pair{"PopupMenuUkPub", "POPUP_UKPUB_LOAD"}, std::pair{"PopupMenuUkPub", "POPUP_UKPUB_BROWSE"},

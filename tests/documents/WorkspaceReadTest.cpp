@@ -1,6 +1,7 @@
 // Reading one window of a workspace into a map window: window numbers, the catalogue folder rule,
 // repeated tables, the DMF link, the working-set hook, the precision and "CC" files.
 #include "WorkspaceTestSupport.h"
+#include "app/mapwindow/MapFormAdapter.h"
 
 #include "documents/TFormWorkspaceLocateFile.h"
 
@@ -92,10 +93,10 @@ TEST_F(WorkspaceTest, CatalogueLinesDmfLinksAndPrecision)
     Table(QStringLiteral("c/plots.tab"), 20, 20);
     testsupport::writeBytes(folder + QStringLiteral("/linked.dmf"), "x");
     QStringList restored;
-    MapWindowHooks().RestoreWorkSet = [&](TFormMainMap&, const QString& Params) {
+    MapWindowHooks().RestoreWorkSet = OnMapForm([&](TFormMainMap&, const QString& Params) {
         restored << Params;
         return true;
-    };
+    });
     struct Case {
         const char* Name;
         QStringList Lines;
@@ -156,13 +157,13 @@ TEST_F(WorkspaceTest, TheLinkedDmfIsFoundInAnyCaseAndAFailedLinkForgetsTheCatalo
     testsupport::writeBytes(folder + QStringLiteral("/Plan.DMF"), "x");
     QStringList linked;
     bool answer = true;
-    MapWindowHooks().LoadLinkedDmf = [&](TFormMainMap&, const QString& File) {
+    MapWindowHooks().LoadLinkedDmf = OnMapForm([&](TFormMainMap&, const QString& File) {
         linked << File;
         LastMessage = QStringLiteral("не читается");
         return answer;
-    };
-    const QString ws =
-        Workspace(QStringLiteral("k/Plan.gwp"), {"/LAYER File=plots.tab", "/DMF Catalog=" + folder + "/plan"});
+    });
+    const QString ws = Workspace(QStringLiteral("k/Plan.gwp"),
+                                 {"/LAYER File=plots.tab", "/DMF Catalog=" + folder + "/plan"});
     int number = 1;
     auto w = Read(ws, number);
     EXPECT_EQ(linked, QStringList{folder + QStringLiteral("/Plan.DMF")});

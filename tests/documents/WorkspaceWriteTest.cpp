@@ -1,6 +1,7 @@
 // A map window's part of a workspace: the keys and their order, compact mode, rasters, labels, the
 // view lines, and every key read back into a new window.
 #include "WorkspaceTestSupport.h"
+#include "app/mapwindow/MapFormAdapter.h"
 
 #include "core/coords/Projections.h"
 #include "core/settings/StyleText.h"
@@ -312,7 +313,8 @@ TEST_F(WorkspaceTest, EachLabelIsWrittenWithItsOwnStyle)
         if (line.startsWith(QStringLiteral("/LABEL Style=")))
             written << line;
     // Both marks of a changed style give a line each.
-    EXPECT_EQ(written, (QStringList{expected[0], expected[0], expected[1], expected[1], expected[2], expected[2]}));
+    EXPECT_EQ(written,
+              (QStringList{expected[0], expected[0], expected[1], expected[1], expected[2], expected[2]}));
 }
 
 TEST_F(WorkspaceTest, OnlyLabelsThatDifferAreWrittenAndTheyComeBack)
@@ -379,13 +381,13 @@ TEST_F(WorkspaceTest, AWindowThatFailsLeavesThePreviousWorkspaceByteIdentical)
     form.show();
     ASSERT_TRUE(testsupport::WaitUntil([&] { return Maps(form).size() == 1; }));
     // The window fails after appending part of its lines.
-    MapWindowHooks().WriteWorkspace = [](TFormMainMap&, const QString& File) {
+    MapWindowHooks().WriteWorkspace = OnMapForm([](TFormMainMap&, const QString& File) {
         QFile f(File);
         f.open(QIODevice::Append);
         f.write("!LAYER 1\r\n/LAYER Fi");
         LastMessage = QStringLiteral("Ошибка записи слоя.");
         return false;
-    };
+    });
     form.ShowChildWindow(Maps(form).first());
     ASSERT_TRUE(testsupport::WaitUntil(
         [&] { return form.Action(QStringLiteral("ACT_WORKSPACE_SAVE"))->isEnabled(); }));

@@ -1,6 +1,7 @@
 #include "exchange/dmf/commands/InstallDmfCatalogue.h"
 
 #include "app/mainwindow/MainWindowHooks.h"
+#include "app/mapwindow/MapFormAdapter.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "exchange/dmf/commands/DmfCatalogueFolder.h"
 #include "exchange/dmf/commands/DmfExportCommand.h"
@@ -14,7 +15,7 @@ void InstallDmfCatalogue()
     MainWindowHooks().SelectDmfCatalogue = SelectDmfCatalogue;
     MainWindowHooks().NewDmfCatalogue = NewDmfCatalogue;
     MainWindowHooks().ImportDmf = ImportDmf;
-    MainWindowHooks().ExportDmf = ExportDmf;
-    MainWindowHooks().EditDmfLibrary = EditDmfLibraryOf;
-    MapWindowHooks().LoadLinkedDmf = LoadWindowDmfLibrary;
+    MainWindowHooks().ExportDmf = [](MapWindowContext* Window) { ExportDmf(MapFormOf(Window)); };
+    MainWindowHooks().EditDmfLibrary = [](MapWindowContext* Window) { EditDmfLibraryOf(MapFormOf(Window)); };
+    MapWindowHooks().LoadLinkedDmf = OnMapForm(&LoadWindowDmfLibrary);
 }

@@ -3,11 +3,12 @@
 // map window; and the dialog reached from the layer panel with its result on the engine layer.
 #include "app/MainMapDrawUtil.h"
 #include "app/RealMapWindowsTest.h"
-#include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/dialogs/TFormLabelProperty.h"
 #include "app/dialogs/TFormLayerProperty.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/layerpanel/TFrameLayers.h"
+#include "app/mapwindow/MapFormAdapter.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "common/DialogScripts.h"
 #include "common/EngineTables.h"
 #include "common/WidgetInput.h"
@@ -335,7 +336,7 @@ TEST_F(LayerDialogs, ThePanelsPropertiesCommandChangesTheEngineLayer)
 {
     TMapWindowHooksScope hooks;
     // The map window's properties command as its contract says: fill, show, write back after OK.
-    MapWindowHooks().ShowLayerProperties = [](TFormMainMap&, TMapXLayer* L) {
+    MapWindowHooks().ShowLayerProperties = OnMapForm([](TFormMainMap&, TMapXLayer* L) {
         TFormLayerProperty d;
         Fill(d, *L->Layer);
         if (engine::RunDialog(d) == QDialog::Rejected)
@@ -348,7 +349,7 @@ TEST_F(LayerDialogs, ThePanelsPropertiesCommandChangesTheEngineLayer)
         L->Layer->SetOverrideStyle(d.CheckBoxOverrideStyle->isChecked());
         L->Layer->SetStyle(d.FStyle);
         return true;
-    };
+    });
     TFormMain form;
     form.resize(1000, 700);
     form.show();

@@ -4,16 +4,17 @@
 // hints, drawing, the administrator unlock and the main window's messages.
 #include "app/MainMapDrawUtil.h"
 #include "app/RealMapWindowsTest.h"
-#include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/dialogs/TFormLayerProperty.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/layerpanel/TFrameLayers.h"
+#include "app/mapwindow/MapFormAdapter.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "common/EngineTables.h"
 #include "common/WidgetInput.h"
 #include "core/base/GlobalVar.h"
-#include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
 #include "core/coords/Projections.h"
+#include "core/layers/MapXLayer.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/view/Labels.h"
@@ -55,43 +56,44 @@ protected:
         RealMapWindows::SetUp();
         SavedArg = MessageTextArg;
         TMapWindowHooks& h = MapWindowHooks();
-        h.SetLayerVisible = [this](TFormMainMap&, TMapXLayer* L, bool V) {
+        h.SetLayerVisible = OnMapForm([this](TFormMainMap&, TMapXLayer* L, bool V) {
             Log << QStringLiteral("Visible %1 %2").arg(L->Name).arg(int(V));
             return true;
-        };
-        h.SetLayerEditable = [this](TFormMainMap&, TMapXLayer* L, bool E) {
+        });
+        h.SetLayerEditable = OnMapForm([this](TFormMainMap&, TMapXLayer* L, bool E) {
             Log << QStringLiteral("Editable %1 %2").arg(L->Name).arg(int(E));
             return true;
-        };
-        h.SetLayerSelectable = [this](TFormMainMap&, TMapXLayer* L, bool S) {
+        });
+        h.SetLayerSelectable = OnMapForm([this](TFormMainMap&, TMapXLayer* L, bool S) {
             Log << QStringLiteral("Selectable %1 %2").arg(L->Name).arg(int(S));
             return true;
-        };
-        h.ShowWholeLayer = [this](TFormMainMap&, TMapXLayer* L) {
+        });
+        h.ShowWholeLayer = OnMapForm([this](TFormMainMap&, TMapXLayer* L) {
             Log << QStringLiteral("Whole ") + L->Name;
             return true;
-        };
-        h.OpenLayerTable = [this](TFormMainMap&, TMapXLayer* L) {
+        });
+        h.OpenLayerTable = OnMapForm([this](TFormMainMap&, TMapXLayer* L) {
             Log << QStringLiteral("Table ") + L->Name;
             return true;
-        };
-        h.LayerFrameSelection = [this](TFormMainMap&, const QList<TMapXLayer*>& Layers, int Command) {
-            QStringList names;
-            for (TMapXLayer* l : Layers)
-                names << l->Name;
-            Log << QStringLiteral("Selection %1 %2").arg(Command).arg(names.join(','));
-            return true;
-        };
+        });
+        h.LayerFrameSelection =
+            OnMapForm([this](TFormMainMap&, const QList<TMapXLayer*>& Layers, int Command) {
+                QStringList names;
+                for (TMapXLayer* l : Layers)
+                    names << l->Name;
+                Log << QStringLiteral("Selection %1 %2").arg(Command).arg(names.join(','));
+                return true;
+            });
         // Deleting and moving act on the window as the map window's own commands will.
-        h.DeleteLayer = [this](TFormMainMap& W, TMapXLayer* L) {
+        h.DeleteLayer = OnMapForm([this](TFormMainMap& W, TMapXLayer* L) {
             Log << QStringLiteral("Delete ") + L->Name;
             if (RefuseDelete.contains(L->Name))
                 return false;
             const bool removed = W.RemoveLayer(L->Name);
             W.LayersChanged();
             return removed;
-        };
-        h.MoveLayer = [this](TFormMainMap& W, TMapXLayer* L, TMapXLayer* Target) {
+        });
+        h.MoveLayer = OnMapForm([this](TFormMainMap& W, TMapXLayer* L, TMapXLayer* Target) {
             Log << QStringLiteral("Move %1 %2").arg(L->Name, Target->Name);
             engine::Layers& layers = W.Map().Layers();
             const int from = layers.IndexOf(L->Layer.get());
@@ -100,12 +102,12 @@ protected:
                 return false;
             layers.Move(from, to);
             return true;
-        };
-        h.RemoveLayerStyleOverride = [this](TFormMainMap&, TMapXLayer* L) {
+        });
+        h.RemoveLayerStyleOverride = OnMapForm([this](TFormMainMap&, TMapXLayer* L) {
             Log << QStringLiteral("NoStyle ") + L->Name;
             L->Layer->SetOverrideStyle(false);
             return true;
-        };
+        });
     }
     void TearDown() override
     {

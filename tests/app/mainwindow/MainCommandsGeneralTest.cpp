@@ -3,6 +3,7 @@
 // the DMF catalogue commands and the tool panel's switch.
 #include "app/MainMapDrawUtil.h"
 #include "app/RealMapWindowsTest.h"
+#include "app/mainwindow/MainFormAdapter.h"
 #include "app/mainwindow/MainWindowHooks.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "common/DialogScripts.h"
@@ -241,8 +242,8 @@ TEST_F(MainCommandsGeneral, PrintAndPreviewReachTheirRoutinesOnlyWithWhatTheyNee
     QList<QWidget*> previewed;
     int reports = 0;
     TFormMain form;
-    MainWindowHooks().ShowReports = [&](TFormMain& Main) { reports += &Main == &form; };
-    MainWindowHooks().PreviewActiveMap = [&](TFormMain&, QWidget* Child) { previewed << Child; };
+    MainWindowHooks().ShowReports = OnMainForm([&](TFormMain& Main) { reports += &Main == &form; });
+    MainWindowHooks().PreviewActiveMap = OnMainForm([&](TFormMain&, QWidget* Child) { previewed << Child; });
 
     Trigger(form, "ACT_WND_NEW_PREVIEW");
     EXPECT_TRUE(previewed.isEmpty());

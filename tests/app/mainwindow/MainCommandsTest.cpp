@@ -5,10 +5,11 @@
 #include "app/RealMapWindowsTest.h"
 #include "app/StandInWindows.h"
 #include "app/mainwindow/MainWindowHooks.h"
+#include "app/mapwindow/MapFormAdapter.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mapwindow/TFormMainMap.h"
-#include "core/settings/MapGlobal.h"
 #include "core/layers/MapTools.h"
+#include "core/settings/MapGlobal.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -83,10 +84,10 @@ public:
             {"AutoRegisterSheets", &Hooks::AutoRegisterSheets},
         };
         for (const auto& [name, member] : commands)
-            h.*member = [this, name = QString::fromLatin1(name)](TFormMainMap& W) {
+            h.*member = OnMapForm([this, name = QString::fromLatin1(name)](TFormMainMap& W) {
                 Calls.push_back({name, &W});
-            };
-        const std::pair<const char*, std::function<void(TFormMainMap&, int)> Hooks::*> withInt[] = {
+            });
+        const std::pair<const char*, std::function<void(MapWindowContext&, int)> Hooks::*> withInt[] = {
             {"CreateLegend", &Hooks::CreateLegend},
             {"DefineCatalogueObject", &Hooks::DefineCatalogueObject},
             {"SaveCurrentParent", &Hooks::SaveCurrentParent},
@@ -96,15 +97,15 @@ public:
             {"RunConstruction", &Hooks::RunConstruction},
         };
         for (const auto& [name, member] : withInt)
-            h.*member = [this, name = QString::fromLatin1(name)](TFormMainMap& W, int A) {
+            h.*member = OnMapForm([this, name = QString::fromLatin1(name)](TFormMainMap& W, int A) {
                 Calls.push_back({name + QStringLiteral(" %1").arg(A), &W});
-            };
-        h.ModifyThematicMap = [this](TFormMainMap& W, int A, int B) {
+            });
+        h.ModifyThematicMap = OnMapForm([this](TFormMainMap& W, int A, int B) {
             Calls.push_back({QStringLiteral("ModifyThematicMap %1,%2").arg(A).arg(B), &W});
-        };
-        h.ShowCatalogueLayers = [this](TFormMainMap& W, int A, int B) {
+        });
+        h.ShowCatalogueLayers = OnMapForm([this](TFormMainMap& W, int A, int B) {
             Calls.push_back({QStringLiteral("ShowCatalogueLayers %1,%2").arg(A).arg(B), &W});
-        };
+        });
     }
     QStringList Texts() const
     {
@@ -397,7 +398,8 @@ TEST_F(MainCommands, EachCommandReachesItsRoutineOnTheActiveMapWindow)
 TEST_F(MainCommands, ARoutineThatThrowsIsReportedAsTheCommandsOperation)
 {
     TMapWindowHooksScope scope;
-    MapWindowHooks().ExportShape = [](TFormMainMap&) { throw std::runtime_error("Нет выделенных объектов"); };
+    MapWindowHooks().ExportShape =
+        OnMapForm([](TFormMainMap&) { throw std::runtime_error("Нет выделенных объектов"); });
     TFormMain form;
     ASSERT_NE(OpenFixture(form, Plots), nullptr);
     Trigger(form, "ACT_EXPORT_SHP");

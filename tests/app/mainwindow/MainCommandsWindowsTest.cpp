@@ -4,13 +4,15 @@
 #include "app/MainMapDrawUtil.h"
 #include "app/RealMapWindowsTest.h"
 #include "app/StandInWindows.h"
+#include "app/mainwindow/MainFormAdapter.h"
 #include "app/mainwindow/MainWindowHooks.h"
+#include "app/mapwindow/MapFormAdapter.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/IniFiles.h"
-#include "core/settings/MapGlobal.h"
 #include "core/layers/MapTools.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/view/EngineDialog.h"
@@ -276,10 +278,11 @@ TEST_F(MainCommandsWindows, BlankLayerStartsWithLabelsAndMakesA32CharacterField)
 {
     QStringList calls;
     bool result = false;
-    MapWindowHooks().CreateBlankLayer = [&](TFormMainMap&, const QString& File, int Width, int Mode) {
-        calls << QStringLiteral("%1 %2 %3").arg(QFileInfo(File).fileName()).arg(Width).arg(Mode);
-        return result;
-    };
+    MapWindowHooks().CreateBlankLayer =
+        OnMapForm([&](TFormMainMap&, const QString& File, int Width, int Mode) {
+            calls << QStringLiteral("%1 %2 %3").arg(QFileInfo(File).fileName()).arg(Width).arg(Mode);
+            return result;
+        });
     QString startedWith;
     const QString target = Scratch.file(QStringLiteral("labels.tab"));
     DialogRunnerScope runner([&](QDialog& Dialog) {
@@ -485,7 +488,7 @@ TEST_F(MainCommandsWindows, ARestrictionZoneToolSetsItsToolWhateverTheDialogAnsw
 TEST_F(MainCommandsWindows, DmfLibraryAndImportWorkOnTheRightMap)
 {
     QList<TFormMainMap*> edited;
-    MainWindowHooks().EditDmfLibrary = [&](TFormMainMap* W) { edited << W; };
+    MainWindowHooks().EditDmfLibrary = [&](MapWindowContext* W) { edited << MapFormOf(W); };
     TFormMain form;
     Trigger(form, "ACT_DMF_LIB");
     TFormMainMap* w = OpenFixture(form, Plots);
@@ -531,10 +534,10 @@ TEST_F(MainCommandsWindows, PlotDesignBySideThatFailsLeavesTheTimersWorking)
 {
     TFormMain form;
     bool attachedDuring = true;
-    MapWindowHooks().DesignPlotBySide = [&](TFormMainMap&) {
+    MapWindowHooks().DesignPlotBySide = OnMapForm([&](TFormMainMap&) {
         attachedDuring = form.TimerHandlersAttached();
         throw std::runtime_error("Построение невозможно");
-    };
+    });
     ASSERT_NE(OpenFixture(form, Plots), nullptr);
     QAction* zoomText = form.Action("ACT_MAPINFO_ZOOM");
     Trigger(form, "ACT_UTILS_PLANNING_BY_PAR");
@@ -551,18 +554,18 @@ TEST_F(MainCommandsWindows, NavigatorAndPaletteAreMadeOnceAndShownOnEveryUse)
 {
     int navigators = 0, loads = 0, palettes = 0;
     QWidget* navigator = nullptr;
-    MainWindowHooks().CreateAdminDivision = [&](TFormMain& Main) {
+    MainWindowHooks().CreateAdminDivision = OnMainForm([&](TFormMain& Main) {
         ++navigators;
         navigator = new QWidget(&Main, Qt::Tool);
         return navigator;
-    };
+    });
     MainWindowHooks().LoadDivisions = [&](QWidget* W) { loads += W == navigator; };
-    MainWindowHooks().CreateStylesWindow = [&](TFormMain& Main) {
+    MainWindowHooks().CreateStylesWindow = OnMainForm([&](TFormMain& Main) {
         ++palettes;
         auto* palette = new QWidget(&Main, Qt::Tool);
         palette->resize(200, 300);
         return palette;
-    };
+    });
     TFormMain form;
     form.resize(1000, 700);
     for (int i = 0; i < 2; ++i) {

@@ -4,6 +4,7 @@
 // save, read back from the table through GDAL.
 #include "app/mapwindow/ConstructionToolBranch.h"
 #include "app/MainMapDrawUtil.h"
+#include "app/mapwindow/MapFormAdapter.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
@@ -50,7 +51,7 @@ public:
     {
         SaveBuildPoints = false;
         InstallConstructionToolBranch();
-        MapWindowHooks().RunConstruction = [this](TFormMainMap& Win, int Code) {
+        MapWindowHooks().RunConstruction = OnMapForm([this](TFormMainMap& Win, int Code) {
             Run run;
             run.Code = Code;
             double sx = 0, sy = 0;
@@ -72,7 +73,7 @@ public:
             }
             if (DuringRun)
                 DuringRun();
-        };
+        });
     }
     std::vector<GdalObject> StoredObjects() const { return ReadWithGdal(TablePath); }
 };
@@ -194,17 +195,17 @@ TEST(ConstructionToolBranch, ExtendingALineFollowsTheMouseRunsCode33AndGivesBack
 {
     ConstructionBranchWindow d;
     QList<std::pair<double, double>> built;
-    MapWindowHooks().BuildMouseConstruction = [&built](TFormMainMap& Win, int Tool, bool Preview,
-                                                       engine::Feature& Feature) {
-        if (Tool != ctExtendLine || !Preview)
-            return false;
-        built.append({Win.FCursorX, Win.FCursorY});
-        engine::Points line;
-        line.AddXY(100, 150);
-        line.AddXY(Win.FCursorX, Win.FCursorY);
-        Feature = Win.Map().FeatureFactory().CreateLine(line, CurrentStyle);
-        return true;
-    };
+    MapWindowHooks().BuildMouseConstruction =
+        OnMapForm([&built](TFormMainMap& Win, int Tool, bool Preview, engine::Feature& Feature) {
+            if (Tool != ctExtendLine || !Preview)
+                return false;
+            built.append({Win.FCursorX, Win.FCursorY});
+            engine::Points line;
+            line.AddXY(100, 150);
+            line.AddXY(Win.FCursorX, Win.FCursorY);
+            Feature = Win.Map().FeatureFactory().CreateLine(line, CurrentStyle);
+            return true;
+        });
     d.UseTool(ctExtendLine);
     // The first step of the operation has chosen the line and started the drawing.
     d.W->FDrawing = true;

@@ -3,6 +3,7 @@
 // importers, the questions and the refusals.
 #include "app/MainMapDrawUtil.h"
 #include "app/RealMapWindowsTest.h"
+#include "app/mapwindow/MapFormAdapter.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "common/EngineTables.h"
@@ -95,7 +96,8 @@ protected:
     void SetUp() override
     {
         RealMapWindows::SetUp();
-        MapWindowHooks().RunConstruction = [this](TFormMainMap&, int Code) { Constructions << Code; };
+        MapWindowHooks().RunConstruction =
+            OnMapForm([this](TFormMainMap&, int Code) { Constructions << Code; });
     }
     TMapWindowHooksScope Hooks;
     ImportGlobalsScope Globals;
@@ -219,11 +221,11 @@ TEST_F(ImportDocuments, ExchangeFilesGetAnImportTableInTheCacheFolder)
         bool NoZoom, Zone, Plots, LandUses, Adjoiners, Restrictions;
     };
     QList<Call> calls;
-    MapWindowHooks().ImportCadastralXml = [&](TFormMainMap&, const QString& File, bool NoZoom) {
+    MapWindowHooks().ImportCadastralXml = OnMapForm([&](TFormMainMap&, const QString& File, bool NoZoom) {
         calls.append({File, XmlImportTable, NoZoom, XmlImportZone, XmlImportPlots, XmlImportLandUses,
                       XmlImportAdjoiners, XmlImportRestrictions});
         return true;
-    };
+    });
     // Settings that the opener must set, whatever they were.
     XmlImportZone = XmlImportAdjoiners = true;
     XmlImportPlots = XmlImportLandUses = XmlImportRestrictions = false;

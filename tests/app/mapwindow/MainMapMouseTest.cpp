@@ -1,6 +1,7 @@
 // The map window's mouse, key and tool handlers: hot keys, keys while drawing, the zoom and info
 // tools, the ruler, the add-node hint and the second steps of waiting operations.
 #include "app/MainMapDrawUtil.h"
+#include "app/mapwindow/MapFormAdapter.h"
 
 #include "core/geometry/CoordRounding.h"
 #include "engine/Layers.h"
@@ -23,23 +24,22 @@ struct HookLog {
 void RecordOperations(HookLog& Log)
 {
     TMapWindowHooks& h = MapWindowHooks();
-    h.RunGisOperation = [&Log](TFormMainMap&, int Code) { Log.Calls << QStringLiteral("gis %1").arg(Code); };
-    h.RunConstruction = [&Log](TFormMainMap&, int Code) {
-        Log.Calls << QStringLiteral("construction %1").arg(Code);
-    };
-    h.CreateAdjoiner = [&Log](TFormMainMap&, int Code) {
-        Log.Calls << QStringLiteral("adjoiner %1").arg(Code);
-    };
-    h.DesignPlotByArea = [&Log](TFormMainMap&, int Code) {
-        Log.Calls << QStringLiteral("design %1").arg(Code);
-    };
-    h.ShowFeatureData = [&Log](TFormMainMap&, const engine::Feature* F, bool AtCursor, bool FromSelection) {
-        Log.Calls << QStringLiteral("data %1 %2 %3").arg(F != nullptr).arg(AtCursor).arg(FromSelection);
-    };
-    h.ShowFeatureProperties = [&Log](TFormMainMap&, const engine::Feature* F, bool AtCursor,
-                                     bool FromSelection) {
+    h.RunGisOperation =
+        OnMapForm([&Log](TFormMainMap&, int Code) { Log.Calls << QStringLiteral("gis %1").arg(Code); });
+    h.RunConstruction = OnMapForm(
+        [&Log](TFormMainMap&, int Code) { Log.Calls << QStringLiteral("construction %1").arg(Code); });
+    h.CreateAdjoiner =
+        OnMapForm([&Log](TFormMainMap&, int Code) { Log.Calls << QStringLiteral("adjoiner %1").arg(Code); });
+    h.DesignPlotByArea =
+        OnMapForm([&Log](TFormMainMap&, int Code) { Log.Calls << QStringLiteral("design %1").arg(Code); });
+    h.ShowFeatureData =
+        OnMapForm([&Log](TFormMainMap&, const engine::Feature* F, bool AtCursor, bool FromSelection) {
+            Log.Calls << QStringLiteral("data %1 %2 %3").arg(F != nullptr).arg(AtCursor).arg(FromSelection);
+        });
+    h.ShowFeatureProperties = OnMapForm([&Log](TFormMainMap&, const engine::Feature* F, bool AtCursor,
+                                               bool FromSelection) {
         Log.Calls << QStringLiteral("properties %1 %2 %3").arg(F != nullptr).arg(AtCursor).arg(FromSelection);
-    };
+    });
 }
 
 // Puts the one object of the table into its selection and lets the window read the selection.
@@ -447,20 +447,20 @@ TEST(MainMapMouse, SnapshotMoveToolsReachTheirBranchAtTheEndOfThePolyTool)
     // Records the events of the move branch; it finishes at two points as the move does.
     struct MoveBranch : TObjectProcessBranch {
         QStringList Calls;
-        bool Begin(TFormMainMap&) override
+        bool Begin(MapWindowContext&) override
         {
             Calls << QStringLiteral("Begin");
             return true;
         }
-        void ToolUsed(TFormMainMap& W) override
+        void ToolUsed(MapWindowContext& W) override
         {
-            Calls << QStringLiteral("ToolUsed %1").arg(W.FPoints.size());
+            Calls << QStringLiteral("ToolUsed %1").arg(W.DrawnPoints().size());
         }
-        void MouseMove(TFormMainMap&, engine::Points&) override {}
-        void Finish(TFormMainMap& W) override
+        void MouseMove(MapWindowContext&, engine::Points&) override {}
+        void Finish(MapWindowContext& W) override
         {
-            Calls << QStringLiteral("Finish %1").arg(W.FPoints.size());
-            W.CancelObjectProcess();
+            Calls << QStringLiteral("Finish %1").arg(W.DrawnPoints().size());
+            MapFormOf(W).CancelObjectProcess();
         }
     };
     auto branch = std::make_shared<MoveBranch>();

@@ -38,24 +38,24 @@ public:
     QStringList Calls;
     bool Accept = true;
     bool Throw = false;
-    bool Begin(TFormMainMap&) override
+    bool Begin(MapWindowContext&) override
     {
         Calls << QStringLiteral("Begin");
         return Accept;
     }
-    void ToolUsed(TFormMainMap&) override { Calls << QStringLiteral("ToolUsed"); }
-    void MouseMove(TFormMainMap& W, engine::Points& Points) override
+    void ToolUsed(MapWindowContext&) override { Calls << QStringLiteral("ToolUsed"); }
+    void MouseMove(MapWindowContext& W, engine::Points& Points) override
     {
         Calls << QStringLiteral("MouseMove %1").arg(Points.Count());
-        EXPECT_EQ(Points.Count(), W.FPoints.size() + 1); // the vertices and the cursor
+        EXPECT_EQ(Points.Count(), W.DrawnPoints().size() + 1); // the vertices and the cursor
     }
-    void Finish(TFormMainMap& W) override
+    void Finish(MapWindowContext& W) override
     {
-        Calls << QStringLiteral("Finish %1").arg(W.FPoints.size());
+        Calls << QStringLiteral("Finish %1").arg(W.DrawnPoints().size());
         if (Throw)
             throw std::runtime_error("слой ограничений занят");
     }
-    void DropVertex(TFormMainMap&) override { Calls << QStringLiteral("DropVertex"); }
+    void DropVertex(MapWindowContext&) override { Calls << QStringLiteral("DropVertex"); }
 };
 
 } // namespace

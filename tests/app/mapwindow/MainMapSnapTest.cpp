@@ -1,6 +1,7 @@
 // Snapping the next point to a node ("Привязаться к узлу", F3 and the P key on the map) and the
 // node editing modes, through the main window's actions and keys on real tables.
 #include "app/MapCommandsFixture.h"
+#include "app/mapwindow/MapFormAdapter.h"
 
 using namespace mapcommands;
 
@@ -106,12 +107,12 @@ TEST_F(Snap, NothingWaitsWithTheSelectToolAndTheAdjoinerIgnoresTheCosmeticLayer)
     ASSERT_NE(Open({Lower, Upper}), nullptr);
     Prepare();
     QList<int> adjoiner;
-    MapWindowHooks().CreateAdjoiner = [&](TFormMainMap& Window, int Code) {
+    MapWindowHooks().CreateAdjoiner = OnMapForm([&](TFormMainMap& Window, int Code) {
         // 54 is the leader line following the mouse while the adjoiner waits.
         if (Code != 54)
             adjoiner << Code;
         EXPECT_EQ(&Window, W);
-    };
+    });
     UseTool(mtSelectPoint);
     CursorAt(0.3, 0.3);
     Messages.Clear();

@@ -13,7 +13,7 @@ protected:
     {
         auto real = MapWindowHooks().*Entry;
         ASSERT_TRUE(real);
-        MapWindowHooks().*Entry = [this, real](TFormMainMap& W) {
+        MapWindowHooks().*Entry = [this, real](MapWindowContext& W) {
             const engine::CoordSys before = W.Map().NumericCoordSys();
             real(W);
             NumericKept = NumericKept && W.Map().NumericCoordSys() == before;
