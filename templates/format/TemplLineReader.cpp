@@ -34,7 +34,8 @@ void TTemplLineReader::split(const QByteArray& Bytes)
             ++i;
         start = i + 1;
     }
-    if (start < text.size())
+    LastLineEnded_ = start >= text.size();
+    if (!LastLineEnded_)
         Lines_.append(text.mid(start));
 }
 

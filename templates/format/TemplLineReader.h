@@ -17,6 +17,8 @@ class TTemplLineReader {
 public:
     TTemplLineReader() = default;
     explicit TTemplLineReader(const QByteArray& Bytes);
+    // The reader of lines already split (a block of a file).
+    explicit TTemplLineReader(QStringList Lines) : Lines_(std::move(Lines)) {}
 
     // Reads the whole file; false when it cannot be opened.
     bool Open(const QString& Path);
@@ -28,10 +30,15 @@ public:
     bool Next(QString& Key, QString& Value);
     // Lines read so far.
     qsizetype LineNumber() const { return Next_; }
+    // Every line of the file.
+    const QStringList& Lines() const { return Lines_; }
+    // The file's last line ends with a line break (CR LF, LF or CR), as the writer ends every line.
+    bool LastLineEnded() const { return LastLineEnded_; }
 
 private:
     void split(const QByteArray& Bytes);
 
     QStringList Lines_;
     qsizetype Next_ = 0;
+    bool LastLineEnded_ = true;
 };

@@ -4,11 +4,13 @@
 #include "core/base/Messages.h"
 #include "core/templates/TemplateUnits.h"
 #include "templates/expressions/ExpressionPages.h"
+#include "templates/format/ObjsFiles.h"
 #include "templates/names/TemplateRects.h"
 #include "templates/names/TemplateValues.h"
 #include "templates/objects/ObjectLibraryFile.h"
 #include "templates/password/TFormAuthorizeAccess.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QPageLayout>
 #include <QPixmap>
@@ -270,6 +272,19 @@ void TTemplate::NewTemplate()
 }
 
 // ---- files ----
+
+void TTemplate::MarkReadInPart(const QString& FileName, bool Partly)
+{
+    const QString path = QDir::cleanPath(ObjsPath(FileName));
+    FReadInPart.removeAll(path);
+    if (Partly)
+        FReadInPart << path;
+}
+
+bool TTemplate::IsReadInPart(const QString& FileName) const
+{
+    return FReadInPart.contains(QDir::cleanPath(ObjsPath(FileName)));
+}
 
 bool TTemplate::Save()
 {

@@ -107,6 +107,12 @@ public:
     QString FCustomFields;   // kept and written back unchanged
     QStringList FLoadMessages;
 
+    // ---- files read in part ----
+    // The last load of FileName (relative to the Objs folder) read it in part (Partly) or whole.
+    void MarkReadInPart(const QString& FileName, bool Partly);
+    // The last load of FileName read it in part, and nothing has been written over it since.
+    bool IsReadInPart(const QString& FileName) const;
+
     // ---- units ----
     // Mode 0: the scale and unprintable offsets of the engine's printer; 1: the screen's; any other
     // mode keeps the scale. Every mode sets LineUnit by its rule and ends in SetTemplateUnits.
@@ -291,6 +297,7 @@ private:
     void rebuildChanged(TTemplCustomObject& Obj, const QList<TTemplCustomObject*>* Changed);
 
     std::unique_ptr<QPrinter> FPrinter;
+    QStringList FReadInPart; // paths of files whose last load was partial, for the whole run
 };
 
 // The tiling dialog of a print job for a page of two tiles or more: Piecewise and Chosen (one flag per

@@ -4,11 +4,14 @@
 #include "core/base/Messages.h"
 #include "templates/format/ObjsFiles.h"
 #include "templates/format/TemplLineReader.h"
+#include "templates/format/TemplateBlocks.h"
 #include "templates/model/TTemplate.h"
 #include "templates/names/TemplateValues.h"
+#include "templates/objects/ObjectClasses.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -22,51 +25,58 @@ void readHeaderNumber(const QString& Value, int& Field)
         Field = ClampTemplateLength(v);
 }
 
-// Applies one header line; false for a key that is not a header key.
-bool readHeaderLine(TTemplate& T, const QString& Key, const QString& Value,
-                    std::optional<QString>& Background)
+using Background = std::optional<QString>;
+
+// The header lines: each key and what its value sets.
+struct HeaderLine {
+    QLatin1String Key;
+    void (*Apply)(TTemplate& T, const QString& Value, Background& Picture);
+};
+
+const HeaderLine HeaderLines[] = {
+    {QLatin1String("Description"), [](TTemplate& T, const QString& V, Background&) { T.FDescription = V; }},
+    {QLatin1String("Thematic"), [](TTemplate& T, const QString& V, Background&) { T.FThematic = V; }},
+    {QLatin1String("PageWidth"),
+     [](TTemplate& T, const QString& V, Background&) { readHeaderNumber(V, T.FPageWidth); }},
+    {QLatin1String("PageHeight"),
+     [](TTemplate& T, const QString& V, Background&) { readHeaderNumber(V, T.FPageHeight); }},
+    {QLatin1String("MarginTop"),
+     [](TTemplate& T, const QString& V, Background&) { readHeaderNumber(V, T.FMarginTop); }},
+    {QLatin1String("MarginLeft"),
+     [](TTemplate& T, const QString& V, Background&) { readHeaderNumber(V, T.FMarginLeft); }},
+    {QLatin1String("MarginBottom"),
+     [](TTemplate& T, const QString& V, Background&) { readHeaderNumber(V, T.FMarginBottom); }},
+    {QLatin1String("MarginRight"),
+     [](TTemplate& T, const QString& V, Background&) { readHeaderNumber(V, T.FMarginRight); }},
+    {QLatin1String("NumPages"),
+     [](TTemplate& T, const QString& V, Background&) { readHeaderNumber(V, T.FPageCount); }},
+    {QLatin1String("NumPagesNames"), [](TTemplate& T, const QString& V, Background&) { T.FPageNames = V; }},
+    {QLatin1String("ShowCopyrights"),
+     [](TTemplate& T, const QString& V, Background&) {
+         T.FShowCopyrights = YesNoToBool(V, T.FShowCopyrights);
+     }},
+    {QLatin1String("Protection"),
+     [](TTemplate& T, const QString& V, Background&) { T.FProtection = YesNoToBool(V, T.FProtection); }},
+    {QLatin1String("CustomFields"), [](TTemplate& T, const QString& V, Background&) { T.FCustomFields = V; }},
+    {QLatin1String("Background"), [](TTemplate&, const QString& V, Background& Picture) { Picture = V; }},
+};
+
+const HeaderLine* findHeaderLine(const QString& Key)
 {
-    if (Key == QStringLiteral("Description"))
-        T.FDescription = Value;
-    else if (Key == QStringLiteral("Thematic"))
-        T.FThematic = Value;
-    else if (Key == QStringLiteral("PageWidth"))
-        readHeaderNumber(Value, T.FPageWidth);
-    else if (Key == QStringLiteral("PageHeight"))
-        readHeaderNumber(Value, T.FPageHeight);
-    else if (Key == QStringLiteral("MarginTop"))
-        readHeaderNumber(Value, T.FMarginTop);
-    else if (Key == QStringLiteral("MarginLeft"))
-        readHeaderNumber(Value, T.FMarginLeft);
-    else if (Key == QStringLiteral("MarginBottom"))
-        readHeaderNumber(Value, T.FMarginBottom);
-    else if (Key == QStringLiteral("MarginRight"))
-        readHeaderNumber(Value, T.FMarginRight);
-    else if (Key == QStringLiteral("NumPages"))
-        readHeaderNumber(Value, T.FPageCount);
-    else if (Key == QStringLiteral("NumPagesNames"))
-        T.FPageNames = Value;
-    else if (Key == QStringLiteral("ShowCopyrights"))
-        T.FShowCopyrights = YesNoToBool(Value, T.FShowCopyrights);
-    else if (Key == QStringLiteral("Protection"))
-        T.FProtection = YesNoToBool(Value, T.FProtection);
-    else if (Key == QStringLiteral("CustomFields"))
-        T.FCustomFields = Value;
-    else if (Key == QStringLiteral("Background"))
-        Background = Value;
-    else
-        return false;
-    return true;
+    for (const HeaderLine& h : HeaderLines)
+        if (Key == h.Key)
+            return &h;
+    return nullptr;
 }
 
 // The picture a Background line names, or without one the picture named like the template.
-void loadBackground(TTemplate& T, const QString& FileName, const std::optional<QString>& Background)
+void loadBackground(TTemplate& T, const QString& FileName, const Background& Picture)
 {
     T.FBackground = QImage();
     QString path;
-    if (Background) {
-        T.FBackgroundFile = ObjsDir() + QLatin1Char('/') + *Background;
-        path = ObjsFileFromValue(*Background);
+    if (Picture) {
+        T.FBackgroundFile = ObjsDir() + QLatin1Char('/') + *Picture;
+        path = ObjsFileFromValue(*Picture);
     } else {
         path = ObjsFileFromValue(RemoveFileExt(FileName) + QStringLiteral(".bmp"));
         if (!path.isEmpty() && FileExistsQuiet(path))
@@ -76,7 +86,26 @@ void loadBackground(TTemplate& T, const QString& FileName, const std::optional<Q
         T.FBackground = QImage(path); // a picture that does not load leaves none
 }
 
+// One object's block read by its class; what cannot be made is named in the load messages.
+void readObject(TTemplate& T, const TTemplFileBlock& Block)
+{
+    TTemplLineReader body(Block.Body);
+    try {
+        if (!T.ReadObject(Block.Value, body))
+            T.FLoadMessages << LastMessage;
+    } catch (const std::exception& e) {
+        T.FLoadMessages << QStringLiteral("строка %1: объект \"%2\" не прочитан: %3")
+                               .arg(Block.FirstLine)
+                               .arg(Block.Value, QString::fromUtf8(e.what()));
+    }
+}
+
 } // namespace
+
+QString DamagedTemplateMessage(const QString& FileName)
+{
+    return QStringLiteral("Файл шаблона \"%1\" поврежден.").arg(FileName);
+}
 
 bool TemplateFileReader::Load(TTemplate& T, const QString& FileName)
 {
@@ -88,22 +117,28 @@ bool TemplateFileReader::Load(TTemplate& T, const QString& FileName)
         LastMessage = FileAccessMessage(FileName);
         return false;
     }
-    std::optional<QString> background;
-    QString key, value;
-    while (F.Next(key, value)) {
-        if (key.isEmpty() && value.isEmpty())
-            continue;
-        try {
-            if (key == QStringLiteral("Object")) {
-                if (!T.ReadObject(value, F))
-                    T.FLoadMessages << LastMessage;
-            } else {
-                readHeaderLine(T, key, value, background);
-            }
-        } catch (const std::exception&) {
-            // a line that fails is skipped; reading goes on with the next
-        }
+    const TTemplFileKeys keys{[](const QString& Key) { return findHeaderLine(Key) != nullptr; },
+                              [](const QString& Key) { return IsBuiltInClassKey(Key); }, F.LastLineEnded()};
+    const QList<TTemplFileBlock> blocks = SplitTemplateBlocks(F.Lines(), keys);
+    if (std::none_of(blocks.begin(), blocks.end(),
+                     [](const TTemplFileBlock& b) { return b.BlockKind != TTemplFileBlock::Unread; })) {
+        LastMessage = DamagedTemplateMessage(FileName);
+        return false;
     }
+    Background background;
+    bool damaged = false;
+    for (const TTemplFileBlock& b : blocks) {
+        if (b.BlockKind == TTemplFileBlock::Header)
+            findHeaderLine(b.Key)->Apply(T, b.Value, background);
+        else if (b.BlockKind == TTemplFileBlock::Object)
+            readObject(T, b);
+        T.FLoadMessages << b.Faults;
+        damaged = damaged || !b.Faults.isEmpty();
+    }
+    if (damaged)
+        T.FLoadMessages.prepend(
+            QStringLiteral("Файл шаблона \"%1\" поврежден, прочитан не полностью:").arg(FileName));
+    T.MarkReadInPart(FileName, !T.FLoadMessages.isEmpty());
     T.FKind = TTemplate::KindOfTemplate(FileName, T.FThematic);
     T.ApplyPageOrientation();
     T.FLoaded = true;

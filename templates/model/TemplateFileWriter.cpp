@@ -12,6 +12,12 @@
 bool TemplateFileWriter::Save(TTemplate& T, const QString& FileName, bool Backup)
 {
     LastMessage.clear();
+    if (T.IsReadInPart(FileName) &&
+        AskConfirmation(QStringLiteral("Шаблон \"%1\" был прочитан не полностью: что не удалось прочитать, "
+                                       "при сохранении будет потеряно.\rПерезаписать файл?")
+                            .arg(FileName),
+                        mbYes | mbCancel) != mrYes)
+        return false;
     const QString path = ObjsPath(FileName);
     QDir().mkdir(QFileInfo(path).absolutePath());
     TTemplLineWriter F;
@@ -37,6 +43,7 @@ bool TemplateFileWriter::Save(TTemplate& T, const QString& FileName, bool Backup
         LastMessage = FileAccessMessage(FileName);
         return false;
     }
+    T.MarkReadInPart(FileName, false);
     return true;
 }
 

@@ -11,6 +11,8 @@ class TemplateFileWriter {
 public:
     // Writes Template to FileName (relative to the Objs folder; its folder is made when missing, one
     // level); Backup goes to every object's block writer. False with "Ошибка доступа к файлу:
-    // "<name>"" in LastMessage when the file cannot be written, the old file then unchanged.
+    // "<name>"" in LastMessage when the file cannot be written, the old file then unchanged. A file
+    // that was read in part (TTemplate::IsReadInPart) is written over only when the user says so
+    // ("Перезаписать файл?"); a refusal is false with an empty LastMessage.
     static bool Save(TTemplate& Template, const QString& FileName, bool Backup);
 };

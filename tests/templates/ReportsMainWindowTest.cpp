@@ -362,6 +362,48 @@ TEST_F(ReportsInTheProgram, TheEditorSavesUnderANewNameAndTheReportsWindowListsI
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
+TEST_F(ReportsInTheProgram, ADamagedTemplateOpensWithWhatWasLeftOutAndIsSavedOverOnlyWithConsent)
+{
+    QDir().mkpath(Scratch.file("Objs"));
+    // Two squares, the second one's "Object" line damaged.
+    QStringList lines = squareTemplate(QStringLiteral("План участка"));
+    const QStringList square = lines.mid(lines.indexOf(QStringLiteral("Object = TRegion")));
+    lines << QString() << square;
+    lines[lines.lastIndexOf(QStringLiteral("Object = TRegion"))] = QStringLiteral("Objeсt = TRegion");
+    WriteLines(Scratch.file("Objs/plan.pet"), lines);
+    const QByteArray damaged = testsupport::readBytes(Scratch.file("Objs/plan.pet"));
+    Start();
+    platform::RecordingMessageService messages;
+    Main->Action("ACT_PRINT")->trigger();
+    ASSERT_TRUE(ChooseTemplate(QStringLiteral("План участка")));
+    ASSERT_TRUE(Template->IsLoaded());
+    EXPECT_EQ(Template->FObjects.size(), 1u);
+    const int first = int(lines.indexOf(QStringLiteral("Objeсt = TRegion"))) + 1;
+    EXPECT_EQ(messages.TextsOfKind(platform::MessageKind::Warning),
+              QStringList{QStringLiteral("Файл шаблона \"plan.pet\" поврежден, прочитан не полностью:\r"
+                                         "строки %1-%2 не прочитаны: \"Objeсt = TRegion\"")
+                              .arg(first)
+                              .arg(first + 6)});
+
+    // "Сохранить" in the editor asks first; Cancel keeps the file as it was.
+    FormReports->Action(QStringLiteral("ACT_EDITOR"))->trigger();
+    ASSERT_TRUE(FormEditor->isVisible());
+    messages.Clear();
+    FormEditor->Action(QStringLiteral("ACT_TEMPL_SAVE"))->trigger();
+    ASSERT_EQ(messages.Shown.size(), 1) << "the question alone, no error after it";
+    EXPECT_TRUE(messages.Shown[0].Text.endsWith(QStringLiteral("Перезаписать файл?")));
+    EXPECT_EQ(testsupport::readBytes(Scratch.file("Objs/plan.pet")), damaged);
+
+    messages.Answer(QMessageBox::Yes);
+    FormEditor->Action(QStringLiteral("ACT_TEMPL_SAVE"))->trigger();
+    EXPECT_NE(testsupport::readBytes(Scratch.file("Objs/plan.pet")), damaged);
+    TTemplate check;
+    ASSERT_TRUE(check.LoadFromFile(QStringLiteral("plan.pet")));
+    EXPECT_TRUE(check.FLoadMessages.isEmpty());
+    EXPECT_EQ(check.FObjects.size(), 1u);
+    FormEditor->Action(QStringLiteral("ACT_EXIT"))->trigger();
+}
+
 TEST_F(ReportsInTheProgram, TheStandardScalesAndTheWindowSizeOfTheSelectedMapObject)
 {
     Start();
