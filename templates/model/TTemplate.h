@@ -239,7 +239,7 @@ public:
     void ZoomIn();
     void ZoomOut();
     // One item per page (at most 36, the 36th "Больше..." from 36 pages on), the current page
-    // ticked; OnClick gets the item clicked.
+    // ticked, in columns of twelve (model/PageMenuGrid.h); OnClick gets the item clicked.
     void FillPageMenu(QMenu* Menu, const std::function<void(QAction*)>& OnClick);
     // Shows the page of Item (asking for a number behind "Больше..."); false when nothing changed.
     bool GoToPage(QAction* Item);

@@ -7,6 +7,7 @@
 #include "core/templates/TemplateDrawing.h"
 #include "core/templates/TemplateUnits.h"
 #include "platform/MessageService.h"
+#include "templates/model/PageMenuGrid.h"
 #include "templates/objects/TTemplUserObject.h"
 
 #include <QAction>
@@ -353,19 +354,20 @@ void TTemplate::FillPageMenu(QMenu* Menu, const std::function<void(QAction*)>& O
 {
     if (!Menu)
         return;
-    Menu->clear();
+    TPageMenuGrid* grid = ResetPageMenuGrid(Menu);
     const int count = std::min(FPageCount, PageMenuItems);
     for (int i = 1; i <= count; ++i) {
         const bool more = i == PageMenuItems;
-        QAction* item = Menu->addAction(more ? QStringLiteral("Больше...") : PageCaption(i));
+        auto* item = new QAction(more ? QStringLiteral("Больше...") : PageCaption(i), grid);
         item->setData(more ? -1 : i);
         item->setCheckable(true);
         item->setChecked(!more && i == FCurrentPage);
-        // Items 13 and 25 start a new column of twelve; Qt's menus lay out their columns themselves,
-        // so the break is kept on the item for a menu that draws them.
-        item->setProperty("ColumnBreak", i == 13 || i == 25);
-        if (OnClick)
-            QObject::connect(item, &QAction::triggered, Menu, [OnClick, item] { OnClick(item); });
+        grid->AddItem(item);
+        QObject::connect(item, &QAction::triggered, Menu, [Menu, OnClick, item] {
+            Menu->hide();
+            if (OnClick)
+                OnClick(item);
+        });
     }
 }
 

@@ -14,6 +14,7 @@
 #include "templates/editor/TemplateMaintenance.h"
 #include "templates/editor/UndoHistory.h"
 #include "templates/format/TemplLineWriter.h"
+#include "templates/model/PageMenuGrid.h"
 #include "templates/model/TTemplate.h"
 #include "templates/objects/TTemplGroupObject.h"
 #include "templates/objects/TTemplMap.h"
@@ -28,6 +29,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -436,17 +438,66 @@ TEST_F(EditorCommands, ThePageMenuOpensUnderItsButtonAndGoesToThePage)
     Trigger("ACT_TEMPL_GOPAGE");
     ASSERT_TRUE(E->PopupMenuPages->isVisible());
     EXPECT_EQ(E->PopupMenuPages->pos(), bar->mapToGlobal(QPoint(button->x(), bar->height())));
-    const QList<QAction*> items = E->PopupMenuPages->actions();
+    const TPageMenuGrid* grid = PageMenuGridOf(E->PopupMenuPages);
+    ASSERT_NE(grid, nullptr);
+    const QList<QAction*> items = grid->Items();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[1]->text(), QStringLiteral("Страница № 2"));
-    items[1]->trigger();
-    E->PopupMenuPages->hide();
+    testsupport::Click(grid->ButtonOf(items[1]), QPoint(5, 5));
+    EXPECT_FALSE(E->PopupMenuPages->isVisible()) << "a click closes the menu";
     EXPECT_EQ(T.CurrentPage(), 2);
     EXPECT_EQ(E->TreeObj->topLevelItemCount(), 0);
     // "Масштаб ..." opens its menu too (under its button when the bar shows it).
     Trigger("ACT_ZOOM");
     EXPECT_TRUE(E->PopupMenuZoom->isVisible());
     E->PopupMenuZoom->hide();
+}
+
+TEST_F(EditorCommands, ThePageMenuOfThirtyPagesShowsThreeColumnsOfTwelve)
+{
+    T.FPageCount = 30;
+    Trigger("ACT_TEMPL_GOPAGE");
+    ASSERT_TRUE(E->PopupMenuPages->isVisible());
+    const TPageMenuGrid* grid = PageMenuGridOf(E->PopupMenuPages);
+    ASSERT_NE(grid, nullptr);
+    const QList<QAction*> items = grid->Items();
+    ASSERT_EQ(items.size(), 30);
+    // The columns as the menu shows them: the buttons' left edges, each column's pages top to bottom.
+    QMap<int, QList<int>> columns;
+    QMap<int, QList<int>> tops;
+    for (QAction* item : items) {
+        const QWidget* shown = grid->ButtonOf(item);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->isVisible());
+        EXPECT_EQ(shown->property("text").toString(), item->text());
+        columns[shown->x()] << item->data().toInt();
+        tops[shown->x()] << shown->y();
+    }
+    QList<QList<int>> pages;
+    for (auto c = columns.cbegin(); c != columns.cend(); ++c)
+        pages << c.value();
+    const auto range = [](int From, int To) {
+        QList<int> r;
+        for (int i = From; i <= To; ++i)
+            r << i;
+        return r;
+    };
+    EXPECT_EQ(pages, (QList<QList<int>>{range(1, 12), range(13, 24), range(25, 30)}));
+    for (const QList<int>& y : tops)
+        EXPECT_TRUE(std::is_sorted(y.begin(), y.end()));
+    EXPECT_EQ(tops.first().first(), tops.last().first()) << "pages 1 and 25 on the same row";
+    EXPECT_EQ(grid->CellOf(items[12]), QPoint(1, 0));
+    EXPECT_TRUE(items[0]->isChecked());
+
+    // The arrow keys move by rows and columns; Enter goes to the page.
+    grid->ButtonOf(items[0])->setFocus();
+    testsupport::KeyClick(grid->ButtonOf(items[0]), Qt::Key_Right);
+    testsupport::KeyClick(QApplication::focusWidget(), Qt::Key_Right);
+    testsupport::KeyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), grid->ButtonOf(items[25]));
+    testsupport::KeyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(T.CurrentPage(), 26);
+    EXPECT_FALSE(E->PopupMenuPages->isVisible());
 }
 
 TEST_F(EditorCommands, NewAsksForUnsavedChangesAndStartsAnEmptyTemplate)

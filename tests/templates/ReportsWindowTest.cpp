@@ -4,6 +4,7 @@
 #include "PrintTestSupport.h"
 
 #include "common/WidgetInput.h"
+#include "templates/model/PageMenuGrid.h"
 #include "templates/window/TFormReports.h"
 
 #include <QAction>
@@ -269,9 +270,11 @@ TEST_F(ReportsWindow, PagesGuidesRulersAndDragging)
     // the page menu opens at the button and goes to the page clicked
     Window->BPage->click();
     ASSERT_TRUE(Window->PopupMenuPages->isVisible());
-    ASSERT_EQ(Window->PopupMenuPages->actions().size(), 3);
-    Window->PopupMenuPages->actions()[1]->trigger();
-    Window->PopupMenuPages->hide();
+    const TPageMenuGrid* grid = PageMenuGridOf(Window->PopupMenuPages);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->Items().size(), 3);
+    testsupport::Click(grid->ButtonOf(grid->Items()[1]), QPoint(5, 5));
+    EXPECT_FALSE(Window->PopupMenuPages->isVisible());
     EXPECT_EQ(Template->CurrentPage(), 2);
     EXPECT_EQ(Window->BPage->text(), QStringLiteral("2"));
     EXPECT_FALSE(Dark(Window->ImagePreview->pixmap().toImage(), MmToPxX(40), MmToPxY(40)));

@@ -5,6 +5,7 @@
 
 #include "common/TextPromptScope.h"
 #include "core/templates/TemplateUnits.h"
+#include "templates/model/PageMenuGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,8 +90,11 @@ TEST_F(TemplatePreview, ARegionShowsAsItsRecordedPictureWould)
         bool Background;
         double Border;
     };
-    const Case cases[] = {{2, 30, 12, true, 0.3}, {5, 7, 40, false, 0}, {7, 25, 25, true, 1.0},
-                          {10, 40, 9, false, 0.5}, {0, 1, 1, true, 0}};
+    const Case cases[] = {{2, 30, 12, true, 0.3},
+                          {5, 7, 40, false, 0},
+                          {7, 25, 25, true, 1.0},
+                          {10, 40, 9, false, 0.5},
+                          {0, 1, 1, true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Style);
         QImage pages[2];
@@ -241,7 +245,7 @@ TEST_F(TemplatePreview, ThePageMenuListsAtMost36ItemsAndGoesToAnyPage)
     const struct {
         int Pages, Items;
         bool More;
-    } cases[] = {{5, 5, false}, {35, 35, false}, {36, 36, true}, {40, 36, true}};
+    } cases[] = {{5, 5, false}, {30, 30, false}, {35, 35, false}, {36, 36, true}, {40, 36, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Pages);
         NewPage(*Engine, 210, 297, c.Pages);
@@ -249,17 +253,23 @@ TEST_F(TemplatePreview, ThePageMenuListsAtMost36ItemsAndGoesToAnyPage)
         QMenu menu;
         QList<QAction*> clicked;
         Engine->FillPageMenu(&menu, [&](QAction* A) { clicked << A; });
-        const QList<QAction*> items = menu.actions();
+        const TPageMenuGrid* grid = PageMenuGridOf(&menu);
+        ASSERT_NE(grid, nullptr);
+        const QList<QAction*> items = grid->Items();
         ASSERT_EQ(items.size(), c.Items);
         EXPECT_EQ(items[0]->text(), QStringLiteral("Страница № 1"));
         EXPECT_TRUE(items[2]->isChecked());
         EXPECT_FALSE(items[1]->isChecked());
         EXPECT_EQ(items.last()->text(), c.More ? QStringLiteral("Больше...") : Engine->PageCaption(c.Items));
         EXPECT_EQ(items.last()->data().toInt(), c.More ? -1 : c.Items);
+        // Items 13 and 25 start the second and third column.
+        EXPECT_EQ(grid->CellOf(items[0]), QPoint(0, 0));
         if (c.Items > 24) {
-            EXPECT_TRUE(items[12]->property("ColumnBreak").toBool());
-            EXPECT_TRUE(items[24]->property("ColumnBreak").toBool());
-            EXPECT_FALSE(items[13]->property("ColumnBreak").toBool());
+            EXPECT_EQ(grid->CellOf(items[11]), QPoint(0, 11));
+            EXPECT_EQ(grid->CellOf(items[12]), QPoint(1, 0));
+            EXPECT_EQ(grid->CellOf(items[23]), QPoint(1, 11));
+            EXPECT_EQ(grid->CellOf(items[24]), QPoint(2, 0));
+            EXPECT_EQ(grid->CellOf(items.last()), QPoint(2, c.Items - 25));
         }
         items[4]->trigger();
         EXPECT_EQ(clicked, QList<QAction*>{items[4]});
@@ -268,7 +278,7 @@ TEST_F(TemplatePreview, ThePageMenuListsAtMost36ItemsAndGoesToAnyPage)
     // 40 pages: "Больше..." asks until the number is one of the pages
     QMenu menu;
     Engine->FillPageMenu(&menu, nullptr);
-    QAction* more = menu.actions().last();
+    QAction* more = PageMenuGridOf(&menu)->Items().last();
     QStringList asked;
     QStringList answers{QStringLiteral("41"), QStringLiteral("семь"), QStringLiteral("7")};
     testsupport::TextPromptScope prompt([&](const QString& Caption, const QString& Prompt, QString& Value) {
