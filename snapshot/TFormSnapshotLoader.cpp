@@ -70,6 +70,23 @@ QWebEnginePage* TLoaderPage::createWindow(WebWindowType /*Type*/)
     return nullptr;
 }
 
+TLoaderFiles LoaderFiles(const QStringList& Arguments)
+{
+    if (Arguments.size() == 3)
+        return {Arguments[0], Arguments[1], Arguments[2]};
+    const QString dcef3 = GlobalVar.Settings.AppDir + QStringLiteral("/dcef3");
+    return {dcef3 + QStringLiteral("/in.ini"), dcef3 + QStringLiteral("/out.ini"),
+            dcef3 + QStringLiteral("/out.bmp")};
+}
+
+bool ReadLoaderRequest(const TLoaderFiles& Files, TSnapshotRequestText& Request)
+{
+    if (ReadSnapshotRequest(Files.Input, Request))
+        return true;
+    ShowInfo(QStringLiteral("no in.ini found"));
+    return false;
+}
+
 QString LoaderAppDir(const QString& LoaderFolder)
 {
     const QFileInfo folder(QDir::cleanPath(QFileInfo(LoaderFolder).absoluteFilePath()));
@@ -107,19 +124,12 @@ TFormSnapshotLoader::TFormSnapshotLoader(const QStringList& Arguments, const QSt
     // FormCreate, common part.
     FCanClose = false;
     FClosing = false;
-    if (Arguments.size() == 3) {
-        FInputFile = Arguments[0];
-        FResultFile = Arguments[1];
-        FBitmapFile = Arguments[2];
-    } else {
-        FInputFile = dcef3 + QStringLiteral("/in.ini");
-        FResultFile = dcef3 + QStringLiteral("/out.ini");
-        FBitmapFile = dcef3 + QStringLiteral("/out.bmp");
-    }
-    if (!ReadSnapshotRequest(FInputFile, FRequest)) {
-        ShowInfo(QStringLiteral("no in.ini found"));
+    const TLoaderFiles files = LoaderFiles(Arguments);
+    FInputFile = files.Input;
+    FResultFile = files.Result;
+    FBitmapFile = files.Bitmap;
+    if (!ReadLoaderRequest(files, FRequest))
         return;
-    }
     FRequestRead = true;
 }
 

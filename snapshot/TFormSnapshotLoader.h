@@ -12,7 +12,8 @@
 // - From the moment the window shows, the result file says STATUS=CANCEL; only a capture writes more.
 // - Pages may not open windows or tabs, and every certificate error is refused.
 // - The capture is the browser widget's own picture (it needs no visible screen).
-// - A request file that is missing ends the loader with "no in.ini found" and no result file.
+// - A request file that is missing ends the loader with "no in.ini found" and no result file; the
+//   loader program asks before the web engine starts, so that nothing of the browser is started.
 #pragma once
 
 #include "webmaps/ck63/SnapshotFiles.h"
@@ -47,6 +48,14 @@ public:
 protected:
     QWebEnginePage* createWindow(WebWindowType Type) override;
 };
+
+// The files of a loader started with Arguments (see above).
+struct TLoaderFiles {
+    QString Input, Result, Bitmap;
+};
+TLoaderFiles LoaderFiles(const QStringList& Arguments);
+// The request of Files read into Request; false after "no in.ini found" when it cannot be read.
+bool ReadLoaderRequest(const TLoaderFiles& Files, TSnapshotRequestText& Request);
 
 // AppDir of a loader in LoaderFolder: its parent when the folder is named "dcef3", else the folder
 // itself; then the program's rule for its data folder (RunDataFolder).

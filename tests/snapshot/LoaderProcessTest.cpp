@@ -7,6 +7,9 @@
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
+#include "snapshot/LoaderProgram.h"
+#include "snapshot/TFormGoogleSearchMap.h"
+#include "snapshot/TFormPublicSearchMap.h"
 #include "webmaps/InstallWebMaps.h"
 #include "webmaps/MapSnapshots.h"
 #include "webmaps/SnapshotMapWindow.h"
@@ -21,7 +24,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <sys/types.h>
+#include <unistd.h>
 
 using namespace loadertest;
 
@@ -72,6 +77,32 @@ bool SaysCancel(const QString& ResultFile)
 {
     return IniReadString(ResultFile, "RESULT", "STATUS", "") == "CANCEL";
 }
+
+// An environment in which Chromium keeps its sandbox unless the loader itself turns it off.
+QProcessEnvironment SandboxedEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("QTWEBENGINE_CHROMIUM_FLAGS");
+    env.remove("QTWEBENGINE_DISABLE_SANDBOX");
+    return env;
+}
+
+// The loaders' program routine in a process of its own, Arg "vantrel|<dcef3 folder>" or "ostrawn|...",
+// without arguments and with the sandbox on: the texts of the boxes shown go to standard output.
+int LoaderRole(const QString& Arg)
+{
+    const QString name = Arg.section('|', 0, 0), folder = Arg.section('|', 1);
+    platform::RecordingMessageService messages;
+    const int code = RunLoader(folder, {}, [&](const QStringList& Arguments) {
+        return name == "vantrel"
+                   ? std::unique_ptr<TFormSnapshotLoader>(std::make_unique<TFormPublicSearchMap>(Arguments))
+                   : std::unique_ptr<TFormSnapshotLoader>(std::make_unique<TFormGoogleSearchMap>(Arguments));
+    });
+    for (const platform::ShownMessage& m : messages.Shown)
+        std::printf("%s\n", qUtf8Printable(m.Text));
+    return code;
+}
+const testsupport::RoleRegistration LoaderRegistration("snapshot-loader", &LoaderRole);
 
 } // namespace
 
@@ -125,6 +156,66 @@ TEST_F(LoaderProcess, EachBuiltLoaderStartedFromItsFolderAnswersWithCancelWhenSh
         EXPECT_TRUE(asked) << site.Targets.join(' ').toStdString();
         // Its program folder is the folder above dcef3: its browser profile lies in dcef3 there.
         EXPECT_TRUE(QFileInfo(Dcef3 + "/" + l.Profile).isDir());
+    }
+}
+
+TEST_F(LoaderProcess, WithoutARequestEachLoaderSaysSoBeforeAnyBrowserStarts)
+{
+    // With the sandbox on, as root any browser started would end the process at once.
+    for (const char* name : {"vantrel", "ostrawn"}) {
+        SCOPED_TRACE(name);
+        QProcess loader;
+        QProcessEnvironment env = SandboxedEnvironment();
+        env.insert("VELDMARK_TEST_ROLE", "snapshot-loader");
+        env.insert("VELDMARK_TEST_ROLE_ARG", QString::fromLatin1(name) + "|" + Dcef3);
+        loader.setProcessEnvironment(env);
+        loader.start(QCoreApplication::applicationFilePath(), {});
+        ASSERT_TRUE(loader.waitForFinished(LoaderStartMs));
+        EXPECT_EQ(loader.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(loader.exitCode(), 0) << loader.readAllStandardError().right(2000).toStdString();
+        EXPECT_EQ(QString::fromUtf8(loader.readAllStandardOutput()), "no in.ini found\n");
+        EXPECT_FALSE(QFileInfo::exists(Dcef3 + "/out.ini"));
+        EXPECT_EQ(QDir(Dcef3).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
+    }
+}
+
+TEST_F(LoaderProcess, AsRootEachBuiltLoaderStartsItsBrowserWithoutTheSandboxAndSaysSo)
+{
+    testsupport::StandInHttpServer site;
+    site.Serve("/", "<html><body>map</body></html>");
+    site.Serve("/maps/api/js", "window.initMap && initMap();", "text/javascript");
+    WebMapSettings.PublicMapPage = site.Origin();
+    WebMapSettings.GoogleMapsApi = site.Origin();
+    ASSERT_TRUE(SaveWebMapSettings(Dcef3 + "/settings.ini", "SETTINGS", true));
+    const bool root = ::geteuid() == 0;
+    const struct {
+        const char* Name;
+        QStringList Request;
+    } loaders[] = {
+        {"vantrel", {"X=5313463.82814775", "Y=5306079.19455946", "W=800", "H=600"}},
+        {"ostrawn", {"W=400", "H=300", "LAT=47.9707126963226", "LON=35.6787519870388", "ZOOM=17", "MAPID=0"}},
+    };
+    for (const auto& l : loaders) {
+        SCOPED_TRACE(l.Name);
+        const QString program = CopyLoader(l.Name, Dcef3);
+        ASSERT_FALSE(program.isEmpty());
+        const QString request = Request(l.Request);
+        QProcess loader;
+        loader.setProcessEnvironment(SandboxedEnvironment());
+        loader.start(program, Arguments(request));
+        ASSERT_TRUE(loader.waitForStarted());
+        const bool answered = testsupport::WaitUntil(
+            [&] { return SaysCancel(ResultFile()) || loader.state() == QProcess::NotRunning; },
+            LoaderStartMs);
+        const bool running = loader.state() == QProcess::Running;
+        // A process id of 0 would be this test's own group.
+        if (running && loader.processId() > 0)
+            ::kill(pid_t(loader.processId()), SIGKILL);
+        loader.waitForFinished();
+        const QString log = QString::fromUtf8(loader.readAllStandardError());
+        EXPECT_TRUE(answered && running && SaysCancel(ResultFile())) << log.right(2000).toStdString();
+        EXPECT_EQ(log.contains("Загрузчик запущен от имени root: браузер работает без песочницы"), root);
+        QFile::remove(ResultFile());
     }
 }
 
