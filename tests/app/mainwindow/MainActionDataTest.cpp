@@ -112,6 +112,79 @@ TEST_F(MainActionData, CaptionsHintsAndTagsOfTheCommandDescriptions)
     }
 }
 
+TEST_F(MainActionData, TheHintsOfTheCommandDescriptions)
+{
+    // The hints the commands' descriptions give, word for word; a hint that only repeats its caption
+    // (Полярные координаты, Раскрасить произвольными цветами) is the caption.
+    const struct {
+        const char* Name;
+        const char* Hint;
+    } rows[] = {
+        {"ACT_ADJOIN_INFO", "Информация о смежниках (и их редактирование)"},
+        {"ACT_CAD_IMPORT_MAPINFO", "Импорт кадастровых объектов из старых проектов"},
+        {"ACT_CAD_UPDATE",
+         "Обновить участок в каталоге. После изменения точек. Выделить участок и новый объект"},
+        {"ACT_DMF_SAVE", "Сохранить/Обновить в Digitals DMF"},
+        {"ACT_OGR_CONVERT", "Конвертировать полилинию в стиль ЛЭП"},
+        {"ACT_NUM_INFO", "Информация о нумерации (и редактирование имен точек)"},
+        {"ACT_TABLE_TOGETHER", "Собрать однотипные таблицы в одну быстро"},
+        {"ACT_UTILS_GRID_FROM_TAB", "Создание сетки по файлам планшетов"},
+        {"ACT_UTILS_TIFW_TO_TAB", "Пакетное конвертирование файлов tifw в TAB"},
+        {"ACT_EXCERPTS_FINDINTERSECT", "Найти пересечения с выделенным объектом в заданном слое"},
+        {"ACT_GEOBUILD_PICKETS", "Построение пикетов cvs (N,x,y,z)"},
+        {"ACT_GEOBUILD_PICKETS2", "Построение пикетов txt (N y x z)"},
+        {"ACT_OBJBUILD_EXPORTCOORDS",
+         "Экспорт координат (для всех выделенных точек, ломаных, многоугольников)"},
+        {"ACT_OBJBUILD_GETSQ", "Проставить площади (для всех выделенных многоугольников)"},
+        {"ACT_OBJBUILD_DIRECTION", "Смена направления обхода (для многоугольников на редактируемом слое)"},
+        {"ACT_OBJBUILD_STARTPT", "Задать первую точку объекта (для многоугольников на редактируемом слое)"},
+        {"ACT_OBJBUILD_BORDER", "Создание границы (по выделяемым точечным объектам)"},
+        {"ACT_OBJBUILD_NUMERIC", "Нумерация узлов объекта (для всех выделенных ломаных, многоугольников)"},
+        {"ACT_GEOBUILD_HOLE_CONVERT", "Преобразовать петли во внутренние контура"},
+        {"ACT_GEOBUILD_COLOR", "Раскрасить произвольными цветами"},
+        {"ACT_GEOBUILD_SIDE_ATTACH",
+         "К выделенному объекту пристыковать другой объект в пределах диапазона узлов"},
+        {"ACT_GEOBUILD_MIDDLEPOINT", "Выделение средней точки (по двум точкам)"},
+        {"ACT_GEOBUILD_EQPARTS", "Создание точек на заданном расстоянии между двумя указанными точками"},
+        {"ACT_GEOBUILD_NOTCHBYANG", "Угловые засечки (по двум точкам, направляющей и углам)"},
+        {"ACT_GEOBUILD_NOTCHBYLINE", "Линейные засечки (по двум точкам, направляющей и длинам)"},
+        {"ACT_GEOBUILD_PERPENDICULAR", "Построение перпендикуляров (по двум точкам, направляющей и длинам)"},
+        {"ACT_GEOBUILD_SURVEY", "Прямая геосъемка (по точке, направляющей, углу и длине)"},
+        {"ACT_GEOBUILD_POLAR", "Полярные координаты"},
+        {"ACT_GEOBUILD_CONT_LINE", "Продление линии (для выделенной ломаной на редактируемом слое)"},
+        {"ACT_GEOBUILD_CONT_TOSELFCROSS",
+         "Продление линий до пересечения (для двух выделенных ломаных на редактируемом слое)"},
+        {"ACT_GEOBUILD_CONT_TOOBJ",
+         "Продление линии до объекта (для выделенной ломаной на редактируемом слое)"},
+        {"ACT_GEOBUILD_PARALLEL", "Параллельность (для всех выделенных объектов на редактируемом слое)"},
+        {"ACT_GEOBUILD_PARALLELSIDE", "Отстроить сторону объекта параллельно (для выделенного "
+                                      "многоугольника, ломаной на редактируемом слое)"},
+        {"ACT_GEOBUILD_MANUAL", "Построение объектов по координатам"},
+        {"ACT_GEOBUILD_CIRCLESIDE", "Отстроить окружность вокруг узла объекта (для выделенного "
+                                    "многоугольника, ломаной на редактируемом слое)"},
+        {"ACT_GEOBUILD_PERP_TOLINE", "Опустить перпендикуляр на линию (выделить точку и линию)"},
+        {"ACT_GEOBUILD_CROSSPOINTS",
+         "Построение узлов в точках пересечения объектов (для всех выделенных ломаных, многоугольников)"},
+        {"ACT_GEOBUILD_RECALC", "Перерасчет координат (для всех выделенных объектов на редактируемом слое)"},
+        {"ACT_GEOBUILD_ROUND", "Округление координат (для всех выделенных объектов на редактируемом слое)"},
+        {"ACT_GEOBUILD_CHANGE_COORDSYS",
+         "Перерасчет системы координат (для выделенных объектов путем смещения "
+         "координат) (создается копия объектов)"},
+        {"ACT_GEOBUILD_CHANGE_COORDSYS_DEL5",
+         "Отсечение 7-й цифры координат (для выделенных объектов в новую таблицу)"},
+        {"ACT_TOOL_PICK", "Загрушка"},
+    };
+    TFormMain form;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        QAction* action = form.Action(row.Name);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->toolTip(), QString::fromUtf8(row.Hint));
+    }
+    // The overlay of restriction zones says when it is to be used.
+    EXPECT_TRUE(form.Action("ACT_CAD_OBM_ADD")->toolTip().contains("после ввода угодий"));
+}
+
 TEST_F(MainActionData, TheToolActionsFormOneExclusiveGroupStartingAtTheSelectTool)
 {
     TFormMain form;
