@@ -284,3 +284,19 @@ TEST_F(PlotDesign, TheSelectionIsCheckedBeforeTheDialog)
     EXPECT_TRUE(dialogs.Shown.isEmpty());
     EXPECT_FALSE(M->W->FWaitClick);
 }
+
+TEST_F(PlotDesign, ATargetTableClosedWhileTheDialogIsOpenIsNamedAndNoWaitBegins)
+{
+    Open();
+    TFormMainMap& w = *M->W;
+    const QString workFile = M->Rec->WorkFile;
+    Start(1, "ACT_UTILS_PLANNING_BY_PAR", QStringLiteral("2500"), QStringLiteral("1"), "BOk1", nullptr,
+          [&] { ASSERT_TRUE(w.RemoveLayer(QStringLiteral("plots"))); });
+    EXPECT_EQ(M->Warnings().back(), QStringLiteral("Слой \"plots\" не найден."));
+    EXPECT_FALSE(w.WaitsForClick(moDesignBySide));
+    EXPECT_EQ(CurrentMapTool, mtSelectPoint);
+    EXPECT_FALSE(M->Action("ACT_UTILS_PLANNING_BY_PAR")->isChecked());
+    EXPECT_EQ(ReadRows(workFile).size(), 2u);
+    EXPECT_EQ(Cosmetic->FeatureCount(), CosmeticObjects);
+    EXPECT_TRUE(M->Errors().isEmpty()) << M->Errors().join(QLatin1Char('|')).toStdString();
+}
