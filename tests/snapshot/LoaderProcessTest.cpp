@@ -106,16 +106,23 @@ const testsupport::RoleRegistration LoaderRegistration("snapshot-loader", &Loade
 
 } // namespace
 
-class LoaderProcess : public LoaderTest {};
+class LoaderProcess : public LoaderTest {
+protected:
+    // The stand-in site of both loaders' pages, its address in the loaders' settings file.
+    void ServePages(const QByteArray& Page)
+    {
+        Site.Serve("/", Page);
+        Site.Serve("/maps/api/js", "window.initMap && initMap();", "text/javascript");
+        WebMapSettings.PublicMapPage = Site.Origin();
+        WebMapSettings.GoogleMapsApi = Site.Origin();
+        ASSERT_TRUE(SaveWebMapSettings(Dcef3 + "/settings.ini", "SETTINGS", true));
+    }
+    testsupport::StandInHttpServer Site;
+};
 
 TEST_F(LoaderProcess, EachBuiltLoaderStartedFromItsFolderAnswersWithCancelWhenShown)
 {
-    testsupport::StandInHttpServer site;
-    site.Serve("/", "<html><body style='background:rgb(40,140,80)'>map</body></html>");
-    site.Serve("/maps/api/js", "window.initMap && initMap();", "text/javascript");
-    WebMapSettings.PublicMapPage = site.Origin();
-    WebMapSettings.GoogleMapsApi = site.Origin();
-    ASSERT_TRUE(SaveWebMapSettings(Dcef3 + "/settings.ini", "SETTINGS", true));
+    ASSERT_NO_FATAL_FAILURE(ServePages("<html><body style='background:rgb(40,140,80)'>map</body></html>"));
     const struct {
         const char* Name;
         const char* Profile;
@@ -144,7 +151,7 @@ TEST_F(LoaderProcess, EachBuiltLoaderStartedFromItsFolderAnswersWithCancelWhenSh
             testsupport::WaitUntil([&] { return SaysCancel(Dcef3 + "/out.ini"); }, LoaderStartMs);
         const bool asked = testsupport::WaitUntil(
             [&] {
-                for (const QString& t : site.Targets)
+                for (const QString& t : Site.Targets)
                     if (t.startsWith(QString::fromLatin1(l.Asked)))
                         return true;
                 return false;
@@ -153,7 +160,7 @@ TEST_F(LoaderProcess, EachBuiltLoaderStartedFromItsFolderAnswersWithCancelWhenSh
         ::kill(pid_t(loader.processId()), SIGKILL);
         loader.waitForFinished();
         EXPECT_TRUE(answered);
-        EXPECT_TRUE(asked) << site.Targets.join(' ').toStdString();
+        EXPECT_TRUE(asked) << Site.Targets.join(' ').toStdString();
         // Its program folder is the folder above dcef3: its browser profile lies in dcef3 there.
         EXPECT_TRUE(QFileInfo(Dcef3 + "/" + l.Profile).isDir());
     }
@@ -181,12 +188,7 @@ TEST_F(LoaderProcess, WithoutARequestEachLoaderSaysSoBeforeAnyBrowserStarts)
 
 TEST_F(LoaderProcess, AsRootEachBuiltLoaderStartsItsBrowserWithoutTheSandboxAndSaysSo)
 {
-    testsupport::StandInHttpServer site;
-    site.Serve("/", "<html><body>map</body></html>");
-    site.Serve("/maps/api/js", "window.initMap && initMap();", "text/javascript");
-    WebMapSettings.PublicMapPage = site.Origin();
-    WebMapSettings.GoogleMapsApi = site.Origin();
-    ASSERT_TRUE(SaveWebMapSettings(Dcef3 + "/settings.ini", "SETTINGS", true));
+    ASSERT_NO_FATAL_FAILURE(ServePages("<html><body>map</body></html>"));
     const bool root = ::geteuid() == 0;
     const struct {
         const char* Name;
