@@ -1,13 +1,14 @@
 #include "app/mainwindow/TFormToolWnd.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/commands/WindowMessages.h"
-#include "core/settings/CodeTables.h"
-#include "core/layers/MapXLayer.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
-#include "core/tables/TableFiles.h"
 #include "core/gui/EditFilters.h"
+#include "core/layers/MapXLayer.h"
+#include "core/settings/CodeTables.h"
+#include "core/settings/StyleText.h"
+#include "core/tables/TableFiles.h"
 #include "engine/Dataset.h"
 #include "engine/Datasets.h"
 #include "engine/Field.h"
@@ -49,7 +50,6 @@ bool ParseWhole(const QString& Text, qlonglong Low, qlonglong High)
     const qlonglong value = Text.trimmed().toLongLong(&ok);
     return ok && value >= Low && value <= High;
 }
-
 
 } // namespace
 
@@ -429,7 +429,7 @@ bool TFormToolWnd::CheckFieldText(const engine::Field& Field, QString& Text, QSt
         return true;
     case engine::FieldType::Numeric: {
         double value = 0;
-        if (ReadTypedNumber(Text, value)) {
+        if (TryTextToFloat(Text, value)) {
             Text = FloatToStrFixed(Field.Decimals(), value);
             if (Field.Width() <= 0 || Text.size() <= Field.Width())
                 return true;
@@ -461,7 +461,7 @@ bool TFormToolWnd::CheckFieldText(const engine::Field& Field, QString& Text, QSt
         return false;
     case engine::FieldType::Float: {
         double value = 0;
-        if (ReadTypedNumber(Text, value)) {
+        if (TryTextToFloat(Text, value)) {
             Text = FloatToStrGeneral(value);
             return true;
         }

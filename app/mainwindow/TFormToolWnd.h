@@ -7,6 +7,8 @@
 //   its balloon and nothing at all is written; only when all fit are they written, in one update
 //   of the object inside the map window's update bracket, so the table is marked modified and
 //   closing it asks to save.
+// - A number is written with a point, as the table keeps it: "12,5" is refused with the field's
+//   mask, not taken for 12.5.
 // - A logical field reads "1" or "0"; a cleared field is saved as the blank value of its type
 //   (a blank date is an empty date). A decimal value wider than its field (sign and point
 //   counted) is refused with the field's mask before anything is written: the table cannot hold it.

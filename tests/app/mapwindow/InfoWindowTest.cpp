@@ -3,8 +3,8 @@
 // with Qt events, saved into the table and read back through GDAL.
 #include "app/MainMapDrawUtil.h"
 #include "app/RealMapWindowsTest.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/mainwindow/TFormToolWnd.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "common/EngineTables.h"
 #include "core/tables/TableFiles.h"
 #include "engine/Dataset.h"
@@ -120,6 +120,19 @@ protected:
         W->SendToMain(WM_MAP_SHOW_INFO, 0);
         return Form.InfoWindow();
     }
+    // The information tool chosen in the main window and clicked on the map of W at (X, Y).
+    static void ClickWithInfoTool(TFormMain& Form, TFormMainMap* W, double X, double Y)
+    {
+        Form.ShowChildWindow(W);
+        QAction* tool = Form.Action("ACT_TOOL_INFO");
+        ASSERT_TRUE(WaitUntil([&] { return tool->isEnabled(); }));
+        tool->trigger();
+        ASSERT_EQ(CurrentMapTool, mtInfo);
+        W->Map().ZoomTo(400, 50, 50);
+        const QPoint at = W->Map().MapToScreen(engine::Point(X, Y)).toPoint();
+        drawtest::Press(W->Map1, at);
+        drawtest::Release(W->Map1, at);
+    }
     template <typename T> static T* Editor(TFormToolWnd* Window, int Index)
     {
         return Window->findChild<T*>(QStringLiteral("EField%1").arg(Index));
@@ -184,6 +197,8 @@ TEST_F(InfoWindow, ValuesAreCheckedAllBeforeAnyIsWrittenThenSavedIntoTheTable)
         {2, "40000", "Значение \"40000\" не соответствует типу данных (-32768 .. 32767)."},
         {3, "12;5", "Значение \"12;5\" не соответствует типу данных (#0000000.00)."},
         {4, "31.02.2020", "Значение \"31.02.2020\" не соответствует типу данных (дд.мм.гггг)."},
+        // A number is written with a point, as the table keeps it.
+        {3, "12,5", "Значение \"12,5\" не соответствует типу данных (#0000000.00)."},
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.Text.toStdString());
@@ -207,7 +222,7 @@ TEST_F(InfoWindow, ValuesAreCheckedAllBeforeAnyIsWrittenThenSavedIntoTheTable)
     Messages.Clear();
     TypeInto(Editor<QLineEdit>(info, 1), "");
     TypeInto(Editor<QLineEdit>(info, 2), "7");
-    TypeInto(Editor<QLineEdit>(info, 3), "12,5"); // the decimal comma users type
+    TypeInto(Editor<QLineEdit>(info, 3), "12.5");
     TypeInto(Editor<QLineEdit>(info, 4), "");
     ClickOn(flag);
     EXPECT_TRUE(flag->isChecked());
@@ -319,6 +334,10 @@ TEST(InfoWindowValues, EachTypeTakesWhatItsFieldHolds)
          false,
          "Значение \"-1234567.5\" не соответствует типу данных (#0000000.00)."},
         {{"N", engine::FieldType::Numeric, 10, 2}, "-123456.5", true, "-123456.50"},
+        {{"N", engine::FieldType::Numeric, 10, 2},
+         "12,5",
+         false,
+         "Значение \"12,5\" не соответствует типу данных (#0000000.00)."},
         {{"N", engine::FieldType::Numeric, 6, 0}, "1e3", true, "1000"},
         {{"D", engine::FieldType::Date, 0, 0}, "1.2.2020", true, "01.02.2020"},
         {{"D", engine::FieldType::Date, 0, 0},
@@ -336,6 +355,10 @@ TEST(InfoWindowValues, EachTypeTakesWhatItsFieldHolds)
          "Значение \"1.5\" не соответствует типу данных (-2147483648 .. 2147483647)."},
         {{"I", engine::FieldType::SmallInt, 0, 0}, "-32768", true, "-32768"},
         {{"F", engine::FieldType::Float, 0, 0}, "0.1", true, "0.1"},
+        {{"F", engine::FieldType::Float, 0, 0},
+         "0,1",
+         false,
+         "Значение \"0,1\" не соответствует типу данных (5.0x10^-324 .. 1.7x10^308)."},
         {{"F", engine::FieldType::Float, 0, 0},
          "1e400",
          false,
@@ -406,4 +429,59 @@ TEST_F(InfoWindow, ALayerWithoutItsDatasetShowsOnlyItsName)
         lines << label->text();
     EXPECT_EQ(lines, (QStringList{"Слой: scratch", "Нет набора данных."}));
     EXPECT_EQ(info->SaveButton(), nullptr);
+}
+
+TEST_F(InfoWindow, ALogicalFieldTickedAloneIsWrittenIntoTheWorkingCopy)
+{
+    TFormMain form;
+    form.show();
+    const QString path = ParcelTable(Scratch.file("shared/parcels.tab"));
+    form.OpenFiles({path}, nullptr, 1, false);
+    auto* w = dynamic_cast<TFormMainMap*>(form.ActiveChild());
+    ASSERT_NE(w, nullptr);
+    TMapXLayer* rec = w->FindRecord("parcels");
+    ASSERT_NE(rec, nullptr);
+    ASSERT_FALSE(rec->WorkFile.isEmpty());
+    ASSERT_EQ(ReadRowWithGdal(rec->WorkFile).value("FLAG"), "F");
+    for (const char* expected : {"T", "F"}) {
+        SCOPED_TRACE(expected);
+        ASSERT_NO_FATAL_FAILURE(ClickWithInfoTool(form, w, 50, 50));
+        TFormToolWnd* info = form.InfoWindow();
+        ASSERT_NE(info, nullptr);
+        QCheckBox* flag = Editor<QCheckBox>(info, 5);
+        ASSERT_NE(flag, nullptr);
+        ClickOn(flag);
+        ASSERT_TRUE(info->SaveButton()->isEnabled());
+        ClickOn(info->SaveButton());
+        EXPECT_TRUE(Messages.Shown.isEmpty()) << Messages.Shown.value(0).Text.toStdString();
+        EXPECT_EQ(ReadRowWithGdal(rec->WorkFile).value("FLAG"), expected);
+        EXPECT_EQ(Editor<QCheckBox>(info, 5)->isChecked(), QString(expected) == "T");
+    }
+}
+
+TEST_F(InfoWindow, AnObjectOfAReadOnlyTablePickedWithTheInfoToolReplacesAnEditedOne)
+{
+    TFormMain form;
+    form.show();
+    form.OpenFiles({ParcelTable(Scratch.file("shared/parcels.tab"))}, nullptr, 1, false);
+    auto* w = dynamic_cast<TFormMainMap*>(form.ActiveChild());
+    ASSERT_NE(w, nullptr);
+    TFormToolWnd* info = ShowFirstObject(form, w, "parcels");
+    ASSERT_NE(info, nullptr);
+    TypeInto(Editor<QLineEdit>(info, 1), "Новое");
+    ASSERT_TRUE(info->SaveButton()->isEnabled());
+
+    form.OpenFiles({ParcelTable(Scratch.file("shared/archive.tab"))}, nullptr, 1, true);
+    auto* ro = dynamic_cast<TFormMainMap*>(form.ActiveChild());
+    ASSERT_TRUE(ro && ro != w);
+    ASSERT_NO_FATAL_FAILURE(ClickWithInfoTool(form, ro, 50, 50));
+
+    ASSERT_EQ(form.InfoWindow(), info);
+    auto* caption = info->findChild<QLabel*>("layer_label");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), "Слой: archive");
+    EXPECT_EQ(info->SaveButton(), nullptr);
+    EXPECT_EQ(info->findChild<QPushButton*>("SaveBtn"), nullptr);
+    EXPECT_TRUE(Editor<QLineEdit>(info, 1)->isReadOnly());
+    EXPECT_EQ(Editor<QLineEdit>(info, 1)->text(), "Поле");
 }
