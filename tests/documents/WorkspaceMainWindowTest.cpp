@@ -2,10 +2,13 @@
 // session when the program closes, opened again through the main window's file opening.
 #include "WorkspaceTestSupport.h"
 
-#include "app/mainwindow/ProgramMain.h"
 #include "app/dialogs/TFormProposeOpen.h"
+#include "app/layerpanel/TFrameLayers.h"
+#include "app/mainwindow/ProgramMain.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
 
 namespace {
 
@@ -136,6 +139,108 @@ TEST_F(WorkspaceTest, SavedClosedAndOpenedAgainTheWindowComesBackWithItsLayersAn
     })) << ErrorTexts().join("\n").toStdString();
     ExpectSameState(before, StateOf(*Maps(form).first()));
     EXPECT_TRUE(ErrorTexts().isEmpty()) << ErrorTexts().join("\n").toStdString();
+}
+
+TEST_F(WorkspaceTest, TheSettingsDialogsCompactModeShortensASavedWorkspaceButNotTheLastSession)
+{
+    struct RestoreCompact {
+        bool Value = SaveGWPCompact;
+        ~RestoreCompact() { SaveGWPCompact = Value; }
+    } restore;
+    testsupport::DialogScripts dialogs;
+    const QString plots = Table(QStringLiteral("shared/plots.tab"), 0, 0, 10);
+    const QString parcels = Table(QStringLiteral("shared/участки.tab"), 40, 40, 10);
+    const QString saved = Scratch.file(QStringLiteral("work/кратко.gwp"));
+    QDir().mkpath(QFileInfo(saved).path());
+    {
+        TFormMain form({plots, parcels});
+        form.resize(1000, 700);
+        form.show();
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            const auto maps = Maps(form);
+            return maps.size() == 1 && DataLayerNames(maps.first()->Map()).size() == 2;
+        }));
+        TFormMainMap* w = Maps(form).first();
+        w->Map().Layers().Item(QStringLiteral("plots")).SetVisible(false);
+
+        dialogs.Then([](QDialog& D) {
+            EXPECT_EQ(D.objectName(), QStringLiteral("FormProgramSettings"));
+            auto* compact = D.findChild<QCheckBox*>(QStringLiteral("CheckBoxSaveGWPCompact"));
+            ASSERT_NE(compact, nullptr);
+            EXPECT_FALSE(compact->isChecked());
+            compact->click();
+            D.findChild<QPushButton*>(QStringLiteral("BOk"))->click();
+        });
+        form.Action(QStringLiteral("ACT_SETTINGS"))->trigger();
+        dialogs.Then(ChooseFile(saved));
+        form.ShowChildWindow(w);
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] { return form.Action(QStringLiteral("ACT_WORKSPACE_SAVE"))->isEnabled(); }));
+        form.Action(QStringLiteral("ACT_WORKSPACE_SAVE"))->trigger();
+        EXPECT_EQ(dialogs.Pending(), 0);
+        EXPECT_EQ(engine::Cp1251Decode(testsupport::readBytes(saved)),
+                  QStringLiteral("!version 1\r\n!LAYER 1\r\n/LAYER File=plots.tab\r\n/LAYER Visible=0\r\n"
+                                 "!LAYER 2\r\n/LAYER File=участки.tab\r\n/LAYER Visible=1\r\n"));
+        EXPECT_TRUE(form.close());
+    }
+    // The last session is written in full.
+    const QString lastRun = engine::Cp1251Decode(
+        testsupport::readBytes(GlobalVar.Settings.AppDir + QStringLiteral("/default.gwp")));
+    EXPECT_TRUE(lastRun.contains(QStringLiteral("/LAYER File=") + plots + QStringLiteral("\r\n")));
+    EXPECT_TRUE(lastRun.contains(QStringLiteral("\r\n/MAP Zoom=")));
+    EXPECT_TRUE(ErrorTexts().isEmpty()) << ErrorTexts().join("\n").toStdString();
+}
+
+TEST_F(WorkspaceTest, LeavingTheProgramWithATableOpenWritesTheLastSession)
+{
+    const QString plots = Table(QStringLiteral("shared/plots.tab"), 0, 0, 10);
+    const QString lastRun = GlobalVar.Settings.AppDir + QStringLiteral("/default.gwp");
+    enum class Open { MapWindow, TableWindowActive, UnsavedEditNotSaved };
+    for (const Open open : {Open::MapWindow, Open::TableWindowActive, Open::UnsavedEditNotSaved}) {
+        SCOPED_TRACE(int(open));
+        QFile::remove(lastRun);
+        Messages.Clear();
+        {
+            TFormMain form({plots});
+            form.resize(1000, 700);
+            form.show();
+            ASSERT_TRUE(testsupport::WaitUntil([&] {
+                const auto maps = Maps(form);
+                return maps.size() == 1 && DataLayerNames(maps.first()->Map()).size() == 1;
+            }));
+            TFormMainMap* w = Maps(form).first();
+            if (open == Open::TableWindowActive) {
+                TFrameLayers* frame = form.FrameLayers();
+                ASSERT_TRUE(testsupport::WaitUntil(
+                    [&] { return frame->SelectNodesByNames({QStringLiteral("plots")}); }));
+                for (const QModelIndex& node : frame->SelectedNodes())
+                    frame->SetCurrentNode(node);
+                auto* toTable = frame->findChild<QAction*>(QStringLiteral("ACT_LAYER_TOTABLE"));
+                ASSERT_TRUE(testsupport::WaitUntil([&] { return toTable->isEnabled(); }));
+                toTable->trigger();
+                ASSERT_EQ(form.TableWindows().size(), 1);
+                form.ShowChildWindow(form.TableWindows().first()->Window());
+            } else if (open == Open::UnsavedEditNotSaved) {
+                TMapXLayer* rec = w->FindRecord(QStringLiteral("plots"));
+                ASSERT_NE(rec, nullptr);
+                TMapUpdateGuard bracket(*w);
+                engine::Feature f = rec->Layer->GetFeatureByID(1);
+                const engine::Feature moved =
+                    w->Map().FeatureFactory().CreateRegion(testsupport::SquareCorners(5, 5, 10));
+                rec->Layer->UpdateFeature(f, &moved);
+                bracket.Finish();
+                ASSERT_TRUE(rec->Modified);
+                Messages.Answer(QMessageBox::No);
+            }
+            form.Action(QStringLiteral("ACT_EXIT"))->trigger();
+            EXPECT_FALSE(form.isVisible());
+        }
+        const QString text = engine::Cp1251Decode(testsupport::readBytes(lastRun));
+        EXPECT_TRUE(text.startsWith(QStringLiteral("!version 1\r\n!LAYER 1\r\n/LAYER File=") + plots +
+                                    QStringLiteral("\r\n")))
+            << text.toStdString();
+        EXPECT_TRUE(ErrorTexts().isEmpty()) << ErrorTexts().join("\n").toStdString();
+    }
 }
 
 TEST(DocumentRoutines, TheProgramsStartInstallsTheWorkspaceRoutines)
