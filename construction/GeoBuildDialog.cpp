@@ -1,10 +1,10 @@
 #include "construction/GeoBuildDialog.h"
 
-#include "core/gui/DialogControls.h"
-#include "core/gui/EditFilters.h"
-#include "core/geometry/MathOp.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/geometry/MathOp.h"
+#include "core/gui/DialogControls.h"
+#include "core/gui/EditFilters.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -49,11 +49,8 @@ TGeoBuildDialog::TGeoBuildDialog(QWidget* Parent, const char* Name, const QStrin
     GroupBox1 = Named(new QGroupBox(this), "GroupBox1");
     GroupBox1->setGeometry(GroupLeft, GroupTop, GroupWidth, GroupHeight);
 
-    BOk = Named(new QPushButton(QStringLiteral("Ок"), this), "BOk");
+    okCancelButtons(this, QStringLiteral("Ок"), BOk, BCancel);
     BOk->setGeometry(103, ButtonTop, 75, 25);
-    BOk->setDefault(true);
-    BOk->setAutoDefault(true);
-    BCancel = Named(new QPushButton(QStringLiteral("Отменить"), this), "BCancel");
     BCancel->setGeometry(190, ButtonTop, 75, 25);
     BCancel->setAutoDefault(false);
     connect(BOk, &QPushButton::clicked, this, &TGeoBuildDialog::BOkClick);

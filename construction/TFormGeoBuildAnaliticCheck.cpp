@@ -1,8 +1,8 @@
 #include "construction/TFormGeoBuildAnaliticCheck.h"
 
+#include "core/base/Messages.h"
 #include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
-#include "core/base/Messages.h"
 #include "core/gui/TFormSymbolPick.h"
 #include "engine/view/StyleDialogs.h"
 #include "engine/view/StyleSamples.h"
@@ -74,10 +74,8 @@ TFormGeoBuildAnaliticCheck::TFormGeoBuildAnaliticCheck(QWidget* Parent)
     ComboBoxTables->setEditable(true);
     ComboBoxTables->setGeometry(52, 216, 212, 21);
 
-    BOk = Named(new QPushButton(QStringLiteral("Ок"), this), "BOk");
+    okCancelButtons(this, QStringLiteral("Ок"), BOk, BCancel);
     BOk->setGeometry(103, 248, 75, 25);
-    BOk->setDefault(true);
-    BCancel = Named(new QPushButton(QStringLiteral("Отменить"), this), "BCancel");
     BCancel->setGeometry(189, 248, 75, 25);
     BCancel->setAutoDefault(false);
 

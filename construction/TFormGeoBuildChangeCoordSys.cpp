@@ -1,14 +1,14 @@
 #include "construction/TFormGeoBuildChangeCoordSys.h"
 
 #include "app/mainwindow/TFormMain.h"
-#include "core/gui/DialogControls.h"
-#include "core/gui/EditFilters.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
 #include "core/base/PresetFiles.h"
 #include "core/base/Strings.h"
-#include "core/settings/StyleText.h"
+#include "core/gui/DialogControls.h"
+#include "core/gui/EditFilters.h"
 #include "core/gui/TFormDlgMapProj.h"
+#include "core/settings/StyleText.h"
 #include "engine/view/EngineDialog.h"
 #include "platform/MessageService.h"
 
@@ -123,10 +123,8 @@ TFormGeoBuildChangeCoordSys::TFormGeoBuildChangeCoordSys(QWidget* Parent)
     BClear = Named(new QPushButton(QStringLiteral("Удалить"), this), QStringLiteral("BClear"));
     BClear->setGeometry(476, 60, 76, 25);
 
-    BOk = Named(new QPushButton(QStringLiteral("Ок"), this), QStringLiteral("BOk"));
+    okCancelButtons(this, QStringLiteral("Ок"), BOk, BCancel);
     BOk->setGeometry(380, 334, 80, 25);
-    BOk->setDefault(true);
-    BCancel = Named(new QPushButton(QStringLiteral("Отменить"), this), QStringLiteral("BCancel"));
     BCancel->setGeometry(470, 334, 80, 25);
 
     SaveDialogTAB = Named(new QFileDialog(this, QStringLiteral("Сохранить файл Mapinfo Table")),

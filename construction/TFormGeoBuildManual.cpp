@@ -1,8 +1,8 @@
 #include "construction/TFormGeoBuildManual.h"
 
+#include "core/base/Messages.h"
 #include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
-#include "core/base/Messages.h"
 #include "core/gui/TFormDialog.h"
 #include "engine/view/EngineDialog.h"
 
@@ -108,10 +108,8 @@ TFormGeoBuildManual::TFormGeoBuildManual(QWidget* Parent)
     note->setGeometry(90, 328, 232, 16);
     note->setStyleSheet(QStringLiteral("color: grey"));
 
-    BOk = Named(new QPushButton(QStringLiteral("Ок"), this), "BOk");
+    okCancelButtons(this, QStringLiteral("Ок"), BOk, BCancel);
     BOk->setGeometry(160, 364, 75, 25);
-    BOk->setDefault(true);
-    BCancel = Named(new QPushButton(QStringLiteral("Отменить"), this), "BCancel");
     BCancel->setGeometry(247, 364, 75, 25);
     BCancel->setAutoDefault(false);
     connect(BOk, &QPushButton::clicked, this, &TFormGeoBuildManual::BOkClick);

@@ -1,8 +1,10 @@
 #include "construction/TFormGeoBuildPlanning.h"
 
-#include "core/gui/EditFilters.h"
+#include "core/gui/DialogControls.h"
+
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/gui/EditFilters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,8 +34,8 @@ void Refuse(QWidget* Control, const QString& Text)
 
 QLineEdit* ReadOnlyEdit(const char* Name, const QString& Text)
 {
-    auto* edit = new QLineEdit(Text);
-    edit->setObjectName(QString::fromLatin1(Name));
+    QLineEdit* edit = lineEdit(nullptr, Name);
+    edit->setText(Text);
     edit->setReadOnly(true);
     edit->setEnabled(false);
     return edit;
@@ -94,10 +96,8 @@ TFormGeoBuildPlanning::TFormGeoBuildPlanning(QWidget* Parent) : QDialog(Parent)
 
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* Name, const QString& Caption, const QString& Hint) {
-        auto* b = new QPushButton(Caption);
-        b->setObjectName(QString::fromLatin1(Name));
+        QPushButton* b = commandButton(this, Name, Caption);
         b->setToolTip(Hint);
-        b->setAutoDefault(false);
         buttons->addWidget(b);
         return b;
     };

@@ -1,10 +1,10 @@
 #include "construction/TFormGeoBuildRecalc.h"
 
 #include "construction/CoordinateTexts.h"
-#include "core/gui/DialogControls.h"
-#include "core/gui/EditFilters.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/gui/DialogControls.h"
+#include "core/gui/EditFilters.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -125,10 +125,8 @@ TFormGeoBuildRecalc::TFormGeoBuildRecalc(QWidget* Parent)
         QStringLiteral("CheckBoxQuick"));
     CheckBoxQuick->setGeometry(8, 264, 444, 17);
 
-    BOk = Named(new QPushButton(QStringLiteral("Ок"), this), QStringLiteral("BOk"));
+    okCancelButtons(this, QStringLiteral("Ок"), BOk, BCancel);
     BOk->setGeometry(290, 296, 75, 25);
-    BOk->setDefault(true);
-    BCancel = Named(new QPushButton(QStringLiteral("Отменить"), this), QStringLiteral("BCancel"));
     BCancel->setGeometry(375, 296, 75, 25);
     connect(BOk, &QPushButton::clicked, this, &TFormGeoBuildRecalc::BOkClick);
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);

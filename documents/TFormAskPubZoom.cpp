@@ -1,6 +1,7 @@
 #include "documents/TFormAskPubZoom.h"
 
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QHBoxLayout>
@@ -16,18 +17,14 @@ TFormAskPubZoom::TFormAskPubZoom(QWidget* Parent) : QDialog(Parent)
     box->addWidget(
         new QLabel(QStringLiteral("Публичная карта начинает отображаться на масштабе 1:6200."), this));
     box->addWidget(new QLabel(QStringLiteral("Сейчас масштаб карты меньше необходимого."), this));
-    auto* row = new QHBoxLayout;
-    auto button = [&](const char* Name, const char* Caption, int Result) {
-        auto* b = new QPushButton(QString::fromUtf8(Caption), this);
-        b->setObjectName(QString::fromLatin1(Name));
-        connect(b, &QPushButton::clicked, this, [this, Result] { done(Result); });
-        row->addWidget(b);
-        return b;
-    };
-    BOk = button("BOk", "Установить минимальный масштаб и продолжить", mrOk);
-    BOk->setDefault(true);
-    BIgnore = button("BIgnore", "Продолжить как есть", mrIgnore);
-    BCancel = button("BCancel", "Отменить", mrCancel);
+    QHBoxLayout* row =
+        okCancelRow(this, QStringLiteral("Установить минимальный масштаб и продолжить"), BOk, BCancel);
+    BIgnore = Named(new QPushButton(QStringLiteral("Продолжить как есть"), this), "BIgnore");
+    // Between the two: OK, go on as it is, Cancel.
+    row->insertWidget(row->indexOf(BCancel), BIgnore);
+    for (const auto& [button, result] :
+         {std::pair{BOk, int(mrOk)}, std::pair{BIgnore, int(mrIgnore)}, std::pair{BCancel, int(mrCancel)}})
+        connect(button, &QPushButton::clicked, this, [this, result = result] { done(result); });
     box->addLayout(row);
 }
 

@@ -1,13 +1,13 @@
 #include "documents/TFormFindRec.h"
 
-#include "core/gui/DialogControls.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
-#include "core/base/Messages.h"
-#include "documents/TableSearchSettings.h"
 #include "documents/FoundSelection.h"
+#include "documents/TableSearchSettings.h"
 #include "engine/Layer.h"
 #include "engine/view/EngineDialog.h"
 
@@ -23,10 +23,9 @@
 
 namespace {
 
-QLineEdit* digitsEdit(QWidget* Parent, const QString& Name)
+QLineEdit* digitsEdit(QWidget* Parent, const char* Name)
 {
-    auto* edit = new QLineEdit(Parent);
-    edit->setObjectName(Name);
+    QLineEdit* edit = lineEdit(Parent, Name);
     QObject::connect(edit, &QLineEdit::textChanged, edit,
                      [edit] { FilterEditChars(edit, QStringLiteral("0123456789")); });
     return edit;
@@ -44,8 +43,8 @@ TFormFindRec::TFormFindRec(const QStringList& Tables, QWidget* Parent) : QDialog
     ComboBoxTables->setObjectName(QStringLiteral("ComboBoxTables"));
     ComboBoxTables->addItems(Tables);
     ComboBoxTables->setCurrentIndex(-1);
-    EditRecStart = digitsEdit(this, QStringLiteral("EditRecStart"));
-    EditRecEnd = digitsEdit(this, QStringLiteral("EditRecEnd"));
+    EditRecStart = digitsEdit(this, "EditRecStart");
+    EditRecEnd = digitsEdit(this, "EditRecEnd");
     grid->addWidget(new QLabel(QStringLiteral("В таблице:"), this), 0, 0, 1, 1);
     grid->addWidget(ComboBoxTables, 0, 1, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("С:"), this), 1, 0);

@@ -1,11 +1,12 @@
 #include "documents/TFormFindText.h"
 
+#include "core/gui/DialogControls.h"
+
 #include "core/base/Messages.h"
 #include "documents/TableSearchSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,13 +51,8 @@ TFormFindText::TFormFindText(const QStringList& Tables, const QStringList& Field
     CheckBoxCaseSensitive->setObjectName(QStringLiteral("CheckBoxCaseSensitive"));
     CheckBoxCaseSensitive->setChecked(SearchCaseSensitive);
     layout->addWidget(CheckBoxCaseSensitive);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("Найти"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("BOk"));
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Отменить"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("BCancel"));
-    layout->addWidget(buttons);
+    QPushButton *ok = nullptr, *cancel = nullptr;
+    layout->addLayout(okCancelRow(this, QStringLiteral("Найти"), ok, cancel));
     connect(ok, &QPushButton::clicked, this, &TFormFindText::BOkClick);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

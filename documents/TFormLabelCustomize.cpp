@@ -1,9 +1,9 @@
 #include "documents/TFormLabelCustomize.h"
 
-#include "core/gui/DialogControls.h"
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "engine/Map.h"
 #include "engine/view/EngineDialog.h"
 #include "engine/view/Labels.h"
@@ -59,8 +59,7 @@ TFormLabelCustomize::TFormLabelCustomize(QWidget* Parent) : QDialog(Parent)
     auto* lineRow = new QHBoxLayout(lineGroup);
     lineRow->addWidget(new QLabel(QStringLiteral("Указатель:"), lineGroup));
     auto radio = [&](const char* Name, const char* Caption) {
-        auto* r = new QRadioButton(QString::fromUtf8(Caption), lineGroup);
-        r->setObjectName(QString::fromLatin1(Name));
+        QRadioButton* r = radioButton(lineGroup, Name, Caption);
         lineRow->addWidget(r);
         return r;
     };

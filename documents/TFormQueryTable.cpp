@@ -2,23 +2,24 @@
 
 #include "app/mapwindow/TFormMainMap.h"
 #include "core/base/GlobalVar.h"
+#include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
+#include "core/gui/TFormQueryBuild.h"
+#include "core/layers/LayerAccess.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
 #include "core/layers/MapXLayer.h"
-#include "core/base/Messages.h"
-#include "documents/QueryFiles.h"
-#include "core/gui/TFormQueryBuild.h"
-#include "documents/TableSearchSettings.h"
+#include "core/layers/NoLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "documents/FoundSelection.h"
+#include "documents/QueryFiles.h"
+#include "documents/TableSearchSettings.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "engine/condition/Variables.h"
 #include "engine/view/EngineDialog.h"
-#include "core/layers/LayerAccess.h"
-#include "core/layers/NoLayer.h"
 #include "platform/WaitCursor.h"
 
 #include <QComboBox>
@@ -86,31 +87,20 @@ TFormQueryTable::TFormQueryTable(QWidget* Parent) : QDialog(Parent)
     MemoConditions->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoConditions->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(MemoConditions, 1);
-    auto makeButton = [this](const QString& Name, const QString& Text) {
-        auto* b = new QPushButton(Text, this);
-        b->setObjectName(Name);
-        b->setAutoDefault(false);
-        return b;
-    };
-    BCreateCondition = makeButton(QStringLiteral("BCreateCondition"), QStringLiteral("Составить"));
-    BLoad = makeButton(QStringLiteral("BLoad"), QStringLiteral("Загрузить"));
-    BSave = makeButton(QStringLiteral("BSave"), QStringLiteral("Сохранить"));
-    BClear = makeButton(QStringLiteral("BClear"), QStringLiteral("Очистить"));
-    BTest = makeButton(QStringLiteral("BTest"), QStringLiteral("Проверить"));
+    BCreateCondition = commandButton(this, "BCreateCondition", QStringLiteral("Составить"));
+    BLoad = commandButton(this, "BLoad", QStringLiteral("Загрузить"));
+    BSave = commandButton(this, "BSave", QStringLiteral("Сохранить"));
+    BClear = commandButton(this, "BClear", QStringLiteral("Очистить"));
+    BTest = commandButton(this, "BTest", QStringLiteral("Проверить"));
     BTest->hide();
-    BOk = makeButton(QStringLiteral("BOk"), QStringLiteral("Выполнить"));
-    BOk->setDefault(true);
-    BCancel = makeButton(QStringLiteral("BCancel"), QStringLiteral("Отменить"));
     auto* tools = new QHBoxLayout;
     for (QPushButton* b : {BCreateCondition, BLoad, BSave, BClear, BTest})
         tools->addWidget(b);
     tools->addStretch();
     layout->addLayout(tools);
-    auto* closing = new QHBoxLayout;
-    closing->addStretch();
-    closing->addWidget(BOk);
-    closing->addWidget(BCancel);
-    layout->addLayout(closing);
+    layout->addLayout(okCancelRow(this, QStringLiteral("Выполнить"), BOk, BCancel));
+    BOk->setAutoDefault(false);
+    BCancel->setAutoDefault(false);
     setFixedSize(460, 340);
 
     OpenDialog1 =

@@ -1,17 +1,17 @@
 #include "documents/TFormSelectByStyle.h"
 
-#include "core/gui/DialogControls.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
+#include "core/gui/TFormSymbolPick.h"
 #include "core/layers/LayerAccess.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/base/Messages.h"
-#include "core/settings/StyleText.h"
-#include "core/gui/TFormSymbolPick.h"
 #include "core/layers/NoLayer.h"
-#include "documents/TableSearchSettings.h"
+#include "core/settings/MapGlobal.h"
+#include "core/settings/StyleText.h"
 #include "documents/FoundSelection.h"
+#include "documents/TableSearchSettings.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/view/EngineDialog.h"
@@ -108,27 +108,20 @@ TFormSelectByStyle::TFormSelectByStyle(const QStringList& Tables, QWidget* Paren
 
     auto* styles = new QGroupBox(QStringLiteral("Использовать стили:"), this);
     auto* stylesGrid = new QGridLayout(styles);
-    auto makeCheck = [styles](const QString& Name, const QString& Caption) {
-        auto* box = new QCheckBox(Caption, styles);
-        box->setObjectName(Name);
-        return box;
-    };
-    auto makePick = [styles](const QString& Name) {
-        auto* button = new QPushButton(styles);
-        button->setObjectName(Name);
+    auto makePick = [styles](const char* Name) {
+        QPushButton* button = styleButton(styles, Name);
         button->setIconSize(QSize(PreviewSize, PreviewSize));
         button->setFixedSize(PreviewSize + 10, PreviewSize + 10);
-        button->setAutoDefault(false);
         return button;
     };
-    CheckBoxRegion = makeCheck(QStringLiteral("CheckBoxRegion"), QStringLiteral("Штрифовка"));
-    CheckBoxBorder = makeCheck(QStringLiteral("CheckBoxBorder"), QStringLiteral("Граница"));
-    CheckBoxSymbol = makeCheck(QStringLiteral("CheckBoxSymbol"), QStringLiteral("Символ"));
-    CheckBoxFont = makeCheck(QStringLiteral("CheckBoxFont"), QStringLiteral("Шрифт"));
-    BPickStyleRegion = makePick(QStringLiteral("BPickStyleRegion"));
-    BPickStyleLine = makePick(QStringLiteral("BPickStyleLine"));
-    BPickStyleSymbol = makePick(QStringLiteral("BPickStyleSymbol"));
-    BPickStyleText = makePick(QStringLiteral("BPickStyleText"));
+    CheckBoxRegion = checkBox(styles, "CheckBoxRegion", "Штрифовка");
+    CheckBoxBorder = checkBox(styles, "CheckBoxBorder", "Граница");
+    CheckBoxSymbol = checkBox(styles, "CheckBoxSymbol", "Символ");
+    CheckBoxFont = checkBox(styles, "CheckBoxFont", "Шрифт");
+    BPickStyleRegion = makePick("BPickStyleRegion");
+    BPickStyleLine = makePick("BPickStyleLine");
+    BPickStyleSymbol = makePick("BPickStyleSymbol");
+    BPickStyleText = makePick("BPickStyleText");
     QCheckBox* boxes[KindCount] = {CheckBoxRegion, CheckBoxBorder, CheckBoxSymbol, CheckBoxFont};
     QPushButton* picks[KindCount] = {BPickStyleRegion, BPickStyleLine, BPickStyleSymbol, BPickStyleText};
     for (int k = 0; k < KindCount; ++k) {

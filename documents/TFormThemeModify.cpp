@@ -1,8 +1,10 @@
 #include "documents/TFormThemeModify.h"
 
+#include "core/gui/DialogControls.h"
+
 #include "app/mapwindow/TFormMainMap.h"
-#include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
+#include "core/layers/MapXLayer.h"
 #include "documents/UnselectedList.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
@@ -19,13 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton* Button(QWidget* Parent, const char* Name, const char* Caption)
-{
-    auto* b = new QPushButton(QString::fromUtf8(Caption), Parent);
-    b->setObjectName(QString::fromLatin1(Name));
-    return b;
-}
 
 void ShowMapXError(const std::exception& E)
 {
@@ -45,11 +40,11 @@ TFormThemeModify::TFormThemeModify(QWidget* Parent) : QDialog(Parent)
     ListThemes->setObjectName(QStringLiteral("ListThemes"));
     row->addWidget(ListThemes);
     auto* buttons = new QVBoxLayout;
-    BSettings = Button(this, "BSettings", "Свойства");
+    BSettings = Named(new QPushButton(QStringLiteral("Свойства"), this), "BSettings");
     BSettings->setDefault(true);
-    BLegend = Button(this, "BLegend", "Легенда");
-    BDelete = Button(this, "BDelete", "Удалить");
-    BCancel = Button(this, "BCancel", "Закрыть");
+    BLegend = Named(new QPushButton(QStringLiteral("Легенда"), this), "BLegend");
+    BDelete = Named(new QPushButton(QStringLiteral("Удалить"), this), "BDelete");
+    BCancel = Named(new QPushButton(QStringLiteral("Закрыть"), this), "BCancel");
     for (QPushButton* b : {BSettings, BLegend, BDelete})
         buttons->addWidget(b);
     buttons->addStretch();

@@ -65,13 +65,6 @@ TFunctionNeeds needsOf(int Function)
     }
 }
 
-QComboBox* makeList(QWidget* Parent, const QString& Name)
-{
-    auto* list = new QComboBox(Parent);
-    list->setObjectName(Name);
-    return list;
-}
-
 // The entry of Name; the first entry when Name is empty and not listed; else none.
 int entryOf(const QComboBox* List, const QString& Name)
 {
@@ -91,9 +84,9 @@ TFormUpdateTable::TFormUpdateTable(const QStringList& Tables, const QList<QStrin
     setWindowTitle(QStringLiteral("Обновить колонку таблицы"));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    ComboBoxTables = makeList(this, QStringLiteral("ComboBoxTables"));
-    ComboBoxFields = makeList(this, QStringLiteral("ComboBoxFields"));
-    ComboBoxCondition = makeList(this, QStringLiteral("ComboBoxCondition"));
+    ComboBoxTables = listBox(this, "ComboBoxTables");
+    ComboBoxFields = listBox(this, "ComboBoxFields");
+    ComboBoxCondition = listBox(this, "ComboBoxCondition");
     ComboBoxCondition->addItems(FunctionCaptions);
     grid->addWidget(new QLabel(QStringLiteral("В таблице:"), this), 0, 0);
     grid->addWidget(ComboBoxTables, 0, 1);
@@ -105,8 +98,8 @@ TFormUpdateTable::TFormUpdateTable(const QStringList& Tables, const QList<QStrin
 
     auto* from = new QGroupBox(QStringLiteral("Извлечь значения из:"), this);
     auto* fromGrid = new QGridLayout(from);
-    ComboBoxTablesFrom = makeList(from, QStringLiteral("ComboBoxTablesFrom"));
-    ComboBoxFieldsFrom = makeList(from, QStringLiteral("ComboBoxFieldsFrom"));
+    ComboBoxTablesFrom = listBox(from, "ComboBoxTablesFrom");
+    ComboBoxFieldsFrom = listBox(from, "ComboBoxFieldsFrom");
     LabelTablesFrom = new QLabel(QStringLiteral("Таблица:"), from);
     LabelFieldsFrom = new QLabel(QStringLiteral("Поле:"), from);
     fromGrid->addWidget(LabelTablesFrom, 0, 0);
@@ -117,7 +110,7 @@ TFormUpdateTable::TFormUpdateTable(const QStringList& Tables, const QList<QStrin
 
     auto* rest = new QGridLayout;
     LabelConditionRound = new QLabel(QStringLiteral("Точность, знаков"), this);
-    ComboBoxConditionRound = makeList(this, QStringLiteral("ComboBoxConditionRound"));
+    ComboBoxConditionRound = listBox(this, "ComboBoxConditionRound");
     ComboBoxConditionRound->addItems({QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
                                       QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("как есть")});
     LabelValue = new QLabel(QStringLiteral("Значение:"), this);

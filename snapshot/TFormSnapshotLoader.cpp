@@ -1,5 +1,7 @@
 #include "snapshot/TFormSnapshotLoader.h"
 
+#include "core/gui/DialogControls.h"
+
 #include "core/base/GlobalVar.h"
 #include "core/base/IniFiles.h"
 #include "core/base/Messages.h"
@@ -35,21 +37,6 @@
 namespace {
 
 constexpr int RefreshDelayMs = 100;
-
-QLineEdit* edit(QWidget* Parent, const char* Name)
-{
-    auto* e = new QLineEdit(Parent);
-    e->setObjectName(QString::fromLatin1(Name));
-    return e;
-}
-
-QPushButton* button(QWidget* Parent, const char* Name, const QString& Caption)
-{
-    auto* b = new QPushButton(Caption, Parent);
-    b->setObjectName(QString::fromLatin1(Name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -166,11 +153,11 @@ void TFormSnapshotLoader::buildControls()
     BHideCtrl2->setText(QStringLiteral("Убрать управление"));
     BHideCtrl2->setToolTip(QStringLiteral("Убрать кнопки управления на карте/ Вернуть исходное состояние"));
     BHideCtrl2->setCheckable(true);
-    BSave = button(PanelTop, "BSave", QStringLiteral("В карту"));
+    BSave = commandButton(PanelTop, "BSave", QStringLiteral("В карту"));
     QFont bold = BSave->font();
     bold.setBold(true);
     BSave->setFont(bold);
-    BCancel = button(PanelTop, "BCancel", QStringLiteral("Отмена"));
+    BCancel = commandButton(PanelTop, "BCancel", QStringLiteral("Отмена"));
     BCancel->setShortcut(QKeySequence(Qt::Key_Escape));
     top->addWidget(BParams);
     top->addWidget(ProgressBar1, 1);
@@ -189,7 +176,7 @@ void TFormSnapshotLoader::buildControls()
     PanelCtrl->setFixedWidth(201);
     auto* ctrl = new QFormLayout(PanelCtrl);
     const auto row = [&](const QString& Caption, QLineEdit*& Edit, const char* Name) {
-        Edit = edit(PanelCtrl, Name);
+        Edit = lineEdit(PanelCtrl, Name);
         ctrl->addRow(Caption, Edit);
     };
     row(QStringLiteral("Центр X:"), ECenterX, "ECenterX");
@@ -200,10 +187,10 @@ void TFormSnapshotLoader::buildControls()
     row(QStringLiteral("Центр YM:"), ECenterYMerc, "ECenterYMerc");
     row(QStringLiteral("Ширина:"), EWidth, "EWidth");
     row(QStringLiteral("Висота:"), EHeight, "EHeight");
-    BRefresh = button(PanelCtrl, "BRefresh", QStringLiteral("Оновити"));
-    BProcess = button(PanelCtrl, "BProcess", QStringLiteral("Зберегти"));
-    BCalculator = button(PanelCtrl, "BCalculator", QStringLiteral("Калькулятор"));
-    BHideCtrl = button(PanelCtrl, "BHideCtrl", QStringLiteral("Приховати кнопки"));
+    BRefresh = commandButton(PanelCtrl, "BRefresh", QStringLiteral("Оновити"));
+    BProcess = commandButton(PanelCtrl, "BProcess", QStringLiteral("Зберегти"));
+    BCalculator = commandButton(PanelCtrl, "BCalculator", QStringLiteral("Калькулятор"));
+    BHideCtrl = commandButton(PanelCtrl, "BHideCtrl", QStringLiteral("Приховати кнопки"));
     ctrl->addRow(BRefresh, BProcess);
     ctrl->addRow(BCalculator, BHideCtrl);
     row(QStringLiteral("Центр XM*"), ECenterXMercGet, "ECenterXMercGet");
@@ -221,7 +208,7 @@ void TFormSnapshotLoader::buildControls()
     EProjPseudoMerc->setObjectName(QStringLiteral("EProjPseudoMerc"));
     EProjPseudoMerc->setChecked(true);
     ctrl->addRow(EProjMerc, EProjPseudoMerc);
-    EAddress = edit(PanelCtrl, "EAddress");
+    EAddress = lineEdit(PanelCtrl, "EAddress");
     ctrl->addRow(EAddress);
     PanelCtrl->hide();
     Body->addWidget(PanelCtrl);

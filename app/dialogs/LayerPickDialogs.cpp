@@ -1,6 +1,7 @@
 #include "app/dialogs/LayerPickDialogs.h"
 
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -26,16 +27,11 @@ TFormLayerPick::TFormLayerPick(const QString& Caption, const QString& OkCaption,
     ListBoxFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListBoxFiles->setMinimumSize(300, 240);
     Label1->setBuddy(ListBoxFiles);
-    BOk = new QPushButton(OkCaption, this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
-
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(Label1);
     if (ButtonsTopRight) {
+        okCancelButtons(this, OkCaption, BOk, BCancel);
         auto* row = new QHBoxLayout;
         row->addWidget(ListBoxFiles, 1);
         auto* buttons = new QVBoxLayout;
@@ -46,11 +42,7 @@ TFormLayerPick::TFormLayerPick(const QString& Caption, const QString& OkCaption,
         layout->addLayout(row);
     } else {
         layout->addWidget(ListBoxFiles, 1);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch(1);
-        buttons->addWidget(BOk);
-        buttons->addWidget(BCancel);
-        layout->addLayout(buttons);
+        layout->addLayout(okCancelRow(this, OkCaption, BOk, BCancel));
     }
 
     connect(BOk, &QPushButton::clicked, this, &TFormLayerPick::BOkClick);

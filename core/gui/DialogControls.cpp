@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 
 QComboBox* listBox(QWidget* Parent, const char* Name)
@@ -67,6 +68,21 @@ QCheckBox* checkBox(QWidget* Parent, const char* Name, const char* Caption)
     return c;
 }
 
+QRadioButton* radioButton(QWidget* Parent, const char* Name, const char* Caption)
+{
+    auto* r = new QRadioButton(QString::fromUtf8(Caption), Parent);
+    r->setObjectName(QString::fromLatin1(Name));
+    return r;
+}
+
+QPushButton* commandButton(QWidget* Parent, const char* Name, const QString& Caption)
+{
+    auto* b = new QPushButton(Caption, Parent);
+    b->setObjectName(QString::fromLatin1(Name));
+    b->setAutoDefault(false);
+    return b;
+}
+
 QToolButton* toolButton(QWidget* Parent, const char* Name, const char* Text, const char* Hint,
                         const char* Icon)
 {
@@ -78,13 +94,18 @@ QToolButton* toolButton(QWidget* Parent, const char* Name, const char* Text, con
     return b;
 }
 
-QHBoxLayout* okCancelRow(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel)
+void okCancelButtons(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel)
 {
     Ok = new QPushButton(OkCaption, Parent);
     Ok->setObjectName(QStringLiteral("BOk"));
     Ok->setDefault(true);
     Cancel = new QPushButton(QStringLiteral("Отменить"), Parent);
     Cancel->setObjectName(QStringLiteral("BCancel"));
+}
+
+QHBoxLayout* okCancelRow(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel)
+{
+    okCancelButtons(Parent, OkCaption, Ok, Cancel);
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(Ok);

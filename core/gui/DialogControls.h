@@ -16,6 +16,7 @@ class QHBoxLayout;
 class QToolButton;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QWidget;
 
 // Widget with its object name (the name settings code and tests find it by); returns Widget.
@@ -45,12 +46,17 @@ void captionRows(QGridLayout* Grid, QWidget* Parent,
 void fixedSizeDialog(QDialog* Dialog);
 // Caption is UTF-8.
 QCheckBox* checkBox(QWidget* Parent, const char* Name, const char* Caption);
-// The closing buttons of a dialog, right-aligned in a row: the default one ("BOk", with OkCaption)
-// and "Отменить" ("BCancel"); the caller places the row and connects the buttons.
+QRadioButton* radioButton(QWidget* Parent, const char* Name, const char* Caption);
+// A button of a command beside the closing ones: Enter never goes to it instead of the default button.
+QPushButton* commandButton(QWidget* Parent, const char* Name, const QString& Caption);
 // A small tool button named Name showing Text (or the theme's Icon where there is one) with the
 // hint Hint; all three texts are UTF-8.
 QToolButton* toolButton(QWidget* Parent, const char* Name, const char* Text, const char* Hint,
                         const char* Icon);
+// The closing buttons of a dialog: the default one ("BOk", with OkCaption) and "Отменить"
+// ("BCancel"); the caller connects them. okCancelButtons leaves them for the caller to place (dialogs
+// laid out by coordinates, or in a column); okCancelRow gives them right-aligned in a row.
+void okCancelButtons(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel);
 QHBoxLayout* okCancelRow(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel);
 // Makes Text the current item of Combo when the list holds it exactly; otherwise nothing changes.
 void selectComboText(QComboBox* Combo, const QString& Text);
