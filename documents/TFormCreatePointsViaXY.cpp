@@ -2,7 +2,6 @@
 
 #include "app/mapwindow/TFormMainMap.h"
 #include "app/mapwindow/WindowLayers.h"
-#include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/gui/DialogControls.h"
 #include "core/gui/TFormSymbolPick.h"
@@ -19,14 +18,10 @@
 #include "engine/view/EngineDialog.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <cmath>
-#include <exception>
 #include <optional>
 
 namespace {
@@ -46,45 +41,19 @@ std::optional<double> coordinateOf(const QString& Text)
 TFormCreatePointsViaXY::TFormCreatePointsViaXY(const QStringList& Sources,
                                                const QList<QStringList>& SourceFields,
                                                const QStringList& Targets, QWidget* Parent)
-    : QDialog(Parent), FFields(SourceFields)
+    : TColumnObjectsDialog("FormCreatePointsViaXY", QStringLiteral("Построить точечные объекты"), Sources,
+                           SourceFields, Targets, Parent)
 {
-    setObjectName(QStringLiteral("FormCreatePointsViaXY"));
-    setWindowTitle(QStringLiteral("Построить точечные объекты"));
-    fixedSizeDialog(this);
-    auto* layout = new QVBoxLayout(this);
-    GroupBoxStyle = new QGroupBox(this);
-    GroupBoxStyle->setObjectName(QStringLiteral("GroupBoxStyle"));
-    auto* grid = new QGridLayout(GroupBoxStyle);
-    ComboBoxTables = listBox(GroupBoxStyle, "ComboBoxTables", Sources);
     ComboBoxX = listBox(GroupBoxStyle, "ComboBoxX");
     ComboBoxY = listBox(GroupBoxStyle, "ComboBoxY");
     BPickStylePoint = styleButton(GroupBoxStyle, "BPickStylePoint");
-    ComboBoxDstTables = listBox(GroupBoxStyle, "ComboBoxDstTables", Targets);
     ComboBoxTypeCreate = listBox(GroupBoxStyle, "ComboBoxTypeCreate");
     ComboBoxTypeCreate->addItems(
         {QStringLiteral("Добавить новые объекты"), QStringLiteral("Заменить объект текущей записи")});
     ComboBoxTypeCreate->setCurrentIndex(0);
-    int row = 0;
-    captionRows(grid, GroupBoxStyle,
-                {{"Из таблицы:", ComboBoxTables},
-                 {"Поле с Х:", ComboBoxX},
-                 {"Поле с Y:", ComboBoxY},
-                 {"Стиль точки:", BPickStylePoint},
-                 {"В таблицу:", ComboBoxDstTables}},
-                row);
-    grid->addWidget(ComboBoxTypeCreate, row, 0, 1, 2);
-    layout->addWidget(GroupBoxStyle);
-    layout->addLayout(okCancelRow(this, QStringLiteral("Построить"), BOk, BCancel));
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(ComboBoxTables, &QComboBox::currentIndexChanged, this, [this] {
-        ComboBoxTablesChange();
-        UpdateControls();
-    });
-    connect(ComboBoxDstTables, &QComboBox::currentIndexChanged, this, [this] { UpdateControls(); });
+    placeRows({{"Поле с Х:", ComboBoxX}, {"Поле с Y:", ComboBoxY}, {"Стиль точки:", BPickStylePoint}},
+              ComboBoxTypeCreate);
     connect(BPickStylePoint, &QPushButton::clicked, this, &TFormCreatePointsViaXY::BPickStylePointClick);
-    connect(BOk, &QPushButton::clicked, this, &TFormCreatePointsViaXY::BOkClick);
-    connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFormCreatePointsViaXY::UpdateControls()
@@ -100,8 +69,7 @@ void TFormCreatePointsViaXY::UpdateControls()
 
 void TFormCreatePointsViaXY::ComboBoxTablesChange()
 {
-    const int i = ComboBoxTables->currentIndex();
-    const QStringList fields = i >= 0 && i < FFields.size() ? FFields[i] : QStringList();
+    const QStringList fields = sourceFields();
     ComboBoxX->clear();
     ComboBoxY->clear();
     ComboBoxX->addItems(fields);
@@ -112,14 +80,7 @@ void TFormCreatePointsViaXY::ComboBoxTablesChange()
 
 void TFormCreatePointsViaXY::BPickStylePointClick()
 {
-    bool picked = false;
-    try {
-        picked = PickSymbolStyle(FStyle, this);
-    } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Ошибка"), QString::fromUtf8(e.what()));
-    }
-    if (picked)
-        UpdateControls();
+    pickStyle([](engine::Style& Style, QWidget* Parent) { return PickSymbolStyle(Style, Parent); });
 }
 
 bool TFormCreatePointsViaXY::Validate()
@@ -128,12 +89,6 @@ bool TFormCreatePointsViaXY::Validate()
                          {ComboBoxX, "Поле не указано."},
                          {ComboBoxY, "Поле не указано."},
                          {ComboBoxDstTables, "Таблица не указана."}});
-}
-
-void TFormCreatePointsViaXY::BOkClick()
-{
-    if (Validate())
-        accept();
 }
 
 void CreatePointsFromColumns(TFormMainMap& M)

@@ -9,50 +9,29 @@
 //   coordinate system is as before when the run ends, whatever the way out.
 #pragma once
 
-#include "engine/Style.h"
+#include "documents/ColumnObjectsDialog.h"
 
-#include <QDialog>
-#include <QImage>
-#include <QList>
-#include <QStringList>
-
-class QComboBox;
-class QGroupBox;
-class QPushButton;
 class TFormMainMap;
 
-class TFormCreatePointsViaXY : public QDialog {
+class TFormCreatePointsViaXY : public TColumnObjectsDialog {
     Q_OBJECT
 public:
     // Sources with the field names of each (same order), Targets the editable tables.
     TFormCreatePointsViaXY(const QStringList& Sources, const QList<QStringList>& SourceFields,
                            const QStringList& Targets, QWidget* Parent = nullptr);
 
-    QGroupBox* GroupBoxStyle = nullptr;
-    QComboBox* ComboBoxTables = nullptr;
     QComboBox* ComboBoxX = nullptr;
     QComboBox* ComboBoxY = nullptr;
     QPushButton* BPickStylePoint = nullptr;
-    QComboBox* ComboBoxDstTables = nullptr;
     QComboBox* ComboBoxTypeCreate = nullptr;
-    QPushButton* BOk = nullptr;
-    QPushButton* BCancel = nullptr;
-
-    engine::Style FStyle;
-    QImage FSample; // 20 x 20, the style drawn into (1, 1)..(18, 18)
 
     // Redraws the sample; the mode list is enabled only when source and target are one table
     // (otherwise "Добавить новые объекты" is forced).
-    void UpdateControls();
-    // The first missing choice gets the focus and the warning balloon.
-    bool Validate();
-    void BOkClick();
+    void UpdateControls() override;
+    bool Validate() override;
     // The field lists of the chosen source; X gets the first field, Y the second.
-    void ComboBoxTablesChange();
+    void ComboBoxTablesChange() override;
     void BPickStylePointClick();
-
-private:
-    QList<QStringList> FFields;
 };
 
 // "Создать точечные объекты" on map window M.

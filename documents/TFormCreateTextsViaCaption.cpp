@@ -2,7 +2,6 @@
 
 #include "app/mapwindow/TFormMainMap.h"
 #include "app/mapwindow/WindowLayers.h"
-#include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/gui/DialogControls.h"
@@ -22,13 +21,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
-
-#include <exception>
 
 namespace {
 
@@ -73,39 +67,14 @@ std::optional<QString> ColumnValueText(const engine::RowValue& Value, bool SkipE
 TFormCreateTextsViaCaption::TFormCreateTextsViaCaption(const QStringList& Sources,
                                                        const QList<QStringList>& SourceFields,
                                                        const QStringList& Targets, QWidget* Parent)
-    : QDialog(Parent), FFields(SourceFields)
+    : TColumnObjectsDialog("FormCreateTextsViaCaption", QStringLiteral("Построить текстовые объекты"),
+                           Sources, SourceFields, Targets, Parent)
 {
-    setObjectName(QStringLiteral("FormCreateTextsViaCaption"));
-    setWindowTitle(QStringLiteral("Построить текстовые объекты"));
-    fixedSizeDialog(this);
-    auto* layout = new QVBoxLayout(this);
-    GroupBoxStyle = new QGroupBox(this);
-    GroupBoxStyle->setObjectName(QStringLiteral("GroupBoxStyle"));
-    auto* grid = new QGridLayout(GroupBoxStyle);
-    ComboBoxTables = listBox(GroupBoxStyle, "ComboBoxTables", Sources);
     ComboBoxField = listBox(GroupBoxStyle, "ComboBoxField");
     BPickStyleText = styleButton(GroupBoxStyle, "BPickStyleText");
-    ComboBoxDstTables = listBox(GroupBoxStyle, "ComboBoxDstTables", Targets);
     CheckBoxSkipNull = checkBox(GroupBoxStyle, "CheckBoxSkipNull", "Пропускать пустые значения");
-    int row = 0;
-    captionRows(grid, GroupBoxStyle,
-                {{"Из таблицы:", ComboBoxTables},
-                 {"Поле:", ComboBoxField},
-                 {"Стиль текста:", BPickStyleText},
-                 {"В таблицу:", ComboBoxDstTables}},
-                row);
-    grid->addWidget(CheckBoxSkipNull, row, 0, 1, 2);
-    layout->addWidget(GroupBoxStyle);
-    layout->addLayout(okCancelRow(this, QStringLiteral("Построить"), BOk, BCancel));
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(ComboBoxTables, &QComboBox::currentIndexChanged, this, [this] {
-        ComboBoxTablesChange();
-        UpdateControls();
-    });
+    placeRows({{"Поле:", ComboBoxField}, {"Стиль текста:", BPickStyleText}}, CheckBoxSkipNull);
     connect(BPickStyleText, &QPushButton::clicked, this, &TFormCreateTextsViaCaption::BPickStyleTextClick);
-    connect(BOk, &QPushButton::clicked, this, &TFormCreateTextsViaCaption::BOkClick);
-    connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFormCreateTextsViaCaption::UpdateControls()
@@ -116,8 +85,7 @@ void TFormCreateTextsViaCaption::UpdateControls()
 
 void TFormCreateTextsViaCaption::ComboBoxTablesChange()
 {
-    const int i = ComboBoxTables->currentIndex();
-    const QStringList fields = i >= 0 && i < FFields.size() ? FFields[i] : QStringList();
+    const QStringList fields = sourceFields();
     ComboBoxField->clear();
     ComboBoxField->addItems(fields);
     ComboBoxField->setCurrentIndex(fields.isEmpty() ? -1 : 0);
@@ -125,14 +93,7 @@ void TFormCreateTextsViaCaption::ComboBoxTablesChange()
 
 void TFormCreateTextsViaCaption::BPickStyleTextClick()
 {
-    bool picked = false;
-    try {
-        picked = engine::PickText(FStyle, this);
-    } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Ошибка"), QString::fromUtf8(e.what()));
-    }
-    if (picked)
-        UpdateControls();
+    pickStyle([](engine::Style& Style, QWidget* Parent) { return engine::PickText(Style, Parent); });
 }
 
 bool TFormCreateTextsViaCaption::Validate()
@@ -140,12 +101,6 @@ bool TFormCreateTextsViaCaption::Validate()
     return combosChosen({{ComboBoxTables, "Таблица не указана."},
                          {ComboBoxField, "Поле не указано."},
                          {ComboBoxDstTables, "Таблица не указана."}});
-}
-
-void TFormCreateTextsViaCaption::BOkClick()
-{
-    if (Validate())
-        accept();
 }
 
 void CreateTextsFromColumn(TFormMainMap& M)

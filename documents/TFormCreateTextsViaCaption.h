@@ -9,49 +9,31 @@
 //   and times ("0", "0.00", "0:00:00"); a logical field is never passed over.
 #pragma once
 
-#include "engine/Style.h"
+#include "documents/ColumnObjectsDialog.h"
 
-#include <QDialog>
-#include <QImage>
-#include <QList>
-#include <QStringList>
 #include <optional>
 
 class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QPushButton;
 class TFormMainMap;
 namespace engine {
 class RowValue;
 }
 
-class TFormCreateTextsViaCaption : public QDialog {
+class TFormCreateTextsViaCaption : public TColumnObjectsDialog {
     Q_OBJECT
 public:
     TFormCreateTextsViaCaption(const QStringList& Sources, const QList<QStringList>& SourceFields,
                                const QStringList& Targets, QWidget* Parent = nullptr);
 
-    QGroupBox* GroupBoxStyle = nullptr;
-    QComboBox* ComboBoxTables = nullptr;
     QComboBox* ComboBoxField = nullptr;
     QPushButton* BPickStyleText = nullptr;
-    QComboBox* ComboBoxDstTables = nullptr;
     QCheckBox* CheckBoxSkipNull = nullptr;
-    QPushButton* BOk = nullptr;
-    QPushButton* BCancel = nullptr;
 
-    engine::Style FStyle;
-    QImage FSample; // 20 x 20, "Aa" in the style
-
-    void UpdateControls();
-    bool Validate();
-    void BOkClick();
-    void ComboBoxTablesChange();
+    // The sample is "Aa" in the style.
+    void UpdateControls() override;
+    bool Validate() override;
+    void ComboBoxTablesChange() override;
     void BPickStyleTextClick();
-
-private:
-    QList<QStringList> FFields;
 };
 
 // The text a value gets (see Decisions); none when SkipEmpty passes it over.
