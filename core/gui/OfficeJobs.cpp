@@ -13,14 +13,6 @@
 #include <QFileInfo>
 #include <QThread>
 
-QString JobFile;
-TDocumentJobProc DocumentCallback;
-TWorkbookJobProc WorkbookCallback;
-QString DocumentTemplate;
-QString CloseFirstName;
-bool CloseAfterJob = false;
-int WordWindowState = 0;
-int ExcelWindowState = -4143;
 bool OOPrimary = false;
 
 namespace {
@@ -29,11 +21,11 @@ const char* const FormatError =
     "Файл имеет неправильный формат или не существует. Возможно не хватает прав на папке программы.";
 
 // A named file must exist before any office is started. Last: where the job keeps its failure text.
-bool jobFileMissing(QString& Last, TMessages& Msgs)
+bool jobFileMissing(const QString& File, QString& Last, TMessages& Msgs)
 {
-    if (JobFile.isEmpty() || FileExistsQuiet(JobFile))
+    if (File.isEmpty() || FileExistsQuiet(File))
         return false;
-    Last = QStringLiteral("not FileExists(") + JobFile + QLatin1Char(')');
+    Last = QStringLiteral("not FileExists(") + File + QLatin1Char(')');
     Msgs.Error = QStringLiteral("Файл не найден.");
     Msgs.Details = Last;
     return true;
@@ -62,36 +54,18 @@ unsigned char templateFlags(const QString& Template)
     return wordKinds.contains(QFileInfo(Template).suffix().toLower()) ? ofAsTemplate : 0;
 }
 
-// Clears the optional settings when a job that reached the office ends, however it ends.
-class OptionalSettingsReset {
-public:
-    explicit OptionalSettingsReset(bool Template) : Template_(Template) {}
-    ~OptionalSettingsReset()
-    {
-        if (Template_)
-            DocumentTemplate.clear();
-        CloseFirstName.clear();
-        CloseAfterJob = false;
-    }
-    OptionalSettingsReset(const OptionalSettingsReset&) = delete;
-    OptionalSettingsReset& operator=(const OptionalSettingsReset&) = delete;
-
-private:
-    bool Template_;
-};
-
-// Step 6 of the document job: the file, or a new document (after closing CloseFirstName), shown.
-void openWriterDocument(TOOWriter& Writer)
+// Step 6 of the document job: the file, or a new document (after closing CloseFirst), shown.
+void openWriterDocument(TOOWriter& Writer, const TOfficeJob& Job)
 {
-    if (!JobFile.isEmpty()) {
-        Writer.OpenDocument(JobFile);
+    if (!Job.File.isEmpty()) {
+        Writer.OpenDocument(Job.File);
     } else {
-        if (!CloseFirstName.isEmpty() && Writer.FindDocument(CloseFirstName)) {
+        if (!Job.CloseFirst.isEmpty() && Writer.FindDocument(Job.CloseFirst)) {
             Writer.CloseDocument();
             if (!Writer.IsConnected())
                 Writer.Connect(true);
         }
-        Writer.OpenDocument(DocumentTemplate, templateFlags(DocumentTemplate));
+        Writer.OpenDocument(Job.Template, templateFlags(Job.Template));
     }
     Writer.SetVisible(true);
 }
@@ -104,40 +78,46 @@ void setFailure(const QString& Last, TMessages& Msgs)
 
 } // namespace
 
-void StartDocumentJob(const QString& FileName, TDocumentJobProc Callback, const QString& DoneText)
+void StartDocumentJob(TOfficeJob Job, const QString& DoneText)
 {
     TFormWait& wait = CreateFormWait();
     wait.Prepare(wjDocument, true, DoneText);
-    JobFile = FileName;
-    DocumentCallback = std::move(Callback);
+    wait.JobCallback = [Job = std::move(Job)](TMessages& Msgs) { RunDocumentJob(Job, Msgs); };
     wait.RunInline = true;
-    WordWindowState = 0;
     wait.exec();
+}
+
+void StartDocumentJob(const QString& FileName, TDocumentJobProc Callback, const QString& DoneText)
+{
+    TOfficeJob job;
+    job.File = FileName;
+    job.Document = std::move(Callback);
+    StartDocumentJob(std::move(job), DoneText);
 }
 
 void StartWorkbookJob(const QString& FileName, TWorkbookJobProc Callback, const QString& DoneText)
 {
     TFormWait& wait = CreateFormWait();
     wait.Prepare(wjWorkbook, true, DoneText);
-    JobFile = FileName;
-    WorkbookCallback = std::move(Callback);
-    ExcelWindowState = -4143;
+    TOfficeJob job;
+    job.File = FileName;
+    job.Workbook = std::move(Callback);
+    wait.JobCallback = [Job = std::move(job)](TMessages& Msgs) { RunWorkbookJob(Job, Msgs); };
     wait.exec();
 }
 
-void RunDocumentJob(TMessages& Msgs)
+void RunDocumentJob(const TOfficeJob& Job, TMessages& Msgs)
 {
     LastMessage.clear();
-    if (jobFileMissing(LastMessage, Msgs))
+    if (jobFileMissing(Job.File, LastMessage, Msgs))
         return;
     // Word is never there: the office suite serves every document.
     TOOWriter writer;
     if (!connectOffice(writer, "Запуск OO Writer...", "Cant connect to TOOWriter.",
                        "Microsoft Word или OpenOffice не установлен.", LastMessage, Msgs))
         return;
-    OptionalSettingsReset reset(true);
     try {
-        openWriterDocument(writer);
+        openWriterDocument(writer, Job);
     } catch (...) {
         LastMessage = platform::office::CurrentExceptionText();
     }
@@ -145,26 +125,25 @@ void RunDocumentJob(TMessages& Msgs)
         setFailure(LastMessage, Msgs);
         return;
     }
-    if (DocumentCallback)
-        DocumentCallback(writer, Msgs);
-    if (CloseAfterJob)
+    if (Job.Document)
+        Job.Document(writer, Msgs);
+    if (Job.CloseAfter)
         writer.CloseDocument();
 }
 
-void RunWorkbookJob(TMessages& Msgs)
+void RunWorkbookJob(const TOfficeJob& Job, TMessages& Msgs)
 {
     // On the worker thread the failure text stays with the job: LastMessage belongs to the main
     // thread, which keeps running meanwhile.
     QString last;
-    if (jobFileMissing(last, Msgs))
+    if (jobFileMissing(Job.File, last, Msgs))
         return;
     TOOCalc calc;
     if (!connectOffice(calc, "Запуск OO Calc...", "Cant connect to TOOCalc.",
                        "Microsoft Excel или OpenOffice не установлен.", last, Msgs))
         return;
-    OptionalSettingsReset reset(false);
     try {
-        calc.OpenDocument(JobFile);
+        calc.OpenDocument(Job.File);
         calc.SetVisible(true);
     } catch (...) {
         last = platform::office::CurrentExceptionText();
@@ -173,18 +152,18 @@ void RunWorkbookJob(TMessages& Msgs)
         setFailure(last, Msgs);
         return;
     }
-    if (WorkbookCallback)
-        WorkbookCallback(&calc, Msgs);
+    if (Job.Workbook)
+        Job.Workbook(&calc, Msgs);
     // The texts the callback set reach the spreadsheet now, so that a failure is reported.
     calc.Flush();
 }
 
-void RunOpenFileJob(TMessages& Msgs)
+void RunOpenFileJob(const TOfficeJob& Job, TMessages& Msgs)
 {
-    if (WorkbookCallback)
-        WorkbookCallback(nullptr, Msgs);
+    if (Job.Workbook)
+        Job.Workbook(nullptr, Msgs);
     // The desktop's program is started, and a failure shown, from the main thread.
-    const QString file = JobFile;
+    const QString file = Job.File;
     const auto open = [file] {
         LastMessage.clear();
         ShellOpenFile(nullptr, file);

@@ -1,7 +1,6 @@
 #include "core/gui/TFormWait.h"
 
 #include "core/base/Messages.h"
-#include "core/gui/OfficeJobs.h"
 #include "platform/office/OfficeConnection.h"
 
 #include <QApplication>
@@ -26,7 +25,6 @@ struct JobKindRow {
     unsigned char Kind;
     const char* Info;
     const char* Caption; // nullptr: the caption stays
-    std::function<void(TMessages&)> Run;
 };
 
 } // namespace
@@ -245,14 +243,10 @@ void TFormWait::RunJob()
 {
     TMessages msgs;
     const JobKindRow rows[] = {
-        {wjCallback, "...", nullptr,
-         [this](TMessages& M) {
-             if (JobCallback)
-                 JobCallback(M);
-         }},
-        {wjDocument, "Запуск Word...", "Word", [](TMessages& M) { RunDocumentJob(M); }},
-        {wjWorkbook, "Запуск Excel...", "Excel", [](TMessages& M) { RunWorkbookJob(M); }},
-        {wjOpenFile, "Запуск Excel...", "Excel", [](TMessages& M) { RunOpenFileJob(M); }},
+        {wjCallback, "...", nullptr},
+        {wjDocument, "Запуск Word...", "Word"},
+        {wjWorkbook, "Запуск Excel...", "Excel"},
+        {wjOpenFile, "Запуск Excel...", "Excel"},
     };
     for (const JobKindRow& row : rows) {
         if (row.Kind != JobKind)
@@ -263,7 +257,8 @@ void TFormWait::RunJob()
         SetInfo(QString::fromUtf8(row.Info));
         // The texts a job left before it failed are kept; the failure adds the error.
         try {
-            row.Run(msgs);
+            if (JobCallback)
+                JobCallback(msgs);
         } catch (...) {
             Warning = msgs.Warning;
             Error = msgs.Error;

@@ -30,15 +30,16 @@ struct TMessages {
     QString Details; // the technical detail (an exception text or LastMessage), shown under it
 };
 
-// Job of kind 0: the caller's own work.
+// The work of a job window.
 using TWaitJobProc = std::function<void(TMessages& Msgs)>;
 
-// What a job window runs.
+// What a job window runs (JobCallback in every kind); the kind sets the info line and the caption
+// of the outcome box.
 enum TWaitJobKind : unsigned char {
-    wjCallback = 0, // JobCallback
-    wjDocument = 1, // RunDocumentJob
-    wjWorkbook = 2, // RunWorkbookJob, on the worker thread
-    wjOpenFile = 3, // RunOpenFileJob
+    wjCallback = 0, // the caller's own work
+    wjDocument = 1, // a document job (core/gui/OfficeJobs.h)
+    wjWorkbook = 2, // a workbook job, on the worker thread
+    wjOpenFile = 3, // a file opened by the desktop's program
 };
 
 class TFormWait : public QDialog {

@@ -149,10 +149,10 @@ void TTemplate::ExportToWord()
 
 bool TTemplate::FillWordTemplate(const QString& DotFile)
 {
-    DocumentTemplate = DotFile;
-    StartDocumentJob(
-        QString(), [this](TOOWriter& Writer, TMessages& Msgs) { DotFillJob(Writer, Msgs); },
-        QStringLiteral("Выполнено."));
+    TOfficeJob job;
+    job.Template = DotFile;
+    job.Document = [this](TOOWriter& Writer, TMessages& Msgs) { DotFillJob(Writer, Msgs); };
+    StartDocumentJob(std::move(job), QStringLiteral("Выполнено."));
     return true;
 }
 

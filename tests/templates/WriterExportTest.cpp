@@ -183,8 +183,6 @@ protected:
         T.Clear();
         T.FPageCount = 2;
     }
-    void TearDown() override { DocumentTemplate.clear(); }
-
     // Runs the export job in a document job with Before run first, and reads the saved document.
     Content Export(const std::function<void()>& Before = {})
     {
@@ -454,18 +452,17 @@ TEST_F(WriterExport, AnAttachedWordTemplateOpensFilled)
         // The job of " (DOT)": a new document made from the template, filled.
         const QString file = Objs.App(QStringLiteral("filled.odt"));
         QStringList contents;
-        DocumentTemplate = dot;
-        StartDocumentJob(
-            {},
-            [&](TOOWriter& W, TMessages& Msgs) {
-                T.DotFillJob(W, Msgs);
-                TOOTextFields& fields = W.GetTextFields();
-                for (int i = 0; i < fields.GetCount(); ++i)
-                    contents << fields.GetItem(i)->GetContent();
-                W.SaveAs(file, QStringLiteral("Writer"));
-                W.CloseDocument();
-            },
-            QStringLiteral("Выполнено."));
+        TOfficeJob fill;
+        fill.Template = dot;
+        fill.Document = [&](TOOWriter& W, TMessages& Msgs) {
+            T.DotFillJob(W, Msgs);
+            TOOTextFields& fields = W.GetTextFields();
+            for (int i = 0; i < fields.GetCount(); ++i)
+                contents << fields.GetItem(i)->GetContent();
+            W.SaveAs(file, QStringLiteral("Writer"));
+            W.CloseDocument();
+        };
+        StartDocumentJob(fill, QStringLiteral("Выполнено."));
         EXPECT_EQ(Messages.TextsOfKind(MessageKind::Information), QStringList{QStringLiteral("Выполнено.")});
         EXPECT_EQ(contents, (QStringList{QString(), QString(), QString()}));
         const Content content = ReadContent(file);

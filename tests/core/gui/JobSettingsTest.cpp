@@ -37,9 +37,6 @@ protected:
     }
     void TearDown() override
     {
-        DocumentTemplate.clear();
-        CloseFirstName.clear();
-        CloseAfterJob = false;
         if (FormWait)
             FormWait->hide();
     }

@@ -26,12 +26,6 @@ namespace {
 class OfficeJobsTest : public ::testing::Test {
 protected:
     void SetUp() override { SilentMode = false; }
-    void TearDown() override
-    {
-        DocumentTemplate.clear();
-        CloseFirstName.clear();
-        CloseAfterJob = false;
-    }
     static QString Content(const QString& File)
     {
         const auto content = testsupport::ZipEntry(File, "content.xml");
@@ -98,7 +92,7 @@ TEST_F(OfficeJobsTest, AnExistingFileIsOpenedAndACallbacksErrorLeavesItOpen)
     testsupport::CloseOfficeDocument(file);
 }
 
-TEST_F(OfficeJobsTest, CloseFirstNameAndCloseAfterJobCloseUnsavedAndAreClearedAfterwards)
+TEST_F(OfficeJobsTest, CloseFirstAndCloseAfterCloseUnsavedAndHoldForTheirJobOnly)
 {
     const QString first = Dir.file("first.odt");
     const QString second = Dir.file("second.odt");
@@ -111,25 +105,32 @@ TEST_F(OfficeJobsTest, CloseFirstNameAndCloseAfterJobCloseUnsavedAndAreClearedAf
                      },
                      {});
     ASSERT_TRUE(testsupport::OfficeHasOpen(first));
-    CloseFirstName = first;
-    CloseAfterJob = true;
+    TOfficeJob job;
+    job.CloseFirst = first;
+    job.CloseAfter = true;
     bool firstOpenDuringCallback = true;
-    StartDocumentJob({},
-                     [&](TOOWriter& W, TMessages&) {
-                         firstOpenDuringCallback = testsupport::OfficeHasOpen(first);
-                         W.GetModelCursor().SetText("второй");
-                         W.SaveAs(second, "Writer");
-                     },
-                     {});
+    job.Document = [&](TOOWriter& W, TMessages&) {
+        firstOpenDuringCallback = testsupport::OfficeHasOpen(first);
+        W.GetModelCursor().SetText("второй");
+        W.SaveAs(second, "Writer");
+    };
+    StartDocumentJob(job, {});
     EXPECT_FALSE(firstOpenDuringCallback) << "closed before the new document was made";
     EXPECT_FALSE(testsupport::OfficeHasOpen(first));
     EXPECT_FALSE(testsupport::OfficeHasOpen(second)) << "closed after the callback";
     EXPECT_TRUE(Content(first).contains("сохранено"));
     EXPECT_FALSE(Content(first).contains("не сохранено")) << "closed without saving";
     EXPECT_TRUE(Content(second).contains("второй"));
-    EXPECT_TRUE(DocumentTemplate.isEmpty());
-    EXPECT_TRUE(CloseFirstName.isEmpty());
-    EXPECT_FALSE(CloseAfterJob);
+    // The next job closes nothing: what the first asked for was its own.
+    const QString third = Dir.file("third.odt");
+    StartDocumentJob({},
+                     [&](TOOWriter& W, TMessages&) {
+                         W.GetModelCursor().SetText("третий");
+                         W.SaveAs(third, "Writer");
+                     },
+                     {});
+    EXPECT_TRUE(testsupport::OfficeHasOpen(third));
+    testsupport::CloseOfficeDocument(third);
     EXPECT_TRUE(Rec.Shown.isEmpty());
 }
 
@@ -145,32 +146,31 @@ TEST_F(OfficeJobsTest, TemplatesMakeNewDocumentsAndAMissingOneRunsNoCallback)
                      {});
     ASSERT_TRUE(QFileInfo(wordTemplate).isFile());
     const QString filled = Dir.file("справка.odt");
-    DocumentTemplate = wordTemplate;
-    StartDocumentJob({},
-                     [&](TOOWriter& W, TMessages&) {
-                         W.GetModelCursor().GotoEnd(false);
-                         W.GetModelCursor().SetText(" №15");
-                         W.SaveAs(filled, "Writer");
-                     },
-                     {});
+    TOfficeJob fill;
+    fill.Template = wordTemplate;
+    fill.Document = [&](TOOWriter& W, TMessages&) {
+        W.GetModelCursor().GotoEnd(false);
+        W.GetModelCursor().SetText(" №15");
+        W.SaveAs(filled, "Writer");
+    };
+    StartDocumentJob(fill, {});
     EXPECT_TRUE(Rec.Shown.isEmpty());
-    EXPECT_TRUE(DocumentTemplate.isEmpty()) << "cleared after the job";
     EXPECT_TRUE(Content(filled).contains("Бланк справки №15"));
     EXPECT_FALSE(testsupport::OfficeHasOpen(wordTemplate))
         << "a Word file is a template: a new document was made from it";
     testsupport::CloseOfficeDocument(filled);
 
-    DocumentTemplate = Dir.file("нет/бланк.dot");
+    TOfficeJob missing;
+    missing.Template = Dir.file("нет/бланк.dot");
     bool ran = false;
-    StartDocumentJob(
-        {}, [&ran](TOOWriter&, TMessages&) { ran = true; }, "Выполнено.");
+    missing.Document = [&ran](TOOWriter&, TMessages&) { ran = true; };
+    StartDocumentJob(missing, "Выполнено.");
     EXPECT_FALSE(ran);
     ASSERT_EQ(Rec.Shown.size(), 1);
     EXPECT_EQ(Rec.Shown.first().Caption, "Word");
     EXPECT_TRUE(Rec.Shown.first().Text.startsWith(
         "Файл имеет неправильный формат или не существует. Возможно не хватает прав на папке программы.\r"));
     EXPECT_GT(Rec.Shown.first().Text.section('\r', 1).size(), 0) << "the office's reason is the detail";
-    EXPECT_TRUE(DocumentTemplate.isEmpty());
 }
 
 TEST_F(OfficeJobsTest, AWorkbookJobFillsASpreadsheetOnTheWorker)
