@@ -1,5 +1,6 @@
 #include "exchange/oldproject/OldImportRun.h"
 
+#include "app/mapwindow/MapViewControl.h"
 #include "cadastre/ObjectCounter.h"
 #include "core/base/Files.h"
 #include "core/base/Strings.h"
@@ -321,7 +322,12 @@ void OldImportRun::transfer()
 
 QString OldImportRun::Run(const QString& File)
 {
-    if (!canNumber() || !readTables(File))
+    if (!canNumber())
+        return Report_;
+    // The work scale of the catalogue, as a new catalogue opens.
+    if (View_)
+        View_->ZoomToScale(5);
+    if (!readTables(File))
         return Report_;
     {
         TLayersUpdateGuard update(Layers_);

@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+class MapViewControl;
+
 namespace engine {
 class Dataset;
 class Layer;
@@ -49,8 +51,8 @@ struct IndexRow {
 
 class OldImportRun {
 public:
-    OldImportRun(MapLayersHost& Layers, const TOldImportQuestions& Questions)
-        : Layers_(Layers), Map_(Layers.Map()), Questions_(Questions)
+    OldImportRun(MapLayersHost& Layers, const TOldImportQuestions& Questions, MapViewControl* View)
+        : Layers_(Layers), Map_(Layers.Map()), Questions_(Questions), View_(View)
     {
     }
     QString Run(const QString& File);
@@ -88,6 +90,7 @@ private:
     MapLayersHost& Layers_;
     engine::Map& Map_;
     const TOldImportQuestions& Questions_;
+    MapViewControl* View_;
     QString Report_;
     QString Folder_;
     QList<MapInfoTableFile> Tables_;

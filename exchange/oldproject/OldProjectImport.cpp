@@ -3,9 +3,9 @@
 #include "exchange/oldproject/OldImportRun.h"
 
 QString ImportOldProject(MapLayersHost& Layers, const QString& WorkspaceFile,
-                         const TOldImportQuestions& Questions)
+                         const TOldImportQuestions& Questions, MapViewControl* View)
 {
-    return oldproject::OldImportRun(Layers, Questions).Run(WorkspaceFile);
+    return oldproject::OldImportRun(Layers, Questions, View).Run(WorkspaceFile);
 }
 
 QString ProposedOldTable(const QStringList& Aliases, const QString& Prefix)

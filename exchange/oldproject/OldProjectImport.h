@@ -39,6 +39,7 @@
 #include <functional>
 
 class MapLayersHost;
+class MapViewControl;
 
 struct TOldImportQuestions {
     // A table of the workspace is missing: the locate form (see ReadMapInfoTables).
@@ -48,10 +49,12 @@ struct TOldImportQuestions {
     std::function<bool(const QStringList& Aliases, QString& Strip, QString& Distance)> ChooseTables;
 };
 
-// Runs the import of the project WorkspaceFile into the catalogue of Layers. Returns the report, ""
-// when nothing is to be reported (a clean run, or one the user stopped).
+// Runs the import of the project WorkspaceFile into the catalogue of Layers. View, the window's view
+// when there is one, is zoomed to 1:5 once the counter is found, before the project is read (the new
+// objects are shown at the end). Returns the report, "" when nothing is to be reported (a clean run,
+// or one the user stopped).
 QString ImportOldProject(MapLayersHost& Layers, const QString& WorkspaceFile,
-                         const TOldImportQuestions& Questions);
+                         const TOldImportQuestions& Questions, MapViewControl* View = nullptr);
 
 // The first alias beginning (in any case) with Prefix ("м_" strips, "д_" distances); "" when none.
 QString ProposedOldTable(const QStringList& Aliases, const QString& Prefix);

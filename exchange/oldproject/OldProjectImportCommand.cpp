@@ -1,5 +1,6 @@
 #include "exchange/oldproject/OldProjectImportCommand.h"
 
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Messages.h"
 #include "core/gui/TFormDialog.h"
 #include "core/gui/TFormDlgEditFile.h"
@@ -34,7 +35,7 @@ bool ChooseOldProjectTables(const QStringList& Aliases, QString& Strip, QString&
     return true;
 }
 
-void ImportOldWorkspace(MapLayersHost& Layers)
+void ImportOldWorkspace(MapWindowContext& Window)
 {
     QString file;
     {
@@ -62,7 +63,7 @@ void ImportOldWorkspace(MapLayersHost& Layers)
         return locate->Ask(Missing, Found);
     };
     questions.ChooseTables = &ChooseOldProjectTables;
-    const QString report = ImportOldProject(Layers, file, questions);
+    const QString report = ImportOldProject(Window, file, questions, &Window);
     if (!report.isEmpty())
         ShowTextViewer(QStringLiteral("Результат импортирования"), report, false);
 }

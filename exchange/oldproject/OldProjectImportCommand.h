@@ -1,4 +1,4 @@
-// "Импорт из Mapinfo" on a map window's layers (installed on the window as a MapLayersHost): the workspace
+// "Импорт из Mapinfo" on a map window's layers, zoomed to the catalogue's work scale: the workspace
 // chosen in "Открыть рабочий набор Mapinfo" (starting at the one chosen last in this run), its missing tables
 // located in the form "Рабочий набор", the strip and distance tables chosen in "Выбрать таблицу с
 // ...", the import into the window's catalogue and its report "Результат импортирования".
@@ -7,9 +7,9 @@
 #include <QString>
 #include <QStringList>
 
-class MapLayersHost;
+class MapWindowContext;
 
-void ImportOldWorkspace(MapLayersHost& Layers);
+void ImportOldWorkspace(MapWindowContext& Window);
 
 // The parameter dialog "Выбрать таблицу с ...": Strip and Distance proposed and chosen among Aliases;
 // false when cancelled.

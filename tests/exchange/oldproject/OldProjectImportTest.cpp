@@ -50,8 +50,8 @@ TEST_F(OldProjectTest, ObjectsTakeFreshNumbersInIndexOrderWithParentsTranslated)
                                          {{Box(48, 10, 50, 60), {"1"}}}));
     // A table declared without alias is attached under its file's name for the run, and detached.
     ASSERT_NO_FATAL_FAILURE(WriteOldTable(Old + "/extra.tab", {{"n", OFTInteger}}, {{"POINT(1 1)", {"1"}}}));
-    const QString wor =
-        WriteWorkspace(Old + "/old.wor", ProjectWorkspaceLines() << QStringLiteral("Open Table \"extra\" As"));
+    const QString wor = WriteWorkspace(Old + "/old.wor", ProjectWorkspaceLines()
+                                                             << QStringLiteral("Open Table \"extra\" As"));
     const auto oldBytes = cadastretest::FolderBytes(Old);
     const QStringList layersBefore = MapLayerNames();
     ChooseWorkspace(wor);
@@ -163,6 +163,38 @@ TEST_F(OldProjectTest, AWorkspaceWithoutTheIndexTableChangesNothing)
     EXPECT_FALSE(MapLayerNames().contains("plots"));
     EXPECT_EQ(cadastretest::FolderBytes(CatalogueFolder), catalogueBytes);
     EXPECT_EQ(StoredCounter(), "20");
+}
+
+// Once the counter is found the map window goes to the catalogue's work scale 1:5, before the project
+// is read; a cancelled choice of the workspace leaves the view alone.
+TEST_F(OldProjectTest, TheRunZoomsTheWindowToScaleOneToFiveOnceTheCounterIsRead)
+{
+    struct Case {
+        const char* Name;
+        QStringList Workspace; // empty: the choice is cancelled
+        double Scale;          // map metres per metre of paper width afterwards
+    };
+    const QList<Case> cases{
+        {"cancelled", {}, 250},
+        {"a workspace without the index table", {"Open Table \"plots\" As plots Interactive"}, 5},
+        {"a workspace with no table at all", {"!Workspace"}, 5},
+    };
+    ASSERT_NO_FATAL_FAILURE(WriteProject(Old, SmallProject()));
+    engine::Map& map = W->Map();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        map.SetZoom(250 * map.PaperWidth());
+        ASSERT_NEAR(map.Zoom() / map.PaperWidth(), 250, 1e-6);
+        if (c.Workspace.isEmpty()) {
+            Dialogs.Then([](QDialog& D) { D.reject(); });
+        } else {
+            ChooseWorkspace(WriteWorkspace(Old + "/zoom.wor", c.Workspace));
+            ReadReport();
+        }
+        ASSERT_NO_FATAL_FAILURE(Import());
+        EXPECT_NEAR(map.Zoom() / map.PaperWidth(), c.Scale, 1e-6);
+        EXPECT_EQ(StoredCounter(), "20");
+    }
 }
 
 TEST_F(OldProjectTest, WithoutTheCounterTableNothingIsAttached)
