@@ -2,9 +2,19 @@
 
 #include "core/settings/SettingRows.h"
 
+bool DMFLabelsNoBuild;
+bool DMFNoError;
 TExchangeParams ExchangeParams;
 
 namespace {
+
+// Between "FindDublsRadius" and "OpenNoZoom" of the section, where the file has always had them.
+[[maybe_unused]] const bool RowsAdded =
+    AddSettingRows(SettingRowsBuilder(QStringLiteral("DEFAULTS"), PlaceDefaults)
+                       .At(24)
+                       .Add("DMFLabelsNoBuild", SettingKind::Bool, &DMFLabelsNoBuild, true, false)
+                       .Add("DMFNoError", SettingKind::Bool, &DMFNoError, true, false)
+                       .Rows);
 
 // The exchange imports' parameters as a run starts: the index map and its analysis in a projection
 // whose bounds hold any cadastral coordinates.

@@ -2,13 +2,14 @@
 
 #include "core/gui/DialogControls.h"
 
-#include "core/gui/EditFilters.h"
-#include "core/settings/MapGlobal.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/gui/EditFilters.h"
 #include "core/gui/TFormDlgMapProj.h"
 #include "core/gui/TFormSymbolPick.h"
 #include "core/gui/UnitCombos.h"
+#include "core/settings/MapGlobal.h"
+#include "core/settings/SettingRows.h"
 #include "engine/view/EngineDialog.h"
 #include "engine/view/StyleDialogs.h"
 #include "engine/view/StyleSamples.h"
@@ -59,6 +60,15 @@ QIcon sampleIcon(const engine::Style& Style, int Group, const QColor& Face)
         // A sample that cannot be drawn leaves the button plain.
     }
     return QIcon(glyph);
+}
+
+// The page "DMF" edits the DMF import's switches, which the exchange formats own: found by their keys,
+// and left unavailable where the program runs without them.
+QList<std::pair<QCheckBox*, bool*>> dmfSwitches(const TFormProgramSettings& Form)
+{
+    const QString section = QStringLiteral("DEFAULTS");
+    return {{Form.CheckBoxDMFLabelsNoBuild, FindBoolSetting(section, QStringLiteral("DMFLabelsNoBuild"))},
+            {Form.CheckBoxDMFNoError, FindBoolSetting(section, QStringLiteral("DMFNoError"))}};
 }
 
 } // namespace
@@ -259,8 +269,10 @@ void TFormProgramSettings::LoadSettings()
     CheckBoxSaveBuildPoints->setChecked(SaveBuildPoints);
     CheckBoxLearnMode->setChecked(LearnMode);
     EditFindDublRadius->setText(FloatToStrFixed(4, FindDublsRadius));
-    CheckBoxDMFLabelsNoBuild->setChecked(DMFLabelsNoBuild);
-    CheckBoxDMFNoError->setChecked(DMFNoError);
+    for (const auto& [box, value] : dmfSwitches(*this)) {
+        box->setEnabled(value != nullptr);
+        box->setChecked(value && *value);
+    }
     CheckBoxSaveGWPCompact->setChecked(SaveGWPCompact);
     CheckBoxOpenNoZoom->setChecked(OpenNoZoom);
     CheckBoxCanBlock->setChecked(CanBlock);
@@ -370,8 +382,9 @@ bool TFormProgramSettings::ApplySettings()
     SaveBuildPoints = CheckBoxSaveBuildPoints->isChecked();
     LearnMode = CheckBoxLearnMode->isChecked();
     FindDublsRadius = FloatFromText(EditFindDublRadius->text());
-    DMFLabelsNoBuild = CheckBoxDMFLabelsNoBuild->isChecked();
-    DMFNoError = CheckBoxDMFNoError->isChecked();
+    for (const auto& [box, value] : dmfSwitches(*this))
+        if (value)
+            *value = box->isChecked();
     SaveGWPCompact = CheckBoxSaveGWPCompact->isChecked();
     OpenNoZoom = CheckBoxOpenNoZoom->isChecked();
     CanBlock = CheckBoxCanBlock->isChecked();

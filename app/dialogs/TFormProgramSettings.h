@@ -8,6 +8,8 @@
 // - A settings file that cannot be written is an error of applying: the operation's error box, false;
 //   the values applied stay in memory.
 // - A decimals box with no row chosen keeps the current number of decimals.
+// - The page "DMF" edits the exchange formats' own switches, found by their keys; where the program
+//   runs without the exchange formats its boxes are unavailable.
 #pragma once
 
 #include "core/coords/Projections.h"

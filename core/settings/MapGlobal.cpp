@@ -60,8 +60,6 @@ bool ShowBuildMessage;
 bool SaveBuildPoints;
 bool LearnMode;
 double FindDublsRadius;
-bool DMFLabelsNoBuild;
-bool DMFNoError;
 bool OpenNoZoom;
 bool CanBlock;
 
@@ -274,6 +272,14 @@ const QList<SettingRow>& SettingRows()
     return rows();
 }
 
+bool* FindBoolSetting(const QString& Section, const QString& Key)
+{
+    for (const SettingRow& r : rows())
+        if (r.Kind == Kind::Bool && r.Section == Section && r.Key == Key)
+            return static_cast<bool*>(r.Value);
+    return nullptr;
+}
+
 bool AddRememberedStart(void (*Routine)())
 {
     if (Routine && !rememberedStarts().contains(Routine))
@@ -372,9 +378,8 @@ QList<SettingRow> coreRows()
     d.Add("SaveBuildPoints", Kind::Bool, &SaveBuildPoints, Read, false);
     d.Add("LearnMode", Kind::Bool, &LearnMode, Read, true);
     d.Add("FindDublsRadius", Kind::Real, &FindDublsRadius, Read, 0.1);
-    d.Add("DMFLabelsNoBuild", Kind::Bool, &DMFLabelsNoBuild, Read, false);
-    d.Add("DMFNoError", Kind::Bool, &DMFNoError, Read, false);
-    d.Add("OpenNoZoom", Kind::Bool, &OpenNoZoom, Read, false);
+    // Positions 24 and 25 are the DMF import's switches (exchange/ExchangeSettings.cpp).
+    d.At(26).Add("OpenNoZoom", Kind::Bool, &OpenNoZoom, Read, false);
     d.Add("CanBlock", Kind::Bool, &CanBlock, Read, true);
 
     // The catalogue's keys that the map windows and the core's routines read; the others are the

@@ -18,7 +18,6 @@
 
 #include <optional>
 
-
 // ---- Engine state ----
 
 // The hidden map of the whole run (no window); every off-screen map task uses it.
@@ -88,8 +87,6 @@ extern bool ShowBuildMessage;      // True
 extern bool SaveBuildPoints;       // False
 extern bool LearnMode;             // True
 extern double FindDublsRadius;     // 0.1 metres
-extern bool DMFLabelsNoBuild;      // False
-extern bool DMFNoError;            // False
 extern bool OpenNoZoom;            // False
 extern bool CanBlock;              // True
 

@@ -59,6 +59,9 @@ private:
 bool AddSettingRows(const QList<SettingRow>& Rows);
 // Every row added, in the order of the settings file.
 const QList<SettingRow>& SettingRows();
+// The variable of the switch Section/Key, nullptr when no folder added it: a dialog below the folder
+// that owns a switch edits it through its key.
+bool* FindBoolSetting(const QString& Section, const QString& Key);
 
 // A folder's start of the parameters its dialogs remember during a run: run by
 // SetDefaultCadastreSettings after the start values of the keys (styles from CurrentStyle). Returns

@@ -9,6 +9,7 @@
 #include "core/base/Messages.h"
 #include "core/coords/Projections.h"
 #include "documents/DocumentSettings.h"
+#include "exchange/ExchangeSettings.h"
 #include "platform/RecordingMessageService.h"
 
 #include "common/SettingsFileScope.h"
@@ -77,4 +78,6 @@ TEST_F(SettingsFileTest, AFullFileIsReadAndWrittenBackByteForByte)
     EXPECT_EQ(TifwToTabSrcDir, QStringLiteral("/data/tifw"));
     EXPECT_DOUBLE_EQ(OgranichenieBorderHeights[okVODOOHR], 100);
     EXPECT_FALSE(AdjoinBorderUseDirection);
+    EXPECT_TRUE(DMFLabelsNoBuild);
+    EXPECT_TRUE(DMFNoError);
 }

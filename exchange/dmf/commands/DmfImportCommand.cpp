@@ -6,6 +6,7 @@
 #include "core/gui/TFormDlgMapProj.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/Map.h"
+#include "exchange/ExchangeSettings.h"
 #include "exchange/dmf/catalogue/DmfImport.h"
 #include "exchange/dmf/commands/DmfCatalogueFolder.h"
 #include "exchange/dmf/commands/DmfFileDialog.h"

@@ -6,11 +6,12 @@
 #include "app/dialogs/TFormProgramSettings.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/IniDocument.h"
-#include "core/settings/MapGlobal.h"
 #include "core/gui/TColorBox.h"
 #include "core/gui/TFormDlgMapProj.h"
 #include "core/gui/TFormSymbolPick.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Map.h"
+#include "exchange/ExchangeSettings.h"
 #include "platform/RecordingMessageService.h"
 
 #include "common/DialogScripts.h"
@@ -219,6 +220,27 @@ TEST_F(ProgramSettingsTest, OkChecksThenAppliesAndSavesWhileOpenWindowsKeepTheir
     EXPECT_TRUE(CurrentStyle == ObjStyle);
     CurrentStyle.SetSymbolCharacter(ObjStyle.SymbolCharacter() + 1);
     EXPECT_FALSE(CurrentStyle == ObjStyle);
+}
+
+TEST_F(ProgramSettingsTest, TheDmfPageSetsTheExchangeFormatsSwitches)
+{
+    DMFLabelsNoBuild = false;
+    DMFNoError = true;
+    DialogScripts dialogs;
+    dialogs.Then([&](QDialog& d) {
+        TFormProgramSettings& f = Form(d);
+        ASSERT_TRUE(f.CheckBoxDMFLabelsNoBuild->isEnabled() && f.CheckBoxDMFNoError->isEnabled());
+        EXPECT_FALSE(f.CheckBoxDMFLabelsNoBuild->isChecked());
+        EXPECT_TRUE(f.CheckBoxDMFNoError->isChecked());
+        f.CheckBoxDMFLabelsNoBuild->click();
+        f.CheckBoxDMFNoError->click();
+        f.BOk->click();
+    });
+    ASSERT_TRUE(EditProgramSettings());
+    EXPECT_TRUE(DMFLabelsNoBuild);
+    EXPECT_FALSE(DMFNoError);
+    EXPECT_EQ(IniValue("DMFLabelsNoBuild"), QStringLiteral("-1"));
+    EXPECT_EQ(IniValue("DMFNoError"), QStringLiteral("0"));
 }
 
 TEST_F(ProgramSettingsTest, OkRefusesInOrderAtTheFirstBadControl)
