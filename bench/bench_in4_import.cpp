@@ -276,8 +276,9 @@ int main(int argc, char** argv)
     if (!ParseProjectionParams(plan.Params, plan.CoordSys))
         return 1;
     PointCoordRoundToUse = false;
-    XmlImportZone = XmlImportPlots = XmlImportLandUses = true;
-    XmlImportAdjoiners = false;
+    TExchangeImportTarget target;
+    target.Kinds.Zones = target.Kinds.Plots = target.Kinds.LandUses = true;
+    target.Kinds.Adjoiners = false;
     struct Window {
         QWidget Host;
         TFormMainMap Map{&Host};
@@ -305,11 +306,11 @@ int main(int argc, char** argv)
             }
             // The new table drawn in its window, as it is long before anyone starts an import.
             window.Map1->RenderNow();
-            XmlImportTable = table;
+            target.Table = table;
             LastMessage.clear();
             const auto t = Clock::now();
             TWindowLayers layers(window);
-            const bool ok = ImportIn4File(layers, paths);
+            const bool ok = ImportIn4File(layers, target, paths);
             const double ms = msSince(t);
             if (!ok || layer->Layer->FeatureCount() != Files * 3) {
                 std::fprintf(stderr, "imported %d of %d objects %s\n", layer->Layer->FeatureCount(),

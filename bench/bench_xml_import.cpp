@@ -317,8 +317,9 @@ int main(int argc, char** argv)
     if (!ParseProjectionParams(plan.Params, plan.CoordSys))
         return 1;
     PointCoordRoundToUse = false;
-    XmlImportZone = false;
-    XmlImportPlots = XmlImportLandUses = XmlImportAdjoiners = XmlImportRestrictions = true;
+    TExchangeImportTarget target;
+    target.Kinds.Zones = false;
+    target.Kinds.Plots = target.Kinds.LandUses = target.Kinds.Adjoiners = target.Kinds.Restrictions = true;
     std::vector<std::unique_ptr<Window>> windows;
     bool failed = false;
     int run = 0, peerRun = 0;
@@ -334,7 +335,7 @@ int main(int argc, char** argv)
             failed = true;
             return {nullptr, nullptr};
         }
-        XmlImportTable = table;
+        target.Table = table;
         LastMessage.clear();
         return {&window, layer};
     };
@@ -347,7 +348,7 @@ int main(int argc, char** argv)
                 return 0.0;
             TWindowLayers layers(*window);
             const auto t = Clock::now();
-            const bool ok = ImportCadastralXmlFiles(layers, paths, false);
+            const bool ok = ImportCadastralXmlFiles(layers, target, paths, false);
             const double ms = msSince(t);
             if (!ok || layer->Layer->FeatureCount() != Files * 9) {
                 std::fprintf(stderr, "imported %d of %d objects %s\n", layer->Layer->FeatureCount(),
@@ -380,7 +381,7 @@ int main(int argc, char** argv)
                 return 0.0;
             const auto t = Clock::now();
             TWindowLayers layers(*window);
-            const bool ok = ImportJsonCoordinatesFile(layers, jsonPath, true);
+            const bool ok = ImportJsonCoordinatesFile(layers, target.Table, jsonPath, true);
             const double ms = msSince(t);
             if (!ok || layer->Layer->FeatureCount() != 1) {
                 std::fprintf(stderr, "json: %s\n", qPrintable(LastMessage));

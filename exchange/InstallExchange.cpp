@@ -34,10 +34,12 @@ void InstallExchange()
     MainWindowHooks().ImportIndexMap = OnMainForm(&ACT_CAD_IMPORT_INDEXExecute);
     MainWindowHooks().AnalyseIndexMapCommand = OnMainForm(&ACT_CAD_INDEKSNA_ANALYSEExecute);
     MainWindowHooks().ImportXml = OnMainForm(&ACT_CAD_IMPORT_XMLExecute);
-    MapWindowHooks().ImportCadastralXml = [](MapWindowContext& Window, const QString& File, bool NoZoom) {
-        return ImportCadastralXmlFile(Window, File, NoZoom);
+    MapWindowHooks().ImportCadastralXml = [](MapWindowContext& Window, const QString& File,
+                                             const TExchangeImportTarget& Target, bool NoZoom) {
+        return ImportCadastralXmlFile(Window, Target, File, NoZoom);
     };
-    MapWindowHooks().ImportJsonCoordinates = [](MapWindowContext& Window, const QString& File) {
-        return ImportJsonCoordinatesFile(Window, File, false);
+    MapWindowHooks().ImportJsonCoordinates = [](MapWindowContext& Window, const QString& File,
+                                                const QString& Table) {
+        return ImportJsonCoordinatesFile(Window, Table, File, false);
     };
 }

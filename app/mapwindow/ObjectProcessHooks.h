@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/layers/MapTools.h"
+#include "core/tables/ExchangeImportTable.h"
 #include "engine/Feature.h"
 #include "engine/Points.h"
 #include "engine/Style.h"
@@ -88,10 +89,11 @@ struct TMapWindowHooks {
     std::function<bool(MapWindowContext&, const QString& Params)> RestoreWorkSet;
     std::function<bool(MapWindowContext&, const QString& DmfFile)> LoadLinkedDmf;
     // The exchange-format importers (installed by the exchange formats): a cadastral XML file read
-    // block by block as XmlImportZone ... XmlImportRestrictions say, and the "x,y" pairs of a JSON
-    // file, each into the exchange import table XmlImportTable; false when the import failed.
-    std::function<bool(MapWindowContext&, const QString& File, bool NoZoom)> ImportCadastralXml;
-    std::function<bool(MapWindowContext&, const QString& File)> ImportJsonCoordinates;
+    // block by block into the exchange import table of Target, as its kinds say, and the "x,y" pairs
+    // of a JSON file into the exchange import table Table; false when the import failed.
+    std::function<bool(MapWindowContext&, const QString& File, const TExchangeImportTarget& Target, bool NoZoom)>
+        ImportCadastralXml;
+    std::function<bool(MapWindowContext&, const QString& File, const QString& Table)> ImportJsonCoordinates;
 
     // The map-window routines the main window's commands reach (one member per routine, named
     // after it); the issue that builds a routine installs it. Arguments are those the command

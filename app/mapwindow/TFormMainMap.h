@@ -10,6 +10,7 @@
 #include "core/geometry/FeatureSnapshots.h"
 #include "core/layers/MapTools.h"
 #include "core/layers/MapXLayer.h"
+#include "core/tables/ExchangeImportTable.h"
 #include "core/tables/PicketFiles.h"
 #include "engine/Feature.h"
 #include "engine/Style.h"
@@ -437,8 +438,8 @@ public:
     bool OpenJsonFile(const QString& FileName, TMapXLayer*& Layer);
     // The importers of the exchange formats (installed in MapWindowHooks); without one the import
     // table stays empty and the user is told.
-    bool ImportCadastralXml(const QString& FileName, bool NoZoom);
-    bool ImportJsonCoordinates(const QString& FileName);
+    bool ImportCadastralXml(const QString& FileName, const TExchangeImportTarget& Target, bool NoZoom);
+    bool ImportJsonCoordinates(const QString& FileName, const QString& Table);
     // A query layer named by a workspace: "Тип" "впамять" (the found objects as a temporary layer),
     // "вфайл" (an existing result table; a missing one gives False with LastMessage) or "инфо"
     // (nothing, False). Any other type gives False with nothing made. Engine failures (no source

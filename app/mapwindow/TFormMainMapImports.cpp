@@ -317,33 +317,36 @@ bool TFormMainMap::openExchangeFile(const QString& FileName, bool Json, TMapXLay
     Layer->SaveFileAges();
     AddSelectableDataset(map, *Layer);
 
-    XmlImportTable = table;
-    XmlImportZone = false;
-    XmlImportPlots = true;
-    XmlImportLandUses = true;
-    XmlImportAdjoiners = false;
-    XmlImportRestrictions = true;
+    // A document gives plots, land uses and restrictions, never zones or adjoining owners.
+    TExchangeImportTarget target;
+    target.Table = table;
+    target.Kinds.Zones = false;
+    target.Kinds.Plots = true;
+    target.Kinds.LandUses = true;
+    target.Kinds.Adjoiners = false;
+    target.Kinds.Restrictions = true;
     if (Json)
-        ImportJsonCoordinates(path);
+        ImportJsonCoordinates(path, table);
     else
-        ImportCadastralXml(path, false);
+        ImportCadastralXml(path, target, false);
     return true;
 }
 
-bool TFormMainMap::ImportCadastralXml(const QString& FileName, bool NoZoom)
+bool TFormMainMap::ImportCadastralXml(const QString& FileName, const TExchangeImportTarget& Target,
+                                      bool NoZoom)
 {
     if (const auto& import = MapWindowHooks().ImportCadastralXml)
-        return import(*this, FileName, NoZoom);
-    ShowWarning(QStringLiteral("Чтение обменных файлов XML пока не установлено: таблица \"") +
-                XmlImportTable + QStringLiteral("\" осталась пустой."));
+        return import(*this, FileName, Target, NoZoom);
+    ShowWarning(QStringLiteral("Чтение обменных файлов XML пока не установлено: таблица \"") + Target.Table +
+                QStringLiteral("\" осталась пустой."));
     return false;
 }
 
-bool TFormMainMap::ImportJsonCoordinates(const QString& FileName)
+bool TFormMainMap::ImportJsonCoordinates(const QString& FileName, const QString& Table)
 {
     if (const auto& import = MapWindowHooks().ImportJsonCoordinates)
-        return import(*this, FileName);
-    ShowWarning(QStringLiteral("Чтение файлов JSON пока не установлено: таблица \"") + XmlImportTable +
+        return import(*this, FileName, Table);
+    ShowWarning(QStringLiteral("Чтение файлов JSON пока не установлено: таблица \"") + Table +
                 QStringLiteral("\" осталась пустой."));
     return false;
 }

@@ -96,12 +96,6 @@ mxProjection PicketsCsvProjection;
 QString PicketsTxtSourceFile;
 QString PicketsTxtTableFile;
 mxProjection PicketsTxtProjection;
-QString XmlImportTable;
-bool XmlImportZone = false;
-bool XmlImportPlots = true;
-bool XmlImportLandUses = false;
-bool XmlImportAdjoiners = false;
-bool XmlImportRestrictions = false;
 std::optional<QStringList> AdjoinerNames;
 
 TRememberedParams RememberedParams;

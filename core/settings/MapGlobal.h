@@ -125,14 +125,6 @@ extern mxProjection PicketsCsvProjection;
 extern QString PicketsTxtSourceFile;
 extern QString PicketsTxtTableFile;
 extern mxProjection PicketsTxtProjection;
-// The exchange import table the cadastral XML and JSON importers write into, and the blocks the XML
-// importer reads (the import dialog's boxes "Зона", "Участок", "Угодья", "Смежников", "Ограничения").
-extern QString XmlImportTable;
-extern bool XmlImportZone;
-extern bool XmlImportPlots;
-extern bool XmlImportLandUses;
-extern bool XmlImportAdjoiners;
-extern bool XmlImportRestrictions;
 // The adjoining owners' names of the catalogue, built by the adjoiner dialog on first use; none
 // until then, and dropped whenever a catalogue opens so that it is built from that one.
 extern std::optional<QStringList> AdjoinerNames;

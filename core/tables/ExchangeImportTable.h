@@ -13,3 +13,20 @@ engine::Fields ExchangeImportFields(int CadnumWidth = 20);
 // CacheDir + "/" + the lower-case title of Source + ".tab"; when a table of InUse already has that
 // name (compared ignoring case), "_2", "_3", ... is added to the title.
 QString ExchangeImportTablePath(const QString& CacheDir, const QString& Source, const QStringList& InUse);
+
+// The kinds of objects an exchange import makes ("Зона" or "Квартал", "Участок", "Угодья",
+// "Смежников", "Ограничения"); an IN4 file has no restrictions.
+struct TExchangeImportKinds {
+    bool Zones = false;
+    bool Plots = true;
+    bool LandUses = false;
+    bool Adjoiners = false;
+    bool Restrictions = false;
+};
+
+// What one exchange import reads into: the import table (its file, found among the map window's
+// layers) and the kinds of objects made.
+struct TExchangeImportTarget {
+    QString Table;
+    TExchangeImportKinds Kinds;
+};

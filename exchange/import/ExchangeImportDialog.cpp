@@ -103,8 +103,9 @@ void TExchangeImportDialog::connectButtons(QLineEdit* Files, QPushButton* Browse
     connect(BCancel, &QPushButton::clicked, this, [this] { reject(); });
 }
 
-void TExchangeImportDialog::showChoice(const TExchangeImportChoice& Choice)
+void TExchangeImportDialog::SetChoice(const TExchangeImportChoice& Choice)
 {
+    Shown_ = Choice;
     Files_->setText(Choice.Files);
     CheckBoxDirSearch->setChecked(Choice.AllFilesInFolder);
     CheckBoxDirReq->setChecked(Choice.IncludeSubfolders);
@@ -114,17 +115,23 @@ void TExchangeImportDialog::showChoice(const TExchangeImportChoice& Choice)
     RadioButtonOpen->setChecked(!Choice.CreateTable);
     Projection_ = Choice.Projection;
     showProjection();
+    for (const auto& [box, kind] : KindBoxes_)
+        box->setChecked(Choice.Kinds.*kind);
 }
 
-void TExchangeImportDialog::readChoice(TExchangeImportChoice& Choice) const
+TExchangeImportChoice TExchangeImportDialog::Choice() const
 {
-    Choice.Files = Files_->text();
-    Choice.AllFilesInFolder = CheckBoxDirSearch->isChecked();
-    Choice.IncludeSubfolders = CheckBoxDirReq->isChecked();
-    Choice.NoErrorMessages = CheckBoxNoErr->isChecked();
-    Choice.Table = EditFileTAB->text();
-    Choice.CreateTable = RadioButtonSave->isChecked();
-    Choice.Projection = Projection_;
+    TExchangeImportChoice c = Shown_;
+    c.Files = Files_->text();
+    c.AllFilesInFolder = CheckBoxDirSearch->isChecked();
+    c.IncludeSubfolders = CheckBoxDirReq->isChecked();
+    c.NoErrorMessages = CheckBoxNoErr->isChecked();
+    c.Table = EditFileTAB->text();
+    c.CreateTable = RadioButtonSave->isChecked();
+    c.Projection = Projection_;
+    for (const auto& [box, kind] : KindBoxes_)
+        c.Kinds.*kind = box->isChecked();
+    return c;
 }
 
 void TExchangeImportDialog::browseFiles(const QString& Title, const char* DialogName, const QString& Filter,

@@ -10,10 +10,13 @@
 #pragma once
 
 #include "core/coords/Projections.h"
+#include "core/tables/ExchangeImportTable.h"
 
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <utility>
 
 class QCheckBox;
 class QFileDialog;
@@ -32,6 +35,7 @@ struct TExchangeImportChoice {
     QString Table;
     bool CreateTable = true;
     mxProjection Projection;
+    TExchangeImportKinds Kinds;
 };
 
 // The listed files of a ";"-separated list (blank entries left out).
@@ -61,6 +65,10 @@ public:
     QPushButton* BOk = nullptr;
     QPushButton* BCancel = nullptr;
 
+    // The choice shown, and as edited (a kind without a box in this dialog keeps its value).
+    void SetChoice(const TExchangeImportChoice& Choice);
+    TExchangeImportChoice Choice() const;
+
     // The checks of "Сохранить": the files listed and present, the table named, present when it is
     // added to, and replaced only when the user agrees; the first failure gets the focus and a
     // warning balloon, or the question is answered Cancel; false then.
@@ -80,8 +88,11 @@ protected:
     void connectButtons(QLineEdit* Files, QPushButton* BrowseTable, QPushButton* Projection,
                         QPushButton* ProjectionFromFile);
 
-    void showChoice(const TExchangeImportChoice& Choice);
-    void readChoice(TExchangeImportChoice& Choice) const;
+    // The boxes of the object kinds this dialog offers, each with the kind it stands for.
+    void setKindBoxes(QList<std::pair<QCheckBox*, bool TExchangeImportKinds::*>> Boxes)
+    {
+        KindBoxes_ = Boxes;
+    }
 
     // The files chosen in the open dialog DialogName (with Filter) go into the files edit, the table
     // beside the first one into the table edit; nothing changes on cancel. DefaultSuffix: none when
@@ -101,4 +112,7 @@ private:
 
     QLineEdit* Files_ = nullptr;
     mxProjection Projection_;
+    QList<std::pair<QCheckBox*, bool TExchangeImportKinds::*>> KindBoxes_;
+    // The choice as shown: what the dialog does not edit comes back unchanged.
+    TExchangeImportChoice Shown_;
 };

@@ -1,7 +1,5 @@
 #include "exchange/import/ExchangeImportOptions.h"
 
-#include "core/settings/MapGlobal.h"
-
 TExchangeImportOptions& ExchangeImportOptions()
 {
     static TExchangeImportOptions options;
@@ -33,10 +31,4 @@ void ResetExchangeImportOptions()
 {
     ExchangeImportOptions() = TExchangeImportOptions();
     ExchangeImportStyle() = ExchangeImportStyleStart();
-    XmlImportTable.clear();
-    XmlImportZone = false;
-    XmlImportPlots = true;
-    XmlImportLandUses = false;
-    XmlImportAdjoiners = false;
-    XmlImportRestrictions = false;
 }

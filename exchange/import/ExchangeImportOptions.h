@@ -1,9 +1,9 @@
 // The run-wide options of the exchange imports (IN4 and cadastral XML): which files, whether errors
 // are shown, whether the import table is made anew, and the style of the imported objects. They
 // start with every run of the program and are never saved; each dialog starts from the last use.
-// The table file and the object kinds are MapGlobal's XmlImportTable and XmlImport* switches.
 #pragma once
 
+#include "core/tables/ExchangeImportTable.h"
 #include "engine/Style.h"
 
 struct TExchangeImportOptions {
@@ -11,6 +11,8 @@ struct TExchangeImportOptions {
     bool IncludeSubfolders = false; // "Искать и во вложенных папках"
     bool NoErrorMessages = false;   // "Не показывать ошибки импорта"
     bool CreateTable = true; // "Создать таблицу" (else "Добавить к существующей")
+    // The import table and the object kinds last used.
+    TExchangeImportTarget Target;
 };
 
 TExchangeImportOptions& ExchangeImportOptions();

@@ -3,6 +3,7 @@
 #include "app/mainwindow/TFormMain.h"
 #include "core/base/Messages.h"
 #include "core/settings/MapGlobal.h"
+#include "engine/view/EngineDialog.h"
 #include "exchange/ExchangeSettings.h"
 #include "exchange/import/ExchangeImportFiles.h"
 #include "exchange/import/ExchangeImportOptions.h"
@@ -24,35 +25,50 @@ private:
     bool Saved_;
 };
 
-} // namespace
-
-void ReadExchangeImportChoice(TExchangeImportChoice& Choice)
+// The remembered options into Choice / Choice into the options.
+void readChoice(TExchangeImportChoice& Choice)
 {
     const TExchangeImportOptions& o = ExchangeImportOptions();
     Choice.AllFilesInFolder = o.AllFilesInFolder;
     Choice.IncludeSubfolders = o.IncludeSubfolders;
     Choice.NoErrorMessages = o.NoErrorMessages;
     Choice.CreateTable = o.CreateTable;
-    Choice.Table = XmlImportTable;
+    Choice.Table = o.Target.Table;
+    Choice.Kinds = o.Target.Kinds;
     Choice.Projection = ExchangeParams.In4ImportProjection;
 }
 
-void KeepExchangeImportChoice(const TExchangeImportChoice& Choice)
+void keepChoice(const TExchangeImportChoice& Choice)
 {
     TExchangeImportOptions& o = ExchangeImportOptions();
     o.AllFilesInFolder = Choice.AllFilesInFolder;
     o.IncludeSubfolders = Choice.IncludeSubfolders;
     o.NoErrorMessages = Choice.NoErrorMessages;
     o.CreateTable = Choice.CreateTable;
-    XmlImportTable = Choice.Table;
+    o.Target.Table = Choice.Table;
+    o.Target.Kinds = Choice.Kinds;
     ExchangeParams.In4ImportProjection = Choice.Projection;
 }
 
-void RunExchangeImport(TFormMain& Main, const TExchangeImportChoice& Choice, const QString& Mask,
-                       int CadnumWidth, const std::function<void(TFormMainMap&, const QStringList&)>& Read)
+} // namespace
+
+bool AskExchangeImportChoice(TExchangeImportDialog& Dialog, TExchangeImportChoice& Choice)
+{
+    readChoice(Choice);
+    Dialog.SetChoice(Choice);
+    if (engine::RunDialog(Dialog) != QDialog::Accepted)
+        return false;
+    Choice = Dialog.Choice();
+    keepChoice(Choice);
+    return true;
+}
+
+void RunExchangeImport(
+    TFormMain& Main, const TExchangeImportChoice& Choice, const QString& Mask, int CadnumWidth,
+    const std::function<void(TFormMainMap&, const TExchangeImportTarget&, const QStringList&)>& Read)
 {
     const QString table = QFileInfo(Choice.Table.trimmed()).absoluteFilePath();
-    XmlImportTable = table;
+    ExchangeImportOptions().Target.Table = table;
     const QStringList files = ExchangeFilesToImport(In4FileList(Choice.Files), Mask, Choice.AllFilesInFolder,
                                                     Choice.IncludeSubfolders);
     if (Choice.CreateTable && !CreateExchangeImportTable(Main, table, Choice.Projection, CadnumWidth,
@@ -64,7 +80,7 @@ void RunExchangeImport(TFormMain& Main, const TExchangeImportChoice& Choice, con
         return;
     {
         const SilentScope silent(Choice.NoErrorMessages);
-        Read(*window, files);
+        Read(*window, TExchangeImportTarget{table, Choice.Kinds}, files);
     }
     Main.raise();
     Main.activateWindow();

@@ -27,11 +27,11 @@ void ShowRunObjects(MapLayersHost& Layers, const TIn4ImportRun& Run)
 
 } // namespace
 
-bool ImportIn4File(MapLayersHost& Layers, const QStringList& Files)
+bool ImportIn4File(MapLayersHost& Layers, const TExchangeImportTarget& Target, const QStringList& Files)
 {
-    TMapXLayer* record = FindImportLayer(Layers.LayerRecords(), XmlImportTable);
+    TMapXLayer* record = FindImportLayer(Layers.LayerRecords(), Target.Table);
     if (!record || !record->Layer) {
-        ShowWarning(QStringLiteral("Таблица: \"%1\" не открыта в окне карты.").arg(XmlImportTable));
+        ShowWarning(QStringLiteral("Таблица: \"%1\" не открыта в окне карты.").arg(Target.Table));
         return false;
     }
     if (record->IsReadOnly() || record->Layer->IsReadOnly()) {
@@ -42,7 +42,8 @@ bool ImportIn4File(MapLayersHost& Layers, const QStringList& Files)
     engine::Map& map = Layers.Map();
     TLayersUpdateGuard update(Layers);
     TLayerAccess access(*record->Layer, 2);
-    const TIn4ImportKinds kinds{XmlImportZone, XmlImportPlots, XmlImportLandUses, XmlImportAdjoiners};
+    const TIn4ImportKinds kinds{Target.Kinds.Zones, Target.Kinds.Plots, Target.Kinds.LandUses,
+                                Target.Kinds.Adjoiners};
     TIn4ImportRun run(*record->Layer, map, kinds);
     // A file holds a block of each kind as a rule: a table that writes many rows faster at once
     // starts doing so with the first.

@@ -1,6 +1,6 @@
 // "Импорт IN4" into a map window: ImportIn4File reads IN4 files into the layer of the exchange
-// import table (XmlImportTable) in the window, as the object kinds XmlImportZone ("Квартал"),
-// XmlImportPlots, XmlImportLandUses and XmlImportAdjoiners say.
+// import table Target.Table in the window, as the object kinds of Target say (its zones are the
+// quarters; an IN4 file has no restrictions).
 //
 // Decisions:
 // - a read-only layer is refused with "Таблица: \"<layer name>\" доступна только для чтения." and
@@ -15,8 +15,10 @@
 //   view remembered.
 #pragma once
 
+#include "core/tables/ExchangeImportTable.h"
+
 #include <QStringList>
 
 class MapLayersHost;
 
-bool ImportIn4File(MapLayersHost& Layers, const QStringList& Files);
+bool ImportIn4File(MapLayersHost& Layers, const TExchangeImportTarget& Target, const QStringList& Files);

@@ -62,6 +62,11 @@ TFormCadImportIN4::TFormCadImportIN4(QWidget* Parent) : TExchangeImportDialog(Pa
     for (QCheckBox* box : {CheckBoxUseKv, CheckBoxUseDil, CheckBoxUseUg, CheckBoxUseSm})
         kinds->addWidget(box);
     table->addLayout(kinds, 4, 1, 1, 3);
+    // "Квартал" is the exchange imports' zone switch.
+    setKindBoxes({{CheckBoxUseKv, &TExchangeImportKinds::Zones},
+                  {CheckBoxUseDil, &TExchangeImportKinds::Plots},
+                  {CheckBoxUseUg, &TExchangeImportKinds::LandUses},
+                  {CheckBoxUseSm, &TExchangeImportKinds::Adjoiners}});
     layout->addWidget(GroupBoxDil);
 
     layout->addLayout(okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel));
@@ -70,26 +75,6 @@ TFormCadImportIN4::TFormCadImportIN4(QWidget* Parent) : TExchangeImportDialog(Pa
     connect(RadioButtonBuild, &QRadioButton::toggled, GroupBoxDil, &QWidget::setVisible);
     connect(BFileIN4, &QPushButton::clicked, this, [this] { BFileIN4Click(); });
     connectButtons(EditFileIN4, BFileTAB, BProj, BProjFromFile);
-}
-
-void TFormCadImportIN4::SetChoice(const TIn4ImportChoice& Choice)
-{
-    showChoice(Choice);
-    CheckBoxUseKv->setChecked(Choice.Quarters);
-    CheckBoxUseDil->setChecked(Choice.Plots);
-    CheckBoxUseUg->setChecked(Choice.LandUses);
-    CheckBoxUseSm->setChecked(Choice.Adjoiners);
-}
-
-TIn4ImportChoice TFormCadImportIN4::Choice() const
-{
-    TIn4ImportChoice c;
-    readChoice(c);
-    c.Quarters = CheckBoxUseKv->isChecked();
-    c.Plots = CheckBoxUseDil->isChecked();
-    c.LandUses = CheckBoxUseUg->isChecked();
-    c.Adjoiners = CheckBoxUseSm->isChecked();
-    return c;
 }
 
 void TFormCadImportIN4::BFileIN4Click()

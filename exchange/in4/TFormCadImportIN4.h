@@ -15,14 +15,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// What the dialog edits: the common choice and the kinds of blocks that become objects.
-struct TIn4ImportChoice : TExchangeImportChoice {
-    bool Quarters = false;
-    bool Plots = true;
-    bool LandUses = false;
-    bool Adjoiners = false;
-};
-
 class TFormCadImportIN4 : public TExchangeImportDialog {
     Q_OBJECT
 public:
@@ -41,9 +33,6 @@ public:
     QCheckBox* CheckBoxUseDil = nullptr;
     QCheckBox* CheckBoxUseUg = nullptr;
     QCheckBox* CheckBoxUseSm = nullptr;
-
-    void SetChoice(const TIn4ImportChoice& Choice);
-    TIn4ImportChoice Choice() const;
 
     void BFileIN4Click();
 };

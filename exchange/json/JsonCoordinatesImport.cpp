@@ -217,7 +217,8 @@ QList<engine::Feature> ImportJsonTree(const nlohmann::ordered_json* Tree, engine
     return importLines(lines.Items, lines.Mode, Layer, Map, RegionStyle, PointStyle);
 }
 
-bool ImportJsonCoordinatesFile(MapLayersHost& Layers, const QString& FileName, bool NoZoom)
+bool ImportJsonCoordinatesFile(MapLayersHost& Layers, const QString& Table, const QString& FileName,
+                               bool NoZoom)
 {
     nlohmann::ordered_json tree;
     const bool parsed = ParseJsonFile(FileName, tree);
@@ -227,9 +228,9 @@ bool ImportJsonCoordinatesFile(MapLayersHost& Layers, const QString& FileName, b
                       QStringLiteral("Верхний уровень файла JSON не является объектом."));
         return false;
     }
-    TMapXLayer* record = FindImportLayer(Layers.LayerRecords(), XmlImportTable);
+    TMapXLayer* record = FindImportLayer(Layers.LayerRecords(), Table);
     if (!record || !record->Layer) {
-        LastMessage = QStringLiteral("Таблица: \"%1\" не открыта в окне карты.").arg(XmlImportTable);
+        LastMessage = QStringLiteral("Таблица: \"%1\" не открыта в окне карты.").arg(Table);
         return false;
     }
     if (record->IsReadOnly() || record->Layer->IsReadOnly()) {

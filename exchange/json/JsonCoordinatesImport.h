@@ -52,9 +52,10 @@ QList<engine::Feature> ImportJsonTree(const nlohmann::ordered_json* Tree, engine
                                       const engine::Style& PointStyle);
 
 // TFormMainMap.ImportJsonCoordinates, installed into the map window's entry: the file into the
-// layer of XmlImportTable. A top level that is not an object shows the error box ("Ошибка", the file
-// name, "\r" and the reason) and gives false; a read-only layer the warning "Таблица: \"<layer
+// layer of the exchange import table Table. A top level that is not an object shows the error box ("Ошибка",
+// the file name, "\r" and the reason) and gives false; a read-only layer the warning "Таблица: \"<layer
 // name>\" доступна только для чтения." and false; no object made gives false with LastMessage
 // "Feature not build" and no box (also for a file that gives no tree). Unless NoZoom the view then
 // shows the last object made (centred on it when the zoom is locked).
-bool ImportJsonCoordinatesFile(MapLayersHost& Layers, const QString& FileName, bool NoZoom = false);
+bool ImportJsonCoordinatesFile(MapLayersHost& Layers, const QString& Table, const QString& FileName,
+                               bool NoZoom = false);

@@ -16,7 +16,7 @@ using Path = QStringList;
 // parts.
 class Reader {
 public:
-    Reader(const TXmlElement& Doc, TXmlObjectBuilder& Builder, const TXmlImportKinds& Kinds,
+    Reader(const TXmlElement& Doc, TXmlObjectBuilder& Builder, const TExchangeImportKinds& Kinds,
            const std::function<void()>& KeepAlive)
         : Doc_(Doc), B_(Builder), Kinds_(Kinds), KeepAlive_(KeepAlive)
     {
@@ -45,7 +45,7 @@ private:
 
     const TXmlElement& Doc_;
     TXmlObjectBuilder& B_;
-    TXmlImportKinds Kinds_;
+    TExchangeImportKinds Kinds_;
     const std::function<void()>& KeepAlive_;
     int Reads_ = 0;
 };
@@ -415,7 +415,7 @@ void Reader::Run()
 }
 
 void ImportCadastralXmlDocument(const TXmlElement& Document, TXmlObjectBuilder& Builder,
-                                const TXmlImportKinds& Kinds, const std::function<void()>& KeepAlive)
+                                const TExchangeImportKinds& Kinds, const std::function<void()>& KeepAlive)
 {
     Reader(Document, Builder, Kinds, KeepAlive).Run();
 }

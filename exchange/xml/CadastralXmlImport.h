@@ -14,21 +14,15 @@
 //   row); the owners after it are read.
 #pragma once
 
+#include "core/tables/ExchangeImportTable.h"
+
 #include <functional>
 
 class TXmlElement;
 class TXmlObjectBuilder;
 
-// The five object kinds (XmlImportZone ... XmlImportRestrictions).
-struct TXmlImportKinds {
-    bool Zones = false;
-    bool Plots = true;
-    bool LandUses = false;
-    bool Adjoiners = false;
-    bool Restrictions = false;
-};
-
 // Reads Document (the document element) into Builder and finishes its last object. KeepAlive,
 // when given, runs between reads so that a window stays responsive.
 void ImportCadastralXmlDocument(const TXmlElement& Document, TXmlObjectBuilder& Builder,
-                                const TXmlImportKinds& Kinds, const std::function<void()>& KeepAlive = {});
+                                const TExchangeImportKinds& Kinds,
+                                const std::function<void()>& KeepAlive = {});

@@ -31,16 +31,17 @@ struct RunBatch {
 };
 
 // One file (see ImportCadastralXmlFile); within a run its rows wait in Run's batch.
-bool importFile(MapLayersHost& Layers, const QString& FileName, bool NoZoom, RunBatch* Run)
+bool importFile(MapLayersHost& Layers, const TExchangeImportTarget& Target, const QString& FileName,
+                bool NoZoom, RunBatch* Run)
 {
     TXmlDocument document;
     if (!document.LoadFromFile(FileName)) {
         ShowError(QStringLiteral("Ошибка"), FileName + QStringLiteral("\r") + document.Error());
         return false;
     }
-    TMapXLayer* record = FindImportLayer(Layers.LayerRecords(), XmlImportTable);
+    TMapXLayer* record = FindImportLayer(Layers.LayerRecords(), Target.Table);
     if (!record || !record->Layer) {
-        LastMessage = QStringLiteral("Таблица: \"%1\" не открыта в окне карты.").arg(XmlImportTable);
+        LastMessage = QStringLiteral("Таблица: \"%1\" не открыта в окне карты.").arg(Target.Table);
         return false;
     }
     if (record->IsReadOnly() || record->Layer->IsReadOnly()) {
@@ -62,9 +63,7 @@ bool importFile(MapLayersHost& Layers, const QString& FileName, bool NoZoom, Run
         const NumericCoordSysScope numeric(map);
         TLayerAccess access(*record->Layer, 2);
         TXmlObjectBuilder builder(*record->Layer, map);
-        const TXmlImportKinds kinds{XmlImportZone, XmlImportPlots, XmlImportLandUses, XmlImportAdjoiners,
-                                    XmlImportRestrictions};
-        ImportCadastralXmlDocument(*document.DocumentElement(), builder, kinds, [] {
+        ImportCadastralXmlDocument(*document.DocumentElement(), builder, Target.Kinds, [] {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
         const QString last = LastMessage;
@@ -86,25 +85,27 @@ bool importFile(MapLayersHost& Layers, const QString& FileName, bool NoZoom, Run
 
 } // namespace
 
-bool ImportCadastralXmlFile(MapLayersHost& Layers, const QString& FileName, bool NoZoom)
+bool ImportCadastralXmlFile(MapLayersHost& Layers, const TExchangeImportTarget& Target,
+                            const QString& FileName, bool NoZoom)
 {
-    return importFile(Layers, FileName, NoZoom, nullptr);
+    return importFile(Layers, Target, FileName, NoZoom, nullptr);
 }
 
-bool ImportCadastralXmlFiles(MapLayersHost& Layers, const QStringList& Files, bool StopOnFailure,
+bool ImportCadastralXmlFiles(MapLayersHost& Layers, const TExchangeImportTarget& Target,
+                             const QStringList& Files, bool StopOnFailure,
                              const std::function<void(const QString&)>& Starting,
                              const std::function<bool()>& Step)
 {
     LoadPalette();
-    const int kinds = int(XmlImportZone) + int(XmlImportPlots) + int(XmlImportLandUses) +
-                      int(XmlImportAdjoiners) + int(XmlImportRestrictions);
+    const TExchangeImportKinds& k = Target.Kinds;
+    const int kinds = int(k.Zones) + int(k.Plots) + int(k.LandUses) + int(k.Adjoiners) + int(k.Restrictions);
     RunBatch run;
     run.ExpectedRows = int(std::min<qsizetype>(Files.size() * kinds, INT_MAX));
     bool ok = true;
     for (qsizetype i = 0; i < Files.size(); ++i) {
         if (Starting)
             Starting(Files[i]);
-        if (!importFile(Layers, Files[i], i > 0, &run)) {
+        if (!importFile(Layers, Target, Files[i], i > 0, &run)) {
             ok = false;
             if (StopOnFailure)
                 break;

@@ -1,7 +1,6 @@
 // The cadastral XML import of a map window (TFormMainMap.ImportCadastralXml, installed into the map
-// window's entry): one file read into the layer of the exchange import table XmlImportTable, with
-// the object kinds XmlImportZone, XmlImportPlots, XmlImportLandUses, XmlImportAdjoiners and
-// XmlImportRestrictions.
+// window's entry): one file read into the layer of the exchange import table Target.Table, with the
+// object kinds of Target.
 //
 // Decisions:
 // - a file that cannot be loaded shows the error box ("Ошибка") with the file name, "\r" and the
@@ -20,17 +19,21 @@
 //   end; the rows of every file read before a failure or a stop are written.
 #pragma once
 
+#include "core/tables/ExchangeImportTable.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 class MapLayersHost;
 
-bool ImportCadastralXmlFile(MapLayersHost& Layers, const QString& FileName, bool NoZoom);
+bool ImportCadastralXmlFile(MapLayersHost& Layers, const TExchangeImportTarget& Target,
+                            const QString& FileName, bool NoZoom);
 
 // Files in a run (see Decisions). Starting gets each file's name before it is read; the run ends
 // after a file that fails when StopOnFailure, and after any file when Step gives false. True when
 // every file read was imported and the table written.
-bool ImportCadastralXmlFiles(MapLayersHost& Layers, const QStringList& Files, bool StopOnFailure,
+bool ImportCadastralXmlFiles(MapLayersHost& Layers, const TExchangeImportTarget& Target,
+                             const QStringList& Files, bool StopOnFailure,
                              const std::function<void(const QString&)>& Starting = {},
                              const std::function<bool()>& Step = {});

@@ -63,6 +63,11 @@ TFormCadImportXML::TFormCadImportXML(QWidget* Parent) : TExchangeImportDialog(Pa
     for (QCheckBox* box : {CheckBoxUseKv, CheckBoxUseDil, CheckBoxUseUg, CheckBoxUseObm, CheckBoxUseSm})
         kinds->addWidget(box);
     table->addLayout(kinds, 4, 1, 1, 3);
+    setKindBoxes({{CheckBoxUseKv, &TExchangeImportKinds::Zones},
+                  {CheckBoxUseDil, &TExchangeImportKinds::Plots},
+                  {CheckBoxUseUg, &TExchangeImportKinds::LandUses},
+                  {CheckBoxUseObm, &TExchangeImportKinds::Restrictions},
+                  {CheckBoxUseSm, &TExchangeImportKinds::Adjoiners}});
     layout->addLayout(table);
 
     layout->addLayout(okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel));
@@ -70,28 +75,6 @@ TFormCadImportXML::TFormCadImportXML(QWidget* Parent) : TExchangeImportDialog(Pa
 
     connect(BOpenXML, &QPushButton::clicked, this, [this] { BOpenXMLClick(); });
     connectButtons(EditFileXML, BBrowseTAB, BBrowseProj, BFromFileProj);
-}
-
-void TFormCadImportXML::SetChoice(const TXmlImportChoice& Choice)
-{
-    showChoice(Choice);
-    CheckBoxUseKv->setChecked(Choice.Zones);
-    CheckBoxUseDil->setChecked(Choice.Plots);
-    CheckBoxUseUg->setChecked(Choice.LandUses);
-    CheckBoxUseObm->setChecked(Choice.Restrictions);
-    CheckBoxUseSm->setChecked(Choice.Adjoiners);
-}
-
-TXmlImportChoice TFormCadImportXML::Choice() const
-{
-    TXmlImportChoice c;
-    readChoice(c);
-    c.Zones = CheckBoxUseKv->isChecked();
-    c.Plots = CheckBoxUseDil->isChecked();
-    c.LandUses = CheckBoxUseUg->isChecked();
-    c.Restrictions = CheckBoxUseObm->isChecked();
-    c.Adjoiners = CheckBoxUseSm->isChecked();
-    return c;
 }
 
 void TFormCadImportXML::BOpenXMLClick()

@@ -13,15 +13,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// What the dialog edits: the common choice and the kinds of objects made.
-struct TXmlImportChoice : TExchangeImportChoice {
-    bool Zones = false;
-    bool Plots = true;
-    bool LandUses = false;
-    bool Restrictions = false;
-    bool Adjoiners = false;
-};
-
 class TFormCadImportXML : public TExchangeImportDialog {
     Q_OBJECT
 public:
@@ -37,9 +28,6 @@ public:
     QCheckBox* CheckBoxUseUg = nullptr;
     QCheckBox* CheckBoxUseObm = nullptr;
     QCheckBox* CheckBoxUseSm = nullptr;
-
-    void SetChoice(const TXmlImportChoice& Choice);
-    TXmlImportChoice Choice() const;
 
     void BOpenXMLClick();
 };

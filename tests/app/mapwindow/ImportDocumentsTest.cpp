@@ -25,14 +25,11 @@
 
 namespace {
 
-// The import globals the openers set, put back afterwards.
+// The picket import globals the openers set, put back afterwards.
 struct ImportGlobalsScope {
     QString CsvSource = PicketsCsvSourceFile, CsvTable = PicketsCsvTableFile;
     QString TxtSource = PicketsTxtSourceFile, TxtTable = PicketsTxtTableFile;
     mxProjection CsvProjection = PicketsCsvProjection, TxtProjection = PicketsTxtProjection;
-    QString Table = XmlImportTable;
-    bool Zone = XmlImportZone, Plots = XmlImportPlots, LandUses = XmlImportLandUses,
-         Adjoiners = XmlImportAdjoiners, Restrictions = XmlImportRestrictions;
     ~ImportGlobalsScope()
     {
         PicketsCsvSourceFile = CsvSource;
@@ -41,12 +38,6 @@ struct ImportGlobalsScope {
         PicketsTxtTableFile = TxtTable;
         PicketsCsvProjection = CsvProjection;
         PicketsTxtProjection = TxtProjection;
-        XmlImportTable = Table;
-        XmlImportZone = Zone;
-        XmlImportPlots = Plots;
-        XmlImportLandUses = LandUses;
-        XmlImportAdjoiners = Adjoiners;
-        XmlImportRestrictions = Restrictions;
     }
 };
 
@@ -221,14 +212,12 @@ TEST_F(ImportDocuments, ExchangeFilesGetAnImportTableInTheCacheFolder)
         bool NoZoom, Zone, Plots, LandUses, Adjoiners, Restrictions;
     };
     QList<Call> calls;
-    MapWindowHooks().ImportCadastralXml = OnMapForm([&](TFormMainMap&, const QString& File, bool NoZoom) {
-        calls.append({File, XmlImportTable, NoZoom, XmlImportZone, XmlImportPlots, XmlImportLandUses,
-                      XmlImportAdjoiners, XmlImportRestrictions});
+    MapWindowHooks().ImportCadastralXml = [&](MapWindowContext&, const QString& File,
+                                              const TExchangeImportTarget& Target, bool NoZoom) {
+        const TExchangeImportKinds& k = Target.Kinds;
+        calls.append({File, Target.Table, NoZoom, k.Zones, k.Plots, k.LandUses, k.Adjoiners, k.Restrictions});
         return true;
-    });
-    // Settings that the opener must set, whatever they were.
-    XmlImportZone = XmlImportAdjoiners = true;
-    XmlImportPlots = XmlImportLandUses = XmlImportRestrictions = false;
+    };
     const QString first = Scratch.file(QStringLiteral("a/Plan.xml"));
     const QString second = Scratch.file(QStringLiteral("b/Plan.xml"));
     Write(first, "<?xml version=\"1.0\"?><Plan><X>1000.5</X><Y>2000.5</Y></Plan>");

@@ -301,8 +301,8 @@ TEST_F(In4Command, DialogStartsFromTheRunsOptionsAndChecksBeforeItCloses)
     EXPECT_FALSE(ExchangeImportOptions().AllFilesInFolder);
     EXPECT_FALSE(ExchangeImportOptions().NoErrorMessages);
     EXPECT_TRUE(ExchangeImportOptions().CreateTable);
-    EXPECT_FALSE(XmlImportZone);
-    EXPECT_TRUE(XmlImportPlots);
+    EXPECT_FALSE(ExchangeImportOptions().Target.Kinds.Zones);
+    EXPECT_TRUE(ExchangeImportOptions().Target.Kinds.Plots);
     EXPECT_EQ(ExchangeParams.In4ImportProjection.Params, DefaultProjection.Params);
 
     // "Из файла" on an empty list warns; on a file, the plan window of its coordinates.

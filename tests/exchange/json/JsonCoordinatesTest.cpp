@@ -358,7 +358,6 @@ TEST_F(JsonCoordinatesTest, RegionsAndModes)
 TEST_F(JsonCoordinatesTest, TheFileImportRunsOnAPlainMapAndBringsTheViewToTheObjects)
 {
     MakeImportTable(Table);
-    const ValueScope<QString> target(XmlImportTable, Table);
     const QString file = Scratch.file(QStringLiteral("plot.json"));
     ASSERT_TRUE(testsupport::writeBytes(
         file,
@@ -371,7 +370,7 @@ TEST_F(JsonCoordinatesTest, TheFileImportRunsOnAPlainMapAndBringsTheViewToTheObj
         map.SetCenterX(0);
         map.SetCenterY(0);
         TPlainMapLayers layers(map);
-        ASSERT_TRUE(ImportJsonCoordinatesFile(layers, file, noZoom)) << LastMessage.toStdString();
+        ASSERT_TRUE(ImportJsonCoordinatesFile(layers, Table, file, noZoom)) << LastMessage.toStdString();
         if (noZoom) {
             EXPECT_EQ(map.CenterX(), 0);
             EXPECT_EQ(map.CenterY(), 0);

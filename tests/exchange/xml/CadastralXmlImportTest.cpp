@@ -116,7 +116,7 @@ protected:
     QList<GdalRow> RowsAfter(const QString& Name, const std::function<void(MapLayersHost&)>& Import)
     {
         const QString table = MakeTable(Scratch.file(Name));
-        const ValueScope<QString> target(XmlImportTable, table);
+        Target.Table = table;
         QRandomGenerator random(11);
         const TPaletteRandomScope palette(random);
         {
@@ -130,11 +130,8 @@ protected:
     }
     const bool AppMade = QDir().mkpath(Scratch.file(QStringLiteral("app")));
     const ValueScope<QString> App{GlobalVar.Settings.AppDir, Scratch.file(QStringLiteral("app"))};
-    const ValueScope<bool> Zones{XmlImportZone, true};
-    const ValueScope<bool> Plots{XmlImportPlots, true};
-    const ValueScope<bool> Lands{XmlImportLandUses, true};
-    const ValueScope<bool> Adjoiners{XmlImportAdjoiners, true};
-    const ValueScope<bool> Restrictions{XmlImportRestrictions, true};
+    // Every kind of object, into the table of the run at hand.
+    TExchangeImportTarget Target{QString(), {true, true, true, true, true}};
     int Shown = 0;
 };
 
@@ -148,13 +145,14 @@ TEST_F(XmlImportRunTest, ARunGivesTheTableOfItsFilesReadOneByOne)
     const QStringList files = WritePlots(60);
     const QList<GdalRow> oneByOne = RowsAfter(QStringLiteral("one.tab"), [&](MapLayersHost& Layers) {
         for (qsizetype i = 0; i < files.size(); ++i)
-            EXPECT_TRUE(ImportCadastralXmlFile(Layers, files[i], i > 0)) << LastMessage.toStdString();
+            EXPECT_TRUE(ImportCadastralXmlFile(Layers, Target, files[i], i > 0)) << LastMessage.toStdString();
     });
     QStringList started;
     int steps = 0;
     const QList<GdalRow> run = RowsAfter(QStringLiteral("run.tab"), [&](MapLayersHost& Layers) {
         EXPECT_TRUE(ImportCadastralXmlFiles(
-            Layers, files, true, [&](const QString& File) { started << File; }, [&] { return ++steps > 0; }));
+            Layers, Target, files, true, [&](const QString& File) { started << File; },
+            [&] { return ++steps > 0; }));
     });
     EXPECT_EQ(started, files);
     EXPECT_EQ(steps, 60);
@@ -210,7 +208,7 @@ TEST_F(XmlImportRunTest, ABrokenFileOrAStopEndsTheRunWithTheRowsReadSoFar)
         const QList<GdalRow> rows =
             RowsAfter(QStringLiteral("%1.tab").arg(c.Name).replace(' ', '_'), [&](MapLayersHost& Layers) {
                 result = ImportCadastralXmlFiles(
-                    Layers, files, c.StopOnFailure, [&](const QString&) { ++started; },
+                    Layers, Target, files, c.StopOnFailure, [&](const QString&) { ++started; },
                     [&] { return ++steps != c.StopAfter; });
             });
         EXPECT_EQ(result, c.Result);
@@ -257,7 +255,7 @@ TEST_F(CadastralXmlImportTest, ChangedDocumentsGiveTheirRows)
     struct Case {
         const char* Name;
         QString Text;
-        TXmlImportKinds Kinds;
+        TExchangeImportKinds Kinds;
         QList<QMap<QString, QString>> Rows;
     };
     const QList<Case> cases{

@@ -215,15 +215,16 @@ TEST_F(XmlCommand, CancelKeepsEveryOptionAndAReadOnlyTableIsRefused)
     });
     Trigger(*form, "ACT_CAD_IMPORT_XML");
     EXPECT_EQ(Dialogs.Pending(), 0);
-    EXPECT_FALSE(XmlImportZone);
-    EXPECT_TRUE(XmlImportPlots);
-    EXPECT_FALSE(XmlImportLandUses);
-    EXPECT_FALSE(XmlImportRestrictions);
-    EXPECT_FALSE(XmlImportAdjoiners);
+    const TExchangeImportKinds& kinds = ExchangeImportOptions().Target.Kinds;
+    EXPECT_FALSE(kinds.Zones);
+    EXPECT_TRUE(kinds.Plots);
+    EXPECT_FALSE(kinds.LandUses);
+    EXPECT_FALSE(kinds.Restrictions);
+    EXPECT_FALSE(kinds.Adjoiners);
     EXPECT_FALSE(ExchangeImportOptions().AllFilesInFolder);
     EXPECT_FALSE(ExchangeImportOptions().NoErrorMessages);
     EXPECT_TRUE(ExchangeImportOptions().CreateTable);
-    EXPECT_EQ(XmlImportTable, QString());
+    EXPECT_EQ(ExchangeImportOptions().Target.Table, QString());
 
     // A table opened read-only: the warning, no row.
     const QString table = MakeTable(Scratch.file(QStringLiteral("ro/locked.tab")));
@@ -235,7 +236,7 @@ TEST_F(XmlCommand, CancelKeepsEveryOptionAndAReadOnlyTableIsRefused)
     EXPECT_EQ(Messages.TextsOfKind(platform::MessageKind::Warning),
               QStringList{QStringLiteral("Таблица: \"locked\" доступна только для чтения.")});
     EXPECT_TRUE(ReadRows(table).isEmpty());
-    EXPECT_FALSE(MapOf(*form)->ImportCadastralXml(xml, true));
+    EXPECT_FALSE(MapOf(*form)->ImportCadastralXml(xml, ExchangeImportOptions().Target, true));
 }
 
 TEST_F(XmlCommand, OpenedDocumentsFillTheirTablesInTheCacheFolder)
@@ -269,9 +270,8 @@ TEST_F(XmlCommand, JsonFilesThatMakeNothingInAMapWindow)
     form->OpenFiles({table}, nullptr, 0, false);
     TFormMainMap* w = MapOf(*form);
     ASSERT_NE(w, nullptr);
-    XmlImportTable = table;
     const QString list = WriteXml(QStringLiteral("j/list.json"), QStringLiteral("[1,2]"));
-    EXPECT_FALSE(w->ImportJsonCoordinates(list));
+    EXPECT_FALSE(w->ImportJsonCoordinates(list, table));
     EXPECT_EQ(Messages.TextsOfKind(platform::MessageKind::Error),
               QStringList{list + QStringLiteral("\rВерхний уровень файла JSON не является объектом.")});
     Messages.Clear();
@@ -283,14 +283,14 @@ TEST_F(XmlCommand, JsonFilesThatMakeNothingInAMapWindow)
           WriteXml(QStringLiteral("j/deep.json"), deep), Scratch.file(QStringLiteral("j/none.json"))}) {
         SCOPED_TRACE(path.toStdString());
         LastMessage.clear();
-        EXPECT_FALSE(w->ImportJsonCoordinates(path));
+        EXPECT_FALSE(w->ImportJsonCoordinates(path, table));
         EXPECT_EQ(LastMessage, QStringLiteral("Feature not build"));
     }
     EXPECT_TRUE(Messages.Shown.isEmpty()) << Messages.Shown.value(0).Text.toStdString();
     const QString points =
         WriteXml(QStringLiteral("j/points.json"),
                  QStringLiteral("{\"type\":\"MultiPoint\",\"coordinates\":[[10.5,20.25],[30,40]]}"));
-    EXPECT_TRUE(w->ImportJsonCoordinates(points));
+    EXPECT_TRUE(w->ImportJsonCoordinates(points, table));
     const QList<GdalRow> rows = LayerRows(*w, table);
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1].Points, QList<QPointF>{QPointF(30, 40)});

@@ -38,7 +38,7 @@ inline QString MakeTable(const QString& Path, const engine::Fields& Fields = Exc
 }
 
 // Imports the document's bytes into the table at Table; false when the document does not load.
-inline bool ImportInto(const QString& Table, const QByteArray& Bytes, const TXmlImportKinds& Kinds,
+inline bool ImportInto(const QString& Table, const QByteArray& Bytes, const TExchangeImportKinds& Kinds,
                        int* Made = nullptr)
 {
     TXmlDocument doc;
@@ -54,7 +54,7 @@ inline bool ImportInto(const QString& Table, const QByteArray& Bytes, const TXml
     return true;
 }
 
-inline TXmlImportKinds PlotsOnly()
+inline TExchangeImportKinds PlotsOnly()
 {
     return {false, true, false, false, false};
 }
