@@ -337,6 +337,9 @@ bool TDmfImport::LoadBytes(const QByteArray& Bytes, const QString& FileName)
 
 bool TDmfImport::Impl::linkAndPropose()
 {
+    // A file damaged in its objects is imported as far as it is sound, saying what it lost.
+    if (!Map.ReadDamage.isEmpty())
+        ShowWarning(Map.ReadDamage);
     if (!Library.LinkMap(Map)) {
         ShowError(QString(), LastMessage);
         return false;

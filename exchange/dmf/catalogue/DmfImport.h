@@ -72,7 +72,8 @@ public:
     TDmfImport& operator=(const TDmfImport&) = delete;
 
     // Reads the file, links the library, loads the styles and proposes the plan projection of the
-    // objects' extent. False after the error box.
+    // objects' extent. False after the error box. A file damaged in its objects goes on with those
+    // read, after a warning that names what was not (TVectorMap::ReadDamage).
     bool Load(const QString& DmfFile);
     // The same for bytes already read (the fuzz target); FileName names them in messages.
     bool LoadBytes(const QByteArray& Bytes, const QString& FileName);

@@ -2,6 +2,7 @@
 
 #include "engine/support/Cp1251.h"
 #include "engine/support/HugePages.h"
+#include "engine/support/LargeAllocator.h"
 #include "exchange/dmf/file/DmfBytes.h"
 #include "exchange/dmf/file/DmfObjectText.h"
 #include "exchange/dmf/file/DmfSettings.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <libdeflate.h>
 #include <limits>
+#include <memory>
 #include <zlib.h>
 
 namespace {
@@ -38,86 +40,84 @@ constexpr qint64 HeadBytes = 256 * 1024;
     throw EDmfError(EDmfError::FileCorrupted);
 }
 
+// Room for an unpacked body: a block mapped on its own (from a megabyte on), so that the part never
+// written takes no memory and no work of the allocator.
+class Room {
+public:
+    explicit Room(qint64 Bytes)
+        : Size_(Bytes), Data_(static_cast<char*>(engine::large::Allocate(std::size_t(Bytes), 1)))
+    {
+    }
+    ~Room() { engine::large::Free(Data_, std::size_t(Size_), 1); }
+    Room(const Room&) = delete;
+    Room& operator=(const Room&) = delete;
+    char* data() const { return Data_; }
+    qint64 size() const { return Size_; }
+
+private:
+    qint64 Size_;
+    char* Data_;
+};
+
 // The body behind the signature, unpacked when the file is compressed. A stream that breaks keeps
-// what came before the break and its error; one that would exceed the cap is a damaged file.
+// what came before the break and its error; one that would exceed the limit is a damaged file.
 struct Body {
-    QByteArray Unpacked;
+    std::unique_ptr<Room> Unpacked;
     const char* Data = nullptr;
     qint64 Size = 0;
     QString StreamError;
 };
 
-// Room for sixteen times the packed bytes at first (maps pack about tenfold; pages not written are
-// never touched), within the cap.
-qint64 firstRoom(qint64 PackedSize)
+// The most a packed body may unpack to, known before it is unpacked: 64 times its packed bytes
+// (maps pack about tenfold, a picture of one colour a thousandfold: hence at least 16 MB) and never
+// more than DmfMaxUnpackedSize. A stream that gives more is a bomb, refused as soon as it does.
+qint64 unpackLimit(qint64 PackedSize)
 {
-    return std::min<qint64>(std::max<qint64>(qint64(64) * 1024, PackedSize * 16), DmfMaxUnpackedSize + 1);
+    return std::min(DmfMaxUnpackedSize, std::max(qint64(16) << 20, PackedSize * 64));
 }
 
-// The usual case at once: the whole stream, sound, into the first room, in one call of a
-// decompressor made for whole buffers (several times faster than zlib's stream). False, with the
-// room kept, when the stream does not go there so: bigger, damaged or cut short; the stream
-// reader then finds out how much of it there is.
-bool unpackWhole(const char* Data, qint64 Size, Body& Out)
+// A whole stream, sound, in one call of a decompressor made for whole buffers (several times faster
+// than zlib's stream): true with the bytes it gave. False when it does not go so: damaged or cut
+// short, or given more than the room holds.
+bool unpackWhole(const char* Data, qint64 Size, const Room& Out, qint64& Produced)
 {
-    QByteArray& out = Out.Unpacked;
-    out.resize(qsizetype(firstRoom(Size)));
-    // Huge pages behind the room: the unpacked bytes fill fresh memory, whose page faults per
-    // 4 KB would cost more than the unpacking.
-    engine::large::AdviseHugePages(out.data(), std::size_t(out.size()));
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     if (!d)
         return false;
     std::size_t consumed = 0;
     std::size_t produced = 0;
-    const libdeflate_result rc = libdeflate_zlib_decompress_ex(d, Data, std::size_t(Size), out.data(),
-                                                               std::size_t(out.size()), &consumed, &produced);
+    const libdeflate_result rc = libdeflate_zlib_decompress_ex(d, Data, std::size_t(Size), Out.data(),
+                                                               std::size_t(Out.size()), &consumed, &produced);
     libdeflate_free_decompressor(d);
-    if (rc != LIBDEFLATE_SUCCESS || qint64(produced) > DmfMaxUnpackedSize)
-        return false;
-    out.resize(qsizetype(produced));
-    Out.Data = out.constData();
-    Out.Size = qint64(produced);
-    return true;
+    if (rc == LIBDEFLATE_INSUFFICIENT_SPACE)
+        corrupted(); // more than the room, which is the limit and a byte: how much more is no matter
+    Produced = qint64(produced);
+    return rc == LIBDEFLATE_SUCCESS;
 }
 
-void unpack(const char* Data, qint64 Size, Body& Out)
+// The stream read by zlib as far as it goes: the bytes it gave, and its error when it broke before
+// its end. A stream that fills the room is refused there.
+qint64 unpackStream(const char* Data, qint64 Size, const Room& Out, QString& Error)
 {
-    if (unpackWhole(Data, Size, Out))
-        return;
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         throw EDmfError(QStringLiteral("zlib: inflateInit"));
-    const qint64 cap = DmfMaxUnpackedSize;
-    QByteArray& out = Out.Unpacked;
     qint64 produced = 0;
     qint64 consumed = 0;
     for (;;) {
-        if (produced == out.size()) {
-            if (produced > cap) {
-                inflateEnd(&zs);
-                corrupted();
-            }
-            // The first room, then doubling: never a size the file declares.
-            const qint64 room =
-                produced == 0 ? firstRoom(Size)
-                              : std::min(produced + std::min<qint64>(produced, qint64(256) << 20), cap + 1);
-            out.resize(qsizetype(room));
-            engine::large::AdviseHugePages(out.data() + produced, std::size_t(out.size() - produced));
+        if (produced == Out.size()) {
+            inflateEnd(&zs);
+            corrupted();
         }
         const qint64 inChunk = std::min<qint64>(Size - consumed, std::numeric_limits<uInt>::max());
         zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data + consumed));
         zs.avail_in = uInt(inChunk);
-        const qint64 outChunk = std::min<qint64>(out.size() - produced, std::numeric_limits<uInt>::max());
-        zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+        const qint64 outChunk = std::min<qint64>(Out.size() - produced, std::numeric_limits<uInt>::max());
+        zs.next_out = reinterpret_cast<Bytef*>(Out.data() + produced);
         zs.avail_out = uInt(outChunk);
         const int rc = inflate(&zs, Z_NO_FLUSH);
         consumed += inChunk - zs.avail_in;
         produced += outChunk - zs.avail_out;
-        if (produced > cap) {
-            inflateEnd(&zs);
-            corrupted();
-        }
         if (rc == Z_STREAM_END)
             break;
         if (rc == Z_OK)
@@ -126,12 +126,27 @@ void unpack(const char* Data, qint64 Size, Body& Out)
             continue;
         if (rc == Z_BUF_ERROR && consumed >= Size)
             break; // the file ends before the stream: what came is all there is
-        Out.StreamError = zs.msg ? QString::fromLatin1(zs.msg) : QStringLiteral("zlib error %1").arg(rc);
+        Error = zs.msg ? QString::fromLatin1(zs.msg) : QStringLiteral("zlib error %1").arg(rc);
         break;
     }
     inflateEnd(&zs);
-    out.resize(qsizetype(produced));
-    Out.Data = out.constData();
+    return produced;
+}
+
+// The body unpacked into a room of the limit and a byte, allocated at once and touched only where
+// it is written (behind huge pages where the system has them: the unpacked bytes fill fresh memory,
+// whose page faults per 4 KB would cost more than the unpacking). A bomb is refused as soon as it
+// fills the room, never after it unpacked whole.
+void unpack(const char* Data, qint64 Size, Body& Out)
+{
+    Out.Unpacked = std::make_unique<Room>(unpackLimit(Size) + 1);
+    const Room& room = *Out.Unpacked;
+    qint64 produced = 0;
+    if (!unpackWhole(Data, Size, room, produced))
+        produced = unpackStream(Data, Size, room, Out.StreamError);
+    if (produced >= room.size())
+        corrupted();
+    Out.Data = room.data();
     Out.Size = produced;
 }
 
@@ -465,22 +480,38 @@ private:
 
     void readObjects()
     {
-        for (qint64 k = 0; k < ObjectCount_; ++k)
-            if (!readObject())
-                break;
+        for (qint64 k = 0; k < ObjectCount_; ++k) {
+            bool taken = false;
+            const QString damage = readObject(taken);
+            if (damage.isEmpty())
+                continue;
+            // Ordinals from 1: the damaged record, and the first object not read.
+            const qint64 first = k + (taken ? 2 : 1);
+            QString note = QStringLiteral("Файл повреждён: запись объекта № %1 %2.").arg(k + 1).arg(damage);
+            if (first < ObjectCount_)
+                note += QStringLiteral(" Объекты с № %1 по № %2 не прочитаны.").arg(first).arg(ObjectCount_);
+            else if (first == ObjectCount_)
+                note += QStringLiteral(" Объект № %1 не прочитан.").arg(first);
+            Map_.ReadDamage = note;
+            return;
+        }
     }
 
-    // False when the objects end here.
-    bool readObject()
+    // One object record; "" when it was read whole, else what is wrong with it (and the objects
+    // end there). Taken: the object was made nonetheless (its record read past its end).
+    QString readObject(bool& Taken)
     {
+        static const QString cut = QStringLiteral("обрывается: файл кончается");
         const qint64 start = In_.Pos;
         if (!In_.Has(ObjectHeaderSize + 4))
-            return false;
+            return In_.Remaining() == 0 ? QStringLiteral("отсутствует: файл кончается") : cut;
         const char* h = In_.At(start);
         const std::int32_t textLength = DmfCursor::I32(h + ObjectHeaderSize);
         In_.Pos += ObjectHeaderSize + 4;
-        if (textLength < 0 || !In_.Has(textLength))
-            return false;
+        if (textLength < 0)
+            return QStringLiteral("содержит текст отрицательной длины");
+        if (!In_.Has(textLength))
+            return QStringLiteral("содержит текст длиной %1 байт за концом файла").arg(textLength);
         const char* text = In_.At(In_.Pos);
         In_.Pos += textLength;
 
@@ -499,8 +530,10 @@ private:
         }
 
         const std::int32_t n = DmfCursor::I32(h + 10);
-        if (n < 0 || n > MaxPoints || !In_.Has(qint64(n) * PointSize))
-            return false;
+        if (n < 0 || n > MaxPoints)
+            return QStringLiteral("содержит %1 точек (допустимо от 0 до %2)").arg(n).arg(MaxPoints);
+        if (!In_.Has(qint64(n) * PointSize))
+            return cut;
         if (object) {
             object->Points.reserve(std::size_t(n));
             for (std::int32_t i = 0; i < n; ++i) {
@@ -517,7 +550,7 @@ private:
         bool overrun = false;
         if (recordEnd - In_.Pos >= 9) {
             if (!In_.Has(8))
-                return false;
+                return cut;
             const std::int32_t kind = DmfCursor::I32(In_.At(In_.Pos));
             const std::int32_t size = DmfCursor::I32(In_.At(In_.Pos + 4));
             In_.Pos += 8;
@@ -526,7 +559,7 @@ private:
                     overrun = true; // a block past the record's end is not taken
                 } else {
                     if (!In_.Has(size))
-                        return false;
+                        return cut;
                     if (object)
                         (kind == 0 ? object->Picture : object->OleObject) = QByteArray(In_.At(In_.Pos), size);
                     In_.Pos += size;
@@ -544,10 +577,13 @@ private:
             object->Update();
             Map_.AddObject(std::move(object));
         }
+        Taken = true;
         if (overrun || In_.Pos > recordEnd)
-            return false;
+            return QStringLiteral("читается за пределами своей длины");
+        if (recordEnd > In_.Size())
+            return QStringLiteral("выходит за конец файла");
         In_.Pos = recordEnd;
-        return true;
+        return QString();
     }
 
     TVectorMap& Map_;

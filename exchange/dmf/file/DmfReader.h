@@ -6,12 +6,16 @@
 //
 // Decisions:
 // - Nothing in a file decides an allocation by itself: every length and count is checked against
-//   the bytes that remain before anything is stored, and a compressed body unpacks into at most
-//   DmfMaxUnpackedSize bytes (more is "SFileCorrupted").
+//   the bytes that remain before anything is stored, and a compressed body unpacks into at most 64
+//   times its packed size (at least 16 MB) and DmfMaxUnpackedSize bytes: more is a decompression
+//   bomb, "SFileCorrupted" as soon as the stream gives it.
 // - The last-number fields of the layer and parameter sections are accepted down to -4 and -11, the
 //   values a map with no layers or parameters is written with.
-// - Damaged object records never raise an error: reading of objects stops at the first record that
-//   cannot be read whole, whose point count is outside 0..65535, or that was read past its end.
+// - Damaged object records raise no error: reading of objects stops at the first record that
+//   cannot be read whole, whose point count is outside 0..65535, that was read past its end or
+//   that reaches past the end of the file (or where the file ends before the header's count), and
+//   the map's ReadDamage names that record and the objects not read. A record read past its end
+//   still gives its object, as the format's readers keep it.
 #pragma once
 
 #include <QByteArray>

@@ -5,10 +5,11 @@
 
 #include <QtGlobal>
 
-// The most bytes a compressed DMF body may unpack to; a stream that would give more is a damaged
-// file ("SFileCorrupted"). Key "DMFMaxUnpackedSize", 2 GiB by default.
+// The most bytes a compressed DMF body may unpack to, however small it packs (far above any real
+// map); a stream that would give more is a damaged file ("SFileCorrupted"). Key "DMFMaxUnpackedSize",
+// 512 MiB by default.
 extern qint64 DmfMaxUnpackedSize;
-inline constexpr qint64 DmfDefaultMaxUnpackedSize = qint64(2) * 1024 * 1024 * 1024;
+inline constexpr qint64 DmfDefaultMaxUnpackedSize = qint64(512) * 1024 * 1024;
 
 // Reads the keys from GlobalVar.Settings.IniFile: a value is taken only when it is a positive
 // integer, else the default stays.

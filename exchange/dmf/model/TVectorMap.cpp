@@ -178,6 +178,7 @@ void TVectorMap::Clear()
     ClearParams();
     ClearSymbols();
     ClearExtra();
+    ReadDamage.clear();
 }
 
 void TVectorMap::Reset()

@@ -73,7 +73,7 @@ public:
     void ClearParams();
     void ClearSymbols();
     void ClearExtra();
-    // OnClear, then objects, layers, parameters, symbols and the extra block.
+    // OnClear, then objects, layers, parameters, symbols, the extra block and ReadDamage.
     void Clear();
     // Clear, then five layers, eleven parameters, zero bounds and corners, Scale 10000.
     void Reset();
@@ -113,6 +113,9 @@ public:
     // EDmfError. The file is replaced only when the whole map was written.
     void SaveToFile(const QString& FileName, int CompressionLevel) const;
 
+    // What the last read of a damaged file left out, in the program's words ("" when the file was
+    // read whole): the object record where the objects end and the objects not read.
+    QString ReadDamage;
     T3DPointsArray Corners;
     // The version-1.15 block (present when HasExtraData).
     QByteArray ExtraData;

@@ -15,6 +15,7 @@
 #include "exchange/dmf/model/TSymbPrimitive.h"
 #include "exchange/dmf/model/TVectorMap.h"
 #include "tests/exchange/dmf/DmfFixtureGenerator.h"
+#include "tests/exchange/dmf/DmfReadError.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -28,20 +29,9 @@ QByteArray writeBytes(const TVectorMap& Map, int Level = 0)
     return DmfWriter(Map).Bytes(Level);
 }
 
-// The text of the error reading Bytes raises ("" when none).
-QString readError(TVectorMap& Map, const QByteArray& Bytes)
-{
-    try {
-        DmfReader(Map).ReadBytes(Bytes);
-    } catch (const EDmfError& e) {
-        return e.Text();
-    }
-    return QString();
-}
-
 void readOk(TVectorMap& Map, const QByteArray& Bytes)
 {
-    ASSERT_EQ(readError(Map, Bytes), QString());
+    ASSERT_EQ(DmfReadError(Map, Bytes), QString());
 }
 
 // Two parameters more than the default eleven (numbers 1 and 2), the second a list.
@@ -429,32 +419,32 @@ TEST(DmfFile, ModelOfTheTableAndLabelFixtures)
 TEST(DmfFile, ReaderFailures)
 {
     TVectorMap map;
-    EXPECT_EQ(readError(map, QByteArray("DMF dorevudaru")), "SFileCorrupted");
-    EXPECT_EQ(readError(map, QByteArray()), "SFileCorrupted");
+    EXPECT_EQ(DmfReadError(map, QByteArray("DMF dorevudaru")), "SFileCorrupted");
+    EXPECT_EQ(DmfReadError(map, QByteArray()), "SFileCorrupted");
 
     FileSpec badParams;
     badParams.ParamLast = 70000;
-    EXPECT_EQ(readError(map, Build(badParams)), "SFileCorrupted");
+    EXPECT_EQ(DmfReadError(map, Build(badParams)), "SFileCorrupted");
     EXPECT_EQ(map.LayerCount(), 5); // what was read before the error stays
 
     FileSpec badLayers;
     badLayers.LayerLast = -5;
-    EXPECT_EQ(readError(map, Build(badLayers)), "SFileCorrupted");
+    EXPECT_EQ(DmfReadError(map, Build(badLayers)), "SFileCorrupted");
 
     QByteArray noDmf = TDmf();
     noDmf.replace(0, 3, "XYZ");
-    EXPECT_EQ(readError(map, noDmf), "SNoDMFFile");
+    EXPECT_EQ(DmfReadError(map, noDmf), "SNoDMFFile");
 
     QByteArray lower = TDmf();
     lower.replace(0, 3, "dmf");
-    EXPECT_EQ(readError(map, lower), QString());
+    EXPECT_EQ(DmfReadError(map, lower), QString());
     EXPECT_EQ(map.ObjectCount(), 1);
 
     // Neither version text: no 1.15 block is read, the bytes after the symbols are objects.
     FileSpec neither = extraFile();
     neither.Version = "2.00";
     neither.HasExtra = false;
-    EXPECT_EQ(readError(map, Build(neither)), QString());
+    EXPECT_EQ(DmfReadError(map, Build(neither)), QString());
     EXPECT_FALSE(map.HasExtraData);
     EXPECT_EQ(map.ObjectCount(), 1);
 
@@ -464,56 +454,66 @@ TEST(DmfFile, ReaderFailures)
     QByteArray bytes = Build(shortRecord);
     const qsizetype second = 32 + 4 + 910 + 21 + 87;
     patch(bytes, second, DmfCursor::I32(bytes.constData() + second) - 20);
-    EXPECT_EQ(readError(map, bytes), "SFileCorrupted");
+    EXPECT_EQ(DmfReadError(map, bytes), "SFileCorrupted");
     EXPECT_EQ(map.LayerCount(), 1);
 
     // A record without the three optional fields reads with no tenths.
     FileSpec noTail;
     noTail.Layers[4].Tail = false;
     noTail.Layers[4].LineWidth = 3;
-    EXPECT_EQ(readError(map, Build(noTail)), QString());
+    EXPECT_EQ(DmfReadError(map, Build(noTail)), QString());
     EXPECT_EQ(map.Layers(4)->LineWidth, 3.0f);
 }
 
-TEST(DmfFile, DamagedObjectsStopTheListQuietly)
+TEST(DmfFile, DamagedObjectsEndTheListWithANote)
 {
     TVectorMap map;
     // 70000 points: the list ends at that record, the object before it stays.
     FileSpec manyPoints;
     manyPoints.Objects = {SquareObject(), SquareObject()};
     manyPoints.Objects[1].DeclaredPoints = 70000;
-    EXPECT_EQ(readError(map, Build(manyPoints)), QString());
+    EXPECT_EQ(DmfReadError(map, Build(manyPoints)), QString());
     EXPECT_EQ(map.ObjectCount(), 1);
+    EXPECT_EQ(map.ReadDamage,
+              QStringLiteral("Файл повреждён: запись объекта № 2 содержит 70000 точек (допустимо "
+                             "от 0 до 65535). Объект № 2 не прочитан."));
 
     // A text length running past the end of the file stops the objects without taking memory.
     FileSpec longText;
     longText.Objects = {SquareObject(), SquareObject()};
     QByteArray bytes = Build(longText);
     patch(bytes, 2268 + 237 + 54, 0x7FFFFFFF);
-    EXPECT_EQ(readError(map, bytes), QString());
+    EXPECT_EQ(DmfReadError(map, bytes), QString());
     EXPECT_EQ(map.ObjectCount(), 1);
+    EXPECT_FALSE(map.ReadDamage.isEmpty());
 
     // A record read past its declared end is kept, and the list ends there.
     FileSpec overrun;
     overrun.Objects = {SquareObject(), SquareObject(), SquareObject()};
     bytes = Build(overrun);
     patch(bytes, 2268 + 237, 100);
-    EXPECT_EQ(readError(map, bytes), QString());
+    EXPECT_EQ(DmfReadError(map, bytes), QString());
     EXPECT_EQ(map.ObjectCount(), 2);
+    EXPECT_EQ(map.ReadDamage, QStringLiteral("Файл повреждён: запись объекта № 2 читается за пределами своей "
+                                             "длины. Объект № 3 не прочитан."));
 
     // The header promises more objects than there are.
     FileSpec promised;
     promised.Objects = {SquareObject()};
     promised.DeclaredObjects = 1000000;
-    EXPECT_EQ(readError(map, Build(promised)), QString());
+    EXPECT_EQ(DmfReadError(map, Build(promised)), QString());
     EXPECT_EQ(map.ObjectCount(), 1);
+    EXPECT_EQ(map.ReadDamage,
+              QStringLiteral("Файл повреждён: запись объекта № 2 отсутствует: файл кончается. "
+                             "Объекты с № 2 по № 1000000 не прочитаны."));
 
     // A label of the parameter number -11 (or one past the section's last number) is skipped.
     FileSpec badLabels;
     Object o = SquareObject();
     o.Text = Label(-11, "x") + Label(1, "y") + Label(-10, "z") + Label(0, "w");
     badLabels.Objects = {o};
-    EXPECT_EQ(readError(map, Build(badLabels)), QString());
+    EXPECT_EQ(DmfReadError(map, Build(badLabels)), QString());
+    EXPECT_TRUE(map.ReadDamage.isEmpty());
     ASSERT_EQ(map.Objects(0)->LabelCount(), 2);
     EXPECT_EQ(map.Objects(0)->Labels(0)->Text, "z");
     EXPECT_EQ(map.Objects(0)->Labels(1)->Text, "w");
@@ -548,7 +548,7 @@ TEST(DmfFile, CompressedStreamsAreCappedAndTheirErrorsReported)
     {
         ValueScope cap(DmfMaxUnpackedSize, qint64(1000));
         TVectorMap map;
-        EXPECT_EQ(readError(map, packed), "SFileCorrupted");
+        EXPECT_EQ(DmfReadError(map, packed), "SFileCorrupted");
     }
     TVectorMap map;
     readOk(map, packed);
@@ -556,13 +556,13 @@ TEST(DmfFile, CompressedStreamsAreCappedAndTheirErrorsReported)
     // Damaged data: the stream's own error, never a crash.
     QByteArray broken = packed;
     broken[34] = char(0xFF); // a deflate block of the kind that does not exist
-    const QString error = readError(map, broken);
+    const QString error = DmfReadError(map, broken);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_NE(error, "SNoDMFFile");
 
     // A stream cut short keeps what came: here the sections, and the objects that arrived whole.
     const QByteArray cut = packed.left(packed.size() - 8);
-    EXPECT_EQ(readError(map, cut), QString());
+    EXPECT_EQ(DmfReadError(map, cut), QString());
     EXPECT_EQ(map.ParamCount(), 13);
 }
 
@@ -586,7 +586,7 @@ TEST(DmfFile, PackedBodiesReadWholeHoweverFarTheyUnpack)
         plain.Compression = 0;
         EXPECT_EQ(writeBytes(map), Build(plain));
         // The whole stream but its last check bytes: what came is kept, as from any stream cut short.
-        EXPECT_EQ(readError(map, packed.left(packed.size() - 2)), QString());
+        EXPECT_EQ(DmfReadError(map, packed.left(packed.size() - 2)), QString());
         EXPECT_EQ(map.ParamCount(), 13);
     }
 }

@@ -366,6 +366,49 @@ inline QByteArray Build(const FileSpec& f)
     return Signature(f.Version, f.Compression != 0) + (f.Compression ? Compress(body, f.Compression) : body);
 }
 
+// File packed, with Zeros zero bytes after its body: a decompression bomb made without ever holding
+// its zeros. A megabyte of zeros packed after a full flush (its blocks refer to nothing before
+// them) is repeated as often as needed; then an empty last block and the stream's check.
+inline QByteArray PackedWithZeros(const QByteArray& File, qint64 Zeros)
+{
+    constexpr qint64 Chunk = qint64(1) << 20;
+    z_stream zs{};
+    deflateInit(&zs, 9);
+    const auto pack = [&zs](const QByteArray& In) {
+        QByteArray out;
+        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(In.constData()));
+        zs.avail_in = uInt(In.size());
+        char buffer[65536];
+        do {
+            zs.next_out = reinterpret_cast<Bytef*>(buffer);
+            zs.avail_out = sizeof buffer;
+            deflate(&zs, Z_FULL_FLUSH);
+            out.append(buffer, qsizetype(sizeof buffer - zs.avail_out));
+        } while (zs.avail_out == 0);
+        return out;
+    };
+    const QByteArray body = File.mid(32);
+    const QByteArray zeros(Chunk, '\0');
+    QByteArray out = File.left(32);
+    out[28] = 'C';
+    out += pack(body);
+    const QByteArray packedZeros = pack(zeros);
+    deflateEnd(&zs);
+    uLong check =
+        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
+    const uLong zerosCheck =
+        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(zeros.constData()), uInt(Chunk));
+    out.reserve(out.size() + packedZeros.size() * (Zeros / Chunk) + 6);
+    for (qint64 i = 0; i < Zeros / Chunk; ++i) {
+        out += packedZeros;
+        check = adler32_combine(check, zerosCheck, Chunk);
+    }
+    out += HexBytes("03 00"); // the last block: fixed codes, nothing but its end
+    for (int shift = 24; shift >= 0; shift -= 8)
+        u8(out, int((check >> shift) & 0xFF));
+    return out;
+}
+
 // "t.dmf": the default content and the square object; 2505 bytes.
 inline QByteArray TDmf()
 {

@@ -91,6 +91,22 @@ protected:
 
 } // namespace
 
+// A file damaged in its objects is imported as far as it is sound, after a warning that names what
+// was not read.
+TEST_F(DmfImport, ADamagedFileIsImportedAsFarAsItIsSoundAfterAWarning)
+{
+    dmffixture::FileSpec f;
+    f.Objects = {dmffixture::SquareObject(), dmffixture::SquareObject(), dmffixture::SquareObject()};
+    const QByteArray bytes = dmffixture::Build(f);
+    QStringList files;
+    ASSERT_TRUE(Import(Dmf(bytes.left(bytes.size() - 10)), files));
+    EXPECT_EQ(
+        Messages.TextsOfKind(platform::MessageKind::Warning),
+        QStringList{QStringLiteral("Файл повреждён: запись объекта № 3 обрывается: файл кончается. Объект № "
+                                   "3 не прочитан.")});
+    EXPECT_EQ(ReadTable(Table(QStringLiteral("DefaultLayer"))).Rows.size(), 2);
+}
+
 TEST_F(DmfImport, TheFixtureBecomesOneRegionTableAndItsWorkspace)
 {
     const QString file = Dmf(dmffixture::TDmf());
