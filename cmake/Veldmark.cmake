@@ -68,3 +68,16 @@ include([==[${PROJECT_SOURCE_DIR}/cmake/TestSuites.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
+
+# veldmark_fuzz_replay(<test executable> <fuzz target name>...)
+# Each fuzz target's source (fuzz/fuzz_<name>.cpp) compiled into a test executable with its entry
+# renamed FuzzInput_<name>, so that a test replays the target's corpus (fuzz/corpus/<name>) through
+# the target's own checks in every test run, without libFuzzer.
+function(veldmark_fuzz_replay test)
+  foreach(name ${ARGN})
+    set(source ${PROJECT_SOURCE_DIR}/fuzz/fuzz_${name}.cpp)
+    target_sources(${test} PRIVATE ${source})
+    set_source_files_properties(${source} PROPERTIES COMPILE_DEFINITIONS "LLVMFuzzerTestOneInput=FuzzInput_${name}")
+  endforeach()
+  target_include_directories(${test} PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
+endfunction()
