@@ -169,26 +169,30 @@ bool TIn4ImportRun::ImportFile(const QString& Path)
     QFile file(Path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("Ошибка доступа к файлу: \"%1\"").arg(Path));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return fail(QStringLiteral("Ошибка доступа к файлу: \"%1\"").arg(Path));
-    file.close();
-    return ImportBytes(bytes, Path);
+    TIn4Reader reader(file, true, false);
+    return read(reader, Path);
 }
 
 bool TIn4ImportRun::ImportBytes(const QByteArray& Bytes, const QString& Path)
 {
+    TIn4Reader reader(Bytes, true, false);
+    return read(reader, Path);
+}
+
+bool TIn4ImportRun::read(TIn4Reader& Reader, const QString& Path)
+{
     Current_.reset();
     TIn4Block block = TIn4Block::None;
-    TIn4Reader reader(Bytes, true, false);
+    bool anyBlock = false;
     TIn4Line line;
     try {
-        while (reader.Next(line)) {
+        while (Reader.Next(line)) {
             switch (line.Kind) {
             case TIn4LineKind::Comment:
                 break;
             case TIn4LineKind::BlockStart:
                 block = line.Block;
+                anyBlock = true;
                 finishObject(Path);
                 if (imports(block))
                     beginObject(block);
@@ -211,6 +215,10 @@ bool TIn4ImportRun::ImportBytes(const QByteArray& Bytes, const QString& Path)
                 break;
             }
         }
+        if (Reader.Stop() != TIn4Stop::End)
+            return fail(Reader.StopText(Path));
+        if (!anyBlock)
+            return fail(QStringLiteral("Файл \"%1\" не содержит блоков IN4.").arg(Path));
         finishObject(Path);
     } catch (const std::exception& e) {
         return fail(ExchangeErrorText(e));

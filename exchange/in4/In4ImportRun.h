@@ -12,8 +12,11 @@
 //   plot's CADNUM is DS + SD + its SC item (BC 3 characters, SC 4).
 // - a point line whose X or Y is not a number fails the file ("Операция: Построение объекта.\r"
 //   + the value, the line and the file); a file that cannot be opened fails with "Ошибка доступа к
-//   файлу: \"<path>\"". A failure is shown through the message service (kept in LastMessage in
-//   silent mode) and drops the object being built; objects finished before it stay.
+//   файлу: \"<path>\""; so does a file that holds no block ("Файл \"<path>\" не содержит блоков
+//   IN4.", a file of NUL bytes for one) and one with a line longer than In4MaxLineBytes (a damaged
+//   file, refused at that line without reading the rest of it). A file is read a block at a time,
+//   never whole. A failure is shown through the message service (kept in LastMessage in silent mode)
+//   and drops the object being built; objects finished before it stay.
 // - points are the table's own coordinates: rounded as new vertices are (SetPartPoints), then
 //   written with the table's system as the map's numeric system. The caller restores the map's
 //   numeric system (NumericCoordSysScope).
@@ -72,6 +75,8 @@ private:
         engine::RowValues Values;
     };
 
+    // The reader's lines to its end (ImportFile, ImportBytes).
+    bool read(TIn4Reader& Reader, const QString& Path);
     bool imports(TIn4Block Block) const;
     void beginObject(TIn4Block Block);
     void finishObject(const QString& Path);

@@ -2,7 +2,9 @@
 
 #include "engine/support/Cp1251.h"
 #include "exchange/import/ExchangeNumbers.h"
+#include "exchange/import/ShortFileValue.h"
 
+#include <QIODevice>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -160,6 +162,13 @@ bool parseNumber(std::string_view Text, double& Value)
     return ReadCLocaleNumber(Text, Value) && std::isfinite(Value);
 }
 
+// The reason a point's item fails, its value quoted short.
+QString notANumber(const char* Name, const QString& Value)
+{
+    return QStringLiteral("Значение %1=\"%2\" не является числом.")
+        .arg(QLatin1String(Name), ShortFileValue(Value));
+}
+
 } // namespace
 
 void In4KeyValue(const QString& Text, QString& Key, QString& Value)
@@ -196,8 +205,7 @@ bool In4PointOfLine(const QString& Text, engine::Point& Point, QString& Reason)
     double fileX = 0, fileY = 0;
     for (const auto& [name, text, number] : {std::tuple{"X", x, &fileX}, std::tuple{"Y", y, &fileY}})
         if (!parseNumber(text, *number)) {
-            Reason = QStringLiteral("Значение %1=\"%2\" не является числом.")
-                         .arg(QLatin1String(name), unescapedValue(text));
+            Reason = notANumber(name, unescapedValue(text));
             return false;
         }
     Point = engine::Point(fileY, fileX);
@@ -228,7 +236,7 @@ bool In4PointOfLine(std::string_view Text, engine::Point& Point, QString& Reason
         if (!parseNumber(text, *number)) {
             QString value;
             unescapedValueInto(value, text);
-            Reason = QStringLiteral("Значение %1=\"%2\" не является числом.").arg(QLatin1String(name), value);
+            Reason = notANumber(name, value);
             return false;
         }
     Point = engine::Point(fileY, fileX);
@@ -240,26 +248,85 @@ TIn4Reader::TIn4Reader(QByteArray Bytes, bool Trim, bool Texts)
 {
 }
 
+TIn4Reader::TIn4Reader(QIODevice& Device, bool Trim, bool Texts)
+    : Device_(&Device), Trim_(Trim), Texts_(Texts)
+{
+}
+
+bool TIn4Reader::readMore()
+{
+    // A block well beyond the longest line: most lines are taken straight from the block.
+    constexpr qint64 Block = 1024 * 1024;
+    if (!Device_ || Device_->atEnd())
+        return false;
+    Bytes_.remove(0, Pos_);
+    Pos_ = 0;
+    const qsizetype kept = Bytes_.size();
+    Bytes_.resize(kept + Block);
+    const qint64 got = Device_->read(Bytes_.data() + kept, Block);
+    Bytes_.resize(kept + std::max<qint64>(got, 0));
+    if (got < 0) {
+        Stop_ = TIn4Stop::ReadError;
+        Device_ = nullptr;
+        return false;
+    }
+    return got > 0;
+}
+
 bool TIn4Reader::nextLine(const char*& Begin, qsizetype& Size)
 {
-    const qsizetype size = Bytes_.size();
-    if (Pos_ >= size)
-        return false;
-    const char* data = Bytes_.constData();
-    const char* begin = data + Pos_;
-    const char* end = data + size;
-    const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', size_t(end - begin)));
-    const char* stop = lf ? lf : end;
-    const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', size_t(stop - begin)));
-    if (cr)
-        stop = cr;
-    Begin = begin;
-    Size = stop - begin;
-    ++Number_;
-    Pos_ = stop - data;
-    if (Pos_ < size && data[Pos_++] == '\r' && Pos_ < size && data[Pos_] == '\n')
-        ++Pos_;
-    return true;
+    for (;;) {
+        if (Stop_ != TIn4Stop::End)
+            return false;
+        const qsizetype size = Bytes_.size();
+        const char* data = Bytes_.constData();
+        const char* begin = data + Pos_;
+        const char* end = data + size;
+        // A line end is looked for no further than the longest line allows.
+        const char* window = end - begin > In4MaxLineBytes ? begin + In4MaxLineBytes + 1 : end;
+        const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', size_t(window - begin)));
+        const char* stop = lf ? lf : window;
+        const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', size_t(stop - begin)));
+        if (cr)
+            stop = cr;
+        const bool found = lf || cr;
+        // A CR that ends the bytes read so far may be the first half of a CR LF.
+        if ((!found || stop + 1 == end) && window == end && readMore())
+            continue;
+        if (Stop_ != TIn4Stop::End)
+            return false;
+        if (stop - begin > In4MaxLineBytes) {
+            Stop_ = TIn4Stop::LongLine;
+            return false;
+        }
+        if (begin == end)
+            return false;
+        Begin = begin;
+        Size = stop - begin;
+        ++Number_;
+        Pos_ = stop - data;
+        if (Pos_ < size && data[Pos_++] == '\r' && Pos_ < size && data[Pos_] == '\n')
+            ++Pos_;
+        return true;
+    }
+}
+
+QString TIn4Reader::StopText(const QString& Path) const
+{
+    switch (Stop_) {
+    case TIn4Stop::End:
+        break;
+    case TIn4Stop::LongLine:
+        return QStringLiteral(
+                   "Операция: Чтение файла.\rФайл повреждён: строка длиннее %1 байт. Строка %2 файла "
+                   "\"%3\".")
+            .arg(In4MaxLineBytes)
+            .arg(StopLine())
+            .arg(Path);
+    case TIn4Stop::ReadError:
+        return QStringLiteral("Ошибка доступа к файлу: \"%1\"").arg(Path);
+    }
+    return QString();
 }
 
 void TIn4Reader::setText(std::string_view Text, TIn4Line& Line) const

@@ -17,6 +17,13 @@
 
 namespace {
 
+// A failure shown, and kept in LastMessage also outside silent mode.
+void showFailure(const QString& Text)
+{
+    LastMessage = Text;
+    ShowError(QString(), Text);
+}
+
 void fillOnce(QString& Code, const QString& Value)
 {
     if (Code.isEmpty())
@@ -24,11 +31,10 @@ void fillOnce(QString& Code, const QString& Value)
 }
 
 // The first run of point lines of the file, and the codes its items give.
-engine::Points readOutline(const QByteArray& Bytes, TIndexMapCodes& Codes)
+engine::Points readOutline(TIn4Reader& Reader, TIndexMapCodes& Codes)
 {
     engine::Points points;
-    TIn4Reader reader(Bytes, false, false);
-    for (TIn4Line line; reader.Next(line);) {
+    for (TIn4Line line; Reader.Next(line);) {
         if (line.Kind == TIn4LineKind::Comment)
             continue;
         if (line.Kind == TIn4LineKind::Point) {
@@ -83,24 +89,29 @@ TIn4IndexMapRun::~TIn4IndexMapRun() = default;
 bool TIn4IndexMapRun::ImportFile(const QString& Path)
 {
     QFile file(Path);
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
-        const QString text = QStringLiteral("Ошибка доступа к файлу: \"%1\"").arg(Path);
-        LastMessage = text;
-        ShowError(QString(), text);
+    if (!file.open(QIODevice::ReadOnly)) {
+        showFailure(QStringLiteral("Ошибка доступа к файлу: \"%1\"").arg(Path));
         return false;
     }
-    file.close();
-    ImportBytes(bytes, Path);
-    return true;
+    TIn4Reader reader(file, false, false);
+    importOutline(reader, Path);
+    return reader.Stop() != TIn4Stop::ReadError;
 }
 
 bool TIn4IndexMapRun::ImportBytes(const QByteArray& Bytes, const QString& Path)
 {
+    TIn4Reader reader(Bytes, false, false);
+    return importOutline(reader, Path);
+}
+
+bool TIn4IndexMapRun::importOutline(TIn4Reader& Reader, const QString& Path)
+{
     TIndexMapCodes codes = IndexMapCodesOfName(Path, Source_);
-    engine::Points points = readOutline(Bytes, codes);
+    engine::Points points = readOutline(Reader, codes);
+    if (Reader.Stop() != TIn4Stop::End) {
+        showFailure(Reader.StopText(Path));
+        return false;
+    }
     if (points.Count() == 0)
         return true;
     while (points.Count() < 3)
@@ -123,9 +134,7 @@ bool TIn4IndexMapRun::ImportBytes(const QByteArray& Bytes, const QString& Path)
         }
         Table_.Add(feature, values);
     } catch (const std::exception& e) {
-        const QString text = QStringLiteral("Операция: Построение объекта.\r") + ExchangeErrorText(e);
-        LastMessage = text;
-        ShowError(QString(), text);
+        showFailure(QStringLiteral("Операция: Построение объекта.\r") + ExchangeErrorText(e));
         return false;
     }
     return true;

@@ -15,7 +15,8 @@
 //   numeric system; the caller restores the map's numeric system).
 // - a file that cannot be read fails the run ("Ошибка доступа к файлу: \"<path>\""); a region the
 //   engine refuses is shown as "Операция: Построение объекта.\r" + the reason and only that file
-//   adds nothing.
+//   adds nothing; so does a file with a line longer than In4MaxLineBytes (damaged, see TIn4Reader).
+//   A file is read a block at a time, never whole.
 #pragma once
 
 #include "engine/Feature.h"
@@ -26,6 +27,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+class TIn4Reader;
 
 namespace engine {
 class Layer;
@@ -65,6 +68,9 @@ public:
     bool MadeBounds(engine::Rectangle& Bounds) const { return Table_.MadeBounds(Bounds); }
 
 private:
+    // The region of the reader's first outline; false when it was refused or the reading stopped.
+    bool importOutline(TIn4Reader& Reader, const QString& Path);
+
     engine::Map& Map_;
     engine::Style Style_;
     TIndexMapCodeSource Source_;

@@ -1,6 +1,7 @@
 #include "exchange/xml/XmlElementTree.h"
 
 #include "engine/support/Cp1251.h"
+#include "exchange/import/ShortFileValue.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -141,7 +142,7 @@ bool TXmlDocument::parse(QXmlStreamReader& Reader)
             break;
         case QXmlStreamReader::EntityReference:
             Reader.raiseError(
-                QStringLiteral("Ссылка на сущность \"%1\" не разрешена.").arg(Reader.name().toString()));
+                QStringLiteral("Ссылка на сущность \"%1\" не разрешена.").arg(ShortFileValue(Reader.name())));
             break;
         case QXmlStreamReader::StartElement: {
             if (int(open.size()) >= MaxXmlDepth) {

@@ -13,6 +13,8 @@
 #include "exchange/in4/In4ImportRun.h"
 #include "platform/RecordingMessageService.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 
 using namespace in4test;
@@ -209,6 +211,74 @@ TEST_F(In4ImportRunTest, AValueThatIsNotANumberFailsTheFileNamingIt)
         const QList<GdalRow> rows = ReadRows(Table);
         ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows[0].Values.value("NM"), QStringLiteral("третій"));
+    }
+}
+
+// A line of fifty megabytes is no IN4 line: the file is refused as damaged at that line, at once and
+// without holding the line, and the objects finished before it stay.
+TEST_F(In4ImportRunTest, ALineOfFiftyMegabytesIsRefusedAtOnce)
+{
+    MakeImportTable(Table);
+    const QString path = Scratch.file(QStringLiteral("long.in4"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(In4Text({"BL,", "N=1,X=1,Y=2", "SR,", "N=1,X=1,Y=2"}));
+        file.write("N=2,X=5000");
+        const QByteArray digits(1 << 20, '0');
+        for (int i = 0; i < 50; ++i)
+            file.write(digits);
+        file.write(",Y=7\r\nN=3,X=1,Y=1\r\n");
+    }
+    engine::Map map;
+    engine::Layer& layer = map.Layers().Add(Table);
+    TIn4ImportRun run(layer, map, {true, true, false, false});
+    QElapsedTimer time;
+    time.start();
+    EXPECT_FALSE(run.ImportFile(path));
+    EXPECT_LT(time.elapsed(), 5000);
+    run.Finish();
+    EXPECT_EQ(
+        Messages.TextsOfKind(platform::MessageKind::Error),
+        QStringList{QStringLiteral("Операция: Чтение файла.\rФайл повреждён: строка длиннее 65536 байт. "
+                                   "Строка 5 файла \"%1\".")
+                        .arg(path)});
+    const QList<GdalRow> rows = ReadRows(Table);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].Points.value(0), QPointF(2, 1));
+}
+
+// A value a message quotes is cut to its first 80 characters and "…".
+TEST_F(In4ImportRunTest, AMessageQuotesTheStartOfALongValue)
+{
+    const QString value = QStringLiteral("5000") + QString(10000, QLatin1Char('0')) + QStringLiteral("x");
+    EXPECT_FALSE(Import({"SR,", "N=1,X=" + value + ",Y=2"}, {false, true, false, false}));
+    EXPECT_EQ(Messages.TextsOfKind(platform::MessageKind::Error),
+              QStringList{QStringLiteral("Операция: Построение объекта.\rЗначение X=\"") + value.left(80) +
+                          QStringLiteral("…\" не является числом. Строка 2 файла \"/data/f1.in4\".")});
+}
+
+// A file that holds no block of the format (NUL bytes, nothing, comments only) says so; it is no
+// file that was read and made nothing.
+TEST_F(In4ImportRunTest, AFileWithoutBlocksSaysSo)
+{
+    const QList<std::pair<const char*, QByteArray>> files{
+        {"NUL bytes", QByteArray(4096, '\0')},
+        {"nothing", QByteArray()},
+        {"comments and junk", "# Квартал\r\nZZ=1\r\nN=1,X=1,Y=2\r\n"},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        Messages.Clear();
+        MakeImportTable(Table);
+        engine::Map map;
+        engine::Layer& layer = map.Layers().Add(Table);
+        TIn4ImportRun run(layer, map, {true, true, true, true});
+        EXPECT_FALSE(run.ImportBytes(bytes, QStringLiteral("/data/нуль.in4")));
+        run.Finish();
+        EXPECT_EQ(Messages.TextsOfKind(platform::MessageKind::Error),
+                  QStringList{QStringLiteral("Файл \"/data/нуль.in4\" не содержит блоков IN4.")});
+        EXPECT_TRUE(ReadRows(Table).isEmpty());
     }
 }
 

@@ -3,6 +3,7 @@
 #include "exchange/in4/In4Reader.h"
 #include "engine/support/Cp1251.h"
 
+#include <QBuffer>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -48,12 +49,11 @@ QByteArray Cp1251Lines(const QStringList& Lines, const char* End = "\r\n")
     return engine::Cp1251Encode(Lines.join(QString::fromLatin1(End)) + QString::fromLatin1(End));
 }
 
-// The events of a text as "kind:block:key=value" lines, comments as "#text".
-QStringList Events(const QByteArray& Bytes, bool Trim = true)
+// The events of a reader as "kind:block:key=value" lines, comments as "#text".
+QStringList Events(TIn4Reader& Reader)
 {
     QStringList out;
-    TIn4Reader reader(Bytes, Trim);
-    for (TIn4Line line; reader.Next(line);) {
+    for (TIn4Line line; Reader.Next(line);) {
         switch (line.Kind) {
         case TIn4LineKind::Comment:
             out << QStringLiteral("%1 %2").arg(line.Number).arg(line.Text);
@@ -70,6 +70,12 @@ QStringList Events(const QByteArray& Bytes, bool Trim = true)
         }
     }
     return out;
+}
+
+QStringList Events(const QByteArray& Bytes, bool Trim = true)
+{
+    TIn4Reader reader(Bytes, Trim);
+    return Events(reader);
 }
 
 // The point of a line's code-page bytes is that of its text: the same answer, reason and bits.
@@ -200,17 +206,20 @@ TEST(In4Reader, PointValuesThatAreNotNumbersAreNamed)
 
 TEST(In4Reader, InputThatIsNotTextIsReadWithoutHarm)
 {
-    // NUL bytes inside a line, an unterminated quote, a missing "=", a line of a megabyte.
+    // NUL bytes inside a line, an unterminated quote, a missing "=", a line of a megabyte (no IN4
+    // line: the reading stops there).
     QByteArray bytes("BL,\r\nDS=\"12");
     bytes.append('\0').append('\0');
     bytes += "34\r\nNM=\"open\r\nnothing\r\n";
-    bytes += "NM=\"" + QByteArray(1 << 20, 'x') + "\r\n";
-    const QStringList events = Events(bytes);
-    ASSERT_EQ(events.size(), 5);
+    bytes += "NM=\"" + QByteArray(1 << 20, 'x') + "\r\nBL,\r\n";
+    TIn4Reader reader(bytes);
+    const QStringList events = Events(reader);
+    ASSERT_EQ(events.size(), 4);
     EXPECT_EQ(events[1], QStringLiteral("2 DS=12") + QChar(0) + QChar(0) + QStringLiteral("34"));
     EXPECT_EQ(events[2], QStringLiteral("3 NM=open"));
     EXPECT_EQ(events[3], QStringLiteral("4 nothing="));
-    EXPECT_EQ(events[4].size(), 5 + (1 << 20));
+    EXPECT_EQ(reader.Stop(), TIn4Stop::LongLine);
+    EXPECT_EQ(reader.StopLine(), 5);
 
     // Random bytes: whatever comes out, the reader ends.
     QRandomGenerator random(4711);
@@ -373,4 +382,73 @@ TEST(In4Reader, WithoutTextsLinesAreTheSameFromTheirBytes)
                                                  "2,Y=1"),
                                 p, reason));
     EXPECT_EQ(reason, QStringLiteral("Значение X=\"1№2\" не является числом."));
+}
+
+// A line of more than In4MaxLineBytes bytes stops the reading where it begins, from bytes in memory
+// and from a device alike; one of exactly that length is read.
+TEST(In4Reader, ALineLongerThanTheLongestStopsTheReading)
+{
+    const struct {
+        const char* Name;
+        qsizetype Length;
+        const char* End;
+        QStringList Events;
+        TIn4Stop Stop;
+    } cases[] = {
+        {"the longest line", In4MaxLineBytes, "\r\n", {"1 block 1", "2 NM=", "3 block 2"}, TIn4Stop::End},
+        {"the longest line ending the file", In4MaxLineBytes, "", {"1 block 1", "2 NM="}, TIn4Stop::End},
+        {"one byte more", In4MaxLineBytes + 1, "\r\n", {"1 block 1"}, TIn4Stop::LongLine},
+        {"one byte more ending the file", In4MaxLineBytes + 1, "", {"1 block 1"}, TIn4Stop::LongLine},
+        {"fifty megabytes", 50 << 20, "\n", {"1 block 1"}, TIn4Stop::LongLine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // "NM=" and a value of dashes: the line's bytes are Length in all.
+        QByteArray bytes = "BL,\r\nNM=" + QByteArray(c.Length - 3, '-') + c.End;
+        if (qstrlen(c.End) > 0)
+            bytes += "SR,\r\n";
+        TIn4Reader fromBytes(bytes);
+        QBuffer device(&bytes);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        TIn4Reader fromDevice(device);
+        for (TIn4Reader* reader : {&fromBytes, &fromDevice}) {
+            QStringList events = Events(*reader);
+            // The value of dashes is left out of the comparison.
+            if (events.size() > 1)
+                events[1] = events[1].left(5);
+            EXPECT_EQ(events, c.Events);
+            EXPECT_EQ(reader->Stop(), c.Stop);
+            if (c.Stop == TIn4Stop::LongLine)
+                EXPECT_EQ(reader->StopLine(), 2);
+        }
+    }
+}
+
+// A device is read a block at a time: lines across the blocks, a CR LF split by a block's end, and
+// every line end give the events of the same bytes in memory.
+TEST(In4Reader, ADeviceGivesTheEventsOfItsBytes)
+{
+    constexpr qsizetype Block = 1 << 20; // the reader's block
+    QByteArray bytes;
+    QRandomGenerator random(1234);
+    const char* ends[] = {"\r\n", "\n", "\r"};
+    int n = 0;
+    while (bytes.size() < 3 * Block + 1000) {
+        // A CR LF whose CR ends a block, and a line across each block's end.
+        const qsizetype toBlockEnd = Block - bytes.size() % Block;
+        QByteArray line = "NM=\"" + QByteArray::number(++n) + "\",";
+        if (toBlockEnd > 40 && toBlockEnd < 40 + 20000)
+            bytes += line + QByteArray(toBlockEnd - 1 - line.size(), 'x') + "\r\n";
+        else
+            bytes += line + QByteArray(random.bounded(0, 3000), 'y') + ends[random.bounded(3)];
+    }
+    QBuffer device(&bytes);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    TIn4Reader reader(device);
+    const QStringList fromDevice = Events(reader);
+    EXPECT_EQ(reader.Stop(), TIn4Stop::End);
+    EXPECT_EQ(fromDevice, Events(bytes));
+    EXPECT_GT(fromDevice.size(), 2000);
+    for (qsizetype at = Block; at < bytes.size(); at += Block)
+        EXPECT_EQ(bytes.mid(at - 1, 2), "\r\n") << at;
 }

@@ -130,6 +130,10 @@ TEST(XmlElementTree, RefusesWhatItMustNotExpandOrNest)
         {"a parameter entity declared", "<!DOCTYPE a [<!ENTITY % p \"x\">]><a/>", false, ""},
         {"an entity of an external DTD", "<!DOCTYPE a SYSTEM \"a.dtd\"><a>&e;</a>", false,
          QStringLiteral("Ссылка на сущность \"e\" не разрешена.")},
+        {"an entity of a long name, quoted short",
+         "<!DOCTYPE a SYSTEM \"a.dtd\"><a>&" + QByteArray(300, 'e') + ";</a>", false,
+         QStringLiteral("Ссылка на сущность \"") + QString(80, QLatin1Char('e')) +
+             QStringLiteral("…\" не разрешена.")},
         {"not well formed", "<a><b></a>", false, ""},
         {"no element", "<?xml version=\"1.0\"?>", false, ""},
         {"an empty file", "", false, ""},
