@@ -1,10 +1,12 @@
 // JSON coordinate files: nlohmann's parser with the depth limit, JsonToText and the line scan of
-// the coordinate import into an exchange import table in memory. Any bytes give a tree or none,
-// never a crash, and every object made is a region or a point.
+// the coordinate import into an exchange import table in memory, and the same import read straight
+// from the text. Any bytes give a tree or none, never a crash; every object made is a region or a
+// point, and both ways make as many.
 #include "core/base/Messages.h"
 #include "core/settings/MapGlobal.h"
 #include "core/tables/ExchangeImportTable.h"
 #include "engine/MapEngine.h"
+#include "exchange/json/JsonCoordinateStream.h"
 #include "exchange/json/JsonCoordinatesImport.h"
 #include "exchange/json/JsonText.h"
 
@@ -40,13 +42,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     info.AddParameter(QStringLiteral("CoordSys"), plan);
     info.AddParameter(QStringLiteral("Fields"), ExchangeImportFields());
     engine::Layer& layer = map.Layers().Add(info, 1);
+    qsizetype fromLines = -1;
     try {
         const QList<engine::Feature> made =
             ImportJsonLines(lines, mode, layer, map, engine::Style(), engine::Style());
         if (mode == TJsonImportMode::Regions && made.size() > 1)
             __builtin_trap();
+        fromLines = made.size();
     } catch (const engine::MapEngineError&) {
         // A point outside the table's bounds is the engine's refusal, reported as such.
+    }
+    // The file import reads the text straight, without the tree: the same objects, and a text is
+    // JSON for it exactly when it gives a tree.
+    const std::string utf8 = JsonUtf8(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const TJsonTextFacts facts = ScanJsonText(utf8);
+    if ((facts.Kind == TJsonText::Sound) != parsed || (facts.Kind == TJsonText::Sound && facts.Mode != mode))
+        __builtin_trap();
+    map.Layers().RemoveAll();
+    engine::Layer& again = map.Layers().Add(info, 1);
+    try {
+        std::optional<engine::Feature> last;
+        const qsizetype fromText =
+            parsed ? ImportJsonText(utf8, facts.Mode, again, map, engine::Style(), engine::Style(), last) : 0;
+        if (fromLines >= 0 && fromText != fromLines)
+            __builtin_trap();
+    } catch (const engine::MapEngineError&) {
+        if (fromLines >= 0)
+            __builtin_trap();
     }
     map.Layers().RemoveAll();
     return 0;

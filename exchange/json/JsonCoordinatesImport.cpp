@@ -13,7 +13,10 @@
 #include "engine/RowValues.h"
 #include "exchange/import/ExchangeImportTarget.h"
 #include "exchange/import/ExchangeNumbers.h"
+#include "exchange/json/JsonCoordinateStream.h"
 #include "exchange/json/JsonText.h"
+
+#include <QFile>
 
 #include <optional>
 #include <string>
@@ -42,134 +45,116 @@ bool readNumber(std::string_view S, double& Value)
     return ReadCLocaleNumber(S, Value);
 }
 
-// The lines of the import as views of one UTF-8 text (see JsonCoordinateLines); a line that is
-// a list of two numbers holds its numbers (its text is "0", see AppendJsonPairText).
-struct Line {
-    std::string_view Text;
-    const TJsonNumberPair* Pair = nullptr;
-};
-struct Lines {
-    std::string Text;
-    std::vector<TJsonNumberPair> Pairs;
-    std::vector<Line> Items;
-    TJsonImportMode Mode = TJsonImportMode::Points;
-};
+// The objects of the lines, made as the lines come: a line is looked at as the current one once the
+// two after it are there (the last two lines are never the current one).
+class LineImporter {
+public:
+    LineImporter(TJsonImportMode Mode, engine::Layer& Layer, engine::Map& Map,
+                 const engine::Style& RegionStyle, const engine::Style& PointStyle,
+                 QList<engine::Feature>* All)
+        : Mode_(Mode), Layer_(Layer), Map_(Map), RegionStyle_(RegionStyle), PointStyle_(PointStyle),
+          All_(All), TableCoordSys_(Layer.CoordSys()), Values_(engine::Fields(Layer.Columns())), Batch_(Layer)
+    {
+    }
 
-// Text broken at every "\r" and inside every "],[" after its comma; a last empty line dropped.
-void splitLines(Lines& L)
-{
-    const std::string_view t(L.Text);
-    L.Items.clear();
-    // Counted first: a list of lines grown as it goes copies itself over and over.
-    size_t count = 1;
-    for (size_t i = 0; i < t.size(); ++i)
-        count += t[i] == '\r' || (t[i] == '[' && i >= 2 && t[i - 1] == ',' && t[i - 2] == ']') ? 1 : 0;
-    L.Items.reserve(count);
-    auto pair = L.Pairs.cbegin();
-    size_t start = 0;
-    const auto add = [&](size_t End) {
-        Line line{t.substr(start, End - start)};
-        if (pair != L.Pairs.cend() && pair->At == start)
-            line.Pair = &*pair++;
-        L.Items.push_back(line);
+    void Feed(const TJsonStreamLine& Line)
+    {
+        Window& w = Lines_[Count_ % 3];
+        w.IsPair = Line.IsPair;
+        w.X = Line.X;
+        w.Y = Line.Y;
+        w.Text.assign(Line.Text);
+        if (++Count_ >= 3)
+            look(Lines_[(Count_ - 3) % 3], Lines_[(Count_ - 2) % 3].Text, Lines_[(Count_ - 1) % 3].Text);
+    }
+
+    // The region stored, the table's batch written; the number of objects made.
+    qsizetype Finish()
+    {
+        if (Region_) {
+            Map_.SetNumericCoordSys(TableCoordSys_);
+            made(Layer_.AddFeature(*Region_, Values_));
+        }
+        Batch_.Commit();
+        return Made_;
+    }
+    const std::optional<engine::Feature>& Last() const { return Last_; }
+
+private:
+    struct Window {
+        std::string Text;
+        bool IsPair = false;
+        double X = 0, Y = 0;
     };
-    for (size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '\r') {
-            add(i);
-            start = i + 1;
-        } else if (t[i] == '[' && i >= 2 && t[i - 1] == ',' && t[i - 2] == ']') {
-            add(i);
-            start = i;
-        }
+
+    static bool coordinatePair(const Window& L, engine::Point& Point)
+    {
+        if (!L.IsPair)
+            return ReadJsonCoordinatePair(L.Text, Point);
+        Point.X = L.X;
+        Point.Y = L.Y;
+        return true;
     }
-    add(t.size());
-    if (L.Items.back().Text.empty())
-        L.Items.pop_back();
-}
 
-// The lines of Tree; with Pairs its lists of two numbers keep their numbers.
-void linesOfTree(const nlohmann::ordered_json* Tree, bool Pairs, Lines& L)
-{
-    L.Text.clear();
-    L.Pairs.clear();
-    if (Tree && Pairs)
-        AppendJsonPairText(*Tree, L.Text, L.Pairs);
-    else if (Tree)
-        AppendJsonText(*Tree, L.Text);
-    const std::string_view t(L.Text);
-    L.Mode = t.find("\"MultiPolygon\"") != std::string_view::npos &&
-                     t.find("\"MultiPoint\"") == std::string_view::npos
-                 ? TJsonImportMode::Regions
-                 : TJsonImportMode::Points;
-    splitLines(L);
-}
-
-bool coordinatePair(const Line& L, engine::Point& Point)
-{
-    if (!L.Pair)
-        return ReadJsonCoordinatePair(L.Text, Point);
-    Point.X = L.Pair->X;
-    Point.Y = L.Pair->Y;
-    return true;
-}
-
-QList<engine::Feature> importLines(const std::vector<Line>& Lines, TJsonImportMode Mode, engine::Layer& Layer,
-                                   engine::Map& Map, const engine::Style& RegionStyle,
-                                   const engine::Style& PointStyle)
-{
-    QList<engine::Feature> made;
-    const engine::CoordSys tableCoordSys = Layer.CoordSys();
-    const engine::RowValues values{engine::Fields(Layer.Columns())};
-    engine::LayerWriteBatch batch(Layer);
-    // The last two lines are never the current one.
-    const ptrdiff_t last = ptrdiff_t(Lines.size()) - 3;
-    if (Mode == TJsonImportMode::Points) {
-        for (ptrdiff_t i = 0; i <= last; ++i) {
-            engine::Point p;
-            if (!coordinatePair(Lines[size_t(i)], p))
-                continue;
-            engine::Feature point = Map.FeatureFactory().CreateSymbol(p, PointStyle);
-            SetFeaturePoint(point, Map, p);
-            Map.SetNumericCoordSys(tableCoordSys);
-            made.append(Layer.AddFeature(point, values));
-        }
-        batch.Commit();
-        return made;
+    void made(const engine::Feature& F)
+    {
+        ++Made_;
+        Last_ = F;
+        if (All_)
+            All_->append(F);
     }
-    std::optional<engine::Feature> region;
-    engine::Points ring;
-    for (ptrdiff_t i = 0; i <= last; ++i) {
-        const std::string_view line = Lines[size_t(i)].Text, next = Lines[size_t(i + 1)].Text,
-                               after = Lines[size_t(i + 2)].Text;
+
+    void look(const Window& Current, std::string_view Next, std::string_view After)
+    {
         engine::Point p;
-        if (coordinatePair(Lines[size_t(i)], p))
-            ring.Add(p);
-        if (beginsWith(line, '[') && beginsWith(next, '[') && beginsWithDigit(after))
-            ring.RemoveAll();
-        if (!(beginsWithDigit(line) && beginsWith(next, ']') && beginsWith(after, ']')))
-            continue;
+        if (Mode_ == TJsonImportMode::Points) {
+            if (!coordinatePair(Current, p))
+                return;
+            engine::Feature point = Map_.FeatureFactory().CreateSymbol(p, PointStyle_);
+            SetFeaturePoint(point, Map_, p);
+            Map_.SetNumericCoordSys(TableCoordSys_);
+            made(Layer_.AddFeature(point, Values_));
+            return;
+        }
+        const std::string_view line = Current.Text;
+        if (coordinatePair(Current, p))
+            Ring_.Add(p);
+        if (beginsWith(line, '[') && beginsWith(Next, '[') && beginsWithDigit(After))
+            Ring_.RemoveAll();
+        if (!(beginsWithDigit(line) && beginsWith(Next, ']') && beginsWith(After, ']')))
+            return;
         try {
-            if (!region) {
-                engine::Feature f = Map.FeatureFactory().CreateRegion(ring, RegionStyle);
-                SetPartPoints(f, Map, ring, 1);
-                region = f;
+            if (!Region_) {
+                engine::Feature f = Map_.FeatureFactory().CreateRegion(Ring_, RegionStyle_);
+                SetPartPoints(f, Map_, Ring_, 1);
+                Region_ = f;
             } else {
-                engine::Feature f = *region;
-                f.Parts().Add(ring);
-                SetPartPoints(f, Map, ring, f.Parts().Count());
-                region = f;
+                engine::Feature f = *Region_;
+                f.Parts().Add(Ring_);
+                SetPartPoints(f, Map_, Ring_, f.Parts().Count());
+                Region_ = f;
             }
         } catch (const engine::MapEngineError&) {
             // A ring the engine cannot make a region of is left out; the others stay.
         }
     }
-    if (region) {
-        Map.SetNumericCoordSys(tableCoordSys);
-        made.append(Layer.AddFeature(*region, values));
-    }
-    batch.Commit();
-    return made;
-}
+
+    TJsonImportMode Mode_;
+    engine::Layer& Layer_;
+    engine::Map& Map_;
+    const engine::Style& RegionStyle_;
+    const engine::Style& PointStyle_;
+    QList<engine::Feature>* All_;
+    const engine::CoordSys TableCoordSys_;
+    const engine::RowValues Values_;
+    engine::LayerWriteBatch Batch_;
+    Window Lines_[3];
+    qsizetype Count_ = 0;
+    std::optional<engine::Feature> Region_;
+    engine::Points Ring_;
+    qsizetype Made_ = 0;
+    std::optional<engine::Feature> Last_;
+};
 
 } // namespace
 
@@ -183,13 +168,17 @@ bool ReadJsonCoordinatePair(std::string_view Line, engine::Point& Point)
 
 QStringList JsonCoordinateLines(const nlohmann::ordered_json* Tree, TJsonImportMode& Mode)
 {
-    Lines lines;
-    linesOfTree(Tree, false, lines);
-    Mode = lines.Mode;
+    std::string text;
+    if (Tree)
+        AppendJsonText(*Tree, text);
+    Mode =
+        text.find("\"MultiPolygon\"") != std::string::npos && text.find("\"MultiPoint\"") == std::string::npos
+            ? TJsonImportMode::Regions
+            : TJsonImportMode::Points;
     QStringList out;
-    out.reserve(qsizetype(lines.Items.size()));
-    for (const Line& line : lines.Items)
-        out << QString::fromUtf8(line.Text.data(), qsizetype(line.Text.size()));
+    SplitJsonLines(text, [&](const TJsonStreamLine& L) {
+        out << QString::fromUtf8(L.Text.data(), qsizetype(L.Text.size()));
+    });
     return out;
 }
 
@@ -197,35 +186,48 @@ QList<engine::Feature> ImportJsonLines(const QStringList& Lines, TJsonImportMode
                                        engine::Map& Map, const engine::Style& RegionStyle,
                                        const engine::Style& PointStyle)
 {
-    std::vector<std::string> texts;
-    texts.reserve(size_t(Lines.size()));
-    for (const QString& line : Lines)
-        texts.push_back(line.toStdString());
-    std::vector<Line> lines;
-    lines.reserve(texts.size());
-    for (const std::string& text : texts)
-        lines.push_back({text});
-    return importLines(lines, Mode, Layer, Map, RegionStyle, PointStyle);
+    QList<engine::Feature> made;
+    LineImporter importer(Mode, Layer, Map, RegionStyle, PointStyle, &made);
+    for (const QString& line : Lines) {
+        const std::string text = line.toStdString();
+        importer.Feed({text});
+    }
+    importer.Finish();
+    return made;
 }
 
-QList<engine::Feature> ImportJsonTree(const nlohmann::ordered_json* Tree, engine::Layer& Layer,
-                                      engine::Map& Map, const engine::Style& RegionStyle,
-                                      const engine::Style& PointStyle)
+qsizetype ImportJsonText(const std::string& Utf8, TJsonImportMode Mode, engine::Layer& Layer,
+                         engine::Map& Map, const engine::Style& RegionStyle, const engine::Style& PointStyle,
+                         std::optional<engine::Feature>& Last, QList<engine::Feature>* All)
 {
-    Lines lines;
-    linesOfTree(Tree, true, lines);
-    return importLines(lines.Items, lines.Mode, Layer, Map, RegionStyle, PointStyle);
+    LineImporter importer(Mode, Layer, Map, RegionStyle, PointStyle, All);
+    ForEachJsonLine(Utf8, [&](const TJsonStreamLine& L) { importer.Feed(L); });
+    const qsizetype made = importer.Finish();
+    Last = importer.Last();
+    return made;
 }
 
 bool ImportJsonCoordinatesFile(MapLayersHost& Layers, const QString& Table, const QString& FileName,
                                bool NoZoom)
 {
-    nlohmann::ordered_json tree;
-    const bool parsed = ParseJsonFile(FileName, tree);
-    if (parsed && !tree.is_object()) {
-        ShowError(QStringLiteral("Ошибка"),
-                  FileName + QStringLiteral("\r") +
-                      QStringLiteral("Верхний уровень файла JSON не является объектом."));
+    // A file that cannot be read is no JSON: it makes nothing, as any other text that is not.
+    std::string utf8;
+    {
+        QFile file(FileName);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.readAll();
+            if (file.error() == QFileDevice::NoError)
+                utf8 = JsonUtf8(bytes);
+        }
+    }
+    const TJsonTextFacts facts = ScanJsonText(utf8);
+    if (facts.Kind == TJsonText::TooDeep || (facts.Kind == TJsonText::Sound && !facts.TopIsObject)) {
+        ShowError(
+            QStringLiteral("Ошибка"),
+            FileName + QStringLiteral("\r") +
+                (facts.Kind == TJsonText::TooDeep
+                     ? QStringLiteral("Вложенность списков и объектов глубже %1 уровней.").arg(MaxJsonDepth)
+                     : QStringLiteral("Верхний уровень файла JSON не является объектом.")));
         return false;
     }
     TMapXLayer* record = FindImportLayer(Layers.LayerRecords(), Table);
@@ -238,25 +240,25 @@ bool ImportJsonCoordinatesFile(MapLayersHost& Layers, const QString& Table, cons
         return false;
     }
     engine::Map& map = Layers.Map();
-    QList<engine::Feature> made;
-    {
+    std::optional<engine::Feature> last;
+    if (facts.Kind == TJsonText::Sound) {
         const NumericCoordSysScope numeric(map);
         TLayerAccess access(*record->Layer, 2);
         try {
-            made = ImportJsonTree(parsed ? &tree : nullptr, *record->Layer, map, CurrentStyle,
-                                  RememberedParams.PicketsCsvStyle);
+            ImportJsonText(utf8, facts.Mode, *record->Layer, map, CurrentStyle,
+                           RememberedParams.PicketsCsvStyle, last);
         } catch (const engine::MapEngineError& e) {
             record->ForceReload = true;
             ShowError(QString(), QStringLiteral("Операция: Создание объекта.\r") + e.text());
             return false;
         }
     }
-    if (made.isEmpty()) {
+    if (!last) {
         LastMessage = QStringLiteral("Feature not build");
         return false;
     }
     if (!NoZoom)
-        Layers.ShowObjectsIn(made.last().Bounds());
+        Layers.ShowObjectsIn(last->Bounds());
     record->ForceReload = true;
     return true;
 }

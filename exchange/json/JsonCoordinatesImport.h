@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
 #include <string_view>
 
 class MapLayersHost;
@@ -45,17 +47,22 @@ QList<engine::Feature> ImportJsonLines(const QStringList& Lines, TJsonImportMode
                                        engine::Map& Map, const engine::Style& RegionStyle,
                                        const engine::Style& PointStyle);
 
-// The objects of the tree's lines (JsonCoordinateLines and ImportJsonLines in one, without
-// printing a list of two numbers and reading it back), stored in Layer.
-QList<engine::Feature> ImportJsonTree(const nlohmann::ordered_json* Tree, engine::Layer& Layer,
-                                      engine::Map& Map, const engine::Style& RegionStyle,
-                                      const engine::Style& PointStyle);
+// The objects of a sound JSON text (JsonCoordinateStream), in Mode, stored in Layer as the lines
+// come: the objects ImportJsonLines makes of the lines of its tree, without the tree or its text (a
+// list of two numbers is never printed and read back). The number made; Last the last of them, All
+// (when given) every one.
+qsizetype ImportJsonText(const std::string& Utf8, TJsonImportMode Mode, engine::Layer& Layer,
+                         engine::Map& Map, const engine::Style& RegionStyle, const engine::Style& PointStyle,
+                         std::optional<engine::Feature>& Last, QList<engine::Feature>* All = nullptr);
 
 // TFormMainMap.ImportJsonCoordinates, installed into the map window's entry: the file into the
-// layer of the exchange import table Table. A top level that is not an object shows the error box ("Ошибка",
-// the file name, "\r" and the reason) and gives false; a read-only layer the warning "Таблица: \"<layer
-// name>\" доступна только для чтения." and false; no object made gives false with LastMessage
-// "Feature not build" and no box (also for a file that gives no tree). Unless NoZoom the view then
-// shows the last object made (centred on it when the zoom is locked).
+// layer of the exchange import table Table, read through JsonCoordinateStream (memory follows the
+// file's bytes, not a tree of them). A top level that is not an object, or lists and objects nested
+// deeper than MaxJsonDepth, show the error box ("Ошибка", the file name, "\r" and the reason: "Верхний
+// уровень файла JSON не является объектом." / "Вложенность списков и объектов глубже 512 уровней.")
+// and give false; a read-only layer the warning "Таблица: \"<layer name>\" доступна только для
+// чтения." and false; no object made gives false with LastMessage "Feature not build" and no box (also
+// for a file that is not JSON). Unless NoZoom the view then shows the last object made (centred on it
+// when the zoom is locked).
 bool ImportJsonCoordinatesFile(MapLayersHost& Layers, const QString& Table, const QString& FileName,
                                bool NoZoom = false);

@@ -57,9 +57,8 @@ QString text(const std::string& S)
 
 } // namespace
 
-bool ParseJsonBytes(const QByteArray& Bytes, nlohmann::ordered_json& Tree)
+std::string JsonUtf8(const QByteArray& Bytes)
 {
-    QByteArray utf8 = Bytes;
     // ASCII text is UTF-8 as it stands: only other text is decoded to see whether it is.
     const bool ascii = std::all_of(Bytes.cbegin(), Bytes.cend(),
                                    [](char C) { return (static_cast<unsigned char>(C) & 0x80) == 0; });
@@ -67,8 +66,14 @@ bool ParseJsonBytes(const QByteArray& Bytes, nlohmann::ordered_json& Tree)
         QStringDecoder check(QStringDecoder::Utf8);
         const QString decoded = check.decode(Bytes);
         if (check.hasError())
-            utf8 = engine::Cp1251Decode(Bytes).toUtf8();
+            return engine::Cp1251Decode(Bytes).toStdString();
     }
+    return Bytes.toStdString();
+}
+
+bool ParseJsonBytes(const QByteArray& Bytes, nlohmann::ordered_json& Tree)
+{
+    const std::string utf8 = JsonUtf8(Bytes);
     try {
         nlohmann::ordered_json parsed;
         DepthLimitedTree builder(parsed);
@@ -104,9 +109,9 @@ namespace {
 // for every value.
 class TextWriter {
 public:
-    TextWriter(std::string& Out, std::vector<TJsonNumberPair>* Pairs)
-        : Out_(Out), Pairs_(Pairs), Values_(nlohmann::detail::output_adapter<char, std::string>(Out), ' ',
-                                            nlohmann::ordered_json::error_handler_t::strict)
+    explicit TextWriter(std::string& Out)
+        : Out_(Out), Values_(nlohmann::detail::output_adapter<char, std::string>(Out), ' ',
+                             nlohmann::ordered_json::error_handler_t::strict)
     {
     }
     void Write(const nlohmann::ordered_json& Node)
@@ -135,11 +140,6 @@ public:
                 return;
             }
             Out_ += "[\r";
-            if (Pairs_ && Node.size() == 2 && isNumber(Node[0]) && isNumber(Node[1])) {
-                Pairs_->push_back({Out_.size(), Node[0].get<double>(), Node[1].get<double>()});
-                Out_ += "0\r]";
-                return;
-            }
             bool first = true;
             for (const auto& item : Node) {
                 if (!first)
@@ -154,15 +154,7 @@ public:
     }
 
 private:
-    // Integers read as their nearest double, as their digits do; a float as itself, as the
-    // library's shortest text for it does.
-    static bool isNumber(const nlohmann::ordered_json& Node)
-    {
-        return Node.is_number_integer() || (Node.is_number_float() && std::isfinite(Node.get<double>()));
-    }
-
     std::string& Out_;
-    std::vector<TJsonNumberPair>* Pairs_;
     nlohmann::detail::serializer<nlohmann::ordered_json> Values_;
 };
 
@@ -170,13 +162,7 @@ private:
 
 void AppendJsonText(const nlohmann::ordered_json& Node, std::string& Out)
 {
-    TextWriter(Out, nullptr).Write(Node);
-}
-
-void AppendJsonPairText(const nlohmann::ordered_json& Node, std::string& Out,
-                        std::vector<TJsonNumberPair>& Pairs)
-{
-    TextWriter(Out, &Pairs).Write(Node);
+    TextWriter(Out).Write(Node);
 }
 
 QString JsonToText(const nlohmann::ordered_json& Node, int&)

@@ -15,10 +15,11 @@
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <vector>
 
 inline constexpr int MaxJsonDepth = 512;
 
+// Bytes as the parser reads them: as they stand when they are UTF-8, else taken as Windows-1251.
+std::string JsonUtf8(const QByteArray& Bytes);
 // The tree of Bytes; false when they give none (see Decisions).
 bool ParseJsonBytes(const QByteArray& Bytes, nlohmann::ordered_json& Tree);
 bool ParseJsonFile(const QString& Path, nlohmann::ordered_json& Tree);
@@ -32,16 +33,3 @@ QString JsonIndent(int Level);
 QString JsonToText(const nlohmann::ordered_json& Node, int& Level);
 // The same text as UTF-8, appended to Out.
 void AppendJsonText(const nlohmann::ordered_json& Node, std::string& Out);
-
-// A list of exactly two numbers in the text of AppendJsonPairText.
-struct TJsonNumberPair {
-    size_t At; // where the list's only line begins in the text
-    double X, Y;
-};
-// AppendJsonText for the coordinate import: the only line of a list of exactly two numbers is
-// written as "0", and the numbers go to Pairs (in text order) as the doubles their JSON text reads
-// back as: the library prints a float in a form that reads back to the same double and an integer
-// as its digits, read as the nearest double. Every line begins with the same kind of character as
-// in AppendJsonText's text (a digit), and no text the import looks for can come from a number.
-void AppendJsonPairText(const nlohmann::ordered_json& Node, std::string& Out,
-                        std::vector<TJsonNumberPair>& Pairs);

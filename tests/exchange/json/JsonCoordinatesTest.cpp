@@ -4,18 +4,19 @@
 // nothing.
 #include "../in4/In4TestSupport.h"
 
-#include "common/ValueScope.h"
 #include "core/layers/MapLayersHost.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
+#include "exchange/json/JsonCoordinateStream.h"
 #include "exchange/json/JsonCoordinatesImport.h"
 #include "exchange/json/JsonText.h"
 
 #include "core/tables/ExchangeImportTable.h"
 #include "engine/MapEngineError.h"
 #include "engine/coords/Units.h"
+#include "platform/RecordingMessageService.h"
 
 #include <QLocale>
 #include <QRandomGenerator>
@@ -81,12 +82,10 @@ QList<QList<QPointF>> Shapes(const QList<engine::Feature>& Made)
     return shapes;
 }
 
-// The objects of Json in a layer kept in memory: through the printed lines, or straight from the
-// tree as the file import does.
-QList<engine::Feature> MadeInMemory(const QByteArray& Json, bool FromTree)
+// The objects of Json in a layer kept in memory: through the printed lines of its tree, or straight
+// from its text as the file import reads it.
+QList<engine::Feature> MadeInMemory(const QByteArray& Json, bool FromText)
 {
-    nlohmann::ordered_json tree;
-    const bool parsed = ParseJsonBytes(Json, tree);
     engine::Map map;
     const engine::CoordSys plan =
         engine::CoordSys::NonEarth(engine::unit::Meter, engine::Rectangle(-1e21, -1e21, 1e21, 1e21));
@@ -97,8 +96,20 @@ QList<engine::Feature> MadeInMemory(const QByteArray& Json, bool FromTree)
     info.AddParameter(QStringLiteral("CoordSys"), plan);
     info.AddParameter(QStringLiteral("Fields"), ExchangeImportFields());
     engine::Layer& layer = map.Layers().Add(info, 1);
-    if (FromTree)
-        return ImportJsonTree(parsed ? &tree : nullptr, layer, map, engine::Style(), engine::Style());
+    if (FromText) {
+        QList<engine::Feature> made;
+        const std::string utf8 = JsonUtf8(Json);
+        const TJsonTextFacts facts = ScanJsonText(utf8);
+        std::optional<engine::Feature> last;
+        if (facts.Kind == TJsonText::Sound) {
+            const qsizetype count =
+                ImportJsonText(utf8, facts.Mode, layer, map, engine::Style(), engine::Style(), last, &made);
+            EXPECT_EQ(count, made.size());
+        }
+        return made;
+    }
+    nlohmann::ordered_json tree;
+    const bool parsed = ParseJsonBytes(Json, tree);
     TJsonImportMode mode = TJsonImportMode::Points;
     const QStringList lines = JsonCoordinateLines(parsed ? &tree : nullptr, mode);
     return ImportJsonLines(lines, mode, layer, map, engine::Style(), engine::Style());
@@ -174,9 +185,37 @@ TEST(JsonText, CoordinatesReadAsTheCLocaleReadsThem)
     EXPECT_FALSE(ReadJsonCoordinatePair("12", p));
 }
 
-// The file import takes the numbers of a list of two straight from the tree: the objects are the
-// very ones the printed lines give, to the last bit, for awkward numbers and odd documents alike.
-TEST(JsonText, TheTreeGivesTheObjectsOfItsPrintedLines)
+// The objects of the printed lines and those of the text read straight, a list by list, the same to
+// the last bit.
+void ExpectSameObjects(const QByteArray& Json)
+{
+    QList<QList<QPointF>> fromLines, fromText;
+    QString linesError, textError;
+    try {
+        fromLines = Shapes(MadeInMemory(Json, false));
+    } catch (const engine::MapEngineError& e) {
+        linesError = e.text();
+    }
+    try {
+        fromText = Shapes(MadeInMemory(Json, true));
+    } catch (const engine::MapEngineError& e) {
+        textError = e.text();
+    }
+    EXPECT_EQ(textError, linesError);
+    ASSERT_EQ(fromText.size(), fromLines.size());
+    for (qsizetype s = 0; s < fromText.size(); ++s) {
+        ASSERT_EQ(fromText[s].size(), fromLines[s].size()) << "object part " << s;
+        for (qsizetype k = 0; k < fromText[s].size(); ++k)
+            ASSERT_TRUE(SameBits(fromText[s][k].x(), fromLines[s][k].x()) &&
+                        SameBits(fromText[s][k].y(), fromLines[s][k].y()))
+                << "part " << s << " point " << k << ": " << fromText[s][k].x() << " " << fromLines[s][k].x();
+    }
+}
+
+// The file import reads the text straight, without its tree, and takes the numbers of a list of two
+// as they are: the objects are the very ones the printed lines give, to the last bit, for awkward
+// numbers and odd documents alike.
+TEST(JsonText, TheTextGivesTheObjectsOfItsPrintedLines)
 {
     QByteArray ring = "[";
     QRandomGenerator random(7);
@@ -195,6 +234,15 @@ TEST(JsonText, TheTreeGivesTheObjectsOfItsPrintedLines)
         // Lists that are not two numbers, and texts that look like lists.
         "{\"type\":\"MultiPoint\",\"coordinates\":[[1,2,3],[4,\"5\"],[[6,7]],[8],[true,9],[10,11],[12,null]"
         ",\"],[13,14],[\",[15.5,-16.25]],\"n\":\"MultiPolygon\"}",
+        "{\"a\":[[1,2,345],[1e400,3],[3,1e400],[],[[]],{},[{}],[1,[2,3]],[[2,3],1],[7,8,[9,10]],"
+        "\"\\\"MultiPolygon\"]}",
+        "{\"type\":\"MultiPolygon\",\"c\":[[[[1,2],[3,4]],[[5,6],[7,8]]],[[[[9,10]]]],[[1,2],[3,4],[5,6]],5,["
+        "6]],"
+        "\"d\":{\"e\":[1,2],\"f\":{}}}",
+        "[1,2]",
+        "[[1,2]]",
+        "\"MultiPolygon\"",
+        "7",
         "{\"type\":\"MultiPolygon\",\"coordinates\":[[[[1,2],[3,4]],[5,6],[[7,8],[9,10],[11,12]]]],\"x\":[1,"
         "2]}",
         "{\"type\":\"MultiPolygon\",\"coordinates\":[[[[-1,-2],[-3,-4],[-5,-6],[-1,-2]]]]}",
@@ -205,28 +253,7 @@ TEST(JsonText, TheTreeGivesTheObjectsOfItsPrintedLines)
     };
     for (const QByteArray& json : documents) {
         SCOPED_TRACE(json.left(120).constData());
-        QList<QList<QPointF>> fromLines, fromTree;
-        QString linesError, treeError;
-        try {
-            fromLines = Shapes(MadeInMemory(json, false));
-        } catch (const engine::MapEngineError& e) {
-            linesError = e.text();
-        }
-        try {
-            fromTree = Shapes(MadeInMemory(json, true));
-        } catch (const engine::MapEngineError& e) {
-            treeError = e.text();
-        }
-        EXPECT_EQ(treeError, linesError);
-        ASSERT_EQ(fromTree.size(), fromLines.size());
-        for (qsizetype s = 0; s < fromTree.size(); ++s) {
-            ASSERT_EQ(fromTree[s].size(), fromLines[s].size()) << "object part " << s;
-            for (qsizetype k = 0; k < fromTree[s].size(); ++k)
-                EXPECT_TRUE(SameBits(fromTree[s][k].x(), fromLines[s][k].x()) &&
-                            SameBits(fromTree[s][k].y(), fromLines[s][k].y()))
-                    << "part " << s << " point " << k << ": " << fromTree[s][k].x() << " "
-                    << fromLines[s][k].x();
-        }
+        ExpectSameObjects(json);
     }
     // The large ring (closed by the region) and the points are all there.
     EXPECT_EQ(Shapes(MadeInMemory(documents[0], true)).value(0).size(), 304);
@@ -384,4 +411,60 @@ TEST_F(JsonCoordinatesTest, TheFileImportRunsOnAPlainMapAndBringsTheViewToTheObj
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1].Kind, QStringLiteral("region"));
     EXPECT_EQ(rows[1].Points, (QList<QPointF>{{1000, 5000}, {1000, 5100}, {1100, 5100}, {1000, 5000}}));
+}
+
+// A document nested a hundred thousand deep is refused with its reason, as a top level that is no
+// object is; the table gets nothing.
+TEST_F(JsonCoordinatesTest, ADocumentNestedTooDeepIsRefusedWithItsReason)
+{
+    MakeImportTable(Table);
+    const QString deep = Scratch.file(QStringLiteral("deep.json"));
+    ASSERT_TRUE(testsupport::writeBytes(
+        deep, "{\"type\":\"MultiPoint\",\"coordinates\":" + QByteArray("[").repeated(100000) + "1,2" +
+                  QByteArray("]").repeated(100000) + "}"));
+    const QString list = Scratch.file(QStringLiteral("list.json"));
+    ASSERT_TRUE(testsupport::writeBytes(list, "[[1,2],[3,4],[5,6]]"));
+    for (const auto& [file, reason] :
+         {std::pair{deep, QStringLiteral("Вложенность списков и объектов глубже 512 уровней.")},
+          std::pair{list, QStringLiteral("Верхний уровень файла JSON не является объектом.")}}) {
+        SCOPED_TRACE(reason.toStdString());
+        platform::RecordingMessageService messages;
+        engine::Map map;
+        map.Layers().Add(Table);
+        TPlainMapLayers layers(map);
+        EXPECT_FALSE(ImportJsonCoordinatesFile(layers, Table, file, true));
+        ASSERT_EQ(messages.Shown.size(), 1);
+        EXPECT_EQ(messages.Shown[0].Kind, platform::MessageKind::Error);
+        EXPECT_EQ(messages.Shown[0].Caption, QStringLiteral("Ошибка"));
+        EXPECT_EQ(messages.Shown[0].Text, file + QStringLiteral("\r") + reason);
+    }
+    EXPECT_TRUE(ReadRows(Table).isEmpty());
+}
+
+// A large document read straight from its text gives the objects its printed lines give: a
+// multipoint and a multipolygon of many rings, with awkward numbers among them.
+TEST(JsonText, ALargeDocumentGivesTheObjectsOfItsPrintedLines)
+{
+    QRandomGenerator random(99);
+    const auto number = [&random] {
+        const double v = (random.generateDouble() - 0.5) * std::pow(10.0, random.bounded(-2, 9));
+        return QByteArray(nlohmann::ordered_json(v).dump().c_str());
+    };
+    QByteArray points = "{\"type\":\"MultiPoint\",\"coordinates\":[";
+    for (int i = 0; i < 20000; ++i)
+        points += (i ? ",[" : "[") + number() + "," + number() + "]";
+    points += "]}";
+    QByteArray polygons = "{\"type\":\"MultiPolygon\",\"coordinates\":[";
+    for (int p = 0; p < 400; ++p) {
+        polygons += p ? ",[[" : "[[";
+        for (int k = 0; k < 20; ++k)
+            polygons += (k ? ",[" : "[") + number() + "," + number() + (k % 7 == 3 ? ",1]" : "]");
+        polygons += "]]";
+    }
+    polygons += "]}";
+    for (const QByteArray& json : {points, polygons}) {
+        SCOPED_TRACE(json.left(40).constData());
+        ExpectSameObjects(json);
+    }
+    EXPECT_EQ(Shapes(MadeInMemory(points, true)).size(), 20000);
 }

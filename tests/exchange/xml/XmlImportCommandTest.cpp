@@ -275,12 +275,17 @@ TEST_F(XmlCommand, JsonFilesThatMakeNothingInAMapWindow)
     EXPECT_EQ(Messages.TextsOfKind(platform::MessageKind::Error),
               QStringList{list + QStringLiteral("\rВерхний уровень файла JSON не является объектом.")});
     Messages.Clear();
-    const QString deep = QStringLiteral("{\"a\":") + QStringLiteral("[").repeated(600) +
-                         QStringLiteral("]").repeated(600) + QStringLiteral("}");
-    for (const QString& path :
-         {WriteXml(QStringLiteral("j/empty.json"), QStringLiteral("{}")),
-          WriteXml(QStringLiteral("j/broken.json"), QStringLiteral("{\"type\":")),
-          WriteXml(QStringLiteral("j/deep.json"), deep), Scratch.file(QStringLiteral("j/none.json"))}) {
+    // Lists nested deeper than the reader goes are refused with that reason.
+    const QString deep = WriteXml(QStringLiteral("j/deep.json"),
+                                  QStringLiteral("{\"a\":") + QStringLiteral("[").repeated(600) +
+                                      QStringLiteral("]").repeated(600) + QStringLiteral("}"));
+    EXPECT_FALSE(w->ImportJsonCoordinates(deep, table));
+    EXPECT_EQ(Messages.TextsOfKind(platform::MessageKind::Error),
+              QStringList{deep + QStringLiteral("\rВложенность списков и объектов глубже 512 уровней.")});
+    Messages.Clear();
+    for (const QString& path : {WriteXml(QStringLiteral("j/empty.json"), QStringLiteral("{}")),
+                                WriteXml(QStringLiteral("j/broken.json"), QStringLiteral("{\"type\":")),
+                                Scratch.file(QStringLiteral("j/none.json"))}) {
         SCOPED_TRACE(path.toStdString());
         LastMessage.clear();
         EXPECT_FALSE(w->ImportJsonCoordinates(path, table));
