@@ -54,7 +54,8 @@ void feed2(Extent& e, const QString& s)
         e.add2(v);
 }
 
-// The text after Key up to the next ","; empty (not taken) when no "," follows.
+// The text after Key up to the next "," or the end of the line (a point line may end right after
+// its last value).
 bool valueAfter(const QString& line, const QString& key, QString& value)
 {
     const qsizetype at = line.indexOf(key);
@@ -62,9 +63,7 @@ bool valueAfter(const QString& line, const QString& key, QString& value)
         return false;
     const qsizetype start = at + key.size();
     const qsizetype comma = line.indexOf(u',', start);
-    if (comma < 0)
-        return false;
-    value = line.mid(start, comma - start);
+    value = line.mid(start, comma < 0 ? -1 : comma - start);
     return true;
 }
 

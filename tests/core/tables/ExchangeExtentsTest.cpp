@@ -111,20 +111,39 @@ TEST(ExchangeExtents, WindowsOnTheGrid)
     EXPECT_EQ(r, Rectangle(-F, -F, F, F));
 }
 
+// The point lines of an IN4 file: "N=" lines (trimmed, in any case), Y the first axis and X the
+// second, each value up to the next comma or the end of the line.
 TEST(ExchangeExtents, In4File)
 {
+    const struct {
+        const char* Name;
+        const char* Lines;
+        const char* Text;
+    } cases[] = {
+        {"every value followed by a comma",
+         "SR=Участок 1,\r\nN=1,Y=5431200.00,X=7402100.00,H=0,\r\n  n=2,y=5431800.5,x=7402900,\r\n",
+         "0,7,5350000,7350000,5450000,7450000"},
+        {"point lines that end right after Y",
+         "N=1,NP=\"1\",X=7402100.00,Y=5431200.00\r\nN=2,NP=\"2\",X=7402900.00,Y=5431800.00\r\n",
+         "0,7,5350000,7350000,5450000,7450000"},
+        {"point lines that end right after X, with blanks",
+         "N=1,Y=5431200,X=7402100  \r\nN=2,Y=5431800,X=7402900\n", "0,7,5350000,7350000,5450000,7450000"},
+        {"a value that is no number is skipped, other lines are no point lines",
+         "N=1,Y=5431200.00,X=7402100.00,\r\nN=3,Y=abc,X=7402500,\r\nNB=5,Y=1,X=1,\r\nN=2,Y=5431800,X="
+         "7402900\r\n",
+         "0,7,5350000,7350000,5450000,7450000"},
+        {"a last value far off widens the window", "N=1,Y=5431200.00,X=7402100.00,H=0,\r\nN=4,Y=9999999\r\n",
+         "0,7,-10000000,-10000000,10000000,10000000"},
+    };
     testsupport::ScratchDir dir;
-    const QString path = dir.file(QStringLiteral("участок.IN4"));
-    const QByteArray in4 = engine::Cp1251Encode(QStringLiteral("SR=Участок 1,\r\n"
-                                                               "N=1,Y=5431200.00,X=7402100.00,H=0,\r\n"
-                                                               "  n=2,y=5431800.5,x=7402900,\r\n"
-                                                               "N=3,Y=abc,X=7402500,\r\n"
-                                                               "N=4,Y=9999999\r\n"
-                                                               "NB=5,Y=1,X=1,\r\n"));
-    ASSERT_TRUE(testsupport::writeBytes(path, in4));
-    QString text;
-    PlanCoordSysOfExchangeFile(path, text);
-    EXPECT_EQ(text, QStringLiteral("0,7,5350000,7350000,5450000,7450000"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = dir.file(QStringLiteral("участок.IN4"));
+        ASSERT_TRUE(testsupport::writeBytes(path, engine::Cp1251Encode(QString::fromUtf8(c.Lines))));
+        QString text;
+        PlanCoordSysOfExchangeFile(path, text);
+        EXPECT_EQ(text, QString::fromLatin1(c.Text));
+    }
 }
 
 TEST(ExchangeExtents, XmlJsonTxtAndMissingFiles)
