@@ -1,8 +1,7 @@
 // The numbered points of the transferred plots, then the node marks and side lengths of the new plots
-// (the catalogue's own routines), and their removal when the catalogue is put back.
+// (the catalogue's own routines).
 #include "exchange/oldproject/OldImportRun.h"
 
-#include "cadastre/CatalogueQueries.h"
 #include "cadastre/NumberedPoints.h"
 #include "cadastre/PlotAnnotations.h"
 #include "core/base/Strings.h"
@@ -14,6 +13,7 @@
 #include "engine/Points.h"
 #include "engine/RowValues.h"
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -143,7 +143,8 @@ void OldImportRun::transferNumbering()
         transferPoints(int(i) + 1, rows[i], done);
 }
 
-// Node marks and side lengths of the new plots (the catalogue's own routines), plot by plot.
+// Node marks and side lengths of the new plots (the catalogue's own routines), plot by plot. What
+// they add is given to the keeper, so that a run that ends after them takes it out with the rest.
 void OldImportRun::annotatePlots()
 {
     if (NewPlots_.isEmpty())
@@ -163,7 +164,6 @@ void OldImportRun::annotatePlots()
             throw RunEnds();
         }
     }
-    NewPlotIds_ = ids;
     struct Pass {
         const char* Table;
         const char* Operation;
@@ -177,46 +177,56 @@ void OldImportRun::annotatePlots()
     };
     // The marks and labels of all the plots are written to their tables' files once, at the end.
     std::vector<std::unique_ptr<engine::LayerWriteBatch>> batches;
+    std::vector<std::pair<std::shared_ptr<engine::Layer>, QSet<int>>> before;
     for (const Pass& pass : passes)
-        if (TMapXLayer* target = Layers_.FindLayer(QString::fromLatin1(pass.Table)); target && target->Layer)
+        if (TMapXLayer* target = Layers_.FindLayer(QString::fromLatin1(pass.Table));
+            target && target->Layer) {
             batches.push_back(std::make_unique<engine::LayerWriteBatch>(*target->Layer));
-    for (const Pass& pass : passes)
-        for (qsizetype i = 0; i < NewPlots_.size(); ++i) {
-            TMapXLayer* target = nullptr;
-            try {
-                target = &prepareTarget(QString::fromLatin1(pass.Table));
-            } catch (const std::exception& e) {
-                failure(QString::fromUtf8(pass.Operation) + ids[i], Reason(e));
-                continue;
-            }
-            // The routine has shown its own error box.
-            if (!pass.Make(Layers_, ids[i], NewPlots_[i], *target))
-                throw RunEnds();
+            QSet<int> keys;
+            for (const engine::Feature& f : target->Layer->AllFeatures())
+                keys.insert(f.FeatureKey());
+            before.emplace_back(target->Layer, std::move(keys));
         }
+    std::exception_ptr ended;
+    try {
+        for (const Pass& pass : passes)
+            for (qsizetype i = 0; i < NewPlots_.size(); ++i) {
+                TMapXLayer* target = nullptr;
+                try {
+                    target = &prepareTarget(QString::fromLatin1(pass.Table));
+                } catch (const std::exception& e) {
+                    failure(QString::fromUtf8(pass.Operation) + ids[i], Reason(e));
+                    continue;
+                }
+                // The routine has shown its own error box.
+                if (!pass.Make(Layers_, ids[i], NewPlots_[i], *target))
+                    throw RunEnds();
+            }
+    } catch (...) {
+        ended = std::current_exception();
+    }
+    // Every row added is given to the keeper, also when one of them fails to be.
+    std::exception_ptr refused;
+    for (const auto& [layer, keys] : before)
+        for (const engine::Feature& f : layer->AllFeatures())
+            if (!keys.contains(f.FeatureKey())) {
+                try {
+                    Keeper_->Adopt(f);
+                } catch (...) {
+                    if (!refused)
+                        refused = std::current_exception();
+                }
+            }
+    if (ended)
+        std::rethrow_exception(ended);
+    if (refused)
+        std::rethrow_exception(refused);
     try {
         for (const std::unique_ptr<engine::LayerWriteBatch>& batch : batches)
             batch->Commit();
     } catch (const std::exception& e) {
         failure(QStringLiteral("Операция: Запись каталога"), Reason(e));
         throw RunEnds();
-    }
-}
-
-// The node marks and side lengths made for the new plots are taken away again (the catalogue is
-// put back); failures are ignored.
-void OldImportRun::removeAnnotations()
-{
-    for (const char* table : {"uzly_cdb", "dliny_cdb"}) {
-        TMapXLayer* layer = Layers_.FindLayer(QString::fromLatin1(table));
-        if (!layer || !layer->Layer)
-            continue;
-        for (const QString& id : std::as_const(NewPlotIds_)) {
-            try {
-                for (const engine::Feature& f : FindObjectsById(*layer, QStringLiteral("parent_id"), id))
-                    layer->Layer->DeleteFeature(f.FeatureKey());
-            } catch (const std::exception&) {
-            }
-        }
     }
 }
 

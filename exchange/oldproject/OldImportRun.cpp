@@ -355,7 +355,6 @@ QString OldImportRun::Run(const QString& File)
             // A run that ended on its own failure leaves the catalogue as it found it; a run that found
             // nothing to do has nothing to put back.
             if (ended && Keeper_->WriteCount() > 0) {
-                removeAnnotations();
                 QString message;
                 if (Keeper_->PutBack(message))
                     report(QStringLiteral("Импорт прерван: изменения каталога отменены."));

@@ -85,7 +85,6 @@ private:
     void transferNumbering();
     void transferPoints(int Ordinal, const engine::Feature& Row, QSet<int>& Done);
     void annotatePlots();
-    void removeAnnotations();
 
     MapLayersHost& Layers_;
     engine::Map& Map_;
@@ -105,7 +104,6 @@ private:
     QHash<QString, QString> Ids_;
     QStringList Transferred_;
     QList<engine::Feature> NewPlots_;
-    QStringList NewPlotIds_;
     // The strip table's regions and, by vertex texts, the regions holding each vertex (made once).
     QList<engine::Feature> StripRegions_;
     QHash<QString, QList<int>> StripsAtVertex_;

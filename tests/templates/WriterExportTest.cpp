@@ -474,3 +474,44 @@ TEST_F(WriterExport, AnAttachedWordTemplateOpensFilled)
         EXPECT_TRUE(QFileInfo::exists(dot)) << "the template itself stays as it was";
     }
 }
+
+// A Word 97 template whose fill-in places are Word's FILLIN fields, as a template made in Word holds
+// them (tests/fixtures/templates/fillin.dot: "Договор" and six blanks; "Владелец " FILLIN "a" with the
+// result "Иванов", ", адрес " FILLIN "b" with "Киев", ", лист " and a PAGE field). The office brings
+// each FILLIN field as an input field: the two are counted and emptied, the page number is neither,
+// and the blanks at the end of the first paragraph go.
+TEST_F(WriterExport, AWordTemplatesFillinFieldsAreCountedAndEmptied)
+{
+    const QString dot = Objs.Objs(QStringLiteral("plan.dot"));
+    ASSERT_TRUE(QFile::copy(testsupport::fixturePath(QStringLiteral("templates/fillin.dot")), dot));
+    const QString file = Objs.App(QStringLiteral("filled.odt"));
+    int counted = -1;
+    QStringList before, after;
+    TOfficeJob fill;
+    fill.Template = dot;
+    fill.Document = [&](TOOWriter& W, TMessages& Msgs) {
+        TOOTextFields& fields = W.GetTextFields();
+        counted = fields.GetCount();
+        for (int i = 0; i < counted; ++i)
+            before << fields.GetItem(i)->GetContent();
+        T.DotFillJob(W, Msgs);
+        for (int i = 0; i < fields.GetCount(); ++i)
+            after << fields.GetItem(i)->GetContent();
+        W.SaveAs(file, QStringLiteral("Writer"));
+        W.CloseDocument();
+    };
+    StartDocumentJob(fill, QStringLiteral("Выполнено."));
+    EXPECT_EQ(Messages.TextsOfKind(MessageKind::Information), QStringList{QStringLiteral("Выполнено.")});
+    EXPECT_EQ(counted, 2);
+    EXPECT_EQ(before, (QStringList{QStringLiteral("Иванов"), QStringLiteral("Киев")}));
+    EXPECT_EQ(after, (QStringList{QString(), QString()}));
+    const Content content = ReadContent(file);
+    ASSERT_EQ(content.BodyParagraphs.size(), 2);
+    EXPECT_EQ(content.BodyParagraphs[0], QStringLiteral("Договор"));
+    const QString filled = content.BodyParagraphs[1];
+    EXPECT_TRUE(filled.startsWith(QStringLiteral("Владелец"))) << filled.toStdString();
+    EXPECT_FALSE(filled.contains(QStringLiteral("Иванов")) || filled.contains(QStringLiteral("Киев")))
+        << filled.toStdString();
+    EXPECT_TRUE(filled.endsWith(QStringLiteral("лист 1"))) << filled.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dot)) << "the template itself stays as it was";
+}

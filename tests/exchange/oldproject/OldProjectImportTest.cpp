@@ -5,10 +5,13 @@
 #include "cadastre/CatalogueRowKeeper.h"
 #include "core/tables/ObjectCounterLock.h"
 #include "engine/Dataset.h"
+#include "engine/FeatureFactory.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
+#include "engine/MapEngineError.h"
+#include "engine/RowValues.h"
 
 #include <QLockFile>
 
@@ -411,6 +414,61 @@ TEST_F(OldProjectTest, ARefusedNumberPutsTheCatalogueBack)
         EXPECT_TRUE(Rows(table).isEmpty()) << table;
     EXPECT_EQ(StoredCounter(), "25");
     EXPECT_EQ(MapLayerNames(), layersBefore);
+}
+
+// A run that ends after the node marks and side lengths of the new plots were made (a write of the
+// catalogue fails as the first length label is taken into the run) takes them out again with the
+// objects; the marks and labels of a plot the catalogue had before stay as they were.
+TEST_F(OldProjectTest, AFailureAfterTheMarksAndLengthsPutsThemBackWithTheObjects)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteProject(Old, SmallProject()));
+    const QString wor = WriteWorkspace(Old + "/old.wor", ProjectWorkspaceLines());
+    // A mark and a length label of plot 5, made before the run.
+    for (const char* table : {"uzly_cdb", "dliny_cdb"}) {
+        TMapXLayer* layer = W->FindRecord(QString::fromLatin1(table));
+        ASSERT_NE(layer, nullptr) << table;
+        engine::RowValues values = layer->GetDataset()->RowValues(engine::Feature());
+        values.Item(QStringLiteral("parent_id")).SetValue(5LL);
+        layer->Layer->AddFeature(W->Map().FeatureFactory().CreateSymbol(engine::Point(3, 4)), values);
+    }
+    const auto marksBefore = Rows("uzly_cdb");
+    const auto lengthsBefore = Rows("dliny_cdb");
+    ASSERT_EQ(marksBefore.size(), 1);
+    ASSERT_EQ(lengthsBefore.size(), 1);
+    int marksMade = 0;
+    bool refused = false;
+    {
+        CatalogueWriteProbeScope probe([&](const engine::Feature& Written) {
+            const QString table = Written.LayerPtr() ? Written.LayerPtr()->Name().toLower() : QString();
+            if (table == QStringLiteral("uzly_cdb"))
+                ++marksMade;
+            if (table == QStringLiteral("dliny_cdb") && !refused) {
+                refused = true;
+                throw engine::MapEngineError(QStringLiteral("Нет места на диске."));
+            }
+        });
+        ChooseWorkspace(wor);
+        ChooseTables();
+        ReadReport();
+        ASSERT_NO_FATAL_FAILURE(Import());
+    }
+    // Both plots had their four marks and the lengths were made when the write failed.
+    EXPECT_EQ(marksMade, 8);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(Report, NothingMore + QStringLiteral("\n\nОперация: Импорт из Mapinfo\nОшибка: Нет места на "
+                                                   "диске.\n\nИмпорт прерван: изменения каталога отменены."));
+    for (const char* table : {"kvartal_cdb", "dilanka_cdb", "ugodie_cdb", "ogranichenie_cdb"})
+        EXPECT_TRUE(Rows(table).isEmpty()) << table;
+    const auto marks = Rows("uzly_cdb");
+    const auto lengths = Rows("dliny_cdb");
+    ASSERT_EQ(marks.size(), 1);
+    ASSERT_EQ(lengths.size(), 1);
+    EXPECT_EQ(marks[0]["parent_id"], "5");
+    EXPECT_EQ(marks[0].Parts, marksBefore[0].Parts);
+    EXPECT_EQ(lengths[0]["parent_id"], "5");
+    EXPECT_EQ(lengths[0].Parts, lengthsBefore[0].Parts);
+    // The numbers were given; none is given twice later.
+    EXPECT_EQ(StoredCounter(), "25");
 }
 
 // A row of the old adjoiners that cannot be read ends the run: the objects already written are
