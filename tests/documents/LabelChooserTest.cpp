@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -248,7 +249,12 @@ TEST_F(LabelsAndChooser, ThePublicMapQuestionGivesItsThreeAnswers)
         SCOPED_TRACE(c.Button);
         QStringList captions;
         Dialogs.Then([&](QDialog& D) {
-            for (auto* b : D.findChildren<QPushButton*>())
+            // The order the user sees, left to right, not the order the buttons were made in.
+            QList<QPushButton*> buttons = D.findChildren<QPushButton*>();
+            std::stable_sort(buttons.begin(), buttons.end(), [&](QPushButton* a, QPushButton* b) {
+                return a->mapTo(&D, QPoint()).x() < b->mapTo(&D, QPoint()).x();
+            });
+            for (auto* b : buttons)
                 captions << b->text();
             D.findChild<QPushButton*>(QString::fromLatin1(c.Button))->click();
         });
