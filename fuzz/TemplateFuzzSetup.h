@@ -1,6 +1,6 @@
-// What the template fuzz targets share: a QGuiApplication on the offscreen platform, silent
-// messages, a coarse unit scale that keeps the pictures of large objects small, and an Objs folder
-// emptied for each input.
+// What the template fuzz targets share: a QGuiApplication on the offscreen platform (unless one
+// runs), silent messages, a coarse unit scale that keeps the pictures of large objects small, and an
+// Objs folder emptied for each input.
 #pragma once
 
 #include "FuzzPieces.h"
@@ -16,7 +16,8 @@ inline QDir TemplateFuzzSetup()
     static int argc = 1;
     static char name[] = "fuzz_templates";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication* app = [] {
+    // A test that replays the corpus runs in its own application.
+    static QGuiApplication* app = QCoreApplication::instance() != nullptr ? nullptr : [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return new QGuiApplication(argc, argv);
     }();
