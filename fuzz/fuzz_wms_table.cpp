@@ -1,5 +1,6 @@
 // The WMS table's references: any bytes (Windows-1251 lines) must read; the definition reference is
-// one line's text and the clause comes from a CoordSys line.
+// one line's text, names a file below the table's folder (none when empty), and the clause comes
+// from a CoordSys line.
 #include "engine/support/Cp1251.h"
 #include "webmaps/wms/WmsDefinition.h"
 
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!ref.isEmpty() && ref.size() >= bytes.size())
         std::abort();
     const QString path = DefinitionPathOf(QStringLiteral("/nonexistent/WMSСервер.tab"), ref);
-    if (!path.startsWith(QStringLiteral("/nonexistent/")))
+    if (ref.isEmpty() ? !path.isEmpty() : !path.startsWith(QStringLiteral("/nonexistent/")))
         std::abort();
     return 0;
 }

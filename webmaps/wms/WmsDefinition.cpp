@@ -104,6 +104,9 @@ void ReadWmsTableLines(const QStringList& Lines, QString& DefinitionRef, QString
 
 QString DefinitionPathOf(const QString& TableFile, const QString& DefinitionRef)
 {
+    // No reference names no file (not the table's folder).
+    if (DefinitionRef.isEmpty())
+        return {};
     QString ref = DefinitionRef;
     ref.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString folder = QFileInfo(TableFile).path();

@@ -44,7 +44,8 @@ bool WriteWmsDefinition(const QString& DefinitionFile, const TWmsDefinition& Def
 // ReadWmsTableRefs over the table's lines: the File reference (without quotes) and the CoordSys
 // clause; later lines override earlier ones, lines beginning with "!" are passed over.
 void ReadWmsTableLines(const QStringList& Lines, QString& DefinitionRef, QString& CoordSys);
-// The file DefinitionRef names beside TableFile, found without regard to case.
+// The file DefinitionRef names beside TableFile, found without regard to case; empty for an empty
+// reference.
 QString DefinitionPathOf(const QString& TableFile, const QString& DefinitionRef);
 
 // The definition's request parts as the map window reads them. False with the reason when the

@@ -130,6 +130,7 @@ TEST(WmsDocuments, TableAndDefinitionWrittenAndRead)
     EXPECT_EQ(file, dir.file("wmsсервер.xml"));
     ASSERT_TRUE(WriteWmsDefinition(file, definition, error));
     EXPECT_EQ(DefinitionPathOf(table, "WMSсервер.XML"), file); // found without regard to case
+    EXPECT_EQ(DefinitionPathOf(table, QString()), QString());  // never the table's folder
 
     const QDomDocument doc = Document(testsupport::readBytes(file));
     const QDomElement root = doc.documentElement();
