@@ -6,6 +6,8 @@
 
 #include "common/TestSupport.h"
 
+#include <QDir>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -16,6 +18,16 @@ struct FuzzTarget {
     const char* Name;
     int (*Entry)(const uint8_t* Data, size_t Size);
 };
+
+// The inputs of a fuzz target's corpus (fuzz/corpus/<target>), sorted by name.
+inline QStringList fuzzCorpus(const QString& Target)
+{
+    const QDir corpus(sourcePath(QStringLiteral("fuzz/corpus/") + Target));
+    QStringList files;
+    for (const QString& name : corpus.entryList(QDir::Files, QDir::Name))
+        files << corpus.filePath(name);
+    return files;
+}
 
 inline void replayFuzzCorpus(const FuzzTarget& Target)
 {

@@ -2,8 +2,6 @@
 // every other test file stays free of absolute paths and hits the compiler cache in any clone.
 #include "TestSupport.h"
 
-#include <QDir>
-
 namespace testsupport {
 
 QString fixturePath(const QString& relative)
@@ -14,15 +12,6 @@ QString fixturePath(const QString& relative)
 QString sourcePath(const QString& relative)
 {
     return QStringLiteral(VELDMARK_SOURCE_DIR) + QLatin1Char('/') + relative;
-}
-
-QStringList fuzzCorpus(const QString& target)
-{
-    const QDir corpus(sourcePath(QStringLiteral("fuzz/corpus/") + target));
-    QStringList files;
-    for (const QString& name : corpus.entryList(QDir::Files, QDir::Name))
-        files << corpus.filePath(name);
-    return files;
 }
 
 QString binaryPath(const QString& relative)

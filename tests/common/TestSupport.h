@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QString>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,8 +18,6 @@ QString fixturePath(const QString& relative);
 // Path of a file in the source tree (resources/...) and in the build tree (the program, outputs
 // worth keeping). Only TestPaths.cpp knows the folders, so moving a clone recompiles one file.
 QString sourcePath(const QString& relative);
-// The inputs of a fuzz target's corpus (fuzz/corpus/<target>), sorted by name.
-QStringList fuzzCorpus(const QString& target);
 QString binaryPath(const QString& relative);
 // LeakSanitizer's start options: the suppression file tests/lsan.supp (a literal, read before main).
 const char* LeakSuppressionOptions();

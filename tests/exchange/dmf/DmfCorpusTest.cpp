@@ -1,34 +1,19 @@
 // The corpus of the DMF file fuzz target replayed through the target's own checks in every test
 // run: each input is read without harm, and what it gives is written, read and written again to the
 // same bytes.
-#include "common/TestSupport.h"
+#include "common/FuzzReplay.h"
 #include "common/ValueScope.h"
 #include "exchange/dmf/file/DmfSettings.h"
 
-#include <QDir>
 #include <cstddef>
 #include <cstdint>
 #include <gtest/gtest.h>
 
 extern "C" int FuzzInput_dmf_file(const uint8_t* Data, size_t Size);
 
-namespace {
-
-// The inputs of a fuzz target's corpus (fuzz/corpus/<target>), sorted by name.
-QStringList fuzzCorpus(const QString& Target)
-{
-    const QDir corpus(testsupport::sourcePath(QStringLiteral("fuzz/corpus/") + Target));
-    QStringList files;
-    for (const QString& name : corpus.entryList(QDir::Files, QDir::Name))
-        files << corpus.filePath(name);
-    return files;
-}
-
-} // namespace
-
 TEST(DmfCorpus, TheFileTargetsInputsReplay)
 {
-    const QStringList inputs = fuzzCorpus(QStringLiteral("dmf_file"));
+    const QStringList inputs = testsupport::fuzzCorpus(QStringLiteral("dmf_file"));
     ASSERT_GE(inputs.size(), 4);
     // The target caps the unpacking for its inputs; the cap goes back afterwards.
     const ValueScope cap(DmfMaxUnpackedSize, DmfMaxUnpackedSize);
