@@ -78,20 +78,6 @@ const TPanelSwitch PanelSwitches[] = {{"PanelLayers", "ACT_PANEL_LAYERS"},
                                       {"PanelTools", "ACT_PANEL_TOOLS"},
                                       {"PanelStatus", "ACT_PANEL_STATUS"}};
 
-// Takes the keys of a child's frame menu, so that each key has one command in the window.
-void ReleaseFrameKeys(QMdiSubWindow* Frame)
-{
-    // Every frame's own menu binds the desktop's close keys (Ctrl+W, Ctrl+F4) in the same window as
-    // the main window's commands and the other frames: Qt would find a key twice and trigger
-    // neither. ACT_WND_CLOSE holds those keys for the active window.
-    QList<QAction*> frameActions = Frame->actions();
-    if (QMenu* menu = Frame->systemMenu())
-        frameActions << menu->actions();
-    for (QAction* action : std::as_const(frameActions))
-        if (!action->shortcuts().isEmpty())
-            action->setShortcuts({});
-}
-
 } // namespace
 
 std::optional<int> LeadingNumber(const QString& Text)
@@ -512,348 +498,6 @@ QList<QToolBar*> TFormMain::RibbonToolBars() const
     return bars;
 }
 
-// ---- Children ----
-
-QList<QWidget*> TFormMain::ChildWindows() const
-{
-    QList<QWidget*> children;
-    for (QMdiSubWindow* frame : MdiArea_->subWindowList(QMdiArea::CreationOrder))
-        if (QWidget* w = frame->widget())
-            children << w;
-    return children;
-}
-
-QWidget* TFormMain::ActiveChild() const
-{
-    QMdiSubWindow* frame = MdiArea_->activeSubWindow();
-    if (!frame) {
-        // Without a focused frame (offscreen, minimised) the current one still counts.
-        frame = MdiArea_->currentSubWindow();
-    }
-    return frame ? frame->widget() : nullptr;
-}
-
-MapWindowHost* TFormMain::ActiveMapWindow() const
-{
-    return MapWindowOf(ActiveChild());
-}
-
-QList<TableWindowHost*> TFormMain::TableWindows() const
-{
-    QList<TableWindowHost*> tables;
-    for (QWidget* child : ChildWindows())
-        if (TableWindowHost* table = TableWindowOf(child))
-            tables << table;
-    return tables;
-}
-
-QList<MapWindowHost*> TFormMain::MapWindows() const
-{
-    QList<MapWindowHost*> maps;
-    for (QWidget* child : ChildWindows())
-        if (MapWindowHost* map = MapWindowOf(child))
-            maps << map;
-    return maps;
-}
-
-QList<TFormMainMap*> TFormMain::MapForms() const
-{
-    QList<TFormMainMap*> maps;
-    for (MapWindowHost* host : MapWindows())
-        if (auto* w = dynamic_cast<TFormMainMap*>(host))
-            maps << w;
-    return maps;
-}
-
-void TFormMain::AddChildWindow(QWidget* Window)
-{
-    Window->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow* frame = MdiArea_->addSubWindow(Window);
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    ReleaseFrameKeys(frame);
-    frame->resize(600, 400);
-    frame->show();
-    MdiArea_->setActiveSubWindow(frame);
-}
-
-void TFormMain::ShowChildWindow(QWidget* Window)
-{
-    for (QMdiSubWindow* frame : MdiArea_->subWindowList())
-        if (frame->widget() == Window) {
-            frame->show();
-            frame->raise();
-            MdiArea_->setActiveSubWindow(frame);
-        }
-}
-
-// ---- Opening files ----
-
-void TFormMain::OpenFiles(QStringList Files, MapWindowHost* Target, int Mode, bool ReadOnly)
-{
-    Opener_->OpenFiles(Files, Target, Mode, ReadOnly);
-}
-
-void TFormMain::OpenFileList(const QStringList& Files, MapWindowHost* Target, int Mode, bool ReadOnly)
-{
-    Opener_->OpenFileList(Files, Target, Mode, ReadOnly);
-}
-
-void TFormMain::OpenLastRunWorkspace()
-{
-    if (FileExistsQuiet(FLastRunWorkspace))
-        OpenFiles({FLastRunWorkspace}, nullptr, 0, false);
-}
-
-MapWindowHost* TFormMain::ShowOrReopenMap(MapWindowHost* Map, const QStringList& Files)
-{
-    if (Map && MapWindows().contains(Map)) {
-        ShowChildWindow(Map->Window());
-        return Map;
-    }
-    OpenFiles(Files, nullptr, 1, true);
-    MapWindowHost* opened = ActiveMapWindow();
-    if (opened)
-        opened->ClearReadOnly(Files);
-    return opened;
-}
-
-void TFormMain::CloseFilesInMap(MapWindowHost* Map, const QStringList& Files)
-{
-    if (Map && MapWindows().contains(Map))
-        Map->CloseTablesByFile(Files, true);
-}
-
-QString TFormMain::ShortcutsText()
-{
-    const char* lines[] = {"Построения:",
-                           "F2 - сделать выделенной слой редактируемым",
-                           "F3 - привязаться к узлу",
-                           "F4 - работа с узлами",
-                           "F5 - режим добавления узлов",
-                           "F7 - геоинформация",
-                           "F8 - информация по полям",
-                           "",
-                           "Инструменты:",
-                           "\"H\" - ладошка",
-                           "\"Z\" - лупа увеличивать",
-                           "\"V\" - выделение",
-                           "\"I\" - информация",
-                           "\"N\" - подписывание",
-                           "\"M\" - выделение многих",
-                           "\"L\" - линейка",
-                           "\"O\" - поворот текста",
-                           "\"P\" - привязаться к узлу",
-                           "",
-                           "Кадастр:",
-                           "F9  - инфо о кадастровом объекте",
-                           "",
-                           "Таблица:",
-                           "Ctrl+O - открыть",
-                           "Ctrl+S - сохранить",
-                           "Ctrl+Shift+S - сохранить рабочий набор",
-                           "Ctrl+R - восстановить",
-                           "",
-                           "Другое:",
-                           "Ctrl+A - выделить все",
-                           "Ctrl+F - поиск",
-                           "Ctrl+E - выбрать по стилю",
-                           "Ctrl+D - стиль заливки изменить",
-                           "Ctrl+P - печать",
-                           "Ctrl+W - закрыть окно",
-                           "Tab - выделить объект под курсором",
-                           "Alt + клавиши навигации - переместить объект",
-                           "Клавиши навигации - переместить карту"};
-    QString text;
-    for (const char* line : lines)
-        text += QString::fromUtf8(line) + QLatin1Char('\r');
-    return text;
-}
-
-QString TFormMain::FindAdminTool(const QString& AppDir)
-{
-    const QString dir = RemoveTrailingBackslash(AppDir);
-    const QString sibling = QFileInfo(dir).absolutePath() + QStringLiteral("/Kestrune");
-    for (const QString& folder : {dir, sibling})
-        for (const char* name : {"Kestrune.exe", "Kestrune"})
-            if (FileExistsQuiet(folder + QLatin1Char('/') + QLatin1String(name)))
-                return folder + QLatin1Char('/') + QLatin1String(name);
-    return {};
-}
-
-void TFormMain::ACT_MAPADMINExecute()
-{
-    const QString tool = FindAdminTool(GlobalVar.Settings.AppDir);
-    if (tool.isEmpty()) {
-        ShowWarning(QStringLiteral(
-            "Невозможно найти программу Инструмент. Возможна была перемещена или не установлена."));
-        return;
-    }
-    // A program of ours is started; anything else goes to the desktop's program for it.
-    if (QFileInfo(tool).isExecutable())
-        RunProgram(tool, {}, false, false);
-    else
-        ShellOpenFile(this, tool);
-}
-
-void TFormMain::ACT_SHOTCUTSExecute()
-{
-    ShowInfo(ShortcutsText());
-}
-
-void TFormMain::ExecuteMacro(const QString& Macro)
-{
-    if (const auto path = FileOpener::OpenMacroPath(Macro))
-        OpenFileList({*path}, ActiveMapWindow(), 0, false);
-}
-
-void TFormMain::ACT_TABLE_OPENExecute()
-{
-    TFormOpenDialog* dialog = SharedOpenDialog(this);
-    // With no window open there is no active map to open into.
-    const bool anyChild = !ChildWindows().isEmpty();
-    dialog->ComboBoxOpenAs->setCurrentIndex(anyChild ? 0 : 1);
-    dialog->ComboBoxOpenAs->setEnabled(anyChild);
-    dialog->CheckBoxReadOnly->setChecked(false);
-    // A table window opens into its map window; a 3D window has no map to open into.
-    MapWindowHost* target = ActiveMapWindow();
-    if (TableWindowHost* table = TableWindowOf(ActiveChild()))
-        target = table->MapWindow();
-    if (OpenDialogExec(*dialog) != QDialog::Accepted)
-        return;
-    const QStringList files = dialog->SelectedFiles();
-    if (files.isEmpty())
-        return;
-    OpenFiles(files, target, dialog->ComboBoxOpenAs->currentIndex(), dialog->CheckBoxReadOnly->isChecked());
-}
-
-void TFormMain::ACT_WORKSPACE_SAVEExecute()
-{
-    if (MapWindows().isEmpty())
-        return;
-    QFileDialog dialog(this, QStringLiteral("Сохранить рабочий набор"));
-    dialog.setObjectName(QStringLiteral("SaveDialogWorkspace"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("gwp"));
-    // Saving over the current workspace is the usual case; the file is replaced whole.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilters({QStringLiteral("Рабочий набор (*.gwp)"), QStringLiteral("Все файлы (*)")});
-    if (!FCurrentWorkspace.isEmpty())
-        dialog.selectFile(FCurrentWorkspace);
-    else if (!WorkspaceFolder.isEmpty())
-        dialog.setDirectory(WorkspaceFolder);
-    if (engine::RunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString file = dialog.selectedFiles().first();
-    // The writer reports its own failures, and the previous file then stays as it was.
-    if (!WriteAllMapWindows(file))
-        return;
-    FCurrentWorkspace = file;
-    WorkspaceFolder = RemoveTrailingBackslash(QFileInfo(file).absolutePath());
-    AddRecentFiles({file});
-}
-
-// ---- Recent files ----
-
-void TFormMain::LoadRecentFiles()
-{
-    if (SettingsAvailable())
-        RecentFiles_.Load(GlobalVar.Settings.IniFile);
-    RebuildRecentFilesMenu();
-}
-
-void TFormMain::SaveRecentFiles()
-{
-    if (SettingsAvailable())
-        RecentFiles_.Save(GlobalVar.Settings.IniFile);
-}
-
-void TFormMain::AddRecentFiles(const QStringList& Files)
-{
-    RecentFiles_.Add(Files);
-    RebuildRecentFilesMenu();
-}
-
-void TFormMain::RebuildRecentFilesMenu()
-{
-    if (!RecentMenu_)
-        return;
-    RecentFiles_.BuildMenu(RecentMenu_, [this](const QString& Path) {
-        // ACT_RECENTFILELOADExecute: into the active map window, else a new one.
-        OpenFiles({Path}, ActiveMapWindow(), 0, false);
-    });
-}
-
-// ---- The last-run workspace ----
-
-void TFormMain::SaveLastRunWorkspace()
-{
-    const bool wasSilent = SilentMode;
-    SilentMode = true;
-    SaveGWPCompact = false;
-    struct Restore {
-        bool Value;
-        ~Restore() { SilentMode = Value; }
-    } restore{wasSilent};
-    if (!ChildWindows().isEmpty())
-        WriteAllMapWindows(FLastRunWorkspace);
-}
-
-bool TFormMain::WriteAllMapWindows(const QString& FileName)
-{
-    MapWindowHost* first = ActiveMapWindow();
-    QList<MapWindowHost*> maps = MapWindows();
-    if (!first && !maps.isEmpty())
-        first = maps.first();
-    if (!first)
-        return false;
-    maps.removeAll(first);
-    LastMessage.clear();
-
-    auto fail = [&FileName](const QString& Reason) {
-        ShowError(QStringLiteral("Ошибка"),
-                  OperationErrorText(QStringLiteral("Сохранение рабочего набора"), Reason));
-        Q_UNUSED(FileName);
-        return false;
-    };
-    // Written beside the target and renamed over it at the end: never a half-written workspace.
-    const QString temp = FileName + QStringLiteral(".writing");
-    {
-        QFile file(temp);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return fail(QStringLiteral("Ошибка открытия файла \"%1\" для записи.").arg(FileName));
-        file.write("!version 1\r\n");
-    }
-    bool ok = first->WriteWorkspace(temp);
-    for (MapWindowHost* map : std::as_const(maps)) {
-        if (!ok)
-            break;
-        QFile file(temp);
-        if (!file.open(QIODevice::Append)) {
-            ok = false;
-            break;
-        }
-        file.write("\r\n!WINDOW NEXT\r\n/WINDOW\r\n");
-        file.close();
-        ok = map->WriteWorkspace(temp);
-    }
-    if (!ok ||
-        std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(FileName).constData()) != 0) {
-        QFile::remove(temp);
-        // The previous file stays as it was; the reason is the window's, or the rename's.
-        QString reason = LastMessage;
-        if (reason.isEmpty())
-            reason = QStringLiteral("Ошибка записи файла \"%1\".").arg(FileName);
-        if (!reason.startsWith(QStringLiteral("Операция: ")))
-            reason = OperationErrorText(QStringLiteral("Сохранение рабочего набора"), reason);
-        ShowError(QStringLiteral("Ошибка"), reason);
-        LastMessage = reason;
-        return false;
-    }
-    return true;
-}
-
 // ---- Long operations ----
 
 void TFormMain::BeginProgress(int Max, bool SkipSmall, const QString& Caption)
@@ -890,6 +534,24 @@ void TFormMain::ResumeTimers()
 }
 
 // ---- Timers ----
+
+void TFormMain::AttachTimerHandlers()
+{
+    if (TimerHandlersAttached_)
+        return;
+    TimerConnections_[0] = connect(TimerMapInfo, &QTimer::timeout, this, &TFormMain::TimerMapInfoTimer);
+    TimerConnections_[1] =
+        connect(TimerMapActiveMDI, &QTimer::timeout, this, &TFormMain::TimerMapActiveMDITimer);
+    TimerConnections_[2] = connect(TimerMapChanged, &QTimer::timeout, this, &TFormMain::TimerMapChangedTimer);
+    TimerHandlersAttached_ = true;
+}
+
+void TFormMain::DetachTimerHandlers()
+{
+    for (QMetaObject::Connection& connection : TimerConnections_)
+        disconnect(connection);
+    TimerHandlersAttached_ = false;
+}
 
 void TFormMain::TimerMapInfoTimer()
 {
@@ -983,23 +645,4 @@ void TFormMain::closeEvent(QCloseEvent* Event)
         return;
     }
     Event->accept();
-}
-
-void TFormMain::dragEnterEvent(QDragEnterEvent* Event)
-{
-    if (Event->mimeData()->hasUrls())
-        Event->acceptProposedAction();
-}
-
-void TFormMain::dropEvent(QDropEvent* Event)
-{
-    DropEvent(Event);
-}
-
-void TFormMain::DropEvent(QDropEvent* Event)
-{
-    const QStringList files = FileOpener::DroppedFiles(Event->mimeData()->urls());
-    Event->acceptProposedAction();
-    if (!files.isEmpty())
-        OpenFileList(files, ActiveMapWindow(), 0, false);
 }

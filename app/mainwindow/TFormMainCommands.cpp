@@ -1,33 +1,33 @@
-// The main window's commands: each reaches the active child through one of a few patterns (a map
-// window only; by the child's kind; every map window; the main window itself), sets the current
-// tool, starts an operation or construction by its code, or runs one of the general commands.
+// The main window's commands wired to their actions: each reaches the active child through one of
+// a few patterns (a map window only; by the child's kind; every map window; the main window
+// itself), sets the current tool, starts an operation or construction by its code, or runs one of
+// the main window's own routines (TFormMainOwnCommands.cpp, TFormMainHelp.cpp,
+// TFormMainChildren.cpp).
 //
 // Decisions:
 // - A command whose guard fails (no child, a child of another kind) does nothing and says nothing;
 //   so does an entry of the hooks that nothing installed yet.
 // - A forwarded routine that throws is reported as its operation ("Операция: " the command's
 //   caption, "Ошибка: " the reason); the state a command set for its run is put back on every way
-//   out (FOpening, the timer handlers).
-// - Programs and documents are started by argument list or opened by URL, never through a shell,
-//   and a document is only ever opened, never run.
+//   out (FOpening).
 #include "app/commands/ActionCatalog.h"
-#include "app/mainwindow/FileOpener.h"
-#include "app/mainwindow/MainActionStates.h"
-#include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/dialogs/TFormAbout.h"
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/dialogs/TFormProgramSettings.h"
-#include "app/open/TFormRemoteConnection.h"
+#include "app/mainwindow/FileOpener.h"
 #include "app/mainwindow/HookCalls.h"
+#include "app/mainwindow/MainActionStates.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "app/open/TFormRemoteConnection.h"
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/IniFiles.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapTools.h"
 #include "core/base/Messages.h"
-#include "core/remote/RemotePasswords.h"
 #include "core/gui/TFormSymbolPick.h"
+#include "core/layers/MapTools.h"
+#include "core/remote/RemotePasswords.h"
+#include "core/settings/MapGlobal.h"
 #include "core/tables/TableFiles.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
@@ -201,26 +201,7 @@ struct TClipboardAction {
 const TClipboardAction ClipboardActions[] = {
     {"ACT_CUT", 0}, {"ACT_COPY", 1}, {"ACT_PASTE", 2}, {"ACT_DELETE", 3}};
 
-// The code lists of the menu "Справочники".
-struct TCodeList {
-    const char* Item;
-    const char* File;
-};
-const TCodeList CodeLists[] = {{"MENU_REFS1", "code_6zem.txt"},         {"MENU_REFS2", "code_shifr.txt"},
-                               {"MENU_REFS3", "code_ci.txt"},           {"MENU_REFS4", "code_pf.txt"},
-                               {"MENU_REFS5", "code_ogranichenie.txt"}, {"MENU_REFS7", "code_grunty.txt"},
-                               {"MENU_REFS8", "code_localny.txt"}};
-
 const QString SelectedLayer = QStringLiteral("(выделенный)");
-
-QString SettingText(const char* Key)
-{
-    if (GlobalVar.Settings.IniFile.isEmpty())
-        return {};
-    return IniReadString(GlobalVar.Settings.IniFile, QStringLiteral("INTERFACE"), QString::fromLatin1(Key),
-                         {})
-        .trimmed();
-}
 
 } // namespace
 
@@ -554,364 +535,4 @@ void TFormMain::ConnectCommands()
           std::pair{"ACT_CAD_INDEKSNA_ANALYSE", &TMainWindowHooks::AnalyseIndexMapCommand},
           std::pair{"ACT_CAD_IMPORT_XML", &TMainWindowHooks::ImportXml}})
         onCommand(name, [this, routine = routine](bool) { CallHook(MainWindowHooks().*routine, *this); });
-}
-
-void TFormMain::ConnectMenuCommands()
-{
-    for (const TCodeList& list : CodeLists)
-        if (QAction* item = menuBar()->findChild<QAction*>(QString::fromLatin1(list.Item)))
-            connect(item, &QAction::triggered, this,
-                    [this, file = QString::fromLatin1(list.File)] { OpenCodeList(file); });
-}
-
-// ---- Tools ----
-
-void TFormMain::SetMapTool(int Tool)
-{
-    CurrentMapTool = Tool;
-    BroadcastToolChanged();
-}
-
-void TFormMain::ACT_OBJ_ROTATETEXTExecute()
-{
-    if (CurrentMapTool == mtRotateText) {
-        SendWindowMessage(this, WM_MAIN_SET_TOOL, MessageParam(this), mtSelectPoint);
-        return;
-    }
-    SetMapTool(mtRotateText);
-}
-
-void TFormMain::ZoneToolExecute(int Tool)
-{
-    CurrentMapTool = Tool;
-    // The map window reads the dialog's values when the zone object is finished; its answer here
-    // does not matter.
-    if (!FZoneDialog && MainWindowHooks().CreateZoneDialog)
-        FZoneDialog = MainWindowHooks().CreateZoneDialog();
-    if (FZoneDialog)
-        engine::RunDialog(*FZoneDialog);
-    BroadcastToolChanged();
-}
-
-// ---- Windows ----
-
-void TFormMain::ACT_WND_TILEExecute()
-{
-    // Side by side: every shown child the full height, the widths shared.
-    QList<QMdiSubWindow*> frames;
-    for (QMdiSubWindow* frame : MdiArea_->subWindowList(QMdiArea::CreationOrder))
-        if (frame->isVisible() && !frame->isMinimized())
-            frames << frame;
-    if (frames.isEmpty())
-        return;
-    const QRect area = MdiArea_->viewport()->rect();
-    const int width = area.width() / static_cast<int>(frames.size());
-    for (int i = 0; i < frames.size(); ++i) {
-        frames[i]->showNormal();
-        frames[i]->setGeometry(area.left() + i * width, area.top(), width, area.height());
-    }
-}
-
-void TFormMain::ACT_WND_ARRANGEExecute()
-{
-    // The minimised children in a row along the bottom edge.
-    int left = 0;
-    const int bottom = MdiArea_->viewport()->height();
-    for (QMdiSubWindow* frame : MdiArea_->subWindowList(QMdiArea::CreationOrder)) {
-        if (!frame->isMinimized())
-            continue;
-        frame->move(left, bottom - frame->height());
-        left += frame->width();
-    }
-}
-
-void TFormMain::ACT_WND_CLOSE_ALLExecute()
-{
-    const QList<QMdiSubWindow*> frames = MdiArea_->subWindowList(QMdiArea::CreationOrder);
-    QList<QPointer<QMdiSubWindow>> live(frames.begin(), frames.end());
-    for (qsizetype i = live.size() - 1; i >= 0; --i)
-        if (live[i])
-            live[i]->close();
-}
-
-// ---- Remote tables ----
-
-void TFormMain::ACT_TABLE_CONNECTExecute()
-{
-    TFormRemoteConnection* dialog = FormRemoteConnection;
-    if (!dialog)
-        return;
-    const bool active = ActiveMapWindow() != nullptr;
-    dialog->ComboBoxOpenAs->setEnabled(active);
-    dialog->ComboBoxOpenAs->setCurrentIndex(active ? 0 : 1);
-    dialog->CheckBoxReadOnly->setChecked(false);
-    dialog->UpdateButtons();
-    if (engine::RunDialog(*dialog) != mrYes || !dialog->CurrentConnection)
-        return;
-    // The names say that the password is known; it stays in memory for the run, never in a name.
-    const TRemoteConnection& connection = *dialog->CurrentConnection;
-    remotepasswords::Remember(connection);
-    QStringList files;
-    for (const QString& table : dialog->TableNames(true)) {
-        QString name;
-        RemoteConnectionToFileName(connection, table, true, name);
-        files << name;
-    }
-    OpenFiles(files, nullptr, dialog->ComboBoxOpenAs->currentIndex(), dialog->CheckBoxReadOnly->isChecked());
-}
-
-// ---- Cosmetic layer, styles, blank layer ----
-
-namespace {
-// The table save dialog of the main window: Start as the file name; empty when cancelled.
-QString AskTableFile(QWidget* Parent, const QString& Start)
-{
-    QFileDialog dialog(Parent, QStringLiteral("Сохранить таблицу"));
-    dialog.setObjectName(QStringLiteral("SaveDialogTable"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("tab"));
-    dialog.setNameFilters({QStringLiteral("Таблицы MapInfo (*.tab)"), QStringLiteral("Все файлы (*)")});
-    // The overwrite question goes through the message service, like every question of the program.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!WorkspaceFolder.isEmpty())
-        dialog.setDirectory(WorkspaceFolder);
-    dialog.selectFile(Start);
-    if (engine::RunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    const QString file = dialog.selectedFiles().first();
-    if (!TableSetFiles(file).isEmpty() &&
-        AskConfirmation(QStringLiteral("Файл: \"%1\" существует. Перезаписать?").arg(file),
-                        mbYes | mbCancel) != mrYes)
-        return {};
-    return file;
-}
-} // namespace
-
-void TFormMain::ACT_MAP_COSMETIC_SAVEExecute()
-{
-    TFormMainMap* w = ActiveMapForm();
-    if (!w)
-        return;
-    if (!w->CosmeticHasObjects() &&
-        AskConfirmation(QStringLiteral("На косметическом слое нет объектов. Продолжить сохранение?"),
-                        mbOK | mbCancel) != mrOk)
-        return;
-    const QString file = AskTableFile(this, QStringLiteral("Untitled"));
-    if (file.isEmpty())
-        return;
-    if (w->SaveCosmeticLayer(file))
-        AddRecentFile(file);
-}
-
-void TFormMain::StylePick(int Kind)
-{
-    TFormMainMap* w = ActiveMapForm();
-    if (w)
-        w->TakeStyleFromSelection(Kind);
-    engine::Style style = CurrentStyle;
-    if (!PickStyleExec(Kind, style, this))
-        return;
-    CurrentStyle = style;
-    if (w)
-        w->ApplyStyleToSelection(Kind, CurrentStyle);
-    BroadcastStyleChanged();
-}
-
-void TFormMain::ACT_STYLES_WNDExecute()
-{
-    if (!FStylesWindow && MainWindowHooks().CreateStylesWindow) {
-        FStylesWindow = MainWindowHooks().CreateStylesWindow(*this);
-        if (FStylesWindow) {
-            SetWindowKind(FStylesWindow, wkStyles);
-            FStylesWindow->move(width() - FStylesWindow->width() - 20,
-                                PageControl1_->y() + PageControl1_->height() + 50);
-        }
-    }
-    if (FStylesWindow)
-        FStylesWindow->show();
-}
-
-void TFormMain::ACT_CAD_ADDLAYERExecute()
-{
-    TFormMainMap* w = ActiveMapForm();
-    if (!w)
-        return;
-    const QString file = AskTableFile(this, QStringLiteral("Подписи"));
-    if (file.isEmpty())
-        return;
-    if (MapWindowHooks().CreateBlankLayer && MapWindowHooks().CreateBlankLayer(*w, file, 32, 1))
-        AddRecentFile(file);
-}
-
-// ---- Node switches and settings ----
-
-void TFormMain::ACT_OBJ_NODE_SHOWExecute(bool On)
-{
-    if (!ActiveChild())
-        return;
-    QAction* adding = Action(QStringLiteral("ACT_OBJ_NODE_ADD"));
-    if (On) {
-        adding->setEnabled(true);
-    } else {
-        adding->setEnabled(false);
-        adding->setChecked(false);
-        SetNodeAdding(0);
-    }
-    SetShowNodes(On ? 1 : 0);
-}
-
-void TFormMain::ACT_SETTINGSExecute()
-{
-    if (!EditProgramSettings())
-        return;
-    ReapplyNodeEditMode();
-    ReapplyMapSettings();
-}
-
-// ---- Help and code lists ----
-
-void TFormMain::ACT_HELPExecute()
-{
-    ShellOpenFile(this, GlobalVar.Settings.AppDir + QStringLiteral("/Руководство пользователя.doc"));
-}
-
-void TFormMain::ACT_URLExecute()
-{
-    // INTERFACE HomePage: a web or file address; by default the README beside the program.
-    const QString page = SettingText("HomePage");
-    QUrl url = page.isEmpty() ? QUrl::fromLocalFile(GlobalVar.Settings.AppDir + QStringLiteral("/README.md"))
-                              : QUrl(page, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
-                           scheme != QLatin1String("file"))) {
-        ShowWarning(QStringLiteral("Неверный адрес страницы программы: ") + page);
-        return;
-    }
-    if (url.isLocalFile())
-        ShellOpenFile(this, url.toLocalFile());
-    else
-        QDesktopServices::openUrl(url);
-}
-
-void TFormMain::ACT_ABOUTExecute()
-{
-    ShowAboutBox(GlobalVar.Title + QStringLiteral(" v") + GlobalVar.Version, this);
-}
-
-void OpenInTextEditor(QWidget* Parent, const QString& Path)
-{
-    const QString editor = SettingText("TextEditor");
-    if (editor.isEmpty()) {
-        ShellOpenFile(Parent, Path);
-        return;
-    }
-    if (!RunProgram(editor, {Path}, false, false))
-        ShowWarning(QStringLiteral("Невозможно запустить программу \"%1\".").arg(editor));
-}
-
-void TFormMain::OpenCodeList(const QString& FileName)
-{
-    OpenInTextEditor(this, GlobalVar.Settings.AppDir + QLatin1Char('/') + FileName);
-}
-
-void TFormMain::ACT_CALCExecute()
-{
-    // INTERFACE Calculator: a program of the user's choice, started with no arguments; by default the
-    // first calculator of the desktop that is installed.
-    const QString chosen = SettingText("Calculator");
-    if (!chosen.isEmpty()) {
-        if (!RunProgram(chosen, {}, false, false))
-            ShowWarning(QStringLiteral("Невозможно запустить программу \"%1\".").arg(chosen));
-        return;
-    }
-    for (const char* calculator :
-         {"gnome-calculator", "kcalc", "mate-calc", "galculator", "qalculate-gtk", "xcalc"}) {
-        const QString exe = QStandardPaths::findExecutable(QLatin1String(calculator));
-        if (!exe.isEmpty()) {
-            RunProgram(exe, {}, false, false);
-            return;
-        }
-    }
-    ShowWarning(QStringLiteral("Калькулятор не найден."));
-}
-
-// ---- DMF ----
-
-void TFormMain::ACT_DMF_IMPORTExecute()
-{
-    QStringList files;
-    if (!MainWindowHooks().ImportDmf || !MainWindowHooks().ImportDmf(files))
-        return;
-    // What the import left on the hidden work map goes; a failure here does not stop the opening.
-    if (WorkMap) {
-        try {
-            WorkMap->Layers().RemoveAll();
-        } catch (const std::exception&) {
-        }
-        try {
-            WorkMap->Datasets().RemoveAll();
-        } catch (const std::exception&) {
-        }
-    }
-    OpenFiles(files, nullptr, 1, false);
-    States_->SetChild(ActiveChild());
-    States_->UpdateDmfState();
-}
-
-void TFormMain::ACT_DMF_LIBExecute()
-{
-    TFormMainMap* w = ActiveMapForm();
-    CallHook(MainWindowHooks().EditDmfLibrary, w && !w->FDmfCatalogue.isEmpty() ? w : nullptr);
-}
-
-void TFormMain::ACT_DMF_SAVEExecute()
-{
-    TFormMainMap* w = ActiveMapForm();
-    CallHook(MainWindowHooks().ExportDmf, w && !w->FDmfCatalogue.isEmpty() ? w : nullptr);
-}
-
-// ---- Plot design by a side, navigator ----
-
-void TFormMain::AttachTimerHandlers()
-{
-    if (TimerHandlersAttached_)
-        return;
-    TimerConnections_[0] = connect(TimerMapInfo, &QTimer::timeout, this, &TFormMain::TimerMapInfoTimer);
-    TimerConnections_[1] =
-        connect(TimerMapActiveMDI, &QTimer::timeout, this, &TFormMain::TimerMapActiveMDITimer);
-    TimerConnections_[2] = connect(TimerMapChanged, &QTimer::timeout, this, &TFormMain::TimerMapChangedTimer);
-    TimerHandlersAttached_ = true;
-}
-
-void TFormMain::DetachTimerHandlers()
-{
-    for (QMetaObject::Connection& connection : TimerConnections_)
-        disconnect(connection);
-    TimerHandlersAttached_ = false;
-}
-
-void TFormMain::ACT_UTILS_PLANNING_BY_PARExecute()
-{
-    if (!ActiveChild())
-        return;
-    // No status, action-state or file-change tick may run into the design.
-    DetachTimerHandlers();
-    struct Reattach {
-        TFormMain& Main;
-        ~Reattach() { Main.AttachTimerHandlers(); }
-    } reattach{*this};
-    if (TFormMainMap* w = ActiveMapForm())
-        CallHook(MapWindowHooks().DesignPlotBySide, *w);
-}
-
-void TFormMain::ACT_ADM_CONTROLExecute()
-{
-    if (!FAdminDivision && MainWindowHooks().CreateAdminDivision)
-        FAdminDivision = MainWindowHooks().CreateAdminDivision(*this);
-    if (!FAdminDivision)
-        return;
-    CallHook(MainWindowHooks().LoadDivisions, FAdminDivision.data());
-    FAdminDivision->show();
 }

@@ -1,8 +1,8 @@
 // The main window's side of the layer panel: binding it to the active map window.
+#include "app/layerpanel/TFrameLayers.h"
 #include "app/mainwindow/MainActionStates.h"
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
-#include "app/layerpanel/TFrameLayers.h"
 
 #include <QAction>
 

@@ -2,20 +2,20 @@
 // rewrite and closing reach every window showing the same table, the file-change watch pauses
 // while a window writes, the tool goes to every child, the tool windows show what map windows
 // report; and the table commands go to the active map window.
-#include "app/mainwindow/FileOpener.h"
 #include "app/dialogs/LayerPickDialogs.h"
+#include "app/layerpanel/TFrameLayers.h"
+#include "app/mainwindow/FileOpener.h"
 #include "app/mainwindow/MainActionStates.h"
 #include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/mainwindow/TFormToolWnd.h"
-#include "app/layerpanel/TFrameLayers.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapTools.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Messages.h"
+#include "core/layers/LayerLookup.h"
+#include "core/layers/MapTools.h"
+#include "core/layers/NoLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "core/tables/TableFiles.h"
 #include "core/tables/TableKinds.h"
-#include "core/layers/NoLayer.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
 #include "engine/MapEngineError.h"
@@ -26,7 +26,6 @@
 #include <QTimer>
 
 namespace {
-
 
 bool SameTable(const TMapXLayer* A, const TMapXLayer* B)
 {

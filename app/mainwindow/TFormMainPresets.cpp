@@ -1,9 +1,9 @@
 // The main window's preset layers and preset sets: the lists kept in the settings file, their
 // tool-bar buttons and pictures, what the buttons do and the two settings commands.
+#include "app/layerpanel/TFormPresetSettings.h"
 #include "app/mainwindow/MainActionStates.h"
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
-#include "app/layerpanel/TFormPresetSettings.h"
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
 #include "core/layers/LayerLookup.h"

@@ -1,12 +1,12 @@
 // When the main window's commands follow the active child (the triggers of the action rules), the
 // switches it puts on every map window, and the two status-bar popups.
-#include "app/mainwindow/MainActionStates.h"
 #include "app/commands/MenuColumns.h"
+#include "app/mainwindow/MainActionStates.h"
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
-#include "core/settings/MapGlobal.h"
 #include "core/layers/MapTools.h"
 #include "core/layers/NoLayer.h"
+#include "core/settings/MapGlobal.h"
 
 #include <QAction>
 #include <QMenu>

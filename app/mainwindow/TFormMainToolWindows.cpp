@@ -1,10 +1,10 @@
 // The three tool windows of the main window: where each appears, the information window's object,
 // the ruler's two lines and the construction message.
 #include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/mainwindow/TFormToolWnd.h"
-#include "core/settings/MapGlobal.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/layers/NoLayer.h"
+#include "core/settings/MapGlobal.h"
 
 #include <QApplication>
 #include <QStatusBar>

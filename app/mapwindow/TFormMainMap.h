@@ -4,6 +4,9 @@
 #pragma once
 
 #include "app/commands/WindowMessages.h"
+#include "app/mapwindow/MapDrawingState.h"
+#include "app/mapwindow/MapSelectionState.h"
+#include "app/mapwindow/MapViewState.h"
 #include "app/mapwindow/MapWindowContext.h"
 #include "app/mapwindow/MapWindowHost.h"
 #include "core/base/Types.h"
@@ -44,37 +47,16 @@ class QRectF;
 class QScrollBar;
 class QTimer;
 
-// The requirements of SelectionFits, combined with |: the object types that may be selected (none:
-// any type), whether the editable layer must hold the selection, and how many objects (none of the
-// three count bits: more than one).
-enum TSelectionRequirement : unsigned {
-    srRegion = 0x01,
-    srLine = 0x02,
-    srSymbol = 0x04,
-    srText = 0x08,
-    srEditLayer = 0x10,
-    srAny = 0x20,
-    srTwo = 0x40,
-    srOne = 0x80,
-};
-
-// A view change: zoom in or out (about a centre when UseCenter), a rectangle to fit (UseRect), or a
-// zoom width with a centre (UseZoom and UseCenter).
-struct TViewChangeRequest {
-    bool ZoomIn = false;
-    bool ZoomOut = false;
-    bool UseZoom = false;
-    double Zoom = 0;
-    bool UseCenter = false;
-    double CenterX = 0, CenterY = 0;
-    bool UseRect = false;
-    double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
-};
-
+// The window's state comes in parts of its own headers: what is being drawn or picked
+// (TMapDrawingState), the selection (TMapSelectionState) and the view (TMapViewState); the fields
+// keep their names in the window's routines.
 class TFormMainMap : public QWidget,
                      public WindowMessageTarget,
                      public MapWindowHost,
-                     public MapWindowContext {
+                     public MapWindowContext,
+                     public TMapDrawingState,
+                     public TMapSelectionState,
+                     public TMapViewState {
     Q_OBJECT
 public:
     // Runs the creation steps (FormCreate). MainForm receives every notification of the window;
@@ -111,59 +93,11 @@ public:
     bool FClosing = false;
     QList<bool> FSavedVisibility;
     bool FKeepOpen = false;
-    bool FReportViewChange = false;
-    bool FScrolling = false;
     TMapXLayerList FLayers; // owned records
     bool FIsNew = true;
-    double FCursorX = 0, FCursorY = 0;
-    QString FCoordUnitText, FCoordUnitLongText;
-    QString FLengthUnitText, FLengthUnitLongText;
-    QString FAreaUnitText, FAreaUnitLongText;
-    QString FSelectionLayerName;
     QString FEditLayerName;
-    double FLockedScale = -1;
-    double FPrevZoom = -1, FPrevCenterX = 0, FPrevCenterY = 0;
     QString FModifiedLayerName;
-    // The object the information window shows and its layer record (nil when none).
-    TMapXLayer* FInfoLayer = nullptr;
-    engine::Feature FInfoFeature;
-    bool FRulerActive = false;
-    TDinArrayOfPoints FRulerPoints;
-    QString FBuildMessage;
-    bool FDrawing = false;
-    // Set while the window applies a tool the main window chose: the cancel it sends then drops
-    // the object in progress without choosing another tool (a construction tool just made current
-    // would otherwise hand over to the select tool at once).
-    bool FToolChanging = false;
-    engine::Style FDraftStyle;
-    TDinArrayOfPoints FPoints;
-    engine::Style FNumberStyles[5]; // "1", "2", "3", "4", "?"
-    engine::Style FNodeStyle;
-    engine::Style FConstructionStyle;
-    double FLastPointX = 0, FLastPointY = 0;
-    float FClickX = 0, FClickY = 0;
     int FThemeLayerIndex = 0, FThemeIndex = 0;
-    bool FCutActive = false;
-    engine::Style FCutMaskStyle;
-    // The cut-in area (a region of a data layer) and the mask shown on "(ObjProcessCutLayer)".
-    engine::Feature FCutArea;
-    std::optional<engine::Feature> FCutMask;
-    bool FAnalysisTargetSet = false;
-    engine::Style FTargetStyle;
-    // The analysis target: the marked object, its style before marking and its layer record.
-    engine::Feature FAnalysisTarget;
-    engine::Style FTargetSavedStyle;
-    TMapXLayer* FTargetLayer = nullptr;
-    engine::Style FRedFillStyle;
-    TDinArrayOfPoints FPrevPoints;
-    TMapXFeaturesList FMarkedFeatures;
-    int FSelCount = 0;
-    engine::Feature FSelFeature;
-    bool FHasSelFeature = false;
-    int FSelType = 0;
-    int FNextSelIndex = 0;
-    int FPendingOp = 0;
-    bool FWaitSelection = false, FWaitClick = false;
     // The adjoining owner being drawn (read and written by the adjoiner creation of the cadastral
     // tools): the stretch's points (the first leader's outer end when leaders are used, the nodes in
     // walking order, the last leader's outer end), the strip's two edges (one point per point; the
@@ -756,16 +690,6 @@ private: // mouse, key and tool events
 public:
     // ---- Object creation ----
     // (TFormMainMapObjects.cpp)
-    // Object events, the LParam of WM_MAP_OBJECT_EVENT.
-    enum TObjectEvent : int {
-        oeButtonDown = 1,
-        oeToolUsed = 2,
-        oeMouseMove = 3,
-        oeCancel = 4,
-        oeFinish = 5,
-        oeDropVertex = 6,
-        oeAddCursorPoint = 7,
-    };
     // The handler of WM_MAP_OBJECT_EVENT: the object-creation state machine of the current tool.
     void ProcessObjectEvent(qintptr Event);
     // Sends Event to this window (synchronously, as the handlers do).
@@ -788,17 +712,6 @@ public:
     void UpdatePreview(std::optional<engine::Feature>& Slot, const engine::Feature& Source) override;
     // Deletes Slot's object from the creation layer (errors ignored) and empties the slot.
     void RemovePreview(std::optional<engine::Feature>& Slot) override;
-    // Previews on the creation layer: the object being drawn, reference-point markers, the "?"
-    // marker (or a zone tool's line, or a move vector) and a constructed object awaiting save
-    // (FPendingFeature is its detached original).
-    std::optional<engine::Feature> FDraftFeature;
-    std::optional<engine::Feature> FPointMarkers[4];
-    std::optional<engine::Feature> FQueryMarker;
-    std::optional<engine::Feature> FPendingObject;
-    std::optional<engine::Feature> FPendingFeature;
-    // The object the first step of a two-step operation or construction chose (a line to extend,
-    // an object to shift, the object whose side or node is used).
-    std::optional<engine::Feature> FOperationTarget;
 
 private: // object creation
     // The finish event; false when the numeric system is left as the event's routines set it.

@@ -224,6 +224,11 @@ QString ReadableFileName(const QString& Text)
     return out + engine::Cp1251Decode(raw);
 }
 
+bool SameFileName(const QString& A, const QString& B)
+{
+    return A.compare(B, Qt::CaseInsensitive) == 0;
+}
+
 QString RemoveFileExt(const QString& FileName)
 {
     const QString name = DecodeFileName(FileName);

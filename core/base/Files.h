@@ -43,6 +43,9 @@ QString EncodeFileName(const QString& Path);
 // engine/support/NativeFileName.h) read as Windows-1251, the code page such names come from.
 QString ReadableFileName(const QString& Text);
 
+// The same file name in either text, without regard to case: the program's own files are found so,
+// because Windows users share the folders.
+bool SameFileName(const QString& A, const QString& B);
 // The decoded name without its extension (the last "." of the file name); folders stay as they are.
 QString RemoveFileExt(const QString& FileName);
 // The decoded name without folder and extension, lower case unless KeepCase.

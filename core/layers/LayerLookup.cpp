@@ -53,6 +53,14 @@ TMapXLayer* FindLayerByFile(const TMapXLayerList& Layers, const QString& FileSpe
     return nullptr;
 }
 
+TMapXLayer* FindLayerByFileAnyCase(const TMapXLayerList& Layers, const QString& FileName)
+{
+    for (TMapXLayer* r : Layers)
+        if (r && !r->FileName.isEmpty() && SameFileName(r->FileName, FileName))
+            return r;
+    return nullptr;
+}
+
 TMapXLayer* FindLayerByTableName(const TMapXLayerList& Layers, const QString& Name)
 {
     for (TMapXLayer* r : Layers)

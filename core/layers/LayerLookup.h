@@ -19,6 +19,9 @@ TMapXLayer* FindLayerByName(const TMapXLayerList& Layers, const QString& Name);
 // The first record whose FileName equals FileSpec exactly, as the texts stand ("*"-hex forms
 // match only the same encoded text).
 TMapXLayer* FindLayerByFile(const TMapXLayerList& Layers, const QString& FileSpec);
+// The first record with a FileName that names the same file in any case (SameFileName); nullptr
+// when none.
+TMapXLayer* FindLayerByFileAnyCase(const TMapXLayerList& Layers, const QString& FileName);
 // The first record whose FileName's title (decoded, lower case) equals Name (any case).
 TMapXLayer* FindLayerByTableName(const TMapXLayerList& Layers, const QString& Name);
 // The record of the layer holding the selection on Map: the first selectable visible layer with
