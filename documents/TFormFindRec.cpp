@@ -77,22 +77,22 @@ void FindRecords(TFormMainMap& M)
 {
     const QStringList tables = ListMapLayers(&M.Map(), M.FLayers, lfNormal);
     TFormFindRec dialog(tables, &M);
-    int table = dialog.ComboBoxTables->findText(RecordRangeTable, Qt::MatchExactly);
+    int table = dialog.ComboBoxTables->findText(TableSearchSettings().RecordRange.Table, Qt::MatchExactly);
     // The first entry is the cosmetic layer as a rule: the second is the first table of data.
-    if (table < 0 && RecordRangeTable.isEmpty() && !tables.isEmpty())
+    if (table < 0 && TableSearchSettings().RecordRange.Table.isEmpty() && !tables.isEmpty())
         table = tables.size() > 1 ? 1 : 0;
     dialog.ComboBoxTables->setCurrentIndex(table);
-    dialog.EditRecStart->setText(QString::number(RecordRangeStart));
-    dialog.EditRecEnd->setText(QString::number(RecordRangeEnd));
+    dialog.EditRecStart->setText(QString::number(TableSearchSettings().RecordRange.Start));
+    dialog.EditRecEnd->setText(QString::number(TableSearchSettings().RecordRange.End));
     if (engine::RunDialog(dialog) != QDialog::Accepted)
         return;
-    RecordRangeTable = dialog.ComboBoxTables->currentText();
+    TableSearchSettings().RecordRange.Table = dialog.ComboBoxTables->currentText();
     bool ok = false;
     if (const int start = dialog.EditRecStart->text().toInt(&ok); ok)
-        RecordRangeStart = start;
+        TableSearchSettings().RecordRange.Start = start;
     if (const int end = dialog.EditRecEnd->text().toInt(&ok); ok)
-        RecordRangeEnd = end;
-    TMapXLayer* rec = FindLayerByName(M.FLayers, RecordRangeTable);
+        TableSearchSettings().RecordRange.End = end;
+    TMapXLayer* rec = FindLayerByName(M.FLayers, TableSearchSettings().RecordRange.Table);
     if (!rec || !rec->Layer)
         return;
     engine::Layer& layer = *rec->Layer;
@@ -101,11 +101,11 @@ void FindRecords(TFormMainMap& M)
         try {
             const engine::Features all = layer.AllFeatures();
             engine::Features found = layer.NoFeatures();
-            const int start = RecordRangeStart;
-            if (start > 0 && RecordRangeEnd > 0) {
-                if (all.Count() < RecordRangeEnd)
-                    RecordRangeEnd = all.Count();
-                for (int i = start; i <= RecordRangeEnd; ++i)
+            const int start = TableSearchSettings().RecordRange.Start;
+            if (start > 0 && TableSearchSettings().RecordRange.End > 0) {
+                if (all.Count() < TableSearchSettings().RecordRange.End)
+                    TableSearchSettings().RecordRange.End = all.Count();
+                for (int i = start; i <= TableSearchSettings().RecordRange.End; ++i)
                     found.Add(all.Item(i));
             }
             if (!found.IsEmpty())

@@ -1,15 +1,15 @@
 #include "documents/TFormFindReplaceTable.h"
 
-#include "core/gui/DialogControls.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Files.h"
+#include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "core/layers/LayerAccess.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
-#include "core/base/Messages.h"
 #include "core/tables/TableFiles.h"
-#include "documents/TableSearchSettings.h"
 #include "documents/FoundSelection.h"
+#include "documents/TableSearchSettings.h"
 #include "documents/TextSearch.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
@@ -132,7 +132,8 @@ TRunEnd runOverObjects(TFormMainMap& M, engine::Layer& Layer, engine::Dataset& D
             Layer.UpdateFeature(objects.Item(index), nullptr, &values);
         batch.Commit();
     } catch (const std::exception& e) {
-        ShowError(QStringLiteral("Ошибка"), QStringLiteral("Операция: Выполнение замены\r") + exceptionText(e));
+        ShowError(QStringLiteral("Ошибка"),
+                  QStringLiteral("Операция: Выполнение замены\r") + exceptionText(e));
         return TRunEnd::Failed;
     }
     return end;
@@ -277,56 +278,59 @@ void FindAndReplace(TFormMainMap& M)
         readOnly << (rec && rec->IsReadOnly());
     }
     TFormFindReplaceTable dialog(tables, fields, readOnly, &M);
-    dialog.EditWhat->setText(SearchText);
-    dialog.CheckBoxReplase->setChecked(ReplaceEnabled);
-    dialog.EditReplaceTo->setText(ReplaceText);
-    dialog.CheckBoxHoleWord->setChecked(SearchWholeWord);
-    dialog.CheckBoxCaseSensitive->setChecked(SearchCaseSensitive);
-    int table = dialog.ComboBoxTables->findText(SearchTableName, Qt::MatchExactly);
-    if (table < 0 && SearchTableName.isEmpty() && !tables.isEmpty())
+    dialog.EditWhat->setText(TableSearchSettings().Search.Text);
+    dialog.CheckBoxReplase->setChecked(TableSearchSettings().Replace.ReplaceEnabled);
+    dialog.EditReplaceTo->setText(TableSearchSettings().Replace.ReplaceText);
+    dialog.CheckBoxHoleWord->setChecked(TableSearchSettings().Search.WholeWord);
+    dialog.CheckBoxCaseSensitive->setChecked(TableSearchSettings().Search.CaseSensitive);
+    int table = dialog.ComboBoxTables->findText(TableSearchSettings().Search.TableName, Qt::MatchExactly);
+    if (table < 0 && TableSearchSettings().Search.TableName.isEmpty() && !tables.isEmpty())
         table = 0;
     dialog.ComboBoxTables->setCurrentIndex(table);
-    int field = dialog.ComboBoxFields->findText(SearchFieldName, Qt::MatchExactly);
-    if (field < 0 && SearchFieldName.isEmpty() && dialog.ComboBoxFields->count() > 0)
+    int field = dialog.ComboBoxFields->findText(TableSearchSettings().Search.FieldName, Qt::MatchExactly);
+    if (field < 0 && TableSearchSettings().Search.FieldName.isEmpty() && dialog.ComboBoxFields->count() > 0)
         field = 0;
     dialog.ComboBoxFields->setCurrentIndex(field);
-    dialog.CheckBoxDelete->setChecked(DeleteEnabled && !ReplaceEnabled);
-    dialog.EditDeleteStart->setText(QString::number(DeleteStart));
-    dialog.EditDeleteLen->setText(QString::number(DeleteLength));
+    dialog.CheckBoxDelete->setChecked(TableSearchSettings().Replace.DeleteEnabled &&
+                                      !TableSearchSettings().Replace.ReplaceEnabled);
+    dialog.EditDeleteStart->setText(QString::number(TableSearchSettings().Replace.DeleteStart));
+    dialog.EditDeleteLen->setText(QString::number(TableSearchSettings().Replace.DeleteLength));
     dialog.UpdateControls();
     if (engine::RunDialog(dialog) != QDialog::Accepted)
         return;
 
     if (dialog.CheckBoxReplase->isHidden())
         dialog.CheckBoxReplase->setChecked(false);
-    SearchText = dialog.EditWhat->text();
-    SearchWholeWord = dialog.CheckBoxHoleWord->isChecked();
-    SearchCaseSensitive = dialog.CheckBoxCaseSensitive->isChecked();
-    SearchTableName = dialog.ComboBoxTables->currentText();
-    SearchFieldName = dialog.ComboBoxFields->currentText();
-    ReplaceEnabled = dialog.CheckBoxReplase->isChecked();
-    ReplaceText = dialog.EditReplaceTo->text();
-    DeleteEnabled = dialog.CheckBoxDelete->isChecked();
+    TableSearchSettings().Search.Text = dialog.EditWhat->text();
+    TableSearchSettings().Search.WholeWord = dialog.CheckBoxHoleWord->isChecked();
+    TableSearchSettings().Search.CaseSensitive = dialog.CheckBoxCaseSensitive->isChecked();
+    TableSearchSettings().Search.TableName = dialog.ComboBoxTables->currentText();
+    TableSearchSettings().Search.FieldName = dialog.ComboBoxFields->currentText();
+    TableSearchSettings().Replace.ReplaceEnabled = dialog.CheckBoxReplase->isChecked();
+    TableSearchSettings().Replace.ReplaceText = dialog.EditReplaceTo->text();
+    TableSearchSettings().Replace.DeleteEnabled = dialog.CheckBoxDelete->isChecked();
     bool ok = false;
     if (const int start = dialog.EditDeleteStart->text().trimmed().toInt(&ok); ok)
-        DeleteStart = start;
+        TableSearchSettings().Replace.DeleteStart = start;
     if (const int length = dialog.EditDeleteLen->text().trimmed().toInt(&ok); ok)
-        DeleteLength = length;
+        TableSearchSettings().Replace.DeleteLength = length;
 
     TFindRequest request;
-    request.Mode = DeleteEnabled ? TFindMode::Delete : ReplaceEnabled ? TFindMode::Replace : TFindMode::Find;
-    request.Text = SearchText;
-    request.WholeWord = SearchWholeWord;
-    request.CaseSensitive = SearchCaseSensitive;
-    request.Replacement = ReplaceText;
-    request.DeleteStart = DeleteStart;
-    request.DeleteLength = DeleteLength;
+    request.Mode = TableSearchSettings().Replace.DeleteEnabled    ? TFindMode::Delete
+                   : TableSearchSettings().Replace.ReplaceEnabled ? TFindMode::Replace
+                                                                  : TFindMode::Find;
+    request.Text = TableSearchSettings().Search.Text;
+    request.WholeWord = TableSearchSettings().Search.WholeWord;
+    request.CaseSensitive = TableSearchSettings().Search.CaseSensitive;
+    request.Replacement = TableSearchSettings().Replace.ReplaceText;
+    request.DeleteStart = TableSearchSettings().Replace.DeleteStart;
+    request.DeleteLength = TableSearchSettings().Replace.DeleteLength;
     const int chosen = dialog.ComboBoxFields->currentIndex();
     const int listed = dialog.ComboBoxFields->count() - 1;
     request.FirstField = chosen > 0 ? chosen : 1;
     request.LastField = chosen > 0 ? chosen : listed;
 
-    TMapXLayer* rec = FindLayerByName(M.FLayers, SearchTableName);
+    TMapXLayer* rec = FindLayerByName(M.FLayers, TableSearchSettings().Search.TableName);
     if (!rec || !rec->Layer)
         return;
     engine::Layer& layer = *rec->Layer;

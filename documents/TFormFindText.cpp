@@ -24,7 +24,7 @@ TFormFindText::TFormFindText(const QStringList& Tables, const QStringList& Field
     setWindowTitle(QStringLiteral("Поиск"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    EditWhat = new QLineEdit(SearchText, this);
+    EditWhat = new QLineEdit(TableSearchSettings().Search.Text, this);
     EditWhat->setObjectName(QStringLiteral("EditWhat"));
     form->addRow(QStringLiteral("Что:"), EditWhat);
     ComboBoxTables = new QComboBox(this);
@@ -36,20 +36,20 @@ TFormFindText::TFormFindText(const QStringList& Tables, const QStringList& Field
     ComboBoxFields->setObjectName(QStringLiteral("ComboBoxFields"));
     ComboBoxFields->addItem(AllFields);
     ComboBoxFields->addItems(Fields);
-    int field = ComboBoxFields->findText(SearchFieldName, Qt::MatchExactly);
+    int field = ComboBoxFields->findText(TableSearchSettings().Search.FieldName, Qt::MatchExactly);
     if (field < 0)
-        field = SearchFieldName.isEmpty() ? 0 : -1;
+        field = TableSearchSettings().Search.FieldName.isEmpty() ? 0 : -1;
     ComboBoxFields->setCurrentIndex(field);
     form->addRow(QStringLiteral("В поле:"), ComboBoxFields);
     layout->addLayout(form);
     layout->addWidget(new QLabel(QStringLiteral("* любое значение"), this));
     CheckBoxHoleWord = new QCheckBox(QStringLiteral("Слово целиком"), this);
     CheckBoxHoleWord->setObjectName(QStringLiteral("CheckBoxHoleWord"));
-    CheckBoxHoleWord->setChecked(SearchWholeWord);
+    CheckBoxHoleWord->setChecked(TableSearchSettings().Search.WholeWord);
     layout->addWidget(CheckBoxHoleWord);
     CheckBoxCaseSensitive = new QCheckBox(QStringLiteral("Учитывать регистр"), this);
     CheckBoxCaseSensitive->setObjectName(QStringLiteral("CheckBoxCaseSensitive"));
-    CheckBoxCaseSensitive->setChecked(SearchCaseSensitive);
+    CheckBoxCaseSensitive->setChecked(TableSearchSettings().Search.CaseSensitive);
     layout->addWidget(CheckBoxCaseSensitive);
     QPushButton *ok = nullptr, *cancel = nullptr;
     layout->addLayout(okCancelRow(this, QStringLiteral("Найти"), ok, cancel));
@@ -74,9 +74,9 @@ void TFormFindText::BOkClick()
 
 void TFormFindText::StoreSettings() const
 {
-    SearchText = EditWhat->text();
-    SearchWholeWord = CheckBoxHoleWord->isChecked();
-    SearchCaseSensitive = CheckBoxCaseSensitive->isChecked();
-    SearchTableName = ComboBoxTables->currentText();
-    SearchFieldName = ComboBoxFields->currentText();
+    TableSearchSettings().Search.Text = EditWhat->text();
+    TableSearchSettings().Search.WholeWord = CheckBoxHoleWord->isChecked();
+    TableSearchSettings().Search.CaseSensitive = CheckBoxCaseSensitive->isChecked();
+    TableSearchSettings().Search.TableName = ComboBoxTables->currentText();
+    TableSearchSettings().Search.FieldName = ComboBoxFields->currentText();
 }

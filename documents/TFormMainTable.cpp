@@ -1,29 +1,29 @@
 #include "documents/TFormMainTable.h"
 
-#include "app/mapwindow/ObjectProcessHooks.h"
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/commands/WindowMessages.h"
-#include "core/layers/LayerAccess.h"
-#include "core/layers/LayerLists.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapViewRoutines.h"
-#include "core/layers/MapXLayer.h"
+#include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Messages.h"
 #include "core/gui/OfficeJobs.h"
 #include "core/gui/TFormWait.h"
-#include "documents/TableSearchSettings.h"
-#include "core/layers/WindowCaptions.h"
+#include "core/layers/LayerAccess.h"
+#include "core/layers/LayerLists.h"
+#include "core/layers/MapViewRoutines.h"
+#include "core/layers/MapXLayer.h"
 #include "core/layers/NoLayer.h"
+#include "core/layers/WindowCaptions.h"
+#include "core/settings/MapGlobal.h"
 #include "documents/TFormFindText.h"
+#include "documents/TableSearchSettings.h"
 #include "documents/TextSearch.h"
 #include "engine/Dataset.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "engine/view/EngineDialog.h"
-#include "platform/office/OOCalc.h"
 #include "platform/WaitCursor.h"
+#include "platform/office/OOCalc.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -309,7 +309,8 @@ void TFormMainTable::FindText()
     if (engine::RunDialog(dialog) != QDialog::Accepted)
         return;
     dialog.StoreSettings();
-    const TTextSearch search(SearchText, SearchWholeWord, SearchCaseSensitive);
+    const TTextSearch search(TableSearchSettings().Search.Text, TableSearchSettings().Search.WholeWord,
+                             TableSearchSettings().Search.CaseSensitive);
     int first = 1, last = static_cast<int>(fields.size());
     if (const int k = dialog.ComboBoxFields->currentIndex(); k > 0)
         first = last = k;

@@ -226,16 +226,16 @@ void RunQuery(TFormMainMap& M)
     for (const QString& name : tables)
         dialog.FColumnLists << ListLayerFields(FindLayerByName(M.FLayers, name), true, false);
     dialog.ComboBoxTables->addItems(tables);
-    int chosen = dialog.ComboBoxTables->findText(QueryTableName, Qt::MatchExactly);
-    if (chosen < 0 && QueryTableName.isEmpty() && !tables.isEmpty())
+    int chosen = dialog.ComboBoxTables->findText(TableSearchSettings().Query.TableName, Qt::MatchExactly);
+    if (chosen < 0 && TableSearchSettings().Query.TableName.isEmpty() && !tables.isEmpty())
         chosen = 0;
     dialog.ComboBoxTables->setCurrentIndex(chosen);
-    dialog.MemoConditions->setPlainText(QueryCondition);
+    dialog.MemoConditions->setPlainText(TableSearchSettings().Query.Condition);
     if (engine::RunDialog(dialog) != mrYes)
         return;
-    QueryTableName = dialog.ComboBoxTables->currentText();
-    QueryCondition = dialog.ConditionText();
-    TMapXLayer* rec = FindLayerByName(M.FLayers, QueryTableName);
+    TableSearchSettings().Query.TableName = dialog.ComboBoxTables->currentText();
+    TableSearchSettings().Query.Condition = dialog.ConditionText();
+    TMapXLayer* rec = FindLayerByName(M.FLayers, TableSearchSettings().Query.TableName);
     if (!rec || !rec->Layer)
         return;
     engine::Layer& layer = *rec->Layer;
@@ -248,10 +248,10 @@ void RunQuery(TFormMainMap& M)
             TLayerAccess access(layer, 0);
             try {
                 engine::Variables variables;
-                if (QueryCondition.contains(QStringLiteral("Selection")) &&
+                if (TableSearchSettings().Query.Condition.contains(QStringLiteral("Selection")) &&
                     M.GetSelectedLayerName() != NoLayerName)
                     variables.Add(QStringLiteral("Selection"), M.FSelFeature);
-                found = layer.Search(QueryCondition, variables);
+                found = layer.Search(TableSearchSettings().Query.Condition, variables);
             } catch (const std::exception& e) {
                 failure = exceptionText(e);
             }

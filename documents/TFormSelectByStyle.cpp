@@ -60,7 +60,9 @@ int kindOfType(engine::FeatureType Type)
 
 bool* kindSetting(int Kind)
 {
-    bool* settings[KindCount] = {&StyleSelectFill, &StyleSelectBorder, &StyleSelectSymbol, &StyleSelectFont};
+    bool* settings[KindCount] = {
+        &TableSearchSettings().StyleSelect.Fill, &TableSearchSettings().StyleSelect.Border,
+        &TableSearchSettings().StyleSelect.Symbol, &TableSearchSettings().StyleSelect.Font};
     return settings[Kind];
 }
 
@@ -242,10 +244,10 @@ void SelectByStyle(TFormMainMap& M)
     M.UpdateSelectionInfo(true);
     TFormSelectByStyle dialog(tables, &M);
     dialog.FPresetting = true;
-    int table = dialog.ComboBoxTables->findText(StyleSelectTable, Qt::MatchExactly);
-    if (table < 0 && StyleSelectTable.isEmpty() && !tables.isEmpty())
+    int table = dialog.ComboBoxTables->findText(TableSearchSettings().StyleSelect.Table, Qt::MatchExactly);
+    if (table < 0 && TableSearchSettings().StyleSelect.Table.isEmpty() && !tables.isEmpty())
         table = 0;
-    int kind = StyleSelectKind;
+    int kind = TableSearchSettings().StyleSelect.Kind;
     dialog.FStyle = CurrentStyle;
     if (M.GetSelectedLayerName() != NoLayerName) {
         table = dialog.ComboBoxTables->findText(M.GetSelectedLayerName(), Qt::MatchFixedString);
@@ -257,7 +259,7 @@ void SelectByStyle(TFormMainMap& M)
     dialog.ComboBoxType->setCurrentIndex(kind >= 0 && kind < KindCount ? kind : -1);
     for (int k = 0; k < KindCount; ++k)
         dialog.KindCheckBox(k)->setChecked(*kindSetting(k));
-    dialog.CheckBoxInMap->setChecked(StyleSelectInView);
+    dialog.CheckBoxInMap->setChecked(TableSearchSettings().StyleSelect.InView);
     dialog.FPresetting = false;
     dialog.UpdateControls();
     if (engine::RunDialog(dialog) != QDialog::Accepted)
@@ -269,14 +271,14 @@ void SelectByStyle(TFormMainMap& M)
             box->setChecked(false);
         *kindSetting(k) = box->isChecked();
     }
-    StyleSelectTable = dialog.ComboBoxTables->currentText();
-    StyleSelectKind = dialog.ComboBoxType->currentIndex();
-    StyleSelectInView = dialog.CheckBoxInMap->isChecked();
+    TableSearchSettings().StyleSelect.Table = dialog.ComboBoxTables->currentText();
+    TableSearchSettings().StyleSelect.Kind = dialog.ComboBoxType->currentIndex();
+    TableSearchSettings().StyleSelect.InView = dialog.CheckBoxInMap->isChecked();
     const engine::Style style = dialog.FStyle;
-    kind = StyleSelectKind;
+    kind = TableSearchSettings().StyleSelect.Kind;
     const bool compare = dialog.KindCheckBox(kind)->isChecked();
 
-    TMapXLayer* rec = FindLayerByName(M.FLayers, StyleSelectTable);
+    TMapXLayer* rec = FindLayerByName(M.FLayers, TableSearchSettings().StyleSelect.Table);
     if (!rec || !rec->Layer)
         return;
     engine::Layer& layer = *rec->Layer;
@@ -287,7 +289,7 @@ void SelectByStyle(TFormMainMap& M)
         TLayerAccess access(layer, 0);
         try {
             const engine::Features candidates =
-                StyleSelectInView ? objectsInView(M, layer) : layer.AllFeatures();
+                TableSearchSettings().StyleSelect.InView ? objectsInView(M, layer) : layer.AllFeatures();
             const QString sample = styleText(style, StyleKinds[kind].Part);
             M.BeginLongOperation(candidates.Count(), true);
             for (const engine::Feature& f : candidates) {

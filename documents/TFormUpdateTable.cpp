@@ -244,29 +244,29 @@ TColumnUpdate TFormUpdateTable::Values() const
 TColumnUpdate LastColumnUpdate()
 {
     TColumnUpdate u;
-    u.TableName = UpdateTableName;
-    u.FieldName = UpdateFieldName;
-    u.OnlySelected = UpdateOnlySelected;
-    u.Function = static_cast<TUpdateFunction>(UpdateFunction);
-    u.SourceTable = UpdateSourceTable;
-    u.SourceField = UpdateSourceField;
-    u.Precision = UpdatePrecision;
-    u.Value = UpdateValue;
-    u.AddValue = UpdateAddValue;
+    u.TableName = TableSearchSettings().Update.TableName;
+    u.FieldName = TableSearchSettings().Update.FieldName;
+    u.OnlySelected = TableSearchSettings().Update.OnlySelected;
+    u.Function = static_cast<TUpdateFunction>(TableSearchSettings().Update.Function);
+    u.SourceTable = TableSearchSettings().Update.SourceTable;
+    u.SourceField = TableSearchSettings().Update.SourceField;
+    u.Precision = TableSearchSettings().Update.Precision;
+    u.Value = TableSearchSettings().Update.Value;
+    u.AddValue = TableSearchSettings().Update.AddValue;
     return u;
 }
 
 void StoreColumnUpdate(const TColumnUpdate& Update)
 {
-    UpdateTableName = Update.TableName;
-    UpdateFieldName = Update.FieldName;
-    UpdateOnlySelected = Update.OnlySelected;
-    UpdateFunction = static_cast<int>(Update.Function);
-    UpdateSourceTable = Update.SourceTable;
-    UpdateSourceField = Update.SourceField;
-    UpdatePrecision = Update.Precision;
-    UpdateValue = Update.Value;
-    UpdateAddValue = Update.AddValue;
+    TableSearchSettings().Update.TableName = Update.TableName;
+    TableSearchSettings().Update.FieldName = Update.FieldName;
+    TableSearchSettings().Update.OnlySelected = Update.OnlySelected;
+    TableSearchSettings().Update.Function = static_cast<int>(Update.Function);
+    TableSearchSettings().Update.SourceTable = Update.SourceTable;
+    TableSearchSettings().Update.SourceField = Update.SourceField;
+    TableSearchSettings().Update.Precision = Update.Precision;
+    TableSearchSettings().Update.Value = Update.Value;
+    TableSearchSettings().Update.AddValue = Update.AddValue;
 }
 
 void UpdateColumn(TFormMainMap& M)

@@ -1,52 +1,75 @@
 // The last entries of the table tools' dialogs (text search, find and replace, queries, column
 // update, selection by style, record ranges), kept for the rest of the run (never written to the
-// settings file) and offered again the next time.
+// settings file) and offered again the next time. Each dialog keeps its own group.
 #pragma once
 
 #include <QString>
 
-extern QString SearchText;       // "Что:", empty at start
-extern bool SearchWholeWord;     // "Слово целиком", off at start
-extern bool SearchCaseSensitive; // "Учитывать регистр", off at start
-extern QString SearchTableName;  // the table last searched
-extern QString SearchFieldName;  // the field last searched; empty means "(все)"
+struct TTextSearchEntries {
+    QString Text;               // "Что:", empty at start
+    bool WholeWord = false;     // "Слово целиком"
+    bool CaseSensitive = false; // "Учитывать регистр"
+    QString TableName;          // the table last searched
+    QString FieldName;          // the field last searched; empty means "(все)"
+};
 
 // Find and replace: "Заменить на:" and "Удалить:" с .. по.
-extern bool ReplaceEnabled;
-extern QString ReplaceText;
-extern bool DeleteEnabled;
-extern int DeleteStart;
-extern int DeleteLength;
+struct TReplaceEntries {
+    bool ReplaceEnabled = false;
+    QString ReplaceText;
+    bool DeleteEnabled = false;
+    int DeleteStart = 0;
+    int DeleteLength = 0;
+};
 
-extern QString QueryTableName; // the table of the last query
-extern QString QueryCondition; // its condition, lines joined by line breaks
+struct TQueryEntries {
+    QString TableName; // the table of the last query
+    QString Condition; // its condition, lines joined by line breaks
+};
 
-// Column update: target table and field, "Только выделенные", the function (8 "Значение" at
-// start), source table and field, the precision (5 "как есть" at start), "Значение:" and
-// "Добавить значение".
-extern QString UpdateTableName;
-extern QString UpdateFieldName;
-extern bool UpdateOnlySelected;
-extern int UpdateFunction;
-extern QString UpdateSourceTable;
-extern QString UpdateSourceField;
-extern int UpdatePrecision;
-extern QString UpdateValue;
-extern bool UpdateAddValue;
+// Column update: target table and field, "Только выделенные", the function ("Значение" at start),
+// source table and field, the precision ("как есть" at start), "Значение:" and "Добавить значение".
+struct TColumnUpdateEntries {
+    QString TableName;
+    QString FieldName;
+    bool OnlySelected = false;
+    int Function = 8;
+    QString SourceTable;
+    QString SourceField;
+    int Precision = 5;
+    QString Value;
+    bool AddValue = false;
+};
 
 // Selection by style: the table, the kind (-1 none at start) and the check boxes.
-extern QString StyleSelectTable;
-extern int StyleSelectKind;
-extern bool StyleSelectFill;
-extern bool StyleSelectBorder;
-extern bool StyleSelectFont;
-extern bool StyleSelectSymbol;
-extern bool StyleSelectInView;
+struct TStyleSelectEntries {
+    QString Table;
+    int Kind = -1;
+    bool Fill = false;
+    bool Border = false;
+    bool Font = false;
+    bool Symbol = false;
+    bool InView = false;
+};
 
 // Record ranges: the table and the positions "С:" and "По:".
-extern QString RecordRangeTable;
-extern int RecordRangeStart;
-extern int RecordRangeEnd;
+struct TRecordRangeEntries {
+    QString Table;
+    int Start = 0;
+    int End = 0;
+};
 
-// Puts every value above back to its start value.
+struct TTableSearchSettings {
+    TTextSearchEntries Search;
+    TReplaceEntries Replace;
+    TQueryEntries Query;
+    TColumnUpdateEntries Update;
+    TStyleSelectEntries StyleSelect;
+    TRecordRangeEntries RecordRange;
+};
+
+// The run's one set of last entries.
+TTableSearchSettings& TableSearchSettings();
+
+// Puts every entry back to its start value.
 void ResetTableSearchSettings();

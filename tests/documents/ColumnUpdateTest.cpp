@@ -4,8 +4,8 @@
 // result read back from the table's working copy through GDAL.
 #include "TableToolsTestSupport.h"
 
-#include "documents/TableSearchSettings.h"
 #include "documents/TFormUpdateTable.h"
+#include "documents/TableSearchSettings.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -167,8 +167,8 @@ TEST_F(ColumnUpdate, NumberingFollowsTheSelectionAndValuesAreWrittenOrAppended)
     Update(*form, {QStringLiteral("roads"), QStringLiteral("name"), 8});
     for (const QString& v : Column(QStringLiteral("roads"), "name", 4))
         EXPECT_EQ(v.trimmed(), QString()) << v.toStdString();
-    EXPECT_EQ(UpdateFunction, 8);
-    EXPECT_EQ(UpdateFieldName, QStringLiteral("name"));
+    EXPECT_EQ(TableSearchSettings().Update.Function, 8);
+    EXPECT_EQ(TableSearchSettings().Update.FieldName, QStringLiteral("name"));
 }
 
 TEST_F(ColumnUpdate, CadastralNumberCodesGoToTheCodeFieldsTheTableHas)

@@ -4,9 +4,9 @@
 // record ranges; values read back from the working copy through GDAL.
 #include "TableToolsTestSupport.h"
 
-#include "documents/TableSearchSettings.h"
 #include "documents/TFormFindRec.h"
 #include "documents/TFormFindReplaceTable.h"
+#include "documents/TableSearchSettings.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -108,9 +108,9 @@ TEST_F(FindReplace, MatchesBecomeTheSelectionUnlessTheUserStopsAtTheFirst)
     Run(*form, {QStringLiteral("Ab"), QStringLiteral("name"), false, true});
     EXPECT_EQ(Texts(platform::MessageKind::Information), QStringList{QStringLiteral("Найдено объектов: 1")});
     EXPECT_EQ(SelectedKeys(names), QList<int>{1});
-    EXPECT_EQ(SearchText, QStringLiteral("Ab"));
-    EXPECT_TRUE(SearchCaseSensitive);
-    EXPECT_EQ(SearchFieldName, QStringLiteral("name"));
+    EXPECT_EQ(TableSearchSettings().Search.Text, QStringLiteral("Ab"));
+    EXPECT_TRUE(TableSearchSettings().Search.CaseSensitive);
+    EXPECT_EQ(TableSearchSettings().Search.FieldName, QStringLiteral("name"));
     EXPECT_FALSE(Record(QStringLiteral("names")).Modified) << "finding writes nothing";
 
     // The map window's "Поиск объекта на карте" opens the same command.
@@ -157,9 +157,9 @@ TEST_F(FindReplace, ReplacingAndDeletingWriteTheValuesAndLeaveTheSelection)
     EXPECT_EQ(Texts(platform::MessageKind::Information), QStringList{QStringLiteral("Найдено объектов: 5")});
     EXPECT_EQ(GdalValue(Edited(QStringLiteral("names")), 2, "note"), QStringLiteral("q"));
     EXPECT_EQ(SelectedKeys(names), QList<int>{5}) << "a replace or delete leaves the selection";
-    EXPECT_TRUE(DeleteEnabled);
-    EXPECT_EQ(DeleteStart, 1);
-    EXPECT_EQ(DeleteLength, 3);
+    EXPECT_TRUE(TableSearchSettings().Replace.DeleteEnabled);
+    EXPECT_EQ(TableSearchSettings().Replace.DeleteStart, 1);
+    EXPECT_EQ(TableSearchSettings().Replace.DeleteLength, 3);
     EXPECT_TRUE(Record(QStringLiteral("names")).Modified);
     EXPECT_EQ(GdalValue(NamesFile, 1, "name"), QStringLiteral("xAb-ab"))
         << "the shared file waits for saving";
@@ -176,9 +176,9 @@ TEST_F(FindReplace, AReadOnlyTableOffersNoReplaceAndRefusesEveryWrite)
     testsupport::writeBytes(QString(readOnly).replace(QStringLiteral(".tab"), QStringLiteral(".aaa")),
                             "[PROPERTY]\r\nTableReadOnly=1\r\n");
     auto form = Open({NamesFile, readOnly});
-    ReplaceEnabled = true;
-    ReplaceText = QStringLiteral("Z");
-    SearchText = QStringLiteral("ab");
+    TableSearchSettings().Replace.ReplaceEnabled = true;
+    TableSearchSettings().Replace.ReplaceText = QStringLiteral("Z");
+    TableSearchSettings().Search.Text = QStringLiteral("ab");
     bool replaceShown = true, noteShown = false, deleteShown = false;
     Dialogs.Then([&](QDialog& D) {
         auto& dialog = dynamic_cast<TFormFindReplaceTable&>(D);
@@ -193,7 +193,7 @@ TEST_F(FindReplace, AReadOnlyTableOffersNoReplaceAndRefusesEveryWrite)
     EXPECT_FALSE(replaceShown);
     EXPECT_TRUE(noteShown);
     EXPECT_TRUE(deleteShown);
-    EXPECT_FALSE(ReplaceEnabled) << "a hidden replace box is stored unchecked";
+    EXPECT_FALSE(TableSearchSettings().Replace.ReplaceEnabled) << "a hidden replace box is stored unchecked";
     EXPECT_EQ(SelectedKeys(LayerOf(QStringLiteral("ro"))), (QList<int>{1, 2, 3})) << "it found instead";
     EXPECT_EQ(GdalValue(EditedFile(Record(QStringLiteral("ro"))), 1, "name"), QStringLiteral("xAb-ab"));
 
@@ -242,8 +242,8 @@ TEST_F(FindReplace, RecordRangesSelectByPositionAndAnEmptyRangeWarns)
     for (int k = 5; k <= 20; ++k)
         fiveToTwenty << k;
     EXPECT_EQ(SelectedKeys(layer), fiveToTwenty);
-    EXPECT_EQ(RecordRangeStart, 5);
-    EXPECT_EQ(RecordRangeEnd, 20) << "the end is cut to the table";
+    EXPECT_EQ(TableSearchSettings().RecordRange.Start, 5);
+    EXPECT_EQ(TableSearchSettings().RecordRange.End, 20) << "the end is cut to the table";
     EXPECT_TRUE(Texts(platform::MessageKind::Warning).isEmpty());
 
     for (const auto& [start, end] :

@@ -3,8 +3,8 @@
 #include "TableWindowTestSupport.h"
 
 #include "core/base/IniFiles.h"
-#include "core/layers/MapXLayer.h"
 #include "core/gui/TFormQueryBuild.h"
+#include "core/layers/MapXLayer.h"
 #include "documents/TFormQueryTable.h"
 #include "engine/Layer.h"
 
@@ -76,8 +76,8 @@ TEST_F(Query, TheRecordsFoundBecomeTheSelectionAndTheUserIsAskedToShowThem)
               QStringList{QStringLiteral("Найти выделение на карте?")});
     EXPECT_EQ(Keys(*Parcels), (QList<int>{2, 3}));
     EXPECT_EQ(Zones->Selection().Count(), 0) << "the other layers' selections are cleared";
-    EXPECT_EQ(QueryTableName, QStringLiteral("parcels"));
-    EXPECT_EQ(QueryCondition, QStringLiteral("small > 1"));
+    EXPECT_EQ(TableSearchSettings().Query.TableName, QStringLiteral("parcels"));
+    EXPECT_EQ(TableSearchSettings().Query.Condition, QStringLiteral("small > 1"));
     // Shown: the map's view holds both found parcels.
     const engine::Rectangle bounds = Parcels->Selection().Bounds();
     EXPECT_LE(std::abs(Map->Map().CenterX() - (bounds.XMin + bounds.XMax) / 2), 1e-6);

@@ -3,8 +3,8 @@
 // objects in the window, nothing found, and the disabled check boxes stored unchecked.
 #include "TableToolsTestSupport.h"
 
-#include "documents/TableSearchSettings.h"
 #include "documents/TFormSelectByStyle.h"
+#include "documents/TableSearchSettings.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QCheckBox>
@@ -80,9 +80,9 @@ TEST_F(SelectByStyle, EveryObjectOfAKindOrThoseOfTheSelectedObjectsFill)
     EXPECT_EQ(Texts(platform::MessageKind::Information), QStringList{QStringLiteral("Найдено объектов: 2")});
     EXPECT_EQ(Texts(platform::MessageKind::Question),
               QStringList{QStringLiteral("Найти выделение на карте?")});
-    EXPECT_FALSE(StyleSelectFont);
-    EXPECT_EQ(StyleSelectKind, 1);
-    EXPECT_EQ(StyleSelectTable, QStringLiteral("mixed"));
+    EXPECT_FALSE(TableSearchSettings().StyleSelect.Font);
+    EXPECT_EQ(TableSearchSettings().StyleSelect.Kind, 1);
+    EXPECT_EQ(TableSearchSettings().StyleSelect.Table, QStringLiteral("mixed"));
 
     // With a red region selected the dialog opens on its table, kind and style: "Штрифовка" selects
     // the red regions only.
@@ -134,7 +134,7 @@ TEST_F(SelectByStyle, OnlyObjectsInTheWindowAndNothingFound)
         D.CheckBoxInMap->setChecked(true);
     });
     EXPECT_EQ(SelectedKeys(mixed), (QList<int>{1, 2}));
-    EXPECT_TRUE(StyleSelectInView);
+    EXPECT_TRUE(TableSearchSettings().StyleSelect.InView);
 
     // No text object: the count 0, every selection cleared, no question.
     other.Selection().SelectAll();

@@ -90,8 +90,8 @@ TEST_F(TableWindow, TheTextSearchFindsByFieldCaseAndWholeWordAndContinuesAfterTh
     EXPECT_EQ(grid.CurrentRow(), 2);
     Find(*form, QStringLiteral("*"), QStringLiteral("name"));
     EXPECT_EQ(grid.CurrentRow(), 4);
-    EXPECT_EQ(SearchText, QStringLiteral("*"));
-    EXPECT_EQ(SearchFieldName, QStringLiteral("name"));
+    EXPECT_EQ(TableSearchSettings().Search.Text, QStringLiteral("*"));
+    EXPECT_EQ(TableSearchSettings().Search.FieldName, QStringLiteral("name"));
 
     const struct {
         const char* What;
