@@ -14,8 +14,9 @@ namespace engine {
 QString FileNameNoCase(const QStringList& files, const QString& name);
 // The path of `name` in `folder` by the rule above, over the folder's files as Qt lists them
 // (hidden ones included); the exact name when none matches, for the caller to report as missing
-// or to create. Callers that reach names Qt cannot (raw bytes) list the folder themselves and
-// use FileNameNoCase.
+// or to create. A name beginning with ":" is a file of the folder too, never a Qt resource.
+// Callers that reach names Qt cannot (raw bytes) list the folder themselves and use
+// FileNameNoCase.
 QString FindFileNoCase(const QString& folder, const QString& name);
 
 } // namespace engine

@@ -30,6 +30,9 @@ TEST(FileNoCase, FindsTheFileInAnyCaseAndFallsBackToTheNameAsked)
     touch(dir.file(QStringLiteral(".Hidden.prj")));
     touch(dir.file(QStringLiteral("Both.map")));
     touch(dir.file(QStringLiteral("both.MAP")));
+    // Qt reads a path beginning with ":" as one of its resources: a name like that is still a file
+    // of the folder (written here past QDir, which would drop the folder).
+    touch(dir.path() + QStringLiteral("/:colon.tab"));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("SUB.TAB")));
     struct Case {
         QString asked;
@@ -48,10 +51,14 @@ TEST(FileNoCase, FindsTheFileInAnyCaseAndFallsBackToTheNameAsked)
         {QStringLiteral("parcels.id"), QStringLiteral("parcels.id")},
         {QStringLiteral("sub.tab"), QStringLiteral("sub.tab")},
         {QStringLiteral("parcels"), QStringLiteral("parcels")},
+        {QStringLiteral(":colon.tab"), QStringLiteral(":colon.tab")},
+        {QStringLiteral(":COLON.TAB"), QStringLiteral(":colon.tab")},
+        {QStringLiteral(":missing.tab"), QStringLiteral(":missing.tab")},
+        {QStringLiteral(":/qt-project.org"), QStringLiteral(":/qt-project.org")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked.toStdString());
-        EXPECT_EQ(FindFileNoCase(dir.path(), c.asked), QDir(dir.path()).filePath(c.found));
+        EXPECT_EQ(FindFileNoCase(dir.path(), c.asked), dir.path() + QLatin1Char('/') + c.found);
     }
     const QString missing = QDir(dir.path()).filePath(QStringLiteral("no such folder"));
     EXPECT_EQ(FindFileNoCase(missing, QStringLiteral("a.tab")),
