@@ -109,6 +109,19 @@ void setEditColor(QLineEdit* Edit, qint32 Colour)
     Edit->setPalette(pal);
 }
 
+// The sample of a font field that carries a colour shows its text in that colour; the number travels
+// in a property, as a colour field's does.
+void setSampleColor(QLineEdit* Edit, qint32 Colour)
+{
+    Edit->setProperty(ColorProperty, Colour);
+    QPalette pal = Edit->palette();
+    QColor shown = TemplateQColor(Colour);
+    if (!shown.isValid()) // "clNone": the text as the palette draws it
+        shown = QGuiApplication::palette().color(QPalette::Text);
+    pal.setColor(QPalette::Text, shown);
+    Edit->setPalette(pal);
+}
+
 void setButtonFaceBackground(QLineEdit* Edit)
 {
     QPalette pal = Edit->palette();
@@ -369,6 +382,7 @@ void TFormDialog::Clear()
         delete f.LabelCtl;
         delete f.Control;
         delete f.Button;
+        delete f.ColorButton;
     }
     Fields.fill(TCreatedCtrl());
     FieldCount = 0;
@@ -419,6 +433,8 @@ int TFormDialog::editHeight() const
 
 int TFormDialog::rightmostPart(const TCreatedCtrl& Field) const
 {
+    if (Field.ColorButton)
+        return rightOf(Field.ColorButton);
     if (Field.Button)
         return rightOf(Field.Button);
     if (Field.Control)
@@ -510,6 +526,17 @@ bool TFormDialog::addField(quint8 Kind, const QString& Caption, const QString& N
                 button->show();
                 connect(button, &QToolButton::clicked, this, [this, index] { FieldPick(index); });
                 f.Button = button;
+            }
+            if (Kind == dfFont && !Value.isEmpty()) {
+                auto* colour = new QToolButton(FieldsHost);
+                colour->setObjectName(QStringLiteral("BUTTON_COLOR_") + Name);
+                colour->setProperty(TagProperty, index);
+                colour->setText(QStringLiteral("Цвет..."));
+                colour->setGeometry(rightOf(f.Button), y, colour->sizeHint().width(), control->height());
+                colour->setEnabled(Enabled);
+                colour->show();
+                connect(colour, &QToolButton::clicked, this, [this, index] { pickFontColor(index); });
+                f.ColorButton = colour;
             }
             if (Kind == dfMemo)
                 rowHeight = 100;
@@ -611,6 +638,8 @@ QWidget* TFormDialog::createControl(int Index, int Width)
         auto* e = new QLineEdit(QStringLiteral("Пример текста"), FieldsHost);
         e->setReadOnly(true);
         setButtonFaceBackground(e);
+        if (!value.isEmpty())
+            setSampleColor(e, DialogColorValue(value));
         e->setFixedSize(200, lineHeight);
         e->setToolTip(HintSpace);
         watch(e);
@@ -676,7 +705,8 @@ void TFormDialog::updateHostSize()
     int right = 0, bottom = 0;
     for (int i = 0; i < FieldCount; ++i) {
         const TCreatedCtrl& f = Fields[size_t(i)];
-        for (QWidget* w : {static_cast<QWidget*>(f.LabelCtl), f.Control, static_cast<QWidget*>(f.Button)})
+        for (QWidget* w : {static_cast<QWidget*>(f.LabelCtl), f.Control, static_cast<QWidget*>(f.Button),
+                           static_cast<QWidget*>(f.ColorButton)})
             if (w) {
                 right = std::max(right, rightOf(w));
                 bottom = std::max(bottom, w->y() + w->height());
@@ -820,8 +850,9 @@ void TFormDialog::AlignFields()
         if (f.Control) {
             const int shift = left - f.Control->x();
             f.Control->move(left, f.Control->y());
-            if (f.Button)
-                f.Button->move(f.Button->x() + shift, f.Button->y());
+            for (QAbstractButton* b : {f.Button, f.ColorButton})
+                if (b)
+                    b->move(b->x() + shift, b->y());
         }
         right = std::max(right, rightmostPart(f));
         right = std::max(right, rightOf(f.LabelCtl));
@@ -912,6 +943,21 @@ void TFormDialog::SetFieldFont(const QString& Name, const QFont& Font)
         control->setFont(Font);
 }
 
+qint32 TFormDialog::FieldFontColor(const QString& Name) const
+{
+    const int i = FieldIndex(Name);
+    if (i < 0 || !Fields[size_t(i)].ColorButton)
+        return 0;
+    return Fields[size_t(i)].Control->property(ColorProperty).toInt();
+}
+
+void TFormDialog::SetFieldFontColor(const QString& Name, qint32 Colour)
+{
+    const int i = FieldIndex(Name);
+    if (i >= 0 && Fields[size_t(i)].ColorButton)
+        setSampleColor(qobject_cast<QLineEdit*>(Fields[size_t(i)].Control), Colour);
+}
+
 QString TFormDialog::RichTextFile()
 {
     return GlobalVar.Settings.ObjsDir + QStringLiteral("/_tmp.rtf");
@@ -959,7 +1005,8 @@ void TFormDialog::timerRepaint()
 {
     for (int i = 0; i < FieldCount; ++i) {
         const TCreatedCtrl& f = Fields[size_t(i)];
-        for (QWidget* w : {static_cast<QWidget*>(f.LabelCtl), f.Control, static_cast<QWidget*>(f.Button)})
+        for (QWidget* w : {static_cast<QWidget*>(f.LabelCtl), f.Control, static_cast<QWidget*>(f.Button),
+                           static_cast<QWidget*>(f.ColorButton)})
             if (w)
                 w->repaint();
     }
@@ -1105,6 +1152,18 @@ void TFormDialog::pickFont(int Index)
     dialog.setOption(QFontDialog::DontUseNativeDialog);
     if (engine::RunDialog(dialog) == QDialog::Accepted)
         control->setFont(dialog.selectedFont());
+}
+
+void TFormDialog::pickFontColor(int Index)
+{
+    if (!validField(Index))
+        return;
+    auto* sample = qobject_cast<QLineEdit*>(Fields[size_t(Index)].Control);
+    if (!sample || !sample->isEnabled())
+        return;
+    qint32 colour = sample->property(ColorProperty).toInt();
+    if (PickColor(this, colour))
+        setSampleColor(sample, colour);
 }
 
 void TFormDialog::pickExpression(int Index)

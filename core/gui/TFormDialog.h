@@ -26,6 +26,9 @@
 //   shown through the engine's dialog runner, so that tests can drive them; so is the dialog itself
 //   (ShowModal).
 // - The numeric keypad's decimal key types "." whatever the keyboard layout makes of it.
+// - A font field given a value carries that colour (a colour text, as kind 4 reads it) with its font:
+//   its sample shows in the colour and a "Цвет..." button beside "..." changes it. Without a value the
+//   field is the font alone, with no colour to change.
 #pragma once
 
 #include "core/base/Messages.h"
@@ -85,9 +88,10 @@ enum TNumberCheck : quint8 {
 
 // One field of the dialog.
 struct TCreatedCtrl {
-    QWidget* Control = nullptr;        // the input control; none for a label-only field
-    QAbstractButton* Button = nullptr; // "..." or the style sample button
-    QLabel* LabelCtl = nullptr;        // the caption, always present
+    QWidget* Control = nullptr;             // the input control; none for a label-only field
+    QAbstractButton* Button = nullptr;      // "..." or the style sample button
+    QAbstractButton* ColorButton = nullptr; // "Цвет..." of a font field that carries a colour
+    QLabel* LabelCtl = nullptr;             // the caption, always present
     bool Required = false;
     bool ValueCheck = false;
     bool NonNegative = false;
@@ -180,6 +184,10 @@ public:
     QFont FieldFont(const QString& Name) const;
     // The font of a font field (its edit keeps its height).
     void SetFieldFont(const QString& Name, const QFont& Font);
+    // The colour of a font field that carries one (red in the low byte); 0 when the field is not one.
+    qint32 FieldFontColor(const QString& Name) const;
+    // The colour of a font field that carries one, shown by its sample; nothing for other fields.
+    void SetFieldFontColor(const QString& Name, qint32 Colour);
 
     // The rich-text field's file: "_tmp.rtf" in the objects folder, and the line it starts with.
     static QString RichTextFile();
@@ -223,6 +231,7 @@ private:
     bool checkNumber(int Index);
     void pickRichText();
     void pickFont(int Index);
+    void pickFontColor(int Index);
     void pickExpression(int Index);
     void pickStyle(int Index);
     void pickProjection(int Index);

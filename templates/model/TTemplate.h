@@ -221,6 +221,12 @@ public:
     void Redraw(const QList<TTemplCustomObject*>* Changed) { RenderPage(Changed); }
     // Redraw with every object.
     void RedrawAll();
+    // Makes Page current and records anew, at the unit scale in force, the pictures of the objects on
+    // it (with TextsOnly those that show texts: text objects, and library objects and groups holding
+    // one, with their members): a text may show the page ("[СТР]"), and an object of every page was
+    // last drawn for another. The print job and the Writer export call it for each page they output.
+    // A failing picture leaves as a std::exception.
+    void RebuildPagePictures(int Page, bool TextsOnly);
     // The printer's sheets over the page (FTiles, FTileCols, FTileRows, FTileCount) for the unit
     // scale in force; RenderPage calls it.
     void ComputeTiles();

@@ -8,6 +8,7 @@
 #include "core/templates/TemplateUnits.h"
 #include "platform/MessageService.h"
 #include "templates/model/PageMenuGrid.h"
+#include "templates/objects/TTemplText.h"
 #include "templates/objects/TTemplUserObject.h"
 
 #include <QAction>
@@ -67,6 +68,26 @@ QList<int> sheetBoundaries(int Length, int Sheet, int First, int Later, int Keep
     return ends;
 }
 
+// A text object, or a library object or group with one among its members.
+bool showsText(const TTemplCustomObject& Obj)
+{
+    if (dynamic_cast<const TTemplText*>(&Obj))
+        return true;
+    if (const auto* composite = dynamic_cast<const TTemplUserObject*>(&Obj))
+        for (const TTemplObjectPtr& m : composite->FMembers)
+            if (showsText(*m))
+                return true;
+    return false;
+}
+
+// Records Obj's picture anew, a library object's or group's after its members'.
+void rebuildWithMembers(TTemplCustomObject& Obj)
+{
+    if (auto* composite = dynamic_cast<TTemplUserObject*>(&Obj))
+        composite->RebuildMembers();
+    Obj.RebuildMetafile();
+}
+
 } // namespace
 
 QList<TTemplCustomObject*> TTemplate::ObjectList() const
@@ -81,9 +102,7 @@ QList<TTemplCustomObject*> TTemplate::ObjectList() const
 bool TTemplate::rebuildPicture(TTemplCustomObject& Obj, QString& Error)
 {
     try {
-        if (auto* composite = dynamic_cast<TTemplUserObject*>(&Obj))
-            composite->RebuildMembers();
-        Obj.RebuildMetafile();
+        rebuildWithMembers(Obj);
         return true;
     } catch (const std::exception& e) {
         Error = QString::fromUtf8(e.what());
@@ -91,6 +110,16 @@ bool TTemplate::rebuildPicture(TTemplCustomObject& Obj, QString& Error)
         Error = QStringLiteral("Неизвестная ошибка");
     }
     return false;
+}
+
+void TTemplate::RebuildPagePictures(int Page, bool TextsOnly)
+{
+    SetCurrentPage(Page);
+    for (const TTemplObjectPtr& o : FObjects) {
+        if (o->PageOf(true) != Page || (TextsOnly && !showsText(*o)))
+            continue;
+        rebuildWithMembers(*o);
+    }
 }
 
 void TTemplate::rebuildChanged(TTemplCustomObject& Obj, const QList<TTemplCustomObject*>* Changed)

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 namespace {
 
@@ -240,11 +241,39 @@ void TTemplate::TemplatePrintJob(TMessages& Msgs)
         ended = true;
     };
 
+    // A step that draws objects; false with the print error in LastMessage when one failed.
+    auto guarded = [&](const std::function<void()>& Step) {
+        QString failure;
+        try {
+            Step();
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        } catch (...) {
+            failure = QStringLiteral("Неизвестная ошибка");
+        }
+        if (failure.isEmpty())
+            return true;
+        LastMessage = QStringLiteral("Ошибка печати:\r") + failure;
+        return false;
+    };
+    auto failJob = [&] {
+        ShowError(QStringLiteral("Печать"), LastMessage);
+        abortJob();
+    };
+
     int sheet = 0;
     for (int p = from; p <= to && !ended; ++p) {
-        SetCurrentPage(p);
         if (footer)
             footer->SetPage(p);
+        // The page's texts are evaluated for it as the screen shows them, then stretched onto the
+        // printer: what the preview last drew was another page.
+        SetupUnits(1);
+        const bool evaluated = guarded([&] { RebuildPagePictures(p, true); });
+        SetupUnits(0);
+        if (!evaluated) {
+            failJob();
+            break;
+        }
         const int sheets = piecewise ? FTileCount : 1;
         for (int i = 0; i < sheets && !ended; ++i) {
             if (piecewise && !chosen.value(i, true))
@@ -275,17 +304,10 @@ void TTemplate::TemplatePrintJob(TMessages& Msgs)
                 canvas.save();
                 if (piecewise)
                     canvas.setClipRect(glueClip);
-                try {
-                    o->PrintAt(canvas, offX, offY);
-                } catch (const std::exception& e) {
-                    LastMessage = QStringLiteral("Ошибка печати:\r") + QString::fromUtf8(e.what());
-                } catch (...) {
-                    LastMessage = QStringLiteral("Ошибка печати:\r") + QStringLiteral("Неизвестная ошибка");
-                }
+                const bool printed = guarded([&] { o->PrintAt(canvas, offX, offY); });
                 canvas.restore();
-                if (!LastMessage.isEmpty()) {
-                    ShowError(QStringLiteral("Печать"), LastMessage);
-                    abortJob();
+                if (!printed) {
+                    failJob();
                     break;
                 }
                 if (printer.printerState() == QPrinter::Aborted) {

@@ -180,8 +180,9 @@ void TTemplate::DocumentExportJob(TOOWriter& Writer, TMessages& Msgs)
         TWriterExport out(Writer);
         for (int page = 1; page <= FPageCount && !stopped; ++page) {
             ShowWaitInfo(QStringLiteral("Экспортирование данных (страница №%1)...").arg(page));
-            // Objects of every page and tables over several pages show what this page holds.
-            SetCurrentPage(page);
+            // Objects of every page and tables over several pages show what this page holds, and
+            // texts may show the page ([СТР]).
+            RebuildPagePictures(page, false);
             for (size_t i = 0; i < FObjects.size() && !stopped; ++i) {
                 TTemplCustomObject* obj = FObjects[i].get();
                 if (obj->PageOf(true) != page)
@@ -198,9 +199,6 @@ void TTemplate::DocumentExportJob(TOOWriter& Writer, TMessages& Msgs)
                         QCoreApplication::processEvents();
                     }
                 } else {
-                    // Drawn for this page: its texts may show the page ([СТР]), and an object of
-                    // every page was last drawn for another.
-                    obj->RebuildMetafile();
                     out.ExportObjectToWriter(*obj, page);
                 }
                 if (FormWait)

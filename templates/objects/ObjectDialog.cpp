@@ -125,6 +125,14 @@ void TObjectDialog::AddFont(const QString& Name, const QString& Caption, const Q
         FormDialog->SetFieldFont(Name, Font);
 }
 
+void TObjectDialog::AddFont(const QString& Name, const QString& Caption, const QFont& Font, qint32 Colour,
+                            int Width)
+{
+    add(dfFont, Name, Caption, ColorValueText(Colour), Width);
+    if (FormDialog)
+        FormDialog->SetFieldFont(Name, Font);
+}
+
 void TObjectDialog::AddExpression(const QString& Name, const QString& Caption, const QString& Text, int Width)
 {
     add(dfExpression, Name, Caption, Text, Width, false);
@@ -206,6 +214,11 @@ qint32 TObjectDialog::Color(const QString& Name) const
 QFont TObjectDialog::Font(const QString& Name) const
 {
     return FormDialog ? FormDialog->FieldFont(Name) : QFont();
+}
+
+qint32 TObjectDialog::FontColor(const QString& Name) const
+{
+    return FormDialog ? FormDialog->FieldFontColor(Name) : 0;
 }
 
 bool TObjectDialog::Checked(const QString& Name) const

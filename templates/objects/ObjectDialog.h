@@ -40,6 +40,9 @@ public:
     void AddYesNo(const QString& Name, const QString& Caption, bool Value, int Width);
     // A font field showing a sample in Font.
     void AddFont(const QString& Name, const QString& Caption, const QFont& Font, int Width);
+    // A font field of a font and its colour (red in the low byte): the sample shows in the colour, and
+    // "Цвет..." changes it.
+    void AddFont(const QString& Name, const QString& Caption, const QFont& Font, qint32 Colour, int Width);
     // An expression field holding Text (its lines parted by carriage returns), not required.
     void AddExpression(const QString& Name, const QString& Caption, const QString& Text, int Width);
     // A plain edit holding Value.
@@ -79,6 +82,8 @@ public:
     qint32 Color(const QString& Name) const;
     QString Text(const QString& Name) const;
     QFont Font(const QString& Name) const;
+    // The colour of a font field added with one; 0 otherwise.
+    qint32 FontColor(const QString& Name) const;
     bool Checked(const QString& Name) const;
 
 private:

@@ -67,7 +67,7 @@ bool TTemplOutputFile::EditProperties()
     d.AddExpression(QStringLiteral("B1"), QStringLiteral("Название файла"), FFileNameTempl, 300);
     d.AddExpression(QStringLiteral("B2"), QStringLiteral("Блок заголовка"), FCaptionTempl, 300);
     d.AddExpression(QStringLiteral("B3"), QStringLiteral("Блок данных"), FDataTempl, 300);
-    d.AddFont(QStringLiteral("B4"), QStringLiteral("Шрифт"), FFont, 50);
+    d.AddFont(QStringLiteral("B4"), QStringLiteral("Шрифт"), FFont, FFontColor, 50);
     d.AddLabel(QStringLiteral("B5"), ExcelNote, 250, false);
     if (!d.Show())
         return false;
@@ -77,6 +77,7 @@ bool TTemplOutputFile::EditProperties()
     FCaptionTempl = d.Text(QStringLiteral("B2"));
     FDataTempl = d.Text(QStringLiteral("B3"));
     FFont = d.Font(QStringLiteral("B4"));
+    FFontColor = d.FontColor(QStringLiteral("B4"));
     return true;
 }
 

@@ -108,7 +108,7 @@ bool TTemplText::EditProperties()
     d.AddYesNo(QStringLiteral("B7"), QStringLiteral("\t\tПеренос по словам"), FWrapText, 50);
     d.AddList(QStringLiteral("B8"), QStringLiteral("\t\tПоложение текста"), PositionName(FPosition),
               DialogComboItems(dckPositions), 100);
-    d.AddFont(QStringLiteral("B9"), QStringLiteral("Текст:\t\tШрифт"), FFont, 50);
+    d.AddFont(QStringLiteral("B9"), QStringLiteral("Текст:\t\tШрифт"), FFont, FFontColor, 50);
     d.AddExpression(QStringLiteral("B10"), QStringLiteral("\t\tВыражение"), FText, 300);
     if (!d.Show())
         return false;
@@ -119,6 +119,7 @@ bool TTemplText::EditProperties()
     FWrapText = YesNoToBool(d.Text(QStringLiteral("B7")), false);
     FPosition = quint8(PositionFromName(d.Text(QStringLiteral("B8")), 0));
     FFont = d.Font(QStringLiteral("B9"));
+    FFontColor = d.FontColor(QStringLiteral("B9"));
     FText = d.Text(QStringLiteral("B10"));
     return true;
 }

@@ -12,8 +12,8 @@
 //   is drawn as two apostrophes.
 // - A barcode encodes the evaluated text between "[ШТРИХ-КОД " and the token's closing "]" (the
 //   marker itself is no data), padded on the left with "0" to 12 characters or cut to its first 12.
-// - The font's colour lives beside the font (FFontColor); the dialog's font picker changes the font
-//   and keeps the colour. "REPORT" "RUSCHARSET" is read and has nothing to switch: Qt text is Unicode.
+// - The font's colour lives beside the font (FFontColor); the dialog's font field shows and changes
+//   both. "REPORT" "RUSCHARSET" is read and has nothing to switch: Qt text is Unicode.
 #pragma once
 
 #include "templates/objects/TTemplCustomObject.h"

@@ -550,3 +550,72 @@ TEST_F(ReportsInTheProgram, InWordExportsTheChosenTemplateAndTheDotEntryOpensIts
     filled.CloseDocument();
     EXPECT_EQ(testsupport::readBytes(Scratch.file("Objs/report.dot")), dotBytes);
 }
+
+namespace {
+
+// The lines of a text object's block on Page at Top.
+QStringList textBlock(int Page, int Top, const QString& Text)
+{
+    return {QStringLiteral("Object = TText"), QStringLiteral("Page = %1").arg(Page),
+            QStringLiteral("Left = 30"),      QStringLiteral("Top = %1").arg(Top),
+            QStringLiteral("Width = 120"),    QStringLiteral("Height = 10"),
+            QStringLiteral("Align = Слева"),  QStringLiteral("Text = ") + Text,
+            QStringLiteral("End Object")};
+}
+
+// A template of Pages pages without the footer line, its objects' blocks after the header.
+QStringList pagedTemplate(const QString& Description, int Pages, const QStringList& Blocks)
+{
+    QStringList lines = Header(Description);
+    lines.replaceInStrings(QStringLiteral("NumPages = 1"), QStringLiteral("NumPages = %1").arg(Pages));
+    lines.replaceInStrings(QStringLiteral("ShowCopyrights = Да"), QStringLiteral("ShowCopyrights = Нет"));
+    return lines + Blocks;
+}
+
+} // namespace
+
+// "Печать" of the reports window straight after choosing a template, with no page shown but the first:
+// every printed page shows its own texts, a text object's and a group's, for all pages and ranges.
+TEST_F(ReportsInTheProgram, PrintingGivesEveryPageItsOwnTextsDrawnOrNot)
+{
+    QDir().mkpath(Scratch.file("Objs"));
+    const QString sheet = QStringLiteral("Лист [СТР] из [СТР_ВСЕГО]");
+    QStringList blocks = textBlock(1, 40, sheet) + textBlock(2, 60, sheet);
+    blocks << QStringLiteral("Object = TGroup") << QStringLiteral("Page = 3");
+    blocks += textBlock(3, 80, sheet);
+    blocks << QStringLiteral("End Group");
+    WriteLines(Scratch.file("Objs/sheets.pet"), pagedTemplate(QStringLiteral("Листы"), 3, blocks));
+    Start();
+    platform::RecordingMessageService messages;
+    Main->Action("ACT_PRINT")->trigger();
+    ASSERT_TRUE(ChooseTemplate(QStringLiteral("Листы")));
+    ASSERT_TRUE(Template->IsLoaded());
+    ASSERT_EQ(Template->FObjects.size(), 3u);
+    ASSERT_EQ(Template->CurrentPage(), 1);
+
+    const QString pdf = Scratch.file("sheets.pdf");
+    UsePdfPrinter(*Template, pdf);
+    const struct {
+        const char* What;
+        QPrinter::PrintRange Range;
+        int From, To;
+        QList<int> Pages;
+    } cases[] = {
+        {"all pages", QPrinter::AllPages, 0, 0, {1, 2, 3}},
+        {"pages 2 to 3", QPrinter::PageRange, 2, 3, {2, 3}},
+        {"pages 1 to 2", QPrinter::PageRange, 1, 2, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        QFile::remove(pdf);
+        testsupport::DialogScripts dialogs;
+        AnswerPrintDialog(dialogs, c.Range, c.From, c.To);
+        FormReports->Action(QStringLiteral("ACT_PRINT"))->trigger();
+        ASSERT_EQ(PdfPages(pdf), c.Pages.size());
+        for (int i = 0; i < c.Pages.size(); ++i)
+            EXPECT_EQ(PdfText(pdf, i + 1).trimmed().toStdString(),
+                      QStringLiteral("Лист %1 из 3").arg(c.Pages[i]).toStdString());
+        EXPECT_EQ(Template->CurrentPage(), 1) << "the window shows the page it showed";
+    }
+    EXPECT_TRUE(messages.Shown.isEmpty()) << messages.Shown.value(0).Text.toStdString();
+}

@@ -16,6 +16,8 @@
 #include "templates/objects/Code39Barcode.h"
 #include "templates/objects/TTemplText.h"
 
+#include <QAbstractButton>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -271,6 +273,70 @@ TEST_F(TextObject, TheDialogShowsAndAppliesEveryField)
     EXPECT_EQ(t.FPosition, 1);
     EXPECT_EQ(t.FFont.family(), QStringLiteral("Arial"));
     EXPECT_EQ(t.FText, QStringLiteral("[СТР]"));
+}
+
+// The font field of the dialog carries the font's colour: its sample shows it, "Цвет..." opens the
+// program's colour dialog on it, and OK gives the object the colour, which the template file keeps.
+TEST_F(TextObject, TheFontFieldShowsAndChangesTheFontsColour)
+{
+    const QByteArray fixture = testsupport::readBytes(testsupport::fixturePath("templates/test.pet"));
+    ASSERT_TRUE(testsupport::writeBytes(objs_.Objs(QStringLiteral("test.pet")), fixture));
+    TTemplate& t = *engine_;
+    t.Clear();
+    ASSERT_TRUE(t.LoadFromFile(QStringLiteral("test.pet")));
+    auto* text = dynamic_cast<TTemplText*>(t.FObjects.back().get());
+    ASSERT_NE(text, nullptr);
+    text->FFontColor = 0x0000FF; // red
+
+    QPointer<TFormDialog> saved = FormDialog;
+    TFormDialog dialog;
+    FormDialog = &dialog;
+    testsupport::DialogScripts scripts;
+    const auto sample = [] {
+        return qobject_cast<QLineEdit*>(FormDialog->FieldControl(QStringLiteral("B9")));
+    };
+    const auto colourButton = [] {
+        return FormDialog->findChild<QAbstractButton*>(QStringLiteral("BUTTON_COLOR_B9"));
+    };
+    QColor before, after, offered;
+    // Cancel in the colour dialog keeps the colour; a choice is shown at once; OK applies it.
+    scripts.Then([&](QDialog&) {
+        ASSERT_NE(colourButton(), nullptr);
+        EXPECT_EQ(colourButton()->text(), QStringLiteral("Цвет..."));
+        EXPECT_GE(colourButton()->x(),
+                  FormDialog->Fields[9].Button->x() + FormDialog->Fields[9].Button->width());
+        before = sample()->palette().color(QPalette::Text);
+        colourButton()->click();
+        EXPECT_EQ(sample()->palette().color(QPalette::Text), before);
+        colourButton()->click();
+        after = sample()->palette().color(QPalette::Text);
+        FormDialog->BSave->click();
+    });
+    scripts.Then([&](QDialog& d) { d.reject(); });
+    scripts.Then([&](QDialog& d) {
+        auto& colours = dynamic_cast<QColorDialog&>(d);
+        offered = colours.currentColor();
+        colours.setCurrentColor(QColor(0, 0, 255));
+        colours.accept();
+    });
+    const bool ok = text->EditProperties();
+    FormDialog = saved;
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(before, QColor(255, 0, 0));
+    EXPECT_EQ(offered, QColor(255, 0, 0));
+    EXPECT_EQ(after, QColor(0, 0, 255));
+    EXPECT_EQ(text->FFontColor, 0xFF0000);
+    EXPECT_TRUE(text->FFont.bold()) << "the font itself is kept";
+
+    ASSERT_TRUE(t.SaveToFile(QStringLiteral("saved.pet"), false));
+    const QByteArray written = testsupport::readBytes(objs_.Objs(QStringLiteral("saved.pet")));
+    EXPECT_TRUE(written.contains("Object = TText\r\n")) << written.toStdString();
+    EXPECT_TRUE(written.contains("Font.Color = clBlue\r\n")) << written.toStdString();
+    t.Clear();
+    ASSERT_TRUE(t.LoadFromFile(QStringLiteral("saved.pet")));
+    auto* reread = dynamic_cast<TTemplText*>(t.FObjects.back().get());
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->FFontColor, 0xFF0000);
 }
 
 TEST_F(TextObject, PlainTextIsEvaluatedWrappedAndDrawnAsItStands)

@@ -912,6 +912,45 @@ TEST_F(FormDialogTest, ColourAndFontFieldsTakeWhatTheirDialogsChose)
     EXPECT_EQ(dialogs.Shown.size(), 3);
 }
 
+TEST_F(FormDialogTest, AFontFieldGivenAColourShowsItAndItsColourButtonChangesIt)
+{
+    TFormDialog& f = F();
+    f.AddField(7, QStringLiteral("Шрифт:"), QStringLiteral("B0"), QString(), false, true, 0);
+    f.AddField(7, QStringLiteral("Шрифт:"), QStringLiteral("B1"), QStringLiteral("clRed"), false, true, 0);
+    f.AddField(7, QStringLiteral("Выкл:"), QStringLiteral("B2"), QStringLiteral("clRed"), false, false, 0);
+    // Without a colour the field is the font alone.
+    EXPECT_EQ(f.Fields[0].ColorButton, nullptr);
+    EXPECT_EQ(f.FieldFontColor(QStringLiteral("B0")), 0);
+    f.SetFieldFontColor(QStringLiteral("B0"), 0xFF0000);
+    EXPECT_EQ(f.FieldFontColor(QStringLiteral("B0")), 0);
+
+    const TCreatedCtrl& c = f.Fields[1];
+    ASSERT_NE(c.ColorButton, nullptr);
+    EXPECT_EQ(c.ColorButton->text(), QStringLiteral("Цвет..."));
+    EXPECT_EQ(c.ColorButton->geometry().topLeft(), QPoint(Right(c.Button), c.Control->y()));
+    EXPECT_GE(f.width(), Right(c.ColorButton) + 8);
+    EXPECT_EQ(f.FieldFontColor(QStringLiteral("b1")), 0x0000FF);
+    EXPECT_EQ(Edit("B1")->palette().color(QPalette::Text), QColor(255, 0, 0));
+    f.SetFieldFontColor(QStringLiteral("B1"), 0x008000);
+    EXPECT_EQ(Edit("B1")->palette().color(QPalette::Text), QColor(0, 128, 0));
+
+    DialogScripts dialogs;
+    dialogs.Then([&](QDialog& d) {
+        auto& colours = static_cast<QColorDialog&>(d);
+        EXPECT_EQ(colours.currentColor(), QColor(0, 128, 0));
+        colours.setCurrentColor(QColor(0, 0, 255));
+        colours.accept();
+    });
+    c.ColorButton->click();
+    EXPECT_EQ(f.FieldFontColor(QStringLiteral("B1")), 0xFF0000);
+    EXPECT_EQ(Edit("B1")->palette().color(QPalette::Text), QColor(0, 0, 255));
+    // The colour moves with its field when the fields are aligned; a disabled field opens nothing.
+    f.AlignFields();
+    EXPECT_EQ(c.ColorButton->x(), Right(c.Button));
+    f.Fields[2].ColorButton->click();
+    EXPECT_EQ(dialogs.Shown, QStringList{QStringLiteral("ColorDialog1")});
+}
+
 TEST_F(FormDialogTest, StyleFieldsOpenThePickerOfTheirKindOnTheCallersStyle)
 {
     TFormDialog& f = F();
