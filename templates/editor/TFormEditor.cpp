@@ -7,6 +7,7 @@
 #include "templates/editor/EditorImages.h"
 #include "templates/editor/EditorModel.h"
 #include "templates/editor/UndoHistory.h"
+#include "templates/evaluators/DbFieldMessages.h"
 #include "templates/model/TTemplate.h"
 #include "templates/objects/TTemplMap.h"
 #include "templates/window/ReportsWindowHost.h"
@@ -58,6 +59,7 @@ TFormEditor::TFormEditor(TTemplate& Template, ReportsWindowHost* Reports)
         !ActionLayout::Load(actionsFile(), {ActionToolBarMain}, ActionToolBarMain, Actions_))
         ShowWarning(QStringLiteral("Ошибка чтения файла \"%1\".").arg(actionsFile()));
     Action(QStringLiteral("ACT_INVALID_DBFIELDS"))->setChecked(false);
+    SetDbFieldMessages(false);
     RebuildObjectToolbar();
 }
 

@@ -2,6 +2,7 @@
 
 #include "templates/editor/EditorImages.h"
 #include "templates/editor/EditorModel.h"
+#include "templates/evaluators/DbFieldMessages.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -333,8 +334,9 @@ void TFormEditor::buildActions()
                                [this] { ClearThemsExecute(); }));
     QAction* fields = makeAction(QStringLiteral("ACT_INVALID_DBFIELDS"),
                                  QStringLiteral("Сообщения о несуществующих полях бд"), QString());
-    // A switch that nothing reads yet: it keeps its state for the run.
+    // The evaluators' switch follows it for the run (evaluators/DbFieldMessages.h).
     fields->setCheckable(true);
+    connect(fields, &QAction::toggled, this, [](bool On) { SetDbFieldMessages(On); });
     other->addAction(fields);
     other->addAction(connectTo(makeAction(QStringLiteral("ACT_MULTIRENAME"),
                                           QStringLiteral("Изменить названия шаблонов по маске"),

@@ -9,6 +9,7 @@
 #include "engine/Features.h"
 #include "engine/Layer.h"
 #include "engine/Selection.h"
+#include "templates/evaluators/DbFieldMessages.h"
 #include "templates/host/ReportsHost.h"
 
 #include <QComboBox>
@@ -76,12 +77,14 @@ QString EvalDbField(ReportsHost& Host, const QString& Body, const QString& Rows)
     const QString table = tableOf(Body), field = fieldOf(Body);
     if (table.isEmpty() || field.isEmpty())
         return QString();
+    bool tableOpen = false;
     try {
         for (ReportsMapWindow* window : Host.MapWindows()) {
             MapLayersHost& layers = window->Layers();
             for (const QString& name : ListMapLayers(&layers.Map(), layers.LayerRecords(), DataLayers)) {
                 if (name.compare(table, Qt::CaseInsensitive) != 0)
                     continue;
+                tableOpen = true;
                 TMapXLayer* layer = layers.FindLayer(name);
                 const QStringList fields = ListLayerFields(layer, false, false);
                 const auto it = std::find_if(fields.begin(), fields.end(), [&](const QString& f) {
@@ -93,7 +96,10 @@ QString EvalDbField(ReportsHost& Host, const QString& Body, const QString& Rows)
             }
         }
     } catch (const std::exception&) {
+        return QString();
     }
+    if (tableOpen)
+        TellMissingDbField(table, field);
     return QString();
 }
 

@@ -7,6 +7,7 @@
 #include "core/templates/TemplateDrawing.h"
 #include "core/templates/TemplateUnits.h"
 #include "platform/MessageService.h"
+#include "templates/evaluators/DbFieldMessages.h"
 #include "templates/model/PageMenuGrid.h"
 #include "templates/objects/TTemplText.h"
 #include "templates/objects/TTemplUserObject.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -150,6 +152,9 @@ void TTemplate::RedrawAll()
 
 void TTemplate::RenderPage(const QList<TTemplCustomObject*>* Changed)
 {
+    std::optional<DbFieldMessageRun> run; // a drawing that evaluates texts
+    if (Changed && !Changed->isEmpty())
+        run.emplace();
     FPreview = TPagePicture();
     FPreviewBitmap = QImage();
     const int w = PageWidthPx(false), h = PageHeightPx(false);

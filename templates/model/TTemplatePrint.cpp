@@ -10,6 +10,7 @@
 #include "core/templates/TemplateUnits.h"
 #include "engine/view/EngineDialog.h"
 #include "templates/dialogs/TFormTemplPrintClipSettings.h"
+#include "templates/evaluators/DbFieldMessages.h"
 #include "templates/names/TextLayoutNames.h"
 #include "templates/objects/TTemplText.h"
 
@@ -191,6 +192,7 @@ void TTemplate::Print()
 
 void TTemplate::TemplatePrintJob(TMessages& Msgs)
 {
+    const DbFieldMessageRun run; // the pages and the redraw after them
     LastMessage.clear();
     ShowWaitInfo(QStringLiteral("Запрос параметров печати..."));
     QPrinter& printer = Printer();

@@ -6,6 +6,7 @@
 #include "core/templates/TemplateDrawing.h"
 #include "platform/office/OOWriter.h"
 #include "platform/office/OfficeConnection.h"
+#include "templates/evaluators/DbFieldMessages.h"
 #include "templates/format/ObjsFiles.h"
 #include "templates/model/TTemplate.h"
 #include "templates/names/TextLayoutNames.h"
@@ -158,6 +159,7 @@ bool TTemplate::FillWordTemplate(const QString& DotFile)
 
 void TTemplate::DocumentExportJob(TOOWriter& Writer, TMessages& Msgs)
 {
+    const DbFieldMessageRun run;
     ShowWaitInfo(QStringLiteral("Экспортирование данных..."));
     if (FormWait) {
         FormWait->SetRange(int(FObjects.size()), 0);

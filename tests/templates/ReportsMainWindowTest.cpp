@@ -619,3 +619,68 @@ TEST_F(ReportsInTheProgram, PrintingGivesEveryPageItsOwnTextsDrawnOrNot)
     }
     EXPECT_TRUE(messages.Shown.isEmpty()) << messages.Shown.value(0).Text.toStdString();
 }
+
+// "Сообщения о несуществующих полях бд" of the editor: while it is on, drawing a template tells of
+// each field that an open table lacks, once a run however often the template names it; a table no
+// window holds, a field the table has, and the switch off tell nothing.
+TEST_F(ReportsInTheProgram, TheDatabaseFieldMessagesTellOfFieldsTheTableLacksOncePerRun)
+{
+    QDir().mkpath(Scratch.file("Objs"));
+    const QStringList blocks = textBlock(1, 40, QStringLiteral("[БД parcels!owner] и [БД parcels!owner]")) +
+                               textBlock(1, 60, QStringLiteral("[БД №=1 PARCELS!name][БД parcels!area]")) +
+                               textBlock(2, 40, QStringLiteral("[БД parcels!owner][БД absent!owner]"));
+    WriteLines(Scratch.file("Objs/fields.pet"), pagedTemplate(QStringLiteral("Поля"), 2, blocks));
+    Start();
+    ASSERT_NE(OpenPlainTable(QStringLiteral("parcels"), {QStringLiteral("name")}, QStringLiteral("db")),
+              nullptr);
+    Add(QStringLiteral("parcels"), Symbol({5313405, 5306005}), {{"name", "Ділянка 1"}});
+
+    platform::RecordingMessageService messages;
+    const QStringList told{QStringLiteral("Поле \"owner\" не найдено в таблице \"parcels\"."),
+                           QStringLiteral("Поле \"area\" не найдено в таблице \"parcels\".")};
+    const auto shownText = [](int Object) {
+        return dynamic_cast<TTemplText*>(Template->FObjects.at(size_t(Object)).get())->GetShownText();
+    };
+    Main->Action("ACT_PRINT")->trigger();
+    QAction* fieldMessages = FormEditor->Action(QStringLiteral("ACT_INVALID_DBFIELDS"));
+    ASSERT_FALSE(fieldMessages->isChecked());
+
+    // Off: the template draws the empty texts and says nothing.
+    ASSERT_TRUE(ChooseTemplate(QStringLiteral("Поля")));
+    ASSERT_TRUE(Template->IsLoaded());
+    EXPECT_TRUE(messages.Shown.isEmpty()) << messages.Shown.value(0).Text.toStdString();
+    EXPECT_EQ(shownText(0), QStringLiteral(" и "));
+    EXPECT_EQ(shownText(1), QStringLiteral("Ділянка 1"));
+
+    // On: each pair once in the drawing, and once more in the next one.
+    fieldMessages->trigger();
+    ASSERT_TRUE(fieldMessages->isChecked());
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        messages.Clear();
+        ASSERT_TRUE(ChooseTemplate(QStringLiteral("Поля")));
+        EXPECT_EQ(messages.TextsOfKind(platform::MessageKind::Warning), told);
+        EXPECT_EQ(messages.Shown.size(), told.size());
+        EXPECT_EQ(shownText(0), QStringLiteral(" и "));
+    }
+
+    // A print job is one run: its pages and the drawing after it tell of each pair once.
+    messages.Clear();
+    const QString pdf = Scratch.file("fields.pdf");
+    UsePdfPrinter(*Template, pdf);
+    {
+        testsupport::DialogScripts dialogs;
+        AnswerPrintDialog(dialogs, QPrinter::AllPages);
+        FormReports->Action(QStringLiteral("ACT_PRINT"))->trigger();
+    }
+    EXPECT_EQ(PdfPages(pdf), 2);
+    EXPECT_EQ(messages.TextsOfKind(platform::MessageKind::Warning), told);
+
+    // Off again: silent.
+    fieldMessages->trigger();
+    ASSERT_FALSE(fieldMessages->isChecked());
+    messages.Clear();
+    ASSERT_TRUE(ChooseTemplate(QStringLiteral("Поля")));
+    EXPECT_TRUE(messages.Shown.isEmpty()) << messages.Shown.value(0).Text.toStdString();
+    EXPECT_EQ(shownText(0), QStringLiteral(" и "));
+}
