@@ -3,9 +3,23 @@
 #include "app/mapwindow/MapFormAdapter.h"
 #include "app/mapwindow/TFormMainMap.h"
 
+#include "core/base/Messages.h"
+
 #include <QWidget>
+#include <QtGlobal>
 
 QPointer<QWidget> FormSelectLayer;
+
+bool ReportMissingEntry(const char* Entry, bool ShowBox)
+{
+    qCritical("map window entry %s is not installed", Entry);
+    const QString text = QStringLiteral("Ошибка программы: не установлена процедура \"") +
+                         QLatin1String(Entry) + QStringLiteral("\".");
+    if (ShowBox)
+        ShowError(QStringLiteral("Ошибка"), text);
+    LastMessage = text;
+    return false;
+}
 
 TMapWindowHooks& MapWindowHooks()
 {

@@ -91,7 +91,8 @@ struct TMapWindowHooks {
     // The exchange-format importers (installed by the exchange formats): a cadastral XML file read
     // block by block into the exchange import table of Target, as its kinds say, and the "x,y" pairs
     // of a JSON file into the exchange import table Table; false when the import failed.
-    std::function<bool(MapWindowContext&, const QString& File, const TExchangeImportTarget& Target, bool NoZoom)>
+    std::function<bool(MapWindowContext&, const QString& File, const TExchangeImportTarget& Target,
+                       bool NoZoom)>
         ImportCadastralXml;
     std::function<bool(MapWindowContext&, const QString& File, const QString& Table)> ImportJsonCoordinates;
 
@@ -188,6 +189,11 @@ struct TMapWindowHooks {
 
 // The hooks of the run (one set for every map window).
 TMapWindowHooks& MapWindowHooks();
+
+// An entry the window needs that nothing installed: a fault in how the program was put together, not
+// in the user's file. Says so with the entry's name in LastMessage, in the log and, when ShowBox, in
+// the error box; returns false.
+bool ReportMissingEntry(const char* Entry, bool ShowBox = true);
 
 // The object chooser while it is open (nullptr otherwise); the main window closes it, as a Cancel,
 // when the application loses the focus.

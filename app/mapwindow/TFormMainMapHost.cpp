@@ -18,16 +18,6 @@
 
 namespace {
 
-// Documents whose readers belong to later parts of the program: the user is told plainly
-// instead of getting an empty window.
-bool NotYetReadable(const QString& File)
-{
-    ShowError(QStringLiteral("Ошибка"),
-              QStringLiteral("Операция: Открыть файл \"") + File +
-                  QStringLiteral("\"\rОшибка: Файлы этого вида пока не открываются."));
-    return false;
-}
-
 int NodeEditMode()
 {
     return 2 | (SnapNodeMoveDublicate ? 4 : 0) | (SnapNodeDelDublicate ? 8 : 0);
@@ -35,28 +25,26 @@ int NodeEditMode()
 
 } // namespace
 
-// The workspace readers and writer live with the documents; until they are installed the user
-// is told that such files do not open yet.
+// The workspace readers and writer live with the documents, which install them at start.
 bool TFormMainMap::OpenWorkspace(const QString& File, int& WindowNumber)
 {
     if (const auto& open = MapWindowHooks().OpenWorkspace)
         return open(*this, File, WindowNumber);
-    return NotYetReadable(File);
+    return ReportMissingEntry("OpenWorkspace");
 }
 
 bool TFormMainMap::OpenMapInfoWorkspace(const QString& File, int& WindowNumber)
 {
     if (const auto& open = MapWindowHooks().OpenMapInfoWorkspace)
         return open(*this, File, WindowNumber);
-    return NotYetReadable(File);
+    return ReportMissingEntry("OpenMapInfoWorkspace");
 }
 
 bool TFormMainMap::WriteWorkspace(const QString& FileName)
 {
     if (const auto& write = MapWindowHooks().WriteWorkspace)
         return write(*this, FileName);
-    LastMessage = QStringLiteral("Рабочие наборы пока не записываются: \"") + FileName + QLatin1Char('"');
-    return false;
+    return ReportMissingEntry("WriteWorkspace", false); // the caller shows the reason
 }
 
 void TFormMainMap::ClearReadOnly(const QStringList& Files)

@@ -337,18 +337,14 @@ bool TFormMainMap::ImportCadastralXml(const QString& FileName, const TExchangeIm
 {
     if (const auto& import = MapWindowHooks().ImportCadastralXml)
         return import(*this, FileName, Target, NoZoom);
-    ShowWarning(QStringLiteral("Чтение обменных файлов XML пока не установлено: таблица \"") + Target.Table +
-                QStringLiteral("\" осталась пустой."));
-    return false;
+    return ReportMissingEntry("ImportCadastralXml");
 }
 
 bool TFormMainMap::ImportJsonCoordinates(const QString& FileName, const QString& Table)
 {
     if (const auto& import = MapWindowHooks().ImportJsonCoordinates)
         return import(*this, FileName, Table);
-    ShowWarning(QStringLiteral("Чтение файлов JSON пока не установлено: таблица \"") + Table +
-                QStringLiteral("\" осталась пустой."));
-    return false;
+    return ReportMissingEntry("ImportJsonCoordinates");
 }
 
 // ---- Query layers ----

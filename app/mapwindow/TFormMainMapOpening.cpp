@@ -140,23 +140,22 @@ bool TFormMainMap::OpenTableLayer(const QString& FileName, bool ReadOnly, TMapXL
     int preferred = 0;
     ReadTableSidecar(FileName, preferred, ReadOnly);
     const bool isCadastre = ExtractFileTitle(path, false) == QStringLiteral("cadastre");
-    QString kind;
-    TabFileKindName(path, kind);
+    const TableKind kind = TabFileKind(path);
     engine::Map& map = Map();
     double copiedAge = 0;
 
-    if (kind == QStringLiteral("Растр") && TabHasGeoContainer(path)) {
+    if (kind == TableKind::Raster && TabHasGeoContainer(path)) {
         // The window's own handlers paint and redraw the drawer's rasters.
         if (!FRasterLayer)
             FRasterLayer = new TMapXRasterLayer(map, this);
         if (!FRasterLayer->AddRaster(path))
             return false;
         Layer = FRasterLayer->LastWorkLayer;
-    } else if (isCadastre || (ReadOnly && !HoldsRawBytes(path)) || kind != QStringLiteral("Обычная")) {
+    } else if (isCadastre || (ReadOnly && !HoldsRawBytes(path)) || kind != TableKind::Native) {
         // A read-only table opens in place, except one whose name is not UTF-8: the map engine
         // reads it from a private copy under a name it can take.
         int position = 1;
-        if (kind == QStringLiteral("Растр") && !AtTop)
+        if (kind == TableKind::Raster && !AtTop)
             position = map.Layers().Count() + 1;
         std::shared_ptr<engine::Layer> layer;
         ::OpenTableLayer(map, FLayers, FileName, position, layer);

@@ -18,9 +18,9 @@ constexpr qint64 MaxHeaderBytes = 1 << 20;
 
 } // namespace
 
-QString TabHeaderKindName(const QByteArray& Header)
+TableKind TabHeaderKind(const QByteArray& Header)
 {
-    QString kind = QStringLiteral("Неизвестно");
+    TableKind kind = TableKind::Unknown;
     int counted = 0;
     qsizetype pos = 0;
     while (pos < Header.size() && counted < 30) {
@@ -41,30 +41,60 @@ QString TabHeaderKindName(const QByteArray& Header)
         ++counted;
         if (line.left(4).compare(QLatin1String("type"), Qt::CaseInsensitive) == 0) {
             if (line.contains(QLatin1String("RASTER"), Qt::CaseInsensitive))
-                kind = QStringLiteral("Растр");
+                kind = TableKind::Raster;
             else if (line.contains(QLatin1String("NATIVE"), Qt::CaseInsensitive))
-                kind = QStringLiteral("Обычная");
+                kind = TableKind::Native;
             else if (line.contains(QLatin1String("DBF"), Qt::CaseInsensitive))
-                kind = QStringLiteral("DBF");
+                kind = TableKind::Dbf;
             if (line.contains(QLatin1String("ODBC"), Qt::CaseInsensitive))
-                kind = QStringLiteral("Удаленное соединение");
+                kind = TableKind::Remote;
         } else if (line.left(11).compare(QLatin1String("create view"), Qt::CaseInsensitive) == 0) {
-            kind = QStringLiteral("Представление");
+            kind = TableKind::View;
         }
         if (line.left(13).compare(QLatin1String("\"\\isseamless\""), Qt::CaseInsensitive) == 0 &&
             line.contains(QLatin1String("TRUE"), Qt::CaseInsensitive))
-            kind = QStringLiteral("Сшитая");
+            kind = TableKind::Seamless;
     }
     return kind;
 }
 
-void TabFileKindName(const QString& FileName, QString& Kind)
+TableKind TabFileKind(const QString& FileName)
 {
-    Kind = QStringLiteral("Неизвестно");
     QFile f;
     if (!NativeOpen(f, DecodeFileName(FileName), QIODevice::ReadOnly))
-        return;
-    Kind = TabHeaderKindName(f.read(MaxHeaderBytes));
+        return TableKind::Unknown;
+    return TabHeaderKind(f.read(MaxHeaderBytes));
+}
+
+QString TableKindCaption(TableKind Kind)
+{
+    switch (Kind) {
+    case TableKind::Native:
+        return QStringLiteral("Обычная");
+    case TableKind::Raster:
+        return QStringLiteral("Растр");
+    case TableKind::Dbf:
+        return QStringLiteral("DBF");
+    case TableKind::Remote:
+        return QStringLiteral("Удаленное соединение");
+    case TableKind::View:
+        return QStringLiteral("Представление");
+    case TableKind::Seamless:
+        return QStringLiteral("Сшитая");
+    case TableKind::Unknown:
+        break;
+    }
+    return QStringLiteral("Неизвестно");
+}
+
+QString TabHeaderKindName(const QByteArray& Header)
+{
+    return TableKindCaption(TabHeaderKind(Header));
+}
+
+void TabFileKindName(const QString& FileName, QString& Kind)
+{
+    Kind = TableKindCaption(TabFileKind(FileName));
 }
 
 bool IsFeatureKeyMissing(const engine::Layer& Layer, const QString& Key)

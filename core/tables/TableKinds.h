@@ -10,10 +10,25 @@ namespace engine {
 class Layer;
 }
 
-// Kind of a header given as bytes: "Обычная", "Растр", "DBF", "Удаленное соединение",
-// "Представление", "Сшитая" or "Неизвестно" (only the first 30 counted lines are examined).
+// What a ".tab" file describes, read from its header (only the first 30 counted lines are examined).
+enum class TableKind {
+    Unknown,  // "Неизвестно": no header line tells, or the file cannot be read
+    Native,   // "Обычная"
+    Raster,   // "Растр"
+    Dbf,      // "DBF"
+    Remote,   // "Удаленное соединение"
+    View,     // "Представление"
+    Seamless, // "Сшитая"
+};
+
+TableKind TabHeaderKind(const QByteArray& Header);
+// The same for a file; Unknown when it cannot be read.
+TableKind TabFileKind(const QString& FileName);
+// The kind as the program names it to the user (the captions above).
+QString TableKindCaption(TableKind Kind);
+
+// The caption of a header's kind, and of a file's.
 QString TabHeaderKindName(const QByteArray& Header);
-// The same for a file; "Неизвестно" when it cannot be read.
 void TabFileKindName(const QString& FileName, QString& Kind);
 // True when the layer has no live row with this key (any failure counts as missing).
 bool IsFeatureKeyMissing(const engine::Layer& Layer, const QString& Key);

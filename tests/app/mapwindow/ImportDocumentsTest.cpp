@@ -269,18 +269,19 @@ TEST_F(ImportDocuments, ExchangeFilesGetAnImportTableInTheCacheFolder)
     EXPECT_DOUBLE_EQ(map.CenterY(), cy);
 }
 
-TEST_F(ImportDocuments, WithoutAnImporterTheImportTableOpensEmptyAndTheUserIsTold)
+TEST_F(ImportDocuments, WithoutAnImporterTheImportTableOpensEmptyAndTheProgramsFaultIsNamed)
 {
     const QString json = Scratch.file(QStringLiteral("coords.json"));
     Write(json, "[{\"x\": 10.5, \"y\": 20.5}]");
     TFormMain form;
     form.OpenFiles({json}, nullptr, 1, false);
     ASSERT_EQ(form.MapWindows().size(), 1);
-    const QList<platform::ShownMessage> warnings = Messages.OfKind(platform::MessageKind::Warning);
-    ASSERT_EQ(warnings.size(), 1);
+    // Only a program put together without the exchange formats gets here: it names the entry.
+    const QList<platform::ShownMessage> shown = Messages.OfKind(platform::MessageKind::Error);
+    ASSERT_EQ(shown.size(), 1);
     const QString table = QDir(GlobalVar.Settings.CacheDir).filePath(QStringLiteral("coords.tab"));
-    EXPECT_EQ(warnings[0].Text, QStringLiteral("Чтение файлов JSON пока не установлено: таблица \"") + table +
-                                    QStringLiteral("\" осталась пустой."));
+    EXPECT_EQ(shown[0].Text,
+              QStringLiteral("Ошибка программы: не установлена процедура \"ImportJsonCoordinates\"."));
     EXPECT_EQ(ReadTable(table).Objects, 0);
 
     // A missing exchange file: the list opener's box.
