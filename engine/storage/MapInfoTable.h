@@ -288,6 +288,19 @@ private:
     void checkLive(int key, const QString& action) const;
     int writeRow(int key, const Record& r); // key 0: a new row; returns the key
     int writeRowAs(int key, const Record& r);
+    // writeRowAs by what it writes. A row that would change its kind of object in place (the table
+    // is then written anew, see writeRowAnew).
+    bool changesKindInPlace(int key, const GeometryData& g) const;
+    int writeRowAnew(int key, const Record& r);
+    // Counts a batch's rows and turns to writing the table anew when that costs less.
+    void countBatchWrite();
+    // A row kept in memory until its batch ends (f null: a table of texts only).
+    int keepRowForBatch(int key, const Record& r, GeometryData& g, OGRFeature* f);
+    int writeRowThroughGdal(int key, const Record& r, GeometryData& g, std::unique_ptr<OGRFeature> f,
+                            const QuietGdalErrors& errors);
+    // What memory keeps of a row written through GDAL (sideEntry: the object kept whole beside it).
+    void keepRowAsWritten(int key, const Record& r, GeometryData& g, const MapInfoSideStore::Entry* sideEntry,
+                          const QString& objectStyle, OGRFeature& f);
     void fillValues(OGRFeature& f, const QList<QVariant>& values, bool utf8) const;
     // Texts in the form given (see TextBytes), in `fields`.
     void fillValues(OGRFeature& f, const QList<QVariant>& values, mapinfo::TextBytes form,
