@@ -15,9 +15,9 @@
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
-#include "engine/storage/MapInfoTable.h"
 #include "engine/storage/MemoryTable.h"
 #include "engine/storage/OpenTable.h"
+#include "engine/storage/TableStorage.h"
 #include "engine/view/Labels.h"
 
 #include <QFile>
@@ -234,7 +234,7 @@ QStringList childStates(TFormMainMap& Window, const QString& Name, const QString
     };
     const std::shared_ptr<engine::OpenTable> table = column >= 0 ? rec->Layer->Table() : nullptr;
     const engine::TableStorage* storage = table ? table->Storage.get() : nullptr;
-    const auto* mapInfo = dynamic_cast<const engine::MapInfoTable*>(storage);
+    const engine::TableStorage* mapInfo = storage && storage->KeepsRowsCompact() ? storage : nullptr;
     const auto* memory = dynamic_cast<const engine::MemoryTable*>(storage);
     if (mapInfo || memory) {
         // A row's parent_id read alone, false for a deleted row.

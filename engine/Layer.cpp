@@ -5,14 +5,14 @@
 #include "engine/MapEngineError.h"
 #include "engine/RowValues.h"
 #include "engine/condition/ConditionEvaluator.h"
-#include "engine/storage/LayerConditionContext.h"
 #include "engine/condition/Variables.h"
 #include "engine/coords/CoordConverter.h"
 #include "engine/geometry/GeometryOps.h"
-#include "engine/storage/MapInfoTable.h"
+#include "engine/storage/LayerConditionContext.h"
 #include "engine/storage/MemoryTable.h"
 #include "engine/storage/RasterImage.h"
 #include "engine/storage/RemoteTable.h"
+#include "engine/storage/TableStorage.h"
 
 #include <algorithm>
 #include <atomic>
@@ -71,15 +71,16 @@ template <class F> void forEachRow(const TableStorage& storage, F&& f)
 }
 
 // Tables on disk keep their rows compact and give extents and counts without building records.
-const MapInfoTable* compactTable(const std::shared_ptr<OpenTable>& t)
+const TableStorage* compactTable(const std::shared_ptr<OpenTable>& t)
 {
-    return t ? dynamic_cast<const MapInfoTable*>(t->Storage.get()) : nullptr;
+    return t && t->Storage && t->Storage->KeepsRowsCompact() ? t->Storage.get() : nullptr;
 }
 
 // Calls f(key, box) for every live row with a non-empty object, in key order.
 template <class F> void forEachBox(const TableStorage& storage, F&& f)
 {
-    if (const auto* mi = dynamic_cast<const MapInfoTable*>(&storage)) {
+    if (storage.KeepsRowsCompact()) {
+        const TableStorage* mi = &storage;
         const int n = mi->RowCount();
         Rectangle b;
         for (int key = 1; key <= n; ++key)
@@ -99,8 +100,8 @@ template <class F> void forEachBox(const TableStorage& storage, F&& f)
 // without an object.
 bool writtenBox(const TableStorage& storage, int key, const Record& written, Rectangle& out)
 {
-    if (const auto* mi = dynamic_cast<const MapInfoTable*>(&storage))
-        return mi->RowBounds(key, out);
+    if (storage.KeepsRowsCompact())
+        return storage.RowBounds(key, out);
     if (written.Geometry.IsEmpty())
         return false;
     out = GeometryBounds(written.Geometry);
@@ -373,7 +374,7 @@ void Layer::ensureIndex()
         all = any ? all.United(b) : b;
         any = true;
     };
-    if (const auto* mi = dynamic_cast<const MapInfoTable*>(table_->Storage.get())) {
+    if (const TableStorage* mi = compactTable(table_)) {
         // A MapInfo table keeps its rows' boxes: the index asks it for them. A copy of them all
         // would be the largest thing held while a table opens.
         std::vector<int> keys;
@@ -430,7 +431,7 @@ int Layer::FeatureCount() const
 {
     if (!table_)
         return 0;
-    if (const MapInfoTable* mi = compactTable(table_))
+    if (const TableStorage* mi = compactTable(table_))
         return mi->LiveRowCount();
     int n = 0;
     forEachRow(*table_->Storage, [&](int, const Record&) {
@@ -442,7 +443,7 @@ int Layer::FeatureCount() const
 
 bool Layer::HasFeature(int key) const
 {
-    if (const MapInfoTable* mi = compactTable(table_))
+    if (const TableStorage* mi = compactTable(table_))
         return mi->IsLive(key);
     Record r;
     return table_ && key > 0 && rowOf(*table_->Storage, key, r) != nullptr;
@@ -584,7 +585,8 @@ namespace {
 // table gives it without building the rows' objects.
 template <class F> void forEachValue(const TableStorage& storage, int column, F&& f)
 {
-    if (const auto* mapInfo = dynamic_cast<const MapInfoTable*>(&storage)) {
+    if (storage.KeepsRowsCompact()) {
+        const TableStorage* mapInfo = &storage;
         const int rows = mapInfo->RowCount();
         QVariant value;
         for (int key = 1; key <= rows; ++key)
@@ -656,7 +658,8 @@ template <typename Indexes>
 bool storedValues(const TableStorage& storage, int key, const Indexes& indexes, quint64 before,
                   QList<QVariant>& out)
 {
-    if (const auto* mapInfo = dynamic_cast<const MapInfoTable*>(&storage)) {
+    if (storage.KeepsRowsCompact()) {
+        const TableStorage* mapInfo = &storage;
         for (const auto& idx : indexes) {
             if (idx.Revision != before || !idx.Usable)
                 continue;

@@ -1,7 +1,7 @@
 #include "engine/LayerWriteHint.h"
 
 #include "engine/Layer.h"
-#include "engine/storage/MapInfoTable.h"
+#include "engine/storage/TableStorage.h"
 
 namespace engine {
 
@@ -10,8 +10,8 @@ void ExpectLayerWrites(const Layer& Layer, int Rows)
     const std::shared_ptr<OpenTable> table = Layer.Table();
     if (!table || Rows <= 0)
         return;
-    if (auto* mapInfo = dynamic_cast<MapInfoTable*>(table->Storage.get()))
-        mapInfo->ExpectWrites(Rows);
+    if (table->Storage)
+        table->Storage->ExpectWrites(Rows);
 }
 
 } // namespace engine

@@ -11,8 +11,8 @@
 #include "engine/Layers.h"
 #include "engine/Map.h"
 #include "engine/coords/Units.h"
-#include "engine/storage/MapInfoTable.h"
 #include "engine/storage/OpenTable.h"
+#include "engine/storage/TableStorage.h"
 #include "engine/view/MapView.h"
 
 #include <QDateTime>
@@ -35,12 +35,11 @@ void TFormMainMap::BeginUpdate()
 
 namespace {
 
-// Whether reading a layer's table again would change nothing (see MapInfoTable::MatchesFiles).
+// Whether reading a layer's table again would change nothing (see TableStorage::MatchesFiles).
 bool MatchesFiles(const engine::Layer* Layer)
 {
     const std::shared_ptr<engine::OpenTable> table = Layer ? Layer->Table() : nullptr;
-    const auto* mapinfo = table ? dynamic_cast<const engine::MapInfoTable*>(table->Storage.get()) : nullptr;
-    return mapinfo && !Layer->RasterSource() && mapinfo->MatchesFiles();
+    return table && table->Storage && !Layer->RasterSource() && table->Storage->MatchesFiles();
 }
 
 } // namespace

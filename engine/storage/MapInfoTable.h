@@ -115,13 +115,13 @@ public:
     // the last load kept its row as the files keep it (see settleObject), and the files are as
     // this table last wrote or read them (size, time and inode of each), so nobody else wrote
     // them since. A view that wrote the table itself need not read it again then.
-    bool MatchesFiles() const;
+    bool MatchesFiles() const override;
 
     int RowCount() const override { return static_cast<int>(rows_.size()); }
     bool ReadRow(int key, Record& out) const override;
     // One value of a live row without building the row (null for a column past the fields);
     // false for a deleted or missing row.
-    bool ReadValue(int key, int column, QVariant& out) const;
+    bool ReadValue(int key, int column, QVariant& out) const override;
     bool ReadObject(int key, GeometryData& geometry, Style& style) const override;
     bool ReadPlain(int key, PlainObject& out) const override;
     bool ReadsInParallel() const override { return true; }
@@ -137,12 +137,13 @@ public:
     const GeometryData* RowGeometry(int key) const;
     const Style* RowStyle(int key) const;
     // Extent of a live row's object without building it; false for a deleted row or an empty object.
-    bool RowBounds(int key, Rectangle& out) const;
-    bool IsLive(int key) const
+    bool RowBounds(int key, Rectangle& out) const override;
+    bool KeepsRowsCompact() const override { return true; }
+    bool IsLive(int key) const override
     {
         return key >= 1 && size_t(key) <= rows_.size() && rows_[size_t(key - 1)].StyleIndex >= 0;
     }
-    int LiveRowCount() const;
+    int LiveRowCount() const override;
     // The memory the rows' corners take (objects kept whole aside).
     size_t CornerBytes() const { return coords_.Size() * sizeof(Point) + words_.Size() * sizeof(quint32); }
 
@@ -156,7 +157,7 @@ public:
     // Batches nest; the destructor ends any batch left open.
     void BeginBatch() override;
     // As many writes expected as take the batch to a whole rewrite: it starts with the first one.
-    void ExpectWrites(int rows);
+    void ExpectWrites(int rows) override;
     // Room for `rows` more rows, so that a table filled in one go does not grow step by step.
     void ReserveRows(int rows);
     void EndBatch() override;

@@ -138,6 +138,23 @@ public:
     // write. Tables that write through ignore the bracket.
     virtual void BeginBatch() {}
     virtual void EndBatch() {}
+    // As many writes expected in the batch begun: a table that would write itself anew for them
+    // starts doing so with the first one. Tables that write through ignore it.
+    virtual void ExpectWrites(int /*rows*/) {}
+
+    // A table that keeps its rows compact in memory (a MapInfo table) answers the questions
+    // below without building records; callers then ask them row by row instead of reading rows.
+    // The answers of the others are read from the rows.
+    virtual bool KeepsRowsCompact() const { return false; }
+    // True while the rows in memory are what a load of the table's files would give (nobody
+    // wrote them since); a table that cannot tell says false.
+    virtual bool MatchesFiles() const { return false; }
+    // One value of a live row (null for a column past the fields); false for a deleted or missing row.
+    virtual bool ReadValue(int key, int column, QVariant& out) const;
+    // Extent of a live row's object; false for a deleted row or an empty object.
+    virtual bool RowBounds(int key, Rectangle& out) const;
+    virtual bool IsLive(int key) const;
+    virtual int LiveRowCount() const;
 };
 
 } // namespace engine

@@ -15,8 +15,8 @@
 #include "engine/Fields.h"
 #include "engine/Layer.h"
 #include "engine/MapEngineError.h"
-#include "engine/storage/MapInfoTable.h"
 #include "engine/storage/OpenTable.h"
+#include "engine/storage/TableStorage.h"
 #include "templates/expressions/ReportBlockLines.h"
 #include "templates/reports/CatalogueSheet.h"
 
@@ -145,7 +145,8 @@ TNamedPointIndex ReadPlotNamedPoints(const engine::Feature& Feature, TMapXLayer*
     points.reserve(found.Count());
     // A MapInfo table gives the four values alone; another table its whole row.
     const std::shared_ptr<engine::OpenTable> table = PointsLayer->Layer->Table();
-    const auto* mapInfo = table ? dynamic_cast<const engine::MapInfoTable*>(table->Storage.get()) : nullptr;
+    const engine::TableStorage* mapInfo =
+        table && table->Storage && table->Storage->KeepsRowsCompact() ? table->Storage.get() : nullptr;
     QList<QVariant> row;
     QVariant value;
     for (const engine::Feature& f : found) {
