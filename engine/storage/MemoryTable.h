@@ -22,9 +22,10 @@ public:
     int RowCount() const override { return static_cast<int>(rows_.size()); }
     bool ReadRow(int key, Record& out) const override;
     bool ReadsInParallel() const override { return true; }
+    bool KeepsRecords() const override { return true; }
     // The row as kept in memory, without a copy: nullptr for a deleted or missing row. Valid until
     // the table's next write, Pack or Reload.
-    const Record* KeptRow(int key) const;
+    const Record* KeptRow(int key) const override;
 
     // Values are checked against the fields: the list may be shorter (the rest stay null) but not longer.
     int AddRow(const Record& r) override;

@@ -80,9 +80,10 @@ public:
 
     int RowCount() const override { return static_cast<int>(slots_.size()); }
     bool ReadRow(int key, Record& out) const override;
+    bool KeepsRecords() const override { return true; }
     // The row as kept in memory, without a copy: nullptr for a deleted or missing row. Valid until
     // the table's next write, Pack or Reload.
-    const Record* KeptRow(int key) const;
+    const Record* KeptRow(int key) const override;
 
     int AddRow(const Record& r) override;
     void UpdateRow(int key, const Record& r) override;

@@ -145,6 +145,10 @@ public:
     // A table that keeps its rows compact in memory (a MapInfo table) answers the questions
     // below without building records; callers then ask them row by row instead of reading rows.
     // The answers of the others are read from the rows.
+    // A table that keeps its rows as records in memory (a server's, one in memory) lends a live
+    // row in place (nullptr for a deleted or missing one); the others lend none.
+    virtual bool KeepsRecords() const { return false; }
+    virtual const Record* KeptRow(int /*key*/) const { return nullptr; }
     virtual bool KeepsRowsCompact() const { return false; }
     // True while the rows in memory are what a load of the table's files would give (nobody
     // wrote them since); a table that cannot tell says false.
