@@ -8,6 +8,7 @@
 #include "engine/view/MapRenderer.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <atomic>
 #include <condition_variable>
@@ -154,5 +155,35 @@ private:
     std::vector<std::unique_ptr<Bell>> bells_; // helper i's at i - 1
     std::vector<std::thread> threads_;
 };
+
+// Shared by the drawing on several threads (runs, strips and the threads' settings).
+namespace drawing {
+// The paces strips are shared out by, set by tests for a scope (nullptr: the crew's own).
+inline std::atomic<const std::vector<double>*> gStripPaces{nullptr};
+// Strips: at least this many rows of the picture a thread.
+constexpr int kMinStripRows = 32;
+
+// The painter state the pictures of runs and strips are drawn with: the target painter's, as
+// Begin set it (read before any helper starts).
+struct PainterState {
+    explicit PainterState(const QPainter& p)
+        : Hints(p.renderHints()), BrushOrigin(p.brushOrigin()), Mode(p.backgroundMode()),
+          Background(p.background())
+    {
+    }
+    void Apply(QPainter& p) const
+    {
+        p.setRenderHints(Hints);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setBrushOrigin(BrushOrigin);
+        p.setBackgroundMode(Mode);
+        p.setBackground(Background);
+    }
+    QPainter::RenderHints Hints;
+    QPointF BrushOrigin;
+    Qt::BGMode Mode;
+    QBrush Background;
+};
+} // namespace drawing
 
 } // namespace engine
