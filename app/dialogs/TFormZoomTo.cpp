@@ -1,9 +1,9 @@
 #include "app/dialogs/TFormZoomTo.h"
 
-#include "core/gui/DialogControls.h"
-#include "core/gui/EditFilters.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/gui/DialogControls.h"
+#include "core/gui/EditFilters.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -25,14 +25,6 @@ QLineEdit* numberEdit(QWidget* Parent, const char* Name)
     return edit;
 }
 
-QLabel* label(QWidget* Parent, const char* Name, const QString& Text)
-{
-    auto* l = new QLabel(Text, Parent);
-    if (Name)
-        l->setObjectName(QString::fromLatin1(Name));
-    return l;
-}
-
 } // namespace
 
 TFormZoomTo::TFormZoomTo(QWidget* Parent) : QDialog(Parent)
@@ -48,27 +40,26 @@ TFormZoomTo::TFormZoomTo(QWidget* Parent) : QDialog(Parent)
     EditZoom = numberEdit(GroupBox1, "EditZoom");
     EditCenterX = numberEdit(GroupBox1, "EditCenterX");
     EditCenterY = numberEdit(GroupBox1, "EditCenterY");
-    LabelWndUnit = label(GroupBox1, "LabelWndUnit", QString());
-    LabelZoomUnit = label(GroupBox1, "LabelZoomUnit", QString());
-    LabelCenterXUnit = label(GroupBox1, "LabelCenterXUnit", QString());
-    LabelCenterYUnit = label(GroupBox1, "LabelCenterYUnit", QString());
+    LabelWndUnit = captionLabel(GroupBox1, "LabelWndUnit", QString());
+    LabelZoomUnit = captionLabel(GroupBox1, "LabelZoomUnit", QString());
+    LabelCenterXUnit = captionLabel(GroupBox1, "LabelCenterXUnit", QString());
+    LabelCenterYUnit = captionLabel(GroupBox1, "LabelCenterYUnit", QString());
 
     auto* grid = new QGridLayout(GroupBox1);
-    grid->addWidget(label(GroupBox1, "Label1", QStringLiteral("Размер окна:")), 0, 0);
+    grid->addWidget(captionLabel(GroupBox1, "Label1", QStringLiteral("Размер окна:")), 0, 0);
     grid->addWidget(EditWnd, 0, 2);
     grid->addWidget(LabelWndUnit, 0, 3);
-    grid->addWidget(label(GroupBox1, "Label2", QStringLiteral("Масштаб:")), 1, 0);
-    grid->addWidget(label(GroupBox1, "Label3", QStringLiteral("1 см = ")), 1, 1, Qt::AlignRight);
+    grid->addWidget(captionLabel(GroupBox1, "Label2", QStringLiteral("Масштаб:")), 1, 0);
+    grid->addWidget(captionLabel(GroupBox1, "Label3", QStringLiteral("1 см = ")), 1, 1, Qt::AlignRight);
     grid->addWidget(EditZoom, 1, 2);
     grid->addWidget(LabelZoomUnit, 1, 3);
-    grid->addWidget(label(GroupBox1, "Label4", QStringLiteral("Центр:")), 2, 0);
-    grid->addWidget(label(GroupBox1, "Label5", QStringLiteral("X:")), 2, 1, Qt::AlignRight);
+    grid->addWidget(captionLabel(GroupBox1, "Label4", QStringLiteral("Центр:")), 2, 0);
+    grid->addWidget(captionLabel(GroupBox1, "Label5", QStringLiteral("X:")), 2, 1, Qt::AlignRight);
     grid->addWidget(EditCenterX, 2, 2);
     grid->addWidget(LabelCenterXUnit, 2, 3);
-    grid->addWidget(label(GroupBox1, "Label6", QStringLiteral("Y:")), 3, 1, Qt::AlignRight);
+    grid->addWidget(captionLabel(GroupBox1, "Label6", QStringLiteral("Y:")), 3, 1, Qt::AlignRight);
     grid->addWidget(EditCenterY, 3, 2);
     grid->addWidget(LabelCenterYUnit, 3, 3);
-
 
     auto* layout = new QVBoxLayout(this);
     layout->setSizeConstraint(QLayout::SetFixedSize);

@@ -1,6 +1,7 @@
 #include "app/open/TFormRemoteConnection.h"
 
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "core/remote/RemoteConnections.h"
 #include "core/remote/RemotePasswords.h"
 #include "engine/MapEngineError.h"
@@ -36,14 +37,6 @@ QComboBox* editableCombo(QWidget* Parent, const char* Name)
     return box;
 }
 
-QPushButton* button(QWidget* Parent, const char* Name, const QString& Caption)
-{
-    auto* b = new QPushButton(Caption, Parent);
-    b->setObjectName(QLatin1String(Name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 // ---- Kind ----
@@ -57,9 +50,9 @@ TFormConnectionSelect::TFormConnectionSelect(QWidget* Parent) : QDialog(Parent)
     ESelect->addItems(
         {QStringLiteral("Oracle"), QStringLiteral("Microsoft SQL Server"), QStringLiteral("PostGis")});
     ESelect->setCurrentIndex(-1);
-    BOk = button(this, "BOk", QStringLiteral("Ок"));
+    BOk = commandButton(this, "BOk", QStringLiteral("Ок"));
     BOk->setDefault(true);
-    BCancel = button(this, "BCancel", QStringLiteral("Отменить"));
+    BCancel = commandButton(this, "BCancel", QStringLiteral("Отменить"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BOk);
@@ -121,9 +114,9 @@ TFormConnectionLogin::TFormConnectionLogin(QWidget* Parent) : QDialog(Parent)
     Label4->setObjectName(QStringLiteral("Label4"));
     CheckBoxKeep = new QCheckBox(QStringLiteral("Сохранить пароль"), this);
     CheckBoxKeep->setObjectName(QStringLiteral("CheckBoxKeep"));
-    BOk = button(this, "BOk", QStringLiteral("Ок"));
+    BOk = commandButton(this, "BOk", QStringLiteral("Ок"));
     BOk->setDefault(true);
-    BCancel = button(this, "BCancel", QStringLiteral("Отменить"));
+    BCancel = commandButton(this, "BCancel", QStringLiteral("Отменить"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Сервер"), EServer);
@@ -248,8 +241,8 @@ TFormRemoteConnection::TFormRemoteConnection(QWidget* Parent) : QDialog(Parent)
     ListViewConnections->setColumnWidth(0, 130);
     ListViewConnections->setColumnWidth(1, 100);
     ListViewConnections->setColumnWidth(2, 60);
-    BConnNew = button(page1, "BConnNew", QStringLiteral("Новое...."));
-    BConnDel = button(page1, "BConnDel", QStringLiteral("Удалить"));
+    BConnNew = commandButton(page1, "BConnNew", QStringLiteral("Новое...."));
+    BConnDel = commandButton(page1, "BConnDel", QStringLiteral("Удалить"));
     auto* page1Buttons = new QHBoxLayout;
     page1Buttons->addWidget(BConnNew);
     page1Buttons->addWidget(BConnDel);
@@ -269,7 +262,7 @@ TFormRemoteConnection::TFormRemoteConnection(QWidget* Parent) : QDialog(Parent)
     ComboBoxOpenAs->addItems({QStringLiteral("В активной карте"), QStringLiteral("В новой карте")});
     CheckBoxReadOnly = new QCheckBox(QStringLiteral("Только чтение"), page2);
     CheckBoxReadOnly->setObjectName(QStringLiteral("CheckBoxReadOnly"));
-    BReload = button(page2, "BReload", QStringLiteral("Обновить"));
+    BReload = commandButton(page2, "BReload", QStringLiteral("Обновить"));
     BReload->setToolTip(QStringLiteral("Обновить списко таблиц"));
     auto* page2Row = new QHBoxLayout;
     page2Row->addWidget(ComboBoxOpenAs);
@@ -283,10 +276,10 @@ TFormRemoteConnection::TFormRemoteConnection(QWidget* Parent) : QDialog(Parent)
     PageControl->addWidget(page1);
     PageControl->addWidget(page2);
 
-    BNext = button(this, "BNext", QStringLiteral("Подключиться"));
+    BNext = commandButton(this, "BNext", QStringLiteral("Подключиться"));
     BNext->setDefault(true);
-    BClose = button(this, "BClose", QStringLiteral("Закрыть"));
-    BPrev = button(this, "BPrev", QStringLiteral("Назад"));
+    BClose = commandButton(this, "BClose", QStringLiteral("Закрыть"));
+    BPrev = commandButton(this, "BPrev", QStringLiteral("Назад"));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(BPrev);
     bottom->addStretch();

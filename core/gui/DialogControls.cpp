@@ -61,6 +61,23 @@ QLineEdit* lineEdit(QWidget* Parent, const char* Name)
     return e;
 }
 
+QLabel* captionLabel(QWidget* Parent, const char* Name, const QString& Text)
+{
+    auto* l = new QLabel(Text, Parent);
+    if (Name)
+        l->setObjectName(QString::fromLatin1(Name));
+    return l;
+}
+
+QPushButton* pushButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint)
+{
+    auto* b = new QPushButton(Caption, Parent);
+    b->setObjectName(QString::fromLatin1(Name));
+    if (!Hint.isEmpty())
+        b->setToolTip(Hint);
+    return b;
+}
+
 QCheckBox* checkBox(QWidget* Parent, const char* Name, const char* Caption)
 {
     auto* c = new QCheckBox(QString::fromUtf8(Caption), Parent);
@@ -75,11 +92,13 @@ QRadioButton* radioButton(QWidget* Parent, const char* Name, const char* Caption
     return r;
 }
 
-QPushButton* commandButton(QWidget* Parent, const char* Name, const QString& Caption)
+QPushButton* commandButton(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint)
 {
     auto* b = new QPushButton(Caption, Parent);
     b->setObjectName(QString::fromLatin1(Name));
     b->setAutoDefault(false);
+    if (!Hint.isEmpty())
+        b->setToolTip(Hint);
     return b;
 }
 

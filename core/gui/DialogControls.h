@@ -13,6 +13,7 @@ class QComboBox;
 class QDialog;
 class QGridLayout;
 class QHBoxLayout;
+class QLabel;
 class QToolButton;
 class QLineEdit;
 class QPushButton;
@@ -36,6 +37,11 @@ QComboBox* listBox(QWidget* Parent, const char* Name);
 // The same holding Items with none chosen.
 QComboBox* listBox(QWidget* Parent, const char* Name, const QStringList& Items);
 QLineEdit* lineEdit(QWidget* Parent, const char* Name);
+// A caption named Name (no name when Name is null).
+QLabel* captionLabel(QWidget* Parent, const char* Name, const QString& Text);
+// A plain button with Hint as its tooltip when given.
+QPushButton* pushButton(QWidget* Parent, const char* Name, const QString& Caption,
+                        const QString& Hint = QString());
 // A button showing a style's sample as its 20 × 20 icon; never the dialog's default button.
 QPushButton* styleButton(QWidget* Parent, const char* Name);
 // A caption (UTF-8) and its control per row of Grid, in column 0 and 1 from Row on; Row is left
@@ -48,7 +54,9 @@ void fixedSizeDialog(QDialog* Dialog);
 QCheckBox* checkBox(QWidget* Parent, const char* Name, const char* Caption);
 QRadioButton* radioButton(QWidget* Parent, const char* Name, const char* Caption);
 // A button of a command beside the closing ones: Enter never goes to it instead of the default button.
-QPushButton* commandButton(QWidget* Parent, const char* Name, const QString& Caption);
+// Hint, when given, is its tooltip.
+QPushButton* commandButton(QWidget* Parent, const char* Name, const QString& Caption,
+                           const QString& Hint = QString());
 // A small tool button named Name showing Text (or the theme's Icon where there is one) with the
 // hint Hint; all three texts are UTF-8.
 QToolButton* toolButton(QWidget* Parent, const char* Name, const char* Text, const char* Hint,

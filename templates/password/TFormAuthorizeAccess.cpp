@@ -1,6 +1,7 @@
 #include "templates/password/TFormAuthorizeAccess.h"
 
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QFormLayout>
@@ -21,15 +22,6 @@ QLineEdit* passwordEdit(QWidget* Parent, const char* Name)
     return edit;
 }
 
-QPushButton* button(QWidget* Parent, const char* Name, const QString& Caption, const QString& Hint)
-{
-    auto* b = new QPushButton(Caption, Parent);
-    b->setObjectName(QString::fromLatin1(Name));
-    b->setToolTip(Hint);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TFormAuthorizeAccess::TFormAuthorizeAccess(QWidget* Parent) : QDialog(Parent)
@@ -42,13 +34,14 @@ TFormAuthorizeAccess::TFormAuthorizeAccess(QWidget* Parent) : QDialog(Parent)
     EPassword = passwordEdit(this, "EPassword");
     box->addWidget(EPassword);
     auto* row = new QHBoxLayout;
-    bChangePass = button(this, "bChangePass", QStringLiteral("Сменить"), QStringLiteral("Сменить пароль"));
+    bChangePass =
+        commandButton(this, "bChangePass", QStringLiteral("Сменить"), QStringLiteral("Сменить пароль"));
     bChangePass->setVisible(false);
     row->addWidget(bChangePass);
     row->addStretch(1);
-    BOk = button(this, "BOk", QStringLiteral("Oк"), QStringLiteral("Войти в программу"));
+    BOk = commandButton(this, "BOk", QStringLiteral("Oк"), QStringLiteral("Войти в программу"));
     BOk->setDefault(true);
-    BCancel = button(this, "BCancel", QStringLiteral("Закрыть"), QStringLiteral("Закрыть программу"));
+    BCancel = commandButton(this, "BCancel", QStringLiteral("Закрыть"), QStringLiteral("Закрыть программу"));
     row->addWidget(BOk);
     row->addWidget(BCancel);
     box->addLayout(row);
@@ -105,9 +98,9 @@ TFormAuthorizeChangePassword::TFormAuthorizeChangePassword(TFormAuthorizeAccess&
     box->addLayout(form);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    BOk = button(this, "BOk", QStringLiteral("Oк"), QStringLiteral("Изменить пароль"));
+    BOk = commandButton(this, "BOk", QStringLiteral("Oк"), QStringLiteral("Изменить пароль"));
     BOk->setDefault(true);
-    BCancel = button(this, "BCancel", QStringLiteral("Отменить"), QStringLiteral("Отменить операцию"));
+    BCancel = commandButton(this, "BCancel", QStringLiteral("Отменить"), QStringLiteral("Отменить операцию"));
     row->addWidget(BOk);
     row->addWidget(BCancel);
     box->addLayout(row);

@@ -1,11 +1,12 @@
 #include "webmaps/ck63/TFormCK63.h"
 
-#include "core/gui/EditFilters.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/IniDocument.h"
 #include "core/base/IniFiles.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/gui/DialogControls.h"
+#include "core/gui/EditFilters.h"
 #include "core/settings/StyleText.h"
 #include "engine/support/Cp1251.h"
 #include "platform/MessageService.h"
@@ -74,14 +75,6 @@ QLineEdit* paramEdit(QWidget* Parent, const char* Name, const char* Text)
     edit->setObjectName(QString::fromLatin1(Name));
     edit->setFixedWidth(90);
     return edit;
-}
-
-QLabel* label(QWidget* Parent, const char* Name, const QString& Text)
-{
-    auto* l = new QLabel(Text, Parent);
-    if (Name)
-        l->setObjectName(QString::fromLatin1(Name));
-    return l;
 }
 
 void arrow(QPainter& P, QPointF From, QPointF To, const QString& Caption, QPointF TextAt)
@@ -155,7 +148,8 @@ TFormCK63::TFormCK63(QWidget* Parent) : QDialog(Parent)
     PanelSett = new QWidget(this);
     PanelSett->setObjectName(QStringLiteral("PanelSett"));
     auto* sett = new QVBoxLayout(PanelSett);
-    Label2 = label(PanelSett, "Label2", QStringLiteral("Расчетные коэффициенты преобразования СК63-WGS84:"));
+    Label2 = captionLabel(PanelSett, "Label2",
+                          QStringLiteral("Расчетные коэффициенты преобразования СК63-WGS84:"));
     sett->addWidget(Label2);
     auto* profiles = new QHBoxLayout;
     CBParams = new QComboBox(PanelSett);
@@ -182,7 +176,7 @@ TFormCK63::TFormCK63(QWidget* Parent) : QDialog(Parent)
         auto* grid = new QGridLayout(box);
         int row = 0;
         for (const auto& [caption, edit] : Fields) {
-            grid->addWidget(label(box, nullptr, QString::fromLatin1(caption)), row, 0);
+            grid->addWidget(captionLabel(box, nullptr, QString::fromLatin1(caption)), row, 0);
             grid->addWidget(edit, row++, 1);
         }
         sett->addWidget(box);
@@ -206,14 +200,14 @@ TFormCK63::TFormCK63(QWidget* Parent) : QDialog(Parent)
     top->addWidget(PanelSett);
 
     auto* right = new QVBoxLayout;
-    Label1 = label(this, "Label1", QStringLiteral("Примечание к корректировке параметров:"));
+    Label1 = captionLabel(this, "Label1", QStringLiteral("Примечание к корректировке параметров:"));
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(ShiftPicture());
     PanelZona = new QWidget(this);
     PanelZona->setObjectName(QStringLiteral("PanelZona"));
     auto* zone = new QHBoxLayout(PanelZona);
-    Label3 = label(PanelZona, "Label3", QStringLiteral("Зона СК-63:"));
+    Label3 = captionLabel(PanelZona, "Label3", QStringLiteral("Зона СК-63:"));
     CBCKZona = new QComboBox(PanelZona);
     CBCKZona->setObjectName(QStringLiteral("CBCKZona"));
     CBCKZona->setEditable(true);

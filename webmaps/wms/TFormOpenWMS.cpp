@@ -1,6 +1,7 @@
 #include "webmaps/wms/TFormOpenWMS.h"
 
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "core/templates/TemplateColors.h"
 #include "engine/view/EngineDialog.h"
 #include "platform/WaitCursor.h"
@@ -47,31 +48,6 @@ QColor qColorOf(qint32 Colour)
     return QColor(Colour & 0xFF, (Colour >> 8) & 0xFF, (Colour >> 16) & 0xFF);
 }
 
-QPushButton* button(QWidget* Parent, const char* Name, const char* Caption, const char* Hint = nullptr)
-{
-    auto* b = new QPushButton(QString::fromUtf8(Caption), Parent);
-    b->setObjectName(QLatin1String(Name));
-    if (Hint)
-        b->setToolTip(QString::fromUtf8(Hint));
-    return b;
-}
-
-QLabel* label(QWidget* Parent, const char* Name, const char* Caption)
-{
-    auto* l = new QLabel(QString::fromUtf8(Caption), Parent);
-    l->setObjectName(QLatin1String(Name));
-    return l;
-}
-
-QComboBox* list(QWidget* Parent, const char* Name, const QStringList& Items = {})
-{
-    auto* c = new QComboBox(Parent);
-    c->setObjectName(QLatin1String(Name));
-    c->setEditable(false);
-    c->addItems(Items);
-    return c;
-}
-
 } // namespace
 
 void CreateWmsDialogs()
@@ -99,15 +75,15 @@ TFormOpenWMS::TFormOpenWMS(QWidget* Parent) : QDialog(Parent)
     setObjectName(QStringLiteral("FormOpenWMS"));
     setWindowTitle(QStringLiteral("Открыть WMS сервер"));
 
-    Label1 = label(this, "Label1", "WMS сервер:");
-    ComboBoxServers = list(this, "ComboBoxServers");
+    Label1 = captionLabel(this, "Label1", "WMS сервер:");
+    ComboBoxServers = listBox(this, "ComboBoxServers");
     ComboBoxServers->setMaxVisibleItems(20);
-    BServers = button(this, "BServers", "Серверы...", "Редактировать список серверов");
-    Label2 = label(this, "Label2", "URL сервера:");
+    BServers = pushButton(this, "BServers", "Серверы...", "Редактировать список серверов");
+    Label2 = captionLabel(this, "Label2", "URL сервера:");
     EServerURL = new QLineEdit(this);
     EServerURL->setObjectName(QStringLiteral("EServerURL"));
     EServerURL->setReadOnly(true);
-    BDetails = button(this, "BDetails", "Детали...", "Детали про сервер");
+    BDetails = pushButton(this, "BDetails", "Детали...", "Детали про сервер");
     BDetails->setEnabled(false);
 
     GroupBoxLayers = new QGroupBox(QStringLiteral("Слои WMS: "), this);
@@ -116,12 +92,12 @@ TFormOpenWMS::TFormOpenWMS(QWidget* Parent) : QDialog(Parent)
     ServerLayers->setObjectName(QStringLiteral("ServerLayers"));
     ServerLayers->setHeaderHidden(true);
     ServerLayers->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    BAddOne = button(GroupBoxLayers, "BAddOne", "Добавить >", "Добавить выделенный слой");
-    BAddAll = button(GroupBoxLayers, "BAddAll", "Все >>", "Добавить все слои");
-    BDelAll = button(GroupBoxLayers, "BDelAll", "<< Все", "Удалить все слои");
-    BDelOne = button(GroupBoxLayers, "BDelOne", "< Удалить", "Удалить выделенный слой");
-    BUp = button(GroupBoxLayers, "BUp", "Наверх", "Переместить вверх");
-    BDown = button(GroupBoxLayers, "BDown", "Вниз", "Переместить вниз");
+    BAddOne = pushButton(GroupBoxLayers, "BAddOne", "Добавить >", "Добавить выделенный слой");
+    BAddAll = pushButton(GroupBoxLayers, "BAddAll", "Все >>", "Добавить все слои");
+    BDelAll = pushButton(GroupBoxLayers, "BDelAll", "<< Все", "Удалить все слои");
+    BDelOne = pushButton(GroupBoxLayers, "BDelOne", "< Удалить", "Удалить выделенный слой");
+    BUp = pushButton(GroupBoxLayers, "BUp", "Наверх", "Переместить вверх");
+    BDown = pushButton(GroupBoxLayers, "BDown", "Вниз", "Переместить вниз");
     ListLayers = new QTreeWidget(GroupBoxLayers);
     ListLayers->setObjectName(QStringLiteral("ListLayers"));
     ListLayers->setColumnCount(2);
@@ -141,20 +117,20 @@ TFormOpenWMS::TFormOpenWMS(QWidget* Parent) : QDialog(Parent)
 
     GroupBoxSett = new QGroupBox(QStringLiteral("Настройки:"), this);
     GroupBoxSett->setObjectName(QStringLiteral("GroupBoxSett"));
-    Label3 = label(GroupBoxSett, "Label3", "Стиль слоя:");
-    CStyles = list(GroupBoxSett, "CStyles");
+    Label3 = captionLabel(GroupBoxSett, "Label3", "Стиль слоя:");
+    CStyles = listBox(GroupBoxSett, "CStyles");
     CStyles->setEnabled(false);
     GroupBoxRastr = new QGroupBox(QStringLiteral("Подложка растра: "), GroupBoxSett);
     GroupBoxRastr->setObjectName(QStringLiteral("GroupBoxRastr"));
-    Label4 = label(GroupBoxRastr, "Label4", "Формат:");
-    CImgFormat = list(GroupBoxRastr, "CImgFormat",
-                      {QStringLiteral("gif"), QStringLiteral("jpeg"), QStringLiteral("jpg"),
-                       QStringLiteral("png"), QStringLiteral("png; mode=24bit"),
-                       QStringLiteral("vnd.wap.wbmp"), QStringLiteral("tiff"), QStringLiteral("svg+xml")});
+    Label4 = captionLabel(GroupBoxRastr, "Label4", "Формат:");
+    CImgFormat = listBox(GroupBoxRastr, "CImgFormat");
+    CImgFormat->addItems({QStringLiteral("gif"), QStringLiteral("jpeg"), QStringLiteral("jpg"),
+                          QStringLiteral("png"), QStringLiteral("png; mode=24bit"),
+                          QStringLiteral("vnd.wap.wbmp"), QStringLiteral("tiff"), QStringLiteral("svg+xml")});
     ChRastrTransp = new QCheckBox(QStringLiteral("Прозрачная:"), GroupBoxRastr);
     ChRastrTransp->setObjectName(QStringLiteral("ChRastrTransp"));
     ChRastrTransp->setChecked(true);
-    BColorBrowse = button(GroupBoxRastr, "BColorBrowse", "Цвет...");
+    BColorBrowse = pushButton(GroupBoxRastr, "BColorBrowse", "Цвет...");
     EColor = new QLineEdit(GroupBoxRastr);
     EColor->setObjectName(QStringLiteral("EColor"));
     EColor->setReadOnly(true);
@@ -166,9 +142,9 @@ TFormOpenWMS::TFormOpenWMS(QWidget* Parent) : QDialog(Parent)
     rastr->addWidget(EColor, 2, 1);
     GroupBoxCoord = new QGroupBox(QStringLiteral("Координатная система: "), GroupBoxSett);
     GroupBoxCoord->setObjectName(QStringLiteral("GroupBoxCoord"));
-    CCoordSys = list(GroupBoxCoord, "CCoordSys",
-                     {QStringLiteral("CRS:84"), QStringLiteral("EPSG:4326"), QStringLiteral("EPSG:28406"),
-                      QStringLiteral("EPSG:900913"), QStringLiteral("EPSG:3857")});
+    CCoordSys = listBox(GroupBoxCoord, "CCoordSys");
+    CCoordSys->addItems({QStringLiteral("CRS:84"), QStringLiteral("EPSG:4326"), QStringLiteral("EPSG:28406"),
+                         QStringLiteral("EPSG:900913"), QStringLiteral("EPSG:3857")});
     (new QVBoxLayout(GroupBoxCoord))->addWidget(CCoordSys);
     auto* sett = new QGridLayout(GroupBoxSett);
     sett->addWidget(Label3, 0, 0);
@@ -183,17 +159,17 @@ TFormOpenWMS::TFormOpenWMS(QWidget* Parent) : QDialog(Parent)
     RichEdit1->setReadOnly(true);
     (new QVBoxLayout(GroupBoxDesc))->addWidget(RichEdit1);
 
-    Label7 = label(this, "Label7", "Имя файла:");
+    Label7 = captionLabel(this, "Label7", "Имя файла:");
     ETabFileName = new QLineEdit(this);
     ETabFileName->setObjectName(QStringLiteral("ETabFileName"));
     ETabFileName->setReadOnly(true);
-    BTabBrowse = button(this, "BTabBrowse", "...");
+    BTabBrowse = pushButton(this, "BTabBrowse", "...");
     for (QWidget* w : {static_cast<QWidget*>(Label7), static_cast<QWidget*>(ETabFileName),
                        static_cast<QWidget*>(BTabBrowse)})
         w->setVisible(false);
-    BOk = button(this, "BOk", "Открыть");
+    BOk = pushButton(this, "BOk", "Открыть");
     BOk->setDefault(true);
-    BCancel = button(this, "BCancel", "Отменить");
+    BCancel = pushButton(this, "BCancel", "Отменить");
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);

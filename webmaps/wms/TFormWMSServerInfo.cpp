@@ -1,6 +1,7 @@
 #include "webmaps/wms/TFormWMSServerInfo.h"
 
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "platform/WaitCursor.h"
 #include "webmaps/wms/TFormOpenWMS.h"
 #include "webmaps/wms/TWMSEngine.h"
@@ -17,25 +18,11 @@
 
 namespace {
 
-QLabel* label(QWidget* Parent, const char* Name, const char* Text)
-{
-    auto* l = new QLabel(QString::fromUtf8(Text), Parent);
-    l->setObjectName(QLatin1String(Name));
-    return l;
-}
-
 QLineEdit* edit(QWidget* Parent, const char* Name)
 {
     auto* e = new QLineEdit(Parent);
     e->setObjectName(QLatin1String(Name));
     return e;
-}
-
-QPushButton* button(QWidget* Parent, const char* Name, const char* Text)
-{
-    auto* b = new QPushButton(QString::fromUtf8(Text), Parent);
-    b->setObjectName(QLatin1String(Name));
-    return b;
 }
 
 // A number edit on (window colour) or off (menu-bar colour).
@@ -53,12 +40,12 @@ TFormWMSServerInfo::TFormWMSServerInfo(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("FormWMSServerInfo"));
     setWindowTitle(QStringLiteral("Информация о WMS-сервере"));
-    Label1 = label(this, "Label1", "URL сервера:");
+    Label1 = captionLabel(this, "Label1", "URL сервера:");
     EUrl = edit(this, "EUrl");
-    BTest = button(this, "BTest", "Проверка URL");
-    Label2 = label(this, "Label2", "Наименование:");
+    BTest = pushButton(this, "BTest", "Проверка URL");
+    Label2 = captionLabel(this, "Label2", "Наименование:");
     EName = edit(this, "EName");
-    BGet = button(this, "BGet", "Взять с сервера");
+    BGet = pushButton(this, "BGet", "Взять с сервера");
     auto* top = new QGridLayout;
     top->addWidget(Label1, 0, 0);
     top->addWidget(EUrl, 0, 1);
@@ -71,11 +58,11 @@ TFormWMSServerInfo::TFormWMSServerInfo(QWidget* Parent) : QDialog(Parent)
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     CheckBox1 = new QCheckBox(QStringLiteral("Переписать значения по умолчанию"), GroupBox1);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    Label4 = label(GroupBox1, "Label4", "Задержка соединения");
+    Label4 = captionLabel(GroupBox1, "Label4", "Задержка соединения");
     EDelayCon = edit(GroupBox1, "EDelayCon");
-    Label3 = label(GroupBox1, "Label3", "Задержка отправки");
+    Label3 = captionLabel(GroupBox1, "Label3", "Задержка отправки");
     EDelaySend = edit(GroupBox1, "EDelaySend");
-    Label5 = label(GroupBox1, "Label5", "Задержка приёма");
+    Label5 = captionLabel(GroupBox1, "Label5", "Задержка приёма");
     EDelayRec = edit(GroupBox1, "EDelayRec");
     auto* delays = new QGridLayout(GroupBox1);
     delays->addWidget(CheckBox1, 0, 0, 1, 3);
@@ -91,9 +78,9 @@ TFormWMSServerInfo::TFormWMSServerInfo(QWidget* Parent) : QDialog(Parent)
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     CheckBox2 = new QCheckBox(QStringLiteral("Переписать значения по умолчанию"), GroupBox2);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
-    Label9 = label(GroupBox2, "Label9", "Макс. ширина");
+    Label9 = captionLabel(GroupBox2, "Label9", "Макс. ширина");
     EMaxW = edit(GroupBox2, "EMaxW");
-    Label10 = label(GroupBox2, "Label10", "Макс. высота");
+    Label10 = captionLabel(GroupBox2, "Label10", "Макс. высота");
     EMaxH = edit(GroupBox2, "EMaxH");
     auto* limits = new QGridLayout(GroupBox2);
     limits->addWidget(CheckBox2, 0, 0, 1, 3);
@@ -104,9 +91,9 @@ TFormWMSServerInfo::TFormWMSServerInfo(QWidget* Parent) : QDialog(Parent)
         limits->addWidget(new QLabel(QStringLiteral("пиксел"), GroupBox2), row++, 2);
     }
 
-    BOk = button(this, "BOk", "Сохранить");
+    BOk = pushButton(this, "BOk", "Сохранить");
     BOk->setDefault(true);
-    BCancel = button(this, "BCancel", "Отменить");
+    BCancel = pushButton(this, "BCancel", "Отменить");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BOk);

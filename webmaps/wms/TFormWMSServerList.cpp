@@ -1,6 +1,7 @@
 #include "webmaps/wms/TFormWMSServerList.h"
 
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "engine/view/EngineDialog.h"
 #include "webmaps/wms/TFormOpenWMS.h"
 #include "webmaps/wms/TFormWMSServerInfo.h"
@@ -23,13 +24,6 @@
 namespace {
 
 constexpr int DefaultRole = Qt::UserRole;
-
-QPushButton* button(QWidget* Parent, const char* Name, const char* Text)
-{
-    auto* b = new QPushButton(QString::fromUtf8(Text), Parent);
-    b->setObjectName(QLatin1String(Name));
-    return b;
-}
 
 // The integer of a text, or Default when it is none.
 int numberOr(const QString& Text, int Default)
@@ -122,11 +116,11 @@ TFormWMSServerList::TFormWMSServerList(QWidget* Parent) : QDialog(Parent)
     ListServers->header()->setStretchLastSection(false);
     ListServers->setIconSize(QSize(16, 16));
 
-    BAdd = button(this, "BAdd", "Добавить");
-    BEdit = button(this, "BEdit", "Правка");
-    BDelete = button(this, "BDelete", "Удалить");
-    BOk = button(this, "BOk", "Сохранить");
-    BCancel = button(this, "BCancel", "Отменить");
+    BAdd = pushButton(this, "BAdd", "Добавить");
+    BEdit = pushButton(this, "BEdit", "Правка");
+    BDelete = pushButton(this, "BDelete", "Удалить");
+    BOk = pushButton(this, "BOk", "Сохранить");
+    BCancel = pushButton(this, "BCancel", "Отменить");
     auto* side = new QVBoxLayout;
     for (QPushButton* b : {BAdd, BEdit, BDelete})
         side->addWidget(b);
