@@ -20,7 +20,7 @@ void closeRings(GeometryData& g);
 
 // Server and memory tables keep their rows as records: these are read in place, not copied.
 // The row of key, nullptr for a deleted or missing row; another table's row is copied into copy.
-const Record* rowOf(const TableStorage& storage, int key, Record& copy)
+inline const Record* rowOf(const TableStorage& storage, int key, Record& copy)
 {
     if (storage.KeepsRecords())
         return storage.KeptRow(key);
@@ -41,7 +41,7 @@ template <class F> void forEachRow(const TableStorage& storage, F&& f)
 }
 
 // Tables on disk keep their rows compact and give extents and counts without building records.
-const TableStorage* compactTable(const std::shared_ptr<OpenTable>& t)
+inline const TableStorage* compactTable(const std::shared_ptr<OpenTable>& t)
 {
     return t && t->Storage && t->Storage->KeepsRowsCompact() ? t->Storage.get() : nullptr;
 }
