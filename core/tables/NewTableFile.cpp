@@ -10,10 +10,9 @@
 #include "engine/Layers.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
+#include "engine/storage/TableReplacement.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -53,11 +52,13 @@ void WriteFeaturesTable(engine::Map& Map, const QString& Path, const engine::Fie
                         bool WithValues)
 {
     const QFileInfo target(Path);
-    QTemporaryDir stage(target.absolutePath() + QStringLiteral("/.newtable-XXXXXX"));
-    if (!stage.isValid())
+    // A staging folder of the table's replacements, locked while this run lives: what a killed run
+    // leaves in it goes at the next open of a table of the folder, whoever opens it.
+    engine::TableReplacement stage(target.absoluteFilePath());
+    if (!stage.Valid())
         throw engine::MapEngineError(QStringLiteral("Не удается создать таблицу \"") + Path +
                                      QStringLiteral("\": папка недоступна для записи"));
-    const QString staged = QDir(stage.path()).filePath(target.fileName());
+    const QString staged = stage.FilePath(target.fileName());
     {
         engine::LayerInfo info(engine::LayerInfo::NewTable);
         info.AddParameter(QStringLiteral("FileSpec"), staged);

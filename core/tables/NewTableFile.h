@@ -2,9 +2,11 @@
 // слой как" of a layer kept in memory do.
 //
 // Decisions:
-// - The table is made under its own name in a staging folder beside the target, its description
-//   line stripped, and then moved into place by CopyTableFiles: an old table of that name is
-//   replaced whole, or, on any failure, stays as it was. The staging folder never outlives the call.
+// - The table is made under its own name in a staging folder beside the target (one of
+//   engine::TableReplacement, locked while the call runs), its description line stripped, and then
+//   moved into place by CopyTableFiles: an old table of that name is replaced whole, or, on any
+//   failure, stays as it was. The staging folder never outlives the call; one a killed run left
+//   goes at the next open of a table of the folder.
 // - Objects are taken in the map's numeric system and stored in CoordSys (the map's own numeric
 //   system when CoordSys is not given).
 // - With WithValues each object's attribute values are copied from its own row, column by column:

@@ -5,6 +5,7 @@
 #include "core/base/PackArchive.h"
 #include "core/base/Strings.h"
 #include "core/tables/TableFiles.h"
+#include "engine/storage/TableReplacement.h"
 #include "engine/support/NativeFileName.h"
 
 #include <QDir>
@@ -89,6 +90,10 @@ bool SharedTable::CopyInto(const QString& WorkFile, double& MapFingerprint) cons
     const QString name = QFileInfo(WorkFile).completeBaseName();
     const QString mapName = QFileInfo(FindTableFile(File_, QStringLiteral(".map"))).fileName().toLower();
     RecoverCutSaves();
+    if (const QString stage = UnreadableStagedSave(File_); !stage.isEmpty()) {
+        LastMessage = engine::UnreadableReplacementText(File_, stage);
+        return false;
+    }
     QElapsedTimer clock;
     clock.start();
     for (;;) {
@@ -241,8 +246,11 @@ SharedTable::WorkCopyFingerprints SharedTable::WorkCopyFingerprintsOf(const QStr
 // instance reads the table half put right.
 void SharedTable::RecoverCutSaves() const
 {
-    if (StaleStagedSaves(File_).isEmpty())
+    // A save killed before or after its staging folder's time leaves its marker alone.
+    if (StaleStagedSaves(File_).isEmpty()) {
+        RemoveDeadWaitFile(File_);
         return;
+    }
     WaitFileWriter marker(File_);
     if (marker.Take(CopyInPatienceMs))
         RecoverTableFiles(File_);

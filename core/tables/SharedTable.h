@@ -12,7 +12,10 @@
 // - The shared side is watched by its ".map" (every save replaces it), a working copy by its ".map"
 //   and ".dat" (an attribute edit rewrites only the ".dat").
 // - A save cut short by a crash (see RecoverTableFiles) is put right by the next instance that
-//   reads the table in (as a working copy or in place), saves it, or whose watch looks at it.
+//   reads the table in (as a working copy or in place), saves it, or whose watch looks at it; the
+//   same instance removes a marker whose writer is gone, so that programs that only look whether
+//   one exists no longer wait. A staging folder beside the table that this user cannot read (see
+//   UnreadableStagedSave) makes the reading in refuse, naming the folder.
 // - Messages name the user's files, never the private copy, except a cache folder that cannot be
 //   written.
 //
@@ -87,8 +90,9 @@ public:
     static WorkCopyFingerprints WorkCopyFingerprintsOf(const QString& WorkFile);
 
     // Puts right a save of the table that a crash cut short (under the table's marker, so that no
-    // instance reads it half put right). The routines above do it themselves; a table opened in
-    // place, without a working copy, calls it before it is read and when the watch looks at it.
+    // instance reads it half put right), or removes a marker a killed save left without one. The routines
+    // above do it themselves; a table opened in place, without a working copy, calls it before it is read and
+    // when the watch looks at it.
     void RecoverCutSaves() const;
 
 private:

@@ -112,16 +112,61 @@ bool SameTable(const QString& A, const QString& B)
            a.fileName().compare(b.fileName(), Qt::CaseInsensitive) == 0;
 }
 
+// Earlier versions made a new table in a folder ".newtable-" and six random characters beside it,
+// without a lock: one that nothing has touched for as long as no run takes was left by a run that
+// is gone. One this user may not empty stays (it never holds a table's files).
+const QString EarlierNewTablePrefix = QStringLiteral(".newtable-");
+
+qint64 NewestChangeMs(const QString& Path)
+{
+    qint64 newest = NativeModifiedMs(Path);
+    if (NativeIsFile(Path))
+        return newest;
+    for (const QString& f : NativeFileList(Path))
+        newest = std::max(newest, NativeModifiedMs(QDir(Path).filePath(f)));
+    return newest;
+}
+
+QStringList EarlierNewTableLeftovers(const QString& TableFile)
+{
+    const QString folder = FolderOf(TableFile);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QStringList left;
+    for (const QString& f :
+         QDir(folder).entryList({EarlierNewTablePrefix + QLatin1Char('*')},
+                                QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        const QString path = QDir(folder).filePath(f);
+        const QByteArray native = NativeFileName(path);
+        if (!NativeIsFile(path) && ::access(native.constData(), R_OK | W_OK | X_OK) != 0)
+            continue;
+        if (now - NewestChangeMs(path) >= qint64(engine::StagedReplacementMaxAgeSeconds) * 1000)
+            left << path;
+    }
+    return left;
+}
+
 } // namespace
 
 QStringList StaleStagedSaves(const QString& TableFile)
 {
-    return engine::StaleTableReplacements(NormalPath(TableFile));
+    return engine::StaleTableReplacements(NormalPath(TableFile)) +
+           EarlierNewTableLeftovers(NormalPath(TableFile));
 }
 
 void RecoverTableFiles(const QString& TableFile)
 {
     engine::RecoverTableReplacements(NormalPath(TableFile));
+    for (const QString& left : EarlierNewTableLeftovers(NormalPath(TableFile))) {
+        if (NativeIsFile(left))
+            NativeRemove(left);
+        else
+            DeleteFolderTree(left);
+    }
+}
+
+QString UnreadableStagedSave(const QString& TableFile)
+{
+    return engine::UnreadableTableReplacement(NormalPath(TableFile));
 }
 
 void (*&TableSaveStepHook)(int Step) = engine::TableReplaceStepHook;
@@ -363,6 +408,13 @@ void CreateWaitFile(const QString& FileName)
     const int fd = TakeMarker(marker, locked);
     if (fd >= 0)
         HeldMarkers().insert(marker, fd);
+}
+
+void RemoveDeadWaitFile(const QString& FileName)
+{
+    const QString marker = WaitFileName(FileName);
+    if (NativeExists(marker) && !HeldMarkers().contains(marker))
+        RemoveDeadMarker(marker);
 }
 
 void DeleteWaitFile(const QString& FileName)

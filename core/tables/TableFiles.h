@@ -37,12 +37,18 @@ bool CopyTableFiles(const QString& Src, const QString& Dst, bool DeleteSource, b
                     bool ShowErrors);
 
 // Staging folders beside TableFile left by saves of it whose writer is gone (a process that died
-// while it replaced the table's files): engine::StaleTableReplacements.
+// while it replaced the table's files or made a new table): engine::StaleTableReplacements; and
+// the folders ".newtable-..." in which earlier versions made new tables, without a lock, once
+// nothing has changed in them for engine::StagedReplacementMaxAgeSeconds.
 QStringList StaleStagedSaves(const QString& TableFile);
 // Rolls back each such save (or completes it when every new file is already in place) and removes
-// its staging folder, so that the table is whole again (engine::RecoverTableReplacements). Run it
-// where readers are kept off (under the table's wait marker, see SharedTable).
+// its staging folder, so that the table is whole again (engine::RecoverTableReplacements); removes
+// the earlier versions' folders above. Run it where readers are kept off (under the table's wait
+// marker, see SharedTable).
 void RecoverTableFiles(const QString& TableFile);
+// A staging folder beside TableFile that this user can neither judge nor put right
+// (engine::UnreadableTableReplacement); empty when there is none.
+QString UnreadableStagedSave(const QString& TableFile);
 // Called with the number of each step of a save as it is passed (the crash test stops a save
 // there): the engine's engine::TableReplaceStepHook, which every replacement of a table's files
 // passes.
@@ -60,6 +66,10 @@ QString WaitFileName(const QString& FileName);
 // An empty marker, only when the table file exists, locked by this process until DeleteWaitFile.
 void CreateWaitFile(const QString& FileName);
 void DeleteWaitFile(const QString& FileName);
+// Removes the marker when its writer is gone (no lock held on it; where locks are not kept, once
+// it is older than WaitFileMaxAgeSeconds), as the next open of the table does: other programs only
+// look whether a marker exists. A marker of this process or of a live writer stays.
+void RemoveDeadWaitFile(const QString& FileName);
 // A marker without a lock older than this no longer counts where locks are not kept: the
 // instance that wrote it has ended without removing it (no save takes that long).
 constexpr int WaitFileMaxAgeSeconds = 600;

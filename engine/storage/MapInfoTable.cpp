@@ -63,6 +63,8 @@ std::unique_ptr<MapInfoTable> MapInfoTable::Open(const QString& path, bool forUp
     }
     // A replacement of the table's files cut short is put right first: never read half of one.
     RecoverTableReplacements(t->path_);
+    if (const QString stage = UnreadableTableReplacement(t->path_); !stage.isEmpty())
+        throw MapEngineError(UnreadableReplacementText(path, stage));
     if (!QFileInfo::exists(t->path_))
         throw MapEngineError(QStringLiteral("Не удается открыть таблицу \"%1\": файл не найден").arg(path));
     t->readOnly_ = !(forUpdate && t->kind_ == Kind::Tab);
@@ -78,6 +80,8 @@ std::unique_ptr<MapInfoTable> MapInfoTable::OpenShapefile(const QString& path,
     if (fi.suffix().toLower() != u"shp")
         throw MapEngineError(QStringLiteral("Не удается открыть таблицу \"%1\": это не файл SHP").arg(path));
     RecoverTableReplacements(fi.absoluteFilePath());
+    if (const QString stage = UnreadableTableReplacement(fi.absoluteFilePath()); !stage.isEmpty())
+        throw MapEngineError(UnreadableReplacementText(path, stage));
     if (!QFileInfo::exists(fi.absoluteFilePath()))
         throw MapEngineError(QStringLiteral("Не удается открыть таблицу \"%1\": файл не найден").arg(path));
     std::unique_ptr<MapInfoTable> t(new MapInfoTable);

@@ -242,6 +242,31 @@ QStringList StaleTableReplacements(const QString& TableFile)
     return stale;
 }
 
+QString UnreadableTableReplacement(const QString& TableFile)
+{
+    const QString folder = folderOf(TableFile);
+    for (const QString& f : stagingFolders(folder)) {
+        if (!f.startsWith(StagePrefix))
+            continue; // a finished one holds no journal any more
+        // Its lock file is opened as a recovery opens it: refused for want of rights, the folder
+        // can be neither judged nor put right by this user.
+        const QByteArray lock = NativeFileName(QDir(QDir(folder).filePath(f)).filePath(StageLockName));
+        const int fd = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0)
+            ::close(fd);
+        else if (errno == EACCES || errno == EPERM)
+            return QDir(folder).filePath(f);
+    }
+    return {};
+}
+
+QString UnreadableReplacementText(const QString& TableFile, const QString& Stage)
+{
+    return QStringLiteral("Не удается открыть таблицу \"%1\": папка прерванной записи \"%2\" недоступна для "
+                          "чтения. Удалить ее может владелец папки или администратор.")
+        .arg(TableFile, Stage);
+}
+
 void RecoverTableReplacements(const QString& TableFile)
 {
     for (const QString& stage : StaleTableReplacements(TableFile)) {

@@ -19,6 +19,9 @@
 // - A replacement cut short is completed when every new file is already in place, otherwise
 //   rolled back; either way its staging folder goes. A new replacement of a table, and every open
 //   of a table by the engine, put right first what a replacement of that table left.
+// - A staging folder without a journal (its writer died before it replaced anything, or it held
+//   the files of a new table being made) goes at the next open of any table of the folder once
+//   its lock is free.
 // - A finished staging folder is renamed ".vmdone-..." before it is emptied, so that no one takes
 //   what is left of it for a replacement cut short.
 // - Names are the file system's (engine/support/NativeFileName.h): names of raw bytes survive.
@@ -113,6 +116,14 @@ QStringList StaleTableReplacements(const QString& TableFile);
 // Rolls back each such replacement (or completes it when every new file is already in place) and
 // removes its staging folder, so that the table is whole again.
 void RecoverTableReplacements(const QString& TableFile);
+
+// The staging folder beside TableFile of a replacement that this user can neither judge nor put
+// right: an earlier version made its staging folders for their own user alone (mode 0700), and one
+// of another user's may hold a replacement of the table cut short. Empty when there is none. An
+// open of the table refuses while one is there, rather than read what may be a mix.
+QString UnreadableTableReplacement(const QString& TableFile);
+// The text of that refusal, naming the table and the folder.
+QString UnreadableReplacementText(const QString& TableFile, const QString& Stage);
 
 // Called with the number of each step of a replacement as it is passed (tests stop one there):
 // 0 files made, 1 flushed, 2 old files kept aside, 3 journal written, then one step after each
