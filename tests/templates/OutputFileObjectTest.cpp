@@ -287,3 +287,36 @@ TEST(TemplateOutputFile, TheDialogStoresTheFileNameExpressionAsOneLine)
     EXPECT_FALSE(o.EditProperties());
     EXPECT_EQ(o.FFileExt, QStringLiteral("xls"));
 }
+
+// The dialog's font field shows the font's colour and gives back the one set there; Cancel keeps it.
+TEST(TemplateOutputFile, TheDialogsFontFieldCarriesTheFontsColour)
+{
+    DialogScope dialog;
+    testsupport::DialogScripts scripts;
+    TTemplate t;
+    t.Clear();
+    TTemplOutputFile o(&t);
+    o.FFontColor = 0x008000; // green
+    QColor shown;
+    scripts.Then([&](QDialog&) {
+        const auto* sample = qobject_cast<QLineEdit*>(FormDialog->FieldControl(QStringLiteral("B4")));
+        shown = sample->palette().color(QPalette::Text);
+        EXPECT_NE(FormDialog->Fields[size_t(FormDialog->FieldIndex(QStringLiteral("B4")))].ColorButton,
+                  nullptr);
+        FormDialog->SetFieldFontColor(QStringLiteral("B4"), 0x0000FF);
+        FormDialog->BSave->click();
+    });
+    ASSERT_TRUE(o.EditProperties());
+    EXPECT_EQ(shown, QColor(0, 128, 0));
+    EXPECT_EQ(o.FFontColor, 0x0000FF);
+
+    scripts.Then([&](QDialog&) {
+        FormDialog->SetFieldFontColor(QStringLiteral("B4"), 0xFF0000);
+        FormDialog->BCancel->click();
+    });
+    EXPECT_FALSE(o.EditProperties());
+    EXPECT_EQ(o.FFontColor, 0x0000FF);
+    TTemplLineWriter w;
+    ASSERT_TRUE(o.WriteProperties(w, false));
+    EXPECT_TRUE(engine::Cp1251Decode(w.Bytes()).contains(QStringLiteral("\r\nFont.Color = clRed\r\n")));
+}
