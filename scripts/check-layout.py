@@ -7,6 +7,10 @@
   may include every sub-folder but view/, and every sub-folder may include the root.
 - core/ outside core/gui/ (the library vm_core) includes no Qt Widgets or Print Support header,
   nothing of engine/view/ and nothing of core/gui/.
+- The upper folders (and exchange/dmf/) have an order of their sub-folders too (LAYERED). Files at
+  such a folder's root lie below every sub-folder (its settings, what its sub-folders share) and
+  include none of them, except the files named as its top (the installer, the commands that gather
+  the sub-folders), which may include every sub-folder but startup/, and only startup/ includes them.
 Prints each offending line as file:line: text, and exits 1 when there is one.
 Usage: scripts/check-layout.py [source folder] (the folder of this script's parent by default)."""
 import os
@@ -19,6 +23,21 @@ SUB = {
     'engine': ['support', 'geometry', 'coords', 'condition', 'storage', 'view'],
     'core': ['base', 'coords', 'remote', 'settings', 'tables', 'layers', 'geometry', 'raster', 'templates', 'gui'],
     'app': ['commands', 'dialogs', 'open', 'surface3d', ('mainwindow', 'mapwindow', 'layerpanel', 'objects')],
+}
+# Folder: (sub-folders in order, tiers as tuples; stems of the root files at its top).
+LAYERED = {
+    'platform': (['office'], set()),
+    'documents': (['startup'], set()),
+    'cadastre': (['startup'], set()),
+    'construction': (['startup'], set()),
+    'cadastre_tools': (['startup'], set()),
+    'exchange': (['import', 'in4', 'index', 'xml', 'json', 'oldproject', 'dmf', 'startup'], {'InstallExchange'}),
+    'exchange/dmf': (['model', 'file', 'library', 'catalogue', 'commands'], set()),
+    'templates': (['host', 'names', 'format', 'password', 'expressions', 'reports', 'objects', 'dialogs', 'model',
+                   'evaluators', 'builder', 'window', 'editor', 'startup'], {'InstallTemplates'}),
+    'webmaps': (['ck63', ('wms', 'publicmap', 'sheets', 'grids', 'division'), 'startup'],
+                {'InstallWebMaps', 'Ck63Commands', 'MapSnapshots', 'TFormCK63FrmRecalc', 'SnapshotLoaderRun'}),
+    'snapshot': ([('ostrawn', 'vantrel')], set()),
 }
 ROOT_MODEL = {'engine': 'view'}  # the root may include every sub-folder listed before this one
 ROOT_FILES = {'app': {'main.cpp'}}  # files at a folder's root that sit above all its sub-folders
@@ -50,6 +69,49 @@ def tier(folder, sub):
     return -1  # a sub-folder the order does not know: reported
 
 
+def layered_tier(order, sub):
+    for i, entry in enumerate(order):
+        if sub == entry or (isinstance(entry, tuple) and sub in entry):
+            return i
+    return -1
+
+
+def check_layered(rel, target, where, problems):
+    """The order of LAYERED between a file and an include of its own folder (or of exchange/dmf/)."""
+    for folder, (order, top) in LAYERED.items():
+        prefix = folder + '/'
+        if not rel.startswith(prefix) or not target.startswith(prefix):
+            continue
+        mine, theirs = rel[len(prefix):].split('/'), target[len(prefix):].split('/')
+        sub = mine[0] if len(mine) > 1 else None
+        tsub = theirs[0] if len(theirs) > 1 else None
+        if sub is not None and sub == tsub:
+            continue
+        stem = lambda name: name.rsplit('.', 1)[0]
+        if sub is None:
+            at_top = stem(mine[0]) in top
+            if tsub is None:
+                if not at_top and stem(theirs[0]) in top:
+                    problems.append(where + '  (the root of %s/ includes its top only from its top)' % folder)
+            elif not at_top:
+                problems.append(where + '  (the root of %s/ lies below its sub-folders)' % folder)
+            elif tsub == 'startup':
+                problems.append(where + '  (nothing includes %s/startup/)' % folder)
+            continue
+        if layered_tier(order, sub) < 0:
+            problems.append(where + '  (a sub-folder of %s/ that its order does not list)' % folder)
+            continue
+        if tsub is None:
+            if stem(theirs[0]) in top and sub != 'startup':
+                problems.append(where + '  (only %s/startup/ includes the top of %s/)' % (folder, folder))
+            continue
+        theirs_tier = layered_tier(order, tsub)
+        if theirs_tier < 0:
+            problems.append(where + '  (a sub-folder of %s/ that its order does not list)' % folder)
+        elif theirs_tier > layered_tier(order, sub):
+            problems.append(where + '  (%s/%s/ comes after %s/%s/)' % (folder, tsub, folder, sub))
+
+
 def check_file(path, rel, widgets, problems):
     parts = rel.split('/')
     folder = parts[0]
@@ -77,6 +139,8 @@ def check_file(path, rel, widgets, problems):
         if folder == 'core' and sub != 'gui' and (target.startswith('engine/view/') or target.startswith('core/gui/')):
             problems.append(where + '  (vm_core includes nothing of engine/view or core/gui)')
             continue
+        if tfolder == folder:
+            check_layered(rel, target, where, problems)
         if tfolder != folder or folder not in SUB:
             continue
         tsub = tparts[1] if len(tparts) > 2 else None
