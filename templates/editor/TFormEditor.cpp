@@ -7,7 +7,7 @@
 #include "templates/editor/EditorImages.h"
 #include "templates/editor/EditorModel.h"
 #include "templates/editor/UndoHistory.h"
-#include "templates/evaluators/DbFieldMessages.h"
+#include "templates/expressions/DbFieldMessages.h"
 #include "templates/model/TTemplate.h"
 #include "templates/objects/TTemplMap.h"
 #include "templates/window/ReportsWindowHost.h"

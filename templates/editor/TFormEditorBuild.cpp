@@ -2,7 +2,7 @@
 
 #include "templates/editor/EditorImages.h"
 #include "templates/editor/EditorModel.h"
-#include "templates/evaluators/DbFieldMessages.h"
+#include "templates/expressions/DbFieldMessages.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -334,7 +334,7 @@ void TFormEditor::buildActions()
                                [this] { ClearThemsExecute(); }));
     QAction* fields = makeAction(QStringLiteral("ACT_INVALID_DBFIELDS"),
                                  QStringLiteral("Сообщения о несуществующих полях бд"), QString());
-    // The evaluators' switch follows it for the run (evaluators/DbFieldMessages.h).
+    // The evaluators' switch follows it for the run (expressions/DbFieldMessages.h).
     fields->setCheckable(true);
     connect(fields, &QAction::toggled, this, [](bool On) { SetDbFieldMessages(On); });
     other->addAction(fields);

@@ -9,7 +9,7 @@
 #include "engine/Features.h"
 #include "engine/Layer.h"
 #include "engine/Selection.h"
-#include "templates/evaluators/DbFieldMessages.h"
+#include "templates/expressions/DbFieldMessages.h"
 #include "templates/host/ReportsHost.h"
 
 #include <QComboBox>

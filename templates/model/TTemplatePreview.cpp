@@ -7,7 +7,7 @@
 #include "core/templates/TemplateDrawing.h"
 #include "core/templates/TemplateUnits.h"
 #include "platform/MessageService.h"
-#include "templates/evaluators/DbFieldMessages.h"
+#include "templates/expressions/DbFieldMessages.h"
 #include "templates/model/PageMenuGrid.h"
 #include "templates/objects/TTemplText.h"
 #include "templates/objects/TTemplUserObject.h"

@@ -10,7 +10,7 @@
 #include "core/templates/TemplateUnits.h"
 #include "engine/view/EngineDialog.h"
 #include "templates/dialogs/TFormTemplPrintClipSettings.h"
-#include "templates/evaluators/DbFieldMessages.h"
+#include "templates/expressions/DbFieldMessages.h"
 #include "templates/names/TextLayoutNames.h"
 #include "templates/objects/TTemplText.h"
 

@@ -6,7 +6,7 @@
 #include "core/templates/TemplateDrawing.h"
 #include "platform/office/OOWriter.h"
 #include "platform/office/OfficeConnection.h"
-#include "templates/evaluators/DbFieldMessages.h"
+#include "templates/expressions/DbFieldMessages.h"
 #include "templates/format/ObjsFiles.h"
 #include "templates/model/TTemplate.h"
 #include "templates/names/TextLayoutNames.h"

@@ -1,4 +1,4 @@
-#include "templates/evaluators/DbFieldMessages.h"
+#include "templates/expressions/DbFieldMessages.h"
 
 #include "core/base/Messages.h"
 
