@@ -1,7 +1,7 @@
 #include "cadastre_tools/TFormCadAuto.h"
 
 #include "cadastre/TFormDlgEditCode.h"
-#include "cadastre_tools/TFormAdjoinCreate.h"
+#include "cadastre_tools/adjoiners/TFormAdjoinCreate.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/IniFiles.h"
 #include "core/base/Messages.h"

@@ -4,7 +4,7 @@
 
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/NumberedPoints.h"
-#include "cadastre_tools/AdjoinerRecord.h"
+#include "cadastre_tools/adjoiners/AdjoinerRecord.h"
 #include "core/base/Strings.h"
 #include "core/base/Types.h"
 #include "core/geometry/CoordRounding.h"

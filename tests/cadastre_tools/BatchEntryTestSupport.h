@@ -4,8 +4,8 @@
 // back through GDAL.
 #pragma once
 
-#include "AdjoinerTestSupport.h"
 #include "cadastre_tools/TFormCadAuto.h"
+#include "cadastre_tools/adjoiners/AdjoinerTestSupport.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
 #include "core/tables/TableFiles.h"

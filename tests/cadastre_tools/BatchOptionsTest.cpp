@@ -4,7 +4,7 @@
 #include "CadastreToolsTestSupport.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/TFormDlgEditCode.h"
-#include "cadastre_tools/TFormAdjoinCreate.h"
+#include "cadastre_tools/adjoiners/TFormAdjoinCreate.h"
 #include "cadastre_tools/TFormCadAuto.h"
 #include "common/WidgetInput.h"
 #include "core/base/GlobalVar.h"

@@ -1,8 +1,8 @@
-#include "cadastre_tools/TFormAdjoinEdit.h"
+#include "cadastre_tools/adjoiners/TFormAdjoinEdit.h"
 
 #include "cadastre/CatalogueQueries.h"
-#include "cadastre_tools/AdjoinerOwnerLists.h"
-#include "cadastre_tools/AdjoinerRecord.h"
+#include "cadastre_tools/adjoiners/AdjoinerOwnerLists.h"
+#include "cadastre_tools/adjoiners/AdjoinerRecord.h"
 #include "core/base/Messages.h"
 #include "core/gui/DialogControls.h"
 #include "core/layers/LayerAccess.h"

@@ -1,10 +1,10 @@
-#include "cadastre_tools/AdjoinerRepair.h"
+#include "cadastre_tools/adjoiners/AdjoinerRepair.h"
 
 #include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueQueries.h"
-#include "cadastre_tools/AdjoinerGeometry.h"
-#include "cadastre_tools/AdjoinerRecord.h"
+#include "cadastre_tools/adjoiners/AdjoinerGeometry.h"
+#include "cadastre_tools/adjoiners/AdjoinerRecord.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "core/geometry/CoordRounding.h"

@@ -1,9 +1,9 @@
 // The adjoining owners of the batch entry: the owner sections of a 10 × 10 plot among its
 // neighbours (plane geometry only), and the sections stored through the adjoiner store on a real
 // catalogue, read back through GDAL.
-#include "cadastre_tools/BatchAdjoiners.h"
-#include "BatchEntryTestSupport.h"
+#include "cadastre_tools/adjoiners/BatchAdjoiners.h"
 #include "cadastre/CadastreSettings.h"
+#include "cadastre_tools/BatchEntryTestSupport.h"
 #include "core/base/Strings.h"
 #include "core/settings/MapGlobal.h"
 

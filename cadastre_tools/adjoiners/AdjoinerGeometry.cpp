@@ -1,4 +1,4 @@
-#include "cadastre_tools/AdjoinerGeometry.h"
+#include "cadastre_tools/adjoiners/AdjoinerGeometry.h"
 
 #include "core/geometry/FeatureGeometry.h"
 #include "core/geometry/MathOp.h"

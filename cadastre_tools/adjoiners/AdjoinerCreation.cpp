@@ -1,10 +1,10 @@
-#include "cadastre_tools/AdjoinerCreation.h"
+#include "cadastre_tools/adjoiners/AdjoinerCreation.h"
 
 #include "app/commands/WindowMessages.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CadastreSettings.h"
-#include "cadastre_tools/AdjoinerGeometry.h"
-#include "cadastre_tools/AdjoinerStore.h"
+#include "cadastre_tools/adjoiners/AdjoinerGeometry.h"
+#include "cadastre_tools/adjoiners/AdjoinerStore.h"
 #include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/layers/LayerLookup.h"

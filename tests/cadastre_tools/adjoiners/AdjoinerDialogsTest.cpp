@@ -5,8 +5,8 @@
 
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueQueries.h"
-#include "cadastre_tools/TFormAdjoinCreate.h"
-#include "cadastre_tools/TFormAdjoinEdit.h"
+#include "cadastre_tools/adjoiners/TFormAdjoinCreate.h"
+#include "cadastre_tools/adjoiners/TFormAdjoinEdit.h"
 #include "construction/PaletteColors.h"
 #include "core/layers/WorkLayers.h"
 #include "engine/Features.h"

@@ -1,11 +1,11 @@
-#include "cadastre_tools/AdjoinerCommands.h"
+#include "cadastre_tools/adjoiners/AdjoinerCommands.h"
 
 #include "app/mapwindow/TFormMainMap.h"
 #include "app/mapwindow/WindowLayers.h"
 #include "cadastre/AdjoinerLabels.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/SelectedCatalogueObjects.h"
-#include "cadastre_tools/TFormAdjoinView.h"
+#include "cadastre_tools/adjoiners/TFormAdjoinView.h"
 #include "core/base/Messages.h"
 #include "core/geometry/FeatureSnapshots.h"
 #include "core/layers/LayerLookup.h"

@@ -3,8 +3,8 @@
 // selects them, the leaders set with the map window's mouse handlers, the stored rows read back
 // through GDAL.
 #include "AdjoinerTestSupport.h"
-#include "cadastre_tools/TFormAdjoinCreate.h"
-#include "cadastre_tools/TFormAdjoinEdit.h"
+#include "cadastre_tools/adjoiners/TFormAdjoinCreate.h"
+#include "cadastre_tools/adjoiners/TFormAdjoinEdit.h"
 #include "common/WidgetInput.h"
 #include "core/layers/MapTools.h"
 #include "engine/Selection.h"

@@ -1,4 +1,4 @@
-#include "cadastre_tools/AdjoinerRecord.h"
+#include "cadastre_tools/adjoiners/AdjoinerRecord.h"
 
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueSchema.h"

@@ -1,9 +1,9 @@
-#include "cadastre_tools/TFormAdjoinView.h"
+#include "cadastre_tools/adjoiners/TFormAdjoinView.h"
 
 #include "app/commands/WindowMessages.h"
 #include "app/mapwindow/TFormMainMap.h"
-#include "cadastre_tools/AdjoinerRecord.h"
-#include "cadastre_tools/TFormAdjoinEdit.h"
+#include "cadastre_tools/adjoiners/AdjoinerRecord.h"
+#include "cadastre_tools/adjoiners/TFormAdjoinEdit.h"
 #include "core/base/Messages.h"
 #include "core/layers/LayerAccess.h"
 #include "core/layers/MapXLayer.h"

@@ -1,4 +1,4 @@
-#include "cadastre_tools/AdjoinerContext.h"
+#include "cadastre_tools/adjoiners/AdjoinerContext.h"
 
 QString AdjoinerPlotId;
 engine::Feature AdjoinerPlotFeature;

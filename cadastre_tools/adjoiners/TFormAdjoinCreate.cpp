@@ -1,7 +1,7 @@
-#include "cadastre_tools/TFormAdjoinCreate.h"
+#include "cadastre_tools/adjoiners/TFormAdjoinCreate.h"
 
 #include "cadastre/CadastreSettings.h"
-#include "cadastre_tools/AdjoinerContext.h"
+#include "cadastre_tools/adjoiners/AdjoinerContext.h"
 #include "construction/PaletteColors.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"

@@ -14,7 +14,7 @@
 //   the points.
 #pragma once
 
-#include "cadastre_tools/AdjoinerRecord.h"
+#include "cadastre_tools/adjoiners/AdjoinerRecord.h"
 
 class TFormMainMap;
 

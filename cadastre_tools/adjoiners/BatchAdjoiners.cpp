@@ -1,9 +1,9 @@
-#include "cadastre_tools/BatchAdjoiners.h"
+#include "cadastre_tools/adjoiners/BatchAdjoiners.h"
 
 #include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/CadastreSettings.h"
-#include "cadastre_tools/AdjoinerContext.h"
-#include "cadastre_tools/AdjoinerCreation.h"
+#include "cadastre_tools/adjoiners/AdjoinerContext.h"
+#include "cadastre_tools/adjoiners/AdjoinerCreation.h"
 #include "construction/PaletteColors.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"

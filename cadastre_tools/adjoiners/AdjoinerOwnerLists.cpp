@@ -1,4 +1,4 @@
-#include "cadastre_tools/AdjoinerOwnerLists.h"
+#include "cadastre_tools/adjoiners/AdjoinerOwnerLists.h"
 
 #include "cadastre/TFormCadEditOgranichenie.h"
 

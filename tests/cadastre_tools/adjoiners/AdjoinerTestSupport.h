@@ -3,13 +3,13 @@
 // the interactive creation fills it, and the adjoiner table's rows read back through GDAL.
 #pragma once
 
-#include "CadastreToolsTestSupport.h"
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "cadastre/ObjectCounter.h"
-#include "cadastre_tools/AdjoinerContext.h"
-#include "cadastre_tools/AdjoinerCreation.h"
-#include "cadastre_tools/AdjoinerStore.h"
+#include "cadastre_tools/CadastreToolsTestSupport.h"
+#include "cadastre_tools/adjoiners/AdjoinerContext.h"
+#include "cadastre_tools/adjoiners/AdjoinerCreation.h"
+#include "cadastre_tools/adjoiners/AdjoinerStore.h"
 #include "common/ValueScope.h"
 #include "core/layers/MapXLayer.h"
 #include "engine/Dataset.h"

@@ -2,8 +2,8 @@
 // real catalogue: the list "Смежники участка" worked through its widgets under offscreen Qt, the
 // owner dialog answered by script, the adjoiner table read back through GDAL.
 #include "AdjoinerTestSupport.h"
-#include "cadastre_tools/TFormAdjoinEdit.h"
-#include "cadastre_tools/TFormAdjoinView.h"
+#include "cadastre_tools/adjoiners/TFormAdjoinEdit.h"
+#include "cadastre_tools/adjoiners/TFormAdjoinView.h"
 #include "common/WidgetInput.h"
 #include "core/gui/TFormDialog.h"
 #include "engine/Selection.h"
