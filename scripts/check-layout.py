@@ -30,7 +30,7 @@ LAYERED = {
     'documents': (['startup'], set()),
     'cadastre': (['startup'], set()),
     'construction': (['startup'], set()),
-    'cadastre_tools': (['startup'], set()),
+    'cadastre_tools': (['adjoiners', 'startup'], {'BatchEntry', 'CadastreToolsHooks', 'TFormCadAuto'}),
     'exchange': (['import', 'in4', 'index', 'xml', 'json', 'oldproject', 'dmf', 'startup'], {'InstallExchange'}),
     'exchange/dmf': (['model', 'file', 'library', 'catalogue', 'commands'], set()),
     'templates': (['host', 'names', 'format', 'password', 'expressions', 'reports', 'objects', 'dialogs', 'model',
