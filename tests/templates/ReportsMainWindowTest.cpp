@@ -24,6 +24,7 @@
 #include "templates/host/ReportsHost.h"
 #include "templates/model/TTemplate.h"
 #include "templates/objects/TTemplMap.h"
+#include "templates/window/ReportsWindowHost.h"
 #include "templates/window/TFormReports.h"
 
 #include <QAction>
@@ -78,6 +79,8 @@ protected:
         Main = nullptr;
         Window = nullptr;
         QDir::setCurrent(SavedFolder);
+        // The program's start installed the reports window's entries: the next test finds its own.
+        ReportsHooks() = SavedReportsHooks;
         WorkSetWindowTest::TearDown();
     }
     // The program started with the template routines installed; Main := its main window.
@@ -104,6 +107,7 @@ protected:
 
     TMainWindowHooksScope Hooks;
     TMapWindowHooksScope MapHooks;
+    const TReportsHooks SavedReportsHooks = ReportsHooks();
     std::unique_ptr<ProgramMain> Program;
     QString SavedFolder;
 };
