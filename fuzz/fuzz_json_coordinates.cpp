@@ -1,7 +1,8 @@
 // JSON coordinate files: nlohmann's parser with the depth limit, JsonToText and the line scan of
 // the coordinate import into an exchange import table in memory, and the same import read straight
 // from the text. Any bytes give a tree or none, never a crash; every object made is a region or a
-// point, and both ways make as many.
+// point, and both ways make as many, except where an object names a member twice: the tree keeps the
+// last of them, the file import reads every member as the file gives it.
 #include "core/base/Messages.h"
 #include "core/settings/MapGlobal.h"
 #include "core/tables/ExchangeImportTable.h"
@@ -15,6 +16,51 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Whether some object of a well-formed text names a member twice.
+class DuplicateNames : public nlohmann::json_sax<nlohmann::json> {
+public:
+    bool Found = false;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override
+    {
+        Names_.emplace_back();
+        return true;
+    }
+    bool key(string_t& Name) override
+    {
+        if (!Names_.back().insert(Name).second)
+            Found = true;
+        return true;
+    }
+    bool end_object() override
+    {
+        Names_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override
+    {
+        return false;
+    }
+
+private:
+    std::vector<std::set<std::string>> Names_;
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -64,7 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::optional<engine::Feature> last;
         const qsizetype fromText =
             parsed ? ImportJsonText(utf8, facts.Mode, again, map, engine::Style(), engine::Style(), last) : 0;
-        if (fromLines >= 0 && fromText != fromLines)
+        DuplicateNames names;
+        if (parsed)
+            nlohmann::json::sax_parse(utf8, &names);
+        if (fromLines >= 0 && fromText != fromLines && !names.Found)
             __builtin_trap();
     } catch (const engine::MapEngineError&) {
         if (fromLines >= 0)
