@@ -27,16 +27,16 @@ void InstallDocumentRoutines()
     hooks.OpenWorkspace = OnMapForm(&OpenWorkspace);
     hooks.OpenMapInfoWorkspace = OnMapForm(&OpenMapInfoWorkspace);
     hooks.WriteWorkspace = OnMapForm(&WriteWorkspace);
-    hooks.RunQuery = OnMapForm(&RunQuery);
-    hooks.UpdateColumn = OnMapForm(&UpdateColumn);
+    hooks.RunQuery = &RunQuery;
+    hooks.UpdateColumn = &UpdateColumn;
     hooks.SelectByStyle = OnMapForm(&SelectByStyle);
     hooks.FindAndReplace = OnMapForm(&FindAndReplace);
-    hooks.FindRecords = OnMapForm(&FindRecords);
-    hooks.CreatePointsFromColumns = OnMapForm(&CreatePointsFromColumns);
-    hooks.CreateTextsFromColumn = OnMapForm(&CreateTextsFromColumn);
-    hooks.FindIntersections = OnMapForm(&FindIntersections);
+    hooks.FindRecords = &FindRecords;
+    hooks.CreatePointsFromColumns = &CreatePointsFromColumns;
+    hooks.CreateTextsFromColumn = &CreateTextsFromColumn;
+    hooks.FindIntersections = &FindIntersections;
     hooks.FillWithSymbols = OnMapForm(&FillWithSymbols);
-    hooks.SetRasterTransparency = OnMapForm(&SetRasterTransparency);
+    hooks.SetRasterTransparency = &SetRasterTransparency;
     // The layer panel's "table" command: a table window on the layer in the window's main window.
     hooks.OpenLayerTable = OnMapForm([](TFormMainMap& Map, TMapXLayer* Layer) {
         auto* main = qobject_cast<TFormMain*>(Map.FMainForm);

@@ -15,9 +15,9 @@ void InstallFinishingRoutines()
 {
     MainWindowHooks().CreateStylesWindow = OnMainForm(&CreateStylesWindow);
     TMapWindowHooks& hooks = MapWindowHooks();
-    hooks.CreateThematicMap = OnMapForm(&CreateThematicMap);
-    hooks.ModifyThematicMap = OnMapForm(&ModifyThematicMap);
-    hooks.CreateLegend = OnMapForm(&CreateLegend);
+    hooks.CreateThematicMap = &CreateThematicMap;
+    hooks.ModifyThematicMap = &ModifyThematicMap;
+    hooks.CreateLegend = &CreateLegend;
     hooks.EditLabel = OnMapForm(&EditLabel);
-    hooks.ChooseObjectAtPoint = OnMapForm(&ChooseObjectAtPoint);
+    hooks.ChooseObjectAtPoint = &ChooseObjectAtPoint;
 }

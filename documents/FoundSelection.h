@@ -4,22 +4,22 @@
 
 #include <QString>
 
-class TFormMainMap;
+class MapWindowContext;
 
 namespace engine {
 class Features;
 class Layer;
 } // namespace engine
 
-// Clears the selection of every layer of M's map, then makes Found the selection of Layer.
-void ReplaceMapSelection(TFormMainMap& M, engine::Layer& Layer, const engine::Features& Found);
+// Clears the selection of every layer of Window's map, then makes Found the selection of Layer.
+void ReplaceMapSelection(MapWindowContext& Window, engine::Layer& Layer, const engine::Features& Found);
 
 // Shows Found: remembers the previous view, then centres on Found's bounds at the current zoom
 // when the scale is locked and KeepLockedScale, else zooms to them. A failure goes to the error box
 // of Operation. Nothing happens for an empty Found.
-void ShowFoundObjects(TFormMainMap& M, const engine::Features& Found, bool KeepLockedScale,
+void ShowFoundObjects(MapWindowContext& Window, const engine::Features& Found, bool KeepLockedScale,
                       const QString& Operation);
 
 // "Найти выделение на карте?" (OK and Cancel) when Found is not empty; OK shows Found as above,
 // the locked scale kept.
-void OfferToShowFound(TFormMainMap& M, const engine::Features& Found, const QString& Operation);
+void OfferToShowFound(MapWindowContext& Window, const engine::Features& Found, const QString& Operation);

@@ -1,7 +1,6 @@
 #include "documents/LegendBuilder.h"
 
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Messages.h"
 #include "core/gui/EditFilters.h"
 #include "core/layers/LayerAccess.h"
@@ -87,18 +86,18 @@ QString LegendStyleKey(const engine::Feature& Feature)
     return kind + QLatin1Char('|') + text;
 }
 
-void CreateLegend(TFormMainMap& Map, int /*Tag*/)
+void CreateLegend(MapWindowContext& Map, int /*Tag*/)
 {
-    const QStringList tables = ListMapLayers(&Map.Map(), Map.FLayers, lfNoCosmetic | lfNormal);
+    const QStringList tables = ListMapLayers(&Map.Map(), Map.LayerRecords(), lfNoCosmetic | lfNormal);
     QStringList fields;
     for (const QString& name : tables)
-        if (TMapXLayer* rec = FindLayerByName(Map.FLayers, name))
+        if (TMapXLayer* rec = FindLayerByName(Map.LayerRecords(), name))
             for (const QString& field : rec->GetFieldNames())
                 if (!fields.contains(field))
                     fields << field;
     QStringList chosenTables, chosenFields;
     {
-        TFormLegendTable pick(&Map);
+        TFormLegendTable pick(Map.DialogParent());
         pick.ListBoxFiles->addItems(tables);
         pick.ListBoxFields->addItems(fields);
         pick.UpdateOkButton();
@@ -107,12 +106,13 @@ void CreateLegend(TFormMainMap& Map, int /*Tag*/)
         chosenTables = SelectedTexts(*pick.ListBoxFiles);
         chosenFields = SelectedTexts(*pick.ListBoxFields);
     }
-    TWindowLayers layers(Map);
+    MapLayersHost& layers = Map;
     CollectLegendRows(layers, chosenTables, chosenFields);
 
-    TFormLegendCreate dialog(&Map);
+    TFormLegendCreate dialog(Map.DialogParent());
     dialog.FLoading = true;
-    dialog.ComboBoxDstTables->addItems(ListMapLayers(&Map.Map(), Map.FLayers, lfNoCosmetic | lfEditable));
+    dialog.ComboBoxDstTables->addItems(
+        ListMapLayers(&Map.Map(), Map.LayerRecords(), lfNoCosmetic | lfEditable));
     const int last = dialog.ComboBoxDstTables->findText(DocumentParams.LegendDestTable);
     dialog.ComboBoxDstTables->setCurrentIndex(last >= 0 ? last
                                                         : (dialog.ComboBoxDstTables->count() ? 0 : -1));

@@ -14,7 +14,7 @@
 #include <QStringList>
 
 class MapLayersHost;
-class TFormMainMap;
+class MapWindowContext;
 
 namespace engine {
 class Feature;
@@ -23,6 +23,6 @@ class Feature;
 // The style key of an object.
 QString LegendStyleKey(const engine::Feature& Feature);
 // The whole command: the source tables and caption field, the rows and settings, then BuildLegend.
-void CreateLegend(TFormMainMap& Map, int Tag);
+void CreateLegend(MapWindowContext& Map, int Tag);
 // Writes the legend of the run's settings into the layer LegendDestTable of the window.
 void BuildLegend(MapLayersHost& Layers);

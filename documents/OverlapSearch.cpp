@@ -1,6 +1,6 @@
 #include "documents/OverlapSearch.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "core/geometry/FeatureGeometry.h"
@@ -129,8 +129,8 @@ public:
     {
         if (edges_.size() < 3 || !(Box.XMin <= Box.XMax) || !(Box.YMin <= Box.YMax))
             return false;
-        const double pad = 1e-9 * std::max({scale_, std::abs(Box.XMin), std::abs(Box.XMax), std::abs(Box.YMin),
-                                            std::abs(Box.YMax), 1.0});
+        const double pad = 1e-9 * std::max({scale_, std::abs(Box.XMin), std::abs(Box.XMax),
+                                            std::abs(Box.YMin), std::abs(Box.YMax), 1.0});
         const engine::Rectangle b(Box.XMin - pad, Box.YMin - pad, Box.XMax + pad, Box.YMax + pad);
         for (const TEdge& e : edges_)
             if (meets(e, b))
@@ -157,7 +157,8 @@ private:
             return false;
         const double dx = E.B.X - E.A.X, dy = E.B.Y - E.A.Y;
         const auto side = [&](double X, double Y) { return dx * (Y - E.A.Y) - dy * (X - E.A.X); };
-        const double s[4] = {side(B.XMin, B.YMin), side(B.XMax, B.YMin), side(B.XMax, B.YMax), side(B.XMin, B.YMax)};
+        const double s[4] = {side(B.XMin, B.YMin), side(B.XMax, B.YMin), side(B.XMax, B.YMax),
+                             side(B.XMin, B.YMax)};
         const bool allAbove = s[0] > 0 && s[1] > 0 && s[2] > 0 && s[3] > 0;
         const bool allBelow = s[0] < 0 && s[1] < 0 && s[2] < 0 && s[3] < 0;
         return !allAbove && !allBelow;
@@ -225,15 +226,14 @@ TOverlapResult SearchLayerOverlaps(engine::Map& Map, const engine::Features& Fou
     return result;
 }
 
-void FindIntersections(TFormMainMap& M)
+void FindIntersections(MapWindowContext& M)
 {
-    const QString selectedLayer = M.GetSelectedLayerName();
-    if (IsNoLayer(selectedLayer) ||
-        M.FSelFeature.Type() == engine::FeatureType::Null)
+    const QString selectedLayer = M.SelectionLayerName();
+    if (IsNoLayer(selectedLayer) || M.SelectedFeature().Type() == engine::FeatureType::Null)
         return;
     engine::Map& map = M.Map();
-    TFormGetTables pick(&M);
-    pick.ListBoxFiles->addItems(ListMapLayers(&map, M.FLayers, lfNormal));
+    TFormGetTables pick(M.DialogParent());
+    pick.ListBoxFiles->addItems(ListMapLayers(&map, M.LayerRecords(), lfNormal));
     if (engine::RunDialog(pick) != QDialog::Accepted || pick.SelectedNames().isEmpty())
         return;
     const QStringList tables = pick.SelectedNames();
@@ -242,18 +242,18 @@ void FindIntersections(TFormMainMap& M)
         return;
     const int mode = r.OverlapSearchMode;
     const int unit = OverlapAreaUnitCode(r.OverlapAreaUnit);
-    const engine::Feature selected = M.FSelFeature;
+    const engine::Feature selected = M.SelectedFeature();
     const int selectedKey = selected.FeatureKey();
 
     QString lines;
     int total = 0;
     bool failed = false;
     {
-        TMapUpdateGuard update(M);
+        TLayersUpdateGuard update(M);
         for (int i = 1; i <= map.Layers().Count(); ++i)
             map.Layers().Item(i).Selection().ClearSelection();
         for (const QString& table : tables) {
-            TMapXLayer* rec = FindLayerByName(M.FLayers, table);
+            TMapXLayer* rec = FindLayerByName(M.LayerRecords(), table);
             if (!rec || !rec->Layer)
                 continue;
             engine::Layer& layer = *rec->Layer;

@@ -15,7 +15,7 @@
 #include <QString>
 #include <QStringList>
 
-class TFormMainMap;
+class MapWindowContext;
 namespace engine {
 class Map;
 }
@@ -36,4 +36,4 @@ TOverlapResult SearchLayerOverlaps(engine::Map& Map, const engine::Features& Fou
                                    const engine::Feature& Selected, int OwnKey, int Mode, int AreaUnit);
 
 // "Найти пересечения с выделенным" on map window M.
-void FindIntersections(TFormMainMap& M);
+void FindIntersections(MapWindowContext& M);

@@ -1,14 +1,14 @@
 #include "documents/RasterTransparencyCommand.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Files.h"
-#include "documents/GeoTiffTab.h"
+#include "core/base/Messages.h"
+#include "core/gui/TFormDialog.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
 #include "core/layers/MapXLayer.h"
-#include "core/base/Messages.h"
+#include "documents/GeoTiffTab.h"
 #include "documents/RasterTransparency.h"
-#include "core/gui/TFormDialog.h"
 #include "documents/TFormGetTables.h"
 #include "engine/Layer.h"
 #include "engine/LayerInfo.h"
@@ -66,15 +66,15 @@ bool askTransparency(TRasterTransparency& Value)
 
 } // namespace
 
-void SetRasterTransparency(TFormMainMap& M)
+void SetRasterTransparency(MapWindowContext& M)
 {
     engine::Map& map = M.Map();
-    TFormGetTables pick(&M);
+    TFormGetTables pick(M.DialogParent());
     pick.SetMultiSelect(false);
-    pick.ListBoxFiles->addItems(ListMapLayers(&map, M.FLayers, lfRaster));
+    pick.ListBoxFiles->addItems(ListMapLayers(&map, M.LayerRecords(), lfRaster));
     if (engine::RunDialog(pick) != QDialog::Accepted || pick.SelectedNames().isEmpty())
         return;
-    TMapXLayer* rec = FindLayerByName(M.FLayers, pick.SelectedNames().first());
+    TMapXLayer* rec = FindLayerByName(M.LayerRecords(), pick.SelectedNames().first());
     if (!rec)
         return;
     const QString table = rasterTableOf(*rec);
@@ -89,7 +89,7 @@ void SetRasterTransparency(TFormMainMap& M)
         return;
     }
 
-    TMapUpdateGuard update(M);
+    TLayersUpdateGuard update(M);
     int position = 0;
     for (int i = 1; i <= map.Layers().Count() && position == 0; ++i)
         if (map.Layers().Item(i).Name() == rec->Name)

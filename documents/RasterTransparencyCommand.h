@@ -8,7 +8,7 @@
 // - Only GeoTIFF images get a table made; any other image without a table is refused.
 #pragma once
 
-class TFormMainMap;
+class MapWindowContext;
 
 // "Подстройка растра" on map window M.
-void SetRasterTransparency(TFormMainMap& M);
+void SetRasterTransparency(MapWindowContext& M);

@@ -1,7 +1,6 @@
 #include "documents/TFormCreatePointsViaXY.h"
 
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/gui/DialogControls.h"
 #include "core/gui/TFormSymbolPick.h"
@@ -91,14 +90,14 @@ bool TFormCreatePointsViaXY::Validate()
                          {ComboBoxDstTables, "Таблица не указана."}});
 }
 
-void CreatePointsFromColumns(TFormMainMap& M)
+void CreatePointsFromColumns(MapWindowContext& M)
 {
-    TWindowLayers layers(M);
+    MapLayersHost& layers = M;
     engine::Map& map = M.Map();
     const TColumnObjectLayers lists = ListColumnObjectLayers(layers, lfNoCosmetic | lfEditable | lfNormal);
 
     TDocumentParams& r = DocumentParams;
-    TFormCreatePointsViaXY dialog(lists.Sources, lists.Fields, lists.Targets, &M);
+    TFormCreatePointsViaXY dialog(lists.Sources, lists.Fields, lists.Targets, M.DialogParent());
     dialog.FStyle = r.PointsStyle;
     SelectRememberedTable(dialog.ComboBoxTables, r.PointsSourceTable);
     selectComboText(dialog.ComboBoxX, r.PointsFieldX);

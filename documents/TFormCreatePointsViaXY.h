@@ -11,7 +11,7 @@
 
 #include "documents/ColumnObjectsDialog.h"
 
-class TFormMainMap;
+class MapWindowContext;
 
 class TFormCreatePointsViaXY : public TColumnObjectsDialog {
     Q_OBJECT
@@ -35,4 +35,4 @@ public:
 };
 
 // "Создать точечные объекты" on map window M.
-void CreatePointsFromColumns(TFormMainMap& M);
+void CreatePointsFromColumns(MapWindowContext& M);

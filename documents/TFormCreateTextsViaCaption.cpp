@@ -1,7 +1,6 @@
 #include "documents/TFormCreateTextsViaCaption.h"
 
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Strings.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/gui/DialogControls.h"
@@ -103,14 +102,14 @@ bool TFormCreateTextsViaCaption::Validate()
                          {ComboBoxDstTables, "Таблица не указана."}});
 }
 
-void CreateTextsFromColumn(TFormMainMap& M)
+void CreateTextsFromColumn(MapWindowContext& M)
 {
-    TWindowLayers layers(M);
+    MapLayersHost& layers = M;
     engine::Map& map = M.Map();
     const TColumnObjectLayers lists = ListColumnObjectLayers(layers, lfEditable | lfNormal);
 
     TDocumentParams& r = DocumentParams;
-    TFormCreateTextsViaCaption dialog(lists.Sources, lists.Fields, lists.Targets, &M);
+    TFormCreateTextsViaCaption dialog(lists.Sources, lists.Fields, lists.Targets, M.DialogParent());
     dialog.FStyle = r.TextsStyle;
     SelectRememberedTable(dialog.ComboBoxTables, r.TextsSourceTable);
     selectComboText(dialog.ComboBoxField, r.TextsField);

@@ -14,7 +14,7 @@
 #include <optional>
 
 class QCheckBox;
-class TFormMainMap;
+class MapWindowContext;
 namespace engine {
 class RowValue;
 }
@@ -40,4 +40,4 @@ public:
 std::optional<QString> ColumnValueText(const engine::RowValue& Value, bool SkipEmpty);
 
 // "Создать текстовые объекты" on map window M.
-void CreateTextsFromColumn(TFormMainMap& M);
+void CreateTextsFromColumn(MapWindowContext& M);

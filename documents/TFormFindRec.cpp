@@ -1,6 +1,6 @@
 #include "documents/TFormFindRec.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Messages.h"
 #include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
@@ -73,10 +73,10 @@ void TFormFindRec::BOkClick()
         accept();
 }
 
-void FindRecords(TFormMainMap& M)
+void FindRecords(MapWindowContext& M)
 {
-    const QStringList tables = ListMapLayers(&M.Map(), M.FLayers, lfNormal);
-    TFormFindRec dialog(tables, &M);
+    const QStringList tables = ListMapLayers(&M.Map(), M.LayerRecords(), lfNormal);
+    TFormFindRec dialog(tables, M.DialogParent());
     int table = dialog.ComboBoxTables->findText(TableSearchSettings().RecordRange.Table, Qt::MatchExactly);
     // The first entry is the cosmetic layer as a rule: the second is the first table of data.
     if (table < 0 && TableSearchSettings().RecordRange.Table.isEmpty() && !tables.isEmpty())
@@ -92,12 +92,12 @@ void FindRecords(TFormMainMap& M)
         TableSearchSettings().RecordRange.Start = start;
     if (const int end = dialog.EditRecEnd->text().toInt(&ok); ok)
         TableSearchSettings().RecordRange.End = end;
-    TMapXLayer* rec = FindLayerByName(M.FLayers, TableSearchSettings().RecordRange.Table);
+    TMapXLayer* rec = FindLayerByName(M.LayerRecords(), TableSearchSettings().RecordRange.Table);
     if (!rec || !rec->Layer)
         return;
     engine::Layer& layer = *rec->Layer;
     {
-        TMapUpdateGuard bracket(M);
+        TLayersUpdateGuard bracket(M);
         try {
             const engine::Features all = layer.AllFeatures();
             engine::Features found = layer.NoFeatures();

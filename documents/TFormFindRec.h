@@ -8,7 +8,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class TFormMainMap;
+class MapWindowContext;
 
 class TFormFindRec : public QDialog {
     Q_OBJECT
@@ -27,4 +27,4 @@ public:
 };
 
 // "Выделить записи с..по" on map window M.
-void FindRecords(TFormMainMap& M);
+void FindRecords(MapWindowContext& M);

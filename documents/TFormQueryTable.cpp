@@ -1,6 +1,6 @@
 #include "documents/TFormQueryTable.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
 #include "core/gui/DialogControls.h"
@@ -218,13 +218,13 @@ void TFormQueryTable::SaveQuery(const QString& FileName)
                   OperationErrorText(QStringLiteral("Запись запроса"), LastMessage));
 }
 
-void RunQuery(TFormMainMap& M)
+void RunQuery(MapWindowContext& M)
 {
     engine::Map& map = M.Map();
-    TFormQueryTable dialog(&M);
-    const QStringList tables = ListMapLayers(&map, M.FLayers, lfNoCosmetic | lfWithData);
+    TFormQueryTable dialog(M.DialogParent());
+    const QStringList tables = ListMapLayers(&map, M.LayerRecords(), lfNoCosmetic | lfWithData);
     for (const QString& name : tables)
-        dialog.FColumnLists << ListLayerFields(FindLayerByName(M.FLayers, name), true, false);
+        dialog.FColumnLists << ListLayerFields(FindLayerByName(M.LayerRecords(), name), true, false);
     dialog.ComboBoxTables->addItems(tables);
     int chosen = dialog.ComboBoxTables->findText(TableSearchSettings().Query.TableName, Qt::MatchExactly);
     if (chosen < 0 && TableSearchSettings().Query.TableName.isEmpty() && !tables.isEmpty())
@@ -235,7 +235,7 @@ void RunQuery(TFormMainMap& M)
         return;
     TableSearchSettings().Query.TableName = dialog.ComboBoxTables->currentText();
     TableSearchSettings().Query.Condition = dialog.ConditionText();
-    TMapXLayer* rec = FindLayerByName(M.FLayers, TableSearchSettings().Query.TableName);
+    TMapXLayer* rec = FindLayerByName(M.LayerRecords(), TableSearchSettings().Query.TableName);
     if (!rec || !rec->Layer)
         return;
     engine::Layer& layer = *rec->Layer;
@@ -249,8 +249,8 @@ void RunQuery(TFormMainMap& M)
             try {
                 engine::Variables variables;
                 if (TableSearchSettings().Query.Condition.contains(QStringLiteral("Selection")) &&
-                    M.GetSelectedLayerName() != NoLayerName)
-                    variables.Add(QStringLiteral("Selection"), M.FSelFeature);
+                    M.SelectionLayerName() != NoLayerName)
+                    variables.Add(QStringLiteral("Selection"), M.SelectedFeature());
                 found = layer.Search(TableSearchSettings().Query.Condition, variables);
             } catch (const std::exception& e) {
                 failure = exceptionText(e);

@@ -16,7 +16,7 @@ class QComboBox;
 class QFileDialog;
 class QPlainTextEdit;
 class QPushButton;
-class TFormMainMap;
+class MapWindowContext;
 
 class TFormQueryTable : public QDialog {
     Q_OBJECT
@@ -57,4 +57,4 @@ public:
 QString QueryFolder();
 
 // "Запросы к таблицам" on map window M.
-void RunQuery(TFormMainMap& M);
+void RunQuery(MapWindowContext& M);

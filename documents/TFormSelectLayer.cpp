@@ -1,9 +1,9 @@
 #include "documents/TFormSelectLayer.h"
 
+#include "app/mapwindow/MapWindowContext.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
-#include "app/mapwindow/TFormMainMap.h"
-#include "core/layers/LayerLookup.h"
 #include "core/base/Messages.h"
+#include "core/layers/LayerLookup.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -122,15 +122,15 @@ bool TFormSelectLayer::eventFilter(QObject* Watched, QEvent* Event)
     return QDialog::eventFilter(Watched, Event);
 }
 
-bool ChooseObjectAtPoint(TFormMainMap& Map, const QPoint& Mouse, double X, double Y)
+bool ChooseObjectAtPoint(MapWindowContext& Map, const QPoint& Mouse, double X, double Y)
 {
-    TFormSelectLayer chooser(&Map);
+    TFormSelectLayer chooser(Map.DialogParent());
     FormSelectLayer = &chooser;
     struct Forget {
         ~Forget() { FormSelectLayer = nullptr; }
     } forget;
     chooser.move(Mouse.x() - chooser.width() / 2, Mouse.y() - 25);
-    if (!chooser.ListFeaturesAtPoint(Map.Map(), Map.FLayers, X, Y))
+    if (!chooser.ListFeaturesAtPoint(Map.Map(), Map.LayerRecords(), X, Y))
         return false;
     return engine::RunDialog(chooser) == QDialog::Accepted;
 }

@@ -13,7 +13,7 @@
 
 class QListWidget;
 class QStatusBar;
-class TFormMainMap;
+class MapWindowContext;
 
 namespace engine {
 class Layer;
@@ -47,4 +47,4 @@ protected:
 
 // The map window's chooser at (X, Y), placed with its centre at Mouse and its top 25 pixels above
 // it; shown only when objects are there. True when an entry was accepted.
-bool ChooseObjectAtPoint(TFormMainMap& Map, const QPoint& Mouse, double X, double Y);
+bool ChooseObjectAtPoint(MapWindowContext& Map, const QPoint& Mouse, double X, double Y);

@@ -1,11 +1,11 @@
 #include "documents/TFormThemeAdd.h"
 
+#include "app/mapwindow/MapWindowContext.h"
+#include "core/base/Messages.h"
 #include "core/gui/DialogControls.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "core/gui/TFormQueryBuild.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/MapXLayer.h"
-#include "core/base/Messages.h"
-#include "core/gui/TFormQueryBuild.h"
 #include "documents/UnselectedList.h"
 #include "engine/Dataset.h"
 #include "engine/Fields.h"
@@ -245,11 +245,11 @@ void TFormThemeAdd::BOkClick()
     accept();
 }
 
-void CreateThematicMap(TFormMainMap& Map)
+void CreateThematicMap(MapWindowContext& Map)
 {
-    TFormThemeAdd dialog(&Map);
+    TFormThemeAdd dialog(Map.DialogParent());
     for (const auto& layer : Map.Map().Layers()) {
-        TMapXLayer* rec = Map.FindRecord(layer->Name());
+        TMapXLayer* rec = Map.FindLayer(layer->Name());
         if (!rec || !LayerFitsKind(rec, 8))
             continue;
         engine::Dataset* ds = rec->GetDataset();

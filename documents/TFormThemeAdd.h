@@ -16,7 +16,7 @@ class QComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class TFormMainMap;
+class MapWindowContext;
 
 namespace engine {
 class Dataset;
@@ -58,4 +58,4 @@ private:
 };
 
 // The map window's "Создать тематическую карту": the dialog on the window's data layers.
-void CreateThematicMap(TFormMainMap& Map);
+void CreateThematicMap(MapWindowContext& Map);

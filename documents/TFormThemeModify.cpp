@@ -2,7 +2,7 @@
 
 #include "core/gui/DialogControls.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Messages.h"
 #include "core/layers/MapXLayer.h"
 #include "documents/UnselectedList.h"
@@ -145,12 +145,12 @@ void TFormThemeModify::BDeleteClick()
     UpdateButtons();
 }
 
-void ModifyThematicMap(TFormMainMap& Map, int ThemeLayer, int Theme)
+void ModifyThematicMap(MapWindowContext& Map, int ThemeLayer, int Theme)
 {
-    TFormThemeModify dialog(&Map);
+    TFormThemeModify dialog(Map.DialogParent());
     int layerCount = 0, currentRow = -1;
     for (const auto& layer : Map.Map().Layers()) {
-        TMapXLayer* rec = Map.FindRecord(layer->Name());
+        TMapXLayer* rec = Map.FindLayer(layer->Name());
         if (!LayerFitsKind(rec, 8))
             continue;
         ++layerCount;

@@ -7,7 +7,7 @@
 
 class QListWidget;
 class QPushButton;
-class TFormMainMap;
+class MapWindowContext;
 
 namespace engine {
 class Dataset;
@@ -43,4 +43,4 @@ private:
 
 // The map window's theme list; ThemeLayer (counted over the data layers) and Theme (counted over
 // that layer's themes) choose the current item, -1 for none.
-void ModifyThematicMap(TFormMainMap& Map, int ThemeLayer, int Theme);
+void ModifyThematicMap(MapWindowContext& Map, int ThemeLayer, int Theme);

@@ -1,7 +1,6 @@
 #include "documents/TFormUpdateTable.h"
 
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Messages.h"
 #include "core/gui/DialogControls.h"
 #include "core/layers/LayerLists.h"
@@ -269,18 +268,19 @@ void StoreColumnUpdate(const TColumnUpdate& Update)
     TableSearchSettings().Update.AddValue = Update.AddValue;
 }
 
-void UpdateColumn(TFormMainMap& M)
+void UpdateColumn(MapWindowContext& M)
 {
-    const QStringList tables = ListMapLayers(&M.Map(), M.FLayers, lfNoCosmetic | lfEditable | lfNormal);
+    const QStringList tables =
+        ListMapLayers(&M.Map(), M.LayerRecords(), lfNoCosmetic | lfEditable | lfNormal);
     QList<QStringList> fields;
     for (const QString& name : tables)
-        fields << ListLayerFields(FindLayerByName(M.FLayers, name), false, false);
-    TFormUpdateTable dialog(tables, fields, &M);
+        fields << ListLayerFields(FindLayerByName(M.LayerRecords(), name), false, false);
+    TFormUpdateTable dialog(tables, fields, M.DialogParent());
     dialog.Preset(LastColumnUpdate());
     if (engine::RunDialog(dialog) != QDialog::Accepted)
         return;
     const TColumnUpdate update = dialog.Values();
     StoreColumnUpdate(update);
-    TWindowLayers layers(M);
+    MapLayersHost& layers = M;
     UpdateColumnValues(layers, update);
 }

@@ -13,7 +13,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TFormMainMap;
+class MapWindowContext;
 
 class TFormUpdateTable : public QDialog {
     Q_OBJECT
@@ -56,7 +56,7 @@ private:
 };
 
 // "Обновить колонку" on map window M.
-void UpdateColumn(TFormMainMap& M);
+void UpdateColumn(MapWindowContext& M);
 
 // The last settings of the run as a request / the request stored as the last settings.
 TColumnUpdate LastColumnUpdate();

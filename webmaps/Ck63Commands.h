@@ -3,11 +3,11 @@
 #pragma once
 
 class QWidget;
-class TFormMain;
+class MainWindowContext;
 
 // The start's entry: FormCK63 made with the main window as its owner.
-QWidget* CreateCk63Form(TFormMain& Main);
+QWidget* CreateCk63Form(MainWindowContext& Main);
 // Shows FormCK63 modally.
-void EditCk63Params(TFormMain& Main);
+void EditCk63Params(MainWindowContext& Main);
 // Shows the recalculation dialog modally, made on first use (owner the main window) and kept.
-void RecalcCk63(TFormMain& Main);
+void RecalcCk63(MainWindowContext& Main);

@@ -3,6 +3,7 @@
 #include "app/mainwindow/MainFormAdapter.h"
 #include "app/mainwindow/MainWindowHooks.h"
 #include "app/mapwindow/MapFormAdapter.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "core/base/GlobalVar.h"
 #include "webmaps/Ck63Commands.h"
@@ -64,9 +65,9 @@ void InstallWebMaps()
     loadSettings();
     createWmsEngine();
     TMainWindowHooks& main = MainWindowHooks();
-    main.CreateCk63Form = OnMainForm(&CreateCk63Form);
-    main.EditCk63Params = OnMainForm(&EditCk63Params);
-    main.RecalcCk63 = OnMainForm(&RecalcCk63);
+    main.CreateCk63Form = &CreateCk63Form;
+    main.EditCk63Params = &EditCk63Params;
+    main.RecalcCk63 = &RecalcCk63;
     main.WmsCapabilitiesLoaded = wmsCapabilitiesLoaded;
     main.CreateAdminDivision = OnMainForm(&CreateAdminDivision);
     main.LoadDivisions = LoadDivisions;
@@ -77,8 +78,8 @@ void InstallWebMaps()
     map.LoadPublicMapSnapshot = OnMapForm(&LoadPublicMapSnapshot);
     map.OpenWmsServer = OnMapForm(&OpenWmsServer);
     map.RefreshWmsLayer = OnMapForm(&RefreshWmsLayer);
-    map.DrawCoordinateGrid = OnMapForm(&DrawCoordinateGrid);
-    map.DrawSheetGrid = OnMapForm(&DrawSheetGrid);
+    map.DrawCoordinateGrid = &DrawCoordinateGrid;
+    map.DrawSheetGrid = &DrawSheetGrid;
     map.AddSheetOutline = OnMapForm(&AddSheetOutline);
     map.LoadSheetsInView = OnMapForm(&LoadSheetsInView);
     map.CloseSheets = OnMapForm(&CloseSheets);

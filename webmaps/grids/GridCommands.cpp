@@ -1,9 +1,9 @@
 #include "webmaps/grids/GridCommands.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/layers/LayerLookup.h"
+#include "core/layers/MapLayersHost.h"
 #include "documents/DocumentSettings.h"
 #include "engine/Map.h"
 #include "webmaps/grids/MapGrids.h"
@@ -18,18 +18,19 @@ void reportFailure()
 }
 
 // Draw on the layer record of TableFile inside the window's update bracket; a failure is shown.
-void drawInto(TFormMainMap& Window, const QString& TableFile,
+void drawInto(MapLayersHost& Window, const QString& TableFile,
               const std::function<bool(engine::Map&, TMapXLayer&)>& Draw)
 {
-    TMapXLayer* grid = FindLayerByFile(Window.FLayers, TableFile);
+    TMapXLayer* grid = FindLayerByFile(Window.LayerRecords(), TableFile);
     if (!grid || !grid->Layer) {
-        LastMessage = QStringLiteral("Таблица \"") + TableFile + QStringLiteral("\" не открыта в окне карты.");
+        LastMessage =
+            QStringLiteral("Таблица \"") + TableFile + QStringLiteral("\" не открыта в окне карты.");
         reportFailure();
         return;
     }
     bool done = false;
     {
-        TMapUpdateGuard update(Window);
+        TLayersUpdateGuard update(Window);
         done = Draw(Window.Map(), *grid);
     }
     if (!done)
@@ -38,23 +39,25 @@ void drawInto(TFormMainMap& Window, const QString& TableFile,
 
 } // namespace
 
-void DrawCoordinateGrid(TFormMainMap& Window)
+void DrawCoordinateGrid(MapLayersHost& Window)
 {
     const TDocumentParams& p = DocumentParams;
     drawInto(Window, p.CoordGridTableFile, [&p](engine::Map& Map, TMapXLayer& Grid) {
         // The view from its lower-left to its upper-right pixel.
         const engine::Point low = Map.ScreenToMap(QPointF(0, Map.Height()));
         const engine::Point high = Map.ScreenToMap(QPointF(Map.Width(), 0));
-        const engine::Rectangle view(TruncCoord(low.X), TruncCoord(low.Y), TruncCoord(high.X), TruncCoord(high.Y));
+        const engine::Rectangle view(TruncCoord(low.X), TruncCoord(low.Y), TruncCoord(high.X),
+                                     TruncCoord(high.Y));
         return DrawCoordinateGridLines(Map, Grid, view, p.CoordGridScaleIndex, p.CoordGridStyle);
     });
 }
 
-void DrawSheetGrid(TFormMainMap& Window)
+void DrawSheetGrid(MapLayersHost& Window)
 {
     const TDocumentParams& p = DocumentParams;
     drawInto(Window, p.SheetGridTableFile, [&p](engine::Map& Map, TMapXLayer& Grid) {
-        return DrawSheetGridOutlines(Map, Grid, p.SheetGridMinX, p.SheetGridMinY, p.SheetGridMaxX, p.SheetGridMaxY,
-                                     p.SheetGridScaleIndex, p.SheetGridStyle, p.SheetGridMerge);
+        return DrawSheetGridOutlines(Map, Grid, p.SheetGridMinX, p.SheetGridMinY, p.SheetGridMaxX,
+                                     p.SheetGridMaxY, p.SheetGridScaleIndex, p.SheetGridStyle,
+                                     p.SheetGridMerge);
     });
 }

@@ -3,9 +3,9 @@
 // layer of the window.
 #pragma once
 
-class TFormMainMap;
+class MapLayersHost;
 
 // The coordinate grid of the window's view into the layer of CoordGridTableFile.
-void DrawCoordinateGrid(TFormMainMap& Window);
+void DrawCoordinateGrid(MapLayersHost& Window);
 // The sheet outlines of the kept extent into the layer of SheetGridTableFile.
-void DrawSheetGrid(TFormMainMap& Window);
+void DrawSheetGrid(MapLayersHost& Window);
