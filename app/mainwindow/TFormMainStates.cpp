@@ -49,7 +49,11 @@ void TFormMain::UpdateTickStates()
     s.UpdateSaveAction();
     s.UpdateClipboardActions();
     s.UpdateAnalysisActions();
-    s.UpdateConstructionActions();
+    // The commands that read the selection (with the constructions) follow on every tick too: a
+    // map window ends a run, in which it offers none of them, without a message, and an
+    // activation seen during the run must not keep them off after it. The checks of the waiting
+    // operations come after them: a waiting command stays enabled.
+    UpdateSelectionStates();
     s.UpdatePendingOperationChecks();
     s.UpdateUrbanActions();
 }

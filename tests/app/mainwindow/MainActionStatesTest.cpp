@@ -359,8 +359,9 @@ TEST_F(ActionStates, ABusyWindowOffersNoSelectionCommandUntilTheTickAfterIt)
     form.TimerMapInfo->stop();
     EXPECT_FALSE(On(form, "ACT_MAP_CUTOBJ")) << "not before the next tick";
     form.TimerMapInfoTimer();
-    for (const char* name :
-         {"ACT_MAP_CUTOBJ", "ACT_ANALITIC_TARGET", "ACT_ANALITIC_CHECK", "ACT_ANALITIC_TOPOLY"})
+    // Every selection command, not only those the tick always ran: the rules last saw the window
+    // busy, and no selection change follows the run.
+    for (const char* name : SelectionCommands)
         EXPECT_TRUE(On(form, name)) << name;
 }
 
