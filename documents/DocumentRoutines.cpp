@@ -24,18 +24,18 @@
 void InstallDocumentRoutines()
 {
     TMapWindowHooks& hooks = MapWindowHooks();
-    hooks.OpenWorkspace = OnMapForm(&OpenWorkspace);
-    hooks.OpenMapInfoWorkspace = OnMapForm(&OpenMapInfoWorkspace);
-    hooks.WriteWorkspace = OnMapForm(&WriteWorkspace);
+    hooks.OpenWorkspace = &OpenWorkspace;
+    hooks.OpenMapInfoWorkspace = &OpenMapInfoWorkspace;
+    hooks.WriteWorkspace = &WriteWorkspace;
     hooks.RunQuery = &RunQuery;
     hooks.UpdateColumn = &UpdateColumn;
-    hooks.SelectByStyle = OnMapForm(&SelectByStyle);
-    hooks.FindAndReplace = OnMapForm(&FindAndReplace);
+    hooks.SelectByStyle = &SelectByStyle;
+    hooks.FindAndReplace = &FindAndReplace;
     hooks.FindRecords = &FindRecords;
     hooks.CreatePointsFromColumns = &CreatePointsFromColumns;
     hooks.CreateTextsFromColumn = &CreateTextsFromColumn;
     hooks.FindIntersections = &FindIntersections;
-    hooks.FillWithSymbols = OnMapForm(&FillWithSymbols);
+    hooks.FillWithSymbols = &FillWithSymbols;
     hooks.SetRasterTransparency = &SetRasterTransparency;
     // The layer panel's "table" command: a table window on the layer in the window's main window.
     hooks.OpenLayerTable = OnMapForm([](TFormMainMap& Map, TMapXLayer* Layer) {

@@ -1,14 +1,14 @@
 #include "documents/MapInfoWorkspaceReader.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Files.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
 #include "core/base/Messages.h"
-#include "core/coords/Projections.h"
 #include "core/base/Strings.h"
+#include "core/coords/Projections.h"
+#include "core/layers/LayerLookup.h"
 #include "core/layers/WindowCaptions.h"
 #include "core/layers/WorkLayers.h"
+#include "core/settings/MapGlobal.h"
 #include "documents/MapInfoTables.h"
 #include "documents/MapWindowWorkspace.h"
 #include "documents/WorkspaceFormat.h"
@@ -107,10 +107,9 @@ public:
                 end = i;
                 break;
             }
-        if (!ReadMapInfoTables(lines.mid(0, end), Folder_, Tables_,
-                               [this](const QString& Missing, QString& Found) {
-                                   return askMissing(Missing, Found);
-                               }))
+        if (!ReadMapInfoTables(
+                lines.mid(0, end), Folder_, Tables_,
+                [this](const QString& Missing, QString& Found) { return askMissing(Missing, Found); }))
             return; // the user stopped the reading
         int counter = 0;
         for (const QString& raw : lines) {
@@ -468,7 +467,7 @@ void ReadMapInfoWorkspaceBytes(TWorkspaceWindow& Window, const QByteArray& Bytes
     MapInfoReading(Window, File, WindowNumber).Read(Bytes);
 }
 
-bool OpenMapInfoWorkspace(TFormMainMap& Window, const QString& File, int& WindowNumber)
+bool OpenMapInfoWorkspace(MapWindowContext& Window, const QString& File, int& WindowNumber)
 {
     auto fail = [&Window] {
         QApplication::restoreOverrideCursor();
@@ -476,7 +475,7 @@ bool OpenMapInfoWorkspace(TFormMainMap& Window, const QString& File, int& Window
         return false;
     };
     {
-        TMapUpdateGuard update(Window);
+        TLayersUpdateGuard update(Window);
         try {
             MapWindowWorkspace target(Window);
             ReadMapInfoWorkspace(target, File, WindowNumber);
@@ -499,10 +498,10 @@ bool OpenMapInfoWorkspace(TFormMainMap& Window, const QString& File, int& Window
             return fail();
         }
         Window.InitAfterOpen();
-        Window.FIsNew = false;
+        Window.SetNew(false);
         Window.FitCoordSysBounds();
     }
-    Window.setWindowTitle(MapWindowCaption(Window.Map()));
-    Window.FReportViewChange = true;
+    Window.SetTitle(MapWindowCaption(Window.Map()));
+    Window.SetReportViewChanges(true);
     return true;
 }

@@ -18,13 +18,13 @@
 
 #include <QByteArray>
 
-class TFormMainMap;
+class MapWindowContext;
 class TWorkspaceWindow;
 
 // Reads map window WindowNumber (from 1) of File; WindowNumber comes back as the next map
 // window's number when the file holds one. False (window closed) when nothing was opened or the
 // reading failed (reason shown).
-bool OpenMapInfoWorkspace(TFormMainMap& Window, const QString& File, int& WindowNumber);
+bool OpenMapInfoWorkspace(MapWindowContext& Window, const QString& File, int& WindowNumber);
 // The reading proper; throws engine::MapEngineError with the reason.
 void ReadMapInfoWorkspace(TWorkspaceWindow& Window, const QString& File, int& WindowNumber);
 // The same over the bytes of a file named File (tables without folder are taken in its folder).

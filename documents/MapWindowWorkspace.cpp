@@ -1,10 +1,11 @@
 #include "documents/MapWindowWorkspace.h"
 
+#include "app/mainwindow/MainWindowContext.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Messages.h"
 #include "core/remote/RemoteNames.h"
+#include "core/settings/MapGlobal.h"
 #include "documents/TFormWorkspaceLocateFile.h"
 #include "engine/Map.h"
 
@@ -43,7 +44,7 @@ engine::Map& MapWindowWorkspace::Map()
 
 const TMapXLayerList& MapWindowWorkspace::Layers() const
 {
-    return W_.FLayers;
+    return W_.LayerRecords();
 }
 
 bool MapWindowWorkspace::OpenLayerFile(const QString& File, const QString& Ext, bool ReadOnly, bool AtTop,
@@ -98,7 +99,7 @@ void MapWindowWorkspace::RestoreWorkSet(const QString& Params)
 
 QString& MapWindowWorkspace::DmfCatalogue()
 {
-    return W_.FDmfCatalogue;
+    return W_.DmfCatalogue();
 }
 
 bool MapWindowWorkspace::LoadLinkedDmf(const QString& File)
@@ -111,9 +112,10 @@ bool MapWindowWorkspace::LoadLinkedDmf(const QString& File)
 void MapWindowWorkspace::SetCoordPrecision(int Digits)
 {
     CoordPrecision = Digits;
-    if (!W_.FMainForm)
+    MainWindowContext* main = W_.MainContext();
+    if (!main)
         return;
-    if (auto* action = W_.FMainForm->findChild<QAction*>(QStringLiteral("ACT_CAD_COORDPRE_VIEW")))
+    if (auto* action = main->DialogParent()->findChild<QAction*>(QStringLiteral("ACT_CAD_COORDPRE_VIEW")))
         action->setText(QStringLiteral("Точность коор-т: %1").arg(Digits));
 }
 

@@ -4,11 +4,11 @@
 
 #include "documents/WorkspaceWindow.h"
 
-class TFormMainMap;
+class MapWindowContext;
 
 class MapWindowWorkspace : public TWorkspaceWindow {
 public:
-    explicit MapWindowWorkspace(TFormMainMap& Window) : W_(Window) {}
+    explicit MapWindowWorkspace(MapWindowContext& Window) : W_(Window) {}
 
     engine::Map& Map() override;
     const TMapXLayerList& Layers() const override;
@@ -24,5 +24,5 @@ public:
     std::unique_ptr<TMissingFileQuestion> NewMissingFileQuestion(const QString& InitialDir) override;
 
 private:
-    TFormMainMap& W_;
+    MapWindowContext& W_;
 };

@@ -1,6 +1,6 @@
 #include "documents/TFormFindReplaceTable.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
 #include "core/gui/DialogControls.h"
@@ -66,8 +66,8 @@ enum class TRunEnd { Normal, Stopped, Failed };
 // object when deleting). A replace or delete finds every new value first and then writes them in
 // Layer's write batch, telling the table how many rows it is to write (a large share of a large
 // table is written anew as a whole, a few rows in place).
-TRunEnd runOverObjects(TFormMainMap& M, engine::Layer& Layer, engine::Dataset& Dataset, const TFindRequest& R,
-                       engine::Features& Found)
+TRunEnd runOverObjects(MapWindowContext& M, engine::Layer& Layer, engine::Dataset& Dataset,
+                       const TFindRequest& R, engine::Features& Found)
 {
     const TTextSearch search(R.Text, R.WholeWord, R.CaseSensitive);
     engine::Features objects = Layer.AllFeatures();
@@ -267,17 +267,17 @@ void TFormFindReplaceTable::BOkClick()
         accept();
 }
 
-void FindAndReplace(TFormMainMap& M)
+void FindAndReplace(MapWindowContext& M)
 {
-    const QStringList tables = ListMapLayers(&M.Map(), M.FLayers, lfNoCosmetic | lfNormal);
+    const QStringList tables = ListMapLayers(&M.Map(), M.LayerRecords(), lfNoCosmetic | lfNormal);
     QList<QStringList> fields;
     QList<bool> readOnly;
     for (const QString& name : tables) {
-        const TMapXLayer* rec = FindLayerByName(M.FLayers, name);
+        const TMapXLayer* rec = FindLayerByName(M.LayerRecords(), name);
         fields << ListLayerFields(rec, false, false);
         readOnly << (rec && rec->IsReadOnly());
     }
-    TFormFindReplaceTable dialog(tables, fields, readOnly, &M);
+    TFormFindReplaceTable dialog(tables, fields, readOnly, M.DialogParent());
     dialog.EditWhat->setText(TableSearchSettings().Search.Text);
     dialog.CheckBoxReplase->setChecked(TableSearchSettings().Replace.ReplaceEnabled);
     dialog.EditReplaceTo->setText(TableSearchSettings().Replace.ReplaceText);
@@ -330,7 +330,7 @@ void FindAndReplace(TFormMainMap& M)
     request.FirstField = chosen > 0 ? chosen : 1;
     request.LastField = chosen > 0 ? chosen : listed;
 
-    TMapXLayer* rec = FindLayerByName(M.FLayers, TableSearchSettings().Search.TableName);
+    TMapXLayer* rec = FindLayerByName(M.LayerRecords(), TableSearchSettings().Search.TableName);
     if (!rec || !rec->Layer)
         return;
     engine::Layer& layer = *rec->Layer;
@@ -338,7 +338,7 @@ void FindAndReplace(TFormMainMap& M)
         request.ReadOnlyFile = DecodeFileName(rec->FileName);
     {
         // The bracket ends (the edited table refreshed) before the selection is read again.
-        TMapUpdateGuard bracket(M);
+        TLayersUpdateGuard bracket(M);
         engine::Features found = layer.NoFeatures();
         TRunEnd end = TRunEnd::Failed;
         {

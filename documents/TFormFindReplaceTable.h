@@ -12,7 +12,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TFormMainMap;
+class MapWindowContext;
 
 class TFormFindReplaceTable : public QDialog {
     Q_OBJECT
@@ -50,4 +50,4 @@ private:
 };
 
 // "Поиск и замена в таблицах" (and the map window's "Поиск объекта на карте") on map window M.
-void FindAndReplace(TFormMainMap& M);
+void FindAndReplace(MapWindowContext& M);

@@ -1,6 +1,6 @@
 #include "documents/TFormSelectByStyle.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Messages.h"
 #include "core/gui/DialogControls.h"
 #include "core/gui/TFormSymbolPick.h"
@@ -74,7 +74,7 @@ QString styleText(const engine::Style& Style, int Part)
 }
 
 // The objects of Layer at least partly inside the map window's client area.
-engine::Features objectsInView(TFormMainMap& M, engine::Layer& Layer)
+engine::Features objectsInView(MapWindowContext& M, engine::Layer& Layer)
 {
     engine::Map& map = M.Map();
     const double w = map.Width(), h = map.Height();
@@ -238,22 +238,22 @@ void TFormSelectByStyle::BOkClick()
         accept();
 }
 
-void SelectByStyle(TFormMainMap& M)
+void SelectByStyle(MapWindowContext& M)
 {
-    const QStringList tables = ListMapLayers(&M.Map(), M.FLayers, lfNormal);
+    const QStringList tables = ListMapLayers(&M.Map(), M.LayerRecords(), lfNormal);
     M.UpdateSelectionInfo(true);
-    TFormSelectByStyle dialog(tables, &M);
+    TFormSelectByStyle dialog(tables, M.DialogParent());
     dialog.FPresetting = true;
     int table = dialog.ComboBoxTables->findText(TableSearchSettings().StyleSelect.Table, Qt::MatchExactly);
     if (table < 0 && TableSearchSettings().StyleSelect.Table.isEmpty() && !tables.isEmpty())
         table = 0;
     int kind = TableSearchSettings().StyleSelect.Kind;
     dialog.FStyle = CurrentStyle;
-    if (M.GetSelectedLayerName() != NoLayerName) {
-        table = dialog.ComboBoxTables->findText(M.GetSelectedLayerName(), Qt::MatchFixedString);
-        if (const int selectedKind = kindOfType(M.FSelFeature.Type()); selectedKind >= 0)
+    if (M.SelectionLayerName() != NoLayerName) {
+        table = dialog.ComboBoxTables->findText(M.SelectionLayerName(), Qt::MatchFixedString);
+        if (const int selectedKind = kindOfType(M.SelectedFeature().Type()); selectedKind >= 0)
             kind = selectedKind;
-        dialog.FStyle = M.FSelFeature.Style();
+        dialog.FStyle = M.SelectedFeature().Style();
     }
     dialog.ComboBoxTables->setCurrentIndex(table);
     dialog.ComboBoxType->setCurrentIndex(kind >= 0 && kind < KindCount ? kind : -1);
@@ -278,7 +278,7 @@ void SelectByStyle(TFormMainMap& M)
     kind = TableSearchSettings().StyleSelect.Kind;
     const bool compare = dialog.KindCheckBox(kind)->isChecked();
 
-    TMapXLayer* rec = FindLayerByName(M.FLayers, TableSearchSettings().StyleSelect.Table);
+    TMapXLayer* rec = FindLayerByName(M.LayerRecords(), TableSearchSettings().StyleSelect.Table);
     if (!rec || !rec->Layer)
         return;
     engine::Layer& layer = *rec->Layer;

@@ -11,7 +11,7 @@
 class QCheckBox;
 class QComboBox;
 class QPushButton;
-class TFormMainMap;
+class MapWindowContext;
 
 class TFormSelectByStyle : public QDialog {
     Q_OBJECT
@@ -49,4 +49,4 @@ private:
 };
 
 // "Выборка объектов по стилю" on map window M.
-void SelectByStyle(TFormMainMap& M);
+void SelectByStyle(MapWindowContext& M);

@@ -1,7 +1,6 @@
 #include "documents/TFormTopoFillBySymbols.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "core/geometry/CoordRounding.h"
@@ -327,10 +326,10 @@ private:
 
 } // namespace
 
-void FillWithSymbols(TFormMainMap& M)
+void FillWithSymbols(MapWindowContext& M)
 {
     engine::Map& map = M.Map();
-    TMapXLayer* selectionRec = FindLayerByName(M.FLayers, M.GetSelectedLayerName());
+    TMapXLayer* selectionRec = FindLayerByName(M.LayerRecords(), M.SelectionLayerName());
     if (!selectionRec || !selectionRec->Layer)
         return;
     QList<engine::Feature> regions;
@@ -341,8 +340,8 @@ void FillWithSymbols(TFormMainMap& M)
         return;
 
     TDocumentParams& r = DocumentParams;
-    const QStringList tables = ListMapLayers(&map, M.FLayers, lfEditable);
-    TFormTopoFillBySymbols dialog(tables, TopoFillPresets, &M);
+    const QStringList tables = ListMapLayers(&map, M.LayerRecords(), lfEditable);
+    TFormTopoFillBySymbols dialog(tables, TopoFillPresets, M.DialogParent());
     dialog.ShowPreset(presetOfItem(r.FillPreset));
     if (r.FillTargetTable.isEmpty())
         dialog.ComboBoxTables->setCurrentIndex(tables.isEmpty() ? -1 : 0);
@@ -360,7 +359,7 @@ void FillWithSymbols(TFormMainMap& M)
     const double gx = TopoFillNumber(settings.StepX) / 10 * scale / 100;
     const double gy = TopoFillNumber(settings.StepY) / 10 * scale / 100;
     const engine::Style style = dialog.FStyle;
-    TMapXLayer* target = FindLayerByName(M.FLayers, r.FillTargetTable);
+    TMapXLayer* target = FindLayerByName(M.LayerRecords(), r.FillTargetTable);
     // A preset's scale that the list does not offer leaves no scale: no grid can be laid.
     if (!target || !target->Layer || !(gx > 0) || !(gy > 0))
         return;
@@ -369,7 +368,7 @@ void FillWithSymbols(TFormMainMap& M)
     map.SetMapUnit(MetreUnit);
     M.ZoomToScale(scale / 100);
     const engine::CoordSys numeric = map.NumericCoordSys();
-    TMapUpdateGuard update(M);
+    TLayersUpdateGuard update(M);
     TLayerAccess write(*target->Layer, 1);
     TLayerAccess read(*selectionRec->Layer, 0);
     try {

@@ -20,7 +20,7 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class TFormMainMap;
+class MapWindowContext;
 struct TTopoFillPreset;
 
 class TFormTopoFillBySymbols : public QDialog {
@@ -65,4 +65,4 @@ private:
 };
 
 // "Заливка точечными объектами" on map window M.
-void FillWithSymbols(TFormMainMap& M);
+void FillWithSymbols(MapWindowContext& M);

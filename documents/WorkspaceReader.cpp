@@ -1,19 +1,18 @@
 #include "documents/WorkspaceReader.h"
 
+#include "app/mapwindow/MapWindowContext.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
-#include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
 #include "core/base/Messages.h"
-#include "core/coords/Projections.h"
-#include "core/remote/RemoteNames.h"
 #include "core/base/Strings.h"
-#include "core/settings/StyleText.h"
+#include "core/coords/Projections.h"
+#include "core/layers/LayerLookup.h"
 #include "core/layers/WindowCaptions.h"
 #include "core/layers/WorkLayers.h"
+#include "core/remote/RemoteNames.h"
+#include "core/settings/MapGlobal.h"
+#include "core/settings/StyleText.h"
 #include "documents/MapWindowWorkspace.h"
 #include "documents/WorkspaceFormat.h"
 #include "engine/Dataset.h"
@@ -505,15 +504,15 @@ void ReadWorkspaceBytes(TWorkspaceWindow& Window, const QByteArray& Bytes, const
     WorkspaceReading(Window, File, WindowNumber).Read(Bytes);
 }
 
-bool OpenWorkspace(TFormMainMap& Window, const QString& File, int& WindowNumber)
+bool OpenWorkspace(MapWindowContext& Window, const QString& File, int& WindowNumber)
 {
     {
-        TMapUpdateGuard update(Window);
+        TLayersUpdateGuard update(Window);
         try {
             MapWindowWorkspace target(Window);
             ReadWorkspace(target, File, WindowNumber);
             Window.InitAfterOpen();
-            Window.FIsNew = false;
+            Window.SetNew(false);
             Window.FitCoordSysBounds();
             update.Finish();
         } catch (const std::exception& e) {
@@ -533,7 +532,7 @@ bool OpenWorkspace(TFormMainMap& Window, const QString& File, int& WindowNumber)
             return false;
         }
     }
-    Window.setWindowTitle(MapWindowCaption(Window.Map()));
-    Window.FReportViewChange = true;
+    Window.SetTitle(MapWindowCaption(Window.Map()));
+    Window.SetReportViewChanges(true);
     return true;
 }

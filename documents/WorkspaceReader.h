@@ -18,12 +18,12 @@
 
 #include <QByteArray>
 
-class TFormMainMap;
+class MapWindowContext;
 class TWorkspaceWindow;
 
 // Reads window WindowNumber (from 1) of File into Window; WindowNumber comes back as the next
 // window's number when the file holds one. False (reason shown, window closed) on failure.
-bool OpenWorkspace(TFormMainMap& Window, const QString& File, int& WindowNumber);
+bool OpenWorkspace(MapWindowContext& Window, const QString& File, int& WindowNumber);
 // The reading proper; throws engine::MapEngineError with the reason.
 void ReadWorkspace(TWorkspaceWindow& Window, const QString& File, int& WindowNumber);
 // The same over the bytes of a file named File (its folder is where missing files are looked

@@ -1,7 +1,6 @@
 #include "documents/WorkspaceWriter.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "core/coords/Projections.h"
@@ -37,13 +36,13 @@ QString styleText(const engine::Style& Style)
 }
 
 // Records of the map's layers from the bottom up that a workspace lists.
-QList<TMapXLayer*> writtenLayers(TFormMainMap& Window, bool Compact)
+QList<TMapXLayer*> writtenLayers(MapWindowContext& Window, bool Compact)
 {
     QList<TMapXLayer*> result;
     const engine::Map& map = Window.Map();
     for (int i = map.Layers().Count(); i >= 1; --i) {
         const QString name = map.Layers().Item(i).Name();
-        TMapXLayer* rec = FindLayerByName(Window.FLayers, name);
+        TMapXLayer* rec = FindLayerByName(Window.LayerRecords(), name);
         if (!rec || name == CosmeticLayerName || IsObjProcessLayerName(name) || rec->IsWorkSet)
             continue;
         if (Compact && IsQueryLayer(rec))
@@ -160,10 +159,10 @@ void writeFullLayer(QStringList& Out, TMapXLayer& Rec, int N)
 // ---- The working-set lists ----
 
 // "obj_id" of every live object of a working-set layer in key order.
-QStringList objectIds(TFormMainMap& Window, const QString& Name)
+QStringList objectIds(MapWindowContext& Window, const QString& Name)
 {
     QStringList ids;
-    TMapXLayer* rec = FindLayerByName(Window.FLayers, Name);
+    TMapXLayer* rec = FindLayerByName(Window.LayerRecords(), Name);
     if (!rec || !rec->Layer)
         return ids;
     engine::Dataset* data = rec->GetDataset();
@@ -210,13 +209,13 @@ QString pointState(const engine::Feature& F, bool WithRotation)
 // Per plot: "P-" and the states of the layer's objects whose parent_id is P, in key order (the
 // order of a search for "parent_id=P"), parted by "/". One pass over the layer serves every plot;
 // a MapInfo or memory table gives each row's parent_id alone, and only the plots' objects are read.
-QStringList childStates(TFormMainMap& Window, const QString& Name, const QStringList& Plots,
+QStringList childStates(MapWindowContext& Window, const QString& Name, const QStringList& Plots,
                         bool WithRotation)
 {
     QHash<QString, QString> states;
     for (const QString& plot : Plots)
         states.insert(plot, QString());
-    TMapXLayer* rec = FindLayerByName(Window.FLayers, Name);
+    TMapXLayer* rec = FindLayerByName(Window.LayerRecords(), Name);
     int column = -1;
     if (rec && rec->Layer) {
         const QList<engine::FieldDef> columns = rec->Layer->Columns();
@@ -283,10 +282,10 @@ struct TAdjoinVis {
     bool Listed = false; // has an object of a known role
 };
 
-QStringList adjoinerStates(TFormMainMap& Window)
+QStringList adjoinerStates(MapWindowContext& Window)
 {
     QList<TAdjoinVis> adjoiners;
-    TMapXLayer* rec = FindLayerByName(Window.FLayers, QStringLiteral("smezhiniki"));
+    TMapXLayer* rec = FindLayerByName(Window.LayerRecords(), QStringLiteral("smezhiniki"));
     if (rec && rec->Layer) {
         engine::Dataset* data = rec->GetDataset();
         const int count = rec->RecordCount();
@@ -342,7 +341,7 @@ void WorkspaceEditedLabelLines(QStringList& Out, engine::Layer& Layer)
     writeLabels(Out, Layer);
 }
 
-QString WorkSetParams(TFormMainMap& Window)
+QString WorkSetParams(MapWindowContext& Window)
 {
     const QStringList quarters = objectIds(Window, QStringLiteral("kvartal"));
     const QStringList plots = objectIds(Window, QStringLiteral("dilanka"));
@@ -359,7 +358,7 @@ QString WorkSetParams(TFormMainMap& Window)
     return lists.join(QLatin1Char(';'));
 }
 
-QStringList WorkspaceWindowLines(TFormMainMap& Window)
+QStringList WorkspaceWindowLines(MapWindowContext& Window)
 {
     QStringList out;
     const bool compact = SaveGWPCompact;
@@ -387,7 +386,7 @@ QStringList WorkspaceWindowLines(TFormMainMap& Window)
                WorkspaceRealText(map.CenterY());
     out << QStringLiteral("/MAP Rotation=") + WorkspaceRealText(map.Rotation());
     mxProjection projection;
-    if (!MapHasRasterLayer(map, Window.FLayers) &&
+    if (!MapHasRasterLayer(map, Window.LayerRecords()) &&
         FindProjectionOfCoordSys(map.DisplayCoordSys(), projection)) {
         QString clause;
         ProjectionClause(projection, clause);
@@ -395,7 +394,7 @@ QStringList WorkspaceWindowLines(TFormMainMap& Window)
     }
     out << QStringLiteral("/MAP MapUnit=%1").arg(map.MapUnit());
     out << QStringLiteral("/MAP AreaUnit=%1").arg(map.AreaUnit());
-    out << QStringLiteral("/DMF Catalog=") + Window.FDmfCatalogue;
+    out << QStringLiteral("/DMF Catalog=") + Window.DmfCatalogue();
     const QString params = WorkSetParams(Window);
     if (!params.isEmpty()) {
         out << QString();
@@ -405,7 +404,7 @@ QStringList WorkspaceWindowLines(TFormMainMap& Window)
     return out;
 }
 
-bool WriteWorkspace(TFormMainMap& Window, const QString& FileName)
+bool WriteWorkspace(MapWindowContext& Window, const QString& FileName)
 {
     QByteArray bytes;
     try {

@@ -15,18 +15,18 @@
 #include <QString>
 #include <QStringList>
 
-class TFormMainMap;
+class MapWindowContext;
 
 namespace engine {
 class Layer;
 }
 
 // The lines of the window's part (compact or full by SaveGWPCompact). Throws on engine failures.
-QStringList WorkspaceWindowLines(TFormMainMap& Window);
+QStringList WorkspaceWindowLines(MapWindowContext& Window);
 // The working-set lists L1-L5 joined with ";" (empty when the working set holds no plot).
-QString WorkSetParams(TFormMainMap& Window);
+QString WorkSetParams(MapWindowContext& Window);
 // Appends the window's part to FileName, which must exist; false with LastMessage on failure.
-bool WriteWorkspace(TFormMainMap& Window, const QString& FileName);
+bool WriteWorkspace(MapWindowContext& Window, const QString& FileName);
 
 // The label lines of a labelled layer, shared with the reduced writers of other folders: its label
 // keys ("/LAYER AutoLabel=" to "/LAYER LabelProperties.LabelPartialObjects=") and its edited

@@ -50,9 +50,6 @@
 #include <cstdio>
 
 TFormMain* FormMain = nullptr;
-int CoordPrecision = 2;
-QStringList TopoFillPresets;
-QStringList CoordSysChangePresets;
 
 std::function<int(TFormProposeOpen&)> TFormMain::ProposeOpenExec = [](TFormProposeOpen& Form) {
     return Form.exec();

@@ -10,6 +10,7 @@
 #include "app/mapwindow/MainWindowLink.h"
 #include "app/mapwindow/MapWindowHost.h"
 #include "app/open/RecentFiles.h"
+#include "core/settings/MapGlobal.h"
 
 #include <QHash>
 #include <QIcon>
@@ -403,13 +404,8 @@ extern TFormMain* FormMain;
 // its one argument), else in the desktop's program for it. Parent (may be nullptr) owns the boxes.
 void OpenInTextEditor(QWidget* Parent, const QString& Path);
 
-// The coordinate precision of the catalogue (2 to 4), from CADASTRE CoordPre.
-extern int CoordPrecision;
 // The map kind of the next Google snapshot: 0 satellite, 2 hybrid.
 extern int GoogleMapType;
-// Lines of topofill.dat (7 fields or more at " ** ") and changecoordsys.dat (4 or more).
-extern QStringList TopoFillPresets;
-extern QStringList CoordSysChangePresets;
 
 // Reads the lines of a preset file up to its first empty line, keeping those that split at
 // " ** " into at least MinFields fields; empty for a missing file.

@@ -18,6 +18,16 @@ public:
 
     // Opens one ".tab" as a layer (see TFormMainMap::OpenTableLayer); AtTop puts a raster on top.
     virtual bool OpenTableLayer(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer, bool AtTop) = 0;
+    // The other kinds of file a workspace names, each opened as a layer as the window opens it
+    // (see the TFormMainMap routines of these names): a ".geo" archive, a shapefile, a server
+    // table, an image with a world file, a cadastral XML or JSON exchange file, a query layer.
+    virtual bool OpenArchivedTable(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer) = 0;
+    virtual bool OpenShapeLayer(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer) = 0;
+    virtual bool OpenRemoteLayer(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer) = 0;
+    virtual bool OpenWorldFileRaster(const QString& FileName, TMapXLayer*& Layer) = 0;
+    virtual bool OpenCadastralXmlFile(const QString& FileName, TMapXLayer*& Layer) = 0;
+    virtual bool OpenJsonFile(const QString& FileName, TMapXLayer*& Layer) = 0;
+    virtual bool OpenQueryLayer(const QString& QueryText, TMapXLayer*& Layer) = 0;
     // The table TabFile under every other layer as layer Name, with a record marked temporary.
     virtual TMapXLayer* AddTemporaryTableAtBottom(const QString& Name, const QString& TabFile) = 0;
     // A record for an engine layer of this window (the window owns it).

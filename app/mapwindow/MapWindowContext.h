@@ -35,6 +35,8 @@ public:
     virtual void SetTitle(const QString& Title) = 0;
     // The main window that receives the window's notifications; nullptr without one.
     virtual MainWindowContext* MainContext() const = 0;
+    // The folder of the catalogue's DMF files linked to the window; empty without one.
+    virtual QString& DmfCatalogue() = 0;
     // The window has received no layers yet (a workspace's view applies only then).
     virtual bool IsNew() const = 0;
     virtual void SetNew(bool New) = 0;

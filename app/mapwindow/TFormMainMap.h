@@ -167,6 +167,7 @@ public:
     QString Title() const override { return windowTitle(); }
     void SetTitle(const QString& Title) override { setWindowTitle(Title); }
     MainWindowContext* MainContext() const override;
+    QString& DmfCatalogue() override { return FDmfCatalogue; }
     bool IsNew() const override { return FIsNew; }
     void SetNew(bool New) override { FIsNew = New; }
 
@@ -331,14 +332,14 @@ public:
     // the engine refuses it. AtTop puts a raster at the top instead of the bottom.
     bool OpenTableLayer(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer, bool AtTop) override;
     // A ".geo" archive, always through a working copy into which it is unpacked.
-    bool OpenArchivedTable(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer);
+    bool OpenArchivedTable(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer) override;
     // A shapefile in a plan system in metres bounded by the plan bounds of the settings.
-    bool OpenShapeLayer(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer);
+    bool OpenShapeLayer(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer) override;
     // A server table by its ".сервер" name: the password of the run, the keyring or the name, else
     // asked (Cancel: False). The record keeps the name rebuilt without password and with the layer's
     // name; "cadastre" opens read-only. Throws engine::MapEngineError for a malformed name or when the
     // server refuses.
-    bool OpenRemoteLayer(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer);
+    bool OpenRemoteLayer(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer) override;
     // The catalogue table set whose main table is FileName (a ".tab" set in its folder, or the
     // catalogue tables of the remote-connection dialog's current connection).
     bool OpenCatalogue(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer);
@@ -346,7 +347,7 @@ public:
     // ".tfwx", ".sdw"): the raster table beside the image, written when missing, opened at the top;
     // an image without table and world file goes to the engine as it is. Throws
     // engine::MapEngineError with the reason.
-    bool OpenWorldFileRaster(const QString& FileName, TMapXLayer*& Layer);
+    bool OpenWorldFileRaster(const QString& FileName, TMapXLayer*& Layer) override;
     // A ".kat" registration file: the raster table beside it, written when missing. Throws as above.
     bool OpenKatRaster(const QString& FileName, TMapXLayer*& Layer);
     // Opens every file of the list ("1" in ReadOnlyFlags: read-only); a failing file is shown and
@@ -368,8 +369,8 @@ public:
     // Exchange files: the fifteen-field import table in the run's cache folder (named by the
     // source's title, made unique among the tables open in this run), opened as a temporary layer
     // and handed to the importer. False / throws as above.
-    bool OpenCadastralXmlFile(const QString& FileName, TMapXLayer*& Layer);
-    bool OpenJsonFile(const QString& FileName, TMapXLayer*& Layer);
+    bool OpenCadastralXmlFile(const QString& FileName, TMapXLayer*& Layer) override;
+    bool OpenJsonFile(const QString& FileName, TMapXLayer*& Layer) override;
     // The importers of the exchange formats (installed in MapWindowHooks); without one the import
     // table stays empty and the user is told.
     bool ImportCadastralXml(const QString& FileName, const TExchangeImportTarget& Target, bool NoZoom);
@@ -378,7 +379,7 @@ public:
     // "вфайл" (an existing result table; a missing one gives False with LastMessage) or "инфо"
     // (nothing, False). Any other type gives False with nothing made. Engine failures (no source
     // layer, a bad condition, a damaged table) are thrown.
-    bool OpenQueryLayer(const QString& QueryText, TMapXLayer*& Layer);
+    bool OpenQueryLayer(const QString& QueryText, TMapXLayer*& Layer) override;
     // Before a table file is replaced: its unsaved edits in any window get the closing question
     // (False on Cancel), then every window closes it so that it can be rewritten.
     bool ReleaseTableForRewrite(const QString& Path);

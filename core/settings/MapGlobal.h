@@ -36,6 +36,11 @@ extern int DefaultFeatureEditMode;
 extern bool SaveGWPCompact;
 // Decimals of RoundXYByDigits, last chosen in the round-coordinates construction (2); not stored.
 extern int CoordDigits;
+// The coordinate precision of the catalogue (2 to 4), from CADASTRE CoordPre.
+extern int CoordPrecision;
+// Lines of topofill.dat (7 fields or more at " ** ") and changecoordsys.dat (4 or more).
+extern QStringList TopoFillPresets;
+extern QStringList CoordSysChangePresets;
 // Label properties given to new preset layers.
 extern engine::LabelProperties DefaultLabelProperties;
 // Decimal colour values of palette.dat: colours of new layers.
