@@ -56,8 +56,8 @@ struct TMainWindowHooks {
     // no window).
     std::function<bool(QStringList& Files)> SelectDmfCatalogue;
     std::function<bool(QStringList& Files)> NewDmfCatalogue;
-    std::function<bool(QStringList& Files)> ImportDmf;
-    std::function<void(MapWindowContext* Window)> EditDmfLibrary;
+    std::function<bool(MainWindowContext& Main, QStringList& Files)> ImportDmf;
+    std::function<void(MainWindowContext& Main, MapWindowContext* Window)> EditDmfLibrary;
     std::function<void(MapWindowContext* Window)> ExportDmf;
 
     // The table tools of "Файл", "Утилиты" and "Геопостроения" (installed by the documents): each

@@ -198,7 +198,7 @@ void TFormMain::ACT_SETTINGSExecute()
 void TFormMain::ACT_DMF_IMPORTExecute()
 {
     QStringList files;
-    if (!MainWindowHooks().ImportDmf || !MainWindowHooks().ImportDmf(files))
+    if (!MainWindowHooks().ImportDmf || !MainWindowHooks().ImportDmf(*this, files))
         return;
     // What the import left on the hidden work map goes; a failure here does not stop the opening.
     if (WorkMap) {
@@ -219,7 +219,7 @@ void TFormMain::ACT_DMF_IMPORTExecute()
 void TFormMain::ACT_DMF_LIBExecute()
 {
     TFormMainMap* w = ActiveMapForm();
-    CallHook(MainWindowHooks().EditDmfLibrary, w && !w->FDmfCatalogue.isEmpty() ? w : nullptr);
+    CallHook(MainWindowHooks().EditDmfLibrary, *this, w && !w->FDmfCatalogue.isEmpty() ? w : nullptr);
 }
 
 void TFormMain::ACT_DMF_SAVEExecute()

@@ -47,6 +47,8 @@ public:
     virtual void LayersChanged() = 0;
     // Shows or hides a layer; a hidden layer stops being editable.
     virtual bool SetLayerVisible(TMapXLayer* Layer, bool Visible) = 0;
+    // Makes a visible layer the window's one editable layer, or stops it being editable.
+    virtual bool SetLayerEditable(TMapXLayer* Layer, bool Editable) = 0;
     // Only Name shown, and every layer's visibility as it was before.
     virtual void SaveLayerVisibility() = 0;
     virtual void ShowOnlyLayer(const QString& Name) = 0;

@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 class MainWindowContext;
+class MapWindowHost;
 class QWidget;
 
 class MapWindowContext : public MapLayersHost,
@@ -30,6 +31,8 @@ class MapWindowContext : public MapLayersHost,
 public:
     // The widget that parents the routines' dialogs and message boxes.
     virtual QWidget* DialogParent() = 0;
+    // The window as the main window's file commands take it (MainWindowContext::OpenFiles).
+    virtual MapWindowHost* Host() = 0;
     // The window's title (a workspace names the window by it).
     virtual QString Title() const = 0;
     virtual void SetTitle(const QString& Title) = 0;

@@ -1,19 +1,19 @@
 #include "app/mapwindow/TFormMainMap.h"
 
 #include "app/dialogs/MainProgress.h"
+#include "app/mapwindow/MapControlSetup.h"
 #include "app/mapwindow/MapWindowHost.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
-#include "core/base/Files.h"
-#include "core/base/GlobalVar.h"
-#include "core/layers/LayerLists.h"
-#include "core/layers/LayerLookup.h"
-#include "app/mapwindow/MapControlSetup.h"
-#include "core/settings/MapGlobal.h"
-#include "core/base/Messages.h"
 #include "app/mapwindow/RasterLayer.h"
 #include "app/mapwindow/RasterObject.h"
+#include "core/base/Files.h"
+#include "core/base/GlobalVar.h"
+#include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/layers/LayerLists.h"
+#include "core/layers/LayerLookup.h"
 #include "core/layers/NoLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -100,7 +100,6 @@ TFormMainMap::TFormMainMap(QWidget* MainForm, QWidget* Parent) : QWidget(Parent)
     createActions();
     // 9.
     FDmfCatalogue.clear();
-    FDmfLibrary.reset();
     FSheets.clear();
     setFocusProxy(Map1);
     ConnectWindowEvents();

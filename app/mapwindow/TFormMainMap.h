@@ -35,7 +35,6 @@ class MapView;
 
 class MainProgress;
 class TMapXRasterLayer;
-class TDMFLibrary;
 class TFrameLayers;
 class QAction;
 class QEvent;
@@ -115,9 +114,6 @@ public:
     // plot that owns later conditional plots, land use.
     QString FParentKvartalId, FParentDilankaId, FParentEraseId, FParentUgodieId;
     QString FDmfCatalogue;
-    // The style library linked to the catalogue's DMF file (made by the exchange formats, which alone
-    // know its class); empty without a catalogue.
-    std::shared_ptr<TDMFLibrary> FDmfLibrary;
     QStringList FSheets;
 
     // ---- The context of the routines above (MapWindowContext; TFormMainMapContext.cpp) ----
@@ -164,6 +160,7 @@ public:
     engine::Style NodeStyle() const override { return FNodeStyle; }
     engine::Style RedFillStyle() const override { return FRedFillStyle; }
     QWidget* DialogParent() override { return this; }
+    MapWindowHost* Host() override { return this; }
     QString Title() const override { return windowTitle(); }
     void SetTitle(const QString& Title) override { setWindowTitle(Title); }
     MainWindowContext* MainContext() const override;
@@ -491,7 +488,7 @@ public:
     // editable.
     bool SetLayerVisible(TMapXLayer* Layer, bool Visible) override;
     // Layer becomes the window's one editable layer (when visible) or stops being editable.
-    bool SetLayerEditable(TMapXLayer* Layer, bool Editable);
+    bool SetLayerEditable(TMapXLayer* Layer, bool Editable) override;
     // For a visible table; a layer made non-selectable loses its selection.
     bool SetLayerSelectable(TMapXLayer* Layer, bool Selectable);
     // Closes a layer (not the cosmetic one) with the save question of a changed table.

@@ -1,8 +1,8 @@
 #include "exchange/dmf/commands/DmfCatalogueFolder.h"
 
 #include "app/mainwindow/MainActionStates.h"
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mainwindow/MainWindowContext.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
 #include "core/layers/LayerLookup.h"
@@ -96,27 +96,28 @@ bool NewDmfCatalogue(QStringList& Files)
     return true;
 }
 
-bool ToggleCatalogueLayer(TFormMainMap& MapForm, const QString& Name, bool Show)
+bool ToggleCatalogueLayer(MapWindowContext& MapForm, const QString& Name, bool Show)
 {
-    const QString table = catalogueTable(MapForm.FDmfCatalogue, Name);
-    auto* main = qobject_cast<TFormMain*>(MapForm.FMainForm);
-    TMapXLayer* layer = FindLayerByTableName(MapForm.FLayers, Name);
+    const QString table = catalogueTable(MapForm.DmfCatalogue(), Name);
+    MainWindowContext* main = MapForm.MainContext();
+    TMapXLayer* layer = FindLayerByTableName(MapForm.LayerRecords(), Name);
     if (!Show) {
         if (layer && main)
-            main->CloseFilesInMap(&MapForm, {table});
-        return FindLayerByTableName(MapForm.FLayers, Name) != nullptr;
+            main->CloseFilesInMap(MapForm.Host(), {table});
+        return FindLayerByTableName(MapForm.LayerRecords(), Name) != nullptr;
     }
     if (!layer) {
         if (!QFileInfo(table).isFile()) {
-            const TDMFLibrary& library = MapForm.FDmfLibrary ? *MapForm.FDmfLibrary : GlobalDmfLibrary();
+            const TDMFLibrary* linked = WindowDmfLibrary(MapForm);
+            const TDMFLibrary& library = linked ? *linked : GlobalDmfLibrary();
             if (!library.CreateLayerTable(Name, table)) {
                 ShowError(QString(), LastMessage);
                 return false;
             }
         }
         if (main)
-            main->OpenFilesInMap(&MapForm, {table});
-        layer = FindLayerByTableName(MapForm.FLayers, Name);
+            main->OpenFiles({table}, MapForm.Host(), 0, false);
+        layer = FindLayerByTableName(MapForm.LayerRecords(), Name);
         if (!layer)
             return false;
     }

@@ -16,7 +16,7 @@
 #include <QString>
 #include <QStringList>
 
-class TFormMainMap;
+class MapWindowContext;
 
 // Lets the user pick the workspace of an existing catalogue: Files receives it when the catalogue
 // folder holds tables (else the warning). Sets DmfCatalogueDir.
@@ -26,7 +26,7 @@ bool SelectDmfCatalogue(QStringList& Files);
 bool NewDmfCatalogue(QStringList& Files);
 // Opens the catalogue layer Name in MapForm (its table made first when missing) as the window's
 // editable layer, or closes it without saving; whether it is open afterwards.
-bool ToggleCatalogueLayer(TFormMainMap& MapForm, const QString& Name, bool Show);
+bool ToggleCatalogueLayer(MapWindowContext& MapForm, const QString& Name, bool Show);
 
 // The catalogue folder of a DMF file or a workspace: its folder + "/" + its title in lower case.
 QString DmfCatalogueFolderOf(const QString& File);

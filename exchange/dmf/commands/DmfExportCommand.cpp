@@ -1,6 +1,6 @@
 #include "exchange/dmf/commands/DmfExportCommand.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Messages.h"
 #include "engine/support/FileNoCase.h"
 #include "exchange/dmf/catalogue/DmfExport.h"
@@ -12,14 +12,15 @@
 
 #include <QFileInfo>
 
-void ExportDmf(TFormMainMap* Window)
+void ExportDmf(MapWindowContext* Window)
 {
-    if (!Window || Window->FDmfCatalogue.isEmpty())
+    if (!Window || Window->DmfCatalogue().isEmpty())
         return;
-    const QFileInfo folder(Window->FDmfCatalogue);
+    const QFileInfo folder(Window->DmfCatalogue());
     const QString linked = engine::FindFileNoCase(folder.path(), folder.fileName() + QStringLiteral(".dmf"));
     LastDmfFile = linked;
-    if (!Window->FDmfLibrary) {
+    TDMFLibrary* library = WindowDmfLibrary(*Window);
+    if (!library) {
         ShowError(QString(), QStringLiteral("Не найден связанный DMF файл"));
         return;
     }
@@ -30,10 +31,10 @@ void ExportDmf(TFormMainMap* Window)
 
     TDmfExportSource source;
     source.Map = &Window->Map();
-    source.Layers = Window->FLayers;
-    source.Library = Window->FDmfLibrary.get();
+    source.Layers = Window->LayerRecords();
+    source.Library = library;
     source.LinkedFile = linked;
-    TDmfMainFeedback feedback;
+    TDmfMainFeedback feedback(Window->MainContext());
     const platform::WaitCursor busy;
     ExportDmfFile(source, target, feedback);
 }

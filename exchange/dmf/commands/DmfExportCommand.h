@@ -2,8 +2,8 @@
 // with the main window's progress window and its Stop.
 #pragma once
 
-class TFormMainMap;
+class MapWindowContext;
 
 // Writes Window's catalogue into the DMF file the user chooses (the linked file by default); nothing
 // without a window with a catalogue.
-void ExportDmf(TFormMainMap* Window);
+void ExportDmf(MapWindowContext* Window);

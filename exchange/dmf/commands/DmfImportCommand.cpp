@@ -1,7 +1,6 @@
 #include "exchange/dmf/commands/DmfImportCommand.h"
 
 #include "app/mainwindow/MainActionStates.h"
-#include "app/mainwindow/TFormMain.h"
 #include "core/base/Messages.h"
 #include "core/gui/TFormDlgMapProj.h"
 #include "core/settings/MapGlobal.h"
@@ -34,7 +33,7 @@ QString chooseDmfFile()
 
 } // namespace
 
-bool ImportDmf(QStringList& Files)
+bool ImportDmf(MainWindowContext& Main, QStringList& Files)
 {
     const QString file = chooseDmfFile();
     if (file.isEmpty())
@@ -63,7 +62,7 @@ bool ImportDmf(QStringList& Files)
     TDmfImportOptions options;
     options.NoError = DMFNoError;
     options.LabelsNoBuild = DMFLabelsNoBuild;
-    TDmfMainFeedback feedback;
+    TDmfMainFeedback feedback(&Main);
     const platform::WaitCursor busy;
     TDmfImport run(*work, feedback, options);
     if (!run.Load(file))

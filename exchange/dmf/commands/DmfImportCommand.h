@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+class MainWindowContext;
+
 // Files receives what to open (the workspace, or the tables when it could not be written); false
-// when the user cancelled or the run was stopped or failed.
-bool ImportDmf(QStringList& Files);
+// when the user cancelled or the run was stopped or failed. Main shows the progress.
+bool ImportDmf(MainWindowContext& Main, QStringList& Files);

@@ -1,14 +1,14 @@
 #include "exchange/dmf/commands/DmfMainFeedback.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mainwindow/TFormMain.h"
+#include "app/mainwindow/MainWindowContext.h"
 #include "core/base/Messages.h"
 #include "core/gui/TFormWait.h"
 
 void TDmfMainFeedback::Begin(const QString& Caption)
 {
-    if (FormMain)
-        FormMain->BeginProgress(0, false, Caption);
+    if (Main_)
+        Main_->BeginProgress(0, false, Caption);
 }
 
 void TDmfMainFeedback::SetInfo(const QString& Text)
@@ -25,17 +25,19 @@ void TDmfMainFeedback::SetRange(int Max)
 
 bool TDmfMainFeedback::Step()
 {
-    return !FormMain || FormMain->StepProgress();
+    return !Main_ || Main_->StepProgress();
 }
 
 void TDmfMainFeedback::End()
 {
-    if (FormMain)
-        FormMain->EndProgress();
+    if (Main_)
+        Main_->EndProgress();
 }
 
 void TDmfMainFeedback::CloseTable(const QString& TableFile)
 {
+    if (!Main_)
+        return;
     MessageTextArg = TableFile;
-    SendWindowMessage(FormMain, WM_CLOSE_TABLE_FILES, 0, 0);
+    SendWindowMessage(Main_->DialogParent(), WM_CLOSE_TABLE_FILES, 0, 0);
 }

@@ -4,12 +4,21 @@
 
 #include "exchange/dmf/catalogue/DmfImport.h"
 
+class MainWindowContext;
+
 class TDmfMainFeedback : public TDmfFeedback {
 public:
+    // Main: the main window whose progress window and table closing serve the run; without one
+    // the run shows no progress and closes nothing.
+    explicit TDmfMainFeedback(MainWindowContext* Main) : Main_(Main) {}
+
     void Begin(const QString& Caption) override;
     void SetInfo(const QString& Text) override;
     void SetRange(int Max) override;
     bool Step() override;
     void End() override;
     void CloseTable(const QString& TableFile) override;
+
+private:
+    MainWindowContext* Main_;
 };

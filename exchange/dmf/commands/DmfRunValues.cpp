@@ -1,6 +1,6 @@
 #include "exchange/dmf/commands/DmfRunValues.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
 #include "engine/support/FileNoCase.h"
@@ -25,13 +25,19 @@ TDMFLibrary& GlobalDmfLibrary()
     return *DmfLibrary;
 }
 
-bool LoadWindowDmfLibrary(TFormMainMap& Window, const QString& DmfFile)
+TDMFLibrary* WindowDmfLibrary(MapWindowContext& Window)
 {
-    Window.FDmfLibrary.reset();
+    return Window.State<TDmfWindowState>().Library.get();
+}
+
+bool LoadWindowDmfLibrary(MapWindowContext& Window, const QString& DmfFile)
+{
+    std::shared_ptr<TDMFLibrary>& kept = Window.State<TDmfWindowState>().Library;
+    kept.reset();
     auto library = std::make_shared<TDMFLibrary>();
     if (!library->LoadLinkedDmf(DmfFile))
         return false;
-    Window.FDmfLibrary = library;
+    kept = library;
     if (!library->LoadStyles())
         ShowError(QString(), LastMessage);
     return true;

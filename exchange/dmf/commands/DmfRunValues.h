@@ -6,8 +6,8 @@
 #include <QString>
 #include <memory>
 
+class MapWindowContext;
 class TDMFLibrary;
-class TFormMainMap;
 
 // The library of the program: linked to the template DMF and loaded with the styles at start.
 extern std::unique_ptr<TDMFLibrary> DmfLibrary;
@@ -22,7 +22,16 @@ void StartDmfLibrary();
 // DmfLibrary, made first when the start has not made it.
 TDMFLibrary& GlobalDmfLibrary();
 
+// What the DMF exchange keeps for each map window: the style library linked to the catalogue's DMF
+// file; empty without a catalogue.
+struct TDmfWindowState {
+    std::shared_ptr<TDMFLibrary> Library;
+};
+
+// The library linked to Window's catalogue; nullptr when it has none.
+TDMFLibrary* WindowDmfLibrary(MapWindowContext& Window);
+
 // The window's library for the catalogue's DMF file (the workspace reader's "/DMF Catalog="): false
 // with LastMessage when the file cannot be linked (the window then has none); a failure to load the
 // styles shows the error box and keeps the library.
-bool LoadWindowDmfLibrary(TFormMainMap& Window, const QString& DmfFile);
+bool LoadWindowDmfLibrary(MapWindowContext& Window, const QString& DmfFile);

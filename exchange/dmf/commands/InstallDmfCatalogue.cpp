@@ -15,7 +15,9 @@ void InstallDmfCatalogue()
     MainWindowHooks().SelectDmfCatalogue = SelectDmfCatalogue;
     MainWindowHooks().NewDmfCatalogue = NewDmfCatalogue;
     MainWindowHooks().ImportDmf = ImportDmf;
-    MainWindowHooks().ExportDmf = [](MapWindowContext* Window) { ExportDmf(MapFormOf(Window)); };
-    MainWindowHooks().EditDmfLibrary = [](MapWindowContext* Window) { EditDmfLibraryOf(MapFormOf(Window)); };
-    MapWindowHooks().LoadLinkedDmf = OnMapForm(&LoadWindowDmfLibrary);
+    MainWindowHooks().ExportDmf = &ExportDmf;
+    MainWindowHooks().EditDmfLibrary = [](MainWindowContext& Main, MapWindowContext* Window) {
+        EditDmfLibraryOf(&Main, Window);
+    };
+    MapWindowHooks().LoadLinkedDmf = &LoadWindowDmfLibrary;
 }

@@ -1,7 +1,7 @@
 #include "exchange/dmf/commands/TFormDMFLibEdit.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mainwindow/MainWindowContext.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
 #include "core/gui/DialogControls.h"
@@ -54,7 +54,7 @@ QPixmap emptyGlyph(const QWidget& Owner)
 
 } // namespace
 
-TFormDMFLibEdit::TFormDMFLibEdit(TDMFLibrary& Source, TFormMainMap* MapForm, QWidget* Parent)
+TFormDMFLibEdit::TFormDMFLibEdit(TDMFLibrary& Source, MapWindowContext* MapForm, QWidget* Parent)
     : QDialog(Parent), SourceLibrary_(Source), EditLibrary_(std::make_unique<TDMFLibrary>()),
       MapForm_(MapForm)
 {
@@ -197,7 +197,7 @@ void TFormDMFLibEdit::markCatalogueLayers()
     for (int row = 0; row < Model_->rowCount(); ++row)
         Model_->item(row, ColumnCode)->setData(Qt::Unchecked, Qt::CheckStateRole);
     // The rows are still in catalogue order: a row is its entry.
-    for (const TMapXLayer* rec : MapForm_->FLayers) {
+    for (const TMapXLayer* rec : MapForm_->LayerRecords()) {
         if (!rec)
             continue;
         const int index = SourceLibrary_.IndexOfName(ExtractFileTitle(rec->FileName, false).toLower());
@@ -460,11 +460,11 @@ bool TFormDMFLibEdit::eventFilter(QObject* Watched, QEvent* Event)
     return QDialog::eventFilter(Watched, Event);
 }
 
-void EditDmfLibrary(TDMFLibrary& Library, TFormMainMap* MapForm)
+void EditDmfLibrary(TDMFLibrary& Library, MainWindowContext* Main, MapWindowContext* MapForm)
 {
     if (!Library.Linked)
         ShowWarning(QStringLiteral("Не найден связанный DMF файл"));
-    QWidget* parent = FormMain ? static_cast<QWidget*>(FormMain) : QApplication::activeWindow();
+    QWidget* parent = Main ? Main->DialogParent() : QApplication::activeWindow();
     TFormDMFLibEdit dialog(Library, MapForm, parent);
     dialog.SortList(DmfEditorSortColumn);
     if (DmfEditorLastIndex >= 0 && DmfEditorLastIndex < dialog.Model()->rowCount())
@@ -472,10 +472,11 @@ void EditDmfLibrary(TDMFLibrary& Library, TFormMainMap* MapForm)
     engine::RunDialog(dialog);
 }
 
-void EditDmfLibraryOf(TFormMainMap* Window)
+void EditDmfLibraryOf(MainWindowContext* Main, MapWindowContext* Window)
 {
-    if (Window && Window->FDmfLibrary)
-        EditDmfLibrary(*Window->FDmfLibrary, Window);
+    if (TDMFLibrary* linked = Window ? WindowDmfLibrary(*Window) : nullptr)
+        EditDmfLibrary(*linked, Main, Window);
     else
-        EditDmfLibrary(GlobalDmfLibrary(), Window && !Window->FDmfCatalogue.isEmpty() ? Window : nullptr);
+        EditDmfLibrary(GlobalDmfLibrary(), Main,
+                       Window && !Window->DmfCatalogue().isEmpty() ? Window : nullptr);
 }

@@ -26,7 +26,8 @@ class QStandardItemModel;
 class QToolButton;
 class QTreeView;
 class TDMFLibrary;
-class TFormMainMap;
+class MainWindowContext;
+class MapWindowContext;
 
 // The sort column and the selected row of the editor, kept from one opening to the next in a run.
 extern int DmfEditorSortColumn; // 1 at start
@@ -35,7 +36,7 @@ extern int DmfEditorLastIndex;  // -1 at start
 class TFormDMFLibEdit : public QDialog {
     Q_OBJECT
 public:
-    TFormDMFLibEdit(TDMFLibrary& Source, TFormMainMap* MapForm, QWidget* Parent = nullptr);
+    TFormDMFLibEdit(TDMFLibrary& Source, MapWindowContext* MapForm, QWidget* Parent = nullptr);
     ~TFormDMFLibEdit() override;
 
     QTreeView* ListLayers = nullptr;
@@ -97,14 +98,15 @@ private:
 
     TDMFLibrary& SourceLibrary_;
     std::unique_ptr<TDMFLibrary> EditLibrary_;
-    TFormMainMap* MapForm_;
+    MapWindowContext* MapForm_;
     QStandardItemModel* Model_ = nullptr;
     QPixmap GlyphSymbol_, GlyphRegion_;
     bool Updating_ = false;
     bool SearchStarted_ = false;
 };
 
-// Shows the editor modally on Library (a window's or the program's); MapForm nullptr: no marks.
-void EditDmfLibrary(TDMFLibrary& Library, TFormMainMap* MapForm);
+// Shows the editor modally on Library (a window's or the program's) over Main (the active window
+// without one); MapForm nullptr: no marks.
+void EditDmfLibrary(TDMFLibrary& Library, MainWindowContext* Main, MapWindowContext* MapForm);
 // The command: the window's library when it has a catalogue, else the program's.
-void EditDmfLibraryOf(TFormMainMap* Window);
+void EditDmfLibraryOf(MainWindowContext* Main, MapWindowContext* Window);

@@ -488,7 +488,11 @@ TEST_F(MainCommandsWindows, ARestrictionZoneToolSetsItsToolWhateverTheDialogAnsw
 TEST_F(MainCommandsWindows, DmfLibraryAndImportWorkOnTheRightMap)
 {
     QList<TFormMainMap*> edited;
-    MainWindowHooks().EditDmfLibrary = [&](MapWindowContext* W) { edited << MapFormOf(W); };
+    QList<MainWindowContext*> mains;
+    MainWindowHooks().EditDmfLibrary = [&](MainWindowContext& Main, MapWindowContext* W) {
+        mains << &Main;
+        edited << MapFormOf(W);
+    };
     TFormMain form;
     Trigger(form, "ACT_DMF_LIB");
     TFormMainMap* w = OpenFixture(form, Plots);
@@ -497,6 +501,7 @@ TEST_F(MainCommandsWindows, DmfLibraryAndImportWorkOnTheRightMap)
     w->FDmfCatalogue = Scratch.file(QStringLiteral("cat.dmf"));
     Trigger(form, "ACT_DMF_LIB");
     EXPECT_EQ(edited, (QList<TFormMainMap*>{nullptr, nullptr, w}));
+    EXPECT_EQ(mains, (QList<MainWindowContext*>(3, &form)));
 
     // The hidden work map keeps what it holds when the import fails.
     engine::Map own;
@@ -514,7 +519,8 @@ TEST_F(MainCommandsWindows, DmfLibraryAndImportWorkOnTheRightMap)
     const int layers = WorkMap->Layers().Count();
     const int datasets = WorkMap->Datasets().Count();
     bool imported = false;
-    MainWindowHooks().ImportDmf = [&](QStringList& Files) {
+    MainWindowHooks().ImportDmf = [&](MainWindowContext& Main, QStringList& Files) {
+        EXPECT_EQ(&Main, static_cast<MainWindowContext*>(&form));
         Files << Plots;
         return imported;
     };

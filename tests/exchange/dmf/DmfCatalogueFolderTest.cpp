@@ -109,9 +109,9 @@ TEST_F(DmfCatalogueFolder, NewCatalogueIsMadeFromTheTemplateAndOpened)
     TFormMainMap* w = Form->MapForms().first();
     EXPECT_NE(FindLayerByTableName(w->FLayers, QStringLiteral("Default layer")), nullptr);
     EXPECT_EQ(w->FDmfCatalogue, folder);
-    ASSERT_NE(w->FDmfLibrary, nullptr);
-    EXPECT_TRUE(w->FDmfLibrary->Linked);
-    EXPECT_GE(w->FDmfLibrary->IndexOfName(QStringLiteral("DefaultLayer")), 825);
+    ASSERT_NE(WindowDmfLibrary(*w), nullptr);
+    EXPECT_TRUE(WindowDmfLibrary(*w)->Linked);
+    EXPECT_GE(WindowDmfLibrary(*w)->IndexOfName(QStringLiteral("DefaultLayer")), 825);
     EXPECT_EQ(CatalogueEdit(), folder);
     EXPECT_TRUE(Form->Action(QStringLiteral("ACT_DMF_SAVE"))->isEnabled());
 
@@ -222,11 +222,11 @@ TEST_F(DmfCatalogueFolder, SelectedCatalogueLinksTheWindowLibraryInAnyCase)
     ASSERT_EQ(Form->MapForms().size(), 1);
     TFormMainMap* w = Form->MapForms().first();
     EXPECT_EQ(w->FDmfCatalogue, folder);
-    ASSERT_NE(w->FDmfLibrary, nullptr);
+    ASSERT_NE(WindowDmfLibrary(*w), nullptr);
     // Linked to "Plan.dmf": the layer "Знаки" is the map's layer 8.
-    const int signs = w->FDmfLibrary->IndexOfName(QStringLiteral("Знаки"));
+    const int signs = WindowDmfLibrary(*w)->IndexOfName(QStringLiteral("Знаки"));
     ASSERT_GE(signs, 0);
-    EXPECT_EQ(w->FDmfLibrary->Items[std::size_t(signs)].LayerIndex, 8);
+    EXPECT_EQ(WindowDmfLibrary(*w)->Items[std::size_t(signs)].LayerIndex, 8);
     EXPECT_EQ(CatalogueEdit(), folder);
     EXPECT_EQ(DmfCatalogueDir, folder);
 }
@@ -245,7 +245,7 @@ TEST_F(DmfCatalogueFolder, ACatalogueWhoseDmfCannotBeReadOpensWithoutCatalogue)
     ASSERT_EQ(Form->MapForms().size(), 1);
     TFormMainMap* w = Form->MapForms().first();
     EXPECT_TRUE(w->FDmfCatalogue.isEmpty());
-    EXPECT_EQ(w->FDmfLibrary, nullptr);
+    EXPECT_EQ(WindowDmfLibrary(*w), nullptr);
     EXPECT_NE(FindLayerByTableName(w->FLayers, QStringLiteral("Шар")), nullptr);
     EXPECT_EQ(CatalogueEdit(), QString());
     EXPECT_FALSE(Form->Action(QStringLiteral("ACT_DMF_SAVE"))->isEnabled());
@@ -266,7 +266,7 @@ TEST_F(DmfCatalogueFolder, CatalogueLayersOpenAsTheEditableLayerAndCloseWithoutS
     Trigger("ACT_DMF_CATALOG");
     ASSERT_EQ(Form->MapForms().size(), 1);
     TFormMainMap& w = *Form->MapForms().first();
-    ASSERT_NE(w.FDmfLibrary, nullptr);
+    ASSERT_NE(WindowDmfLibrary(w), nullptr);
 
     // An existing table opens as it is, the window's only editable layer.
     ASSERT_TRUE(ToggleCatalogueLayer(w, QStringLiteral("Акведуки"), true));

@@ -358,7 +358,7 @@ TEST_F(DmfCommands, EditorOfACatalogueWindowOpensALayerWithSpace)
     Trigger("ACT_DMF_IMPORT");
     ASSERT_EQ(Form->MapForms().size(), 1);
     TFormMainMap* w = Form->MapForms().first();
-    ASSERT_NE(w->FDmfLibrary, nullptr);
+    ASSERT_NE(WindowDmfLibrary(*w), nullptr);
     const QString name = QStringLiteral("Баки та цистерни, газгольдери");
     ASSERT_EQ(FindLayerByTableName(w->FLayers, name), nullptr);
     Dialogs.Then([&](QDialog& Dialog) {

@@ -97,7 +97,7 @@ protected:
         bool ok = false;
         Window = Read(files.first(), number, &ok);
         ASSERT_TRUE(ok) << LastMessage.toStdString();
-        ASSERT_NE(Window->FDmfLibrary, nullptr);
+        ASSERT_NE(WindowDmfLibrary(*Window), nullptr);
     }
     // Closed: the records the window is taken not to have (their tables closed).
     bool Export(const QString& Target, TDmfFeedback* Feedback = nullptr, const QStringList& Closed = {})
@@ -107,7 +107,7 @@ protected:
         for (TMapXLayer* rec : Window->FLayers)
             if (!Closed.contains(rec->Name, Qt::CaseInsensitive))
                 source.Layers << rec;
-        source.Library = Window->FDmfLibrary.get();
+        source.Library = WindowDmfLibrary(*Window);
         source.LinkedFile = File;
         StopAfter none;
         return ExportDmfFile(source, Target, Feedback ? *Feedback : none);
