@@ -1,8 +1,6 @@
 #include "documents/FinishingRoutines.h"
 
-#include "app/mainwindow/MainFormAdapter.h"
 #include "app/mainwindow/MainWindowHooks.h"
-#include "app/mapwindow/MapFormAdapter.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "documents/LegendBuilder.h"
 #include "documents/TFormLabelCustomize.h"
@@ -13,11 +11,11 @@
 
 void InstallFinishingRoutines()
 {
-    MainWindowHooks().CreateStylesWindow = OnMainForm(&CreateStylesWindow);
+    MainWindowHooks().CreateStylesWindow = &CreateStylesWindow;
     TMapWindowHooks& hooks = MapWindowHooks();
     hooks.CreateThematicMap = &CreateThematicMap;
     hooks.ModifyThematicMap = &ModifyThematicMap;
     hooks.CreateLegend = &CreateLegend;
-    hooks.EditLabel = OnMapForm(&EditLabel);
+    hooks.EditLabel = &EditLabel;
     hooks.ChooseObjectAtPoint = &ChooseObjectAtPoint;
 }

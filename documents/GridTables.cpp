@@ -2,9 +2,9 @@
 // made and opened, and the hand-over to the map window's drawing routines (MapWindowHooks).
 #include "documents/TableTools.h"
 
-#include "app/mainwindow/TFormMain.h"
+#include "app/mainwindow/MainWindowContext.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/open/TFormOpenDir.h"
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
@@ -28,10 +28,10 @@ namespace {
 
 // The shared steps after a grid command's dialog: the table in Projection with its one field,
 // opened into the target window (a new one without it); the window that then shows it.
-TFormMainMap* makeGridTable(TFormMain& Main, const QString& Path, const mxProjection& Projection,
-                            const engine::Fields& Fields, const QString& Operation)
+MapWindowContext* makeGridTable(MainWindowContext& Main, const QString& Path, const mxProjection& Projection,
+                                const engine::Fields& Fields, const QString& Operation)
 {
-    TFormMainMap* target = Main.ActiveMapForm();
+    MapWindowContext* target = Main.ActiveMapContext();
     ClearWorkMap();
     engine::CoordSys coordSys;
     if (!ProjectionToCoordSys(Projection, coordSys))
@@ -75,7 +75,7 @@ engine::Rectangle projectionExtent(const mxProjection& P)
 
 } // namespace
 
-void CoordinateGridExecute(TFormMain& Main)
+void CoordinateGridExecute(MainWindowContext& Main)
 {
     TDocumentParams& p = DocumentParams;
     if (!FormDialog)
@@ -97,13 +97,13 @@ void CoordinateGridExecute(TFormMain& Main)
     p.CoordGridProjection = projection;
     engine::Fields fields;
     fields.AddIntegerField(QStringLiteral("nnn"));
-    if (TFormMainMap* w = makeGridTable(Main, p.CoordGridTableFile, p.CoordGridProjection, fields,
-                                        QStringLiteral("Координатная сетка, создание таблицы")))
+    if (MapWindowContext* w = makeGridTable(Main, p.CoordGridTableFile, p.CoordGridProjection, fields,
+                                            QStringLiteral("Координатная сетка, создание таблицы")))
         if (MapWindowHooks().DrawCoordinateGrid)
             MapWindowHooks().DrawCoordinateGrid(*w);
 }
 
-void SheetGridExecute(TFormMain& Main)
+void SheetGridExecute(MainWindowContext& Main)
 {
     TDocumentParams& p = DocumentParams;
     if (!FormDialog)
@@ -149,16 +149,16 @@ void SheetGridExecute(TFormMain& Main)
     p.SheetGridMerge = FormDialog->FieldChecked(QStringLiteral("B8"));
     engine::Fields fields;
     fields.AddStringField(QStringLiteral("nnn"), 50);
-    if (TFormMainMap* w = makeGridTable(Main, p.SheetGridTableFile, p.SheetGridProjection, fields,
-                                        QStringLiteral("Планшетная сетка, создание таблицы")))
+    if (MapWindowContext* w = makeGridTable(Main, p.SheetGridTableFile, p.SheetGridProjection, fields,
+                                            QStringLiteral("Планшетная сетка, создание таблицы")))
         if (MapWindowHooks().DrawSheetGrid)
             MapWindowHooks().DrawSheetGrid(*w);
 }
 
-void GridFromSheetsExecute(TFormMain& Main)
+void GridFromSheetsExecute(MainWindowContext& Main)
 {
     QString path = QStringLiteral("Сетка.tab");
-    if (!ExecSaveTableDialog(&Main, path))
+    if (!ExecSaveTableDialog(Main.DialogParent(), path))
         return;
     QString folder = TabToGridSrcDir;
     if (!SelectFolder(folder, QStringLiteral("Выберите каталог c планшетами")))
@@ -175,11 +175,11 @@ void GridFromSheetsExecute(TFormMain& Main)
         return;
     engine::Fields fields;
     fields.AddStringField(QStringLiteral("Name"), 50);
-    TFormMainMap* w = makeGridTable(Main, path, DefaultProjection, fields,
-                                    QStringLiteral("Сетка по проектам, создание таблицы"));
+    MapWindowContext* w = makeGridTable(Main, path, DefaultProjection, fields,
+                                        QStringLiteral("Сетка по проектам, создание таблицы"));
     if (!w)
         return;
-    TMapXLayer* layer = FindLayerByFile(w->FLayers, path);
+    TMapXLayer* layer = FindLayerByFile(w->LayerRecords(), path);
     const auto& add = MapWindowHooks().AddSheetOutline;
     if (!add || !layer)
         return;

@@ -3,8 +3,8 @@
 // point table with its read-only mark, and the hand-over to the picket construction.
 #include "documents/TableTools.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mainwindow/MainWindowContext.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/IniFiles.h"
 #include "core/base/Messages.h"
 #include "core/coords/Projections.h"
@@ -58,13 +58,13 @@ QString checkText(bool On)
 
 } // namespace
 
-void PicketsExecute(TFormMain& Main, TPicketFileKind Kind)
+void PicketsExecute(MainWindowContext& Main, TPicketFileKind Kind)
 {
     if (!FormDialog)
         return;
     const bool csv = Kind == TPicketFileKind::Csv;
     PicketParams p = paramsOf(Kind);
-    TFormMainMap* target = Main.ActiveMapForm();
+    MapWindowContext* target = Main.ActiveMapContext();
     // The entries of the last showing: the dialog comes back with them after the range question.
     QString source = p.Source;
     QString table;
@@ -133,6 +133,6 @@ void PicketsExecute(TFormMain& Main, TPicketFileKind Kind)
         return;
     IniWriteString(FindTableFile(table, QStringLiteral(".aaa")), QStringLiteral("PROPERTY"),
                    QStringLiteral("TableReadOnly"), checkText(readOnly));
-    if (TFormMainMap* w = OpenToolTables(Main, {table}, target))
+    if (MapWindowContext* w = OpenToolTables(Main, {table}, target))
         w->RunConstruction(csv ? moPicketsCsv : moPicketsTxt);
 }

@@ -1,9 +1,9 @@
 #include "documents/TFormLabelCustomize.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Messages.h"
 #include "core/gui/DialogControls.h"
+#include "core/gui/StylePicker.h"
 #include "engine/Map.h"
 #include "engine/view/EngineDialog.h"
 #include "engine/view/Labels.h"
@@ -140,7 +140,7 @@ bool TFormLabelCustomize::ValidateInput()
 
 void TFormLabelCustomize::BPickStyleTextClick()
 {
-    if (TFormMain::PickStyleExec(3, FStyle, this))
+    if (PickStyleExec(3, FStyle, this))
         DrawStyleSample();
 }
 
@@ -167,9 +167,9 @@ int TFormLabelCustomize::PositionCode() const
     return 0;
 }
 
-void EditLabel(TFormMainMap& Map, engine::Label& Label)
+void EditLabel(MapWindowContext& Map, engine::Label& Label)
 {
-    TFormLabelCustomize dialog(&Map);
+    TFormLabelCustomize dialog(Map.DialogParent());
     dialog.FLoading = true;
     dialog.EditCaption->setText(Label.Caption());
     dialog.CheckBoxVisible->setChecked(Label.Visible());

@@ -13,7 +13,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QToolButton;
-class TFormMainMap;
+class MapWindowContext;
 
 namespace engine {
 class Label;
@@ -62,4 +62,4 @@ protected:
 };
 
 // The dialog on Label; the label takes the values after "Сохранить".
-void EditLabel(TFormMainMap& Map, engine::Label& Label);
+void EditLabel(MapWindowContext& Map, engine::Label& Label);

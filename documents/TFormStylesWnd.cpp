@@ -1,13 +1,14 @@
 #include "documents/TFormStylesWnd.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
-#include "core/settings/CodeTables.h"
+#include "app/mainwindow/MainWindowContext.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/IniFiles.h"
-#include "core/settings/MapGlobal.h"
 #include "core/base/Messages.h"
-#include "core/settings/StyleText.h"
+#include "core/gui/StylePicker.h"
 #include "core/gui/TFormDialog.h"
+#include "core/settings/CodeTables.h"
+#include "core/settings/MapGlobal.h"
+#include "core/settings/StyleText.h"
 #include "engine/MapEngineError.h"
 #include "engine/view/StyleSamples.h"
 
@@ -67,8 +68,9 @@ QImage EntryGlyph(const TStylePaletteEntry& Entry)
 
 } // namespace
 
-TFormStylesWnd::TFormStylesWnd(TFormMain* MainForm)
-    : QWidget(MainForm, Qt::Tool | Qt::WindowStaysOnTopHint), FMainForm(MainForm)
+TFormStylesWnd::TFormStylesWnd(MainWindowContext* MainForm)
+    : QWidget(MainForm ? MainForm->DialogParent() : nullptr, Qt::Tool | Qt::WindowStaysOnTopHint),
+      FMainForm(MainForm)
 {
     setObjectName(QStringLiteral("FormStylesWnd"));
     setWindowTitle(QStringLiteral("Стили"));
@@ -231,14 +233,14 @@ void TFormStylesWnd::POPUP_STYLE_APPLYClick()
     }
     if (!FMainForm)
         return;
-    if (TFormMainMap* w = FMainForm->ActiveMapForm())
+    if (MapWindowContext* w = FMainForm->ActiveMapContext())
         w->ApplyStyleToSelection(part, style);
     FMainForm->BroadcastStyleChanged();
 }
 
 void TFormStylesWnd::POPUP_STYLE_ASSIGNClick()
 {
-    TFormMainMap* w = FMainForm ? FMainForm->ActiveMapForm() : nullptr;
+    MapWindowContext* w = FMainForm ? FMainForm->ActiveMapContext() : nullptr;
     if (!w || currentIndex() < 0)
         return;
     int kind = NoStylePart;
@@ -307,7 +309,7 @@ void TFormStylesWnd::POPUP_STYLE_PICKClick()
         style = CurrentStyle;
     }
     const int part = entry.Part();
-    if (part >= 0 && part <= 3 && !TFormMain::PickStyleExec(part, style, this))
+    if (part >= 0 && part <= 3 && !PickStyleExec(part, style, this))
         return;
     QString text;
     if (!StyleToText(style, StylePartAll, text)) {
@@ -325,7 +327,7 @@ void TFormStylesWnd::POPUP_STYLE_CLEARClick()
     setCurrentEntry(TStylePaletteEntry());
 }
 
-QWidget* CreateStylesWindow(TFormMain& Main)
+QWidget* CreateStylesWindow(MainWindowContext& Main)
 {
     return new TFormStylesWnd(&Main);
 }

@@ -18,14 +18,14 @@
 class QAction;
 class QMenu;
 class QToolButton;
-class TFormMain;
+class MainWindowContext;
 
 class TFormStylesWnd : public QWidget {
     Q_OBJECT
 public:
     static constexpr int ButtonCount = 100;
 
-    explicit TFormStylesWnd(TFormMain* MainForm);
+    explicit TFormStylesWnd(MainWindowContext* MainForm);
 
     // The palette file: the program folder's customstyles.ini.
     static QString StylesFile();
@@ -44,7 +44,7 @@ public:
     void POPUP_STYLE_PICKClick();
     void POPUP_STYLE_CLEARClick();
 
-    TFormMain* FMainForm = nullptr;
+    MainWindowContext* FMainForm = nullptr;
     QList<QToolButton*> FButtons;
     int FButtonCount = 0;
     QToolButton* FCurrentButton = nullptr;
@@ -66,4 +66,4 @@ private:
 };
 
 // The factory of the main window's "Таблица стилей".
-QWidget* CreateStylesWindow(TFormMain& Main);
+QWidget* CreateStylesWindow(MainWindowContext& Main);

@@ -9,8 +9,8 @@
 #include "documents/TableTools.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mainwindow/MainWindowContext.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Messages.h"
 #include "core/coords/Projections.h"
 #include "core/gui/TFormDialog.h"
@@ -48,24 +48,24 @@ QString errorText(const std::exception& e)
 
 } // namespace
 
-void NewTableExecute(TFormMain& Main)
+void NewTableExecute(MainWindowContext& Main)
 {
-    TFormMainMap* target = Main.ActiveMapForm();
-    TFormCreateTable form(&Main);
+    MapWindowContext* target = Main.ActiveMapContext();
+    TFormCreateTable form(Main.DialogParent());
     if (target)
         form.ListBoxFiles->addItems(
-            ListMapLayers(&target->Map(), target->FLayers, lfNoCosmetic | lfWithData));
+            ListMapLayers(&target->Map(), target->LayerRecords(), lfNoCosmetic | lfWithData));
     if (engine::RunDialog(form) != QDialog::Accepted)
         return;
     TMapXLayer* source = nullptr;
     if (form.RadioButton2->isChecked() && target && form.ListBoxFiles->currentItem())
-        source = FindLayerByName(target->FLayers, form.ListBoxFiles->currentItem()->text());
+        source = FindLayerByName(target->LayerRecords(), form.ListBoxFiles->currentItem()->text());
     if (source && !source->Layer)
         source = nullptr;
-    QString path = Main.FNewTableName;
-    if (!ExecSaveTableDialog(&Main, path))
+    QString path = Main.NewTableName();
+    if (!ExecSaveTableDialog(Main.DialogParent(), path))
         return;
-    Main.FNewTableName = path;
+    Main.NewTableName() = path;
     ClearWorkMap();
     engine::CoordSys coordSys;
     if (source)
@@ -82,7 +82,7 @@ void NewTableExecute(TFormMain& Main)
         return;
     if (!CreateToolTable(Main, path, coordSys, fields, source != nullptr, QStringLiteral("Создание таблицы")))
         return;
-    if (TFormMainMap* w = OpenToolTables(Main, {path}, target); w && w->GetDataLayerCount() == 1)
+    if (MapWindowContext* w = OpenToolTables(Main, {path}, target); w && w->CountDataLayers() == 1)
         w->ZoomToScale(5);
 }
 
@@ -93,7 +93,7 @@ enum class MergeAnswer { Skip, Stop };
 // One merge run: the sources, the questions' ask-no-more flag and the count of added tables.
 class TableMerge {
 public:
-    TableMerge(TFormMain& Main, QStringList Sources, QString Target, bool Clear)
+    TableMerge(MainWindowContext& Main, QStringList Sources, QString Target, bool Clear)
         : Main_(Main), Sources_(std::move(Sources)), Target_(std::move(Target)), Clear_(Clear)
     {
     }
@@ -107,7 +107,7 @@ private:
     // False when the run is to end (Stop, or Cancel at a question).
     bool mergeFile(engine::Layer& Target, int Index);
 
-    TFormMain& Main_;
+    MainWindowContext& Main_;
     QStringList Sources_;
     QString Target_;
     bool Clear_;
@@ -141,7 +141,7 @@ bool TableMerge::mergeFile(engine::Layer& Target, int Index)
 {
     const QString source = Sources_[Index];
     struct EndProgress {
-        TFormMain& Main;
+        MainWindowContext& Main;
         ~EndProgress() { Main.EndProgress(); }
     } end{Main_};
     engine::Layer* src = nullptr;
@@ -245,7 +245,7 @@ bool TableMerge::Run()
 
 } // namespace
 
-void MergeTablesExecute(TFormMain& Main)
+void MergeTablesExecute(MainWindowContext& Main)
 {
     TDocumentParams& p = DocumentParams;
     if (!FormDialog)
@@ -290,7 +290,7 @@ void MergeTablesExecute(TFormMain& Main)
             QStringLiteral("Нет подходящих файлов для обработки. Возможно, но фильтру ничего не найдено."));
         return;
     }
-    TFormMainMap* window = Main.ActiveMapForm();
+    MapWindowContext* window = Main.ActiveMapContext();
     bool summary = false;
     int added = 0;
     {

@@ -1,8 +1,9 @@
 #include "documents/TableToolSupport.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mainwindow/MainWindowContext.h"
+#include "app/mapwindow/MapWindowContext.h"
+#include "app/mapwindow/MapWindowHost.h"
 #include "core/base/Messages.h"
 #include "core/layers/LayerLookup.h"
 #include "core/settings/MapGlobal.h"
@@ -42,9 +43,9 @@ engine::Layer& OpenInWorkMap(const QString& Path)
     return layer;
 }
 
-bool ReleaseTablesForRewrite(TFormMain& Main, const QStringList& Paths)
+bool ReleaseTablesForRewrite(MainWindowContext& Main, const QStringList& Paths)
 {
-    const QList<TFormMainMap*> maps = Main.MapForms();
+    const QList<MapWindowContext*> maps = Main.MapContexts();
     if (!maps.isEmpty())
         for (const QString& path : Paths)
             if (!path.isEmpty() && !maps.first()->CloseUnsavedTable(QFileInfo(path).absoluteFilePath()))
@@ -76,13 +77,13 @@ engine::RowValues ValuesByName(const engine::Fields& Target, const QList<int>& C
     return row;
 }
 
-void SendTableMessage(TFormMain& Main, unsigned Msg, qintptr LParam, const QString& Arg)
+void SendTableMessage(MainWindowContext& Main, unsigned Msg, qintptr LParam, const QString& Arg)
 {
     MessageTextArg = Arg;
     Main.HandleWindowMessage(Msg, 0, LParam);
 }
 
-bool CreateToolTable(TFormMain& Main, const QString& Path, const engine::CoordSys& CoordSys,
+bool CreateToolTable(MainWindowContext& Main, const QString& Path, const engine::CoordSys& CoordSys,
                      const engine::Fields& Fields, bool SkipEmpty, const QString& Operation,
                      bool QuietRefusal)
 {
@@ -110,13 +111,13 @@ bool CreateToolTable(TFormMain& Main, const QString& Path, const engine::CoordSy
     return made;
 }
 
-TFormMainMap* OpenToolTables(TFormMain& Main, const QStringList& Files, TFormMainMap* Target)
+MapWindowContext* OpenToolTables(MainWindowContext& Main, const QStringList& Files, MapWindowContext* Target)
 {
     if (Files.isEmpty())
         return nullptr;
-    Main.OpenFiles(Files, Target, 0, false);
-    TFormMainMap* active = Main.ActiveMapForm();
-    if (!active || !FindLayerByFile(active->FLayers, Files.first()))
+    Main.OpenFiles(Files, dynamic_cast<MapWindowHost*>(Target), 0, false);
+    MapWindowContext* active = Main.ActiveMapContext();
+    if (!active || !FindLayerByFile(active->LayerRecords(), Files.first()))
         return nullptr;
     return active;
 }

@@ -12,8 +12,8 @@
 #include <QStringList>
 
 class QWidget;
-class TFormMain;
-class TFormMainMap;
+class MainWindowContext;
+class MapWindowContext;
 namespace engine {
 class CoordSys;
 class Fields;
@@ -32,7 +32,7 @@ engine::Layer& OpenInWorkMap(const QString& Path);
 
 // Unsaved edits of Paths in any window get the closing question (false on Cancel or a failed save);
 // then every window closes them.
-bool ReleaseTablesForRewrite(TFormMain& Main, const QStringList& Paths);
+bool ReleaseTablesForRewrite(MainWindowContext& Main, const QStringList& Paths);
 
 // Records copied between tables match fields by name, without regard to case: for each field of
 // Target, the index of Source's column of its name, or -1 (the field then gets its blank value).
@@ -42,20 +42,20 @@ engine::RowValues ValuesByName(const engine::Fields& Target, const QList<int>& C
                                const QList<QVariant>& Values);
 
 // The main window's message Msg with MessageTextArg set to Arg.
-void SendTableMessage(TFormMain& Main, unsigned Msg, qintptr LParam, const QString& Arg);
+void SendTableMessage(MainWindowContext& Main, unsigned Msg, qintptr LParam, const QString& Arg);
 
 // An empty table at Path (replaced only once the new one is made) under the change watch, then
 // announced as rewritten (WM_TABLE_FILE_REWRITTEN after the watch is back); a
 // failure shows "Операция: " + Operation + "\rОшибка: " + the reason and gives false. With
 // QuietRefusal a creation the table maker refuses (no catalogue projection, a refused field, a file
 // that cannot be written) is not shown: its reason stays in LastMessage; engine failures still are.
-bool CreateToolTable(TFormMain& Main, const QString& Path, const engine::CoordSys& CoordSys,
+bool CreateToolTable(MainWindowContext& Main, const QString& Path, const engine::CoordSys& CoordSys,
                      const engine::Fields& Fields, bool SkipEmpty, const QString& Operation,
                      bool QuietRefusal = false);
 
 // Opens Files into Target (a new map window when it is nullptr); the map window then active when it
 // holds a layer of Files.first(), else nullptr.
-TFormMainMap* OpenToolTables(TFormMain& Main, const QStringList& Files, TFormMainMap* Target);
+MapWindowContext* OpenToolTables(MainWindowContext& Main, const QStringList& Files, MapWindowContext* Target);
 
 // "Сохранить таблицу" (object name "SaveDialogTable"), starting at Path; false when cancelled. The
 // chosen path gets ".tab" when it has no extension.

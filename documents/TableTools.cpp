@@ -1,25 +1,25 @@
 #include "documents/TableTools.h"
 
-#include "app/mainwindow/MainFormAdapter.h"
+#include "app/mainwindow/MainWindowContext.h"
 #include "app/mainwindow/MainWindowHooks.h"
-#include "app/mapwindow/MapFormAdapter.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "core/tables/PicketFiles.h"
 
 void InstallTableTools()
 {
     TMainWindowHooks& main = MainWindowHooks();
-    main.NewTable = OnMainForm(&NewTableExecute);
-    main.MergeTables = OnMainForm(&MergeTablesExecute);
-    main.ImportShape = OnMainForm(&ImportShapeExecute);
-    main.ImportMif = OnMainForm(&ImportMifExecute);
-    main.CoordinateGrid = OnMainForm(&CoordinateGridExecute);
-    main.SheetGrid = OnMainForm(&SheetGridExecute);
-    main.GridFromSheets = OnMainForm(&GridFromSheetsExecute);
-    main.WorldFilesToTab = OnMainForm(&WorldFilesToTabExecute);
-    main.PicketsCsv = OnMainForm([](TFormMain& Main) { PicketsExecute(Main, TPicketFileKind::Csv); });
-    main.PicketsTxt = OnMainForm([](TFormMain& Main) { PicketsExecute(Main, TPicketFileKind::Txt); });
+    main.NewTable = &NewTableExecute;
+    main.MergeTables = &MergeTablesExecute;
+    main.ImportShape = &ImportShapeExecute;
+    main.ImportMif = &ImportMifExecute;
+    main.CoordinateGrid = &CoordinateGridExecute;
+    main.SheetGrid = &SheetGridExecute;
+    main.GridFromSheets = &GridFromSheetsExecute;
+    main.WorldFilesToTab = &WorldFilesToTabExecute;
+    main.PicketsCsv = [](MainWindowContext& Main) { PicketsExecute(Main, TPicketFileKind::Csv); };
+    main.PicketsTxt = [](MainWindowContext& Main) { PicketsExecute(Main, TPicketFileKind::Txt); };
     TMapWindowHooks& map = MapWindowHooks();
-    map.ExportShape = OnMapForm(&ExportShape);
-    map.ExportMif = OnMapForm(&ExportMif);
+    map.ExportShape = &ExportShape;
+    map.ExportMif = &ExportMif;
 }

@@ -5,27 +5,27 @@
 
 #include <QString>
 
-class TFormMain;
-class TFormMainMap;
+class MainWindowContext;
+class MapWindowContext;
 enum class TPicketFileKind;
 
 void InstallTableTools();
 
 // "Создать таблицу" and "Собрать таблицы".
-void NewTableExecute(TFormMain& Main);
-void MergeTablesExecute(TFormMain& Main);
+void NewTableExecute(MainWindowContext& Main);
+void MergeTablesExecute(MainWindowContext& Main);
 // "Импорт ESRI Shape (*.shp)", "Импорт Mapinfo exchange format (*.mif)" and the two exports of a
 // table of the map window (its working copy, so unsaved edits go along).
-void ImportShapeExecute(TFormMain& Main);
-void ImportMifExecute(TFormMain& Main);
-void ExportShape(TFormMainMap& Window);
-void ExportMif(TFormMainMap& Window);
+void ImportShapeExecute(MainWindowContext& Main);
+void ImportMifExecute(MainWindowContext& Main);
+void ExportShape(MapWindowContext& Window);
+void ExportMif(MapWindowContext& Window);
 // "Координатная сетка", "Планшетная сетка" and "Сетка по планшетам".
-void CoordinateGridExecute(TFormMain& Main);
-void SheetGridExecute(TFormMain& Main);
-void GridFromSheetsExecute(TFormMain& Main);
+void CoordinateGridExecute(MainWindowContext& Main);
+void SheetGridExecute(MainWindowContext& Main);
+void GridFromSheetsExecute(MainWindowContext& Main);
 // "tifw to tab" and the conversion of one world file (false when nothing was written).
-void WorldFilesToTabExecute(TFormMain& Main);
+void WorldFilesToTabExecute(MainWindowContext& Main);
 bool ConvertWorldFileToTab(const QString& WorldFile);
 // "Пикеты cvs (N,x,y,z)" and "Пикеты txt (N y x z)".
-void PicketsExecute(TFormMain& Main, TPicketFileKind Kind);
+void PicketsExecute(MainWindowContext& Main, TPicketFileKind Kind);

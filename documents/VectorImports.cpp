@@ -12,8 +12,8 @@
 #include "documents/TableTools.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mainwindow/MainWindowContext.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Messages.h"
 #include "core/coords/Projections.h"
 #include "core/gui/TFormDialog.h"
@@ -103,7 +103,7 @@ engine::CoordSys planSystem()
 }
 
 // One conversion under the target's wait marker; the result code (99 for an exception).
-int convertUnderMarker(TFormMain& Main, const QString& Source, const QString& Target)
+int convertUnderMarker(MainWindowContext& Main, const QString& Source, const QString& Target)
 {
     SendTableMessage(Main, WM_MAIN_WATCH_TABLES, 0, Target);
     int code = 99;
@@ -206,7 +206,7 @@ bool mergeImported(const QStringList& Tables, bool Quiet, QStringList& Failed)
 
 } // namespace
 
-void ImportShapeExecute(TFormMain& Main)
+void ImportShapeExecute(MainWindowContext& Main)
 {
     TDocumentParams& p = DocumentParams;
     if (!FormDialog)
@@ -253,7 +253,7 @@ void ImportShapeExecute(TFormMain& Main)
         targets << targetOf(source, QStringLiteral(".tab"));
     if (!ReleaseTablesForRewrite(Main, targets))
         return;
-    TFormMainMap* window = Main.ActiveMapForm();
+    MapWindowContext* window = Main.ActiveMapContext();
     QStringList converted, failed;
     bool summary = false;
     bool merged = false;
@@ -318,7 +318,7 @@ void ImportShapeExecute(TFormMain& Main)
         OpenToolTables(Main, converted, window);
 }
 
-void ImportMifExecute(TFormMain& Main)
+void ImportMifExecute(MainWindowContext& Main)
 {
     TDocumentParams& p = DocumentParams;
     if (!FormDialog)
@@ -347,7 +347,7 @@ void ImportMifExecute(TFormMain& Main)
     const QString target = QFileInfo(p.MifImportTarget).absoluteFilePath();
     if (!ReleaseTablesForRewrite(Main, {target}))
         return;
-    TFormMainMap* window = Main.ActiveMapForm();
+    MapWindowContext* window = Main.ActiveMapContext();
     int code = 0;
     {
         platform::WaitCursor cursor;
@@ -365,21 +365,21 @@ void ImportMifExecute(TFormMain& Main)
 
 namespace {
 
-void exportTable(TFormMainMap& Window, bool Shape)
+void exportTable(MapWindowContext& Window, bool Shape)
 {
     const QString operation =
         Shape ? QStringLiteral("Экспорт ESRI Shape") : QStringLiteral("Экспорт Mapinfo exchange format");
-    TFormGetTables pick(&Window);
+    TFormGetTables pick(Window.DialogParent());
     pick.SetMultiSelect(false);
-    pick.ListBoxFiles->addItems(ListMapLayers(&Window.Map(), Window.FLayers, lfTabFile));
+    pick.ListBoxFiles->addItems(ListMapLayers(&Window.Map(), Window.LayerRecords(), lfTabFile));
     if (engine::RunDialog(pick) != QDialog::Accepted || pick.SelectedNames().isEmpty())
         return;
-    TMapXLayer* layer = FindLayerByName(Window.FLayers, pick.SelectedNames().first());
+    TMapXLayer* layer = FindLayerByName(Window.LayerRecords(), pick.SelectedNames().first());
     if (!layer)
         return;
     const QString source = layer->WorkFile.isEmpty() ? layer->FileName : layer->WorkFile;
     const QString ext = Shape ? QStringLiteral("shp") : QStringLiteral("mif");
-    QFileDialog dialog(&Window);
+    QFileDialog dialog(Window.DialogParent());
     dialog.setObjectName(QStringLiteral("SaveDialogExport"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -395,7 +395,7 @@ void exportTable(TFormMainMap& Window, bool Shape)
         path += QLatin1Char('.') + ext;
     if (!driverPresent(operation, QStringLiteral("a.tab"), QStringLiteral("a.") + ext))
         return;
-    auto* main = qobject_cast<TFormMain*>(Window.FMainForm);
+    MainWindowContext* main = Window.MainContext();
     int code = 0;
     QString detail;
     {
@@ -423,12 +423,12 @@ void exportTable(TFormMainMap& Window, bool Shape)
 
 } // namespace
 
-void ExportShape(TFormMainMap& Window)
+void ExportShape(MapWindowContext& Window)
 {
     exportTable(Window, true);
 }
 
-void ExportMif(TFormMainMap& Window)
+void ExportMif(MapWindowContext& Window)
 {
     exportTable(Window, false);
 }

@@ -6,7 +6,7 @@
 // - the run ends with what happened: the count made, the count failed and the world files that failed.
 #include "documents/TableTools.h"
 
-#include "app/mainwindow/TFormMain.h"
+#include "app/mainwindow/MainWindowContext.h"
 #include "app/open/TFormOpenDir.h"
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
@@ -55,7 +55,7 @@ bool ConvertWorldFileToTab(const QString& WorldFile)
     return WriteRasterTable(rasterTableOf(WorldFile), QFileInfo(image).fileName(), points);
 }
 
-void WorldFilesToTabExecute(TFormMain& Main)
+void WorldFilesToTabExecute(MainWindowContext& Main)
 {
     QString folder = TifwToTabSrcDir;
     if (!SelectFolder(folder, QStringLiteral("Выберите каталог c tifw")))

@@ -1,12 +1,11 @@
 #include "webmaps/MapSnapshots.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/GlobalVar.h"
-#include "core/settings/MapGlobal.h"
 #include "core/base/Messages.h"
-#include "core/raster/RasterTableWriter.h"
 #include "core/base/Strings.h"
+#include "core/raster/RasterTableWriter.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Map.h"
 #include "webmaps/Ck63Commands.h"
 #include "webmaps/SnapshotLoaderRun.h"
@@ -74,7 +73,7 @@ public:
 // (in this order) before the bracket ends and the layers are announced.
 class SnapshotViewGuard {
 public:
-    explicit SnapshotViewGuard(TFormMainMap& Window)
+    explicit SnapshotViewGuard(MapWindowContext& Window)
         : Window_(Window), Update_(Window), Map_(Window.Map()), Width_(Map_.Width()), Height_(Map_.Height()),
           Unit_(Map_.MapUnit()), Zoom_(Map_.Zoom())
     {
@@ -95,8 +94,8 @@ public:
     SnapshotViewGuard& operator=(const SnapshotViewGuard&) = delete;
 
 private:
-    TFormMainMap& Window_;
-    TMapUpdateGuard Update_;
+    MapWindowContext& Window_;
+    TLayersUpdateGuard Update_;
     engine::Map& Map_;
     const int Width_, Height_, Unit_;
     const double Zoom_;
@@ -131,7 +130,7 @@ TRasterTablePoints viewCorners(const engine::Map& Map)
             {p1.X, p1.Y, double(w), double(h)}};
 }
 
-void runSnapshot(TFormMainMap& Window, const SnapshotKind& Kind, int ZoomLevel, double Factor)
+void runSnapshot(MapWindowContext& Window, const SnapshotKind& Kind, int ZoomLevel, double Factor)
 {
     const QString loader = SnapshotLoaderFolder() + QLatin1Char('/') + QLatin1String(Kind.Program);
     const QFileInfo loaderInfo(loader);
@@ -256,12 +255,12 @@ void SetSnapshotLoaderFolder(const QString& Folder)
     loaderFolderOverride() = Folder;
 }
 
-void LoadGoogleSnapshot(TFormMainMap& Window, int ZoomLevel, double ScaleFactor)
+void LoadGoogleSnapshot(MapWindowContext& Window, int ZoomLevel, double ScaleFactor)
 {
     runSnapshot(Window, GoogleKind, ZoomLevel, ScaleFactor);
 }
 
-void LoadPublicMapSnapshot(TFormMainMap& Window)
+void LoadPublicMapSnapshot(MapWindowContext& Window)
 {
     runSnapshot(Window, PublicKind, 0, PublicMapFactor);
 }

@@ -19,7 +19,7 @@
 
 #include <QString>
 
-class TFormMainMap;
+class MapWindowContext;
 
 // The folder the loaders are looked for in: "dcef3" beside the program, unless a test set another
 // (an empty Folder restores the program's).
@@ -28,6 +28,6 @@ void SetSnapshotLoaderFolder(const QString& Folder);
 
 // A Google Maps snapshot of the window's centre at Google zoom level ZoomLevel, the view made
 // ScaleFactor times the paper width wide.
-void LoadGoogleSnapshot(TFormMainMap& Window, int ZoomLevel, double ScaleFactor);
+void LoadGoogleSnapshot(MapWindowContext& Window, int ZoomLevel, double ScaleFactor);
 // A public cadastral map snapshot, starting at the window's centre.
-void LoadPublicMapSnapshot(TFormMainMap& Window);
+void LoadPublicMapSnapshot(MapWindowContext& Window);

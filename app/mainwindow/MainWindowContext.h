@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 class MapWindowContext;
 class MapWindowHost;
@@ -27,8 +28,15 @@ public:
     virtual void OpenFiles(QStringList Files, MapWindowHost* Target, int Mode, bool ReadOnly) = 0;
     // Closes the layers of Files in Map without asking and without saving (before a rewrite).
     virtual void CloseFilesInMap(MapWindowHost* Map, const QStringList& Files) = 0;
+    // The program's current style changed: every child window is told (WM_CHILD_STYLE_CHANGED).
+    virtual void BroadcastStyleChanged() = 0;
     // A new child window (a table window, a report) in the window's area.
     virtual void AddChildWindow(QWidget* Window) = 0;
+
+    // A window message for the main window, answered at once (app/commands/WindowMessages.h).
+    virtual qintptr HandleWindowMessage(unsigned Msg, quintptr WParam, qintptr LParam) = 0;
+    // The file name the next new table is offered under ("Создать таблицу").
+    virtual QString& NewTableName() = 0;
 
     // The progress window of a long loop of Max steps (from 100 steps on when SkipSmall);
     // StepProgress is false once the user stopped.

@@ -10,6 +10,7 @@
 #include "app/mapwindow/MainWindowLink.h"
 #include "app/mapwindow/MapWindowHost.h"
 #include "app/open/RecentFiles.h"
+#include "core/gui/StylePicker.h"
 #include "core/settings/MapGlobal.h"
 
 #include <QHash>
@@ -111,7 +112,7 @@ public:
     // WM_CHILD_TOOL_CHANGED, WM_CHILD_STYLE_CHANGED and WM_CHILD_CHECK_FILES to every child window,
     // whatever its kind, in child order.
     void BroadcastToolChanged();
-    void BroadcastStyleChanged();
+    void BroadcastStyleChanged() override;
     void BroadcastCheckFiles();
     // The table windows of Map close: all of them with Force, else those whose layer has left
     // Map's view.
@@ -243,8 +244,6 @@ public:
     void AttachTimerHandlers();
     void DetachTimerHandlers();
     bool TimerHandlersAttached() const { return TimerHandlersAttached_; }
-    // The style pickers (symbol, line, region, text); replaceable by tests.
-    static std::function<bool(int Kind, engine::Style& Style, QWidget* Parent)> PickStyleExec;
     // The popup of the selection status button.
     QMenu* PopupMenuMapSelect = nullptr;
     // The windows made once and kept for the run.
@@ -340,6 +339,7 @@ public:
     QString FLastRunWorkspace;
     QString FCurrentWorkspace;
     QString FNewTableName;
+    QString& NewTableName() override { return FNewTableName; }
     QStringList CommandLine;
 
 signals:
@@ -403,9 +403,6 @@ extern TFormMain* FormMain;
 // A file in the text editor of the settings (INTERFACE TextEditor: started with the file's path as
 // its one argument), else in the desktop's program for it. Parent (may be nullptr) owns the boxes.
 void OpenInTextEditor(QWidget* Parent, const QString& Path);
-
-// The map kind of the next Google snapshot: 0 satellite, 2 hybrid.
-extern int GoogleMapType;
 
 // Reads the lines of a preset file up to its first empty line, keeping those that split at
 // " ** " into at least MinFields fields; empty for a missing file.

@@ -55,20 +55,6 @@
 #include <QToolButton>
 #include <QUrl>
 
-std::function<bool(int, engine::Style&, QWidget*)> TFormMain::PickStyleExec =
-    [](int Kind, engine::Style& Style, QWidget* Parent) {
-        switch (Kind) {
-        case 0:
-            return PickSymbolStyle(Style, Parent);
-        case 1:
-            return engine::PickLine(Style, Parent);
-        case 2:
-            return engine::PickRegion(Style, Parent);
-        default:
-            return engine::PickText(Style, Parent);
-        }
-    };
-
 namespace {
 
 using Hooks = TMapWindowHooks;

@@ -29,8 +29,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-int GoogleMapType = 0;
-
 namespace {
 
 // The Google scales: zoom level and scale factor of each command.

@@ -18,6 +18,9 @@ public:
 
     // Opens one ".tab" as a layer (see TFormMainMap::OpenTableLayer); AtTop puts a raster on top.
     virtual bool OpenTableLayer(const QString& FileName, bool ReadOnly, TMapXLayer*& Layer, bool AtTop) = 0;
+    // Opens Files as layers as the open command does (a file that fails is shown, the others
+    // still open); false when the window closed for holding no layer.
+    virtual bool OpenLayers(const QStringList& Files, bool ReadOnly) = 0;
     // The other kinds of file a workspace names, each opened as a layer as the window opens it
     // (see the TFormMainMap routines of these names): a ".geo" archive, a shapefile, a server
     // table, an image with a world file, a cadastral XML or JSON exchange file, a query layer.
@@ -53,6 +56,11 @@ public:
     virtual void SaveLayerVisibility() = 0;
     virtual void ShowOnlyLayer(const QString& Name) = 0;
     virtual void RestoreLayerVisibility() = 0;
+    // The layers with a record other than the cosmetic and the service layers.
+    virtual int CountDataLayers() const = 0;
+    // The closing question for every layer of any window that shows the table Path (absolute) with
+    // unsaved edits; false when the user cancelled or the save failed.
+    virtual bool CloseUnsavedTable(const QString& Path) = 0;
     // A layer named "cadastre" is in the window.
     virtual bool HasCatalogue() const = 0;
 };

@@ -29,6 +29,11 @@ public:
     // topmost visible selectable layer that has any, several offered in a choice. False when none
     // was picked.
     virtual bool PickFeature(bool AtCursor, bool FromSelection, engine::Feature& Feature) = 0;
+    // The part Kind (0 symbol, 1 line, 2 region, 3 text) of Style onto the selected objects of that
+    // kind in the editable layer; true when one received it. GetSelectionStyle gives the part kind
+    // and style of the first selected object (4 and CurrentStyle when none).
+    virtual bool ApplyStyleToSelection(int Kind, const engine::Style& Style) = 0;
+    virtual void GetSelectionStyle(int& Kind, engine::Style& Style) = 0;
     // Objects a routine marked on the cosmetic layer (traversal arrows); the routine that marks
     // them clears them.
     virtual TMapXFeaturesList& MarkedFeatures() = 0;

@@ -15,6 +15,7 @@
 #include "core/layers/MapLayersHost.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
@@ -40,6 +41,8 @@ public:
     virtual MainWindowContext* MainContext() const = 0;
     // The folder of the catalogue's DMF files linked to the window; empty without one.
     virtual QString& DmfCatalogue() = 0;
+    // The files of the map sheets loaded into the window by "Открыть планшеты в окне".
+    virtual QStringList& LoadedSheets() = 0;
     // The window has received no layers yet (a workspace's view applies only then).
     virtual bool IsNew() const = 0;
     virtual void SetNew(bool New) = 0;

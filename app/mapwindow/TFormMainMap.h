@@ -165,6 +165,7 @@ public:
     void SetTitle(const QString& Title) override { setWindowTitle(Title); }
     MainWindowContext* MainContext() const override;
     QString& DmfCatalogue() override { return FDmfCatalogue; }
+    QStringList& LoadedSheets() override { return FSheets; }
     bool IsNew() const override { return FIsNew; }
     void SetNew(bool New) override { FIsNew = New; }
 
@@ -202,7 +203,7 @@ public:
     void RaiseServiceLayers() override;
     void FitCoordSysBounds() override;
     bool CreateServiceLayer(const QString& Name, int Mode, engine::Layer* ModelLayer);
-    int CountDataLayers() const;
+    int CountDataLayers() const override;
     int GetDataLayerCount() const { return CountDataLayers(); }
     void LayersChanged() override;
     void CloseLayers(QStringList Names, bool Silent) override;
@@ -382,7 +383,7 @@ public:
     bool ReleaseTableForRewrite(const QString& Path);
     // The closing question for every layer of any window that shows the table Path (absolute) with
     // unsaved edits; False when the user cancelled or the save failed.
-    bool CloseUnsavedTable(const QString& Path);
+    bool CloseUnsavedTable(const QString& Path) override;
 
 private:
     bool openPicketList(const QStringList& Files, TPicketFileKind Kind);
@@ -535,7 +536,7 @@ public:
     // The Kind part of Style onto the selected objects of that kind in the editable layer (texts
     // keep their angle); every selected object there is written back. True when one received it.
     // A failure stops the walk with the error box "Операция: Применение стиля".
-    bool ApplyStyleToSelection(int Kind, const engine::Style& Style);
+    bool ApplyStyleToSelection(int Kind, const engine::Style& Style) override;
     // "Изменить стиль": the whole style of the first selected object in its picker (none for other
     // types than region, polyline, symbol and text), then onto every selected object of the same
     // type in the editable layer, with the progress window and its "Стоп".
@@ -543,7 +544,7 @@ public:
     // The selected texts of the editable layer get the angle Angle.
     void ResetTextRotation(int Angle);
     // The part kind and style of the first selected object; 4 and CurrentStyle when none.
-    void GetSelectionStyle(int& Kind, engine::Style& Style);
+    void GetSelectionStyle(int& Kind, engine::Style& Style) override;
 
     // ---- One object: picking it, its geometry dialog and its information (TFormMainMapInfo.cpp) ----
     // FromSelection: the first selected object (AtCursor is then not looked at). Else AtCursor: the

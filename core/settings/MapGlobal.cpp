@@ -42,6 +42,7 @@ int CoordDigits = 2;
 int CoordPrecision = 2;
 QStringList TopoFillPresets;
 QStringList CoordSysChangePresets;
+int GoogleMapType = 0;
 engine::LabelProperties DefaultLabelProperties;
 QStringList PaletteColours;
 QList<mxUnitRec> DistanceUnits;

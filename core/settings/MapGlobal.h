@@ -41,6 +41,8 @@ extern int CoordPrecision;
 // Lines of topofill.dat (7 fields or more at " ** ") and changecoordsys.dat (4 or more).
 extern QStringList TopoFillPresets;
 extern QStringList CoordSysChangePresets;
+// The map kind of the next Google snapshot: 0 satellite, 2 hybrid.
+extern int GoogleMapType;
 // Label properties given to new preset layers.
 extern engine::LabelProperties DefaultLabelProperties;
 // Decimal colour values of palette.dat: colours of new layers.

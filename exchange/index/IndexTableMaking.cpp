@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-bool CreateIndexTable(TFormMain& Main, const QString& Path, const mxProjection& Projection,
+bool CreateIndexTable(MainWindowContext& Main, const QString& Path, const mxProjection& Projection,
                       const engine::Fields& Fields, const QString& Operation)
 {
     ClearWorkMap();

@@ -7,12 +7,12 @@
 #include <QString>
 #include <QStringList>
 
-class TFormMain;
+class MainWindowContext;
 struct mxProjection;
 
 // An empty table at Path; false when it was not made (a failed conversion shows its own error, a
 // refused table is not shown, an engine failure shows "Операция: " + Operation + "\rОшибка: ...").
-bool CreateIndexTable(TFormMain& Main, const QString& Path, const mxProjection& Projection,
+bool CreateIndexTable(MainWindowContext& Main, const QString& Path, const mxProjection& Projection,
                       const engine::Fields& Fields, const QString& Operation);
 
 // The path of the index map's table: Table as it stands when it names a folder, else in the folder

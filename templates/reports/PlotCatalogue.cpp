@@ -1,6 +1,5 @@
 #include "templates/reports/PlotCatalogue.h"
 
-#include "app/mainwindow/TFormMain.h"
 #include "cadastre/CatalogueQueries.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
@@ -9,6 +8,7 @@
 #include "core/geometry/MathOp.h"
 #include "core/layers/MapXLayer.h"
 #include "core/layers/WorkLayers.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Dataset.h"
 #include "engine/Feature.h"
 #include "engine/Features.h"

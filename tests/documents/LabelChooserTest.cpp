@@ -19,8 +19,8 @@
 namespace {
 
 struct PickerScope {
-    decltype(TFormMain::PickStyleExec) Saved = TFormMain::PickStyleExec;
-    ~PickerScope() { TFormMain::PickStyleExec = Saved; }
+    decltype(PickStyleExec) Saved = PickStyleExec;
+    ~PickerScope() { PickStyleExec = Saved; }
 };
 
 class LabelsAndChooser : public FinishingTest {
@@ -98,7 +98,7 @@ TEST_F(LabelsAndChooser, ALabelOpensAsItIsAndTakesTheValuesOnlyOnSave)
 
     // A style picked and then "Отменить": the label is as it was.
     PickerScope pickers;
-    TFormMain::PickStyleExec = [](int, engine::Style& Style, QWidget*) {
+    PickStyleExec = [](int, engine::Style& Style, QWidget*) {
         Style.SetTextFontName(QStringLiteral("Courier New"));
         return true;
     };

@@ -56,8 +56,8 @@ protected:
 
 // Restores the style pickers of the main window.
 struct PickerScope {
-    decltype(TFormMain::PickStyleExec) Saved = TFormMain::PickStyleExec;
-    ~PickerScope() { TFormMain::PickStyleExec = Saved; }
+    decltype(PickStyleExec) Saved = PickStyleExec;
+    ~PickerScope() { PickStyleExec = Saved; }
 };
 
 } // namespace
@@ -212,7 +212,7 @@ TEST_F(StylePalette, PickingAStyleForAnEmptyButtonAsksItsKindFirst)
     ASSERT_NE(palette, nullptr);
     PickerScope pickers;
     QList<int> kinds;
-    TFormMain::PickStyleExec = [&kinds](int Kind, engine::Style& Style, QWidget*) {
+    PickStyleExec = [&kinds](int Kind, engine::Style& Style, QWidget*) {
         kinds << Kind;
         Style.SetLineColor(0x00FFFF);
         return true;
@@ -235,7 +235,7 @@ TEST_F(StylePalette, PickingAStyleForAnEmptyButtonAsksItsKindFirst)
     EXPECT_EQ(entry.BuildStyle(engine::Style()).LineColor(), 0x00FFFF);
 
     // A cancelled picker changes nothing.
-    TFormMain::PickStyleExec = [](int, engine::Style& Style, QWidget*) {
+    PickStyleExec = [](int, engine::Style& Style, QWidget*) {
         Style.SetLineColor(0x123456);
         return false;
     };

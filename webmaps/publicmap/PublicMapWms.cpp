@@ -1,6 +1,6 @@
 #include "webmaps/publicmap/PublicMapWms.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
@@ -38,7 +38,7 @@ constexpr int MetresUnit = 7;
 // the layers announced.
 class PublicMapView {
 public:
-    explicit PublicMapView(TFormMainMap& Window)
+    explicit PublicMapView(MapWindowContext& Window)
         : Window_(Window), Update_(Window), Unit_(Window.Map().MapUnit()), Zoom_(Window.Map().Zoom())
     {
     }
@@ -53,14 +53,14 @@ public:
         }
         Window_.RaiseServiceLayers();
         Window_.LayersChanged();
-        Window_.FReportViewChange = true;
+        Window_.SetReportViewChanges(true);
     }
     PublicMapView(const PublicMapView&) = delete;
     PublicMapView& operator=(const PublicMapView&) = delete;
 
 private:
-    TFormMainMap& Window_;
-    TMapUpdateGuard Update_;
+    MapWindowContext& Window_;
+    TLayersUpdateGuard Update_;
     const int Unit_;
     const double Zoom_;
 };
@@ -102,9 +102,10 @@ QString PublicMapRequest(const QString& Base, const TMercatorBox& Box, int W, in
     return base + QStringLiteral("/geowebcache/service/wms?tiled=true&") + QStringLiteral("VERSION=1.1.1") +
            QStringLiteral("&REQUEST=GetMap") + QStringLiteral("&SRS=EPSG:900913") + QStringLiteral("&BBOX=") +
            FloatToStrGeneral(Box.X1) + QLatin1Char(',') + FloatToStrGeneral(Box.Y1) + QLatin1Char(',') +
-           FloatToStrGeneral(Box.X2) + QLatin1Char(',') + FloatToStrGeneral(Box.Y2) + QStringLiteral("&WIDTH=") +
-           QString::number(W) + QStringLiteral("&HEIGHT=") + QString::number(H) + QStringLiteral("&LAYERS=kadastr") +
-           QStringLiteral("&STYLES=") + QStringLiteral("&FORMAT=image/png") + QStringLiteral("&TRANSPARENT=True");
+           FloatToStrGeneral(Box.X2) + QLatin1Char(',') + FloatToStrGeneral(Box.Y2) +
+           QStringLiteral("&WIDTH=") + QString::number(W) + QStringLiteral("&HEIGHT=") + QString::number(H) +
+           QStringLiteral("&LAYERS=kadastr") + QStringLiteral("&STYLES=") +
+           QStringLiteral("&FORMAT=image/png") + QStringLiteral("&TRANSPARENT=True");
 }
 
 bool DownloadPublicMapImage(const QString& Url, const QString& FileName)
@@ -128,18 +129,20 @@ QString PublicMapCs2csPath()
     if (!beside.isEmpty())
         return beside;
     if (!GlobalVar.Settings.AppDir.isEmpty()) {
-        const QString inAppDir = QStandardPaths::findExecutable(QStringLiteral("cs2cs"), {GlobalVar.Settings.AppDir});
+        const QString inAppDir =
+            QStandardPaths::findExecutable(QStringLiteral("cs2cs"), {GlobalVar.Settings.AppDir});
         if (!inAppDir.isEmpty())
             return inAppDir;
     }
     return QStandardPaths::findExecutable(QStringLiteral("cs2cs"));
 }
 
-void LoadPublicMapWms(TFormMainMap& Window)
+void LoadPublicMapWms(MapWindowContext& Window)
 {
     if (PublicMapCs2csPath().isEmpty()) {
-        ShowError(QString(),
-                  QStringLiteral("Проверка библиотек: Нет библиотеки cs2cs.\rОбратитесь к поставщику программы."));
+        ShowError(
+            QString(),
+            QStringLiteral("Проверка библиотек: Нет библиотеки cs2cs.\rОбратитесь к поставщику программы."));
         return;
     }
     if (WebMapSettings.PublicMapWms.trimmed().isEmpty()) {
@@ -154,7 +157,7 @@ void LoadPublicMapWms(TFormMainMap& Window)
     PublicMapView view(Window);
     engine::Map& map = Window.Map();
     if (map.Zoom() / map.PaperWidth() < PublicMapLeastRatio) {
-        switch (AskPublicMapZoom(&Window)) {
+        switch (AskPublicMapZoom(Window.DialogParent())) {
         case mrOk:
             map.SetMapUnit(MetresUnit);
             map.SetZoom(map.PaperWidth() * PublicMapLeastRatio);
@@ -194,8 +197,8 @@ void LoadPublicMapWms(TFormMainMap& Window)
         QFile::remove(png);
         QString failure;
         if (picture.isNull()) {
-            failure = QStringLiteral("Полученный файл не является изображением PNG (") + reader.errorString() +
-                      QStringLiteral(").");
+            failure = QStringLiteral("Полученный файл не является изображением PNG (") +
+                      reader.errorString() + QStringLiteral(").");
         } else {
             QImage flat(picture.size(), QImage::Format_RGB888);
             flat.fill(Qt::white);
@@ -208,7 +211,8 @@ void LoadPublicMapWms(TFormMainMap& Window)
                 failure = QStringLiteral("Не удалось записать файл \"") + jpg + QStringLiteral("\".");
         }
         if (!failure.isEmpty()) {
-            ShowError(QStringLiteral("Ошибка"), QStringLiteral("Операция: Сохранение файла.\rОшибка: ") + failure);
+            ShowError(QStringLiteral("Ошибка"),
+                      QStringLiteral("Операция: Сохранение файла.\rОшибка: ") + failure);
             return;
         }
     }
@@ -229,27 +233,29 @@ void LoadPublicMapWms(TFormMainMap& Window)
         Window.AddTemporaryTableAtBottom(layerName, table);
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("Ошибка"), QStringLiteral("Операция: Открыть файл \"") + table +
-                                                QStringLiteral("\".\rОшибка: ") + QString::fromUtf8(e.what()));
+                                                QStringLiteral("\".\rОшибка: ") +
+                                                QString::fromUtf8(e.what()));
     }
 }
 
-void OpenPlotInBrowser(TFormMainMap& Window)
+void OpenPlotInBrowser(MapWindowContext& Window)
 {
     if (!QFileInfo(GlobalVar.Settings.AppDir + QStringLiteral("/proj4/proj4js-combined.js")).isFile()) {
         ShowError(QString(),
-                  QStringLiteral("Проверка библиотек: Нет библиотеки proj4js.\rОбратитесь к поставщику программы."));
+                  QStringLiteral(
+                      "Проверка библиотек: Нет библиотеки proj4js.\rОбратитесь к поставщику программы."));
         return;
     }
-    if (Window.FSelCount == 0) {
+    if (Window.SelectionCount() == 0) {
         ShowWarning(QStringLiteral("Нет выделенного участка."));
         return;
     }
     const QString notPolygon = QStringLiteral("Выделенный объект должен быть многоугольником.");
-    if (Window.FSelType == 1 || Window.FSelType == 2 || Window.FSelType == 5) {
+    if (Window.SelectionType() == 1 || Window.SelectionType() == 2 || Window.SelectionType() == 5) {
         ShowWarning(notPolygon);
         return;
     }
-    const engine::Feature& feature = Window.FSelFeature;
+    const engine::Feature& feature = Window.SelectedFeature();
     QString vertices;
     for (int part = 1; part <= feature.Parts().Count(); ++part) {
         const engine::Points& points = feature.Parts().Item(part);
@@ -271,5 +277,6 @@ void OpenPlotInBrowser(TFormMainMap& Window)
         written = Ck63Form().WriteCheckPage(vertices);
     }
     if (!written)
-        ShowError(QStringLiteral("Ошибка"), QStringLiteral("Операция: Создание html.\rОшибка: ") + LastMessage);
+        ShowError(QStringLiteral("Ошибка"),
+                  QStringLiteral("Операция: Создание html.\rОшибка: ") + LastMessage);
 }

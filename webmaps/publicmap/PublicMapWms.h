@@ -14,7 +14,7 @@
 
 #include <QString>
 
-class TFormMainMap;
+class MapWindowContext;
 class TFormCK63;
 
 // Spherical Web Mercator metres of a longitude and latitude in degrees (R = 6378137 m). False, with
@@ -38,5 +38,5 @@ bool DownloadPublicMapImage(const QString& Url, const QString& FileName);
 QString PublicMapCs2csPath();
 
 // The window's commands.
-void LoadPublicMapWms(TFormMainMap& Window);
-void OpenPlotInBrowser(TFormMainMap& Window);
+void LoadPublicMapWms(MapWindowContext& Window);
+void OpenPlotInBrowser(MapWindowContext& Window);

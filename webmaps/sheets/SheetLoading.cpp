@@ -1,6 +1,6 @@
 #include "webmaps/sheets/SheetLoading.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "core/gui/TFormDlgEditFile.h"
@@ -57,29 +57,30 @@ private:
 
 QString failureText(const char* Operation, const QString& Reason)
 {
-    return QStringLiteral("Операция: ") + QString::fromUtf8(Operation) + QStringLiteral(". Подробнее: ") + Reason;
+    return QStringLiteral("Операция: ") + QString::fromUtf8(Operation) + QStringLiteral(". Подробнее: ") +
+           Reason;
 }
 
 // The window's loaded sheets taken out of it (failures do not matter); FSheets emptied.
-void removeSheets(TFormMainMap& Window)
+void removeSheets(MapWindowContext& Window)
 {
-    for (const QString& path : std::as_const(Window.FSheets))
-        if (TMapXLayer* rec = FindLayerByFile(Window.FLayers, path))
+    for (const QString& path : std::as_const(Window.LoadedSheets()))
+        if (TMapXLayer* rec = FindLayerByFile(Window.LayerRecords(), path))
             Window.RemoveLayer(rec->Name);
-    Window.FSheets.clear();
+    Window.LoadedSheets().clear();
 }
 
 // The end of a sheet command: the layers announced, the view marked for reporting, pending
 // messages run.
-void announceLayers(TFormMainMap& Window)
+void announceLayers(MapWindowContext& Window)
 {
     Window.LayersChanged();
-    Window.FReportViewChange = true;
+    Window.SetReportViewChanges(true);
     QCoreApplication::processEvents();
 }
 
 // Opens a table into the window; false with the reason.
-bool openTable(TFormMainMap& Window, const QString& Path, bool ReadOnly, QString& Reason)
+bool openTable(MapWindowContext& Window, const QString& Path, bool ReadOnly, QString& Reason)
 {
     LastMessage.clear();
     try {
@@ -179,7 +180,8 @@ QStringList SplitSheetNumbers(const QString& Text)
     return numbers;
 }
 
-void FindSheetsByNumber(const QString& Folder, const QStringList& Numbers, QStringList& Found, QStringList& Missing)
+void FindSheetsByNumber(const QString& Folder, const QStringList& Numbers, QStringList& Found,
+                        QStringList& Missing)
 {
     for (const QString& number : Numbers) {
         const QString path = SheetTablePath(Folder, number);
@@ -190,12 +192,12 @@ void FindSheetsByNumber(const QString& Folder, const QStringList& Numbers, QStri
     }
 }
 
-void LoadSheetsInView(TFormMainMap& Window, int SetIndex)
+void LoadSheetsInView(MapWindowContext& Window, int SetIndex)
 {
     const TPrePlanshetInfo set = ReadSheetSet(SheetSetsFile(), SetIndex);
     QStringList errors;
     {
-        TMapUpdateGuard update(Window);
+        TLayersUpdateGuard update(Window);
         removeSheets(Window);
         const TSheetsInView found = FindSheetsInView(Window.Map(), set);
         if (found.Outcome == TSheetsInView::Failed) {
@@ -209,7 +211,8 @@ void LoadSheetsInView(TFormMainMap& Window, int SetIndex)
         else if (found.Outcome == TSheetsInView::TooMany)
             ShowWarning(QStringLiteral("Попытка открыть более 10 планшетов сразу заблокирована."));
         errors = found.Errors;
-        if (set.ShowGrid == QLatin1String("1") && !FindLayerByFile(Window.FLayers, set.SetkaFileName)) {
+        if (set.ShowGrid == QLatin1String("1") &&
+            !FindLayerByFile(Window.LayerRecords(), set.SetkaFileName)) {
             QString reason;
             if (!openTable(Window, set.SetkaFileName, true, reason))
                 errors << SheetLoadErrorLine(set.SetkaFileName, reason);
@@ -217,7 +220,7 @@ void LoadSheetsInView(TFormMainMap& Window, int SetIndex)
         for (const QString& path : found.Sheets) {
             QString reason;
             if (openTable(Window, path, false, reason))
-                Window.FSheets << path;
+                Window.LoadedSheets() << path;
             else
                 errors << SheetLoadErrorLine(path, reason);
         }
@@ -229,29 +232,29 @@ void LoadSheetsInView(TFormMainMap& Window, int SetIndex)
     }
 }
 
-void CloseSheets(TFormMainMap& Window)
+void CloseSheets(MapWindowContext& Window)
 {
     {
-        TMapUpdateGuard update(Window);
+        TLayersUpdateGuard update(Window);
         removeSheets(Window);
     }
     Window.RaiseServiceLayers();
     announceLayers(Window);
 }
 
-void OpenSheetsByNumber(TFormMainMap& Window)
+void OpenSheetsByNumber(MapWindowContext& Window)
 {
     QStringList proposed;
     const auto propose = [&proposed](const QString& Text) {
         if (!Text.isEmpty())
             proposed << PadStr(Text, 3, true, QLatin1Char('0'), false);
     };
-    if (Window.GetSelectedLayerName() != QLatin1String("(нет)"))
-        if (TMapXLayer* rec = Window.FindRecord(Window.GetSelectedLayerName()); rec && rec->Layer)
+    if (Window.SelectionLayerName() != QLatin1String("(нет)"))
+        if (TMapXLayer* rec = Window.FindLayer(Window.SelectionLayerName()); rec && rec->Layer)
             for (const engine::Feature& f : rec->Layer->Selection().Clone())
                 if (f.Type() == engine::FeatureType::Text)
                     propose(f.Caption());
-    for (TMapXLayer* rec : std::as_const(Window.FLayers)) {
+    for (TMapXLayer* rec : std::as_const(Window.LayerRecords())) {
         if (!rec || !rec->Layer || !LayerFitsKind(rec, 8))
             continue;
         engine::Labels& labels = rec->Layer->Labels();

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-class TFormMainMap;
+class MapWindowContext;
 
 namespace engine {
 class Map;
@@ -17,9 +17,9 @@ class Map;
 struct TSheetsInView {
     enum TOutcome { Failed, NoneFound, TooMany, Found };
     TOutcome Outcome = Failed;
-    QString Failure;     // Failed: the operation and its reason, for the error box
-    QStringList Sheets;  // the sheet tables found, in search order
-    QStringList Errors;  // one "Операция: Загрузка файла …" line per sheet that is missing
+    QString Failure;    // Failed: the operation and its reason, for the error box
+    QStringList Sheets; // the sheet tables found, in search order
+    QStringList Errors; // one "Операция: Загрузка файла …" line per sheet that is missing
 };
 
 // The grid table of Set opened as a hidden layer of Map, the objects meeting Map's view (wholly
@@ -39,6 +39,6 @@ void FindSheetsByNumber(const QString& Folder, const QStringList& Numbers, QStri
                         QStringList& Missing);
 
 // The window's commands.
-void LoadSheetsInView(TFormMainMap& Window, int SetIndex);
-void CloseSheets(TFormMainMap& Window);
-void OpenSheetsByNumber(TFormMainMap& Window);
+void LoadSheetsInView(MapWindowContext& Window, int SetIndex);
+void CloseSheets(MapWindowContext& Window);
+void OpenSheetsByNumber(MapWindowContext& Window);

@@ -1,7 +1,6 @@
 #include "webmaps/sheets/SheetRegistrationCommands.h"
 
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/IniFiles.h"
@@ -21,14 +20,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-void AutoRegisterSheets(TFormMainMap& Window)
+void AutoRegisterSheets(MapWindowContext& Window)
 {
     TSheetRegisterParams& p = SheetRegisterParams;
-    TFormAutoRasterize form(&Window);
-    const QStringList tables = ListMapLayers(&Window.Map(), Window.FLayers, lfNoCosmetic | lfWithData);
+    TFormAutoRasterize form(Window.DialogParent());
+    const QStringList tables = ListMapLayers(&Window.Map(), Window.LayerRecords(), lfNoCosmetic | lfWithData);
     QList<QStringList> fields;
     for (const QString& name : tables)
-        fields << ListLayerFields(FindLayerByName(Window.FLayers, name), false, false);
+        fields << ListLayerFields(FindLayerByName(Window.LayerRecords(), name), false, false);
     form.SetTables(tables, fields);
     form.EditDirName->setText(AutoRasterizeRastreDir);
     int table = -1;
@@ -52,11 +51,12 @@ void AutoRegisterSheets(TFormMainMap& Window)
     DocumentParams.SheetRegisterHeight = form.EditHeight->text().toInt();
     p.StartNode = form.EditNode->text().toInt();
     AutoRasterizeRastreDir = RemoveTrailingBackslash(form.EditDirName->text());
-    if (!IniWriteString(GlobalVar.Settings.IniFile, QStringLiteral("VARS"), QStringLiteral("AutoRasterizeRastreDir"),
-                        AutoRasterizeRastreDir))
-        ShowError(QStringLiteral("Ошибка"), QStringLiteral("Операция: Сохранение настроек\rОшибка: ") + LastMessage);
+    if (!IniWriteString(GlobalVar.Settings.IniFile, QStringLiteral("VARS"),
+                        QStringLiteral("AutoRasterizeRastreDir"), AutoRasterizeRastreDir))
+        ShowError(QStringLiteral("Ошибка"),
+                  QStringLiteral("Операция: Сохранение настроек\rОшибка: ") + LastMessage);
 
-    TMapXLayer* grid = FindLayerByName(Window.FLayers, p.GridTable);
+    TMapXLayer* grid = FindLayerByName(Window.LayerRecords(), p.GridTable);
     if (!grid || !grid->Layer)
         return;
     TSheetRegisterRun run;
@@ -70,7 +70,7 @@ void AutoRegisterSheets(TFormMainMap& Window)
     run.AskReplace = [](const QString& Question) {
         return AskConfirmation(Question, mbYes | mbNo | mbCancel | mbNoToAll | mbYesToAll);
     };
-    TWindowLayers layers(Window);
+    MapLayersHost& layers = Window;
     run.Step = [&layers] { return layers.StepLongOperation(); };
     QString result;
     TSheetRegisterEnd end;
@@ -91,7 +91,8 @@ void AutoRegisterSheets(TFormMainMap& Window)
     }
 }
 
-bool AddSheetOutline(TFormMainMap& Window, TMapXLayer* Grid, const QString& Folder, const QString& TabFile)
+bool AddSheetOutline(MapWindowContext& Window, TMapXLayer* Grid, const QString& Folder,
+                     const QString& TabFile)
 {
     if (!Grid) {
         LastMessage = QStringLiteral("Слой сетки не открыт.");

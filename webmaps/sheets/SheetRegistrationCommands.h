@@ -4,8 +4,9 @@
 
 #include <QString>
 
-class TFormMainMap;
+class MapWindowContext;
 class TMapXLayer;
 
-void AutoRegisterSheets(TFormMainMap& Window);
-bool AddSheetOutline(TFormMainMap& Window, TMapXLayer* Grid, const QString& Folder, const QString& TabFile);
+void AutoRegisterSheets(MapWindowContext& Window);
+bool AddSheetOutline(MapWindowContext& Window, TMapXLayer* Grid, const QString& Folder,
+                     const QString& TabFile);

@@ -1,6 +1,6 @@
 #include "webmaps/sheets/TFormOpenPlanshetSettings.h"
 
-#include "app/mainwindow/TFormMain.h"
+#include "app/mainwindow/MainWindowContext.h"
 #include "app/open/TFormOpenDir.h"
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
@@ -124,7 +124,8 @@ TFormOpenPlanshetSettings::TFormOpenPlanshetSettings(QWidget* Parent) : QDialog(
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* help = new QVBoxLayout(Panel1);
-    help->addWidget(note(Panel1, "Сетка - это файл формата TAB, содержащий объекты сетки с вписанными именами планшетов:"));
+    help->addWidget(note(
+        Panel1, "Сетка - это файл формата TAB, содержащий объекты сетки с вписанными именами планшетов:"));
     auto* grid = new QLabel(Panel1);
     grid->setObjectName(QStringLiteral("ImageGrid"));
     grid->setPixmap(gridPicture());
@@ -377,9 +378,9 @@ void TFormOpenPlanshetSettings::BOkClick()
     accept();
 }
 
-void EditSheetSettings(TFormMain& Main)
+void EditSheetSettings(MainWindowContext& Main)
 {
-    TFormOpenPlanshetSettings form(&Main);
+    TFormOpenPlanshetSettings form(Main.DialogParent());
     form.LoadSheetSets(SheetSetsFile());
     engine::RunDialog(form);
 }

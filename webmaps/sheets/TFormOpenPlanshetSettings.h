@@ -15,7 +15,7 @@ class QPushButton;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TFormMain;
+class MainWindowContext;
 
 class TFormOpenPlanshetSettings : public QDialog {
     Q_OBJECT
@@ -77,4 +77,4 @@ private:
 };
 
 // "Настроить" of the sheet-set menu: the dialog with the sets of "WndPlanshet.ini".
-void EditSheetSettings(TFormMain& Main);
+void EditSheetSettings(MainWindowContext& Main);

@@ -1,7 +1,7 @@
 #include "webmaps/wms/WmsPicture.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/IniFiles.h"
@@ -58,10 +58,10 @@ engine::Point codeToPlan(const engine::CrsCode& Code, const engine::Point& P)
     return engine::Point(plan.Second, plan.First);
 }
 
-void runPictureLoad(TFormMainMap& Window, const QString& WmsTableFile)
+void runPictureLoad(MapWindowContext& Window, const QString& WmsTableFile)
 {
     try {
-        TMapUpdateGuard bracket(Window);
+        TLayersUpdateGuard bracket(Window);
         if (!LoadWmsPicture(Window, WmsTableFile))
             ShowError(QString(), LastMessage);
         bracket.Finish();
@@ -70,8 +70,8 @@ void runPictureLoad(TFormMainMap& Window, const QString& WmsTableFile)
     }
     Window.RaiseServiceLayers();
     Window.SendToMain(WM_MAP_LAYERS_CHANGED, 0);
-    Window.setWindowTitle(MapWindowCaption(Window.Map()));
-    Window.FReportViewChange = true;
+    Window.SetTitle(MapWindowCaption(Window.Map()));
+    Window.SetReportViewChanges(true);
 }
 
 } // namespace
@@ -197,7 +197,7 @@ bool DownloadToWmsTmp(const QString& Url, const QString& FileName)
     return DownloadUrlToFile(Url, engineOfRun().FTmpDir + FileName);
 }
 
-bool WriteWmsPictureTable(TFormMainMap& Window, const QString& WmsTableFile, const QString& Name,
+bool WriteWmsPictureTable(MapWindowContext& Window, const QString& WmsTableFile, const QString& Name,
                           qint64 BgColor, bool Transparent, const QString& ImageFile, const TWmsView& View)
 {
     LastMessage.clear();
@@ -219,7 +219,7 @@ bool WriteWmsPictureTable(TFormMainMap& Window, const QString& WmsTableFile, con
     return true;
 }
 
-bool LoadWmsPicture(TFormMainMap& Window, const QString& WmsTableFile)
+bool LoadWmsPicture(MapWindowContext& Window, const QString& WmsTableFile)
 {
     TWMSEngine& engine = engineOfRun();
     LastMessage.clear();
@@ -275,17 +275,17 @@ bool LoadWmsPicture(TFormMainMap& Window, const QString& WmsTableFile)
     return true;
 }
 
-void PutWmsPicture(TFormMainMap& Window, const QString& WmsTableFile)
+void PutWmsPicture(MapWindowContext& Window, const QString& WmsTableFile)
 {
     runPictureLoad(Window, WmsTableFile);
 }
 
-void RenewWmsPicture(TFormMainMap& Window, const QString& WmsTableFile)
+void RenewWmsPicture(MapWindowContext& Window, const QString& WmsTableFile)
 {
     runPictureLoad(Window, WmsTableFile);
 }
 
-void OpenWmsServer(TFormMainMap& Window)
+void OpenWmsServer(MapWindowContext& Window)
 {
     TWMSEngine& engine = engineOfRun();
     if (!FormOpenWMS) {
@@ -306,7 +306,7 @@ void OpenWmsServer(TFormMainMap& Window)
         ShowError(QString(), LastMessage);
 }
 
-void RefreshWmsLayer(TFormMainMap& Window)
+void RefreshWmsLayer(MapWindowContext& Window)
 {
     if (FormOpenWMS && WmsEngine && WmsEngine->FCapabilitiesLoaded)
         RenewWmsPicture(Window, WmsEngine->FTableFile);

@@ -21,7 +21,7 @@
 
 #include <QString>
 
-class TFormMainMap;
+class MapWindowContext;
 namespace engine {
 class Map;
 }
@@ -50,14 +50,14 @@ void ReadWmsTableRefs(const QString& TableFile, QString& DefinitionRef, QString&
 bool DownloadToWmsTmp(const QString& Url, const QString& FileName);
 
 // The map-window routines: the commands "Загрузить сервер WMS" and "Обновить текущее окно".
-void OpenWmsServer(TFormMainMap& Window);
-void RefreshWmsLayer(TFormMainMap& Window);
+void OpenWmsServer(MapWindowContext& Window);
+void RefreshWmsLayer(MapWindowContext& Window);
 // One picture load inside the window's update bracket, its failure shown; the first after the
 // dialog, the second for the refresh.
-void PutWmsPicture(TFormMainMap& Window, const QString& WmsTableFile);
-void RenewWmsPicture(TFormMainMap& Window, const QString& WmsTableFile);
+void PutWmsPicture(MapWindowContext& Window, const QString& WmsTableFile);
+void RenewWmsPicture(MapWindowContext& Window, const QString& WmsTableFile);
 // The load itself; false with the reason in LastMessage.
-bool LoadWmsPicture(TFormMainMap& Window, const QString& WmsTableFile);
+bool LoadWmsPicture(MapWindowContext& Window, const QString& WmsTableFile);
 // The picture's raster table and layer Name; false with the reason in LastMessage.
-bool WriteWmsPictureTable(TFormMainMap& Window, const QString& WmsTableFile, const QString& Name,
+bool WriteWmsPictureTable(MapWindowContext& Window, const QString& WmsTableFile, const QString& Name,
                           qint64 BgColor, bool Transparent, const QString& ImageFile, const TWmsView& View);

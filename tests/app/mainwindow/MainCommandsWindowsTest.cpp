@@ -328,17 +328,17 @@ TEST_F(MainCommandsWindows, SynchronisedWindowsFollowTheViewOfTheFirst)
 TEST_F(MainCommandsWindows, StylePickGivesTheSelectionTheNewStyleAndTellsEveryChild)
 {
     struct PickScope {
-        decltype(TFormMain::PickStyleExec) Saved = TFormMain::PickStyleExec;
+        decltype(PickStyleExec) Saved = PickStyleExec;
         engine::Style Style = CurrentStyle;
         ~PickScope()
         {
-            TFormMain::PickStyleExec = Saved;
+            PickStyleExec = Saved;
             CurrentStyle = Style;
         }
     } pickScope;
     bool answer = true;
     QList<int> asked;
-    TFormMain::PickStyleExec = [&](int Kind, engine::Style& Style, QWidget*) {
+    PickStyleExec = [&](int Kind, engine::Style& Style, QWidget*) {
         asked << Kind;
         Style.SetLineColor(0x123456);
         return answer;
