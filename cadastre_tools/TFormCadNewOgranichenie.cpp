@@ -3,6 +3,7 @@
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
 #include "core/coords/Projections.h"
+#include "core/gui/DialogControls.h"
 #include "core/gui/TFormDialog.h"
 #include "core/gui/TFormDlgMapProj.h"
 #include "core/tables/TableFiles.h"
@@ -85,11 +86,7 @@ TFormCadNewOgranichenie::TFormCadNewOgranichenie(QWidget* Parent) : QDialog(Pare
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    BOk = new QPushButton(QStringLiteral("Сохранить"));
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"));
-    BCancel->setObjectName(QStringLiteral("BCancel"));
+    okCancelButtons(this, QStringLiteral("Сохранить"), BOk, BCancel);
     buttons->addWidget(BOk);
     buttons->addWidget(BCancel);
     layout->addLayout(buttons);

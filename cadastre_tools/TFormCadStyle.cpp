@@ -1,6 +1,7 @@
 #include "cadastre_tools/TFormCadStyle.h"
 
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "core/gui/TFormSymbolPick.h"
 #include "engine/view/StyleDialogs.h"
 #include "engine/view/StyleSamples.h"
@@ -79,16 +80,7 @@ TFormCadStyle::TFormCadStyle(QWidget* Parent) : QDialog(Parent)
         ++line;
     }
     layout->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    BOk = new QPushButton(QStringLiteral("Сохранить"));
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"));
-    BCancel->setObjectName(QStringLiteral("BCancel"));
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel));
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(BOk, &QPushButton::clicked, this, [this] { done(mrYes); });
     connect(BCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });

@@ -73,9 +73,7 @@ TFormSettIN4::TFormSettIN4(QWidget* Parent) : QDialog(Parent)
     buttons->addWidget(BUse);
     buttons->addWidget(BEdit);
     buttons->addStretch();
-    BOk = Named(new QPushButton(QStringLiteral("Сохранить"), this), "BOk");
-    BOk->setDefault(true);
-    BCancel = Named(new QPushButton(QStringLiteral("Отменить"), this), "BCancel");
+    okCancelButtons(this, QStringLiteral("Сохранить"), BOk, BCancel);
     buttons->addWidget(BOk);
     buttons->addWidget(BCancel);
     layout->addLayout(buttons);

@@ -1,5 +1,7 @@
 #include "app/dialogs/TFormProposeOpen.h"
 
+#include "core/gui/DialogControls.h"
+
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -24,16 +26,8 @@ TFormProposeOpen::TFormProposeOpen(QWidget* Parent) : QDialog(Parent)
         groupLayout->addWidget(radio);
     }
     layout->addWidget(group);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("Ок"), this);
-    ok->setObjectName(QStringLiteral("BOk"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Отменить"), this);
-    cancel->setObjectName(QStringLiteral("BCancel"));
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    QPushButton *ok = nullptr, *cancel = nullptr;
+    layout->addLayout(okCancelRow(this, QStringLiteral("Ок"), ok, cancel));
     connect(ok, &QPushButton::clicked, this, &TFormProposeOpen::BOkClick);
     connect(cancel, &QPushButton::clicked, this, &TFormProposeOpen::BCancelClick);
     SetItemIndex(0);

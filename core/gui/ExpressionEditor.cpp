@@ -1,5 +1,6 @@
 #include "core/gui/ExpressionEditor.h"
 
+#include "core/gui/DialogControls.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QDialog>
@@ -43,16 +44,8 @@ bool EditExpressionLinesPlain(QStringList& Lines, QWidget* Parent)
     body->setLineWrapMode(QPlainTextEdit::NoWrap);
     body->setPlainText(Lines.join(QLatin1Char('\n')));
     box->addWidget(body);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("Ok"), &dialog);
-    ok->setObjectName(QStringLiteral("BOk"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Отменить"), &dialog);
-    cancel->setObjectName(QStringLiteral("BCancel"));
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    box->addLayout(buttons);
+    QPushButton *ok = nullptr, *cancel = nullptr;
+    box->addLayout(okCancelRow(&dialog, QStringLiteral("Ok"), ok, cancel));
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     auto* save = new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), &dialog);

@@ -1,6 +1,7 @@
 #include "templates/builder/TFormEditMap.h"
 
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "core/layers/MapXLayer.h"
 #include "core/layers/WindowCaptions.h"
 #include "engine/Layer.h"
@@ -66,12 +67,8 @@ TFormEditMap::TFormEditMap(QWidget* Parent) : QDialog(Parent)
     box->addWidget(LabelInfo);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    BOk = new QPushButton(QStringLiteral("Ok"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
+    okCancelButtons(this, QStringLiteral("Ok"), BOk, BCancel);
     BOk->setToolTip(QStringLiteral("Сохранить (Ctrl+S)"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
     BCancel->setAutoDefault(false);
     row->addWidget(BOk);
     row->addWidget(BCancel);
