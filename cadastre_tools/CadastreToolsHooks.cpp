@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/MainWindowHooks.h"
 #include "app/mapwindow/MapFormAdapter.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "cadastre/CadastreToolDialogs.h"
 #include "cadastre_tools/BatchEntry.h"
@@ -64,8 +65,8 @@ void InstallCadastreToolsHooks()
     map.SetAdjoinerLabelsVisibilityForSelection = OnMapForm(&SetAdjoinerLabelsVisibilityForSelection);
     map.StartAdjoinerCreation = OnMapForm(&StartAdjoinerCreation);
     map.RepairAdjoiners = OnMapForm(&RepairAdjoiners);
-    map.OverlayRestrictionZones = OnMapForm(&OverlayRestrictionZones);
-    map.ConvertToPowerLine = OnMapForm(&ConvertToPowerLine);
+    map.OverlayRestrictionZones = &OverlayRestrictionZones;
+    map.ConvertToPowerLine = &ConvertToPowerLine;
     map.ZoneAttributes = &CurrentZoneAttributes;
     map.RunCadastreAutomation = OnMapForm(&RunCadastreAutomation);
     InstallAdjoinerSteps();

@@ -1,7 +1,6 @@
 #include "cadastre_tools/PowerLine.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mapwindow/WindowLayers.h"
 #include "construction/OperationConventions.h"
 #include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
@@ -244,11 +243,10 @@ void ConvertSelectionToPowerLine(MapLayersHost& Layers, const QString& Selection
     DrawPowerLines(Layers, SelectionLayer, polylines, chosen);
 }
 
-void ConvertToPowerLine(TFormMainMap& Window)
+void ConvertToPowerLine(MapLayersHost& Layers)
 {
-    TWindowLayers layers(Window);
     try {
-        ConvertSelectionToPowerLine(layers, layers.SelectionLayerName());
+        ConvertSelectionToPowerLine(Layers, Layers.SelectionLayerName());
     } catch (const std::exception& e) {
         ShowOperationError(QStringLiteral("Создание линии ЛЭП"), QString::fromUtf8(e.what()));
     }

@@ -26,7 +26,6 @@
 #include <utility>
 
 class MapLayersHost;
-class TFormMainMap;
 
 // Stub length d and arrow size a for the scale at Index of PowerLineScales (500 outside them).
 void PowerLineDimensions(int ScaleIndex, double& D, double& A);
@@ -53,4 +52,4 @@ void ConvertSelectionToPowerLine(MapLayersHost& Layers, const QString& Selection
 extern void (*PowerLineObjectStagedHook)(int Index);
 
 // The command of ACT_OGR_CONVERT on a map window.
-void ConvertToPowerLine(TFormMainMap& Window);
+void ConvertToPowerLine(MapLayersHost& Layers);

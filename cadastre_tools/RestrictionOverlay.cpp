@@ -1,6 +1,5 @@
 #include "cadastre_tools/RestrictionOverlay.h"
 
-#include "app/mapwindow/WindowLayers.h"
 #include "cadastre/CatalogueMeasures.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueRowKeeper.h"
@@ -213,10 +212,9 @@ TOverlayOutcome OverlayZonesOnPlot(MapLayersHost& Layers, const QString& Selecti
     return outcome;
 }
 
-void OverlayRestrictionZones(TFormMainMap& Window)
+void OverlayRestrictionZones(MapLayersHost& Layers)
 {
-    TWindowLayers layers(Window);
-    OverlayZonesOnPlot(layers, layers.SelectionLayerName(), [&layers](int Count, int& First) {
-        return ReserveObjectNumbers(layers, Count, First);
+    OverlayZonesOnPlot(Layers, Layers.SelectionLayerName(), [&Layers](int Count, int& First) {
+        return ReserveObjectNumbers(Layers, Count, First);
     });
 }

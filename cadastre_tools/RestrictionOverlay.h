@@ -22,7 +22,6 @@
 #include <functional>
 
 class MapLayersHost;
-class TFormMainMap;
 class TMapXLayer;
 
 namespace engine {
@@ -65,4 +64,4 @@ bool CopyZoneToRestriction(engine::Map& Map, const engine::Feature& Overlap, con
                            const QString& PlotId, int Number);
 
 // The command of ACT_CAD_OBM_ADD on a map window.
-void OverlayRestrictionZones(TFormMainMap& Window);
+void OverlayRestrictionZones(MapLayersHost& Layers);

@@ -1,6 +1,5 @@
 #include "exchange/InstallExchange.h"
 
-#include "app/mainwindow/MainFormAdapter.h"
 #include "app/mainwindow/MainWindowHooks.h"
 #include "app/mapwindow/MapFormAdapter.h"
 #include "app/mapwindow/MapWindowContext.h"
@@ -28,12 +27,12 @@ void InstallExchange()
     ResetIn4ExportOptions();
     ResetIndexMapOptions();
     ResetIndexAnalysisOptions();
-    MainWindowHooks().ImportIn4 = OnMainForm(&ACT_CAD_IMPORT_IN4Execute);
+    MainWindowHooks().ImportIn4 = &ACT_CAD_IMPORT_IN4Execute;
     MapWindowHooks().ExportPlotToIn4 = OnMapForm(&ExportPlotToIn4);
     MapWindowHooks().ImportOldWorkspace = &ImportOldWorkspace;
-    MainWindowHooks().ImportIndexMap = OnMainForm(&ACT_CAD_IMPORT_INDEXExecute);
-    MainWindowHooks().AnalyseIndexMapCommand = OnMainForm(&ACT_CAD_INDEKSNA_ANALYSEExecute);
-    MainWindowHooks().ImportXml = OnMainForm(&ACT_CAD_IMPORT_XMLExecute);
+    MainWindowHooks().ImportIndexMap = &ACT_CAD_IMPORT_INDEXExecute;
+    MainWindowHooks().AnalyseIndexMapCommand = &ACT_CAD_INDEKSNA_ANALYSEExecute;
+    MainWindowHooks().ImportXml = &ACT_CAD_IMPORT_XMLExecute;
     MapWindowHooks().ImportCadastralXml = [](MapWindowContext& Window, const QString& File,
                                              const TExchangeImportTarget& Target, bool NoZoom) {
         return ImportCadastralXmlFile(Window, Target, File, NoZoom);

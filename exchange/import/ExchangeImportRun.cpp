@@ -1,6 +1,6 @@
 #include "exchange/import/ExchangeImportRun.h"
 
-#include "app/mainwindow/TFormMain.h"
+#include "app/mainwindow/MainWindowContext.h"
 #include "core/base/Messages.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/view/EngineDialog.h"
@@ -64,8 +64,8 @@ bool AskExchangeImportChoice(TExchangeImportDialog& Dialog, TExchangeImportChoic
 }
 
 void RunExchangeImport(
-    TFormMain& Main, const TExchangeImportChoice& Choice, const QString& Mask, int CadnumWidth,
-    const std::function<void(TFormMainMap&, const TExchangeImportTarget&, const QStringList&)>& Read)
+    MainWindowContext& Main, const TExchangeImportChoice& Choice, const QString& Mask, int CadnumWidth,
+    const std::function<void(MapWindowContext&, const TExchangeImportTarget&, const QStringList&)>& Read)
 {
     const QString table = QFileInfo(Choice.Table.trimmed()).absoluteFilePath();
     ExchangeImportOptions().Target.Table = table;
@@ -75,13 +75,12 @@ void RunExchangeImport(
                                                          QStringLiteral("Импорт in4, создание таблицы")))
         return;
     TMapXLayer* layer = nullptr;
-    TFormMainMap* window = OpenImportLayer(Main, table, layer);
+    MapWindowContext* window = OpenImportLayer(Main, table, layer);
     if (!window)
         return;
     {
         const SilentScope silent(Choice.NoErrorMessages);
         Read(*window, TExchangeImportTarget{table, Choice.Kinds}, files);
     }
-    Main.raise();
-    Main.activateWindow();
+    BringMainToFront(Main);
 }

@@ -11,8 +11,8 @@
 #include <QStringList>
 #include <functional>
 
-class TFormMain;
-class TFormMainMap;
+class MainWindowContext;
+class MapWindowContext;
 
 // Dialog started from the remembered options; on "Сохранить" its choice is kept and given in
 // Choice; false when it was cancelled (the options stay as they were).
@@ -21,5 +21,5 @@ bool AskExchangeImportChoice(TExchangeImportDialog& Dialog, TExchangeImportChoic
 // Mask: the kind of file looked for in a folder ("*.in4"); CadnumWidth: the CADNUM width of a new
 // table. Read gets the window showing the table, the table with the kinds chosen, and the files.
 void RunExchangeImport(
-    TFormMain& Main, const TExchangeImportChoice& Choice, const QString& Mask, int CadnumWidth,
-    const std::function<void(TFormMainMap&, const TExchangeImportTarget&, const QStringList&)>& Read);
+    MainWindowContext& Main, const TExchangeImportChoice& Choice, const QString& Mask, int CadnumWidth,
+    const std::function<void(MapWindowContext&, const TExchangeImportTarget&, const QStringList&)>& Read);

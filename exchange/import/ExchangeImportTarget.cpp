@@ -1,7 +1,7 @@
 #include "exchange/import/ExchangeImportTarget.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mainwindow/MainWindowContext.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/coords/Projections.h"
 #include "core/layers/LayerLookup.h"
 #include "core/tables/ExchangeImportTable.h"
@@ -10,8 +10,9 @@
 #include "engine/coords/CoordSys.h"
 
 #include <QFileInfo>
+#include <QWidget>
 
-bool CreateExchangeImportTable(TFormMain& Main, const QString& Path, const mxProjection& Projection,
+bool CreateExchangeImportTable(MainWindowContext& Main, const QString& Path, const mxProjection& Projection,
                                int CadnumWidth, const QString& Operation)
 {
     ClearWorkMap();
@@ -33,17 +34,25 @@ TMapXLayer* FindImportLayer(const TMapXLayerList& Layers, const QString& Path)
     return nullptr;
 }
 
-TFormMainMap* OpenImportLayer(TFormMain& Main, const QString& Path, TMapXLayer*& Layer)
+MapWindowContext* OpenImportLayer(MainWindowContext& Main, const QString& Path, TMapXLayer*& Layer)
 {
     Layer = nullptr;
-    TFormMainMap* window = Main.ActiveMapForm();
+    MapWindowContext* window = Main.ActiveMapContext();
     if (window)
-        Layer = FindImportLayer(window->FLayers, Path);
+        Layer = FindImportLayer(window->LayerRecords(), Path);
     if (!Layer) {
-        Main.OpenFiles({Path}, window, 0, false);
-        window = Main.ActiveMapForm();
+        Main.OpenFiles({Path}, window ? window->Host() : nullptr, 0, false);
+        window = Main.ActiveMapContext();
         if (window)
-            Layer = FindImportLayer(window->FLayers, Path);
+            Layer = FindImportLayer(window->LayerRecords(), Path);
     }
     return Layer ? window : nullptr;
+}
+
+void BringMainToFront(MainWindowContext& Main)
+{
+    if (QWidget* window = Main.DialogParent()) {
+        window->raise();
+        window->activateWindow();
+    }
 }

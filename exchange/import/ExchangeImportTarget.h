@@ -17,13 +17,13 @@
 
 #include <QString>
 
-class TFormMain;
-class TFormMainMap;
+class MainWindowContext;
+class MapWindowContext;
 struct mxProjection;
 
 // An empty exchange import table at Path in Projection (CADNUM CadnumWidth wide); false when it
 // was not made.
-bool CreateExchangeImportTable(TFormMain& Main, const QString& Path, const mxProjection& Projection,
+bool CreateExchangeImportTable(MainWindowContext& Main, const QString& Path, const mxProjection& Projection,
                                int CadnumWidth, const QString& Operation);
 
 // The record of Path's layer in Window; nullptr when the window does not show the table.
@@ -31,4 +31,7 @@ TMapXLayer* FindImportLayer(const TMapXLayerList& Layers, const QString& Path);
 
 // The active map window showing Path, the table opened into it first (into a new map window when
 // none is active); nullptr, Layer nullptr, when there is still no such window or layer.
-TFormMainMap* OpenImportLayer(TFormMain& Main, const QString& Path, TMapXLayer*& Layer);
+MapWindowContext* OpenImportLayer(MainWindowContext& Main, const QString& Path, TMapXLayer*& Layer);
+
+// The main window raised and made the active window again after an import's dialogs and windows.
+void BringMainToFront(MainWindowContext& Main);

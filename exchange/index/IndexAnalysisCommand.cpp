@@ -1,8 +1,7 @@
 #include "exchange/index/IndexAnalysisCommand.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/mainwindow/MainWindowContext.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "construction/PaletteColors.h"
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
@@ -70,21 +69,21 @@ bool AnalyseIndexMap(MapLayersHost& Layers, TMapXLayer& Plots, TMapXLayer& Analy
     return true;
 }
 
-void ACT_CAD_INDEKSNA_ANALYSEExecute(TFormMain& Main)
+void ACT_CAD_INDEKSNA_ANALYSEExecute(MainWindowContext& Main)
 {
-    TFormMainMap* window = Main.ActiveMapForm();
+    MapWindowContext* window = Main.ActiveMapContext();
     if (!window)
         return;
     if (window->CountLayersWithSelection() != 1) {
         ShowWarning(QStringLiteral("Выделены объекты должны быть только на одном слое."));
         return;
     }
-    TMapXLayer* plots = window->FindRecord(window->GetSelectedLayerName());
+    TMapXLayer* plots = window->FindLayer(window->SelectionLayerName());
     if (!plots || !plots->Layer)
         return;
     const QString plotFile = plots->FileName;
 
-    TFormCadAnalyseIndex dialog(fieldNames(*plots->Layer), &Main);
+    TFormCadAnalyseIndex dialog(fieldNames(*plots->Layer), Main.DialogParent());
     TIndexAnalysisOptions& options = IndexAnalysisOptions();
     dialog.SetChoice({ExchangeParams.IndexAnalysisTable, options.BuildZones, options.BuildQuarters,
                       ExchangeParams.IndexAnalysisField});
@@ -110,13 +109,10 @@ void ACT_CAD_INDEKSNA_ANALYSEExecute(TFormMain& Main)
         return;
     // The plots' record again: opening the table may have rebuilt the window's records.
     plots = nullptr;
-    for (TMapXLayer* rec : window->FLayers)
+    for (TMapXLayer* rec : window->LayerRecords())
         if (rec && rec != analysis && rec->Layer && !plotFile.isEmpty() && sameFile(rec->FileName, plotFile))
             plots = rec;
-    if (plots) {
-        TWindowLayers layers(*window);
-        AnalyseIndexMap(layers, *plots, *analysis);
-    }
-    Main.raise();
-    Main.activateWindow();
+    if (plots)
+        AnalyseIndexMap(*window, *plots, *analysis);
+    BringMainToFront(Main);
 }

@@ -1,4 +1,4 @@
-// The main window's "Анализировать икк по участкам" (TFormMain.ACT_CAD_INDEKSNA_ANALYSEExecute)
+// The main window's "Анализировать икк по участкам" (the main window's ACT_CAD_INDEKSNA_ANALYSEExecute)
 // and the window routine AnalyseIndexMap behind it: the plots selected on one layer of the active
 // map window copied into a new analysis table, coloured by zone or quarter.
 //
@@ -12,11 +12,11 @@
 //   open even when nothing was found.
 #pragma once
 
-class TFormMain;
+class MainWindowContext;
 class MapLayersHost;
 class TMapXLayer;
 
-void ACT_CAD_INDEKSNA_ANALYSEExecute(TFormMain& Main);
+void ACT_CAD_INDEKSNA_ANALYSEExecute(MainWindowContext& Main);
 
 // The selection of Plots (a layer of Window) analysed into Analysis with the run's options; false
 // (shown) on an engine failure.

@@ -1,8 +1,7 @@
 #include "exchange/index/IndexMapCommand.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/mainwindow/MainWindowContext.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/view/EngineDialog.h"
 #include "exchange/ExchangeSettings.h"
@@ -14,9 +13,9 @@
 #include "exchange/index/IndexTableMaking.h"
 #include "exchange/index/TFormCadImportIndex.h"
 
-void ACT_CAD_IMPORT_INDEXExecute(TFormMain& Main)
+void ACT_CAD_IMPORT_INDEXExecute(MainWindowContext& Main)
 {
-    TFormCadImportIndex dialog(&Main);
+    TFormCadImportIndex dialog(Main.DialogParent());
     dialog.SetChoice({QString(), ExchangeParams.IndexMapTable, IndexMapCodeOptions()});
     if (engine::RunDialog(dialog) != QDialog::Accepted)
         return;
@@ -30,11 +29,9 @@ void ACT_CAD_IMPORT_INDEXExecute(TFormMain& Main)
                           QStringLiteral("Импорт in4, создание таблицы")))
         return;
     TMapXLayer* layer = nullptr;
-    TFormMainMap* window = OpenImportLayer(Main, table, layer);
+    MapWindowContext* window = OpenImportLayer(Main, table, layer);
     if (!window)
         return;
-    TWindowLayers layers(*window);
-    ImportIn4IndexMap(layers, table, files, window->FDraftStyle, choice.Codes);
-    Main.raise();
-    Main.activateWindow();
+    ImportIn4IndexMap(*window, table, files, window->DraftStyle(), choice.Codes);
+    BringMainToFront(Main);
 }

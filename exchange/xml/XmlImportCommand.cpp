@@ -1,8 +1,7 @@
 #include "exchange/xml/XmlImportCommand.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/mainwindow/MainWindowContext.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/gui/TFormWait.h"
 #include "exchange/import/ExchangeImportRun.h"
 #include "exchange/xml/CadastralXmlImportWindow.h"
@@ -13,7 +12,7 @@ namespace {
 // The main window's progress run, ended however the scope is left.
 class ProgressScope {
 public:
-    ProgressScope(TFormMain& Main, int Count) : Main_(Main)
+    ProgressScope(MainWindowContext& Main, int Count) : Main_(Main)
     {
         Main_.BeginProgress(Count, true, QStringLiteral("Выполнение операции..."));
     }
@@ -22,26 +21,25 @@ public:
     ProgressScope& operator=(const ProgressScope&) = delete;
 
 private:
-    TFormMain& Main_;
+    MainWindowContext& Main_;
 };
 
 } // namespace
 
-void ACT_CAD_IMPORT_XMLExecute(TFormMain& Main)
+void ACT_CAD_IMPORT_XMLExecute(MainWindowContext& Main)
 {
-    TFormCadImportXML dialog(&Main);
+    TFormCadImportXML dialog(Main.DialogParent());
     TExchangeImportChoice choice;
     if (!AskExchangeImportChoice(dialog, choice))
         return;
     const bool showErrors = !choice.NoErrorMessages;
     RunExchangeImport(Main, choice, QStringLiteral("*.xml"), 25,
-                      [&Main, showErrors](TFormMainMap& Window, const TExchangeImportTarget& Target,
+                      [&Main, showErrors](MapWindowContext& Window, const TExchangeImportTarget& Target,
                                           const QStringList& Files) {
-                          TMapUpdateGuard update(Window);
+                          TLayersUpdateGuard update(Window);
                           const ProgressScope progress(Main, int(Files.size()));
-                          TWindowLayers layers(Window);
                           ImportCadastralXmlFiles(
-                              layers, Target, Files, showErrors,
+                              Window, Target, Files, showErrors,
                               [](const QString& File) {
                                   if (FormWait)
                                       FormWait->SetInfo(File);

@@ -1,4 +1,4 @@
-// The main window's "Импорт XML" (TFormMain.ACT_CAD_IMPORT_XMLExecute): the dialog from the run's
+// The main window's "Импорт XML" (the main window's ACT_CAD_IMPORT_XMLExecute): the dialog from the run's
 // exchange import options (the IN4 import's, the projection included, plus the restrictions), the
 // file list (or every ".xml" file of the first one's folder, its subfolders too), the import table
 // made anew (CADNUM 25 wide) or an existing one, its layer found or opened in the active map
@@ -11,6 +11,6 @@
 //   failures only reach LastMessage and the next file is read. "Стоп" ends the run after a file.
 #pragma once
 
-class TFormMain;
+class MainWindowContext;
 
-void ACT_CAD_IMPORT_XMLExecute(TFormMain& Main);
+void ACT_CAD_IMPORT_XMLExecute(MainWindowContext& Main);
