@@ -16,7 +16,6 @@
 #include <QStringList>
 
 class MapLayersHost;
-class TFormMainMap;
 class TMapXFeaturesList;
 class TMapXLayer;
 

@@ -1,7 +1,7 @@
 #include "cadastre/BoundaryMarkers.h"
 
 #include "app/mainwindow/FileOpener.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "app/open/TFormOpenDir.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueQueries.h"
@@ -39,7 +39,7 @@ struct TMarker {
 };
 
 // Checks 1 to 5: the one plot of the catalogue to number; nullptr after the warning.
-TMapXLayer* PlotLayer(TFormMainMap& Window, engine::Feature& Plot)
+TMapXLayer* PlotLayer(MapWindowContext& Window, engine::Feature& Plot)
 {
     TMapXLayer* layer = PlotSelectionLayer(Window);
     if (!layer)
@@ -66,7 +66,7 @@ TMapXLayer* PlotLayer(TFormMainMap& Window, engine::Feature& Plot)
     return layer;
 }
 
-bool HasOldMarkerLayers(TFormMainMap& Window)
+bool HasOldMarkerLayers(MapWindowContext& Window)
 {
     engine::Layers& layers = Window.Map().Layers();
     for (int i = 1; i <= layers.Count(); ++i)
@@ -134,7 +134,7 @@ bool MayReplace(const QList<TMarker>& Markers, bool& Replace)
 
 } // namespace
 
-void NumberBoundaryMarkers(TFormMainMap& Window)
+void NumberBoundaryMarkers(MapWindowContext& Window)
 {
     engine::Feature plot;
     if (!PlotLayer(Window, plot))
@@ -156,7 +156,7 @@ void NumberBoundaryMarkers(TFormMainMap& Window)
         return;
 
     engine::Map& map = Window.Map();
-    TMapUpdateGuard bracket(Window);
+    TLayersUpdateGuard bracket(Window);
     const engine::CoordSys numeric = map.NumericCoordSys();
     engine::Style style = NumericFontStyle;
     style.SetTextFontColor(255);
@@ -164,7 +164,7 @@ void NumberBoundaryMarkers(TFormMainMap& Window)
         for (const TMarker& m : markers) {
             if (!Window.CreateBlankLayer(m.File, 250, 1, replace))
                 break;
-            TMapXLayer* layer = FindLayerByName(Window.FLayers, MarkerPrefix + m.Number);
+            TMapXLayer* layer = FindLayerByName(Window.LayerRecords(), MarkerPrefix + m.Number);
             if (!layer || !layer->Layer)
                 break;
             engine::Feature label;

@@ -9,6 +9,6 @@
 // - A table that cannot be made ends the command; the markers made before stay.
 #pragma once
 
-class TFormMainMap;
+class MapWindowContext;
 
-void NumberBoundaryMarkers(TFormMainMap& Window);
+void NumberBoundaryMarkers(MapWindowContext& Window);

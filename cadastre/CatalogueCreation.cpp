@@ -1,8 +1,9 @@
 #include "cadastre/CatalogueCreation.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mainwindow/MainWindowContext.h"
+#include "app/mapwindow/MapWindowContext.h"
+#include "app/mapwindow/MapWindowHost.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueSchema.h"
 #include "core/base/Files.h"
@@ -115,8 +116,8 @@ QString ReplacementFailure(const engine::TableReplacement& Stage)
 void RereadCounterLayers(const QString& Table)
 {
     const QString wanted = CanonicalOrAbsolute(Table);
-    for (TFormMainMap* window : TFormMainMap::AllWindows()) {
-        for (TMapXLayer* record : window->FLayers) {
+    for (MapWindowContext* window : AllMapContexts()) {
+        for (TMapXLayer* record : window->LayerRecords()) {
             if (!record || !record->Layer || !record->WorkFile.isEmpty())
                 continue;
             if (CanonicalOrAbsolute(record->Layer->FileSpec()) == wanted)
@@ -207,11 +208,11 @@ bool CreateCatalogueTables(QWidget* Main, const QString& Folder, const mxProject
     return true;
 }
 
-void ACT_CAD_CATALOG_CREATEExecute(TFormMain& Main)
+void ACT_CAD_CATALOG_CREATEExecute(MainWindowContext& Main)
 {
     if (!FormDialog)
         return;
-    TFormMainMap* target = dynamic_cast<TFormMainMap*>(Main.ActiveMapWindow());
+    MapWindowHost* target = dynamic_cast<MapWindowHost*>(Main.ActiveMapContext());
     mxProjection projection = CadastreParams.CatalogueProjection;
     FormDialog->Clear();
     FormDialog->SetCaption(QStringLiteral("Создание кадастрового каталога"));
@@ -247,13 +248,13 @@ void ACT_CAD_CATALOG_CREATEExecute(TFormMain& Main)
         return;
 
     platform::WaitCursor cursor;
-    if (!CreateCatalogueTables(&Main, folder, projection))
+    if (!CreateCatalogueTables(Main.DialogParent(), folder, projection))
         return;
     const QString cadastre = CatalogueTables().first().FilePath(folder);
     Main.OpenFiles({cadastre}, target, 0, false);
     if (target)
         return;
-    if (auto* opened = dynamic_cast<TFormMainMap*>(Main.ActiveMapWindow());
-        opened && FindLayerByFile(opened->FLayers, cadastre))
+    if (MapWindowContext* opened = Main.ActiveMapContext();
+        opened && FindLayerByFile(opened->LayerRecords(), cadastre))
         opened->ZoomToScale(5);
 }

@@ -24,11 +24,11 @@
 #include <functional>
 
 class QWidget;
-class TFormMain;
+class MainWindowContext;
 struct mxProjection;
 
 // The handler of ACT_CAD_CATALOG_CREATE (installed in MainWindowHooks().CreateCatalogue).
-void ACT_CAD_CATALOG_CREATEExecute(TFormMain& Main);
+void ACT_CAD_CATALOG_CREATEExecute(MainWindowContext& Main);
 
 // Makes the nine empty tables in Folder in Projection, replacing those there as a whole. Main (may
 // be nullptr) receives the table messages. False after the error box; Folder is then unchanged.

@@ -1,8 +1,7 @@
 #include "cadastre/CatalogueEntry.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueSchema.h"
@@ -67,9 +66,9 @@ QString LayerReadOnlyText(const QString& Name)
     return QStringLiteral("Слой \"") + Name + QStringLiteral("\" открыт для чтения.");
 }
 
-TMapXLayer* Record(TFormMainMap& Window, const QString& Name)
+TMapXLayer* Record(MapWindowContext& Window, const QString& Name)
 {
-    return FindLayerByName(Window.FLayers, Name);
+    return FindLayerByName(Window.LayerRecords(), Name);
 }
 
 bool IsSelectionLayer(const QString& Name)
@@ -88,9 +87,9 @@ QList<engine::Feature> FeatureList(const engine::Features& Features)
 
 // Deletes copies just made (errors ignored: what stays is still unnumbered and can be deleted by
 // hand), with the layer's selection cleared first.
-void UndoCopiedObjects(TFormMainMap& Window, TMapXLayer& Layer, const QList<engine::Feature>& Objects)
+void UndoCopiedObjects(MapWindowContext& Window, TMapXLayer& Layer, const QList<engine::Feature>& Objects)
 {
-    TMapUpdateGuard bracket(Window);
+    TLayersUpdateGuard bracket(Window);
     try {
         Layer.Layer->Selection().ClearSelection();
     } catch (const std::exception&) {
@@ -138,7 +137,7 @@ bool PassesVertexCheck(const QList<engine::Feature>& Objects, const QString& Que
     return true;
 }
 
-bool PassesDuplicateCheck(TFormMainMap& Window, const QList<engine::Feature>& Objects)
+bool PassesDuplicateCheck(MapWindowContext& Window, const QList<engine::Feature>& Objects)
 {
     if (!CadastreFindDublicates)
         return true;
@@ -158,7 +157,7 @@ bool PassesRoundingCheck(const QList<engine::Feature>& Objects)
         [](const engine::Feature& Object) { return HasUnroundedVertices(Object, CoordPrecision); });
 }
 
-bool ConfirmQuarterArea(TFormMainMap& Window, const engine::Feature& First)
+bool ConfirmQuarterArea(MapWindowContext& Window, const engine::Feature& First)
 {
     const double area = FeatureArea(First, Window.Map(), 29);
     const QString text = QStringLiteral("Занести участок в базу площадью:\rОригинальной  ") +
@@ -196,54 +195,55 @@ struct TEntryEditor {
     std::function<bool(engine::Feature&, int Number)> AfterWrite;
 };
 
-TEntryEditor MakeEntryEditor(TFormMainMap& Window, TMapXLayer& Layer, int Kind)
+TEntryEditor MakeEntryEditor(MapWindowContext& Window, TMapXLayer& Layer, int Kind)
 {
     TEntryEditor entry;
     const QString name = Layer.GetLowerName();
-    TFormMainMap* window = &Window;
+    MapWindowContext* window = &Window;
+    TCatalogueParents* parents = &CatalogueParents(Window);
     if (name == QStringLiteral("kvartal_cdb")) {
-        auto* dialog = new TFormCadEditKvartal(&Window);
+        auto* dialog = new TFormCadEditKvartal(Window.DialogParent());
         entry.Dialog.reset(dialog);
         dialog->PrepareNew();
-        entry.AfterWrite = [window, dialog](engine::Feature& Object, int Number) {
-            window->FParentKvartalId = QString::number(Number);
+        entry.AfterWrite = [window, parents, dialog](engine::Feature& Object, int Number) {
+            parents->FParentKvartalId = QString::number(Number);
             return dialog->FixTraversalDirection(Object, window->Map());
         };
     } else if (name == QStringLiteral("dilanka_cdb") && Kind != int(TCatalogueKind::DilankaUmovna)) {
-        auto* dialog = new TFormCadEditDilanka(&Window);
+        auto* dialog = new TFormCadEditDilanka(Window.DialogParent());
         entry.Dialog.reset(dialog);
-        dialog->PrepareNew(Window.FParentKvartalId);
+        dialog->PrepareNew(parents->FParentKvartalId);
         dialog->FKvartalLayer = Record(Window, QStringLiteral("kvartal_cdb"));
-        entry.AfterWrite = [window, dialog](engine::Feature& Object, int Number) {
-            window->FParentDilankaId = QString::number(Number);
-            window->FParentEraseId = QString::number(Number);
+        entry.AfterWrite = [window, parents, dialog](engine::Feature& Object, int Number) {
+            parents->FParentDilankaId = QString::number(Number);
+            parents->FParentEraseId = QString::number(Number);
             return dialog->FixTraversalDirection(Object, window->Map());
         };
     } else if (name == QStringLiteral("dilanka_cdb")) {
-        auto* dialog = new TFormCadEditDilankaUmovna(&Window);
+        auto* dialog = new TFormCadEditDilankaUmovna(Window.DialogParent());
         entry.Dialog.reset(dialog);
-        dialog->PrepareNew(Window.FParentKvartalId, Window.FParentEraseId);
+        dialog->PrepareNew(parents->FParentKvartalId, parents->FParentEraseId);
         dialog->FKvartalLayer = Record(Window, QStringLiteral("kvartal_cdb"));
         dialog->FDilankaLayer = Record(Window, QStringLiteral("dilanka_cdb"));
-        entry.AfterWrite = [window, dialog](engine::Feature& Object, int Number) {
-            window->FParentDilankaId = QString::number(Number);
+        entry.AfterWrite = [window, parents, dialog](engine::Feature& Object, int Number) {
+            parents->FParentDilankaId = QString::number(Number);
             return dialog->FixTraversalDirection(Object, window->Map());
         };
     } else if (name == QStringLiteral("ugodie_cdb")) {
-        auto* dialog = new TFormCadEditUgodie(&Window);
+        auto* dialog = new TFormCadEditUgodie(Window.DialogParent());
         entry.Dialog.reset(dialog);
-        dialog->PrepareNew(Window.FParentDilankaId);
+        dialog->PrepareNew(parents->FParentDilankaId);
         dialog->FDilankaLayer = Record(Window, QStringLiteral("dilanka_cdb"));
         TMapXLayer* record = &Layer;
-        entry.AfterWrite = [window, dialog, record](engine::Feature& Object, int Number) {
-            window->FParentUgodieId = QString::number(Number);
+        entry.AfterWrite = [window, parents, dialog, record](engine::Feature& Object, int Number) {
+            parents->FParentUgodieId = QString::number(Number);
             return dialog->WriteCodeLabel(Object, *record->Layer) &&
                    dialog->FixTraversalDirection(Object, window->Map());
         };
     } else if (name == QStringLiteral("ogranichenie_cdb")) {
-        auto* dialog = new TFormCadEditOgranichenie(&Window);
+        auto* dialog = new TFormCadEditOgranichenie(Window.DialogParent());
         entry.Dialog.reset(dialog);
-        dialog->PrepareNew(Window.FParentDilankaId);
+        dialog->PrepareNew(parents->FParentDilankaId);
         dialog->FDilankaLayer = Record(Window, QStringLiteral("dilanka_cdb"));
         dialog->FOwnLayer = &Layer;
         entry.AfterWrite = [](engine::Feature&, int) { return true; };
@@ -252,10 +252,10 @@ TEntryEditor MakeEntryEditor(TFormMainMap& Window, TMapXLayer& Layer, int Kind)
 }
 
 // The objects of the "Определить ..." actions; false after the warning.
-bool SelectedUndefinedObjects(TFormMainMap& Window, int Kind, TMapXLayer*& Layer,
+bool SelectedUndefinedObjects(MapWindowContext& Window, int Kind, TMapXLayer*& Layer,
                               QList<engine::Feature>& Objects)
 {
-    const QString selection = Window.GetSelectedLayerName();
+    const QString selection = Window.SelectionLayerName();
     if (!IsSelectionLayer(selection)) {
         ShowWarning(QStringLiteral("Выделите объект из кадастрового каталога."));
         return false;
@@ -307,10 +307,10 @@ bool SelectedUndefinedObjects(TFormMainMap& Window, int Kind, TMapXLayer*& Layer
 
 } // namespace
 
-void AddObjectToCatalogue(TFormMainMap& Window)
+void AddObjectToCatalogue(MapWindowContext& Window)
 {
     // 1. The source.
-    const QString selection = Window.GetSelectedLayerName();
+    const QString selection = Window.SelectionLayerName();
     if (!IsSelectionLayer(selection)) {
         ShowWarning(QStringLiteral("Выделите многоугольник."));
         return;
@@ -335,7 +335,7 @@ void AddObjectToCatalogue(TFormMainMap& Window)
     // 3. The kind.
     int index = -1;
     {
-        TFormCadEditGetType dialog(&Window);
+        TFormCadEditGetType dialog(Window.DialogParent());
         if (dialog.ShowModal() == mrCancel)
             return;
         index = dialog.ItemIndex();
@@ -357,13 +357,13 @@ void AddObjectToCatalogue(TFormMainMap& Window)
     // 5. The current parents.
     const TCatalogueKind kind = choice.Kind;
     if ((kind == TCatalogueKind::Dilanka || kind == TCatalogueKind::DilankaUmovna) &&
-        Window.FParentKvartalId.isEmpty()) {
+        CatalogueParents(Window).FParentKvartalId.isEmpty()) {
         ShowWarning(LostKvartal);
         return;
     }
     if ((kind == TCatalogueKind::DilankaUmovna || kind == TCatalogueKind::Ugodie ||
          kind == TCatalogueKind::Ogranichenie) &&
-        Window.FParentDilankaId.isEmpty()) {
+        CatalogueParents(Window).FParentDilankaId.isEmpty()) {
         ShowWarning(LostDilanka);
         return;
     }
@@ -385,7 +385,7 @@ void AddObjectToCatalogue(TFormMainMap& Window)
     QString copyError;
     bool copyFailed = false;
     {
-        TMapUpdateGuard bracket(Window);
+        TLayersUpdateGuard bracket(Window);
         try {
             TMapXFeatures snapshots;
             snapshots.ReadFeatures(collection, nullptr);
@@ -426,7 +426,8 @@ void AddObjectToCatalogue(TFormMainMap& Window)
     DefineCatalogueObject(Window, defineKind, target, &copies);
 }
 
-void DefineCatalogueObject(TFormMainMap& Window, int Kind, TMapXLayer* Layer, const engine::Features* Objects)
+void DefineCatalogueObject(MapWindowContext& Window, int Kind, TMapXLayer* Layer,
+                           const engine::Features* Objects)
 {
     const bool copied = Layer != nullptr;
     QList<engine::Feature> objects;
@@ -449,7 +450,7 @@ void DefineCatalogueObject(TFormMainMap& Window, int Kind, TMapXLayer* Layer, co
             UndoCopiedObjects(Window, *Layer, objects);
         return;
     }
-    TMapUpdateGuard bracket(Window);
+    TLayersUpdateGuard bracket(Window);
     for (engine::Feature& object : objects) {
         int number = 0;
         if (!IssueObjectNumber(Window, number))
@@ -462,9 +463,9 @@ void DefineCatalogueObject(TFormMainMap& Window, int Kind, TMapXLayer* Layer, co
     bracket.Finish();
 }
 
-void SaveCurrentParent(TFormMainMap& Window, int Kind)
+void SaveCurrentParent(MapWindowContext& Window, int Kind)
 {
-    const QString selection = Window.GetSelectedLayerName();
+    const QString selection = Window.SelectionLayerName();
     if (!IsSelectionLayer(selection)) {
         ShowWarning(QStringLiteral("Выделите объект из кадастрового каталога."));
         return;
@@ -473,15 +474,15 @@ void SaveCurrentParent(TFormMainMap& Window, int Kind)
         TCatalogueKind Kind;
         const char* Table;
         const char* Warning;
-        QString TFormMainMap::*Parent;
+        QString TCatalogueParents::*Parent;
     };
     static const TSave Saves[] = {
         {TCatalogueKind::SaveKvartal, "kvartal_cdb", "Выделите квартал на слое \"kvartal_cdb\".",
-         &TFormMainMap::FParentKvartalId},
+         &TCatalogueParents::FParentKvartalId},
         {TCatalogueKind::SaveDilanka, "dilanka_cdb", "Выделите участок на слое \"dilanka_cdb\".",
-         &TFormMainMap::FParentDilankaId},
+         &TCatalogueParents::FParentDilankaId},
         {TCatalogueKind::SaveUgodie, "ugodie_cdb", "Выделите участок на слое \"ugodie_cdb\".",
-         &TFormMainMap::FParentUgodieId},
+         &TCatalogueParents::FParentUgodieId},
     };
     const TSave* save = nullptr;
     for (const TSave& s : Saves)
@@ -495,17 +496,22 @@ void SaveCurrentParent(TFormMainMap& Window, int Kind)
         return;
     }
     QString id;
-    ReadFeatureIdField(*layer, Window.FSelFeature, id, ObjId);
+    ReadFeatureIdField(*layer, Window.SelectedFeature(), id, ObjId);
     if (id == QStringLiteral("0")) {
         ShowWarning(QStringLiteral("Выделенный объект не содержит кадастровой информации."));
         return;
     }
-    Window.*(save->Parent) = id;
+    CatalogueParents(Window).*(save->Parent) = id;
 }
 
-void SelectWorkPlot(TFormMainMap& Window)
+TCatalogueParents& CatalogueParents(MapWindowContext& Window)
 {
-    const QString id = Window.FParentDilankaId;
+    return Window.State<TCatalogueParents>();
+}
+
+void SelectWorkPlot(MapWindowContext& Window)
+{
+    const QString id = CatalogueParents(Window).FParentDilankaId;
     if (id.isEmpty()) {
         ShowWarning(QStringLiteral("Рабочий участок не указан."));
         return;
@@ -531,7 +537,7 @@ void SelectWorkPlot(TFormMainMap& Window)
     if (found.Count() == 0)
         ShowWarning(QStringLiteral("Рабочий участок с ID ") + id + QStringLiteral(" на слое не найден."));
     {
-        TMapUpdateGuard bracket(Window);
+        TLayersUpdateGuard bracket(Window);
         try {
             Window.Map().Layers().ClearSelection();
             layer->Layer->Selection().Replace(found);

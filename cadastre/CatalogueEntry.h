@@ -14,7 +14,7 @@
 
 #include <QString>
 
-class TFormMainMap;
+class MapWindowContext;
 class TMapXLayer;
 namespace engine {
 class Features;
@@ -33,14 +33,21 @@ enum class TCatalogueKind : int {
     DilankaUmovna = 9,
 };
 
+// The current parents of catalogue entry in one map window (empty with each window): quarter, plot,
+// the ordinary plot that owns later conditional plots, land use.
+struct TCatalogueParents {
+    QString FParentKvartalId, FParentDilankaId, FParentEraseId, FParentUgodieId;
+};
+TCatalogueParents& CatalogueParents(MapWindowContext& Window);
+
 // "Перенести объект в каталог": the selected polygons checked, copied into the catalogue table of
 // the kind the user chooses and handed to DefineCatalogueObject.
-void AddObjectToCatalogue(TFormMainMap& Window);
+void AddObjectToCatalogue(MapWindowContext& Window);
 // Opens the editor of Kind and numbers Objects of Layer with its values. Without Layer (the
 // "Определить ..." actions) the objects are the selected unnumbered polygons of the selection layer.
-void DefineCatalogueObject(TFormMainMap& Window, int Kind, TMapXLayer* Layer = nullptr,
+void DefineCatalogueObject(MapWindowContext& Window, int Kind, TMapXLayer* Layer = nullptr,
                            const engine::Features* Objects = nullptr);
 // "Сохранить квартал / участок / угодье" (kinds 1, 3, 5): the selected object becomes the parent.
-void SaveCurrentParent(TFormMainMap& Window, int Kind);
+void SaveCurrentParent(MapWindowContext& Window, int Kind);
 // "Выделить рабочий участок": the current plot selected on dilanka_cdb.
-void SelectWorkPlot(TFormMainMap& Window);
+void SelectWorkPlot(MapWindowContext& Window);

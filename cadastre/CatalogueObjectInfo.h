@@ -7,11 +7,11 @@
 //   inside the window's update bracket, which ends also when the write fails.
 #pragma once
 
-class TFormMainMap;
+class MapWindowContext;
 namespace engine {
 class Feature;
 }
 
 // Feature, or (nullptr) the object PickFeature (AtCursor, FromSelection) picks; nothing when none.
-void EditCatalogueObject(TFormMainMap& Window, const engine::Feature* Feature, bool AtCursor,
+void EditCatalogueObject(MapWindowContext& Window, const engine::Feature* Feature, bool AtCursor,
                          bool FromSelection);

@@ -1,9 +1,9 @@
 #include "cadastre/CatalogueQueries.h"
 
-#include "app/mapwindow/WindowLayers.h"
 #include "cadastre/CatalogueSchema.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/layers/MapLayersHost.h"
 #include "core/layers/MapXLayer.h"
 #include "core/layers/NoLayer.h"
 #include "core/layers/WorkLayers.h"
@@ -111,12 +111,6 @@ TMapXLayer* PlotSelectionLayer(MapLayersHost& Layers, const QString& NothingSele
     }
     CatalogueSuffix = layer->IsCatalogue ? QStringLiteral("_cdb") : QString();
     return layer;
-}
-
-TMapXLayer* PlotSelectionLayer(TFormMainMap& Window, const QString& NothingSelected)
-{
-    TWindowLayers layers(Window);
-    return PlotSelectionLayer(layers, NothingSelected);
 }
 
 std::optional<TSelectedPlots> SelectedPlotsForRun(MapLayersHost& Layers, const QString& NothingSelected,

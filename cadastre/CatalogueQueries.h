@@ -15,7 +15,6 @@
 #include <QStringList>
 
 class MapLayersHost;
-class TFormMainMap;
 class TMapXLayer;
 namespace engine {
 class Dataset;
@@ -56,8 +55,6 @@ engine::Features FindObjectsById(TMapXLayer& Layer, const QString& Field, const 
 // holds a selection, "Выделите участок на слое ..." for another layer.
 TMapXLayer* PlotSelectionLayer(MapLayersHost& Layers, const QString& NothingSelected = QStringLiteral(
                                                           "Выделите участок из кадастрового каталога."));
-TMapXLayer* PlotSelectionLayer(TFormMainMap& Window, const QString& NothingSelected = QStringLiteral(
-                                                         "Выделите участок из кадастрового каталога."));
 // The obj_id texts of the objects selected on Plots and the objects themselves, in selection order;
 // an object whose obj_id is "0" (drawn, not entered into the catalogue) is left out. False when one
 // was left out.

@@ -1,6 +1,5 @@
 #include "cadastre/NumberedPoints.h"
 
-#include "app/mainwindow/TFormMain.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueSchema.h"
 #include "core/base/Strings.h"

@@ -1,7 +1,6 @@
 #include "cadastre/NumberingVisibility.h"
 
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueSchema.h"
@@ -395,9 +394,9 @@ bool SetNumberingVisibility(MapLayersHost& Window, const QStringList& Ids, const
     }
 }
 
-void SetNumberingVisibilityForSelection(TFormMainMap& Window)
+void SetNumberingVisibilityForSelection(MapWindowContext& Window)
 {
-    const QString selection = Window.GetSelectedLayerName();
+    const QString selection = Window.SelectionLayerName();
     if (IsNoLayer(selection)) {
         ShowWarning(QStringLiteral("Выделите объект(ы) из кадастрового каталога."));
         return;
@@ -412,14 +411,14 @@ void SetNumberingVisibilityForSelection(TFormMainMap& Window)
     rules.ZeroIdWarning =
         QStringLiteral("Некоторые объекты из выделенных не являются кадастровыми и не имеют нумерацию.");
     rules.NoneWarning = QStringLiteral("Объекты для изменения видимости нумерации не найдены.");
-    TWindowLayers layers(Window);
+    MapLayersHost& layers = Window;
     const std::optional<TSelectedCatalogueObjects> selected = SelectedCatalogueObjects(layers, rules);
     if (!selected)
         return;
     SetNumberingVisibility(layers, selected->Ids, selected->Objects);
 }
 
-void ShowNumberingInfo(TFormMainMap& Window, const engine::Feature* Feature, bool AtCursor,
+void ShowNumberingInfo(MapWindowContext& Window, const engine::Feature* Feature, bool AtCursor,
                        bool FromSelection)
 {
     engine::Feature object;
@@ -427,7 +426,7 @@ void ShowNumberingInfo(TFormMainMap& Window, const engine::Feature* Feature, boo
         object = *Feature;
     else if (!Window.PickFeature(AtCursor, FromSelection, object))
         return;
-    TMapXLayer* layer = object.Layer() ? Window.FindRecord(object.Layer()->Name()) : nullptr;
+    TMapXLayer* layer = object.Layer() ? Window.FindLayer(object.Layer()->Name()) : nullptr;
     if (!layer || (!layer->IsCatalogue && !layer->IsWorkSet)) {
         ShowWarning(QStringLiteral("Выделите объект из кадастрового каталога."));
         return;
@@ -438,7 +437,7 @@ void ShowNumberingInfo(TFormMainMap& Window, const engine::Feature* Feature, boo
         ShowWarning(QStringLiteral("Выделенный объект не содержит кадастровой информации."));
         return;
     }
-    TWindowLayers layers(Window);
+    MapLayersHost& layers = Window;
     TMapXLayer* points =
         layers.FindLayer(layer->IsCatalogue ? QStringLiteral("tohki_cdb") : QStringLiteral("tohki"));
     const engine::Dataset* dataset = points && points->Layer ? points->GetDataset() : nullptr;

@@ -16,7 +16,7 @@
 #include <QStringList>
 
 class MapLayersHost;
-class TFormMainMap;
+class MapWindowContext;
 class TMapXFeaturesList;
 namespace engine {
 class Dataset;
@@ -35,10 +35,10 @@ bool ApplyNumberingVisibility(MapLayersHost& Window, const engine::Features& Row
 // catalogue or all from the working set) and the change of the flags it asks for.
 bool SetNumberingVisibility(MapLayersHost& Window, const QStringList& Ids, const TMapXFeaturesList& Objects);
 // "Показать\скрыть нумерацию": the selected catalogue objects to SetNumberingVisibility.
-void SetNumberingVisibilityForSelection(TFormMainMap& Window);
+void SetNumberingVisibilityForSelection(MapWindowContext& Window);
 // "Информация о нумерации": the numbered points of Feature, or of the object PickFeature picks, in
 // TFormCadEditNum; what is saved there is written and shown.
-void ShowNumberingInfo(TFormMainMap& Window, const engine::Feature* Feature, bool AtCursor,
+void ShowNumberingInfo(MapWindowContext& Window, const engine::Feature* Feature, bool AtCursor,
                        bool FromSelection);
 // The numbers of the working-set plots PlotIds put back from their saved states (parallel to
 // PlotIds, see LabelStates.h): the first rows of each plot, as many as its state has items, are

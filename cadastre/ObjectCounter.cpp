@@ -1,7 +1,6 @@
 #include "cadastre/ObjectCounter.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mapwindow/WindowLayers.h"
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
 #include "core/layers/LayerLookup.h"
@@ -158,28 +157,4 @@ bool ReturnObjectNumbers(MapLayersHost& Layers, int First, int Last)
     } catch (const std::exception&) {
         return false;
     }
-}
-
-int ReadObjectCounter(TFormMainMap& Window)
-{
-    TWindowLayers layers(Window);
-    return ReadObjectCounter(layers);
-}
-
-bool WriteObjectCounter(TFormMainMap& Window, int Value)
-{
-    TWindowLayers layers(Window);
-    return WriteObjectCounter(layers, Value);
-}
-
-bool IssueObjectNumber(TFormMainMap& Window, int& Number)
-{
-    TWindowLayers layers(Window);
-    return IssueObjectNumber(layers, Number);
-}
-
-bool ReserveObjectNumbers(TFormMainMap& Window, int Count, int& First)
-{
-    TWindowLayers layers(Window);
-    return ReserveObjectNumbers(layers, Count, First);
 }

@@ -18,7 +18,6 @@
 #include <QString>
 
 class MapLayersHost;
-class TFormMainMap;
 
 // The counter of the map's layer "cadastre"; 0 when there is none, it has no field nnn, no row,
 // or anything fails.
@@ -38,9 +37,3 @@ bool ReserveObjectNumbers(MapLayersHost& Layers, int Count, int& First);
 // First - 1. False, the numbers staying unused, otherwise or when the lock is not had in time (no
 // message: nothing is lost).
 bool ReturnObjectNumbers(MapLayersHost& Layers, int First, int Last);
-
-// The same on a map window's layers.
-int ReadObjectCounter(TFormMainMap& Window);
-bool WriteObjectCounter(TFormMainMap& Window, int Value);
-bool IssueObjectNumber(TFormMainMap& Window, int& Number);
-bool ReserveObjectNumbers(TFormMainMap& Window, int Count, int& First);

@@ -1,8 +1,6 @@
 #include "cadastre/PlotAnnotations.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/WindowLayers.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueMeasures.h"
 #include "cadastre/CatalogueQueries.h"
@@ -354,20 +352,17 @@ bool CreateAreaLabelsForPlots(MapLayersHost& Window, const QStringList& PlotIds,
     return RunOverPlots(Window, AreaLabels(), PlotIds, Plots);
 }
 
-void CreateNodeMarksForSelection(TFormMainMap& Window)
+void CreateNodeMarksForSelection(MapLayersHost& Window)
 {
-    TWindowLayers layers(Window);
-    RunForSelection(layers, NodeMarks());
+    RunForSelection(Window, NodeMarks());
 }
 
-void CreateLengthLabelsForSelection(TFormMainMap& Window)
+void CreateLengthLabelsForSelection(MapLayersHost& Window)
 {
-    TWindowLayers layers(Window);
-    RunForSelection(layers, LengthLabels());
+    RunForSelection(Window, LengthLabels());
 }
 
-void CreateAreaLabelsForSelection(TFormMainMap& Window)
+void CreateAreaLabelsForSelection(MapLayersHost& Window)
 {
-    TWindowLayers layers(Window);
-    RunForSelection(layers, AreaLabels());
+    RunForSelection(Window, AreaLabels());
 }

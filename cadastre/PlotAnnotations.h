@@ -22,16 +22,15 @@
 #include <QStringList>
 
 class MapLayersHost;
-class TFormMainMap;
 class TMapXLayer;
 namespace engine {
 class Feature;
 }
 
 // The commands: the selected plots of "dilanka_cdb" or "dilanka"; warnings for a wrong selection.
-void CreateNodeMarksForSelection(TFormMainMap& Window);
-void CreateLengthLabelsForSelection(TFormMainMap& Window);
-void CreateAreaLabelsForSelection(TFormMainMap& Window);
+void CreateNodeMarksForSelection(MapLayersHost& Window);
+void CreateLengthLabelsForSelection(MapLayersHost& Window);
+void CreateAreaLabelsForSelection(MapLayersHost& Window);
 
 // The runs over plots (ids and objects in the same order) into "uzly" or "dliny" + CatalogueSuffix:
 // a missing or read-only target is a warning; the first plot that fails ends the run. True when

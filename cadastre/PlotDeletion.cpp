@@ -1,8 +1,7 @@
 #include "cadastre/PlotDeletion.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueRowKeeper.h"
 #include "cadastre/CatalogueSchema.h"
@@ -195,9 +194,9 @@ void ShowDeletionError(const QStringList& PlotIds, const QString& Table, bool Po
 }
 
 // True while the working set of plots for printing is open (its warning shown).
-bool WorkSetIsOpen(TFormMainMap& Window)
+bool WorkSetIsOpen(MapWindowContext& Window)
 {
-    if (Window.FPrintPlots.isEmpty() && !FindLayerByName(Window.FLayers, QStringLiteral("dilanka")))
+    if (Window.PrintPlots().isEmpty() && !FindLayerByName(Window.LayerRecords(), QStringLiteral("dilanka")))
         return false;
     ShowWarning(QStringLiteral("Открыты участки для печати. Перед удалением этот режим необходимо закрыть."));
     return true;
@@ -256,14 +255,14 @@ bool DeletePlotsWithDependents(MapLayersHost& Layers, const QStringList& PlotIds
     }
 }
 
-void DeletePlotInfo(TFormMainMap& Window)
+void DeletePlotInfo(MapWindowContext& Window)
 {
-    const QString name = Window.GetSelectedLayerName();
+    const QString name = Window.SelectionLayerName();
     if (IsNoLayer(name)) {
         ShowWarning(QStringLiteral("Выделите участок из кадастрового каталога."));
         return;
     }
-    TMapXLayer* layer = Window.FindRecord(name);
+    TMapXLayer* layer = Window.FindLayer(name);
     if (!layer || !layer->Layer || layer->GetLowerName() != PlotTable) {
         ShowWarning(QStringLiteral("Выделите участок(и) на слое \"dilanka_cdb\"."));
         return;
@@ -292,13 +291,13 @@ void DeletePlotInfo(TFormMainMap& Window)
         return;
     TPlotDeletionFlags flags;
     {
-        TFormCadDeleteDilInfo dialog(&Window);
+        TFormCadDeleteDilInfo dialog(Window.DialogParent());
         if (dialog.ShowModal() == mrCancel)
             return;
         flags = DeletionFlags(dialog);
     }
     {
-        TWindowLayers layers(Window);
+        MapLayersHost& layers = Window;
         TLayersUpdateGuard update(layers);
         DeletePlotsWithDependents(layers, plotIds, flags);
     }

@@ -7,14 +7,14 @@
 //   error box and puts back every row this run deleted (values and style).
 // - Plot and quarter ids reach the searches only as bound values (BuildOrCondition).
 // - Only the catalogue tables are worked on: refused while the working set is open (its layer
-//   "dilanka" or plots for printing in FPrintPlots).
+//   "dilanka" or plots for printing in PrintPlots()).
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
 class MapLayersHost;
-class TFormMainMap;
+class MapWindowContext;
 class TFormCadDeleteDilInfo;
 
 // What to delete, as the deletion choice gives it.
@@ -34,7 +34,7 @@ struct TPlotDeletionFlags {
 TPlotDeletionFlags DeletionFlags(const TFormCadDeleteDilInfo& Dialog);
 
 // The action's handler: checks the selection on "dilanka_cdb" and deletes within one update bracket.
-void DeletePlotInfo(TFormMainMap& Window);
+void DeletePlotInfo(MapWindowContext& Window);
 // Deletes what Flags name for the plots PlotIds from the catalogue tables of Layers; true when the
 // deletion ran to its end, false when "dilanka_cdb" is not open or an engine error stopped it (the
 // user was told, every row put back).

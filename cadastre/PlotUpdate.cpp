@@ -1,8 +1,6 @@
 #include "cadastre/PlotUpdate.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueRowKeeper.h"
 #include "cadastre/PlotUpdateCascade.h"
@@ -58,18 +56,18 @@ engine::PointList Contour(const engine::Feature& Object)
 }
 
 // True while the working set of plots for printing is open (its warning shown).
-bool WorkSetIsOpen(TFormMainMap& Window)
+bool WorkSetIsOpen(MapWindowContext& Window)
 {
-    if (!FindLayerByName(Window.FLayers, QStringLiteral("dilanka")))
+    if (!FindLayerByName(Window.LayerRecords(), QStringLiteral("dilanka")))
         return false;
     ShowWarning(
         QStringLiteral("Открыты участки для печати. Перед обновлением этот режим необходимо закрыть."));
     return true;
 }
 
-void UpdateSelected(TFormMainMap& Window)
+void UpdateSelected(MapWindowContext& Window)
 {
-    if (Window.GetSelectedLayerName() == NoLayerName) {
+    if (Window.SelectionLayerName() == NoLayerName) {
         ShowWarning(QStringLiteral(
             "Сделайте выделение объектов: кадастровый участок и тот, кем обновить (через Ctrl)."));
         return;
@@ -80,7 +78,7 @@ void UpdateSelected(TFormMainMap& Window)
     engine::Map& map = Window.Map();
     for (int i = 1; i <= map.Layers().Count(); ++i) {
         engine::Layer& layer = map.Layers().Item(i);
-        TMapXLayer* record = FindLayerByName(Window.FLayers, layer.Name());
+        TMapXLayer* record = FindLayerByName(Window.LayerRecords(), layer.Name());
         if (!IsSelectableVisibleLayer(record))
             continue;
         const engine::Features selected = layer.Selection().Clone();
@@ -110,8 +108,8 @@ void UpdateSelected(TFormMainMap& Window)
         return;
     bool done = false;
     {
-        TMapUpdateGuard bracket(Window);
-        TWindowLayers layers(Window);
+        TLayersUpdateGuard bracket(Window);
+        MapLayersHost& layers = Window;
         done = UpdatePlotGeometry(layers, plot, geometry);
     }
     Window.UpdateSelectionInfo(false);
@@ -120,11 +118,11 @@ void UpdateSelected(TFormMainMap& Window)
 }
 
 // The catalogue plot under Point: the last object of "dilanka_cdb" found there.
-bool PlotAt(TFormMainMap& Window, const engine::Point& Point, engine::Feature& Plot)
+bool PlotAt(MapWindowContext& Window, const engine::Point& Point, engine::Feature& Plot)
 {
     bool found = false;
     try {
-        TMapXLayer* plots = FindLayerByName(Window.FLayers, PlotTable);
+        TMapXLayer* plots = FindLayerByName(Window.LayerRecords(), PlotTable);
         if (!plots || !plots->Layer)
             return false;
         for (const engine::Feature& f : plots->Layer->SearchAtPoint(Point, 65534))
@@ -138,21 +136,21 @@ bool PlotAt(TFormMainMap& Window, const engine::Point& Point, engine::Feature& P
     return found;
 }
 
-void UpdateFromTable(TFormMainMap& Window)
+void UpdateFromTable(MapWindowContext& Window)
 {
-    TFormGetTables pick(&Window);
+    TFormGetTables pick(Window.DialogParent());
     pick.SetMultiSelect(false);
-    pick.ListBoxFiles->addItems(ListMapLayers(&Window.Map(), Window.FLayers, lfNormal));
+    pick.ListBoxFiles->addItems(ListMapLayers(&Window.Map(), Window.LayerRecords(), lfNormal));
     if (engine::RunDialog(pick) != QDialog::Accepted || pick.SelectedNames().isEmpty())
         return;
-    TMapXLayer* source = FindLayerByName(Window.FLayers, pick.SelectedNames().first());
+    TMapXLayer* source = FindLayerByName(Window.LayerRecords(), pick.SelectedNames().first());
     if (!source || !source->Layer)
         return;
     const engine::Features objects = source->Layer->AllFeatures();
     engine::Map& map = Window.Map();
     {
-        TMapUpdateGuard bracket(Window);
-        TWindowLayers layers(Window);
+        TLayersUpdateGuard bracket(Window);
+        MapLayersHost& layers = Window;
         for (const engine::Feature& object : objects) {
             engine::Feature plot;
             if (!PlotAt(Window, engine::Point(object.CenterX(), object.CenterY()), plot))
@@ -195,7 +193,7 @@ bool PassesChecks(engine::Map& Map, const engine::Feature& NewGeometry, const Pl
 
 } // namespace
 
-void UpdatePlotFromObject(TFormMainMap& Window, bool FromTable)
+void UpdatePlotFromObject(MapWindowContext& Window, bool FromTable)
 {
     if (WorkSetIsOpen(Window))
         return;
@@ -205,7 +203,8 @@ void UpdatePlotFromObject(TFormMainMap& Window, bool FromTable)
         UpdateSelected(Window);
 }
 
-bool UpdatePlotGeometry(MapLayersHost& Layers, const engine::Feature& Plot, const engine::Feature& NewGeometry)
+bool UpdatePlotGeometry(MapLayersHost& Layers, const engine::Feature& Plot,
+                        const engine::Feature& NewGeometry)
 {
     engine::Map& map = Layers.Map();
     NumericCoordSysScope numeric(map);

@@ -11,7 +11,7 @@
 #pragma once
 
 class MapLayersHost;
-class TFormMainMap;
+class MapWindowContext;
 namespace engine {
 class Feature;
 }
@@ -19,7 +19,7 @@ class Feature;
 // The command: FromTable false takes the two selected objects (the plot of "dilanka_cdb" and the
 // object of another layer that carries the new outline); true takes every object of a chosen
 // table and updates the catalogue plot under its centre.
-void UpdatePlotFromObject(TFormMainMap& Window, bool FromTable);
+void UpdatePlotFromObject(MapWindowContext& Window, bool FromTable);
 // Updates Plot (an object of "dilanka_cdb") to the outline of NewGeometry. True when everything was
 // written; false after a refusal or a failure, which the worker has shown, with nothing written.
 // The caller brackets it with the window's update bracket.

@@ -1,8 +1,7 @@
 #include "cadastre/PointNumbering.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/commands/WindowMessages.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueSchema.h"
 #include "cadastre/NumberedPoints.h"
@@ -441,9 +440,9 @@ bool ContinuePointNumbering(MapLayersHost& Window, const QStringList& PlotIds,
 
 namespace {
 
-void NumberSelection(TFormMainMap& Window, TNumberingMode Mode)
+void NumberSelection(MapWindowContext& Window, TNumberingMode Mode)
 {
-    const QString name = Window.GetSelectedLayerName();
+    const QString name = Window.SelectionLayerName();
     if (IsNoLayer(name)) {
         ShowWarning(QStringLiteral("Выделите объект(ы) из кадастрового каталога."));
         return;
@@ -476,7 +475,7 @@ void NumberSelection(TFormMainMap& Window, TNumberingMode Mode)
     }
     bool done = false;
     {
-        TWindowLayers layers(Window);
+        MapLayersHost& layers = Window;
         TLayersUpdateGuard bracket(layers);
         done = Mode == TNumberingMode::Begin ? BeginPointNumbering(layers, ids, objects, false)
                                              : ContinuePointNumbering(layers, ids, objects);
@@ -485,7 +484,7 @@ void NumberSelection(TFormMainMap& Window, TNumberingMode Mode)
     }
     if (!done)
         return;
-    TMapXLayer* points = FindLayerByName(Window.FLayers, QStringLiteral("tohki") + CatalogueSuffix);
+    TMapXLayer* points = FindLayerByName(Window.LayerRecords(), QStringLiteral("tohki") + CatalogueSuffix);
     if (points && points->Layer && !points->Layer->Visible()) {
         points->Layer->SetVisible(true);
         Window.SendToMain(WM_LAYER_TREE_REPAINT, 0);
@@ -494,12 +493,12 @@ void NumberSelection(TFormMainMap& Window, TNumberingMode Mode)
 
 } // namespace
 
-void BeginNumberingForSelection(TFormMainMap& Window)
+void BeginNumberingForSelection(MapWindowContext& Window)
 {
     NumberSelection(Window, TNumberingMode::Begin);
 }
 
-void ContinueNumberingForSelection(TFormMainMap& Window)
+void ContinueNumberingForSelection(MapWindowContext& Window)
 {
     NumberSelection(Window, TNumberingMode::Continue);
 }

@@ -22,7 +22,7 @@
 #include <QStringList>
 
 class MapLayersHost;
-class TFormMainMap;
+class MapWindowContext;
 
 // Numbers the plots whose obj_id texts stand in PlotIds (Plots[i] is the map object of PlotIds[i]).
 // Without Automatic each plot's existing rows are read first and the dialog "Нумерация" is shown;
@@ -36,5 +36,5 @@ bool ContinuePointNumbering(MapLayersHost& Layers, const QStringList& PlotIds,
                             const QList<engine::Feature>& Plots);
 
 // The commands "Начать нумерацию" and "Продолжить нумерацию" on the plots selected in Window.
-void BeginNumberingForSelection(TFormMainMap& Window);
-void ContinueNumberingForSelection(TFormMainMap& Window);
+void BeginNumberingForSelection(MapWindowContext& Window);
+void ContinueNumberingForSelection(MapWindowContext& Window);

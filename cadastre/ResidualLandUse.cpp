@@ -1,7 +1,6 @@
 #include "cadastre/ResidualLandUse.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mapwindow/WindowLayers.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueMeasures.h"
 #include "cadastre/CatalogueQueries.h"
@@ -297,10 +296,9 @@ bool CreateResidualLandUses(MapLayersHost& Window, const QStringList& PlotIds,
     return true;
 }
 
-void ExtractResidualLandUse(TFormMainMap& Window, int Variant)
+void ExtractResidualLandUse(MapLayersHost& Layers, int Variant)
 {
-    TWindowLayers window(Window);
-    MapLayersHost& layers = window;
+    MapLayersHost& layers = Layers;
     const std::optional<TSelectedPlots> plots = SelectedPlotsForRun(
         layers, QStringLiteral("Выделите участок из кадастрового каталога."),
         QStringLiteral("Некоторые объекты из выделенных не являются кадастровыми участками."));

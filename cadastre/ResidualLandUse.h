@@ -14,14 +14,13 @@
 #include <QStringList>
 
 class MapLayersHost;
-class TFormMainMap;
 namespace engine {
 class Feature;
 }
 
 // "Выделение остаточного угодья" (Variant 0) and "Выделение остаточного угодья2" (Variant 1) on the
 // selected plots.
-void ExtractResidualLandUse(TFormMainMap& Window, int Variant);
+void ExtractResidualLandUse(MapLayersHost& Layers, int Variant);
 // One residual land use for each plot of Plots (PlotIds their obj_id) on the land-use layer
 // "ugodie" + CatalogueSuffix; true when every plot was handled (also without anything made).
 bool CreateResidualLandUses(MapLayersHost& Layers, const QStringList& PlotIds,

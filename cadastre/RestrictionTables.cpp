@@ -1,7 +1,8 @@
 #include "cadastre/RestrictionTables.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mainwindow/MainWindowContext.h"
+#include "app/mapwindow/MapWindowContext.h"
+#include "app/mapwindow/MapWindowHost.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CadastreToolDialogs.h"
 #include "cadastre/CatalogueCreation.h"
@@ -84,9 +85,9 @@ QString RequestsBasePath()
     return GlobalVar.Settings.AppDir + QStringLiteral("/Grado/заяви.tab");
 }
 
-void ACT_OGR_CREATEExecute(TFormMain& Main)
+void ACT_OGR_CREATEExecute(MainWindowContext& Main)
 {
-    TFormMainMap* target = dynamic_cast<TFormMainMap*>(Main.ActiveMapWindow());
+    MapWindowHost* target = dynamic_cast<MapWindowHost*>(Main.ActiveMapContext());
     TCadastreParams& r = CadastreParams;
     TZoneTablesChoice choice;
     choice.FileName = r.ZoneTablesFileName;
@@ -124,7 +125,7 @@ void ACT_OGR_CREATEExecute(TFormMain& Main)
         made << TablePath(folder, *it);
     }
     platform::WaitCursor cursor;
-    if (!CreateTableSet(&Main, folder, choice.Projection, tables,
+    if (!CreateTableSet(Main.DialogParent(), folder, choice.Projection, tables,
                         QStringLiteral("Создание таблиц зон ограничений"), [](int Index) {
                             if (ZoneTableStagedHook)
                                 ZoneTableStagedHook(Index);
@@ -133,14 +134,14 @@ void ACT_OGR_CREATEExecute(TFormMain& Main)
     Main.OpenFiles(made, target, 0, false);
     if (target)
         return;
-    if (auto* opened = dynamic_cast<TFormMainMap*>(Main.ActiveMapWindow());
-        opened && FindLayerByFile(opened->FLayers, made.first()))
+    if (MapWindowContext* opened = Main.ActiveMapContext();
+        opened && FindLayerByFile(opened->LayerRecords(), made.first()))
         opened->ZoomToScale(5);
 }
 
-void ACT_GRAD_BAZA_PISMAExecute(TFormMain& Main)
+void ACT_GRAD_BAZA_PISMAExecute(MainWindowContext& Main)
 {
-    TFormMainMap* target = dynamic_cast<TFormMainMap*>(Main.ActiveMapWindow());
+    MapWindowHost* target = dynamic_cast<MapWindowHost*>(Main.ActiveMapContext());
     const QString path = RequestsBasePath();
     const QString existing = FindTableFile(path, QStringLiteral(".tab"));
     if (FileExistsQuiet(existing)) {

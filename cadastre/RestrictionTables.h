@@ -15,11 +15,11 @@
 
 #include <QString>
 
-class TFormMain;
+class MainWindowContext;
 
 // The handlers of ACT_OGR_CREATE and ACT_GRAD_BAZA_PISMA.
-void ACT_OGR_CREATEExecute(TFormMain& Main);
-void ACT_GRAD_BAZA_PISMAExecute(TFormMain& Main);
+void ACT_OGR_CREATEExecute(MainWindowContext& Main);
+void ACT_GRAD_BAZA_PISMAExecute(MainWindowContext& Main);
 
 // The fields of a line table (nnn) and of a zone table (nnn and the six document fields).
 engine::Fields ZoneLineTableFields();

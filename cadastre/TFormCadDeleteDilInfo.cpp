@@ -1,10 +1,10 @@
 #include "cadastre/TFormCadDeleteDilInfo.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "core/gui/DialogControls.h"
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "engine/view/EngineDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,7 +26,8 @@ QCheckBox* NewBox(QWidget* Owner, const char* Name, const QString& Caption, bool
 
 } // namespace
 
-TFormCadDeleteDilInfo::TFormCadDeleteDilInfo(QWidget* Owner) : QDialog(Owner ? Owner : FormMain)
+TFormCadDeleteDilInfo::TFormCadDeleteDilInfo(QWidget* Owner)
+    : QDialog(Owner ? Owner : QApplication::activeWindow())
 {
     setObjectName(QStringLiteral("TFormCadDeleteDilInfo"));
     setWindowTitle(QStringLiteral("Удаление информации об участке"));

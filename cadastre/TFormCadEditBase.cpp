@@ -1,6 +1,5 @@
 #include "cadastre/TFormCadEditBase.h"
 
-#include "app/mainwindow/TFormMain.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueMeasures.h"
 #include "cadastre/CatalogueQueries.h"
@@ -60,7 +59,8 @@ void SetBoxReadOnly(QLineEdit* Box, bool ReadOnly)
     Box->setPalette(palette);
 }
 
-TFormCadEditBase::TFormCadEditBase(const QString& Caption, QWidget* Owner) : QDialog(Owner ? Owner : FormMain)
+TFormCadEditBase::TFormCadEditBase(const QString& Caption, QWidget* Owner)
+    : QDialog(Owner ? Owner : QApplication::activeWindow())
 {
     setWindowTitle(Caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

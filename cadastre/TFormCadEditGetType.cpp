@@ -1,10 +1,10 @@
 #include "cadastre/TFormCadEditGetType.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "core/gui/DialogControls.h"
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "engine/view/EngineDialog.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,7 +14,8 @@
 
 int TFormCadEditGetType::RememberedIndex = 0;
 
-TFormCadEditGetType::TFormCadEditGetType(QWidget* Owner) : QDialog(Owner ? Owner : FormMain)
+TFormCadEditGetType::TFormCadEditGetType(QWidget* Owner)
+    : QDialog(Owner ? Owner : QApplication::activeWindow())
 {
     setObjectName(QStringLiteral("TFormCadEditGetType"));
     setWindowTitle(QStringLiteral("Выбрать тип объекта"));

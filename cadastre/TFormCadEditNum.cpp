@@ -1,19 +1,19 @@
 #include "cadastre/TFormCadEditNum.h"
 
-#include "app/mainwindow/TFormMain.h"
 #include "cadastre/NumberedPoints.h"
-#include "core/gui/DialogControls.h"
-#include "core/layers/LayerAccess.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
-#include "core/tables/TableFiles.h"
-#include "core/layers/WorkLayers.h"
+#include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
+#include "core/layers/LayerAccess.h"
+#include "core/layers/WorkLayers.h"
+#include "core/tables/TableFiles.h"
 #include "engine/Dataset.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
 #include "engine/view/EngineDialog.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -44,7 +44,7 @@ QTableWidgetItem* Cell(const QString& Text, bool Editable)
 
 } // namespace
 
-TFormCadEditNum::TFormCadEditNum(QWidget* Owner) : QDialog(Owner ? Owner : FormMain)
+TFormCadEditNum::TFormCadEditNum(QWidget* Owner) : QDialog(Owner ? Owner : QApplication::activeWindow())
 {
     setObjectName(QStringLiteral("TFormCadEditNum"));
     setWindowTitle(QStringLiteral(":: Нумерация"));

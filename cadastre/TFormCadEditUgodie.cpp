@@ -1,10 +1,10 @@
 #include "cadastre/TFormCadEditUgodie.h"
 
-#include "app/mainwindow/TFormMain.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/Codebooks.h"
 #include "cadastre/LandUseCode1051.h"
+#include "core/base/Files.h"
 #include "core/base/Strings.h"
 #include "core/geometry/FeatureGeometry.h"
 #include "core/layers/MapXLayer.h"

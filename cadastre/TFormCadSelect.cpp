@@ -1,11 +1,10 @@
 #include "cadastre/TFormCadSelect.h"
 
-#include "app/mainwindow/TFormMain.h"
 #include "cadastre/CatalogueLayerVisibility.h"
 #include "cadastre/TFormCadEditBase.h"
+#include "core/base/Messages.h"
 #include "core/layers/MapViewRoutines.h"
 #include "core/layers/MapXLayer.h"
-#include "core/base/Messages.h"
 #include "engine/Feature.h"
 #include "engine/Layer.h"
 #include "engine/view/EngineDialog.h"
@@ -58,7 +57,7 @@ QString FoldLatin(const QString& Text)
 
 } // namespace
 
-TFormCadSelect::TFormCadSelect(QWidget* Owner) : QDialog(Owner ? Owner : FormMain)
+TFormCadSelect::TFormCadSelect(QWidget* Owner) : QDialog(Owner ? Owner : QApplication::activeWindow())
 {
     setObjectName(QStringLiteral("TFormCadSelect"));
     setWindowTitle(QStringLiteral("Выбрать участки"));

@@ -20,7 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TFormMainMap;
+class MapWindowContext;
 class TMapXLayer;
 
 namespace engine {
@@ -53,7 +53,7 @@ public:
     // Set by the caller before showing.
     engine::Map* FMap = nullptr;
     TMapXLayer* FLayer = nullptr;
-    TFormMainMap* FMapWindow = nullptr;
+    MapWindowContext* FMapWindow = nullptr;
 
     // A row: Key as caption, Texts the seven columns after it.
     QTreeWidgetItem* AddRow(const QString& Key, const QStringList& Texts, bool Checked);

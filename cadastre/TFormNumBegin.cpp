@@ -1,13 +1,13 @@
 #include "cadastre/TFormNumBegin.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "core/gui/DialogControls.h"
-#include "core/gui/EditFilters.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/gui/DialogControls.h"
+#include "core/gui/EditFilters.h"
 #include "core/layers/WorkLayers.h"
 #include "engine/view/EngineDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormNumBegin::TFormNumBegin(QWidget* Owner) : QDialog(Owner ? Owner : FormMain)
+TFormNumBegin::TFormNumBegin(QWidget* Owner) : QDialog(Owner ? Owner : QApplication::activeWindow())
 {
     setObjectName(QStringLiteral("TFormNumBegin"));
     setWindowTitle(QStringLiteral("Нумерация"));

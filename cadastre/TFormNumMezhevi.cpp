@@ -1,10 +1,10 @@
 #include "cadastre/TFormNumMezhevi.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "core/gui/DialogControls.h"
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "engine/view/EngineDialog.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,7 +42,7 @@ bool CheckField(QLineEdit* Edit, int Length)
 
 } // namespace
 
-TFormNumMezhevi::TFormNumMezhevi(QWidget* Owner) : QDialog(Owner ? Owner : FormMain)
+TFormNumMezhevi::TFormNumMezhevi(QWidget* Owner) : QDialog(Owner ? Owner : QApplication::activeWindow())
 {
     setObjectName(QStringLiteral("TFormNumMezhevi"));
     setWindowTitle(QStringLiteral("Нумерация межевых знаков"));

@@ -1,8 +1,7 @@
 #include "cadastre/WorkSet.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "cadastre/AdjoinerLabels.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueLayerVisibility.h"
@@ -69,22 +68,22 @@ TRowRule RowRule(const QString& Table, const QStringList& PlotIds, const QString
 }
 
 // The position of the topmost catalogue layer of the map (1 at the top); 1 when there is none.
-int TopCatalogueLayerPosition(TFormMainMap& Window)
+int TopCatalogueLayerPosition(MapWindowContext& Window)
 {
     engine::Layers& layers = Window.Map().Layers();
     int position = 1;
     for (int i = layers.Count(); i >= 1; --i) {
-        const TMapXLayer* record = Window.FindRecord(layers.ItemPtr(i)->Name());
+        const TMapXLayer* record = Window.FindLayer(layers.ItemPtr(i)->Name());
         if (record && record->IsCatalogue)
             position = i;
     }
     return position;
 }
 
-QStringList WorkSetLayerNames(const TFormMainMap& Window)
+QStringList WorkSetLayerNames(MapWindowContext& Window)
 {
     QStringList names;
-    for (const TMapXLayer* record : Window.FLayers)
+    for (const TMapXLayer* record : Window.LayerRecords())
         if (record->IsWorkSet)
             names << record->Name;
     return names;
@@ -103,7 +102,7 @@ QString RowText(const engine::Dataset* Dataset, const engine::Feature& Row, cons
 }
 
 // Fills the chooser with every numbered plot of Plots; false when the listing failed.
-void ListPlots(TFormCadSelect& Form, TFormMainMap& Window, TMapXLayer& Plots)
+void ListPlots(TFormCadSelect& Form, MapWindowContext& Window, TMapXLayer& Plots)
 {
     engine::Layer& layer = *Plots.Layer;
     const engine::Dataset* dataset = Plots.GetDataset();
@@ -113,7 +112,7 @@ void ListPlots(TFormCadSelect& Form, TFormMainMap& Window, TMapXLayer& Plots)
             texts << RowText(dataset, Row, QLatin1String(field));
         if (texts[0].isEmpty() || texts[0] == QLatin1String("0"))
             return;
-        Form.AddRow(Key, texts, Window.FPrintPlots.contains(texts[0]));
+        Form.AddRow(Key, texts, Window.PrintPlots().contains(texts[0]));
     };
     if (CanBlock) {
         try {
@@ -147,7 +146,7 @@ void ListPlots(TFormCadSelect& Form, TFormMainMap& Window, TMapXLayer& Plots)
 
 } // namespace
 
-bool CreateWorkSetLayers(TFormMainMap& Window, const QStringList& PlotIdsGiven,
+bool CreateWorkSetLayers(MapWindowContext& Window, const QStringList& PlotIdsGiven,
                          const QStringList& QuarterIdsGiven)
 {
     engine::Map& map = Window.Map();
@@ -157,7 +156,7 @@ bool CreateWorkSetLayers(TFormMainMap& Window, const QStringList& PlotIdsGiven,
     QStringList ownerIds;
     QStringList made;
     for (const QString& table : WorkSetCopyOrder) {
-        TMapXLayer* source = FindLayerByName(Window.FLayers, table);
+        TMapXLayer* source = FindLayerByName(Window.LayerRecords(), table);
         if (!source || !source->Layer)
             continue;
         const QString work = source->WorkTableName();
@@ -178,7 +177,7 @@ bool CreateWorkSetLayers(TFormMainMap& Window, const QStringList& PlotIdsGiven,
                 }
             }
             if (table == PlotTable)
-                Window.FPrintPlots << plotIds;
+                Window.PrintPlots() << plotIds;
             engine::LayerInfo info(engine::LayerInfo::Temporary);
             info.AddParameter(QStringLiteral("Name"), work);
             info.AddParameter(QStringLiteral("Features"), found);
@@ -201,21 +200,21 @@ bool CreateWorkSetLayers(TFormMainMap& Window, const QStringList& PlotIdsGiven,
             // A part of a working set is none: the layers of this call go again.
             if (!made.isEmpty())
                 Window.CloseLayers(made, true);
-            Window.FPrintPlots.clear();
+            Window.PrintPlots().clear();
             return false;
         }
     }
     return true;
 }
 
-void BuildWorkSet(TFormMainMap& Window)
+void BuildWorkSet(MapWindowContext& Window)
 {
-    TMapXLayer* plots = FindLayerByName(Window.FLayers, PlotTable);
+    TMapXLayer* plots = FindLayerByName(Window.LayerRecords(), PlotTable);
     if (!plots || !plots->Layer) {
         ShowWarning(QStringLiteral("Таблица: \"dilanka_cdb\" не открыта."));
         return;
     }
-    TFormCadSelect form(&Window);
+    TFormCadSelect form(Window.DialogParent());
     ListPlots(form, Window, *plots);
     form.FMap = &Window.Map();
     form.FLayer = plots;
@@ -232,7 +231,7 @@ void BuildWorkSet(TFormMainMap& Window)
     BuildWorkSet(Window, plotIds, quarterIds);
 }
 
-void BuildWorkSet(TFormMainMap& Window, const QStringList& PlotIds, const QStringList& QuarterIds)
+void BuildWorkSet(MapWindowContext& Window, const QStringList& PlotIds, const QStringList& QuarterIds)
 {
     try {
         const QStringList open = WorkSetLayerNames(Window);
@@ -241,53 +240,53 @@ void BuildWorkSet(TFormMainMap& Window, const QStringList& PlotIds, const QStrin
         // The old print list goes with its layers, also when they were closed one by one before.
         const bool closed = WorkSetLayerNames(Window).isEmpty();
         if (closed)
-            Window.FPrintPlots.clear();
+            Window.PrintPlots().clear();
         if (closed && !PlotIds.isEmpty()) {
-            TMapUpdateGuard bracket(Window);
+            TLayersUpdateGuard bracket(Window);
             if (CreateWorkSetLayers(Window, PlotIds, QuarterIds)) {
-                TMapXLayer* points = FindLayerByName(Window.FLayers, QStringLiteral("tohki"));
-                TWindowLayers layers(Window);
+                TMapXLayer* points = FindLayerByName(Window.LayerRecords(), QStringLiteral("tohki"));
+                MapLayersHost& layers = Window;
                 if (points && points->Layer && points->GetDataset())
                     ApplyNumberingVisibility(layers, points->Layer->AllFeatures(), *points->GetDataset(),
                                              true);
                 Window.RaiseServiceLayers();
                 Window.SendToMain(WM_MAP_LAYERS_CHANGED, 0);
-                Window.setWindowTitle(MapWindowCaption(Window.Map()));
+                Window.SetTitle(MapWindowCaption(Window.Map()));
             }
             bracket.Finish();
         }
     } catch (const std::exception& e) {
         ShowError(QStringLiteral("Ошибка"), EditorErrorText(e));
     }
-    ShowCatalogueLayers(Window, Window.FPrintPlots.isEmpty() ? 1 : 0, 1);
+    ShowCatalogueLayers(Window, Window.PrintPlots().isEmpty() ? 1 : 0, 1);
 }
 
-void SelectWorkSetPlot(TFormMainMap& Window)
+void SelectWorkSetPlot(MapWindowContext& Window)
 {
-    const QString selection = Window.GetSelectedLayerName();
+    const QString selection = Window.SelectionLayerName();
     if (selection == NoLayerName) {
         ShowWarning(QStringLiteral("Выделите объект(ы) из кадастрового каталога."));
         return;
     }
-    TMapXLayer* layer = FindLayerByName(Window.FLayers, selection);
+    TMapXLayer* layer = FindLayerByName(Window.LayerRecords(), selection);
     if (!layer || layer->GetLowerName() != PlotTable) {
         ShowWarning(QStringLiteral("Выделите участок на слое \"dilanka_cdb\"."));
         return;
     }
     QString id, parent;
-    ReadFeatureIdField(*layer, Window.FSelFeature, id, ObjId);
+    ReadFeatureIdField(*layer, Window.SelectedFeature(), id, ObjId);
     if (id == QLatin1String("0")) {
         ShowWarning(QStringLiteral("Выделенный объект не содержит кадастровой информации"));
         return;
     }
-    ReadFeatureIdField(*layer, Window.FSelFeature, parent, ParentId);
+    ReadFeatureIdField(*layer, Window.SelectedFeature(), parent, ParentId);
     // An unnumbered parent ("0") is no quarter: it would copy every unnumbered quarter.
     BuildWorkSet(Window, {id}, parent == QLatin1String("0") ? QStringList() : QStringList{parent});
 }
 
-void CloseWorkSet(TFormMainMap& Window)
+void CloseWorkSet(MapWindowContext& Window)
 {
-    if (Window.FPrintPlots.isEmpty())
+    if (Window.PrintPlots().isEmpty())
         return;
     if (AskConfirmation(QStringLiteral("Вы уверены, что хотите закрыть этот режим?"), mbYes | mbCancel) ==
         mrCancel)
@@ -295,7 +294,7 @@ void CloseWorkSet(TFormMainMap& Window)
     BuildWorkSet(Window, {}, {});
 }
 
-bool RestoreWorkSet(TFormMainMap& Window, const QString& Params)
+bool RestoreWorkSet(MapWindowContext& Window, const QString& Params)
 {
     QList<QStringList> lists;
     for (int field = 1; field <= 5; ++field)
@@ -307,11 +306,11 @@ bool RestoreWorkSet(TFormMainMap& Window, const QString& Params)
         return false;
     bool result = true;
     try {
-        TMapUpdateGuard bracket(Window);
+        TLayersUpdateGuard bracket(Window);
         if (!CreateWorkSetLayers(Window, plotIds, IntegerIds(lists[0])))
             return false;
         using TRestore = bool (*)(MapLayersHost&, const QStringList&, const QStringList&);
-        TWindowLayers layers(Window);
+        MapLayersHost& layers = Window;
         const TRestore restores[] = {&RestoreNumberingLabels, &RestoreAdjoinerLetterLabels,
                                      &RestoreLengthLabels};
         for (int field = 2; field <= 4 && result; ++field) {

@@ -4,6 +4,7 @@
 #include "app/mapwindow/TFormMainMap.h"
 #include "app/mapwindow/WindowLayers.h"
 #include "cadastre/CadastreSettings.h"
+#include "cadastre/CatalogueEntry.h"
 #include "cadastre/CatalogueLayerVisibility.h"
 #include "cadastre/CatalogueSchema.h"
 #include "cadastre/ObjectCounter.h"
@@ -320,7 +321,7 @@ bool TBatchRun::EnterPolygon(const TSourcePolygon& Polygon, int& Number)
     const int quarterId = Number++;
     if (!Kvartal->WriteFeature(*quarter, *kvartals.GetDataset(), map, quarterId))
         return false;
-    W.FParentKvartalId = QString::number(quarterId);
+    CatalogueParents(W).FParentKvartalId = QString::number(quarterId);
     if (!Kvartal->FixTraversalDirection(*quarter, map))
         return false;
 
@@ -328,24 +329,24 @@ bool TBatchRun::EnterPolygon(const TSourcePolygon& Polygon, int& Number)
     if (!plot)
         return false;
     const int plotId = Number++;
-    Dilanka->PrepareNew(W.FParentKvartalId);
+    Dilanka->PrepareNew(CatalogueParents(W).FParentKvartalId);
     Dilanka->FKvartalLayer = &kvartals;
     Dilanka->EditShifr->setText(Options.EditShifr->text());
     Dilanka->EditCI->setText(Options.EditCI->text());
     if (!Dilanka->WriteFeature(*plot, *plots.GetDataset(), map, plotId))
         return false;
-    W.FParentDilankaId = QString::number(plotId);
+    CatalogueParents(W).FParentDilankaId = QString::number(plotId);
     if (!Dilanka->FixTraversalDirection(*plot, map))
         return false;
     Plots << *plot;
-    PlotIds << W.FParentDilankaId;
-    QuarterIds << W.FParentKvartalId;
+    PlotIds << CatalogueParents(W).FParentDilankaId;
+    QuarterIds << CatalogueParents(W).FParentKvartalId;
 
     std::optional<engine::Feature> use = CopyInto(uses, Polygon.Object, true);
     if (!use)
         return false;
     const int useId = Number++;
-    Ugodie->PrepareNew(W.FParentDilankaId);
+    Ugodie->PrepareNew(CatalogueParents(W).FParentDilankaId);
     Ugodie->FDilankaLayer = &plots;
     Ugodie->EditCode->setText(Options.Edit6zem->text());
     return Ugodie->WriteFeature(*use, *uses.GetDataset(), map, useId) &&

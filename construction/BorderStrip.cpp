@@ -1,6 +1,6 @@
 #include "construction/BorderStrip.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationConventions.h"
@@ -23,6 +23,7 @@
 #include "engine/MapEngineError.h"
 
 #include <QPointer>
+#include <QWidget>
 #include <cmath>
 #include <optional>
 
@@ -31,7 +32,7 @@ namespace {
 // The strip being grown: the picked points, the two lines kept beside them and the object written.
 struct TBorderState {
     TDinArrayOfPoints Centre, Left, Right;
-    QPointer<TFormMainMap> Owner;
+    QPointer<QWidget> Owner; // the map window the strip was written in
     std::optional<engine::Feature> Strip;
 };
 
@@ -42,7 +43,7 @@ TBorderState& Border()
 }
 
 // The dialog "Создание границы"; false when cancelled. The answers become the remembered values.
-bool AskBorder(TFormMainMap& Window)
+bool AskBorder(MapWindowContext& Window)
 {
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
@@ -60,7 +61,7 @@ bool AskBorder(TFormMainMap& Window)
     d.SetComboIndex(QStringLiteral("B1"), r.BorderSide);
     d.AddField(dfRegionStyle, QStringLiteral("Стиль штриховки"), QStringLiteral("B2"), style, true, true, 1);
     d.AddField(dfCombo, QStringLiteral("В таблицу"), QStringLiteral("B3"), r.BorderTable, true, true, 200);
-    d.AddComboItems(QStringLiteral("B3"), ListMapLayers(&Window.Map(), Window.FLayers, lfEditable));
+    d.AddComboItems(QStringLiteral("B3"), ListMapLayers(&Window.Map(), Window.LayerRecords(), lfEditable));
     d.AlignFields();
     if (d.ShowModal() != mrOk)
         return false;
@@ -89,18 +90,18 @@ engine::Points Outline(const TBorderState& S)
 
 // Writes the outline as the strip object: added to the target layer the first time, its geometry
 // replaced afterwards.
-void WriteStrip(TFormMainMap& Window, TBorderState& S)
+void WriteStrip(MapWindowContext& Window, TBorderState& S)
 {
     engine::Map& map = Window.Map();
-    TMapXLayer* target = FindLayerByName(Window.FLayers, ConstructionParams.BorderTable);
+    TMapXLayer* target = FindLayerByName(Window.LayerRecords(), ConstructionParams.BorderTable);
     if (!target || !target->Layer)
         throw engine::MapEngineError(QStringLiteral("Слой \"") + ConstructionParams.BorderTable +
                                      QStringLiteral("\" не загружен."));
     const engine::Points outline = Outline(S);
     const engine::Feature region = map.FeatureFactory().CreateRegion(outline, ConstructionParams.BorderStyle);
-    if (!S.Strip || S.Owner != &Window || S.Strip->Layer() != target->Layer.get()) {
+    if (!S.Strip || S.Owner != Window.DialogParent() || S.Strip->Layer() != target->Layer.get()) {
         S.Strip = target->Layer->AddFeature(region);
-        S.Owner = &Window;
+        S.Owner = Window.DialogParent();
     } else {
         S.Strip->Update(region);
     }
@@ -113,8 +114,8 @@ void WriteStrip(TFormMainMap& Window, TBorderState& S)
 
 void BuildBorder(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
-    if (w.FWaitSelection) {
+    MapWindowContext& w = Run.Window();
+    if (w.WaitingForSelection()) {
         EndSelectionWait(w);
         return;
     }
@@ -134,10 +135,10 @@ void BuildBorder(TOperationRun& Run)
 
 void BuildBorderSelection(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
-    if (!w.FHasSelFeature || w.FSelFeature.Type() != engine::FeatureType::Symbol)
+    MapWindowContext& w = Run.Window();
+    if (!w.HasSelectedFeature() || w.SelectedFeature().Type() != engine::FeatureType::Symbol)
         return;
-    const engine::Point at = w.FSelFeature.Point();
+    const engine::Point at = w.SelectedFeature().Point();
     TMapPoint p;
     p.X = TruncCoord(at.X);
     p.Y = TruncCoord(at.Y);

@@ -1,7 +1,7 @@
 #include "construction/CircleAtNode.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/MouseConstruction.h"
@@ -29,14 +29,14 @@ void CircleAtNode(TOperationRun& Run)
 
 void CircleAtNodeClick(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
-    if (!w.FOperationTarget)
+    MapWindowContext& w = Run.Window();
+    if (!w.OperationTarget())
         return;
     TConstructionParams& r = ConstructionParams;
     bool accepted = false;
     RunGuarded(QStringLiteral("Поиск узла фигуры"), [&] {
-        const engine::Feature circle = SnapCircle(w, engine::Point(w.FCursorX, w.FCursorY));
-        const QList<TPickedNode> nodes = NodesNear(w, *w.FOperationTarget, circle);
+        const engine::Feature circle = SnapCircle(w, engine::Point(w.CursorX(), w.CursorY()));
+        const QList<TPickedNode> nodes = NodesNear(w, *w.OperationTarget(), circle);
         if (nodes.isEmpty()) {
             ShowNothingNear(NodeNotFoundText());
             return;
@@ -53,9 +53,9 @@ void CircleAtNodeClick(TOperationRun& Run)
         return;
 
     {
-        TFormGeoBuildCircleBySide d(w.window());
+        TFormGeoBuildCircleBySide d(w.DialogParent()->window());
         d.FLoading = true;
-        d.LabelLength1Unit->setText(w.FLengthUnitText);
+        d.LabelLength1Unit->setText(w.LengthUnitText());
         d.ComboBoxSet->setCurrentIndex(r.CircleMode);
         d.SetLength(d.EditLength1, r.CircleRadius);
         d.FLoading = false;
@@ -69,19 +69,19 @@ void CircleAtNodeClick(TOperationRun& Run)
         return;
     }
     StartMousePhase(w, ctCircleAtNode);
-    w.FBuildMessage = QStringLiteral("Ожидание...");
+    w.SetBuildMessage(QStringLiteral("Ожидание..."));
     w.SendToMain(WM_MAP_BUILD_MESSAGE, 1);
 }
 
 void CircleAtNodeApply(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
-    if (!w.FOperationTarget)
+    MapWindowContext& w = Run.Window();
+    if (!w.OperationTarget())
         return;
     RunGuarded(QStringLiteral("Отстроить окружность от узла"), [&] {
         engine::Feature result;
         if (BuildMouseConstruction(w, ctCircleAtNode, false, result))
-            w.FOperationTarget->Update(result);
+            w.OperationTarget()->Update(result);
     });
 }
 

@@ -1,24 +1,24 @@
 #include "construction/ConstructionState.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/commands/WindowMessages.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "construction/OperationFrame.h"
+#include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
+#include "core/geometry/MathOp.h"
 #include "core/layers/LayerLookup.h"
 #include "core/settings/MapGlobal.h"
-#include "core/geometry/MathOp.h"
-#include "core/base/Messages.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "engine/Selection.h"
 #include "engine/view/MapView.h"
 
-bool ReadReferencePoints(TFormMainMap& Window, int Needed, engine::Points& Points)
+bool ReadReferencePoints(MapWindowContext& Window, int Needed, engine::Points& Points)
 {
     Points = engine::Points();
-    ArrayToPoints(Window.FPoints, Points);
+    ArrayToPoints(Window.DrawnPoints(), Points);
     return Points.Count() >= Needed;
 }
 
@@ -42,59 +42,60 @@ int DirectionSide(const engine::Point& P1, const engine::Point& P2, const engine
     return side;
 }
 
-bool MakePendingPoint(TFormMainMap& Window, double X, double Y)
+bool MakePendingPoint(MapWindowContext& Window, double X, double Y)
 {
     return RunGuarded(QStringLiteral("Создание объекта"), [&] {
         engine::Map& map = Window.Map();
         const engine::Feature point = map.FeatureFactory().CreateSymbol(engine::Point(X, Y), CurrentStyle);
-        Window.RemovePreview(Window.FPendingObject);
-        Window.FPendingFeature = point;
-        if (!Window.AddPreview(Window.FPendingObject, point)) {
-            Window.FPendingFeature.reset();
+        Window.RemovePreview(Window.PendingObject());
+        Window.PendingFeature() = point;
+        if (!Window.AddPreview(Window.PendingObject(), point)) {
+            Window.PendingFeature().reset();
             throw engine::MapEngineError(QStringLiteral("Нет слоя \"(ObjProcessCreateLayer)\"."));
         }
-        Window.FPendingObject->Update();
+        Window.PendingObject()->Update();
     });
 }
 
-bool MakeExactPendingPoint(TFormMainMap& Window, double X, double Y)
+bool MakeExactPendingPoint(MapWindowContext& Window, double X, double Y)
 {
     if (!MakePendingPoint(Window, X, Y))
         return false;
     const bool done = RunGuarded(QStringLiteral("Создание объекта"), [&] {
         engine::Map& map = Window.Map();
-        SetFeaturePoint(*Window.FPendingFeature, map, engine::Point(X, Y));
-        SetFeaturePoint(*Window.FPendingObject, map, engine::Point(X, Y));
-        Window.FPendingObject->Update();
+        SetFeaturePoint(*Window.PendingFeature(), map, engine::Point(X, Y));
+        SetFeaturePoint(*Window.PendingObject(), map, engine::Point(X, Y));
+        Window.PendingObject()->Update();
     });
     // A point that could not be placed exactly does not wait to be saved.
     if (!done) {
-        Window.RemovePreview(Window.FPendingObject);
-        Window.FPendingFeature.reset();
+        Window.RemovePreview(Window.PendingObject());
+        Window.PendingFeature().reset();
     }
     return done;
 }
 
-bool TakeExactSelection(TFormMainMap& Window, const QString& LayerName, int Count, engine::Features& Objects)
+bool TakeExactSelection(MapWindowContext& Window, const QString& LayerName, int Count,
+                        engine::Features& Objects)
 {
-    TMapXLayer* record = FindLayerByName(Window.FLayers, LayerName);
+    TMapXLayer* record = FindLayerByName(Window.LayerRecords(), LayerName);
     if (!record || !record->Layer)
         return false;
     Objects = record->Layer->Selection().Clone();
     return Objects.Count() == Count;
 }
 
-void StartMousePhase(TFormMainMap& Window, int Tool)
+void StartMousePhase(MapWindowContext& Window, int Tool)
 {
     Window.SendToMain(WM_MAIN_SET_TOOL, Tool);
-    Window.FPoints.clear();
-    Window.FDrawing = true;
+    Window.DrawnPoints().clear();
+    Window.SetDrawing(true);
 }
 
-void ShowLearnHint(TFormMainMap& Window, const QString& Text)
+void ShowLearnHint(MapWindowContext& Window, const QString& Text)
 {
     if (LearnMode)
-        ShowBalloonHint(QStringLiteral("Подсказка"), Text, 1, Window.Map1);
+        ShowBalloonHint(QStringLiteral("Подсказка"), Text, 1, Window.View());
 }
 
 TNumericSysScope::TNumericSysScope(engine::Map& Map)

@@ -12,12 +12,12 @@
 namespace engine {
 class CoordSys;
 class Map;
-}
+} // namespace engine
 
-class TFormMainMap;
+class MapWindowContext;
 
 // The reference points as a points collection (item k is point k); false when fewer than Needed.
-bool ReadReferencePoints(TFormMainMap& Window, int Needed, engine::Points& Points);
+bool ReadReferencePoints(MapWindowContext& Window, int Needed, engine::Points& Points);
 // True, after the warning "Совпадение опорных точек.", when points 1 and 2 are exactly equal.
 bool ReferencePointsCoincide(const engine::Points& Points);
 // The side of the direction point P seen along P1->P2: 1 left, 2 right or on the line; 0, after the
@@ -26,18 +26,19 @@ int DirectionSide(const engine::Point& P1, const engine::Point& P2, const engine
 // The constructed point (X, Y) in CurrentStyle: kept detached as FPendingFeature and shown on the
 // creation layer as FPendingObject until it is saved or cancelled. A failure is shown as
 // "Операция: Создание объекта\rОшибка: ..."; false then.
-bool MakePendingPoint(TFormMainMap& Window, double X, double Y);
+bool MakePendingPoint(MapWindowContext& Window, double X, double Y);
 // MakePendingPoint, then the point of the pending object and of its shown copy set exactly to
 // (X, Y) by SetFeaturePoint (rounded by the point-rounding setting) and the copy written.
-bool MakeExactPendingPoint(TFormMainMap& Window, double X, double Y);
+bool MakeExactPendingPoint(MapWindowContext& Window, double X, double Y);
 // A copy of the selection of the named layer when it holds exactly Count objects.
-bool TakeExactSelection(TFormMainMap& Window, const QString& LayerName, int Count, engine::Features& Objects);
+bool TakeExactSelection(MapWindowContext& Window, const QString& LayerName, int Count,
+                        engine::Features& Objects);
 // The mouse phase of a construction: Tool (21 to 24, 51) made current through the main window,
 // then the window drawing, so that the next moves preview and the click finishes. The drawing is
 // set after the tool: the tool change cancels what was in progress.
-void StartMousePhase(TFormMainMap& Window, int Tool);
+void StartMousePhase(MapWindowContext& Window, int Tool);
 // The hint balloon "Подсказка" at the map, shown only while LearnMode is on.
-void ShowLearnHint(TFormMainMap& Window, const QString& Text);
+void ShowLearnHint(MapWindowContext& Window, const QString& Text);
 // Keeps the map's numeric system and puts it back when it goes (writes after local rounding take
 // the window's own system).
 class TNumericSysScope {

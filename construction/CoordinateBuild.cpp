@@ -1,6 +1,6 @@
 #include "construction/CoordinateBuild.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationConventions.h"
@@ -25,14 +25,14 @@ constexpr int KindTools[4] = {mtSymbol, mtLine, mtLine, mtPolygon};
 
 void BuildByCoordinates(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     TMapXLayer* layer = EditableLayerRecord(Run.Layers);
     if (!layer)
         return;
     TConstructionParams& r = ConstructionParams;
     QList<engine::Point> typed;
     {
-        TFormGeoBuildManual d(w.window());
+        TFormGeoBuildManual d(w.DialogParent()->window());
         d.FLoading = true;
         d.ComboBoxAction->setCurrentIndex(r.ManualBuildKind);
         d.ComboBoxCoordType->setCurrentIndex(r.ManualBuildCoordType);

@@ -4,8 +4,7 @@
 #include "construction/TFormGeoBuildChangeCoordSys.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
@@ -59,7 +58,7 @@ engine::RowValues ValuesByPosition(const engine::Layer& Source, int Key, const e
 
 // The copy of Object with every point moved, in its style, its coordinates rounded by the point
 // rounding; added to Target with the source's values by position. False for kinds not copied.
-bool AddMovedCopy(TFormMainMap& Window, const engine::Feature& Object, engine::Layer& Target,
+bool AddMovedCopy(MapWindowContext& Window, const engine::Feature& Object, engine::Layer& Target,
                   const TMovePoint& Move, engine::Feature* Added = nullptr)
 {
     engine::Map& map = Window.Map();
@@ -105,13 +104,13 @@ void UseWorkingScale(engine::Map& Map)
 }
 
 // The checks of a new table's file; false after the warning.
-bool NewFileAllowed(TFormMainMap& Window, const TMapXLayer& Selection, const QString& File)
+bool NewFileAllowed(MapWindowContext& Window, const TMapXLayer& Selection, const QString& File)
 {
     if (SameFile(DecodeFileName(Selection.FileName), File)) {
         ShowWarning(QStringLiteral("Исходная и новая таблицы не могут совпадать."));
         return false;
     }
-    for (const TMapXLayer* rec : Window.FLayers)
+    for (const TMapXLayer* rec : Window.LayerRecords())
         if (rec && !rec->FileName.isEmpty() && SameFile(DecodeFileName(rec->FileName), File)) {
             ShowWarning(QStringLiteral("Таблица \"") + File +
                         QStringLiteral("\" открыта в окне карты. Выберите другой файл."));
@@ -121,7 +120,7 @@ bool NewFileAllowed(TFormMainMap& Window, const TMapXLayer& Selection, const QSt
 }
 
 // Creates the new table with the selection layer's fields and opens it; nullptr after the error.
-TMapXLayer* CreateNewTable(TFormMainMap& Window, const TMapXLayer& Selection, const QString& File,
+TMapXLayer* CreateNewTable(MapWindowContext& Window, const TMapXLayer& Selection, const QString& File,
                            const mxProjection& Projection)
 {
     MessageTextArg = File;
@@ -150,17 +149,17 @@ TMapXLayer* CreateNewTable(TFormMainMap& Window, const TMapXLayer& Selection, co
 }
 
 // What the window does after a table was added to it.
-void AnnounceNewLayer(TFormMainMap& Window)
+void AnnounceNewLayer(MapWindowContext& Window)
 {
     Window.RaiseServiceLayers();
     Window.FitCoordSysBounds();
     Window.SendToMain(WM_MAP_LAYERS_CHANGED, 0);
-    Window.setWindowTitle(MapWindowCaption(Window.Map()));
+    Window.SetTitle(MapWindowCaption(Window.Map()));
 }
 
 // ---- 68 ----
 
-bool AskRecalcCoordSys(TFormMainMap& Window, const TMapXLayer& Selection)
+bool AskRecalcCoordSys(MapWindowContext& Window, const TMapXLayer& Selection)
 {
     TCoordCopyParams& p = CoordCopyParams();
     TCoordSysChangeRequest r;
@@ -174,16 +173,16 @@ bool AskRecalcCoordSys(TFormMainMap& Window, const TMapXLayer& Selection)
     r.NewFile = p.NewFile;
     r.NewProjection = p.NewProjection;
     r.StartFolder = QFileInfo(DecodeFileName(Selection.FileName)).absolutePath();
-    r.Tables = ListMapLayers(&Window.Map(), Window.FLayers, lfNoCosmetic | lfWithData | lfEditable);
+    r.Tables = ListMapLayers(&Window.Map(), Window.LayerRecords(), lfNoCosmetic | lfWithData | lfEditable);
     for (const QString& name : r.Tables) {
         QString caption;
         mxProjection projection;
-        if (const TMapXLayer* rec = FindLayerByName(Window.FLayers, name);
+        if (const TMapXLayer* rec = FindLayerByName(Window.LayerRecords(), name);
             rec && rec->Layer && FindProjectionOfCoordSys(rec->Layer->CoordSys(), projection))
             ProjectionCaption(projection, false, caption);
         r.TableProjections << caption;
     }
-    if (!ShowCoordSysChangeDialog(Window.window(), r))
+    if (!ShowCoordSysChangeDialog(Window.DialogParent()->window(), r))
         return false;
     p.OffsetX = r.OffsetX;
     p.OffsetY = r.OffsetY;
@@ -201,18 +200,18 @@ bool AskRecalcCoordSys(TFormMainMap& Window, const TMapXLayer& Selection)
 }
 
 // The layer of the selection the copies are made from; nullptr when nothing is selected.
-TMapXLayer* SelectedSourceLayer(TFormMainMap& Window)
+TMapXLayer* SelectedSourceLayer(MapWindowContext& Window)
 {
-    if (Window.GetSelectedLayerName() == NoLayerName)
+    if (Window.SelectionLayerName() == NoLayerName)
         return nullptr;
-    TWindowLayers layers(Window);
+    MapLayersHost& layers = Window;
     TMapXLayer* selection = SelectionLayerRecord(layers);
     return selection && selection->Layer ? selection : nullptr;
 }
 
 void RecalcCoordSys(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     TMapXLayer* selection = SelectedSourceLayer(w);
     if (!selection)
         return;
@@ -231,7 +230,7 @@ void RecalcCoordSys(TOperationRun& Run)
         if (!single)
             return;
     } else if (p.Mode == 0) {
-        single = FindLayerByName(w.FLayers, p.TableName);
+        single = FindLayerByName(w.LayerRecords(), p.TableName);
         if (!single || !single->Layer) {
             ShowWarning(QStringLiteral("Слой \"") + p.TableName + QStringLiteral("\" не загружен."));
             return;
@@ -250,7 +249,7 @@ void RecalcCoordSys(TOperationRun& Run)
         // The layers in map order as they are now: a new table opened above does not take part.
         QList<TMapXLayer*> sources;
         for (int i = 1; i <= map.Layers().Count(); ++i) {
-            TMapXLayer* rec = FindLayerByName(w.FLayers, map.Layers().Item(i).Name());
+            TMapXLayer* rec = FindLayerByName(w.LayerRecords(), map.Layers().Item(i).Name());
             if (rec && rec != (p.Mode == 1 ? single : nullptr) && IsSelectableVisibleLayer(rec))
                 sources << rec;
         }
@@ -318,7 +317,7 @@ bool AskCutTable(const TMapXLayer& Selection, QString& File, mxProjection& Proje
 
 void CutSeventhDigit(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     TMapXLayer* selection = SelectedSourceLayer(w);
     if (!selection)
         return;

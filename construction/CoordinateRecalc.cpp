@@ -1,7 +1,7 @@
 #include "construction/CoordinateRecalc.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationConventions.h"
@@ -28,10 +28,10 @@ const QString Operation = QStringLiteral("Перерасчет координа�
 const unsigned MovableTypes = otRegion | otPolyline | otSymbol | otText;
 
 // The dialog, filled from and read back into the remembered values; false when cancelled.
-bool AskRecalc(TFormMainMap& Window)
+bool AskRecalc(MapWindowContext& Window)
 {
     TConstructionParams& r = ConstructionParams;
-    TFormGeoBuildRecalc d(Window.window());
+    TFormGeoBuildRecalc d(Window.DialogParent()->window());
     d.FLoading = true;
     d.ComboBoxSet->setCurrentIndex(r.RecalcMode);
     d.ComboBoxAction->setCurrentIndex(r.RecalcAction);
@@ -50,8 +50,8 @@ bool AskRecalc(TFormMainMap& Window)
 
 void RecalcCoordinates(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
-    if (w.GetEditableSelectionLayer() == NoLayerName)
+    MapWindowContext& w = Run.Window();
+    if (w.EditableSelectionLayerName() == NoLayerName)
         return;
     TMapXLayer* layer = EditableLayerRecord(Run.Layers);
     if (!layer)
@@ -71,7 +71,7 @@ void RecalcCoordinates(TOperationRun& Run)
     }
     if (!AskRecalc(w))
         return;
-    w.FOperationTarget = selected.Item(1);
+    w.OperationTarget() = selected.Item(1);
     const TConstructionParams& r = ConstructionParams;
     if (r.RecalcMode == 1) {
         w.RunConstruction(moRecalcCoordinatesApply);
@@ -82,11 +82,11 @@ void RecalcCoordinates(TOperationRun& Run)
 
 void RecalcCoordinatesApply(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
-    if (!w.FOperationTarget)
+    MapWindowContext& w = Run.Window();
+    if (!w.OperationTarget())
         return;
-    engine::Layer* owner = w.FOperationTarget->Layer();
-    TMapXLayer* layer = owner ? FindLayerByName(w.FLayers, owner->Name()) : nullptr;
+    engine::Layer* owner = w.OperationTarget()->Layer();
+    TMapXLayer* layer = owner ? FindLayerByName(w.LayerRecords(), owner->Name()) : nullptr;
     if (!layer || !layer->Layer)
         return;
     TConstructionParams& r = ConstructionParams;
@@ -108,7 +108,7 @@ void RecalcCoordinatesApply(TOperationRun& Run)
         RunGuarded(Operation, [] { throw engine::MapEngineError(QStringLiteral("Точки совпадают.")); });
         return;
     }
-    w.FBuildMessage = transform.Message();
+    w.SetBuildMessage(transform.Message());
     w.SendToMain(WM_MAP_BUILD_MESSAGE, 1);
 
     QList<engine::Feature> objects;

@@ -1,14 +1,14 @@
 #include "construction/DockSide.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
 #include "construction/PendingSteps.h"
+#include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
 #include "core/layers/MapTools.h"
-#include "core/base/Messages.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
 #include "engine/Selection.h"
@@ -80,8 +80,8 @@ bool ReplaceInView(const engine::Points& Stored, const engine::Points& Borrowed,
 
 void DockSide(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
-    if (w.FWaitSelection) {
+    MapWindowContext& w = Run.Window();
+    if (w.WaitingForSelection()) {
         EndSelectionWait(w);
         return;
     }
@@ -102,26 +102,26 @@ void DockSide(TOperationRun& Run)
         return;
     ShowLearnHint(w, QStringLiteral("Выделите объект, \rк которому надо состыковать сторону.\r(Состыкованы "
                                     "будут узлы в пределах окна)"));
-    w.FOperationTarget = object;
+    w.OperationTarget() = object;
     BeginSelectionWait(w, moDockSide);
 }
 
 void DockSideSelection(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     EndSelectionWait(w);
-    if (!w.FOperationTarget || !w.FHasSelFeature)
+    if (!w.OperationTarget() || !w.HasSelectedFeature())
         return;
     RunGuarded(QStringLiteral("Состыковка сторон"), [&] {
-        engine::Feature& first = *w.FOperationTarget;
-        const engine::Feature second = w.FSelFeature;
+        engine::Feature& first = *w.OperationTarget();
+        const engine::Feature second = w.SelectedFeature();
         if (engine::Layer* owner = second.Layer())
             owner->Selection().ClearSelection();
         if (!IsLineOrRegion(second)) {
             if (AskConfirmation(QStringLiteral("Объект, к которому состыковывают, должен быть ломаной или "
                                                "многоугольником.\rВыбрать другой объект?"),
                                 mbOKCancel) == mrOk)
-                w.FWaitSelection = true;
+                w.SetWaitingForSelection(true);
             return;
         }
         const bool sameOrientation = PartOrientation(first, 1) == PartOrientation(second, 1);

@@ -1,6 +1,5 @@
 #include "construction/ExportCoordinates.h"
 
-#include "app/mainwindow/TFormMain.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/CoordinateCatalogue.h"
 #include "construction/OperationConventions.h"

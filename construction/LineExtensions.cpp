@@ -1,7 +1,6 @@
 #include "construction/LineExtensions.h"
 
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/MouseConstruction.h"
@@ -81,9 +80,9 @@ bool CheckLine(const engine::Feature& Line, const TLineTexts& Texts)
 }
 
 // The one selected polyline of the editable layer, checked.
-bool TakeLine(TFormMainMap& Window, engine::Feature& Line)
+bool TakeLine(MapWindowContext& Window, engine::Feature& Line)
 {
-    TWindowLayers layers(Window);
+    MapLayersHost& layers = Window;
     TMapXLayer* layer = EditableLayerRecord(layers);
     engine::Features selected;
     if (!layer || !TakeExactSelection(Window, layer->Name, 1, selected))
@@ -103,7 +102,7 @@ void LastSegment(const engine::Feature& Line, Point& A, Point& B)
 }
 
 // The last node of part 1 moved to P (rounded in the local system) and the line written.
-void MoveLastNode(TFormMainMap& Window, engine::Feature& Line, const Point& P)
+void MoveLastNode(MapWindowContext& Window, engine::Feature& Line, const Point& P)
 {
     TNumericSysScope numeric(Window.Map());
     SetVertexRounded(Line, Window.Map(), 1, Line.Parts().Item(1).Count(), P);
@@ -112,7 +111,7 @@ void MoveLastNode(TFormMainMap& Window, engine::Feature& Line, const Point& P)
 }
 
 // The dialog of the extension to an object; false when it was cancelled.
-bool AskCrossingPoint(TFormMainMap& Window)
+bool AskCrossingPoint(MapWindowContext& Window)
 {
     if (!FormDialog)
         throw engine::MapEngineError(QStringLiteral("Диалог параметров не создан."));
@@ -125,7 +124,7 @@ bool AskCrossingPoint(TFormMainMap& Window)
                r.ExtendToObjectMakePoint ? QStringLiteral("1") : QStringLiteral("0"), true, true, 200);
     d.AddField(dfCombo, QStringLiteral("В таблицу"), QStringLiteral("B1"), r.ExtendToObjectTable, true, true,
                200);
-    const QStringList tables = ListMapLayers(&Window.Map(), Window.FLayers, lfEditable);
+    const QStringList tables = ListMapLayers(&Window.Map(), Window.LayerRecords(), lfEditable);
     d.AddComboItems(QStringLiteral("B1"), tables);
     // The remembered table is the one chosen, while the window has it.
     if (const int at = int(tables.indexOf(r.ExtendToObjectTable)); at >= 0)
@@ -174,15 +173,15 @@ bool NearestCrossing(const engine::Feature& Target, const Point& A1, const Point
 
 void ExtendLine(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     engine::Feature line;
     if (!TakeLine(w, line))
         return;
     TConstructionParams& r = ConstructionParams;
     {
-        TFormGeoBuildContLine d(w.window());
+        TFormGeoBuildContLine d(w.DialogParent()->window());
         d.FLoading = true;
-        d.LabelLengthUnit->setText(w.FLengthUnitText);
+        d.LabelLengthUnit->setText(w.LengthUnitText());
         d.ComboBoxSet->setCurrentIndex(r.ExtendLineMode);
         d.SetLength(d.EditLength1, r.ExtendLineLength);
         d.FLoading = false;
@@ -192,7 +191,7 @@ void ExtendLine(TOperationRun& Run)
         // The dialog's check let only numbers through.
         d.ReadLength(d.EditLength1, r.ExtendLineLength);
     }
-    w.FOperationTarget = line;
+    w.OperationTarget() = line;
     if (r.ExtendLineMode == 1)
         w.RunConstruction(moExtendLineApply);
     else
@@ -201,8 +200,8 @@ void ExtendLine(TOperationRun& Run)
 
 void ExtendLineApply(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
-    if (!w.FOperationTarget)
+    MapWindowContext& w = Run.Window();
+    if (!w.OperationTarget())
         return;
     RunGuarded(QStringLiteral("Продление линии"), [&] {
         TNumericSysScope numeric(w.Map());
@@ -210,13 +209,13 @@ void ExtendLineApply(TOperationRun& Run)
         if (!BuildMouseConstruction(w, ctExtendLine, false, unused))
             return;
         numeric.Restore();
-        w.FOperationTarget->Update();
+        w.OperationTarget()->Update();
     });
 }
 
 void ExtendToCrossing(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     TMapXLayer* layer = EditableLayerRecord(Run.Layers);
     engine::Features selected;
     if (!layer || !TakeExactSelection(w, layer->Name, 2, selected))
@@ -241,8 +240,8 @@ void ExtendToCrossing(TOperationRun& Run)
 
 void ExtendToObject(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
-    if (w.FWaitSelection) {
+    MapWindowContext& w = Run.Window();
+    if (w.WaitingForSelection()) {
         EndSelectionWait(w);
         return;
     }
@@ -253,25 +252,25 @@ void ExtendToObject(TOperationRun& Run)
         return;
     ShowLearnHint(
         w, QStringLiteral("Выделите объект (ломаная или многоугольник),\rк которому нужно продлить линию."));
-    w.FOperationTarget = line;
+    w.OperationTarget() = line;
     BeginSelectionWait(w, moExtendToObject);
 }
 
 void ExtendToObjectSelection(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     EndSelectionWait(w);
-    if (!w.FOperationTarget || !w.FHasSelFeature)
+    if (!w.OperationTarget() || !w.HasSelectedFeature())
         return;
-    const engine::Feature target = w.FSelFeature;
+    const engine::Feature target = w.SelectedFeature();
     if (target.Type() != engine::FeatureType::Polyline && target.Type() != engine::FeatureType::Region) {
         if (AskConfirmation(QStringLiteral("Объект, до которого продлевают линию, должен быть ломаной или "
                                            "многоугольником.\rВыбрать другой объект?"),
                             mbOKCancel) == mrOk)
-            w.FWaitSelection = true;
+            w.SetWaitingForSelection(true);
         return;
     }
-    engine::Feature& line = *w.FOperationTarget;
+    engine::Feature& line = *w.OperationTarget();
     Point a1, a2;
     LastSegment(line, a1, a2);
     Point x;
@@ -285,7 +284,7 @@ void ExtendToObjectSelection(TOperationRun& Run)
     if (!r.ExtendToObjectMakePoint)
         return;
     RunGuarded(QStringLiteral("Создание точечного объекта"), [&] {
-        TMapXLayer* table = FindLayerByName(w.FLayers, r.ExtendToObjectTable);
+        TMapXLayer* table = FindLayerByName(w.LayerRecords(), r.ExtendToObjectTable);
         if (!table || !table->Layer)
             throw engine::MapEngineError(QStringLiteral("Слой \"") + r.ExtendToObjectTable +
                                          QStringLiteral("\" не загружен."));

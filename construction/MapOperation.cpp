@@ -1,6 +1,6 @@
 #include "construction/MapOperation.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 
 #include <array>
 
@@ -110,7 +110,7 @@ QString MapOperationName(int Code)
     return QString::fromUtf8(MapOperationInfo(Code).Name);
 }
 
-void RunMapOperation(TFormMainMap& Window, int Code)
+void RunMapOperation(MapWindowContext& Window, int Code)
 {
     switch (MapOperationRoutine(Code)) {
     case TOperationRoutine::GisOperation:

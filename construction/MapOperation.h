@@ -10,7 +10,7 @@
 #include <QString>
 #include <QtGlobal>
 
-class TFormMainMap;
+class MapWindowContext;
 
 enum TMapOperation : quint8 {
     moUnionObjects = 0,
@@ -106,4 +106,4 @@ TOperationRoutine MapOperationRoutine(int Code);
 QString MapOperationName(int Code);
 
 // Hands Code to the window's routine of that code (nothing for a code of no routine).
-void RunMapOperation(TFormMainMap& Window, int Code);
+void RunMapOperation(MapWindowContext& Window, int Code);

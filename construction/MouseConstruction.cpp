@@ -3,15 +3,15 @@
 #include "construction/ConstructionSettings.h"
 #include "construction/FeatureWriting.h"
 
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/commands/WindowMessages.h"
+#include "app/mapwindow/MapWindowContext.h"
+#include "core/base/Strings.h"
+#include "core/coords/Projections.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapTools.h"
 #include "core/geometry/MathOp.h"
-#include "core/coords/Projections.h"
-#include "core/base/Strings.h"
+#include "core/layers/MapTools.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Map.h"
 #include "engine/geometry/GeometryOps.h"
@@ -112,11 +112,11 @@ engine::Points ShiftOtherPart(const engine::Points& Pts, int Side, double Distan
     return result;
 }
 
-bool BuildExtendLine(TFormMainMap& W, bool Preview, const Point& C, engine::Feature& Out)
+bool BuildExtendLine(MapWindowContext& W, bool Preview, const Point& C, engine::Feature& Out)
 {
-    if (!W.FOperationTarget || W.FOperationTarget->Parts().Count() < 1)
+    if (!W.OperationTarget() || W.OperationTarget()->Parts().Count() < 1)
         return false;
-    engine::Feature& target = *W.FOperationTarget;
+    engine::Feature& target = *W.OperationTarget();
     const int n = target.Parts().Item(1).Count();
     if (n < 2)
         return false;
@@ -142,18 +142,18 @@ bool BuildExtendLine(TFormMainMap& W, bool Preview, const Point& C, engine::Feat
         engine::Points line;
         line.Add(b);
         line.Add(e);
-        Out = map.FeatureFactory().CreateLine(line, W.FDraftStyle);
+        Out = map.FeatureFactory().CreateLine(line, W.DraftStyle());
         return true;
     }
     SetVertexRounded(target, map, 1, n, e);
     return true;
 }
 
-bool BuildParallelShift(TFormMainMap& W, bool Preview, const Point& C, engine::Feature& Out)
+bool BuildParallelShift(MapWindowContext& W, bool Preview, const Point& C, engine::Feature& Out)
 {
-    if (!W.FOperationTarget)
+    if (!W.OperationTarget())
         return false;
-    const engine::Feature& target = *W.FOperationTarget;
+    const engine::Feature& target = *W.OperationTarget();
     const bool region = IsRegion(target);
     if ((!region && target.Type() != engine::FeatureType::Polyline) || target.Parts().Count() < 1 ||
         target.Parts().Item(1).Count() < 2)
@@ -209,7 +209,7 @@ bool BuildParallelShift(TFormMainMap& W, bool Preview, const Point& C, engine::F
     engine::Map& map = W.Map();
     engine::Points first = ShiftFirstPart(parts[0], region, side, d);
     if (Preview) {
-        Out = map.FeatureFactory().CreateLine(first, W.FDraftStyle);
+        Out = map.FeatureFactory().CreateLine(first, W.DraftStyle());
         return true;
     }
     engine::Parts shifted;
@@ -228,11 +228,11 @@ bool BuildParallelShift(TFormMainMap& W, bool Preview, const Point& C, engine::F
     return true;
 }
 
-bool BuildParallelSide(TFormMainMap& W, bool Preview, const Point& C, engine::Feature& Out)
+bool BuildParallelSide(MapWindowContext& W, bool Preview, const Point& C, engine::Feature& Out)
 {
-    if (!W.FOperationTarget)
+    if (!W.OperationTarget())
         return false;
-    engine::Feature& target = *W.FOperationTarget;
+    engine::Feature& target = *W.OperationTarget();
     TConstructionParams& r = ConstructionParams;
     const int part = r.ParallelSidePart;
     if (part < 1 || part > target.Parts().Count())
@@ -275,8 +275,8 @@ bool BuildParallelSide(TFormMainMap& W, bool Preview, const Point& C, engine::Fe
     const engine::Feature region =
         map.FeatureFactory().CreateRegion(changed.Parts().Item(part), CurrentStyle);
     const double area = FeatureArea(region, map, map.AreaUnit());
-    W.FBuildMessage = QStringLiteral("Дистанция: ") + FloatToStrGeneral(d) + QStringLiteral("\r") +
-                      QStringLiteral("Новая площадь: ") + FloatToStrGeneral(area);
+    W.SetBuildMessage(QStringLiteral("Дистанция: ") + FloatToStrGeneral(d) + QStringLiteral("\r") +
+                      QStringLiteral("Новая площадь: ") + FloatToStrGeneral(area));
 
     if (Preview) {
         engine::Points line;
@@ -284,7 +284,7 @@ bool BuildParallelSide(TFormMainMap& W, bool Preview, const Point& C, engine::Fe
         line.Add(m1);
         line.Add(m2);
         line.Add(p3);
-        Out = map.FeatureFactory().CreateLine(line, W.FDraftStyle);
+        Out = map.FeatureFactory().CreateLine(line, W.DraftStyle());
         W.SendToMain(WM_MAP_BUILD_MESSAGE, 2);
         return true;
     }
@@ -293,11 +293,11 @@ bool BuildParallelSide(TFormMainMap& W, bool Preview, const Point& C, engine::Fe
     return true;
 }
 
-bool BuildCircleAtNode(TFormMainMap& W, bool Preview, const Point& C, engine::Feature& Out)
+bool BuildCircleAtNode(MapWindowContext& W, bool Preview, const Point& C, engine::Feature& Out)
 {
-    if (!W.FOperationTarget || !IsRegion(*W.FOperationTarget))
+    if (!W.OperationTarget() || !IsRegion(*W.OperationTarget()))
         return false;
-    const engine::Feature& target = *W.FOperationTarget;
+    const engine::Feature& target = *W.OperationTarget();
     TConstructionParams& r = ConstructionParams;
     const int part = r.CirclePart;
     if (part < 1 || part > target.Parts().Count() || r.CircleNode < 1 ||
@@ -319,8 +319,8 @@ bool BuildCircleAtNode(TFormMainMap& W, bool Preview, const Point& C, engine::Fe
     if (radius == 0)
         return false;
     const engine::Feature circle =
-        factory.CreateCircularRegion(0, centre, std::fabs(radius), std::nullopt, 0, W.FDraftStyle);
-    W.FBuildMessage = QStringLiteral("Радиус: ") + FloatToStrGeneral(radius);
+        factory.CreateCircularRegion(0, centre, std::fabs(radius), std::nullopt, 0, W.DraftStyle());
+    W.SetBuildMessage(QStringLiteral("Радиус: ") + FloatToStrGeneral(radius));
     if (Preview) {
         Out = circle;
         W.SendToMain(WM_MAP_BUILD_MESSAGE, 2);
@@ -357,10 +357,10 @@ void SetVertexRounded(engine::Feature& Feature, engine::Map& Map, int Part, int 
         points.Set(points.Count(), rounded);
 }
 
-bool BuildMouseConstruction(TFormMainMap& Window, int Tool, bool Preview, engine::Feature& Feature)
+bool BuildMouseConstruction(MapWindowContext& Window, int Tool, bool Preview, engine::Feature& Feature)
 {
     const Point c =
-        Preview ? Point(Window.FCursorX, Window.FCursorY) : Point(Window.FLastPointX, Window.FLastPointY);
+        Preview ? Point(Window.CursorX(), Window.CursorY()) : Point(Window.LastPointX(), Window.LastPointY());
     switch (Tool) {
     case ctExtendLine:
         return BuildExtendLine(Window, Preview, c, Feature);

@@ -17,14 +17,14 @@
 #include "engine/Feature.h"
 #include "engine/geometry/Point.h"
 
-class TFormMainMap;
+class MapWindowContext;
 
 namespace engine {
 class Map;
 }
 
 // The routine installed as MapWindowHooks().BuildMouseConstruction.
-bool BuildMouseConstruction(TFormMainMap& Window, int Tool, bool Preview, engine::Feature& Feature);
+bool BuildMouseConstruction(MapWindowContext& Window, int Tool, bool Preview, engine::Feature& Feature);
 
 // The vertices of part Part that make its ring: a region's closing point left out.
 int RingPointCount(const engine::Feature& Feature, int Part);

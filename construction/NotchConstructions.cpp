@@ -1,6 +1,6 @@
 #include "construction/NotchConstructions.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationFrame.h"
@@ -25,7 +25,7 @@ constexpr int NotchCircleSegments = 999;
 
 // The three clicked points, the base checked for coincidence and the side of the third point; false
 // when the construction ends here.
-bool ReadBaseAndSide(TFormMainMap& Window, engine::Point& P1, engine::Point& P2, int& Side)
+bool ReadBaseAndSide(MapWindowContext& Window, engine::Point& P1, engine::Point& P2, int& Side)
 {
     engine::Points points;
     if (!ReadReferencePoints(Window, 3, points) || ReferencePointsCoincide(points))
@@ -50,7 +50,7 @@ double CircleRadius(const engine::Feature& Circle, const engine::Point& Centre)
 
 void BuildAngularNotch(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     engine::Point p1, p2;
     int side = 0;
     if (!ReadBaseAndSide(w, p1, p2, side))
@@ -58,7 +58,7 @@ void BuildAngularNotch(TOperationRun& Run)
 
     double* angles = ConstructionParams.ConstructionAngles;
     {
-        TFormGeoBuildNotchByAngle d(w.window());
+        TFormGeoBuildNotchByAngle d(w.DialogParent()->window());
         d.FLoading = true;
         d.SetAngle(d.EditAngle1Grad, d.EditAngle1Min, d.EditAngle1Sec, angles[caNotchAngle1]);
         d.SetAngle(d.EditAngle2Grad, d.EditAngle2Min, d.EditAngle2Sec, angles[caNotchAngle2]);
@@ -79,7 +79,7 @@ void BuildAngularNotch(TOperationRun& Run)
 
 void BuildLinearNotch(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     engine::Point p1, p2;
     int side = 0;
     if (!ReadBaseAndSide(w, p1, p2, side))
@@ -87,10 +87,10 @@ void BuildLinearNotch(TOperationRun& Run)
 
     double* lengths = ConstructionParams.ConstructionValues;
     {
-        TFormGeoBuildNotchByLine d(w.window());
+        TFormGeoBuildNotchByLine d(w.DialogParent()->window());
         d.FLoading = true;
-        d.LabelLength1Unit->setText(w.FLengthUnitText);
-        d.LabelLength2Unit->setText(w.FLengthUnitText);
+        d.LabelLength1Unit->setText(w.LengthUnitText());
+        d.LabelLength2Unit->setText(w.LengthUnitText());
         d.SetLength(d.EditLength1, lengths[cvNotchLength1]);
         d.SetLength(d.EditLength2, lengths[cvNotchLength2]);
         d.FBaseDistance = PointDistance(p1.X, p1.Y, p2.X, p2.Y);

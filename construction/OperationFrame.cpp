@@ -1,9 +1,8 @@
 #include "construction/OperationFrame.h"
-#include "app/mapwindow/MapFormAdapter.h"
 #include "construction/InstallConstruction.h"
 
+#include "app/mapwindow/MapWindowContext.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
-#include "app/mapwindow/WindowLayers.h"
 #include "construction/AreaLabels.h"
 #include "construction/BorderStrip.h"
 #include "construction/BufferZones.h"
@@ -78,7 +77,7 @@ bool RunGuarded(const QString& Operation, const std::function<void()>& Work)
     }
 }
 
-TFormMainMap& TOperationRun::Window() const
+MapWindowContext& TOperationRun::Window() const
 {
     if (!Host)
         throw engine::MapEngineError(QStringLiteral("Операция выполняется только в окне карты."));
@@ -107,7 +106,7 @@ private:
 
 } // namespace
 
-void RunGisOperationFrame(MapLayersHost& Layers, TFormMainMap* Window, int Code)
+void RunGisOperationFrame(MapLayersHost& Layers, MapWindowContext* Window, int Code)
 {
     LastMessage.clear();
     engine::Map& map = Layers.Map();
@@ -132,7 +131,7 @@ void RunGisOperationFrame(MapLayersHost& Layers, TFormMainMap* Window, int Code)
         Layers.ReleaseAnalysisTarget();
 }
 
-void RunConstructionFrame(MapLayersHost& Layers, TFormMainMap* Window, int Code)
+void RunConstructionFrame(MapLayersHost& Layers, MapWindowContext* Window, int Code)
 {
     LastMessage.clear();
     engine::Map& map = Layers.Map();
@@ -172,15 +171,15 @@ void RunConstructionFrame(MapLayersHost& Layers, TFormMainMap* Window, int Code)
         found->second(run);
 }
 
-void RunGisOperationFrame(TFormMainMap& Window, int Code)
+void RunGisOperationFrame(MapWindowContext& Window, int Code)
 {
-    TWindowLayers layers(Window);
+    MapLayersHost& layers = Window;
     RunGisOperationFrame(layers, &Window, Code);
 }
 
-void RunConstructionFrame(TFormMainMap& Window, int Code)
+void RunConstructionFrame(MapWindowContext& Window, int Code)
 {
-    TWindowLayers layers(Window);
+    MapLayersHost& layers = Window;
     RunConstructionFrame(layers, &Window, Code);
 }
 
@@ -215,10 +214,12 @@ void InstallConstruction()
     RegisterDockSide();
     RegisterBorderStrip();
     RegisterBufferZones();
-    MapWindowHooks().RunGisOperation =
-        OnMapForm([](TFormMainMap& Window, int Code) { RunGisOperationFrame(Window, Code); });
-    MapWindowHooks().RunConstruction =
-        OnMapForm([](TFormMainMap& Window, int Code) { RunConstructionFrame(Window, Code); });
-    MapWindowHooks().BuildMouseConstruction = OnMapForm(&BuildMouseConstruction);
+    MapWindowHooks().RunGisOperation = [](MapWindowContext& Window, int Code) {
+        RunGisOperationFrame(Window, Code);
+    };
+    MapWindowHooks().RunConstruction = [](MapWindowContext& Window, int Code) {
+        RunConstructionFrame(Window, Code);
+    };
+    MapWindowHooks().BuildMouseConstruction = &BuildMouseConstruction;
     InstallPlotDesign();
 }

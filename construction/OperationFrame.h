@@ -26,7 +26,7 @@ struct TOperationRun {
     // The map's layers: every operation reads and writes through them.
     MapLayersHost& Layers;
     // The map window of an interactive run; nullptr for a run on plain layers.
-    TFormMainMap* Host;
+    MapWindowContext* Host;
     int Code;
     // The operation name of the failure box; an operation with stages sets the stage's name.
     QString Stage;
@@ -37,7 +37,7 @@ struct TOperationRun {
 
     // The window of an operation that waits for clicks, shows previews or reads the view; run on
     // plain layers it fails with "Операция выполняется только в окне карты.".
-    TFormMainMap& Window() const;
+    MapWindowContext& Window() const;
 };
 
 using TOperationRoutineFn = std::function<void(TOperationRun&)>;
@@ -66,11 +66,11 @@ private:
 };
 
 // The dispatchers on a map's layers; Window is the map window when there is one.
-void RunGisOperationFrame(MapLayersHost& Layers, TFormMainMap* Window, int Code);
-void RunConstructionFrame(MapLayersHost& Layers, TFormMainMap* Window, int Code);
+void RunGisOperationFrame(MapLayersHost& Layers, MapWindowContext* Window, int Code);
+void RunConstructionFrame(MapLayersHost& Layers, MapWindowContext* Window, int Code);
 // The same as MapWindowHooks calls them.
-void RunGisOperationFrame(TFormMainMap& Window, int Code);
-void RunConstructionFrame(TFormMainMap& Window, int Code);
+void RunGisOperationFrame(MapWindowContext& Window, int Code);
+void RunConstructionFrame(MapWindowContext& Window, int Code);
 
 // Runs Work; a failure is shown as "Операция: " + Operation + "\rОшибка: " + its text and
 // LastMessage holds the text alone. False after a failure.

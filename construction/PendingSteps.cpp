@@ -1,8 +1,7 @@
 #include "construction/PendingSteps.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationConventions.h"
 #include "core/base/Messages.h"
@@ -10,49 +9,49 @@
 #include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 
-bool BeginClickWait(TFormMainMap& Window, int Code)
+bool BeginClickWait(MapWindowContext& Window, int Code)
 {
-    if (Window.FWaitClick) {
+    if (Window.WaitingForClick()) {
         EndClickWait(Window);
         return false;
     }
-    Window.FPendingOp = Code;
-    Window.FWaitClick = true;
+    Window.SetPendingOperation(Code);
+    Window.SetWaitingForClick(true);
     Window.SendToMain(WM_MAIN_SET_TOOL, mtClickWait);
     return true;
 }
 
-bool BeginSelectionWait(TFormMainMap& Window, int Code)
+bool BeginSelectionWait(MapWindowContext& Window, int Code)
 {
-    if (Window.FWaitSelection) {
+    if (Window.WaitingForSelection()) {
         EndSelectionWait(Window);
         return false;
     }
-    Window.FPendingOp = Code;
-    Window.FWaitSelection = true;
+    Window.SetPendingOperation(Code);
+    Window.SetWaitingForSelection(true);
     Window.SendToMain(WM_MAIN_SET_TOOL, mtSelectPoint);
     return true;
 }
 
-void EndClickWait(TFormMainMap& Window)
+void EndClickWait(MapWindowContext& Window)
 {
-    Window.FWaitClick = false;
+    Window.SetWaitingForClick(false);
     if (CurrentMapTool == mtClickWait)
         Window.SendToMain(WM_MAIN_SET_TOOL, mtSelectPoint);
 }
 
-void EndSelectionWait(TFormMainMap& Window)
+void EndSelectionWait(MapWindowContext& Window)
 {
-    Window.FWaitSelection = false;
+    Window.SetWaitingForSelection(false);
 }
 
-void BeginPolygonNodeClick(TFormMainMap& Window, int Code, const QString& NotRegion, const QString& Hint)
+void BeginPolygonNodeClick(MapWindowContext& Window, int Code, const QString& NotRegion, const QString& Hint)
 {
-    if (Window.FWaitClick) {
+    if (Window.WaitingForClick()) {
         EndClickWait(Window);
         return;
     }
-    TWindowLayers layers(Window);
+    MapLayersHost& layers = Window;
     TMapXLayer* layer = EditableLayerRecord(layers);
     engine::Features selected;
     if (!layer || !TakeExactSelection(Window, layer->Name, 1, selected))
@@ -69,6 +68,6 @@ void BeginPolygonNodeClick(TFormMainMap& Window, int Code, const QString& NotReg
     if (!LayerAdmitsTool(*layer, mtPolygon))
         return;
     ShowLearnHint(Window, Hint);
-    Window.FOperationTarget = object;
+    Window.OperationTarget() = object;
     BeginClickWait(Window, Code);
 }

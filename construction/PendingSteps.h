@@ -9,17 +9,17 @@
 #pragma once
 
 class QString;
-class TFormMainMap;
+class MapWindowContext;
 
 // True when the wait for a click on the map began; false when a click wait was on and has ended.
-bool BeginClickWait(TFormMainMap& Window, int Code);
+bool BeginClickWait(MapWindowContext& Window, int Code);
 // True when the wait for a selection began; false when a selection wait was on and has ended.
-bool BeginSelectionWait(TFormMainMap& Window, int Code);
+bool BeginSelectionWait(MapWindowContext& Window, int Code);
 // A second step that took its click, or a first step given again: the click wait ends.
-void EndClickWait(TFormMainMap& Window);
+void EndClickWait(MapWindowContext& Window);
 // A second step that is done with the selection: the selection wait ends.
-void EndSelectionWait(TFormMainMap& Window);
+void EndSelectionWait(MapWindowContext& Window);
 // The first step of an operation on a node of the one selected polygon of the editable layer: the
 // checks with their warnings (NotRegion for an object of another kind), then Hint and the wait for
 // the click with Code. Given again while the click wait is on, it ends the wait.
-void BeginPolygonNodeClick(TFormMainMap& Window, int Code, const QString& NotRegion, const QString& Hint);
+void BeginPolygonNodeClick(MapWindowContext& Window, int Code, const QString& NotRegion, const QString& Hint);

@@ -1,9 +1,7 @@
 #include "construction/PlotDesign.h"
 
-#include "app/mapwindow/MapFormAdapter.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/MapOperation.h"
@@ -50,34 +48,34 @@ TPlotDesignState& PlotDesignOf(MapWindowContext& Window)
 // system is back.
 class TDesignFrame {
 public:
-    explicit TDesignFrame(TFormMainMap& Window) : Guard_(Window), Numeric_(Window.Map()) {}
+    explicit TDesignFrame(MapWindowContext& Window) : Guard_(Window), Numeric_(Window.Map()) {}
 
 private:
-    TMapUpdateGuard Guard_;
+    TLayersUpdateGuard Guard_;
     TNumericSysScope Numeric_;
 };
 
 // The checks of a design command on the selection; false after the warning.
-bool SelectionFits(TFormMainMap& Window)
+bool SelectionFits(MapWindowContext& Window)
 {
-    TWindowLayers layers(Window);
+    MapLayersHost& layers = Window;
     if (!SelectionLayerRecord(layers)) {
         ShowWarning(QStringLiteral("Выделите объект."));
         return false;
     }
-    if (Window.FSelCount != 1) {
+    if (Window.SelectionCount() != 1) {
         ShowWarning(QStringLiteral("Выделите один объект."));
         return false;
     }
-    if (Window.FSelType != static_cast<int>(engine::FeatureType::Region)) {
+    if (Window.SelectionType() != static_cast<int>(engine::FeatureType::Region)) {
         ShowWarning(QStringLiteral("Объект должен иметь тип - многоугольник."));
         return false;
     }
-    if (Window.FSelFeature.Parts().Count() < 1) {
+    if (Window.SelectedFeature().Parts().Count() < 1) {
         ShowWarning(QStringLiteral("Объект с неправильной геометрией -  нет полигонов."));
         return false;
     }
-    if (Window.FSelFeature.Parts().Item(1).Count() < 1) {
+    if (Window.SelectedFeature().Parts().Item(1).Count() < 1) {
         ShowWarning(QStringLiteral("Объект с неправильной геометрией -  нет узлов в первом полигоне."));
         return false;
     }
@@ -85,10 +83,10 @@ bool SelectionFits(TFormMainMap& Window)
 }
 
 // The design command of one variant: the selected polygon into the design state, then the dialog.
-void StartDesign(TFormMainMap& Window, TPlanningKind Kind)
+void StartDesign(MapWindowContext& Window, TPlanningKind Kind)
 {
     const int code = Kind == pkSide ? moDesignBySide : moDesignThroughNode;
-    if (Window.FWaitClick) {
+    if (Window.WaitingForClick()) {
         DesignPlotByArea(Window, code);
         return;
     }
@@ -96,37 +94,37 @@ void StartDesign(TFormMainMap& Window, TPlanningKind Kind)
         return;
     TConstructionParams& r = ConstructionParams;
     engine::Map& map = Window.Map();
-    r.PlanningFullArea = FeatureArea(Window.FSelFeature, map, map.AreaUnit());
-    PointsToRoundedArray(Window.FSelFeature.Parts().Item(1), r.PlanningRing);
+    r.PlanningFullArea = FeatureArea(Window.SelectedFeature(), map, map.AreaUnit());
+    PointsToRoundedArray(Window.SelectedFeature().Parts().Item(1), r.PlanningRing);
     r.PlanningRingCount = int(r.PlanningRing.size());
     if (Kind == pkSide)
-        r.PlanningSource = Window.FSelFeature;
+        r.PlanningSource = Window.SelectedFeature();
     PlotDesignOf(Window).Kind = Kind;
     DesignPlotByArea(Window, code);
 }
 
 // Step 58 or 59: the dialog, the target table's checks and the wait for the click.
-void DialogStep(TFormMainMap& Window, int Code)
+void DialogStep(MapWindowContext& Window, int Code)
 {
-    if (Window.FWaitClick) {
+    if (Window.WaitingForClick()) {
         DesignPlotByArea(Window, moDesignCancelWait);
         return;
     }
     TConstructionParams& r = ConstructionParams;
     {
-        TFormGeoBuildPlanning d(Window.window());
+        TFormGeoBuildPlanning d(Window.DialogParent()->window());
         d.FLoading = true;
         d.LabelCaption->setText(PlotDesignOf(Window).Kind == pkSide ? QStringLiteral("Параллельно прямой:")
                                                                     : QStringLiteral("Через точку:"));
-        d.LabelSq1Unit->setText(Window.FAreaUnitText);
-        d.LabelSq2Unit->setText(Window.FAreaUnitText);
+        d.LabelSq1Unit->setText(Window.AreaUnitText());
+        d.LabelSq2Unit->setText(Window.AreaUnitText());
         d.FFullArea = r.PlanningFullArea;
         d.EditFullSquare->setText(FloatToStrGeneral(r.PlanningFullArea));
         d.EditInputSquare->setText(FloatToStrGeneral(r.PlanningArea));
         d.EditInputCount->setText(QString::number(static_cast<qint64>(std::trunc(r.PlanningCount))));
-        d.ComboBoxTables->addItems(ListMapLayers(&Window.Map(), Window.FLayers, lfEditable));
+        d.ComboBoxTables->addItems(ListMapLayers(&Window.Map(), Window.LayerRecords(), lfEditable));
         d.ComboBoxTables->setCurrentIndex(
-            d.ComboBoxTables->findText(Window.GetSelectedLayerName(), Qt::MatchFixedString));
+            d.ComboBoxTables->findText(Window.SelectionLayerName(), Qt::MatchFixedString));
         d.FLoading = false;
         if (engine::RunDialog(d) != mrYes)
             return;
@@ -136,7 +134,7 @@ void DialogStep(TFormMainMap& Window, int Code)
         PlotDesignOf(Window).Mode = d.FDesignMode;
         r.PlanningNonStandard = d.CheckBoxBad->isChecked();
     }
-    const TMapXLayer* target = FindLayerByName(Window.FLayers, r.PlanningTable);
+    const TMapXLayer* target = FindLayerByName(Window.LayerRecords(), r.PlanningTable);
     if (!target) {
         ShowWarning(QStringLiteral("Слой \"") + r.PlanningTable + QStringLiteral("\" не найден."));
         return;
@@ -152,7 +150,7 @@ void DialogStep(TFormMainMap& Window, int Code)
 }
 
 // The design ring as a region, so that the side and node picks walk it as they walk any object.
-engine::Feature RingRegion(TFormMainMap& Window)
+engine::Feature RingRegion(MapWindowContext& Window)
 {
     engine::Points points;
     ArrayToPoints(ConstructionParams.PlanningRing, points);
@@ -166,11 +164,11 @@ TMapPoint MapPointOf(const engine::Point& P)
 }
 
 // Step 60: the side or node near the click, offered and, when accepted, the computation.
-void ClickStep(TFormMainMap& Window)
+void ClickStep(MapWindowContext& Window)
 {
     bool accepted = false;
     RunGuarded(QStringLiteral("Поиск узла\\стороны фигуры"), [&] {
-        const engine::Feature circle = SnapCircle(Window, engine::Point(Window.FCursorX, Window.FCursorY));
+        const engine::Feature circle = SnapCircle(Window, engine::Point(Window.CursorX(), Window.CursorY()));
         const engine::Feature ring = RingRegion(Window);
         if (PlotDesignOf(Window).Kind == pkSide) {
             const QList<TPickedSide> sides = SidesNear(Window, ring, circle, false);
@@ -204,7 +202,7 @@ void ClickStep(TFormMainMap& Window)
 }
 
 // The division the design state and the window describe.
-TPlotDivision DivisionOf(TFormMainMap& Window)
+TPlotDivision DivisionOf(MapWindowContext& Window)
 {
     const TConstructionParams& r = ConstructionParams;
     TPlotDivision d;
@@ -224,17 +222,17 @@ TPlotDivision DivisionOf(TFormMainMap& Window)
 
 } // namespace
 
-void DesignPlotBySide(TFormMainMap& Window)
+void DesignPlotBySide(MapWindowContext& Window)
 {
     StartDesign(Window, pkSide);
 }
 
-void DesignPlotThroughNode(TFormMainMap& Window)
+void DesignPlotThroughNode(MapWindowContext& Window)
 {
     StartDesign(Window, pkNode);
 }
 
-void DesignPlotByArea(TFormMainMap& Window, int Code)
+void DesignPlotByArea(MapWindowContext& Window, int Code)
 {
     if (Code < moDesignBySide || Code > moDesignCompute)
         return;
@@ -249,7 +247,7 @@ void DesignPlotByArea(TFormMainMap& Window, int Code)
         ClickStep(Window);
         break;
     case moDesignCancelWait:
-        if (Window.FWaitClick)
+        if (Window.WaitingForClick())
             StopPlanningWait(Window);
         break;
     case moDesignCompute:
@@ -263,27 +261,27 @@ void DesignPlotByArea(TFormMainMap& Window, int Code)
     }
 }
 
-void StopPlanningWait(TFormMainMap& Window)
+void StopPlanningWait(MapWindowContext& Window)
 {
     EndClickWait(Window);
 }
 
-bool DesignPlotAlongSide(TFormMainMap& Window)
+bool DesignPlotAlongSide(MapWindowContext& Window)
 {
-    TMapXLayer* target = FindLayerByName(Window.FLayers, ConstructionParams.PlanningTable);
+    TMapXLayer* target = FindLayerByName(Window.LayerRecords(), ConstructionParams.PlanningTable);
     return target && DivideAlongSide(Window.Map(), *target, DivisionOf(Window));
 }
 
-bool DesignPlotFromNode(TFormMainMap& Window)
+bool DesignPlotFromNode(MapWindowContext& Window)
 {
-    TMapXLayer* target = FindLayerByName(Window.FLayers, ConstructionParams.PlanningTable);
+    TMapXLayer* target = FindLayerByName(Window.LayerRecords(), ConstructionParams.PlanningTable);
     return target && DivideFromNode(Window.Map(), *target, DivisionOf(Window));
 }
 
 void InstallPlotDesign()
 {
     TMapWindowHooks& hooks = MapWindowHooks();
-    hooks.DesignPlotBySide = OnMapForm(&DesignPlotBySide);
-    hooks.DesignPlotThroughNode = OnMapForm(&DesignPlotThroughNode);
-    hooks.DesignPlotByArea = OnMapForm(&DesignPlotByArea);
+    hooks.DesignPlotBySide = &DesignPlotBySide;
+    hooks.DesignPlotThroughNode = &DesignPlotThroughNode;
+    hooks.DesignPlotByArea = &DesignPlotByArea;
 }

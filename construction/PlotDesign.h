@@ -11,19 +11,19 @@
 // - A target table closed between the dialog and the click ends the computation without a word.
 #pragma once
 
-class TFormMainMap;
+class MapWindowContext;
 
 // ACT_UTILS_PLANNING_BY_PAR and ACT_UTILS_PLANNING_BY_PT.
-void DesignPlotBySide(TFormMainMap& Window);
-void DesignPlotThroughNode(TFormMainMap& Window);
+void DesignPlotBySide(MapWindowContext& Window);
+void DesignPlotThroughNode(MapWindowContext& Window);
 // The steps 58 to 62 (moDesignBySide ... moDesignCompute); other codes do nothing.
-void DesignPlotByArea(TFormMainMap& Window, int Code);
+void DesignPlotByArea(MapWindowContext& Window, int Code);
 // The click wait ends and the select tool returns when the click tool is current.
-void StopPlanningWait(TFormMainMap& Window);
+void StopPlanningWait(MapWindowContext& Window);
 // The two computations on the design state; false after a reported failure or when the target
 // table is no longer in the window.
-bool DesignPlotAlongSide(TFormMainMap& Window);
-bool DesignPlotFromNode(TFormMainMap& Window);
+bool DesignPlotAlongSide(MapWindowContext& Window);
+bool DesignPlotFromNode(MapWindowContext& Window);
 
 // The commands and the step routine installed into the map window's hooks.
 void InstallPlotDesign();

@@ -1,6 +1,6 @@
 #include "construction/PointConstructions.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationConventions.h"
@@ -61,7 +61,7 @@ bool AskPointsAtDistance(MapLayersHost& Window)
 
 void BuildPointsAtDistance(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     engine::Points points;
     if (!ReadReferencePoints(w, 2, points) || ReferencePointsCoincide(points))
         return;

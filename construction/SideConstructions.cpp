@@ -1,8 +1,7 @@
 #include "construction/SideConstructions.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/MouseConstruction.h"
@@ -47,9 +46,9 @@ int KindTool(const engine::Feature& F)
 
 // The one selected object of the editable layer, a polyline or region with parts that the layer
 // admits; false after the warning that refused it (or silently without such a selection).
-bool TakeSideObject(TFormMainMap& Window, engine::Feature& Object)
+bool TakeSideObject(MapWindowContext& Window, engine::Feature& Object)
 {
-    TWindowLayers layers(Window);
+    MapLayersHost& layers = Window;
     TMapXLayer* layer = EditableLayerRecord(layers);
     engine::Features selected;
     if (!layer || !TakeExactSelection(Window, layer->Name, 1, selected))
@@ -70,21 +69,21 @@ bool TakeSideObject(TFormMainMap& Window, engine::Feature& Object)
 }
 
 // The target written back after the mouse construction Tool changed it in place.
-void ApplyInPlace(TFormMainMap& Window, int Tool)
+void ApplyInPlace(MapWindowContext& Window, int Tool)
 {
     TNumericSysScope numeric(Window.Map());
     engine::Feature unused;
     if (!BuildMouseConstruction(Window, Tool, false, unused))
         return;
     numeric.Restore();
-    Window.FOperationTarget->Update();
+    Window.OperationTarget()->Update();
 }
 
 } // namespace
 
 void ParallelShift(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     TMapXLayer* source = SelectionLayerRecord(Run.Layers);
     TMapXLayer* editable = EditableLayerRecord(Run.Layers);
     engine::Features selected;
@@ -108,9 +107,9 @@ void ParallelShift(TOperationRun& Run)
 
     TConstructionParams& r = ConstructionParams;
     {
-        TFormGeoBuildParallel d(w.window());
+        TFormGeoBuildParallel d(w.DialogParent()->window());
         d.FLoading = true;
-        d.LabelLengthUnit->setText(w.FLengthUnitText);
+        d.LabelLengthUnit->setText(w.LengthUnitText());
         d.ComboBoxSet->setCurrentIndex(r.ParallelShiftMode);
         d.SetLength(d.EditLength1, r.ParallelShiftDistance);
         d.CheckBoxCopy->setChecked(r.ParallelShiftCopy);
@@ -126,7 +125,7 @@ void ParallelShift(TOperationRun& Run)
         d.ReadLength(d.EditLength1, r.ParallelShiftDistance);
         r.ParallelShiftCopy = d.CheckBoxCopy->isChecked();
     }
-    w.FOperationTarget = object;
+    w.OperationTarget() = object;
     if (r.ParallelShiftMode == 1)
         w.RunConstruction(moParallelShiftApply);
     else
@@ -135,8 +134,8 @@ void ParallelShift(TOperationRun& Run)
 
 void ParallelShiftApply(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
-    if (!w.FOperationTarget)
+    MapWindowContext& w = Run.Window();
+    if (!w.OperationTarget())
         return;
     RunGuarded(QStringLiteral("Параллельный перенос"), [&] {
         engine::Map& map = w.Map();
@@ -151,10 +150,10 @@ void ParallelShiftApply(TOperationRun& Run)
                 throw engine::MapEngineError(QStringLiteral("Нет редактируемого слоя."));
             result = editable->Layer->AddFeature(shifted);
         } else {
-            engine::Layer* layer = w.FOperationTarget->Layer();
+            engine::Layer* layer = w.OperationTarget()->Layer();
             if (!layer)
                 throw engine::MapEngineError(QStringLiteral("Объект удален."));
-            result = *w.FOperationTarget;
+            result = *w.OperationTarget();
             layer->UpdateFeature(result, &shifted);
         }
         RoundFeatureCoords(result, &shifted, map, false);
@@ -165,8 +164,8 @@ void ParallelShiftApply(TOperationRun& Run)
 
 void ParallelSide(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
-    if (w.FWaitClick) {
+    MapWindowContext& w = Run.Window();
+    if (w.WaitingForClick()) {
         EndClickWait(w);
         return;
     }
@@ -174,21 +173,21 @@ void ParallelSide(TOperationRun& Run)
     if (!TakeSideObject(w, object))
         return;
     ShowLearnHint(w, QStringLiteral("Щелкните мышкой возле стороны,\rкоторую нужно отстроить параллельно."));
-    w.FOperationTarget = object;
+    w.OperationTarget() = object;
     BeginClickWait(w, moParallelSide);
 }
 
 void ParallelSideClick(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
-    if (!w.FOperationTarget)
+    MapWindowContext& w = Run.Window();
+    if (!w.OperationTarget())
         return;
     TConstructionParams& r = ConstructionParams;
     bool accepted = false;
     if (!RunGuarded(QStringLiteral("Поиск стороны фигуры"),
                     [&] {
-                        const engine::Feature circle = SnapCircle(w, Point(w.FCursorX, w.FCursorY));
-                        const QList<TPickedSide> sides = SidesNear(w, *w.FOperationTarget, circle, false);
+                        const engine::Feature circle = SnapCircle(w, Point(w.CursorX(), w.CursorY()));
+                        const QList<TPickedSide> sides = SidesNear(w, *w.OperationTarget(), circle, false);
                         if (sides.isEmpty()) {
                             ShowNothingNear(SideNotFoundText());
                             return;
@@ -206,9 +205,9 @@ void ParallelSideClick(TOperationRun& Run)
         return;
 
     {
-        TFormGeoBuildParallelBySide d(w.window());
+        TFormGeoBuildParallelBySide d(w.DialogParent()->window());
         d.FLoading = true;
-        d.LabelLengthUnit->setText(w.FLengthUnitText);
+        d.LabelLengthUnit->setText(w.LengthUnitText());
         d.ComboBoxSet->setCurrentIndex(r.ParallelSideMode);
         d.SetLength(d.EditLength1, r.ParallelSideDistance);
         d.FLoading = false;
@@ -222,21 +221,21 @@ void ParallelSideClick(TOperationRun& Run)
         return;
     }
     StartMousePhase(w, ctParallelSide);
-    w.FBuildMessage = QStringLiteral("Ожидание...");
+    w.SetBuildMessage(QStringLiteral("Ожидание..."));
     w.SendToMain(WM_MAP_BUILD_MESSAGE, 1);
 }
 
 void ParallelSideApply(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
-    if (!w.FOperationTarget)
+    MapWindowContext& w = Run.Window();
+    if (!w.OperationTarget())
         return;
     RunGuarded(QStringLiteral("Отстроить сторону параллельно"), [&] { ApplyInPlace(w, ctParallelSide); });
 }
 
 void PerpendicularToSide(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     TMapXLayer* layer = EditableLayerRecord(Run.Layers);
     engine::Features selected;
     if (!layer || !TakeExactSelection(w, layer->Name, 1, selected))
@@ -250,20 +249,20 @@ void PerpendicularToSide(TOperationRun& Run)
         return;
     ShowLearnHint(w, QStringLiteral("Щелкните мышкой в точке, откуда опустить,\rпотом щелкните на сторону "
                                     "объекта."));
-    w.FOperationTarget = object;
+    w.OperationTarget() = object;
     StartMousePhase(w, ctPerpendicularToLine);
 }
 
 void PerpendicularToSideApply(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     engine::Points points;
-    if (!w.FOperationTarget || !ReadReferencePoints(w, 2, points))
+    if (!w.OperationTarget() || !ReadReferencePoints(w, 2, points))
         return;
     const Point from = points.Item(1);
     const Point probe = points.Item(2);
     RunGuarded(QStringLiteral("Поиск стороны фигуры"), [&] {
-        const engine::Feature& target = *w.FOperationTarget;
+        const engine::Feature& target = *w.OperationTarget();
         const QList<TPickedSide> sides = SidesNear(w, target, SnapCircle(w, probe), true);
         if (sides.isEmpty()) {
             ShowNothingNear(SideNotFoundText());

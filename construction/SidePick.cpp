@@ -1,12 +1,12 @@
 #include "construction/SidePick.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "construction/MouseConstruction.h"
-#include "core/geometry/CoordRounding.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/geometry/CoordRounding.h"
+#include "core/layers/MapXLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
@@ -21,7 +21,7 @@ using engine::Point;
 
 constexpr int SnapCircleSegments = 32;
 
-engine::Layer& CosmeticLayer(TFormMainMap& Window)
+engine::Layer& CosmeticLayer(MapWindowContext& Window)
 {
     engine::Layer* layer = Window.Map().Layers().Find(CosmeticLayerName);
     if (!layer)
@@ -53,7 +53,8 @@ private:
     engine::Feature Stored_;
 };
 
-bool Touches(TFormMainMap& Window, const engine::Points& Shape, bool AsLine, const engine::Feature& Circle)
+bool Touches(MapWindowContext& Window, const engine::Points& Shape, bool AsLine,
+             const engine::Feature& Circle)
 {
     const engine::FeatureFactory& factory = Window.Map().FeatureFactory();
     const engine::Feature probe = AsLine ? factory.CreateLine(Shape) : factory.CreateRegion(Shape);
@@ -72,14 +73,14 @@ bool Accepted(const QString& Question)
 
 } // namespace
 
-engine::Feature SnapCircle(TFormMainMap& Window, const engine::Point& P)
+engine::Feature SnapCircle(MapWindowContext& Window, const engine::Point& P)
 {
     engine::Map& map = Window.Map();
     return map.FeatureFactory().CreateCircularRegion(0, P, Window.SnapRadius(), map.MapUnit(),
                                                      SnapCircleSegments, CurrentStyle);
 }
 
-QList<TPickedSide> SidesNear(TFormMainMap& Window, const engine::Feature& Target,
+QList<TPickedSide> SidesNear(MapWindowContext& Window, const engine::Feature& Target,
                              const engine::Feature& Circle, bool AsLine)
 {
     QList<TPickedSide> sides;
@@ -110,7 +111,7 @@ QList<TPickedSide> SidesNear(TFormMainMap& Window, const engine::Feature& Target
     return sides;
 }
 
-QList<TPickedNode> NodesNear(TFormMainMap& Window, const engine::Feature& Target,
+QList<TPickedNode> NodesNear(MapWindowContext& Window, const engine::Feature& Target,
                              const engine::Feature& Circle)
 {
     QList<TPickedNode> nodes;
@@ -133,7 +134,7 @@ QList<TPickedNode> NodesNear(TFormMainMap& Window, const engine::Feature& Target
     return nodes;
 }
 
-int OfferSides(TFormMainMap& Window, const QList<TPickedSide>& Sides)
+int OfferSides(MapWindowContext& Window, const QList<TPickedSide>& Sides)
 {
     int accepted = -1;
     for (int k = 0; k < Sides.size(); ++k) {
@@ -142,7 +143,7 @@ int OfferSides(TFormMainMap& Window, const QList<TPickedSide>& Sides)
         line.Add(side.A);
         line.Add(side.B);
         const TMarker marker(CosmeticLayer(Window),
-                             Window.Map().FeatureFactory().CreateLine(line, Window.FConstructionStyle));
+                             Window.Map().FeatureFactory().CreateLine(line, Window.ConstructionStyle()));
         if (Accepted(QStringLiteral("Использовать сторону: ") + PointText(side.A) + QStringLiteral("; ") +
                      PointText(side.B) + QStringLiteral(" ?")))
             accepted = k;
@@ -150,12 +151,12 @@ int OfferSides(TFormMainMap& Window, const QList<TPickedSide>& Sides)
     return accepted;
 }
 
-int OfferNodes(TFormMainMap& Window, const QList<TPickedNode>& Nodes)
+int OfferNodes(MapWindowContext& Window, const QList<TPickedNode>& Nodes)
 {
-    return OfferNodes(Window, Nodes, Window.FConstructionStyle, {});
+    return OfferNodes(Window, Nodes, Window.ConstructionStyle(), {});
 }
 
-int OfferNodes(TFormMainMap& Window, const QList<TPickedNode>& Nodes, const engine::Style& MarkerStyle,
+int OfferNodes(MapWindowContext& Window, const QList<TPickedNode>& Nodes, const engine::Style& MarkerStyle,
                const std::function<bool(const TPickedNode&)>& Takes)
 {
     int accepted = -1;

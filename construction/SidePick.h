@@ -18,7 +18,7 @@
 #include <QString>
 #include <functional>
 
-class TFormMainMap;
+class MapWindowContext;
 
 struct TPickedSide {
     int Part = 0, Vertex = 0, Next = 0; // 1-based
@@ -31,25 +31,25 @@ struct TPickedNode {
 };
 
 // The snap circle around P.
-engine::Feature SnapCircle(TFormMainMap& Window, const engine::Point& P);
+engine::Feature SnapCircle(MapWindowContext& Window, const engine::Point& P);
 
 // The first side of each part of Target that touches Circle. AsLine tests each side as a two-point
 // line, otherwise as the degenerate region of its ends i, next, next, i.
-QList<TPickedSide> SidesNear(TFormMainMap& Window, const engine::Feature& Target,
+QList<TPickedSide> SidesNear(MapWindowContext& Window, const engine::Feature& Target,
                              const engine::Feature& Circle, bool AsLine);
 // The first node of each part of Target that touches Circle (tested as a region of the point taken
 // three times).
-QList<TPickedNode> NodesNear(TFormMainMap& Window, const engine::Feature& Target,
+QList<TPickedNode> NodesNear(MapWindowContext& Window, const engine::Feature& Target,
                              const engine::Feature& Circle);
 
 // Offers each side with the question "Использовать сторону: ..." while its red line is on the
 // cosmetic layer; the index of the last side accepted, -1 when none was.
-int OfferSides(TFormMainMap& Window, const QList<TPickedSide>& Sides);
+int OfferSides(MapWindowContext& Window, const QList<TPickedSide>& Sides);
 // The same for nodes: "Использовать узел: X,Y ?" with a red symbol at the node.
-int OfferNodes(TFormMainMap& Window, const QList<TPickedNode>& Nodes);
+int OfferNodes(MapWindowContext& Window, const QList<TPickedNode>& Nodes);
 // OfferNodes with the marker in MarkerStyle; Takes is asked about each node accepted, and only a
 // node it takes can be the answer.
-int OfferNodes(TFormMainMap& Window, const QList<TPickedNode>& Nodes, const engine::Style& MarkerStyle,
+int OfferNodes(MapWindowContext& Window, const QList<TPickedNode>& Nodes, const engine::Style& MarkerStyle,
                const std::function<bool(const TPickedNode&)>& Takes);
 
 // The warning balloon "Предупреждение" at the mouse when nothing was near, with one of the texts

@@ -1,14 +1,14 @@
 #include "construction/SplitLineAtNode.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationConventions.h"
 #include "construction/OperationFrame.h"
 #include "construction/PendingSteps.h"
 #include "construction/SidePick.h"
+#include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/layers/MapTools.h"
-#include "core/base/Messages.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -16,7 +16,7 @@
 namespace {
 
 // The tail from node Vertex of part Part becomes a new line on Layer; the part then ends at the node.
-void SplitAt(TFormMainMap& Window, engine::Feature& Line, TMapXLayer& Layer, int Part, int Vertex,
+void SplitAt(MapWindowContext& Window, engine::Feature& Line, TMapXLayer& Layer, int Part, int Vertex,
              const engine::Style& Style)
 {
     engine::Map& map = Window.Map();
@@ -41,8 +41,8 @@ void SplitAt(TFormMainMap& Window, engine::Feature& Line, TMapXLayer& Layer, int
 
 void SplitLineAtNode(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
-    if (w.FWaitClick) {
+    MapWindowContext& w = Run.Window();
+    if (w.WaitingForClick()) {
         EndClickWait(w);
         return;
     }
@@ -61,30 +61,30 @@ void SplitLineAtNode(TOperationRun& Run)
         return;
     }
     ShowLearnHint(w, QStringLiteral("Щелкните мышкой возле узла,\rпо которому разъединить линию."));
-    w.FOperationTarget = lines.first().Feature;
+    w.OperationTarget() = lines.first().Feature;
     BeginClickWait(w, moSplitLineAtNode);
 }
 
 void SplitLineAtNodeClick(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     TMapXLayer* editable = EditableLayerRecord(Run.Layers);
     if (!editable) {
         ShowWarning(QStringLiteral("Потерян слой редактирования."));
         return;
     }
-    if (!w.FOperationTarget)
+    if (!w.OperationTarget())
         return;
-    engine::Feature& line = *w.FOperationTarget;
+    engine::Feature& line = *w.OperationTarget();
     const engine::Style style = line.Style();
-    const engine::Feature circle = SnapCircle(w, engine::Point(w.FCursorX, w.FCursorY));
+    const engine::Feature circle = SnapCircle(w, engine::Point(w.CursorX(), w.CursorY()));
     const QList<TPickedNode> nodes = NodesNear(w, line, circle);
     if (nodes.isEmpty()) {
         ShowNothingNear(NodeNotFoundText());
         return;
     }
     const int parts = line.Parts().Count();
-    OfferNodes(w, nodes, w.FConstructionStyle, [&](const TPickedNode& Node) {
+    OfferNodes(w, nodes, w.ConstructionStyle(), [&](const TPickedNode& Node) {
         if (Node.Vertex == line.Parts().Item(Node.Part).Count()) {
             ShowWarning(QStringLiteral("Узел является последним и линия не может быть разделена по нему."));
             return false;

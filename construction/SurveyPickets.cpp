@@ -1,15 +1,15 @@
 #include "construction/SurveyPickets.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "construction/OperationFrame.h"
+#include "core/base/Messages.h"
+#include "core/base/Strings.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
 #include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
 #include "core/layers/MapViewRoutines.h"
-#include "core/base/Messages.h"
+#include "core/settings/MapGlobal.h"
 #include "core/tables/PicketFiles.h"
-#include "core/base/Strings.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Fields.h"
 #include "engine/Layer.h"
@@ -45,12 +45,12 @@ void SetPicketValues(engine::RowValues& Values, const TPicketRecord& P, TPicketF
 
 void ImportPickets(TOperationRun& Run, TPicketFileKind Kind)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     const bool csv = Kind == TPicketFileKind::Csv;
     const QString source = csv ? PicketsCsvSourceFile : PicketsTxtSourceFile;
     const QString table = csv ? PicketsCsvTableFile : PicketsTxtTableFile;
     const engine::Style style = csv ? RememberedParams.PicketsCsvStyle : RememberedParams.PicketsTxtStyle;
-    TMapXLayer* rec = FindLayerByFile(w.FLayers, table);
+    TMapXLayer* rec = FindLayerByFile(w.LayerRecords(), table);
     if (!rec || !rec->Layer)
         return;
     engine::Layer& layer = *rec->Layer;
@@ -99,7 +99,7 @@ void ImportPickets(TOperationRun& Run, TPicketFileKind Kind)
         return;
     rec->ForceReload = true;
     w.SavePreviousView();
-    if (w.FLockedScale != -1)
+    if (w.ScaleLocked())
         CenterMapOnRect(map, layer.Bounds());
     else
         ZoomToRect(map, layer.Bounds());

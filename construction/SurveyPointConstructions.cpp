@@ -1,6 +1,6 @@
 #include "construction/SurveyPointConstructions.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationFrame.h"
@@ -18,13 +18,13 @@ namespace {
 
 // The angle-and-distance dialogs ("Прямая геосъемка", "Полярные координаты") filled from and read
 // back into the remembered slots; false when cancelled.
-template <typename Dialog> bool AskAngleAndDistance(TFormMainMap& Window, int AngleSlot, int DistanceSlot)
+template <typename Dialog> bool AskAngleAndDistance(MapWindowContext& Window, int AngleSlot, int DistanceSlot)
 {
     double& angle = ConstructionParams.ConstructionAngles[AngleSlot];
     double& distance = ConstructionParams.ConstructionValues[DistanceSlot];
-    Dialog d(Window.window());
+    Dialog d(Window.DialogParent()->window());
     d.FLoading = true;
-    d.LabelLengthUnit->setText(Window.FLengthUnitText);
+    d.LabelLengthUnit->setText(Window.LengthUnitText());
     d.SetAngle(d.EditAngle1Grad, d.EditAngle1Min, d.EditAngle1Sec, angle);
     d.SetLength(d.EditLength1, distance);
     d.FLoading = false;
@@ -39,7 +39,7 @@ template <typename Dialog> bool AskAngleAndDistance(TFormMainMap& Window, int An
 
 void BuildPerpendicular(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     engine::Points points;
     if (!ReadReferencePoints(w, 3, points) || ReferencePointsCoincide(points))
         return;
@@ -51,10 +51,10 @@ void BuildPerpendicular(TOperationRun& Run)
 
     double* values = ConstructionParams.ConstructionValues;
     {
-        TFormGeoBuildPerpendicular d(w.window());
+        TFormGeoBuildPerpendicular d(w.DialogParent()->window());
         d.FLoading = true;
-        d.LabelLength1Unit->setText(w.FLengthUnitText);
-        d.LabelLength2Unit->setText(w.FLengthUnitText);
+        d.LabelLength1Unit->setText(w.LengthUnitText());
+        d.LabelLength2Unit->setText(w.LengthUnitText());
         d.SetLength(d.EditLength1, values[cvPerpendicularAlong]);
         d.SetLength(d.EditLength2, values[cvPerpendicularSquare]);
         d.FLoading = false;
@@ -71,7 +71,7 @@ void BuildPerpendicular(TOperationRun& Run)
 
 void BuildDirectSurvey(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     engine::Points points;
     if (!ReadReferencePoints(w, 2, points))
         return;
@@ -87,7 +87,7 @@ void BuildDirectSurvey(TOperationRun& Run)
 
 void BuildPolarPoint(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     engine::Points points;
     if (!ReadReferencePoints(w, 3, points) || ReferencePointsCoincide(points))
         return;

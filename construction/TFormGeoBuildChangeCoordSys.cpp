@@ -1,6 +1,5 @@
 #include "construction/TFormGeoBuildChangeCoordSys.h"
 
-#include "app/mainwindow/TFormMain.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
 #include "core/base/PresetFiles.h"
@@ -8,6 +7,7 @@
 #include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
 #include "core/gui/TFormDlgMapProj.h"
+#include "core/settings/MapGlobal.h"
 #include "core/settings/StyleText.h"
 #include "engine/view/EngineDialog.h"
 #include "platform/MessageService.h"

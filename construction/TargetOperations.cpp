@@ -1,7 +1,6 @@
 #include "construction/TargetOperations.h"
 
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "construction/FeatureWriting.h"
 #include "construction/MapOperation.h"
 #include "construction/OperationConventions.h"
@@ -47,21 +46,21 @@ QString NotDoneText(int Code)
 }
 
 // The selected objects of a scope other than the target.
-QList<TTakenObject> Operands(TFormMainMap& Window, TObjectScope Scope, unsigned Types)
+QList<TTakenObject> Operands(MapWindowContext& Window, TObjectScope Scope, unsigned Types)
 {
-    TWindowLayers layers(Window);
+    MapLayersHost& layers = Window;
     QList<TTakenObject> taken = TakeObjects(layers, Scope, Types);
-    taken.removeIf([&](const TTakenObject& o) { return o.Feature.SameAs(Window.FAnalysisTarget); });
+    taken.removeIf([&](const TTakenObject& o) { return o.Feature.SameAs(Window.AnalysisTarget()); });
     return taken;
 }
 
 // Codes 0, 1, 2: the target combined with, erased by or cut to each selected object in turn.
 void TargetBoolean(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
-    if (!w.FAnalysisTargetSet)
+    MapWindowContext& w = Run.Window();
+    if (!w.HasAnalysisTarget())
         return;
-    Feature& target = w.FAnalysisTarget;
+    Feature& target = w.AnalysisTarget();
     unsigned types = otRegion;
     if (Run.Code == moUnionObjects)
         types = target.Type() == FeatureType::Polyline ? otPolyline
@@ -99,7 +98,7 @@ void TargetBoolean(TOperationRun& Run)
         layer->Selection().ClearSelection();
     for (const TTakenObject& operand : operands)
         operand.Layer->Layer->DeleteFeature(operand.Feature);
-    NotifyFeaturesDeleted(Run.Layers, w.FTargetLayer);
+    NotifyFeaturesDeleted(Run.Layers, w.AnalysisTargetLayer());
 }
 
 void ShowSplitError(const QString& Reason)
@@ -109,7 +108,7 @@ void ShowSplitError(const QString& Reason)
 
 // Code 3 on a region: the first piece replaces the target, pieces whose centre lies in it become
 // its holes, the others new objects. Returns the number of pieces.
-int SplitRegion(TFormMainMap& W, const Feature& Pieces, const engine::Style& Style)
+int SplitRegion(MapWindowContext& W, const Feature& Pieces, const engine::Style& Style)
 {
     engine::FeatureFactory& factory = W.Map().FeatureFactory();
     Feature target;
@@ -129,14 +128,14 @@ int SplitRegion(TFormMainMap& W, const Feature& Pieces, const engine::Style& Sty
     }
     if (count == 0)
         return 0;
-    WriteFeatureFrom(W.Map(), W.FAnalysisTarget, target);
+    WriteFeatureFrom(W.Map(), W.AnalysisTarget(), target);
     for (const Feature& piece : added)
-        AddFeatureRounded(W.Map(), *W.FAnalysisTarget.Layer(), piece);
+        AddFeatureRounded(W.Map(), *W.AnalysisTarget().Layer(), piece);
     return count;
 }
 
 // Code 3 on a polyline: the pieces walked point by point, a new line at every crossing.
-int SplitLine(TFormMainMap& W, const Feature& Pieces, const engine::Points& Crossings,
+int SplitLine(MapWindowContext& W, const Feature& Pieces, const engine::Points& Crossings,
               const engine::Style& Style)
 {
     engine::FeatureFactory& factory = W.Map().FeatureFactory();
@@ -173,19 +172,19 @@ int SplitLine(TFormMainMap& W, const Feature& Pieces, const engine::Points& Cros
     finish();
     if (lines.isEmpty())
         return 0;
-    WriteFeatureFrom(W.Map(), W.FAnalysisTarget, lines.first());
+    WriteFeatureFrom(W.Map(), W.AnalysisTarget(), lines.first());
     for (int i = 1; i < lines.size(); ++i)
-        AddFeatureRounded(W.Map(), *W.FAnalysisTarget.Layer(), lines.at(i));
+        AddFeatureRounded(W.Map(), *W.AnalysisTarget().Layer(), lines.at(i));
     return static_cast<int>(lines.size());
 }
 
 void SplitByPolyline(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     TMapXLayer* editable = EditableLayerRecord(Run.Layers);
-    if (!w.FAnalysisTargetSet || !SelectionLayerRecord(Run.Layers) || !editable)
+    if (!w.HasAnalysisTarget() || !SelectionLayerRecord(Run.Layers) || !editable)
         return;
-    const Feature& target = w.FAnalysisTarget;
+    const Feature& target = w.AnalysisTarget();
     const bool region = target.Type() == FeatureType::Region;
     const bool line = target.Type() == FeatureType::Polyline;
     if ((region || line) && !LayerAdmitsTool(*editable, region ? ToolPolygon : ToolPolyline))
@@ -216,7 +215,7 @@ void SplitByPolyline(TOperationRun& Run)
     int count = 0;
     if (factory.IntersectionTest(target, cutRegion)) {
         const Feature pieces = factory.EraseFeature(target, cutRegion);
-        const engine::Style style = w.FTargetSavedStyle;
+        const engine::Style style = w.AnalysisTargetStyle();
         count = region ? SplitRegion(w, pieces, style)
                        : SplitLine(w, pieces, factory.IntersectionPoints(target, cutRegion, 11), style);
     }
@@ -270,9 +269,9 @@ void SpliceLoop(TDinArrayOfPoints& T, const TDinArrayOfPoints& H, int I, int J)
 
 void CutLoops(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     TMapXLayer* editable = EditableLayerRecord(Run.Layers);
-    if (!w.FAnalysisTargetSet || !SelectionLayerRecord(Run.Layers) || !editable)
+    if (!w.HasAnalysisTarget() || !SelectionLayerRecord(Run.Layers) || !editable)
         return;
     if (!LayerAdmitsTool(*editable, ToolPolygon))
         return;
@@ -283,7 +282,7 @@ void CutLoops(TOperationRun& Run)
         Run.KeepTarget = true;
         return;
     }
-    const Feature& target = w.FAnalysisTarget;
+    const Feature& target = w.AnalysisTarget();
     if (target.Type() != FeatureType::Region) {
         ShowWarning(QStringLiteral("Целевым может быть многоугольник."));
         return;
@@ -344,27 +343,27 @@ void CutLoops(TOperationRun& Run)
     engine::Points ring;
     ArrayToPoints(T.mid(1), ring);
     ClosePointRing(static_cast<int>(FeatureType::Region), ring);
-    WriteFeatureFrom(w.Map(), w.FAnalysisTarget, factory.CreateRegion(ring, target.Style()));
+    WriteFeatureFrom(w.Map(), w.AnalysisTarget(), factory.CreateRegion(ring, target.Style()));
 }
 
 void ReplaceGeometry(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     TMapXLayer* editable = EditableLayerRecord(Run.Layers);
-    if (!w.FAnalysisTargetSet || !SelectionLayerRecord(Run.Layers) || !editable)
+    if (!w.HasAnalysisTarget() || !SelectionLayerRecord(Run.Layers) || !editable)
         return;
     if (!LayerAdmitsTool(*editable, ToolPolygon))
         return;
-    if (w.FSelCount != 1) {
+    if (w.SelectionCount() != 1) {
         ShowWarning(QStringLiteral("Необходимо выделить только один объект."));
         return;
     }
-    if (w.FSelFeature.SameAs(w.FAnalysisTarget)) {
+    if (w.SelectedFeature().SameAs(w.AnalysisTarget())) {
         ShowWarning(QStringLiteral("Исходный объект совпадает с выделенным. Заменять нечего."));
         return;
     }
-    const Feature selected = w.FSelFeature;
-    WriteFeatureFrom(w.Map(), w.FAnalysisTarget, selected);
+    const Feature selected = w.SelectedFeature();
+    WriteFeatureFrom(w.Map(), w.AnalysisTarget(), selected);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "construction/TraversalDirection.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "construction/ConstructionSettings.h"
 #include "construction/ConstructionState.h"
 #include "construction/OperationConventions.h"
@@ -10,6 +10,7 @@
 #include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
+#include "core/geometry/FeatureSnapshots.h"
 #include "core/geometry/MathOp.h"
 #include "core/gui/TFormDialog.h"
 #include "core/layers/MapTools.h"
@@ -30,23 +31,23 @@ enum TTraversalMode : int { tmInvert = 0, tmClockwise = 1, tmCounterClockwise = 
 constexpr double ArrowLengthCm = 0.2;
 constexpr double ArrowHalfWidth = 0.4;
 
-engine::Layer* Cosmetic(TFormMainMap& Window)
+engine::Layer* Cosmetic(MapWindowContext& Window)
 {
     return Window.Map().Layers().Find(CosmeticLayerName);
 }
 
 // The arrows of the previous run go; failures change nothing for the user.
-void RemoveArrows(TFormMainMap& Window)
+void RemoveArrows(MapWindowContext& Window)
 {
     engine::Layer* cosmetic = Cosmetic(Window);
-    for (const engine::Feature& arrow : Window.FMarkedFeatures.Items) {
+    for (const engine::Feature& arrow : Window.MarkedFeatures().Items) {
         try {
             if (cosmetic)
                 cosmetic->DeleteFeature(arrow);
         } catch (const std::exception&) {
         }
     }
-    Window.FMarkedFeatures.Clear();
+    Window.MarkedFeatures().Clear();
 }
 
 bool AskMode()
@@ -79,7 +80,7 @@ void ReversePart(engine::Feature& Feature, engine::Map& Map, int Part)
 }
 
 // One red arrow per stored side, its tip at the side's middle pointing along the traversal.
-void DrawArrows(TFormMainMap& Window, const engine::Points& Points, double Size)
+void DrawArrows(MapWindowContext& Window, const engine::Points& Points, double Size)
 {
     engine::Layer* cosmetic = Cosmetic(Window);
     if (!cosmetic)
@@ -97,9 +98,10 @@ void DrawArrows(TFormMainMap& Window, const engine::Points& Points, double Size)
             engine::Points outline;
             for (const engine::Point& p : {m, l, r, m})
                 outline.Add(p);
-            engine::Feature arrow = cosmetic->AddFeature(factory.CreateRegion(outline, Window.FRedFillStyle));
+            engine::Feature arrow =
+                cosmetic->AddFeature(factory.CreateRegion(outline, Window.RedFillStyle()));
             arrow.Update();
-            Window.FMarkedFeatures.Add(arrow);
+            Window.MarkedFeatures().Add(arrow);
         }
     } catch (const std::exception&) {
         // Arrows only show the result; the part is reversed already.
@@ -122,7 +124,7 @@ bool PartNeedsReversal(const engine::Feature& Feature, int Part, int Mode)
 
 void ChangeDirection(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
+    MapWindowContext& w = Run.Window();
     TMapXLayer* layer = EditableLayerRecord(Run.Layers);
     if (!layer)
         return;
@@ -169,19 +171,19 @@ void SetFirstNode(TOperationRun& Run)
 
 void SetFirstNodeClick(TOperationRun& Run)
 {
-    TFormMainMap& w = Run.Window();
-    if (!w.FOperationTarget)
+    MapWindowContext& w = Run.Window();
+    if (!w.OperationTarget())
         return;
     int part = 0;
     int vertex = 0;
     const bool searched = RunGuarded(QStringLiteral("Поиск узла фигуры"), [&] {
-        const engine::Feature circle = SnapCircle(w, engine::Point(w.FCursorX, w.FCursorY));
-        const QList<TPickedNode> nodes = NodesNear(w, *w.FOperationTarget, circle);
+        const engine::Feature circle = SnapCircle(w, engine::Point(w.CursorX(), w.CursorY()));
+        const QList<TPickedNode> nodes = NodesNear(w, *w.OperationTarget(), circle);
         if (nodes.isEmpty()) {
             ShowNothingNear(NodeNotFoundText());
             return;
         }
-        const int picked = OfferNodes(w, nodes, w.FNodeStyle, [&w](const TPickedNode& Node) {
+        const int picked = OfferNodes(w, nodes, w.NodeStyle(), [&w](const TPickedNode& Node) {
             if (Node.Vertex == 1) {
                 ShowWarning(QStringLiteral("Задан первый узел. Изменять объект не нужно."));
                 return false;
@@ -197,7 +199,7 @@ void SetFirstNodeClick(TOperationRun& Run)
     if (!searched || part == 0)
         return;
     RunGuarded(QStringLiteral("Изменение первой точки"), [&] {
-        engine::Feature& target = *w.FOperationTarget;
+        engine::Feature& target = *w.OperationTarget();
         TDinArrayOfPoints ring;
         PointsToArray(target.Parts().Item(part), ring, false, true, false);
         const int n = static_cast<int>(ring.size());

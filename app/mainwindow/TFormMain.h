@@ -400,10 +400,6 @@ private:
 // The main window of the run (nullptr before it exists and after it is gone).
 extern TFormMain* FormMain;
 
-// A file in the text editor of the settings (INTERFACE TextEditor: started with the file's path as
-// its one argument), else in the desktop's program for it. Parent (may be nullptr) owns the boxes.
-void OpenInTextEditor(QWidget* Parent, const QString& Path);
-
 // Reads the lines of a preset file up to its first empty line, keeping those that split at
 // " ** " into at least MinFields fields; empty for a missing file.
 QStringList LoadPresetFile(const QString& FileName, int MinFields);

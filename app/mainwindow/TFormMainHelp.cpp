@@ -81,17 +81,6 @@ void TFormMain::ACT_ABOUTExecute()
     ShowAboutBox(GlobalVar.Title + QStringLiteral(" v") + GlobalVar.Version, this);
 }
 
-void OpenInTextEditor(QWidget* Parent, const QString& Path)
-{
-    const QString editor = SettingText("TextEditor");
-    if (editor.isEmpty()) {
-        ShellOpenFile(Parent, Path);
-        return;
-    }
-    if (!RunProgram(editor, {Path}, false, false))
-        ShowWarning(QStringLiteral("Невозможно запустить программу \"%1\".").arg(editor));
-}
-
 void TFormMain::OpenCodeList(const QString& FileName)
 {
     OpenInTextEditor(this, GlobalVar.Settings.AppDir + QLatin1Char('/') + FileName);

@@ -14,6 +14,7 @@
 #include "app/mapwindow/MapViewControl.h"
 #include "core/layers/MapLayersHost.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -46,6 +47,8 @@ public:
     // The window has received no layers yet (a workspace's view applies only then).
     virtual bool IsNew() const = 0;
     virtual void SetNew(bool New) = 0;
+    // The obj_id of the plots chosen for printing (the working set); empty when none are.
+    virtual QStringList& PrintPlots() = 0;
     // Removes every layer and closes the window without questions.
     virtual void CloseWindow() = 0;
 
@@ -70,3 +73,6 @@ public:
 private:
     std::unordered_map<std::type_index, std::shared_ptr<void>> States_;
 };
+
+// Every live map window of the program (a routine that rewrote a shared table refreshes them).
+QList<MapWindowContext*> AllMapContexts();

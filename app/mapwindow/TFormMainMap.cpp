@@ -92,10 +92,6 @@ TFormMainMap::TFormMainMap(QWidget* MainForm, QWidget* Parent) : QWidget(Parent)
     FPrevPoints.clear();
     FTempDir = MakeTempDir(GlobalVar.Settings.CacheDir);
     FPrintPlots.clear();
-    FParentKvartalId.clear();
-    FParentDilankaId.clear();
-    FParentEraseId.clear();
-    FParentUgodieId.clear();
     // 8. Menu items and their shortcuts.
     createActions();
     // 9.

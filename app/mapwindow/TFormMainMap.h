@@ -110,9 +110,6 @@ public:
     std::optional<engine::Feature> FAdjoinerNodeFeature;
     QString FTempDir;
     QStringList FPrintPlots;
-    // The current parents of catalogue entry (empty with each window): quarter, plot, the ordinary
-    // plot that owns later conditional plots, land use.
-    QString FParentKvartalId, FParentDilankaId, FParentEraseId, FParentUgodieId;
     QString FDmfCatalogue;
     QStringList FSheets;
 
@@ -168,6 +165,7 @@ public:
     QStringList& LoadedSheets() override { return FSheets; }
     bool IsNew() const override { return FIsNew; }
     void SetNew(bool New) override { FIsNew = New; }
+    QStringList& PrintPlots() override { return FPrintPlots; }
 
     // ---- Lifetime ----
     // The close steps: tables closed with their questions (unless FClosing); false when data

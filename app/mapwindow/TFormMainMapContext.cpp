@@ -31,3 +31,11 @@ MainWindowContext* TFormMainMap::MainContext() const
 {
     return dynamic_cast<MainWindowContext*>(FMainForm);
 }
+
+QList<MapWindowContext*> AllMapContexts()
+{
+    QList<MapWindowContext*> contexts;
+    for (TFormMainMap* window : TFormMainMap::AllWindows())
+        contexts << window;
+    return contexts;
+}

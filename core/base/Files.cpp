@@ -1,10 +1,12 @@
 #include "core/base/Files.h"
 
 #include "core/base/GlobalVar.h"
+#include "core/base/IniFiles.h"
 #include "core/base/Messages.h"
 #include "engine/support/Cp1251.h"
 #include "engine/support/NativeFileName.h"
 #include "platform/MessageService.h"
+#include "platform/Shell.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -512,4 +514,19 @@ bool DownloadUrlToFile(const QString& Url, const QString& FileName)
         return false;
     }
     return true;
+}
+
+void OpenInTextEditor(QWidget* Parent, const QString& Path)
+{
+    const QString editor = GlobalVar.Settings.IniFile.isEmpty()
+                               ? QString()
+                               : IniReadString(GlobalVar.Settings.IniFile, QStringLiteral("INTERFACE"),
+                                               QStringLiteral("TextEditor"), {})
+                                     .trimmed();
+    if (editor.isEmpty()) {
+        ShellOpenFile(Parent, Path);
+        return;
+    }
+    if (!RunProgram(editor, {Path}, false, false))
+        ShowWarning(QStringLiteral("Невозможно запустить программу \"%1\".").arg(editor));
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 // Polled by FindFilesRecursive after each file; true stops the search. False at start.
 extern bool AbortSearch;
 
@@ -84,6 +86,10 @@ QStringList FindFilesRecursive(const QString& Dir, const QString& Masks, const Q
 // Writes Bytes as the whole of FileName through a temporary file renamed over it, so that the old
 // file stays whole until the new one is; false (the old file kept) when it cannot be written.
 bool WriteWholeFile(const QString& FileName, const QByteArray& Bytes);
+
+// A file in the text editor of the settings (INTERFACE TextEditor: started with the file's path as
+// its one argument), else in the desktop's program for it. Parent (may be nullptr) owns the boxes.
+void OpenInTextEditor(QWidget* Parent, const QString& Path);
 
 // ---- Downloading ----
 

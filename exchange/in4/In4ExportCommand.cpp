@@ -2,6 +2,7 @@
 
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "core/base/Files.h"
 #include "core/base/Messages.h"
 #include "core/layers/MapViewRoutines.h"
 #include "core/layers/MapXLayer.h"

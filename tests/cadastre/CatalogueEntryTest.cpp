@@ -7,9 +7,11 @@
 #include "EditorTestSupport.h"
 #include "app/mainwindow/TFormMain.h"
 #include "cadastre/CadastreSettings.h"
+#include "cadastre/CatalogueEntry.h"
 #include "cadastre/TFormCadEditGetType.h"
 #include "common/ValueScope.h"
 #include "core/gui/TFormDlgEditFile.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/FeatureFactory.h"
 #include "engine/Parts.h"
 #include "engine/RowValues.h"
@@ -40,10 +42,10 @@ protected:
         ASSERT_EQ(CoordPrecision, 2);
         Window = OpenWindow();
         ASSERT_NE(Window, nullptr);
-        EXPECT_TRUE(Window->FParentKvartalId.isEmpty());
-        EXPECT_TRUE(Window->FParentDilankaId.isEmpty());
-        EXPECT_TRUE(Window->FParentEraseId.isEmpty());
-        EXPECT_TRUE(Window->FParentUgodieId.isEmpty());
+        EXPECT_TRUE(CatalogueParents(*Window).FParentKvartalId.isEmpty());
+        EXPECT_TRUE(CatalogueParents(*Window).FParentDilankaId.isEmpty());
+        EXPECT_TRUE(CatalogueParents(*Window).FParentEraseId.isEmpty());
+        EXPECT_TRUE(CatalogueParents(*Window).FParentUgodieId.isEmpty());
     }
     void TearDown() override
     {
@@ -190,7 +192,7 @@ protected:
         });
         Carry({q}, 0);
         ASSERT_EQ(Dialogs.Pending(), 0);
-        ASSERT_EQ(Window->FParentKvartalId, QStringLiteral("1"));
+        ASSERT_EQ(CatalogueParents(*Window).FParentKvartalId, QStringLiteral("1"));
 
         const engine::Feature p = Draw({{10, 10}, {10, 30}, {40, 30}, {40, 10}});
         Edit<TFormCadEditDilanka>([](TFormCadEditDilanka& e) {
@@ -292,9 +294,9 @@ TEST_F(CatalogueEntryTest, QuarterPlotAndLandUseAreNumberedLinkedAndMeasured)
     EXPECT_EQ(counter.Rows[0].value(0), QStringLiteral("3"));
     ASSERT_EQ(counter.Points.size(), 1);
     EXPECT_EQ(counter.Points[0], QPointF(0, 0));
-    EXPECT_EQ(Window->FParentDilankaId, QStringLiteral("2"));
-    EXPECT_EQ(Window->FParentEraseId, QStringLiteral("2"));
-    EXPECT_EQ(Window->FParentUgodieId, QStringLiteral("3"));
+    EXPECT_EQ(CatalogueParents(*Window).FParentDilankaId, QStringLiteral("2"));
+    EXPECT_EQ(CatalogueParents(*Window).FParentEraseId, QStringLiteral("2"));
+    EXPECT_EQ(CatalogueParents(*Window).FParentUgodieId, QStringLiteral("3"));
     // The drawn objects stay where they were.
     EXPECT_EQ(Draft()->Layer->FeatureCount(), 3);
 }
@@ -384,7 +386,7 @@ TEST_F(CatalogueEntryTest, RefusedCarriesChangeNothing)
     Carry({polygon}, 0);
     EXPECT_EQ(Layer(QStringLiteral("kvartal_cdb"))->Layer->FeatureCount(), 1);
     unchanged();
-    EXPECT_EQ(Window->FParentKvartalId, QStringLiteral("1"));
+    EXPECT_EQ(CatalogueParents(*Window).FParentKvartalId, QStringLiteral("1"));
 
     // Without dilanka_cdb the plot table is named.
     // Closed without saving its changes.
@@ -405,7 +407,7 @@ TEST_F(CatalogueEntryTest, ANewWindowHasNoCurrentPlot)
     Messages.Clear();
     Window = OpenWindow();
     ASSERT_NE(Window, nullptr);
-    EXPECT_TRUE(Window->FParentDilankaId.isEmpty());
+    EXPECT_TRUE(CatalogueParents(*Window).FParentDilankaId.isEmpty());
     const engine::Feature landUse = Draw({{30, 10}, {40, 10}, {40, 30}, {30, 30}});
     Carry({landUse}, 2);
     EXPECT_EQ(
@@ -441,7 +443,7 @@ TEST_F(CatalogueEntryTest, SeveralPlotsTakeOneEditorAndTheDefineSaveAndSelectAct
         EXPECT_EQ(plots[i]["obj_sq"], QStringLiteral("100.0000"));
     }
     EXPECT_EQ(Counter(), QStringLiteral("6"));
-    EXPECT_EQ(Window->FParentDilankaId, QStringLiteral("6"));
+    EXPECT_EQ(CatalogueParents(*Window).FParentDilankaId, QStringLiteral("6"));
 
     // "Определить участок" on numbered plots.
     Messages.Clear();
@@ -476,7 +478,7 @@ TEST_F(CatalogueEntryTest, SeveralPlotsTakeOneEditorAndTheDefineSaveAndSelectAct
     EXPECT_EQ(plots[4]["parent_id"], QStringLiteral("1"));
     EXPECT_EQ(plots[4]["fio"], QStringLiteral("Замовник 4"));
     EXPECT_EQ(Counter(), QStringLiteral("7"));
-    EXPECT_EQ(Window->FParentDilankaId, QStringLiteral("7"));
+    EXPECT_EQ(CatalogueParents(*Window).FParentDilankaId, QStringLiteral("7"));
 
     // "Сохранить участок" on a quarter, then on plot 2.
     Messages.Clear();
@@ -484,12 +486,12 @@ TEST_F(CatalogueEntryTest, SeveralPlotsTakeOneEditorAndTheDefineSaveAndSelectAct
     Trigger("ACT_CAD_DILANKA_SAVE");
     EXPECT_EQ(Texts(MessageKind::Warning),
               QStringList{QStringLiteral("Выделите участок на слое \"dilanka_cdb\".")});
-    EXPECT_EQ(Window->FParentDilankaId, QStringLiteral("7"));
+    EXPECT_EQ(CatalogueParents(*Window).FParentDilankaId, QStringLiteral("7"));
     Trigger("ACT_CAD_KVARTAL_SAVE");
-    EXPECT_EQ(Window->FParentKvartalId, QStringLiteral("1"));
+    EXPECT_EQ(CatalogueParents(*Window).FParentKvartalId, QStringLiteral("1"));
     Select(Layer(QStringLiteral("dilanka_cdb")), {ById(QStringLiteral("dilanka_cdb"), QStringLiteral("2"))});
     Trigger("ACT_CAD_DILANKA_SAVE");
-    EXPECT_EQ(Window->FParentDilankaId, QStringLiteral("2"));
+    EXPECT_EQ(CatalogueParents(*Window).FParentDilankaId, QStringLiteral("2"));
 
     // "Выделить рабочий участок": plot 2 selected alone; a missing plot 7 is told.
     Select(Layer(QStringLiteral("kvartal_cdb")), {ById(QStringLiteral("kvartal_cdb"), QStringLiteral("1"))});
@@ -503,7 +505,7 @@ TEST_F(CatalogueEntryTest, SeveralPlotsTakeOneEditorAndTheDefineSaveAndSelectAct
     EXPECT_EQ(selected.Item(1).FeatureKey(),
               ById(QStringLiteral("dilanka_cdb"), QStringLiteral("2")).FeatureKey());
 
-    Window->FParentDilankaId = QStringLiteral("7");
+    CatalogueParents(*Window).FParentDilankaId = QStringLiteral("7");
     Window->BeginUpdate();
     Layer(QStringLiteral("dilanka_cdb"))
         ->Layer->DeleteFeature(ById(QStringLiteral("dilanka_cdb"), QStringLiteral("7")));

@@ -4,6 +4,7 @@
 // files (GDAL; styles through the engine).
 #include "cadastre_tools/BatchEntry.h"
 #include "BatchEntryTestSupport.h"
+#include "cadastre/CatalogueEntry.h"
 #include "cadastre/GdalRows.h"
 #include "cadastre/RestrictionTables.h"
 #include "core/settings/MapGlobal.h"
@@ -186,8 +187,8 @@ TEST_F(BatchEntryTest, ALonePlotBecomesQuarterPlotLandUseAndOneStateLandAdjoiner
     EXPECT_TRUE(Layer("dilanka_cdb")->Layer->Visible());
     EXPECT_FALSE(SilentMode);
     EXPECT_EQ(CatalogueSuffix, QStringLiteral("_cdb"));
-    EXPECT_EQ(W->FParentKvartalId, QStringLiteral("11"));
-    EXPECT_EQ(W->FParentDilankaId, QStringLiteral("12"));
+    EXPECT_EQ(CatalogueParents(*W).FParentKvartalId, QStringLiteral("11"));
+    EXPECT_EQ(CatalogueParents(*W).FParentDilankaId, QStringLiteral("12"));
 }
 
 TEST_F(BatchEntryTest, AnUnselectedNeighbourNamesTheSharedSide)
@@ -219,14 +220,17 @@ TEST_F(BatchEntryTest, ChecksStopBeforeAnythingChanges)
              engine::Points line;
              line.AddXY(0, 0);
              line.AddXY(5, 5);
-             const engine::Feature l = AddRow("src", W->Map().FeatureFactory().CreateLine(line), {{"num", "1"}});
+             const engine::Feature l =
+                 AddRow("src", W->Map().FeatureFactory().CreateLine(line), {{"num", "1"}});
              const engine::Feature p =
                  AddRow("src", W->Map().FeatureFactory().CreateSymbol(engine::Point(3, 3)), {{"num", "2"}});
              Select({l, p}, "src");
          },
          {"W: Среди выделенных нет многоугольников."}},
         {"an empty number",
-         [this] { Select({AddSource(Plot, QStringLiteral("1")), AddSource(East, QString())}, "src"); },
+         [this] {
+             Select({AddSource(Plot, QStringLiteral("1")), AddSource(East, QString())}, "src");
+         },
          {"W: Для этого объекта не заполнено поле № участка."}},
         {"duplicates answered Abort",
          [this] {

@@ -146,13 +146,13 @@ TEST_F(RealMapWindows, TwoStepCommandsWaitForAClickOrASelectionAndEndWhenGivenAg
     QStringList steps;
     RegisterGisOperation(moSetFirstNode, [](TOperationRun& Run) { BeginClickWait(Run.Window(), Run.Code); });
     RegisterGisOperation(moSetFirstNodeClick, [&](TOperationRun& Run) {
-        steps << QStringLiteral("21 at %1 %2").arg(Run.Window().FCursorX).arg(Run.Window().FCursorY);
+        steps << QStringLiteral("21 at %1 %2").arg(Run.Window().CursorX()).arg(Run.Window().CursorY());
         EndClickWait(Run.Window());
     });
     RegisterGisOperation(moBuildBorder,
                          [](TOperationRun& Run) { BeginSelectionWait(Run.Window(), Run.Code); });
     RegisterGisOperation(moBuildBorderSelection, [&](TOperationRun& Run) {
-        steps << QStringLiteral("23 on %1").arg(Run.Window().GetSelectedLayerName());
+        steps << QStringLiteral("23 on %1").arg(Run.Window().SelectionLayerName());
     });
 
     SharedTableWindow window(Scratch.file(QStringLiteral("shared/plots.tab")), 0, 0);
