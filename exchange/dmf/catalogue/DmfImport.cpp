@@ -623,7 +623,7 @@ bool TDmfImport::Run(const QString& Folder, bool ClearFolder, QStringList& Files
         const double zoom = double(d.Map.Scale()) / 100;
         const double centreX = (d.Extent.MinY + d.Extent.MaxY) / 2;
         const double centreY = (d.Extent.MaxX + d.Extent.MinX) / 2;
-        if (WriteMapWorkspace(d.Work, workspace, &order, zoom, centreX, centreY))
+        if (WriteMapWorkspace(d.Work, workspace, &order, zoom, centreX, centreY, Folder))
             Files = QStringList{workspace};
     }
     return true;

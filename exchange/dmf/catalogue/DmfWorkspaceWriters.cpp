@@ -1,6 +1,5 @@
 #include "exchange/dmf/catalogue/DmfWorkspaceWriters.h"
 
-#include "app/mainwindow/MainActionStates.h"
 #include "core/base/Files.h"
 #include "core/settings/StyleText.h"
 #include "documents/WorkspaceFormat.h"
@@ -51,9 +50,9 @@ void writeLayer(QStringList& Out, engine::Layer& Layer, int N)
         WorkspaceEditedLabelLines(Out, Layer);
 }
 
-QString catalogueLine()
+QString catalogueLine(const QString& CatalogueFolder)
 {
-    return QStringLiteral("/DMF Catalog=") + DmfCatalogueDir;
+    return QStringLiteral("/DMF Catalog=") + CatalogueFolder;
 }
 
 bool writeLines(const QString& FileName, const QStringList& Lines)
@@ -64,7 +63,7 @@ bool writeLines(const QString& FileName, const QStringList& Lines)
 } // namespace
 
 bool WriteMapWorkspace(engine::Map& Map, const QString& FileName, const QStringList* LayerNames, double Zoom,
-                       double CenterX, double CenterY)
+                       double CenterX, double CenterY, const QString& CatalogueFolder)
 {
     QStringList out;
     try {
@@ -90,18 +89,19 @@ bool WriteMapWorkspace(engine::Map& Map, const QString& FileName, const QStringL
         }
         out << QStringLiteral("/MAP Zoom=") + WorkspaceRealText(Zoom) + QLatin1Char(',') +
                    WorkspaceRealText(CenterX) + QLatin1Char(',') + WorkspaceRealText(CenterY);
-        out << catalogueLine();
+        out << catalogueLine(CatalogueFolder);
     } catch (const std::exception&) {
         return false;
     }
     return writeLines(FileName, out);
 }
 
-bool WriteLayerFilesWorkspace(const QStringList& Files, const QString& FileName)
+bool WriteLayerFilesWorkspace(const QStringList& Files, const QString& FileName,
+                              const QString& CatalogueFolder)
 {
     QStringList out;
     for (qsizetype i = Files.size() - 1; i >= 0; --i)
         out << QStringLiteral("!LAYER 1") << QStringLiteral("/LAYER File=") + Files[i];
-    out << catalogueLine();
+    out << catalogueLine(CatalogueFolder);
     return writeLines(FileName, out);
 }

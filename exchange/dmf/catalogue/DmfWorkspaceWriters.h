@@ -1,6 +1,6 @@
 // The two reduced workspace writers of DMF catalogues: the layers of a map with their label settings,
 // edited labels and the view (after a DMF import), and a bare list of table files (a new catalogue).
-// Both end with "/DMF Catalog=" and the program's current catalogue folder (DmfCatalogueDir) and
+// Both end with "/DMF Catalog=" and the catalogue folder they are given, and
 // write the workspace form of documents/WorkspaceFormat.h (code page 1251, CR LF).
 //
 // Decisions:
@@ -20,6 +20,7 @@ class Map;
 
 // LayerNames nullptr: every layer of the map. Zoom -1: the map's own scale denominator and centre.
 bool WriteMapWorkspace(engine::Map& Map, const QString& FileName, const QStringList* LayerNames, double Zoom,
-                       double CenterX, double CenterY);
+                       double CenterX, double CenterY, const QString& CatalogueFolder);
 // Files from the last to the first, each under "!LAYER 1".
-bool WriteLayerFilesWorkspace(const QStringList& Files, const QString& FileName);
+bool WriteLayerFilesWorkspace(const QStringList& Files, const QString& FileName,
+                              const QString& CatalogueFolder);

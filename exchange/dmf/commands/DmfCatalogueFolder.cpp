@@ -73,8 +73,9 @@ bool NewDmfCatalogue(QStringList& Files)
         return false;
     LastDmfFile = dmf;
     const QString workspace = RemoveFileExt(dmf) + QStringLiteral(".gwp");
-    DmfCatalogueDir = DmfCatalogueFolderOf(workspace);
-    QDir().mkpath(DmfCatalogueDir);
+    const QString folder = DmfCatalogueFolderOf(workspace);
+    DmfCatalogueDir = folder;
+    QDir().mkpath(folder);
     if (!QFileInfo(DmfTemplateFile).isFile()) {
         ShowError(QString(), QStringLiteral("Не найден файл шаблона стандартного DMF \"") + DmfTemplateFile +
                                  QLatin1Char('"'));
@@ -85,12 +86,12 @@ bool NewDmfCatalogue(QStringList& Files)
         return false;
     }
     // A catalogue made anew over an old one keeps its tables, "Default layer" with its objects included.
-    const QString table = catalogueTable(DmfCatalogueDir, DefaultLayerName);
+    const QString table = catalogueTable(folder, DefaultLayerName);
     if (!QFileInfo(table).isFile() && !GlobalDmfLibrary().CreateLayerTable(DefaultLayerName, table)) {
         ShowError(QString(), LastMessage);
         return false;
     }
-    if (!WriteLayerFilesWorkspace({table}, workspace))
+    if (!WriteLayerFilesWorkspace({table}, workspace, folder))
         return false;
     Files << workspace;
     return true;

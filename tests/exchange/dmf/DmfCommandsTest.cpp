@@ -63,11 +63,13 @@ protected:
         FreeFormDlgMapProj();
         WorkspaceTest::TearDown();
     }
+    // Triggers the main window's action Name once the main window has enabled it (its commands
+    // follow the active child, which a new window becomes when the window system activates it).
     void Trigger(const char* Name)
     {
         QAction* action = Form->Action(QString::fromLatin1(Name));
         ASSERT_NE(action, nullptr);
-        ASSERT_TRUE(action->isEnabled()) << Name;
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return action->isEnabled(); })) << Name;
         action->trigger();
     }
     // The file dialog gets the DMF file, the picker confirms the proposed projection.
@@ -126,7 +128,8 @@ TEST_F(DmfCommands, ImportOpensTheCatalogueInANewWindow)
     ASSERT_EQ(all.Count(), 1);
     EXPECT_EQ(all.Item(1).Type(), engine::FeatureType::Region);
     EXPECT_EQ(all.Item(1).Bounds().Width(), 10);
-    EXPECT_EQ(CatalogueEdit(), folder);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return CatalogueEdit() == folder; }))
+        << CatalogueEdit().toStdString();
     EXPECT_TRUE(Form->Action(QStringLiteral("ACT_DMF_SAVE"))->isEnabled());
     EXPECT_EQ(Work.Layers().Count(), 0);
     EXPECT_EQ(Work.Datasets().Count(), 0);

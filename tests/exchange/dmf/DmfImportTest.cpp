@@ -172,6 +172,26 @@ QByteArray Text(const QString& S)
 
 } // namespace
 
+// The main window's command rules set the program's catalogue folder from the active child; a
+// progress window shown during the run changes the active child, and the rules empty the folder.
+// The workspace still names the catalogue the run made.
+TEST_F(DmfImport, TheWorkspaceNamesItsCatalogueWhateverTheRulesDoMeanwhile)
+{
+    class ActivationDuringTheRun : public TDmfFeedback {
+    public:
+        bool Step() override
+        {
+            DmfCatalogueDir.clear();
+            return true;
+        }
+    } feedback;
+    QStringList files;
+    ASSERT_TRUE(Import(Dmf(dmffixture::TDmf()), files, false, &feedback));
+    const QStringList ws = WorkspaceLines(D + QStringLiteral("/t.gwp"));
+    ASSERT_FALSE(ws.isEmpty());
+    EXPECT_EQ(ws.last(), QStringLiteral("/DMF Catalog=") + D + QStringLiteral("/t"));
+}
+
 TEST_F(DmfImport, LabelsGiveFieldValuesAndOneLabelPlacedFromTheFirstVisible)
 {
     dmffixture::FileSpec f = ThreeLayers();

@@ -1,7 +1,6 @@
 // The reduced workspace writers of DMF catalogues: layer order, the lines per kind of layer, edited
 // labels, the view and the catalogue line, the file's form.
 #include "exchange/dmf/catalogue/DmfWorkspaceWriters.h"
-#include "app/mainwindow/MainActionStates.h"
 #include "common/EngineTables.h"
 #include "common/TestSupport.h"
 #include "common/ValueScope.h"
@@ -47,7 +46,7 @@ protected:
     }
 
     testsupport::ScratchDir Scratch;
-    ValueScope<QString> Catalogue{DmfCatalogueDir, QStringLiteral("/data/карта")};
+    const QString Catalogue = QStringLiteral("/data/карта");
 };
 
 } // namespace
@@ -62,7 +61,7 @@ TEST_F(DmfWorkspaceWriters, MapLayersGoLastFirstWithTheirLines)
     la.SetVisible(false);
     lb.SetAutoLabel(true);
     const QString file = Scratch.file(QStringLiteral("w.gwp"));
-    ASSERT_TRUE(WriteMapWorkspace(map, file, nullptr, 2500, 10.5, -3));
+    ASSERT_TRUE(WriteMapWorkspace(map, file, nullptr, 2500, 10.5, -3, Catalogue));
     const QStringList lines = Lines(file);
     const QString bFile = lb.FileSpec();
     QStringList expected{QStringLiteral("!LAYER 1"), QStringLiteral("/LAYER File=") + bFile,
@@ -100,15 +99,14 @@ TEST_F(DmfWorkspaceWriters, NamesPickLayersExactlyAndTheViewComesFromTheMapForMi
     const double scale = map.Zoom() / map.PaperWidth();
     const QString file = Scratch.file(QStringLiteral("w.gwp"));
     const QStringList none{QStringLiteral("A"), QStringLiteral("нема")};
-    ASSERT_TRUE(WriteMapWorkspace(map, file, &none, -1, 0, 0));
+    ASSERT_TRUE(WriteMapWorkspace(map, file, &none, -1, 0, 0, Catalogue));
     EXPECT_EQ(Lines(file), (QStringList{QStringLiteral("!LAYER 1"), QStringLiteral("/LAYER Empty"), QString(),
                                         QStringLiteral("/MAP Zoom=") + QString::number(scale, 'g', 15) +
                                             QStringLiteral(",50,60"),
                                         QStringLiteral("/DMF Catalog=/data/карта")}));
     // A name given twice writes the layer twice; zoom 0 is written as given.
     const QStringList twice{la.Name(), la.Name()};
-    DmfCatalogueDir.clear();
-    ASSERT_TRUE(WriteMapWorkspace(map, file, &twice, 0, 1, 2));
+    ASSERT_TRUE(WriteMapWorkspace(map, file, &twice, 0, 1, 2, QString()));
     const QStringList lines = Lines(file);
     EXPECT_EQ(lines.filter(QStringLiteral("/LAYER File=")).size(), 2);
     EXPECT_TRUE(lines.contains(QStringLiteral("!LAYER 2")));
@@ -131,7 +129,7 @@ TEST_F(DmfWorkspaceWriters, RasterLayersWriteFiveLines)
     raster.SetZoomLayer(true);
     raster.SetZoomMax(12.5);
     const QString file = Scratch.file(QStringLiteral("r.gwp"));
-    ASSERT_TRUE(WriteMapWorkspace(map, file, nullptr, 1, 2, 3));
+    ASSERT_TRUE(WriteMapWorkspace(map, file, nullptr, 1, 2, 3, Catalogue));
     EXPECT_EQ(Lines(file).mid(0, 6),
               (QStringList{QStringLiteral("!LAYER 1"), QStringLiteral("/LAYER File=") + raster.FileSpec(),
                            QStringLiteral("/LAYER Visible=1"), QStringLiteral("/LAYER ZoomLayer=1"),
@@ -161,7 +159,7 @@ TEST_F(DmfWorkspaceWriters, EditedLabelsByTheirChangeMarks)
     shown.SetFeatureKey(4);
     labels.Add(shown);
     const QString file = Scratch.file(QStringLiteral("l.gwp"));
-    ASSERT_TRUE(WriteMapWorkspace(map, file, nullptr, 1, 0, 0));
+    ASSERT_TRUE(WriteMapWorkspace(map, file, nullptr, 1, 0, 0, Catalogue));
     const QStringList lines = Lines(file);
     const qsizetype first = lines.indexOf(QStringLiteral("!LABEL 1"));
     ASSERT_GT(first, 0);
@@ -175,15 +173,16 @@ TEST_F(DmfWorkspaceWriters, EditedLabelsByTheirChangeMarks)
 TEST_F(DmfWorkspaceWriters, LayerFilesGoLastFirstUnderLayerOne)
 {
     const QString file = Scratch.file(QStringLiteral("f.gwp"));
-    ASSERT_TRUE(WriteLayerFilesWorkspace({QStringLiteral("/d/X.tab"), QStringLiteral("/d/Шар Y.tab")}, file));
+    ASSERT_TRUE(WriteLayerFilesWorkspace({QStringLiteral("/d/X.tab"), QStringLiteral("/d/Шар Y.tab")}, file,
+                                         Catalogue));
     EXPECT_EQ(Lines(file),
               (QStringList{QStringLiteral("!LAYER 1"), QStringLiteral("/LAYER File=/d/Шар Y.tab"),
                            QStringLiteral("!LAYER 1"), QStringLiteral("/LAYER File=/d/X.tab"),
                            QStringLiteral("/DMF Catalog=/data/карта")}));
     // A workspace that cannot be written: false, and the old file stays whole.
     const QByteArray before = testsupport::readBytes(file);
-    EXPECT_FALSE(
-        WriteLayerFilesWorkspace({QStringLiteral("/d/X.tab")}, Scratch.file(QStringLiteral("no/f.gwp"))));
+    EXPECT_FALSE(WriteLayerFilesWorkspace({QStringLiteral("/d/X.tab")},
+                                          Scratch.file(QStringLiteral("no/f.gwp")), Catalogue));
     EXPECT_FALSE(QFile::exists(Scratch.file(QStringLiteral("no/f.gwp"))));
     EXPECT_EQ(testsupport::readBytes(file), before);
 }
