@@ -1,8 +1,7 @@
 #include "cadastre_tools/BatchEntry.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueEntry.h"
 #include "cadastre/CatalogueLayerVisibility.h"
@@ -101,7 +100,9 @@ struct TSourcePolygon {
 // The run over the window's selection: what the steps share.
 class TBatchRun {
 public:
-    TBatchRun(TFormMainMap& Window, TFormCadAuto& Options) : W(Window), Options(Options), Layers(Window) {}
+    TBatchRun(MapWindowContext& Window, TFormCadAuto& Options) : W(Window), Options(Options), Layers(Window)
+    {
+    }
 
     bool Check();
     void Run();
@@ -140,9 +141,9 @@ private:
     QString PlotName(int K) const;
     void Problem(const QString& Text) { Problems << Text; }
 
-    TFormMainMap& W;
+    MapWindowContext& W;
     TFormCadAuto& Options;
-    TWindowLayers Layers;
+    MapLayersHost& Layers;
     TMapXLayer* Source = nullptr;
     QList<TSourcePolygon> Polygons;
     int Column = 1;
@@ -527,7 +528,7 @@ void TBatchRun::AddExtraTable(int K, const QString& Folder, const TExtraTable& T
     TMapXLayer* record = nullptr;
     try {
         std::shared_ptr<engine::Layer> layer;
-        OpenTableLayer(map, W.FLayers, file, 99, layer);
+        OpenTableLayer(map, W.LayerRecords(), file, 99, layer);
         record = W.AddLayerRecord(layer);
         record->FileName = file;
         record->ReadOnly = false;
@@ -587,7 +588,7 @@ void TBatchRun::CloseWorkSet()
             names << record->Name;
     if (!names.isEmpty())
         W.CloseLayers(names, true);
-    W.FPrintPlots.clear();
+    W.PrintPlots().clear();
 }
 
 void TBatchRun::WritePlotWorkspace(int K)
@@ -673,7 +674,7 @@ QString SafePlotFileName(const QString& Name)
     return safe.isEmpty() ? QStringLiteral("_") : safe;
 }
 
-void RunCadastreAutomation(TFormMainMap& Window)
+void RunCadastreAutomation(MapWindowContext& Window)
 {
     CreateFormCadAuto();
     TBatchRun run(Window, *FormCadAuto);

@@ -28,10 +28,10 @@
 
 #include <QString>
 
-class TFormMainMap;
+class MapWindowContext;
 
 // The command of ACT_CAD_AUTO on a map window (MapWindowHooks().RunCadastreAutomation).
-void RunCadastreAutomation(TFormMainMap& Window);
+void RunCadastreAutomation(MapWindowContext& Window);
 
 // A plot's name as the name of its workspace and folder: MakeSafeFileName, control characters as
 // "_", blanks at either end removed, a name made only of dots with "_" for each dot; "_" for a name

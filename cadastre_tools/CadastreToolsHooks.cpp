@@ -1,7 +1,6 @@
 #include "cadastre_tools/CadastreToolsHooks.h"
 
 #include "app/mainwindow/MainWindowHooks.h"
-#include "app/mapwindow/MapFormAdapter.h"
 #include "app/mapwindow/MapWindowContext.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "cadastre/CadastreToolDialogs.h"
@@ -59,16 +58,15 @@ void InstallCadastreToolsHooks()
     MainWindowHooks().EditCadastreSettings = [] { EditCadastreSettings(QApplication::activeWindow()); };
     MainWindowHooks().CreateZoneDialog = [] { return static_cast<QDialog*>(ZoneDialog()); };
     TMapWindowHooks& map = MapWindowHooks();
-    map.CreateAdjoiner = OnMapForm([](TFormMainMap& Window, int Code) { CreateAdjoiner(Window, Code); });
-    map.ShowAdjoinerInfo =
-        OnMapForm([](TFormMainMap& Window) { ShowAdjoinerInfo(Window, nullptr, false, true); });
-    map.SetAdjoinerLabelsVisibilityForSelection = OnMapForm(&SetAdjoinerLabelsVisibilityForSelection);
-    map.StartAdjoinerCreation = OnMapForm(&StartAdjoinerCreation);
-    map.RepairAdjoiners = OnMapForm(&RepairAdjoiners);
+    map.CreateAdjoiner = [](MapWindowContext& Window, int Code) { CreateAdjoiner(Window, Code); };
+    map.ShowAdjoinerInfo = [](MapWindowContext& Window) { ShowAdjoinerInfo(Window, nullptr, false, true); };
+    map.SetAdjoinerLabelsVisibilityForSelection = &SetAdjoinerLabelsVisibilityForSelection;
+    map.StartAdjoinerCreation = &StartAdjoinerCreation;
+    map.RepairAdjoiners = &RepairAdjoiners;
     map.OverlayRestrictionZones = &OverlayRestrictionZones;
     map.ConvertToPowerLine = &ConvertToPowerLine;
     map.ZoneAttributes = &CurrentZoneAttributes;
-    map.RunCadastreAutomation = OnMapForm(&RunCadastreAutomation);
+    map.RunCadastreAutomation = &RunCadastreAutomation;
     InstallAdjoinerSteps();
     CreateFormCadAuto();
 }

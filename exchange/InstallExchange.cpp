@@ -1,7 +1,6 @@
 #include "exchange/InstallExchange.h"
 
 #include "app/mainwindow/MainWindowHooks.h"
-#include "app/mapwindow/MapFormAdapter.h"
 #include "app/mapwindow/MapWindowContext.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "exchange/dmf/commands/InstallDmfCatalogue.h"
@@ -28,7 +27,7 @@ void InstallExchange()
     ResetIndexMapOptions();
     ResetIndexAnalysisOptions();
     MainWindowHooks().ImportIn4 = &ACT_CAD_IMPORT_IN4Execute;
-    MapWindowHooks().ExportPlotToIn4 = OnMapForm(&ExportPlotToIn4);
+    MapWindowHooks().ExportPlotToIn4 = &ExportPlotToIn4;
     MapWindowHooks().ImportOldWorkspace = &ImportOldWorkspace;
     MainWindowHooks().ImportIndexMap = &ACT_CAD_IMPORT_INDEXExecute;
     MainWindowHooks().AnalyseIndexMapCommand = &ACT_CAD_INDEKSNA_ANALYSEExecute;

@@ -97,17 +97,6 @@ public:
     QString FEditLayerName;
     QString FModifiedLayerName;
     int FThemeLayerIndex = 0, FThemeIndex = 0;
-    // The adjoining owner being drawn (read and written by the adjoiner creation of the cadastral
-    // tools): the stretch's points (the first leader's outer end when leaders are used, the nodes in
-    // walking order, the last leader's outer end), the strip's two edges (one point per point; the
-    // side without a strip repeats the stretch), the leader awaited, the previews on the cosmetic
-    // layer, the walking direction round the plot and the point object of the last node chosen.
-    TDinArrayOfPoints FAdjoinerPoints;
-    TDinArrayOfPoints FAdjoinerLeftLine, FAdjoinerRightLine;
-    bool FAdjoinerWaitFirstLeader = false, FAdjoinerWaitLastLeader = false;
-    std::optional<engine::Feature> FAdjoinerLeaderPreview, FAdjoinerStripPreview;
-    int FAdjoinerDirection = 0;
-    std::optional<engine::Feature> FAdjoinerNodeFeature;
     QString FTempDir;
     QStringList FPrintPlots;
     QString FDmfCatalogue;

@@ -1,7 +1,6 @@
 #include "cadastre_tools/adjoiners/AdjoinerCommands.h"
 
-#include "app/mapwindow/TFormMainMap.h"
-#include "app/mapwindow/WindowLayers.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "cadastre/AdjoinerLabels.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/SelectedCatalogueObjects.h"
@@ -25,14 +24,15 @@ const QString Zero = QStringLiteral("0");
 
 } // namespace
 
-void ShowAdjoinerInfo(TFormMainMap& Window, const engine::Feature* Feature, bool AtCursor, bool FromSelection)
+void ShowAdjoinerInfo(MapWindowContext& Window, const engine::Feature* Feature, bool AtCursor,
+                      bool FromSelection)
 {
     engine::Feature plot;
     if (Feature)
         plot = *Feature;
     else if (!Window.PickFeature(AtCursor, FromSelection, plot))
         return;
-    TMapXLayer* plots = plot.Layer() ? Window.FindRecord(plot.Layer()->Name()) : nullptr;
+    TMapXLayer* plots = plot.Layer() ? Window.FindLayer(plot.Layer()->Name()) : nullptr;
     if (!plots || (!plots->IsCatalogue && !plots->IsWorkSet)) {
         ShowWarning(QStringLiteral("Выделите объект из кадастрового каталога."));
         return;
@@ -47,8 +47,9 @@ void ShowAdjoinerInfo(TFormMainMap& Window, const engine::Feature* Feature, bool
         ShowWarning(QStringLiteral("Выделенный объект не содержит кадастровой информации."));
         return;
     }
-    TMapXLayer* adjoiners = FindLayerByName(
-        Window.FLayers, plots->IsCatalogue ? QStringLiteral("smezhiniki_cdb") : QStringLiteral("smezhiniki"));
+    TMapXLayer* adjoiners =
+        FindLayerByName(Window.LayerRecords(),
+                        plots->IsCatalogue ? QStringLiteral("smezhiniki_cdb") : QStringLiteral("smezhiniki"));
     if (!adjoiners || !adjoiners->Layer || !adjoiners->GetDataset()) {
         ShowWarning(QStringLiteral("Слой смежников не загружен."));
         return;
@@ -67,7 +68,7 @@ void ShowAdjoinerInfo(TFormMainMap& Window, const engine::Feature* Feature, bool
         return;
     }
     adjoiners->Layer->Selection().ClearSelection();
-    TFormAdjoinView view(&Window);
+    TFormAdjoinView view(Window.DialogParent());
     view.FMapWindow = &Window;
     if (!view.Fill(id, plots, rows, adjoiners))
         return;
@@ -75,9 +76,9 @@ void ShowAdjoinerInfo(TFormMainMap& Window, const engine::Feature* Feature, bool
     engine::RunDialog(view);
 }
 
-void SetAdjoinerLabelsVisibilityForSelection(TFormMainMap& Window)
+void SetAdjoinerLabelsVisibilityForSelection(MapWindowContext& Window)
 {
-    if (IsNoLayer(Window.GetSelectedLayerName())) {
+    if (IsNoLayer(Window.SelectionLayerName())) {
         ShowWarning(QStringLiteral("Выделите смежника(ов) из кадастрового каталога."));
         return;
     }
@@ -90,9 +91,8 @@ void SetAdjoinerLabelsVisibilityForSelection(TFormMainMap& Window)
     rules.NoneWarning = QStringLiteral("Объекты смежников не найдены.");
     // Several rows of one owner are one owner.
     rules.UniqueIds = true;
-    TWindowLayers layers(Window);
-    const std::optional<TSelectedCatalogueObjects> selected = SelectedCatalogueObjects(layers, rules);
+    const std::optional<TSelectedCatalogueObjects> selected = SelectedCatalogueObjects(Window, rules);
     if (!selected)
         return;
-    EditAdjoinerLabelsVisibility(layers, selected->Ids, selected->Objects);
+    EditAdjoinerLabelsVisibility(Window, selected->Ids, selected->Objects);
 }

@@ -8,7 +8,7 @@
 //   one owner selected through several rows opens the dialog on that owner's state.
 #pragma once
 
-class TFormMainMap;
+class MapWindowContext;
 
 namespace engine {
 class Feature;
@@ -16,7 +16,7 @@ class Feature;
 
 // The owners of the plot Feature, or of the object PickFeature(AtCursor, FromSelection) gives
 // (nothing happens without one), listed for editing and deleting.
-void ShowAdjoinerInfo(TFormMainMap& Window, const engine::Feature* Feature, bool AtCursor,
+void ShowAdjoinerInfo(MapWindowContext& Window, const engine::Feature* Feature, bool AtCursor,
                       bool FromSelection);
 // The owners among the selected objects of the window's layers into EditAdjoinerLabelsVisibility.
-void SetAdjoinerLabelsVisibilityForSelection(TFormMainMap& Window);
+void SetAdjoinerLabelsVisibilityForSelection(MapWindowContext& Window);

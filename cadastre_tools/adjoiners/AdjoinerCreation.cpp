@@ -1,8 +1,9 @@
 #include "cadastre_tools/adjoiners/AdjoinerCreation.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "cadastre/CadastreSettings.h"
+#include "cadastre_tools/adjoiners/AdjoinerDrawing.h"
 #include "cadastre_tools/adjoiners/AdjoinerGeometry.h"
 #include "cadastre_tools/adjoiners/AdjoinerStore.h"
 #include "core/base/Messages.h"
@@ -20,9 +21,10 @@
 
 namespace {
 
-std::array<std::function<void(TFormMainMap&)>, moAdjoinerLastStep - moAdjoinerFirstStep + 1>& Steps()
+std::array<std::function<void(MapWindowContext&)>, moAdjoinerLastStep - moAdjoinerFirstStep + 1>& Steps()
 {
-    static std::array<std::function<void(TFormMainMap&)>, moAdjoinerLastStep - moAdjoinerFirstStep + 1> steps;
+    static std::array<std::function<void(MapWindowContext&)>, moAdjoinerLastStep - moAdjoinerFirstStep + 1>
+        steps;
     return steps;
 }
 
@@ -60,7 +62,7 @@ void RemovePreview(engine::Layer* Cosmetic, std::optional<engine::Feature>& Prev
 
 } // namespace
 
-bool SetAdjoinerStep(int Code, std::function<void(TFormMainMap&)> Step)
+bool SetAdjoinerStep(int Code, std::function<void(MapWindowContext&)> Step)
 {
     if (Code < moAdjoinerFirstStep || Code > moAdjoinerLastStep)
         return false;
@@ -68,23 +70,23 @@ bool SetAdjoinerStep(int Code, std::function<void(TFormMainMap&)> Step)
     return true;
 }
 
-void AddAdjoinerBoundarySegment(TFormMainMap& Window)
+void AddAdjoinerBoundarySegment(MapWindowContext& Window)
 {
-    GrowAdjoinerStrip(Window.FAdjoinerPoints, AdjoinBorderType, AdjoinBorderHeight, Window.FAdjoinerLeftLine,
-                      Window.FAdjoinerRightLine);
+    GrowAdjoinerStrip(AdjoinerDrawingOf(Window).Points, AdjoinBorderType, AdjoinBorderHeight,
+                      AdjoinerDrawingOf(Window).LeftLine, AdjoinerDrawingOf(Window).RightLine);
 }
 
-void ResetAdjoinerCreation(TFormMainMap& Window)
+void ResetAdjoinerCreation(MapWindowContext& Window)
 {
     engine::Layer* cosmetic = Window.Map().Layers().Find(CosmeticLayerName);
-    RemovePreview(cosmetic, Window.FAdjoinerStripPreview);
-    RemovePreview(cosmetic, Window.FAdjoinerLeaderPreview);
-    Window.FWaitSelection = false;
-    Window.FAdjoinerWaitFirstLeader = false;
-    Window.FAdjoinerWaitLastLeader = false;
+    RemovePreview(cosmetic, AdjoinerDrawingOf(Window).StripPreview);
+    RemovePreview(cosmetic, AdjoinerDrawingOf(Window).LeaderPreview);
+    Window.SetWaitingForSelection(false);
+    AdjoinerDrawingOf(Window).WaitFirstLeader = false;
+    AdjoinerDrawingOf(Window).WaitLastLeader = false;
 }
 
-void CreateAdjoiner(TFormMainMap& Window, int Code)
+void CreateAdjoiner(MapWindowContext& Window, int Code)
 {
     if (Code < moAdjoinerFirstStep || Code > moAdjoinerStore)
         return;
@@ -93,7 +95,7 @@ void CreateAdjoiner(TFormMainMap& Window, int Code)
     TAdjoinerStoreResult stored = TAdjoinerStoreResult::Cancelled;
     {
         // Closed last: the unit and the numeric system are back before the update bracket ends.
-        std::optional<TMapUpdateGuard> update;
+        std::optional<TLayersUpdateGuard> update;
         NumericCoordSysScope numeric(map);
         TMapUnitScope unit(map, engine::unit::Meter);
         if (!SilentMode)
@@ -108,7 +110,8 @@ void CreateAdjoiner(TFormMainMap& Window, int Code)
     }
     if (Code != moAdjoinerStore || stored == TAdjoinerStoreResult::Cancelled || SilentMode)
         return;
-    if (TMapXLayer* layer = FindLayerByName(Window.FLayers, AdjoinerTableName()); layer && layer->Layer) {
+    if (TMapXLayer* layer = FindLayerByName(Window.LayerRecords(), AdjoinerTableName());
+        layer && layer->Layer) {
         if (!layer->Layer->Visible())
             layer->Layer->SetVisible(true);
         Window.SendToMain(WM_LAYER_TREE_REPAINT, 0);

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class TFormMainMap;
+class MapWindowContext;
 
 // The operation codes of the adjoiner creation.
 enum TAdjoinerOperation : int {
@@ -18,12 +18,12 @@ enum TAdjoinerOperation : int {
     moAdjoinerStore = 57,
 };
 
-void CreateAdjoiner(TFormMainMap& Window, int Code);
+void CreateAdjoiner(MapWindowContext& Window, int Code);
 // Installs the interactive step of Code (52 to 56); a code without a step does nothing in its
 // bracket. Other codes are refused (false).
-bool SetAdjoinerStep(int Code, std::function<void(TFormMainMap&)> Step);
+bool SetAdjoinerStep(int Code, std::function<void(MapWindowContext&)> Step);
 
 // Grows the window's strip edges by the stretch's last segment (nothing before two points).
-void AddAdjoinerBoundarySegment(TFormMainMap& Window);
+void AddAdjoinerBoundarySegment(MapWindowContext& Window);
 // Removes the previews from the cosmetic layer (failures ignored) and ends the waits.
-void ResetAdjoinerCreation(TFormMainMap& Window);
+void ResetAdjoinerCreation(MapWindowContext& Window);

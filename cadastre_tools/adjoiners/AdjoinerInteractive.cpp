@@ -1,11 +1,12 @@
 #include "cadastre_tools/adjoiners/AdjoinerInteractive.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre/CatalogueSchema.h"
 #include "cadastre_tools/adjoiners/AdjoinerContext.h"
 #include "cadastre_tools/adjoiners/AdjoinerCreation.h"
+#include "cadastre_tools/adjoiners/AdjoinerDrawing.h"
 #include "cadastre_tools/adjoiners/AdjoinerGeometry.h"
 #include "cadastre_tools/adjoiners/AdjoinerRecord.h"
 #include "cadastre_tools/adjoiners/TFormAdjoinCreate.h"
@@ -50,10 +51,10 @@ enum TWalk : int { WalkUnknown = 0, WalkForward = 1, WalkBackward = 2 };
 
 const QString Hint = QStringLiteral("Подсказка");
 
-void Balloon(TFormMainMap& Window, const QString& Text)
+void Balloon(MapWindowContext& Window, const QString& Text)
 {
     if (LearnMode)
-        ShowBalloonHint(Hint, Text, 1, Window.Map1);
+        ShowBalloonHint(Hint, Text, 1, Window.View());
 }
 
 TMapPoint MakeMapPoint(double X, double Y)
@@ -75,23 +76,23 @@ QString PointText(const TMapPoint& P)
     return FloatToStrGeneral(P.X) + QLatin1Char(',') + FloatToStrGeneral(P.Y);
 }
 
-// The last position of P among the plot's nodes; -1 when it is none of them.
-int LastNodeIndex(const TMapPoint& P)
+// The last position of P among the plot's nodes Nodes; -1 when it is none of them.
+int LastNodeIndex(const TDinArrayOfPoints& Nodes, const TMapPoint& P)
 {
-    for (int i = int(AdjoinerPlotNodes.size()) - 1; i >= 0; --i)
-        if (SamePoint(AdjoinerPlotNodes.at(i), P))
+    for (int i = int(Nodes.size()) - 1; i >= 0; --i)
+        if (SamePoint(Nodes.at(i), P))
             return i;
     return -1;
 }
 
-engine::Layer* CosmeticLayer(TFormMainMap& Window)
+engine::Layer* CosmeticLayer(MapWindowContext& Window)
 {
     return Window.Map().Layers().Find(CosmeticLayerName);
 }
 
 // Preview := a new object of Shape's type with Points on the cosmetic layer, or its points replaced.
-void ShowPreview(TFormMainMap& Window, std::optional<engine::Feature>& Preview, const engine::Feature& Shape,
-                 const engine::Points& Points)
+void ShowPreview(MapWindowContext& Window, std::optional<engine::Feature>& Preview,
+                 const engine::Feature& Shape, const engine::Points& Points)
 {
     engine::Layer* cosmetic = CosmeticLayer(Window);
     if (!cosmetic)
@@ -104,7 +105,7 @@ void ShowPreview(TFormMainMap& Window, std::optional<engine::Feature>& Preview, 
     Preview->Update();
 }
 
-void RemovePreview(TFormMainMap& Window, std::optional<engine::Feature>& Preview)
+void RemovePreview(MapWindowContext& Window, std::optional<engine::Feature>& Preview)
 {
     if (Preview)
         if (engine::Layer* cosmetic = CosmeticLayer(Window)) {
@@ -118,12 +119,12 @@ void RemovePreview(TFormMainMap& Window, std::optional<engine::Feature>& Preview
 }
 
 // The strip as it stands, on the cosmetic layer; false after the error box.
-bool ShowStripPreview(TFormMainMap& Window)
+bool ShowStripPreview(MapWindowContext& Window)
 {
     try {
         const engine::Points outline =
-            AdjoinerStripOutline(Window.FAdjoinerLeftLine, Window.FAdjoinerRightLine);
-        ShowPreview(Window, Window.FAdjoinerStripPreview,
+            AdjoinerStripOutline(AdjoinerDrawingOf(Window).LeftLine, AdjoinerDrawingOf(Window).RightLine);
+        ShowPreview(Window, AdjoinerDrawingOf(Window).StripPreview,
                     Window.Map().FeatureFactory().CreateRegion(outline, AdjoinBorderStyle), outline);
         return true;
     } catch (const std::exception& e) {
@@ -134,82 +135,82 @@ bool ShowStripPreview(TFormMainMap& Window)
     }
 }
 
-void AppendPoint(TFormMainMap& Window, const TMapPoint& P)
+void AppendPoint(MapWindowContext& Window, const TMapPoint& P)
 {
-    Window.FAdjoinerPoints << P;
+    AdjoinerDrawingOf(Window).Points << P;
     AddAdjoinerBoundarySegment(Window);
 }
 
 // The leader's outer end: AdjoinBorderDirectionLength from the stretch's last point towards the
 // mouse; false while the mouse stands on that point (no direction).
-bool LeaderEnd(TFormMainMap& Window, TMapPoint& End)
+bool LeaderEnd(MapWindowContext& Window, TMapPoint& End)
 {
-    const TMapPoint& p = Window.FAdjoinerPoints.last();
-    if (PointDistance(p.X, p.Y, Window.FCursorX, Window.FCursorY) == 0)
+    const TMapPoint& p = AdjoinerDrawingOf(Window).Points.last();
+    if (PointDistance(p.X, p.Y, Window.CursorX(), Window.CursorY()) == 0)
         return false;
     End = p;
-    OffsetPointAlong(2, End.X, End.Y, p.X, p.Y, Window.FCursorX, Window.FCursorY, p.X, p.Y,
+    OffsetPointAlong(2, End.X, End.Y, p.X, p.Y, Window.CursorX(), Window.CursorY(), p.X, p.Y,
                      AdjoinBorderDirectionLength);
     return true;
 }
 
-bool WaitsForLeader(const TFormMainMap& Window)
+bool WaitsForLeader(MapWindowContext& Window)
 {
-    return Window.FAdjoinerWaitFirstLeader || Window.FAdjoinerWaitLastLeader;
+    return AdjoinerDrawingOf(Window).WaitFirstLeader || AdjoinerDrawingOf(Window).WaitLastLeader;
 }
 
 // ---- Code 52: the start ----
 
 // The owner dialog for a new owner of the plot; false on Cancel.
-bool AskOwner(TFormMainMap& Window, TMapXLayer& Adjoiners)
+bool AskOwner(MapWindowContext& Window, TMapXLayer& Adjoiners)
 {
-    TFormAdjoinEdit dialog(&Window);
-    dialog.PrepareNew(AdjoinerPlotId, AdjoinerName, Adjoiners);
+    TFormAdjoinEdit dialog(Window.DialogParent());
+    dialog.PrepareNew(AdjoinerContextOf(Window).PlotId, AdjoinerContextOf(Window).Name, Adjoiners);
     // The catalogue's tables know every owner and neighbour; the working set only its own plots'.
-    TMapXLayer* plots = FindLayerByName(Window.FLayers, QStringLiteral("dilanka_cdb"));
+    TMapXLayer* plots = FindLayerByName(Window.LayerRecords(), QStringLiteral("dilanka_cdb"));
     dialog.FPlotLayer =
-        plots ? plots : FindLayerByName(Window.FLayers, QStringLiteral("dilanka") + CatalogueSuffix);
-    TMapXLayer* names = FindLayerByName(Window.FLayers, QStringLiteral("smezhiniki_cdb"));
+        plots ? plots : FindLayerByName(Window.LayerRecords(), QStringLiteral("dilanka") + CatalogueSuffix);
+    TMapXLayer* names = FindLayerByName(Window.LayerRecords(), QStringLiteral("smezhiniki_cdb"));
     if (!names || !names->Layer)
         names = &Adjoiners;
     dialog.LoadNameList(*names);
-    dialog.LoadNeighbourList(*names, AdjoinerPlotFeature);
-    if (!AdjoinerOwnerKind.isEmpty())
-        dialog.jur_phiz->setCurrentText(AdjoinerOwnerKind);
+    dialog.LoadNeighbourList(*names, AdjoinerContextOf(Window).PlotFeature);
+    if (!AdjoinerContextOf(Window).OwnerKind.isEmpty())
+        dialog.jur_phiz->setCurrentText(AdjoinerContextOf(Window).OwnerKind);
     const int answer = engine::RunDialog(dialog);
     if (answer == mrCancel || answer == QDialog::Rejected)
         return false;
-    AdjoinerName = dialog.ComboBoxName->currentText().trimmed();
-    AdjoinerLetter1 = dialog.EditLetter1->text().trimmed();
-    AdjoinerLetter2 = dialog.EditLetter2->text().trimmed();
-    AdjoinerOwnerKind = dialog.jur_phiz->currentText();
-    AdjoinerPersonFields = dialog.PersonFieldLines();
+    AdjoinerContextOf(Window).Name = dialog.ComboBoxName->currentText().trimmed();
+    AdjoinerContextOf(Window).Letter1 = dialog.EditLetter1->text().trimmed();
+    AdjoinerContextOf(Window).Letter2 = dialog.EditLetter2->text().trimmed();
+    AdjoinerContextOf(Window).OwnerKind = dialog.jur_phiz->currentText();
+    AdjoinerContextOf(Window).PersonFields = dialog.PersonFieldLines();
     return true;
 }
 
-void ForgetStretch(TFormMainMap& Window)
+void ForgetStretch(MapWindowContext& Window)
 {
-    Window.FAdjoinerPoints.clear();
-    Window.FAdjoinerLeftLine.clear();
-    Window.FAdjoinerRightLine.clear();
-    Window.FAdjoinerWaitFirstLeader = false;
-    Window.FAdjoinerWaitLastLeader = false;
-    Window.FAdjoinerStripPreview.reset();
-    Window.FAdjoinerLeaderPreview.reset();
-    Window.FAdjoinerDirection = WalkUnknown;
-    Window.FAdjoinerNodeFeature.reset();
+    AdjoinerDrawingOf(Window).Points.clear();
+    AdjoinerDrawingOf(Window).LeftLine.clear();
+    AdjoinerDrawingOf(Window).RightLine.clear();
+    AdjoinerDrawingOf(Window).WaitFirstLeader = false;
+    AdjoinerDrawingOf(Window).WaitLastLeader = false;
+    AdjoinerDrawingOf(Window).StripPreview.reset();
+    AdjoinerDrawingOf(Window).LeaderPreview.reset();
+    AdjoinerDrawingOf(Window).Direction = WalkUnknown;
+    AdjoinerDrawingOf(Window).NodeFeature.reset();
 }
 
-void Finish(TFormMainMap& Window);
+void Finish(MapWindowContext& Window);
 
-void Start(TFormMainMap& Window)
+void Start(MapWindowContext& Window)
 {
     if (Window.WaitsForSelection(moAdjoinerStart)) {
         Finish(Window);
         return;
     }
     const QString table = AdjoinerTableName();
-    TMapXLayer* adjoiners = FindLayerByName(Window.FLayers, table);
+    TMapXLayer* adjoiners = FindLayerByName(Window.LayerRecords(), table);
     if (!adjoiners || !adjoiners->Layer || !adjoiners->GetDataset()) {
         ShowWarning(QStringLiteral("Слой: \"") + table + QStringLiteral("\" потерян."));
         return;
@@ -218,7 +219,7 @@ void Start(TFormMainMap& Window)
         ShowWarning(QStringLiteral("Слой \"") + adjoiners->Name + QStringLiteral("\" открыт для чтения."));
         return;
     }
-    if (!EditAdjoinerDrawingOptions(&Window) || !AskOwner(Window, *adjoiners))
+    if (!EditAdjoinerDrawingOptions(Window.DialogParent()) || !AskOwner(Window, *adjoiners))
         return;
     ForgetStretch(Window);
     // Another operation's wait for a selection gives way to this one.
@@ -230,9 +231,9 @@ void Start(TFormMainMap& Window)
 // ---- Code 53: a node was selected ----
 
 // The plot's part that has C among its vertices, as the plot's nodes; nothing when none has.
-void CollectPlotNodes(const TMapPoint& C)
+void CollectPlotNodes(TAdjoinerContext& Context, const TMapPoint& C)
 {
-    const engine::Parts& parts = AdjoinerPlotFeature.Parts();
+    const engine::Parts& parts = Context.PlotFeature.Parts();
     for (int part = 1; part <= parts.Count(); ++part) {
         const engine::Points& points = parts.Item(part);
         const int count = points.Count();
@@ -244,17 +245,17 @@ void CollectPlotNodes(const TMapPoint& C)
                 continue;
             TDinArrayOfPoints nodes;
             PointsToArray(points, nodes, false, true, true);
-            AdjoinerPlotNodes = nodes;
-            AdjoinerPlotNodeCount = int(nodes.size());
+            Context.PlotNodes = nodes;
+            Context.PlotNodeCount = int(nodes.size());
             return;
         }
     }
 }
 
 // Node walk: C after the stretch's last node, with the skipped nodes filled in.
-void WalkTo(TFormMainMap& Window, const TMapPoint& C)
+void WalkTo(MapWindowContext& Window, const TMapPoint& C)
 {
-    const TDinArrayOfPoints& list = Window.FAdjoinerPoints;
+    const TDinArrayOfPoints& list = AdjoinerDrawingOf(Window).Points;
     const TMapPoint q = list.last();
     for (int k = 0; k < list.size(); ++k) {
         if (!SamePoint(list.at(k), C))
@@ -270,7 +271,8 @@ void WalkTo(TFormMainMap& Window, const TMapPoint& C)
         }
         break;
     }
-    const int i = LastNodeIndex(q), j = LastNodeIndex(C);
+    const int i = LastNodeIndex(AdjoinerContextOf(Window).PlotNodes, q),
+              j = LastNodeIndex(AdjoinerContextOf(Window).PlotNodes, C);
     for (const auto& [index, point] : {std::pair{i, q}, std::pair{j, C}})
         if (index < 0) {
             ShowWarning(QStringLiteral("Точка: ") + PointText(point) +
@@ -281,12 +283,12 @@ void WalkTo(TFormMainMap& Window, const TMapPoint& C)
         ShowWarning(QStringLiteral("Совпадение текущей и предыдущей точек."));
         return;
     }
-    const int count = AdjoinerPlotNodeCount;
+    const int count = AdjoinerContextOf(Window).PlotNodeCount;
     if (list.size() == (AdjoinBorderUseDirection ? 2 : 1)) {
         if (RingPrevIndex(j, count) == i) {
-            Window.FAdjoinerDirection = WalkForward;
+            AdjoinerDrawingOf(Window).Direction = WalkForward;
         } else if (RingNextIndex(j, count) == i) {
-            Window.FAdjoinerDirection = WalkBackward;
+            AdjoinerDrawingOf(Window).Direction = WalkBackward;
         } else {
             ShowWarning(
                 QStringLiteral("Ошибка определения направления движения.\rПосле первой точки необходимо "
@@ -294,68 +296,69 @@ void WalkTo(TFormMainMap& Window, const TMapPoint& C)
             return;
         }
     }
-    if (Window.FAdjoinerDirection == WalkUnknown) {
+    if (AdjoinerDrawingOf(Window).Direction == WalkUnknown) {
         ShowWarning(QStringLiteral("Не определено направления движения."));
         return;
     }
     int k = i;
     do {
-        k = Window.FAdjoinerDirection == WalkForward ? RingNextIndex(k, count) : RingPrevIndex(k, count);
-        AppendPoint(Window, AdjoinerPlotNodes.at(k));
+        k = AdjoinerDrawingOf(Window).Direction == WalkForward ? RingNextIndex(k, count)
+                                                               : RingPrevIndex(k, count);
+        AppendPoint(Window, AdjoinerContextOf(Window).PlotNodes.at(k));
     } while (k != j);
 }
 
-void AddPoint(TFormMainMap& Window)
+void AddPoint(MapWindowContext& Window)
 {
-    if (Window.FAdjoinerWaitLastLeader || !Window.FHasSelFeature)
+    if (AdjoinerDrawingOf(Window).WaitLastLeader || !Window.HasSelectedFeature())
         return;
-    const engine::Feature& selected = Window.FSelFeature;
+    const engine::Feature& selected = Window.SelectedFeature();
     if (selected.Type() != engine::FeatureType::Symbol)
         return;
-    Window.FAdjoinerNodeFeature = selected;
+    AdjoinerDrawingOf(Window).NodeFeature = selected;
     const engine::Point at = selected.Point();
     const TMapPoint c = MakeMapPoint(TruncCoord(at.X), TruncCoord(at.Y));
-    if (AdjoinerPlotNodeCount == 0)
-        CollectPlotNodes(c);
-    if (LastNodeIndex(c) < 0) {
+    if (AdjoinerContextOf(Window).PlotNodeCount == 0)
+        CollectPlotNodes(AdjoinerContextOf(Window), c);
+    if (LastNodeIndex(AdjoinerContextOf(Window).PlotNodes, c) < 0) {
         ShowWarning(QStringLiteral("Точка: ") + PointText(c) +
                     QStringLiteral(" не принадлежит узлам участка."));
         return;
     }
-    if (Window.FAdjoinerPoints.isEmpty()) {
-        Window.FAdjoinerPoints << c;
+    if (AdjoinerDrawingOf(Window).Points.isEmpty()) {
+        AdjoinerDrawingOf(Window).Points << c;
         if (AdjoinBorderUseDirection) {
-            Window.FAdjoinerWaitFirstLeader = true;
+            AdjoinerDrawingOf(Window).WaitFirstLeader = true;
             Balloon(Window, QStringLiteral("Задайте направление выноса."));
         }
         return;
     }
-    if (Window.FAdjoinerWaitFirstLeader && AdjoinBorderUseDirection) {
+    if (AdjoinerDrawingOf(Window).WaitFirstLeader && AdjoinBorderUseDirection) {
         ShowWarning(QStringLiteral("Направление не указано."));
         return;
     }
-    const int before = int(Window.FAdjoinerPoints.size());
+    const int before = int(AdjoinerDrawingOf(Window).Points.size());
     if (AdjoinerSimpleMode)
         AppendPoint(Window, c);
     else
         WalkTo(Window, c);
-    if (Window.FAdjoinerPoints.size() != before)
+    if (AdjoinerDrawingOf(Window).Points.size() != before)
         ShowStripPreview(Window);
 }
 
 // ---- Codes 54 and 55: the leaders ----
 
-void LeaderMove(TFormMainMap& Window)
+void LeaderMove(MapWindowContext& Window)
 {
     TMapPoint end;
-    if (!WaitsForLeader(Window) || Window.FAdjoinerPoints.isEmpty() || !LeaderEnd(Window, end))
+    if (!WaitsForLeader(Window) || AdjoinerDrawingOf(Window).Points.isEmpty() || !LeaderEnd(Window, end))
         return;
-    const TMapPoint& p = Window.FAdjoinerPoints.last();
+    const TMapPoint& p = AdjoinerDrawingOf(Window).Points.last();
     try {
         engine::Points line;
         line.AddXY(p.X, p.Y);
         line.AddXY(end.X, end.Y);
-        ShowPreview(Window, Window.FAdjoinerLeaderPreview,
+        ShowPreview(Window, AdjoinerDrawingOf(Window).LeaderPreview,
                     Window.Map().FeatureFactory().CreateLine(line, AdjoinBorderStyle), line);
     } catch (const std::exception& e) {
         LastMessage = QString::fromUtf8(e.what());
@@ -366,21 +369,23 @@ void LeaderMove(TFormMainMap& Window)
 
 // The outer end of the leader another owner of the plot has at the last node, when one has; the
 // first such leader's, or the last one's for the first leader.
-bool NeighbourLeaderEnd(TFormMainMap& Window, TMapPoint& End)
+bool NeighbourLeaderEnd(MapWindowContext& Window, TMapPoint& End)
 {
-    TMapXLayer* adjoiners = FindLayerByName(Window.FLayers, AdjoinerTableName());
-    if (!adjoiners || !adjoiners->Layer || !Window.FAdjoinerNodeFeature || !IsIntegerText(AdjoinerPlotId))
+    TMapXLayer* adjoiners = FindLayerByName(Window.LayerRecords(), AdjoinerTableName());
+    if (!adjoiners || !adjoiners->Layer || !AdjoinerDrawingOf(Window).NodeFeature ||
+        !IsIntegerText(AdjoinerContextOf(Window).PlotId))
         return false;
     try {
         engine::Variables variables;
-        variables.Add(QStringLiteral("objRegion"), *Window.FAdjoinerNodeFeature);
-        variables.AddValue(QStringLiteral("plotId"), AdjoinerPlotId.trimmed().toLongLong());
+        variables.Add(QStringLiteral("objRegion"), *AdjoinerDrawingOf(Window).NodeFeature);
+        variables.AddValue(QStringLiteral("plotId"), AdjoinerContextOf(Window).PlotId.trimmed().toLongLong());
         const engine::Features found = adjoiners->Layer->Search(
             QStringLiteral("(obj Intersects objRegion) and (parent_rel=\"lin\") and (parent_id=plotId)"),
             variables);
         if (found.IsEmpty())
             return false;
-        const engine::Feature& leader = found.Item(Window.FAdjoinerWaitFirstLeader ? found.Count() : 1);
+        const engine::Feature& leader =
+            found.Item(AdjoinerDrawingOf(Window).WaitFirstLeader ? found.Count() : 1);
         if (leader.Parts().Count() == 0 || leader.Parts().Item(1).Count() == 0)
             return false;
         const engine::Point first = leader.Parts().Item(1).Item(1);
@@ -391,29 +396,29 @@ bool NeighbourLeaderEnd(TFormMainMap& Window, TMapPoint& End)
     }
 }
 
-void LeaderClick(TFormMainMap& Window)
+void LeaderClick(MapWindowContext& Window)
 {
-    if (!WaitsForLeader(Window) || Window.FAdjoinerPoints.isEmpty())
+    if (!WaitsForLeader(Window) || AdjoinerDrawingOf(Window).Points.isEmpty())
         return;
-    TDinArrayOfPoints& list = Window.FAdjoinerPoints;
+    TDinArrayOfPoints& list = AdjoinerDrawingOf(Window).Points;
     const int n = int(list.size());
     TMapPoint end;
     const bool directed = LeaderEnd(Window, end);
     bool snapped = false;
     if (n != 2)
         snapped = NeighbourLeaderEnd(Window, end);
-    if (n - 2 == AdjoinerPlotNodeCount) {
+    if (n - 2 == AdjoinerContextOf(Window).PlotNodeCount) {
         end = list.first();
         snapped = true;
     }
     if (!directed && !snapped)
         return;
-    const bool first = Window.FAdjoinerWaitFirstLeader;
+    const bool first = AdjoinerDrawingOf(Window).WaitFirstLeader;
     if (first) {
         const TMapPoint node = list.last();
         list.last() = end;
-        Window.FAdjoinerLeftLine.clear();
-        Window.FAdjoinerRightLine.clear();
+        AdjoinerDrawingOf(Window).LeftLine.clear();
+        AdjoinerDrawingOf(Window).RightLine.clear();
         AppendPoint(Window, node);
     } else {
         AppendPoint(Window, end);
@@ -421,18 +426,18 @@ void LeaderClick(TFormMainMap& Window)
     ShowStripPreview(Window);
     if (!LastMessage.isEmpty())
         return;
-    RemovePreview(Window, Window.FAdjoinerLeaderPreview);
+    RemovePreview(Window, AdjoinerDrawingOf(Window).LeaderPreview);
     if (first) {
-        Window.FAdjoinerWaitFirstLeader = false;
+        AdjoinerDrawingOf(Window).WaitFirstLeader = false;
         return;
     }
-    Window.FAdjoinerWaitLastLeader = false;
+    AdjoinerDrawingOf(Window).WaitLastLeader = false;
     CreateAdjoiner(Window, moAdjoinerStore);
 }
 
 // ---- Code 56: finish ----
 
-void Finish(TFormMainMap& Window)
+void Finish(MapWindowContext& Window)
 {
     if (!Window.WaitsForSelection(moAdjoinerStart))
         return;
@@ -443,14 +448,14 @@ void Finish(TFormMainMap& Window)
         ResetAdjoinerCreation(Window);
         return;
     }
-    if (Window.FAdjoinerPoints.size() < 2) {
+    if (AdjoinerDrawingOf(Window).Points.size() < 2) {
         ShowWarning(QStringLiteral("Недостаточно точек для создания смежника. Необходим как минимум один."));
         ResetAdjoinerCreation(Window);
         return;
     }
     if (AdjoinBorderUseDirection) {
         Balloon(Window, QStringLiteral("Задайте направление выноса."));
-        Window.FAdjoinerWaitLastLeader = true;
+        AdjoinerDrawingOf(Window).WaitLastLeader = true;
         return;
     }
     CreateAdjoiner(Window, moAdjoinerStore);
@@ -458,7 +463,7 @@ void Finish(TFormMainMap& Window)
 
 } // namespace
 
-void StartAdjoinerCreation(TFormMainMap& Window)
+void StartAdjoinerCreation(MapWindowContext& Window)
 {
     if (Window.WaitsForSelection(moAdjoinerStart)) {
         CreateAdjoiner(Window, moAdjoinerStart);
@@ -468,11 +473,11 @@ void StartAdjoinerCreation(TFormMainMap& Window)
         PlotSelectionLayer(Window, QStringLiteral("Выделите объект из кадастрового каталога."));
     if (!plots)
         return;
-    if (Window.FSelCount != 1 || !Window.FHasSelFeature) {
+    if (Window.SelectionCount() != 1 || !Window.HasSelectedFeature()) {
         ShowWarning(QStringLiteral("Выделите один участок."));
         return;
     }
-    engine::Feature plot = Window.FSelFeature;
+    engine::Feature plot = Window.SelectedFeature();
     // The selection's copy keeps the outline it had when it was selected.
     if (plot.IsStored() && plot.Layer())
         plot = plot.Layer()->GetFeatureByID(plot.FeatureKey());
@@ -482,10 +487,10 @@ void StartAdjoinerCreation(TFormMainMap& Window)
         ShowWarning(QStringLiteral("Выделенный объект не содержит кадастровой информации."));
         return;
     }
-    AdjoinerPlotId = id;
-    AdjoinerPlotNodeCount = 0;
-    AdjoinerPlotNodes.clear();
-    AdjoinerPlotFeature = plot;
+    AdjoinerContextOf(Window).PlotId = id;
+    AdjoinerContextOf(Window).PlotNodeCount = 0;
+    AdjoinerContextOf(Window).PlotNodes.clear();
+    AdjoinerContextOf(Window).PlotFeature = plot;
     CreateAdjoiner(Window, moAdjoinerStart);
 }
 

@@ -16,10 +16,10 @@
 //   condition's text.
 #pragma once
 
-class TFormMainMap;
+class MapWindowContext;
 
 // "Создание смежника" on the window's selection (one plot of "dilanka_cdb" or "dilanka"); while
 // nodes are being collected it offers to finish instead.
-void StartAdjoinerCreation(TFormMainMap& Window);
+void StartAdjoinerCreation(MapWindowContext& Window);
 // Installs the steps 52 to 56 into the adjoiner routine.
 void InstallAdjoinerSteps();

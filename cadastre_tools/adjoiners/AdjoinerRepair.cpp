@@ -1,6 +1,6 @@
 #include "cadastre_tools/adjoiners/AdjoinerRepair.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueQueries.h"
 #include "cadastre_tools/adjoiners/AdjoinerGeometry.h"
@@ -65,7 +65,7 @@ struct TOwnerState {
 
 class TOwnerRepair {
 public:
-    TOwnerRepair(TFormMainMap& Window, TMapXLayer& Adjoiners, TMapXLayer* Points, const QString& Id)
+    TOwnerRepair(MapWindowContext& Window, TMapXLayer& Adjoiners, TMapXLayer* Points, const QString& Id)
         : Map_(Window.Map()), Layer_(*Adjoiners.Layer), Dataset_(*Adjoiners.GetDataset()),
           Adjoiners_(Adjoiners), Points_(Points), Id_(Id)
     {
@@ -236,17 +236,17 @@ private:
 
 } // namespace
 
-void RepairAdjoiners(TFormMainMap& Window)
+void RepairAdjoiners(MapWindowContext& Window)
 {
     if (AskConfirmation(QStringLiteral("Утилита предназначена для администратора. Продолжить выполнение?"),
                         mbOKCancel) != mrOk)
         return;
-    const QString selected = Window.GetSelectedLayerName();
+    const QString selected = Window.SelectionLayerName();
     if (IsNoLayer(selected)) {
         ShowWarning(QStringLiteral("Выделите смежника(ов) из кадастрового каталога."));
         return;
     }
-    TMapXLayer* adjoiners = Window.FindRecord(selected);
+    TMapXLayer* adjoiners = Window.FindLayer(selected);
     if (selected.toLower() != AdjoinerTable || !adjoiners || !adjoiners->Layer || !adjoiners->GetDataset()) {
         ShowWarning(QStringLiteral("Выделите смежника(ов) на слое \"smezhiniki_cdb\"."));
         return;
@@ -255,7 +255,7 @@ void RepairAdjoiners(TFormMainMap& Window)
         ShowWarning(QStringLiteral("Слой \"") + adjoiners->Name + QStringLiteral("\" открыт для чтения."));
         return;
     }
-    TMapXLayer* points = FindLayerByName(Window.FLayers, PointTable);
+    TMapXLayer* points = FindLayerByName(Window.LayerRecords(), PointTable);
 
     QStringList ids;
     bool someZero = false;
@@ -274,7 +274,7 @@ void RepairAdjoiners(TFormMainMap& Window)
         return;
     }
     {
-        TMapUpdateGuard update(Window);
+        TLayersUpdateGuard update(Window);
         bool warnedNoPoints = false;
         for (const QString& id : ids) {
             TOwnerRepair repair(Window, *adjoiners, points, id);

@@ -18,6 +18,6 @@
 //   before a failure stay.
 #pragma once
 
-class TFormMainMap;
+class MapWindowContext;
 
-void RepairAdjoiners(TFormMainMap& Window);
+void RepairAdjoiners(MapWindowContext& Window);

@@ -1,10 +1,10 @@
 #include "cadastre_tools/adjoiners/AdjoinerStore.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/ObjectCounter.h"
 #include "cadastre_tools/adjoiners/AdjoinerContext.h"
+#include "cadastre_tools/adjoiners/AdjoinerDrawing.h"
 #include "cadastre_tools/adjoiners/AdjoinerGeometry.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
@@ -34,7 +34,7 @@ namespace {
 int BlockNext = 0, BlockEnd = 0;
 
 // The next reserved number, or one from the counter.
-bool TakeObjectNumber(TFormMainMap& Window, int& Number)
+bool TakeObjectNumber(MapWindowContext& Window, int& Number)
 {
     if (BlockNext < BlockEnd) {
         Number = BlockNext++;
@@ -73,7 +73,7 @@ double ScaleDenominator(engine::Map& Map)
 }
 
 // "Поставить \"А\" второй буквой?" for the ring rule Which; false on Cancel.
-bool AskRingLetter(const QString& Which)
+bool AskRingLetter(TAdjoinerContext& Context, const QString& Which)
 {
     const int answer = AskConfirmation(QStringLiteral("Программа определила, что это ") + Which +
                                            QStringLiteral(" смежник, но буква не \"А\" указана.\r"
@@ -82,19 +82,19 @@ bool AskRingLetter(const QString& Which)
     if (answer == mrCancel)
         return false;
     if (answer == mrYes)
-        AdjoinerLetter2 = RingClosingLetter;
+        Context.Letter2 = RingClosingLetter;
     return true;
 }
 
 // The first letter of the first leader line of Layer that the last node's point object touches;
 // empty when none does or the search fails.
-QString TouchedLeaderLetter(TFormMainMap& Window, TMapXLayer& Layer)
+QString TouchedLeaderLetter(MapWindowContext& Window, TMapXLayer& Layer)
 {
-    if (!Window.FAdjoinerNodeFeature)
+    if (!AdjoinerDrawingOf(Window).NodeFeature)
         return QString();
     try {
         engine::Variables variables;
-        variables.Add(QStringLiteral("objRegion"), *Window.FAdjoinerNodeFeature);
+        variables.Add(QStringLiteral("objRegion"), *AdjoinerDrawingOf(Window).NodeFeature);
         const engine::Features found = Layer.Layer->Search(
             QStringLiteral("(obj Intersects objRegion) and (parent_rel=\"lin\")"), variables);
         if (found.Count() == 0)
@@ -106,14 +106,15 @@ QString TouchedLeaderLetter(TFormMainMap& Window, TMapXLayer& Layer)
 }
 
 // The two ring questions; false when one was cancelled.
-bool CheckRing(TFormMainMap& Window, TMapXLayer& Layer, int PointCount)
+bool CheckRing(MapWindowContext& Window, TMapXLayer& Layer, int PointCount)
 {
-    const bool second = AdjoinerLetter2 == RingClosingLetter;
+    const bool second = AdjoinerContextOf(Window).Letter2 == RingClosingLetter;
     if (!second && PointCount != 3 && ClosesRingAtLeader(TouchedLeaderLetter(Window, Layer)))
-        if (!AskRingLetter(QStringLiteral("последний")))
+        if (!AskRingLetter(AdjoinerContextOf(Window), QStringLiteral("последний")))
             return false;
-    if (AdjoinerLetter2 != RingClosingLetter && IsWholeRingStretch(PointCount, AdjoinerPlotNodeCount))
-        if (!AskRingLetter(QStringLiteral("единственный")))
+    if (AdjoinerContextOf(Window).Letter2 != RingClosingLetter &&
+        IsWholeRingStretch(PointCount, AdjoinerContextOf(Window).PlotNodeCount))
+        if (!AskRingLetter(AdjoinerContextOf(Window), QStringLiteral("единственный")))
             return false;
     return true;
 }
@@ -121,9 +122,9 @@ bool CheckRing(TFormMainMap& Window, TMapXLayer& Layer, int PointCount)
 // Writes the rows of one owner into one layer.
 class TAdjoinerRows {
 public:
-    TAdjoinerRows(TFormMainMap& Window, TMapXLayer& Layer, int ObjId)
+    TAdjoinerRows(MapWindowContext& Window, TMapXLayer& Layer, int ObjId)
         : Map_(Window.Map()), Layer_(*Layer.Layer), Dataset_(*Layer.GetDataset()),
-          ObjId_(QString::number(ObjId))
+          ObjId_(QString::number(ObjId)), Context_(AdjoinerContextOf(Window))
     {
     }
 
@@ -131,7 +132,7 @@ public:
     engine::RowValues Values(TAdjoinerRow Kind, const QString& ParentNode = QStringLiteral(" ")) const
     {
         return AdjoinerRowValues(Dataset_,
-                                 {ObjId_, AdjoinerPlotId, AdjoinerName, AdjoinerLetter1, AdjoinerLetter2},
+                                 {ObjId_, Context_.PlotId, Context_.Name, Context_.Letter1, Context_.Letter2},
                                  Kind, ParentNode);
     } // A region or polyline row, its points rounded.
     void AddShape(TAdjoinerRow Kind, const engine::Feature& Object, const engine::Points& Points)
@@ -169,6 +170,7 @@ private:
     engine::Layer& Layer_;
     const engine::Dataset& Dataset_;
     QString ObjId_;
+    const TAdjoinerContext& Context_;
 };
 
 // Runs Write; on a failure the error box of Operation, and false.
@@ -194,15 +196,15 @@ engine::Feature LabelObject(engine::FeatureFactory& Factory, bool Drawn, const T
 
 } // namespace
 
-TAdjoinerStoreResult StoreAdjoiner(TFormMainMap& Window)
+TAdjoinerStoreResult StoreAdjoiner(MapWindowContext& Window)
 {
     const QString table = AdjoinerTableName();
-    TMapXLayer* layer = FindLayerByName(Window.FLayers, table);
+    TMapXLayer* layer = FindLayerByName(Window.LayerRecords(), table);
     if (!layer || !layer->Layer || !layer->GetDataset()) {
         ShowWarning(QStringLiteral("Кадастровый слой: \"") + table + QStringLiteral("\" не найден."));
         return TAdjoinerStoreResult::Failed;
     }
-    const TDinArrayOfPoints points = Window.FAdjoinerPoints;
+    const TDinArrayOfPoints points = AdjoinerDrawingOf(Window).Points;
     const int n = int(points.size());
     const bool leaders = AdjoinBorderUseDirection;
     if (n < (leaders ? 3 : 2)) {
@@ -221,7 +223,7 @@ TAdjoinerStoreResult StoreAdjoiner(TFormMainMap& Window)
     engine::Map& map = Window.Map();
 
     // The strip.
-    TDinArrayOfPoints left = Window.FAdjoinerLeftLine, right = Window.FAdjoinerRightLine;
+    TDinArrayOfPoints left = AdjoinerDrawingOf(Window).LeftLine, right = AdjoinerDrawingOf(Window).RightLine;
     if (left.size() != n || right.size() != n) {
         left.clear();
         right.clear();
@@ -258,12 +260,14 @@ TAdjoinerStoreResult StoreAdjoiner(TFormMainMap& Window)
     if (!Guarded(LetterOperation, [&] {
             const TMapPoint first = AdjoinerLetterPlace(points, false, AdjoinBorderHeight);
             rows.AddAt(TAdjoinerRow::FirstLetter,
-                       LabelObject(rows.Factory(), drawFirst, first, AdjoinerLetter1, 0, textStyle), first,
-                       rows.Values(TAdjoinerRow::FirstLetter));
+                       LabelObject(rows.Factory(), drawFirst, first, AdjoinerContextOf(Window).Letter1, 0,
+                                   textStyle),
+                       first, rows.Values(TAdjoinerRow::FirstLetter));
             const TMapPoint second = AdjoinerLetterPlace(points, true, AdjoinBorderHeight);
             rows.AddAt(TAdjoinerRow::SecondLetter,
-                       LabelObject(rows.Factory(), drawSecond, second, AdjoinerLetter2, 0, textStyle), second,
-                       rows.Values(TAdjoinerRow::SecondLetter));
+                       LabelObject(rows.Factory(), drawSecond, second, AdjoinerContextOf(Window).Letter2, 0,
+                                   textStyle),
+                       second, rows.Values(TAdjoinerRow::SecondLetter));
         }))
         return TAdjoinerStoreResult::Failed;
 
@@ -275,7 +279,7 @@ TAdjoinerStoreResult StoreAdjoiner(TFormMainMap& Window)
             engine::Style nameStyle = textStyle;
             nameStyle.SetTextRotation(rotation);
             engine::RowValues values = rows.Values(TAdjoinerRow::Name);
-            for (const QString& line : AdjoinerPersonFields) {
+            for (const QString& line : AdjoinerContextOf(Window).PersonFields) {
                 const int eq = int(line.indexOf(QLatin1Char('=')));
                 if (eq <= 0)
                     continue;
@@ -285,7 +289,8 @@ TAdjoinerStoreResult StoreAdjoiner(TFormMainMap& Window)
                 rows.set(values, field, value);
             }
             rows.AddAt(TAdjoinerRow::Name,
-                       LabelObject(rows.Factory(), AdjoinBorderWriteName, place, AdjoinerName, 5, nameStyle),
+                       LabelObject(rows.Factory(), AdjoinBorderWriteName, place,
+                                   AdjoinerContextOf(Window).Name, 5, nameStyle),
                        place, values);
         }))
         return TAdjoinerStoreResult::Failed;
@@ -294,7 +299,7 @@ TAdjoinerStoreResult StoreAdjoiner(TFormMainMap& Window)
     if (!Guarded(NodeOperation, [&] {
             for (const int i : AdjoinerNodeIndexes(n, leaders)) {
                 const TMapPoint& node = points.at(i);
-                const int k = PlotNodePosition(AdjoinerPlotNodes, node);
+                const int k = PlotNodePosition(AdjoinerContextOf(Window).PlotNodes, node);
                 engine::RowValues values = rows.Values(TAdjoinerRow::Node, QStringLiteral("1_%1").arg(k));
                 rows.set(values, QStringLiteral("pt_x"), FloatToStrFixed(CoordPrecision, node.X));
                 rows.set(values, QStringLiteral("pt_y"), FloatToStrFixed(CoordPrecision, node.Y));

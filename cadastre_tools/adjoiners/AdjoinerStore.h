@@ -1,5 +1,5 @@
 // The store step of the adjoiner creation (code 57 of TFormMainMap::CreateAdjoiner): the stretch the
-// window collected (FAdjoinerPoints, the strip edges FAdjoinerLeftLine and FAdjoinerRightLine) and the
+// window collected (AdjoinerDrawing.h: the points and the strip's two edges) and the
 // creation context (AdjoinerContext.h) written as the rows of one adjoining owner: "brd", two "lin"
 // with leaders, "le1", "le2", "nam" with the person data, one "pts" per node.
 //
@@ -16,11 +16,11 @@
 
 #include "cadastre_tools/adjoiners/AdjoinerRecord.h"
 
-class TFormMainMap;
+class MapWindowContext;
 
 enum class TAdjoinerStoreResult { Stored, Cancelled, Failed };
 
-TAdjoinerStoreResult StoreAdjoiner(TFormMainMap& Window);
+TAdjoinerStoreResult StoreAdjoiner(MapWindowContext& Window);
 
 // While it lives, the owners stored take their obj_id from Count numbers starting at First, in
 // order, instead of IssueObjectNumber (a batch that reserved them in one block under the counter's

@@ -1,9 +1,10 @@
 #include "cadastre_tools/adjoiners/BatchAdjoiners.h"
 
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre_tools/adjoiners/AdjoinerContext.h"
 #include "cadastre_tools/adjoiners/AdjoinerCreation.h"
+#include "cadastre_tools/adjoiners/AdjoinerDrawing.h"
 #include "construction/PaletteColors.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
@@ -211,19 +212,19 @@ public:
     TSilentStore& operator=(const TSilentStore&) = delete;
 };
 
-bool StoreSection(TFormMainMap& Window, const TOwnerSection& Section)
+bool StoreSection(MapWindowContext& Window, const TOwnerSection& Section)
 {
-    Window.FAdjoinerPoints.clear();
-    Window.FAdjoinerLeftLine.clear();
-    Window.FAdjoinerRightLine.clear();
+    AdjoinerDrawingOf(Window).Points.clear();
+    AdjoinerDrawingOf(Window).LeftLine.clear();
+    AdjoinerDrawingOf(Window).RightLine.clear();
     for (const TMapPoint& p : Section.Points) {
-        Window.FAdjoinerPoints << p;
+        AdjoinerDrawingOf(Window).Points << p;
         AddAdjoinerBoundarySegment(Window);
     }
-    AdjoinerLetter1 = Section.Letter1;
-    AdjoinerLetter2 = Section.Letter2;
-    AdjoinerName = Section.Name;
-    AdjoinerPersonFields = QStringList{QStringLiteral("jur_phiz=") + Section.Kind};
+    AdjoinerContextOf(Window).Letter1 = Section.Letter1;
+    AdjoinerContextOf(Window).Letter2 = Section.Letter2;
+    AdjoinerContextOf(Window).Name = Section.Name;
+    AdjoinerContextOf(Window).PersonFields = QStringList{QStringLiteral("jur_phiz=") + Section.Kind};
     SetRandomPaletteColor(AdjoinBorderStyle);
     TSilentStore silent;
     LastMessage.clear();
@@ -242,15 +243,15 @@ QList<TOwnerSection> PlotOwnerSections(const engine::Feature& Plot, const engine
     return DeriveOwnerSections(FirstRing(Plot), Neighbours(Source, SourceLayer, Options), rules, Truncated);
 }
 
-TBatchAdjoinerOutcome StoreOwnerSections(TFormMainMap& Window, const engine::Feature& Plot,
+TBatchAdjoinerOutcome StoreOwnerSections(MapWindowContext& Window, const engine::Feature& Plot,
                                          const QString& PlotId, const QList<TOwnerSection>& Sections)
 {
     TBatchAdjoinerOutcome outcome;
     const TDinArrayOfPoints ring = FirstRing(Plot);
-    AdjoinerPlotFeature = Plot;
-    AdjoinerPlotNodes = ring;
-    AdjoinerPlotNodeCount = int(ring.size());
-    AdjoinerPlotId = PlotId;
+    AdjoinerContextOf(Window).PlotFeature = Plot;
+    AdjoinerContextOf(Window).PlotNodes = ring;
+    AdjoinerContextOf(Window).PlotNodeCount = int(ring.size());
+    AdjoinerContextOf(Window).PlotId = PlotId;
     for (const TOwnerSection& section : Sections) {
         if (StoreSection(Window, section))
             ++outcome.Stored;
@@ -260,7 +261,7 @@ TBatchAdjoinerOutcome StoreOwnerSections(TFormMainMap& Window, const engine::Fea
     return outcome;
 }
 
-TBatchAdjoinerOutcome StoreBatchAdjoiners(TFormMainMap& Window, const engine::Feature& Plot,
+TBatchAdjoinerOutcome StoreBatchAdjoiners(MapWindowContext& Window, const engine::Feature& Plot,
                                           const QString& PlotId, const engine::Feature& Source,
                                           TMapXLayer& SourceLayer, const TBatchAdjoinerOptions& Options)
 {

@@ -24,7 +24,7 @@
 #include <QList>
 #include <QString>
 
-class TFormMainMap;
+class MapWindowContext;
 class TMapXLayer;
 
 namespace engine {
@@ -81,9 +81,9 @@ QList<TOwnerSection> PlotOwnerSections(const engine::Feature& Plot, const engine
                                        TMapXLayer& SourceLayer, const TBatchAdjoinerOptions& Options,
                                        bool& Truncated);
 // Stores Sections as the adjoiners of Plot (obj_id PlotId), one store (code 57) each in silent mode.
-TBatchAdjoinerOutcome StoreOwnerSections(TFormMainMap& Window, const engine::Feature& Plot,
+TBatchAdjoinerOutcome StoreOwnerSections(MapWindowContext& Window, const engine::Feature& Plot,
                                          const QString& PlotId, const QList<TOwnerSection>& Sections);
 // Both for one plot.
-TBatchAdjoinerOutcome StoreBatchAdjoiners(TFormMainMap& Window, const engine::Feature& Plot,
+TBatchAdjoinerOutcome StoreBatchAdjoiners(MapWindowContext& Window, const engine::Feature& Plot,
                                           const QString& PlotId, const engine::Feature& Source,
                                           TMapXLayer& SourceLayer, const TBatchAdjoinerOptions& Options);

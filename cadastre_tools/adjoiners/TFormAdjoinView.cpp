@@ -1,7 +1,7 @@
 #include "cadastre_tools/adjoiners/TFormAdjoinView.h"
 
 #include "app/commands/WindowMessages.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "cadastre_tools/adjoiners/AdjoinerRecord.h"
 #include "cadastre_tools/adjoiners/TFormAdjoinEdit.h"
 #include "core/base/Messages.h"
@@ -55,14 +55,14 @@ int SortByte(QChar C)
 // The update bracket of the map window when there is one.
 class TViewUpdate {
 public:
-    explicit TViewUpdate(TFormMainMap* Window)
+    explicit TViewUpdate(MapWindowContext* Window)
     {
         if (Window)
             Guard_.emplace(*Window);
     }
 
 private:
-    std::optional<TMapUpdateGuard> Guard_;
+    std::optional<TLayersUpdateGuard> Guard_;
 };
 
 } // namespace

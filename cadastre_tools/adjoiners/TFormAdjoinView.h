@@ -20,7 +20,7 @@
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
-class TFormMainMap;
+class MapWindowContext;
 class TMapXLayer;
 
 // The column the list was last sorted by (0 at start).
@@ -46,7 +46,7 @@ public:
     engine::Features FFeatures;
     TMapXLayer* FPlotLayer = nullptr;
     TMapXLayer* FAdjoinerLayer = nullptr;
-    TFormMainMap* FMapWindow = nullptr;
+    MapWindowContext* FMapWindow = nullptr;
     bool FReadOnly = false;
 
     // One line per obj_id of Features (read inside the layer's access bracket); keeps the layers

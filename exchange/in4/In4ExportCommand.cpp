@@ -1,7 +1,6 @@
 #include "exchange/in4/In4ExportCommand.h"
 
-#include "app/mainwindow/TFormMain.h"
-#include "app/mapwindow/TFormMainMap.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Files.h"
 #include "core/base/Messages.h"
 #include "core/layers/MapViewRoutines.h"
@@ -19,12 +18,12 @@ const QString MultiPartText =
     QStringLiteral("Формат обменного файла не позволяет описать мультисегментный объект.\rЕсли есть внутри "
                    "вкрапление, для вырезки его используйте инструмент \"Вырезать с выносом на узел\"");
 
-TMapXLayer* selectionLayer(TFormMainMap& Window)
+TMapXLayer* selectionLayer(MapWindowContext& Window)
 {
-    const QString name = Window.GetSelectedLayerName();
+    const QString name = Window.SelectionLayerName();
     if (IsNoLayer(name))
         return nullptr;
-    TMapXLayer* rec = Window.FindRecord(name);
+    TMapXLayer* rec = Window.FindLayer(name);
     return rec && rec->Layer && rec->Layer->Selection().Count() > 0 ? rec : nullptr;
 }
 
@@ -38,7 +37,7 @@ QStringList fieldNames(const engine::Layer& Layer)
 
 } // namespace
 
-void ExportPlotToIn4(TFormMainMap& Window)
+void ExportPlotToIn4(MapWindowContext& Window)
 {
     TMapXLayer* rec = selectionLayer(Window);
     if (!rec) {
@@ -56,7 +55,7 @@ void ExportPlotToIn4(TFormMainMap& Window)
         }
     }
 
-    TFormCadExportIN4 dialog(fieldNames(*rec->Layer), &Window);
+    TFormCadExportIN4 dialog(fieldNames(*rec->Layer), Window.DialogParent());
     dialog.SetChoice({In4ExportOptions(), In4ExportDescriptors()});
     if (engine::RunDialog(dialog) != QDialog::Accepted)
         return;
@@ -71,6 +70,6 @@ void ExportPlotToIn4(TFormMainMap& Window)
     }
     if (choice.Options.OpenFiles)
         for (const QString& path : written)
-            OpenInTextEditor(&Window, path);
+            OpenInTextEditor(Window.DialogParent(), path);
     ShowInfo(QStringLiteral("Завершено."));
 }

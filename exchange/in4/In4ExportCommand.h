@@ -1,4 +1,4 @@
-// "Экспорт координат в IN4" of a map window (TFormMainMap.ExportPlotToIn4, installed into its
+// "Экспорт координат в IN4" of a map window (ExportPlotToIn4, installed into the map window's
 // MapWindowHooks entry): the selected regions of the selection layer, one IN4 file each, through
 // the dialog "Экспорт IN4"; "Завершено." at the end, the files opened in the text editor when asked.
 //
@@ -10,6 +10,6 @@
 //   argument, never through a shell.
 #pragma once
 
-class TFormMainMap;
+class MapWindowContext;
 
-void ExportPlotToIn4(TFormMainMap& Window);
+void ExportPlotToIn4(MapWindowContext& Window);

@@ -3,6 +3,7 @@
 // selects them, the leaders set with the map window's mouse handlers, the stored rows read back
 // through GDAL.
 #include "AdjoinerTestSupport.h"
+#include "cadastre_tools/adjoiners/AdjoinerDrawing.h"
 #include "cadastre_tools/adjoiners/TFormAdjoinCreate.h"
 #include "cadastre_tools/adjoiners/TFormAdjoinEdit.h"
 #include "common/WidgetInput.h"
@@ -133,15 +134,15 @@ protected:
 TEST_F(AdjoinerCreationTest, NodesWithoutLeadersFillInSkippedNodesAndStore)
 {
     ASSERT_TRUE(Start(false));
-    EXPECT_EQ(AdjoinerName, QStringLiteral("Сосед"));
-    EXPECT_TRUE(AdjoinerPersonFields.contains(QStringLiteral("fio=Сусід Іван")));
+    EXPECT_EQ(AdjoinerContextOf(*W).Name, QStringLiteral("Сосед"));
+    EXPECT_TRUE(AdjoinerContextOf(*W).PersonFields.contains(QStringLiteral("fio=Сусід Іван")));
     Select(Nodes[0]);
-    EXPECT_EQ(PointsOf(W->FAdjoinerPoints), Polyline{QPointF(0, 0)});
-    EXPECT_EQ(AdjoinerPlotNodeCount, 4);
+    EXPECT_EQ(PointsOf(AdjoinerDrawingOf(*W).Points), Polyline{QPointF(0, 0)});
+    EXPECT_EQ(AdjoinerContextOf(*W).PlotNodeCount, 4);
     EXPECT_EQ(Previews(), 0);
     Select(Nodes[1]);
     Select(Nodes[3]);
-    EXPECT_EQ(PointsOf(W->FAdjoinerPoints), Polyline({{0, 0}, {0, 10}, {10, 10}, {10, 0}}));
+    EXPECT_EQ(PointsOf(AdjoinerDrawingOf(*W).Points), Polyline({{0, 0}, {0, 10}, {10, 10}, {10, 0}}));
     EXPECT_TRUE(Texts(MessageKind::Warning).isEmpty()) << Texts(MessageKind::Warning).join("|").toStdString();
     EXPECT_TRUE(Texts(MessageKind::Question).isEmpty());
     // The learning mode's hint came with the start.
@@ -248,7 +249,7 @@ TEST_F(AdjoinerCreationTest, NodeSelections)
             Select(i == -1 ? Foreign : i == -2 ? Line : Nodes[i]);
         EXPECT_EQ(Texts(MessageKind::Question), c.Questions);
         EXPECT_EQ(Texts(MessageKind::Warning), c.Warnings);
-        EXPECT_EQ(PointsOf(W->FAdjoinerPoints), c.Points);
+        EXPECT_EQ(PointsOf(AdjoinerDrawingOf(*W).Points), c.Points);
         Abandon();
     }
     EXPECT_TRUE(Rows().isEmpty());
@@ -284,14 +285,14 @@ TEST_F(AdjoinerCreationTest, LeadersShareAnEndAndTheLastOneStores)
         SCOPED_TRACE(save ? "stored" : "abandoned");
         ASSERT_TRUE(Start(true));
         Select(Nodes[0]);
-        EXPECT_TRUE(W->FAdjoinerWaitFirstLeader);
+        EXPECT_TRUE(AdjoinerDrawingOf(*W).WaitFirstLeader);
         MouseMove(0, -20);
         EXPECT_EQ(Previews(), 1);
         MouseDown(0, -20);
-        EXPECT_FALSE(W->FAdjoinerWaitFirstLeader);
-        EXPECT_EQ(PointsOf(W->FAdjoinerPoints), Polyline({{-2, -2}, {0, 0}}));
+        EXPECT_FALSE(AdjoinerDrawingOf(*W).WaitFirstLeader);
+        EXPECT_EQ(PointsOf(AdjoinerDrawingOf(*W).Points), Polyline({{-2, -2}, {0, 0}}));
         Select(Nodes[1]);
-        EXPECT_EQ(PointsOf(W->FAdjoinerPoints), Polyline({{-2, -2}, {0, 0}, {0, 10}}));
+        EXPECT_EQ(PointsOf(AdjoinerDrawingOf(*W).Points), Polyline({{-2, -2}, {0, 0}, {0, 10}}));
         // Only the strip while nodes are collected.
         MouseMove(-20, 10);
         EXPECT_EQ(Previews(), 1);
@@ -299,7 +300,7 @@ TEST_F(AdjoinerCreationTest, LeadersShareAnEndAndTheLastOneStores)
         Messages.Answer(QMessageBox::Yes);
         Trigger();
         EXPECT_EQ(Texts(MessageKind::Question), QStringList{SaveQuestion});
-        EXPECT_TRUE(W->FAdjoinerWaitLastLeader);
+        EXPECT_TRUE(AdjoinerDrawingOf(*W).WaitLastLeader);
         MouseMove(-20, 10);
         EXPECT_EQ(Previews(), 2);
         if (!save) {
@@ -411,7 +412,8 @@ TEST_F(AdjoinerCreationTest, OnceRoundThePlotEndsOnTheFirstLeader)
     Select(Nodes[0]);
     EXPECT_EQ(Texts(MessageKind::Question),
               QStringList{QStringLiteral("Эта точка уже была выделена. Добавить ее снова?")});
-    EXPECT_EQ(PointsOf(W->FAdjoinerPoints), Polyline({{-3, 0}, {0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}));
+    EXPECT_EQ(PointsOf(AdjoinerDrawingOf(*W).Points),
+              Polyline({{-3, 0}, {0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}));
     Messages.Clear();
     Messages.Answer(QMessageBox::Yes);
     Messages.Answer(QMessageBox::Yes);

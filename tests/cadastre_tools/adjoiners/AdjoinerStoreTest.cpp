@@ -224,7 +224,7 @@ TEST_F(AdjoinerStoreTest, RingQuestionsSetTheClosingLetter)
         Messages.Clear();
         if (c.Answer)
             Messages.Answer(*c.Answer);
-        AdjoinerLetter2 = c.Second;
+        AdjoinerContextOf(*W).Letter2 = c.Second;
         Stretch(round);
         const int before = int(Rows().size());
         const int counter = ReadObjectCounter(*W);
@@ -235,7 +235,7 @@ TEST_F(AdjoinerStoreTest, RingQuestionsSetTheClosingLetter)
             // Nothing written, no number taken, the stretch kept for another try.
             EXPECT_TRUE(rows.isEmpty());
             EXPECT_EQ(ReadObjectCounter(*W), counter);
-            EXPECT_EQ(W->FAdjoinerPoints.size(), round.size());
+            EXPECT_EQ(AdjoinerDrawingOf(*W).Points.size(), round.size());
             continue;
         }
         ASSERT_EQ(rows.size(), 11);
@@ -247,10 +247,10 @@ TEST_F(AdjoinerStoreTest, RingQuestionsSetTheClosingLetter)
     // A stretch whose last node lies on the leader of the first owner ("А"-...) closes the ring.
     Messages.Clear();
     Messages.Answer(QMessageBox::Yes);
-    AdjoinerLetter1 = QStringLiteral("В");
-    AdjoinerLetter2 = QStringLiteral("Г");
+    AdjoinerContextOf(*W).Letter1 = QStringLiteral("В");
+    AdjoinerContextOf(*W).Letter2 = QStringLiteral("Г");
     Stretch({{13, 3}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {-3, 3}});
-    W->FAdjoinerNodeFeature = W->Map().FeatureFactory().CreateSymbol(engine::Point(0, 0));
+    AdjoinerDrawingOf(*W).NodeFeature = W->Map().FeatureFactory().CreateSymbol(engine::Point(0, 0));
     const int before = int(Rows().size());
     W->CreateAdjoiner(moAdjoinerStore);
     EXPECT_EQ(Texts(MessageKind::Question), QStringList{last});
@@ -271,7 +271,7 @@ TEST_F(AdjoinerStoreTest, SilentModeAsksNothingAndLeavesThePreviews)
         Messages.Clear();
         Messages.Answer(QMessageBox::No);
         Stretch(round);
-        W->FAdjoinerStripPreview = cosmetic->AddFeature(Region({{0, 0}, {0, 1}, {1, 1}}));
+        AdjoinerDrawingOf(*W).StripPreview = cosmetic->AddFeature(Region({{0, 0}, {0, 1}, {1, 1}}));
         W->FWaitSelection = true;
         {
             ValueScope<bool> mode(SilentMode, silent);
@@ -279,13 +279,13 @@ TEST_F(AdjoinerStoreTest, SilentModeAsksNothingAndLeavesThePreviews)
         }
         EXPECT_EQ(Texts(MessageKind::Question).size(), silent ? 0 : 1);
         EXPECT_EQ(BusyWhileWriting, !silent);
-        EXPECT_EQ(W->FAdjoinerStripPreview.has_value(), silent);
+        EXPECT_EQ(AdjoinerDrawingOf(*W).StripPreview.has_value(), silent);
         EXPECT_EQ(cosmetic->FeatureCount(), silent ? 1 : 0);
         EXPECT_EQ(W->FWaitSelection, silent);
         EXPECT_FALSE(W->FBusy);
         if (silent) {
-            cosmetic->DeleteFeature(*W->FAdjoinerStripPreview);
-            W->FAdjoinerStripPreview.reset();
+            cosmetic->DeleteFeature(*AdjoinerDrawingOf(*W).StripPreview);
+            AdjoinerDrawingOf(*W).StripPreview.reset();
         }
     }
     EXPECT_EQ(OfKind(Rows(), "brd").size(), 2);
@@ -412,24 +412,24 @@ TEST_F(AdjoinerStoreTest, PressesOnTheMapStoreTheAdjoinerThroughTheWindowsRoutin
     struct StepScope {
         ~StepScope() { SetAdjoinerStep(55, {}); }
     } steps;
-    ASSERT_TRUE(SetAdjoinerStep(55, [](TFormMainMap& Window) {
-        if (!Window.FAdjoinerWaitFirstLeader && !Window.FAdjoinerWaitLastLeader)
+    ASSERT_TRUE(SetAdjoinerStep(55, [](MapWindowContext& Window) {
+        if (!AdjoinerDrawingOf(Window).WaitFirstLeader && !AdjoinerDrawingOf(Window).WaitLastLeader)
             return;
-        const TMapPoint p = Window.FAdjoinerPoints.last();
+        const TMapPoint p = AdjoinerDrawingOf(Window).Points.last();
         TMapPoint e = p;
-        OffsetPointAlong(2, e.X, e.Y, p.X, p.Y, Window.FCursorX, Window.FCursorY, p.X, p.Y,
+        OffsetPointAlong(2, e.X, e.Y, p.X, p.Y, Window.CursorX(), Window.CursorY(), p.X, p.Y,
                          AdjoinBorderDirectionLength);
-        if (Window.FAdjoinerWaitFirstLeader) {
-            Window.FAdjoinerPoints = {e, p};
-            Window.FAdjoinerLeftLine.clear();
-            Window.FAdjoinerRightLine.clear();
+        if (AdjoinerDrawingOf(Window).WaitFirstLeader) {
+            AdjoinerDrawingOf(Window).Points = {e, p};
+            AdjoinerDrawingOf(Window).LeftLine.clear();
+            AdjoinerDrawingOf(Window).RightLine.clear();
             AddAdjoinerBoundarySegment(Window);
-            Window.FAdjoinerWaitFirstLeader = false;
+            AdjoinerDrawingOf(Window).WaitFirstLeader = false;
             return;
         }
-        Window.FAdjoinerPoints << e;
+        AdjoinerDrawingOf(Window).Points << e;
         AddAdjoinerBoundarySegment(Window);
-        Window.FAdjoinerWaitLastLeader = false;
+        AdjoinerDrawingOf(Window).WaitLastLeader = false;
         Window.CreateAdjoiner(moAdjoinerStore);
     }));
     Form->resize(1000, 700);
@@ -441,19 +441,19 @@ TEST_F(AdjoinerStoreTest, PressesOnTheMapStoreTheAdjoinerThroughTheWindowsRoutin
     Stretch({{0, 0}});
     W->FPendingOp = 52;
     W->FWaitSelection = true;
-    W->FAdjoinerWaitFirstLeader = true;
+    AdjoinerDrawingOf(*W).WaitFirstLeader = true;
     auto press = [&](double X, double Y) {
         const QPoint at = W->Map().MapToScreen(engine::Point(X, Y)).toPoint();
         testsupport::Press(W->Map1, at);
         testsupport::Release(W->Map1, at);
     };
     press(0, -20);
-    ASSERT_EQ(W->FAdjoinerPoints.size(), 2);
+    ASSERT_EQ(AdjoinerDrawingOf(*W).Points.size(), 2);
     EXPECT_EQ(OfKind(Rows(), "brd").size(), 0);
     // The node (3, 0) was collected and the user chose to finish: the last leader is awaited.
-    W->FAdjoinerPoints << TMapPoint{3, 0, QString()};
+    AdjoinerDrawingOf(*W).Points << TMapPoint{3, 0, QString()};
     AddAdjoinerBoundarySegment(*W);
-    W->FAdjoinerWaitLastLeader = true;
+    AdjoinerDrawingOf(*W).WaitLastLeader = true;
     press(20, 0);
     EXPECT_TRUE(Messages.Shown.isEmpty()) << Messages.Shown.value(0).Text.toStdString();
 

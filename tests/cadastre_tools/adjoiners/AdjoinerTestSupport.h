@@ -9,6 +9,7 @@
 #include "cadastre_tools/CadastreToolsTestSupport.h"
 #include "cadastre_tools/adjoiners/AdjoinerContext.h"
 #include "cadastre_tools/adjoiners/AdjoinerCreation.h"
+#include "cadastre_tools/adjoiners/AdjoinerDrawing.h"
 #include "cadastre_tools/adjoiners/AdjoinerStore.h"
 #include "common/ValueScope.h"
 #include "core/layers/MapXLayer.h"
@@ -125,22 +126,23 @@ protected:
         ASSERT_TRUE(WriteObjectCounter(*W, 10));
         // One plot: obj_id 5, nodes (0,0), (0,10), (10,10), (10,0).
         Plot = AddRow("dilanka_cdb", Region({{0, 0}, {0, 10}, {10, 10}, {10, 0}}), {{"obj_id", 5}});
-        AdjoinerPlotId = QStringLiteral("5");
-        AdjoinerPlotFeature = Plot;
-        AdjoinerPlotNodes.clear();
+        AdjoinerContextOf(*W).PlotId = QStringLiteral("5");
+        AdjoinerContextOf(*W).PlotFeature = Plot;
+        AdjoinerContextOf(*W).PlotNodes.clear();
         for (const QPointF& p : adjoinertest::Polyline{{0, 0}, {0, 10}, {10, 10}, {10, 0}}) {
             TMapPoint node;
             node.X = p.x();
             node.Y = p.y();
-            AdjoinerPlotNodes << node;
+            AdjoinerContextOf(*W).PlotNodes << node;
         }
-        AdjoinerPlotNodeCount = 4;
-        AdjoinerName = QStringLiteral("Петренко П.П.");
-        AdjoinerLetter1 = QStringLiteral("А");
-        AdjoinerLetter2 = QStringLiteral("Б");
-        AdjoinerOwnerKind = QStringLiteral("физ");
-        AdjoinerPersonFields = {QStringLiteral("jur_phiz=физ"), QStringLiteral("fio=Петренко Петро=лишнее"),
-                                QStringLiteral("inn="), QStringLiteral("nosuchfield=1")};
+        AdjoinerContextOf(*W).PlotNodeCount = 4;
+        AdjoinerContextOf(*W).Name = QStringLiteral("Петренко П.П.");
+        AdjoinerContextOf(*W).Letter1 = QStringLiteral("А");
+        AdjoinerContextOf(*W).Letter2 = QStringLiteral("Б");
+        AdjoinerContextOf(*W).OwnerKind = QStringLiteral("физ");
+        AdjoinerContextOf(*W).PersonFields = {QStringLiteral("jur_phiz=физ"),
+                                              QStringLiteral("fio=Петренко Петро=лишнее"),
+                                              QStringLiteral("inn="), QStringLiteral("nosuchfield=1")};
         FailingRow.reset();
         Writer = W;
         AdjoinerRowStagedHook = &StagedRow;
@@ -175,14 +177,14 @@ protected:
     // The stretch collected point by point, the strip growing with each, as the creation does it.
     void Stretch(const adjoinertest::Polyline& Points)
     {
-        W->FAdjoinerPoints.clear();
-        W->FAdjoinerLeftLine.clear();
-        W->FAdjoinerRightLine.clear();
+        AdjoinerDrawingOf(*W).Points.clear();
+        AdjoinerDrawingOf(*W).LeftLine.clear();
+        AdjoinerDrawingOf(*W).RightLine.clear();
         for (const QPointF& p : Points) {
             TMapPoint point;
             point.X = p.x();
             point.Y = p.y();
-            W->FAdjoinerPoints << point;
+            AdjoinerDrawingOf(*W).Points << point;
             AddAdjoinerBoundarySegment(*W);
         }
     }
@@ -199,7 +201,7 @@ protected:
         return found;
     }
 
-    TAdjoinerContextScope Context;
+    ValueScope<bool> SimpleMode{AdjoinerSimpleMode, false};
     ValueScope<int> Precision{CoordPrecision, 2};
     QString CatalogueFolder;
     std::unique_ptr<TFormMain> Form;
