@@ -259,8 +259,8 @@ int main(int argc, char** argv)
     if (!ParseProjectionParams(plan.Params, plan.CoordSys))
         return 1;
     PointCoordRoundToUse = false;
-    ExportOrganizacia = QStringLiteral("Бенч");
-    ExportPrecision = QStringLiteral("00");
+    CadastreSettings.ExportOrganizacia = QStringLiteral("Бенч");
+    CadastreSettings.ExportPrecision = QStringLiteral("00");
     QStringList heads;
     for (const char* s : Sources)
         heads << QString::fromLatin1(s) + QStringLiteral("*") + QString::fromLatin1(s) + QStringLiteral("*") +

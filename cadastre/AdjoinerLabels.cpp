@@ -104,15 +104,15 @@ bool ChangePart(MapLayersHost& Window, engine::Layer& Layer, const engine::Datas
     switch (Part) {
     case TPart::Border: {
         engine::Style style = Row.Style();
-        style.SetRegionPattern(show ? AdjoinBorderStyle.RegionPattern() : 0);
-        style.SetRegionBorderStyle(show ? AdjoinBorderStyle.RegionBorderStyle() : 0);
+        style.SetRegionPattern(show ? CadastreSettings.AdjoinBorderStyle.RegionPattern() : 0);
+        style.SetRegionBorderStyle(show ? CadastreSettings.AdjoinBorderStyle.RegionBorderStyle() : 0);
         Row.SetStyle(style);
         Layer.UpdateFeature(Row);
         return true;
     }
     case TPart::Leader: {
         engine::Style style = Row.Style();
-        style.SetLineStyle(show ? AdjoinBorderStyle.LineStyle() : 0);
+        style.SetLineStyle(show ? CadastreSettings.AdjoinBorderStyle.LineStyle() : 0);
         Row.SetStyle(style);
         Layer.UpdateFeature(Row);
         return true;
@@ -122,7 +122,7 @@ bool ChangePart(MapLayersHost& Window, engine::Layer& Layer, const engine::Datas
     }
     if (show) {
         engine::Style style;
-        CopyStyleScaled(AdjoinBorderStyle, style, Window.DistancePerCm());
+        CopyStyleScaled(CadastreSettings.AdjoinBorderStyle, style, Window.DistancePerCm());
         const engine::Feature text =
             factory.CreateText(CutPoint(Row), Dataset.Value(Row, TextField(Part)).trimmed(), 5, style);
         Layer.UpdateFeature(Row, &text);

@@ -158,7 +158,7 @@ void NumberBoundaryMarkers(MapWindowContext& Window)
     engine::Map& map = Window.Map();
     TLayersUpdateGuard bracket(Window);
     const engine::CoordSys numeric = map.NumericCoordSys();
-    engine::Style style = NumericFontStyle;
+    engine::Style style = CadastreSettings.NumericFontStyle;
     style.SetTextFontColor(255);
     try {
         for (const TMarker& m : markers) {
@@ -168,8 +168,8 @@ void NumberBoundaryMarkers(MapWindowContext& Window)
             if (!layer || !layer->Layer)
                 break;
             engine::Feature label;
-            AddVertexLabel(map, *layer->Layer, plot, m.Part, m.Vertex, NumericLengthToLetter, m.Number, style,
-                           m.Orientation, label);
+            AddVertexLabel(map, *layer->Layer, plot, m.Part, m.Vertex, CadastreSettings.NumericLengthToLetter,
+                           m.Number, style, m.Orientation, label);
             layer->ForceReload = true;
         }
     } catch (const std::exception& e) {

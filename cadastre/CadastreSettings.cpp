@@ -5,32 +5,7 @@
 
 #include <QDate>
 
-bool CadastreCorrectUgodieGeometry;
-bool CadastreWarnOnNoRoundPts;
-bool CadastreFindDublicates;
-double CadastreFindDublicatesRadius;
-bool CadastreHideDBAtStart;
-engine::Style NumericFontStyle;
-double NumericLengthToLetter;
-double AdjoinBorderHeight;
-int AdjoinBorderType;
-engine::Style AdjoinBorderStyle;
-double AdjoinBorderDirectionLength;
-int AdjoinBorderDirectionType;
-bool AdjoinBorderWriteName;
-QString ExportOrganizacia;
-QString ExportPrecision;
-engine::Style NodeStyle;
-engine::Style GetLenStyle;
-double GetLenDist;
-QString GetLenStrAfter;
-int GetLenDigital;
-int GetLenRelative;
-engine::Style GetSqStyle;
-QString GetSqStrBefore;
-QString GetSqStrAfter;
-int GetSqDigital;
-engine::Style ExtractUgodieStyle;
+TCadastreSettings CadastreSettings;
 TCadastreParams CadastreParams;
 
 namespace {
@@ -92,32 +67,36 @@ QList<SettingRow> cadastreRows()
     using Style = SettingStyleStart;
     constexpr bool Read = true;
     SettingRowsBuilder c(QStringLiteral("CADASTRE"), PlaceCadastre);
-    c.Add("CadastreCorrectUgodieGeometry", K::Bool, &CadastreCorrectUgodieGeometry, Read, true);
-    c.Add("CadastreWarnOnNoRoundPts", K::Bool, &CadastreWarnOnNoRoundPts, Read, true);
-    c.Add("CadastreFindDublicates", K::Bool, &CadastreFindDublicates, Read, true);
-    c.Add("CadastreFindDublicatesRadius", K::Real, &CadastreFindDublicatesRadius, Read, 0.1);
-    c.At(5).Add("CadastreHideDBAtStart", K::Bool, &CadastreHideDBAtStart, Read, false);
-    c.At(7).Add("NumericFontStyle", K::Style, &NumericFontStyle, Read, Style(numericFontStyle));
-    c.Add("NumericLengthToLetter", K::Real, &NumericLengthToLetter, Read, 2.0);
-    c.Add("AdjoinBorderHeight", K::Real, &AdjoinBorderHeight, Read, 1.0);
-    c.Add("AdjoinBorderType", K::Int, &AdjoinBorderType, Read, 0);
-    c.Add("AdjoinBorderStyle", K::Style, &AdjoinBorderStyle, Read, Style(adjoinBorderStyle));
-    c.At(13).Add("AdjoinBorderDirectionLength", K::Real, &AdjoinBorderDirectionLength, Read, 3.0);
-    c.Add("AdjoinBorderDirectionType", K::Int, &AdjoinBorderDirectionType, Read, 1);
-    c.Add("AdjoinBorderWriteName", K::Bool, &AdjoinBorderWriteName, Read, false);
-    c.At(36).Add("ExportOrganizacia", K::Text, &ExportOrganizacia, Read, QString());
-    c.Add("ExportPrecision", K::Text, &ExportPrecision, Read, QStringLiteral("00"));
-    c.Add("NodeStyle", K::Style, &NodeStyle, Read, Style(nodeStyle));
-    c.Add("GetLenStyle", K::Style, &GetLenStyle, Read, Style(currentStyle));
-    c.Add("GetLenDist", K::Real, &GetLenDist, Read, 1.0);
-    c.Add("GetLenStrAfter", K::Text, &GetLenStrAfter, Read, QString());
-    c.Add("GetLenDigital", K::Int, &GetLenDigital, Read, 2);
-    c.Add("GetLenRelative", K::Int, &GetLenRelative, Read, 1);
-    c.Add("GetSqStyle", K::Style, &GetSqStyle, Read, Style(currentStyle));
-    c.Add("GetSqStrBefore", K::Text, &GetSqStrBefore, Read, QStringLiteral("P="));
-    c.Add("GetSqStrAfter", K::Text, &GetSqStrAfter, Read, QStringLiteral("га."));
-    c.Add("GetSqDigital", K::Int, &GetSqDigital, Read, 4);
-    c.Add("ExtractUgodieStyle", K::Style, &ExtractUgodieStyle, Read, Style(extractUgodieStyle));
+    c.Add("CadastreCorrectUgodieGeometry", K::Bool, &CadastreSettings.CadastreCorrectUgodieGeometry, Read,
+          true);
+    c.Add("CadastreWarnOnNoRoundPts", K::Bool, &CadastreSettings.CadastreWarnOnNoRoundPts, Read, true);
+    c.Add("CadastreFindDublicates", K::Bool, &CadastreSettings.CadastreFindDublicates, Read, true);
+    c.Add("CadastreFindDublicatesRadius", K::Real, &CadastreSettings.CadastreFindDublicatesRadius, Read, 0.1);
+    c.At(5).Add("CadastreHideDBAtStart", K::Bool, &CadastreSettings.CadastreHideDBAtStart, Read, false);
+    c.At(7).Add("NumericFontStyle", K::Style, &CadastreSettings.NumericFontStyle, Read,
+                Style(numericFontStyle));
+    c.Add("NumericLengthToLetter", K::Real, &CadastreSettings.NumericLengthToLetter, Read, 2.0);
+    c.Add("AdjoinBorderHeight", K::Real, &CadastreSettings.AdjoinBorderHeight, Read, 1.0);
+    c.Add("AdjoinBorderType", K::Int, &CadastreSettings.AdjoinBorderType, Read, 0);
+    c.Add("AdjoinBorderStyle", K::Style, &CadastreSettings.AdjoinBorderStyle, Read, Style(adjoinBorderStyle));
+    c.At(13).Add("AdjoinBorderDirectionLength", K::Real, &CadastreSettings.AdjoinBorderDirectionLength, Read,
+                 3.0);
+    c.Add("AdjoinBorderDirectionType", K::Int, &CadastreSettings.AdjoinBorderDirectionType, Read, 1);
+    c.Add("AdjoinBorderWriteName", K::Bool, &CadastreSettings.AdjoinBorderWriteName, Read, false);
+    c.At(36).Add("ExportOrganizacia", K::Text, &CadastreSettings.ExportOrganizacia, Read, QString());
+    c.Add("ExportPrecision", K::Text, &CadastreSettings.ExportPrecision, Read, QStringLiteral("00"));
+    c.Add("NodeStyle", K::Style, &CadastreSettings.NodeStyle, Read, Style(nodeStyle));
+    c.Add("GetLenStyle", K::Style, &CadastreSettings.GetLenStyle, Read, Style(currentStyle));
+    c.Add("GetLenDist", K::Real, &CadastreSettings.GetLenDist, Read, 1.0);
+    c.Add("GetLenStrAfter", K::Text, &CadastreSettings.GetLenStrAfter, Read, QString());
+    c.Add("GetLenDigital", K::Int, &CadastreSettings.GetLenDigital, Read, 2);
+    c.Add("GetLenRelative", K::Int, &CadastreSettings.GetLenRelative, Read, 1);
+    c.Add("GetSqStyle", K::Style, &CadastreSettings.GetSqStyle, Read, Style(currentStyle));
+    c.Add("GetSqStrBefore", K::Text, &CadastreSettings.GetSqStrBefore, Read, QStringLiteral("P="));
+    c.Add("GetSqStrAfter", K::Text, &CadastreSettings.GetSqStrAfter, Read, QStringLiteral("га."));
+    c.Add("GetSqDigital", K::Int, &CadastreSettings.GetSqDigital, Read, 4);
+    c.Add("ExtractUgodieStyle", K::Style, &CadastreSettings.ExtractUgodieStyle, Read,
+          Style(extractUgodieStyle));
     return c.Rows;
 }
 

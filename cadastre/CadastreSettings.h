@@ -10,32 +10,36 @@
 #include <QString>
 #include <QStringList>
 
-extern bool CadastreCorrectUgodieGeometry;  // True
-extern bool CadastreWarnOnNoRoundPts;       // True
-extern bool CadastreFindDublicates;         // True
-extern double CadastreFindDublicatesRadius; // 0.1
-extern bool CadastreHideDBAtStart;          // False
-extern engine::Style NumericFontStyle;      // CurrentStyle with the text font Arial 10
-extern double NumericLengthToLetter;        // 2.0
-extern double AdjoinBorderHeight;           // 1.0
-extern int AdjoinBorderType;                // 0
-extern engine::Style AdjoinBorderStyle;     //
-extern double AdjoinBorderDirectionLength;  // 3.0
-extern int AdjoinBorderDirectionType;       // 1
-extern bool AdjoinBorderWriteName;          // False
-extern QString ExportOrganizacia;           // empty
-extern QString ExportPrecision;             // "00"
-extern engine::Style NodeStyle;             // vector symbol 34, size 6, white
-extern engine::Style GetLenStyle;           // CurrentStyle
-extern double GetLenDist;                   // 1.0
-extern QString GetLenStrAfter;              // empty
-extern int GetLenDigital;                   // 2
-extern int GetLenRelative;                  // 1
-extern engine::Style GetSqStyle;            // CurrentStyle
-extern QString GetSqStrBefore;              // "P="
-extern QString GetSqStrAfter;               // "га."
-extern int GetSqDigital;                    // 4
-extern engine::Style ExtractUgodieStyle;    //
+// The catalogue's stored settings (section CADASTRE), each member named after its key.
+struct TCadastreSettings {
+    bool CadastreCorrectUgodieGeometry;  // True
+    bool CadastreWarnOnNoRoundPts;       // True
+    bool CadastreFindDublicates;         // True
+    double CadastreFindDublicatesRadius; // 0.1
+    bool CadastreHideDBAtStart;          // False
+    engine::Style NumericFontStyle;      // CurrentStyle with the text font Arial 10
+    double NumericLengthToLetter;        // 2.0
+    double AdjoinBorderHeight;           // 1.0
+    int AdjoinBorderType;                // 0
+    engine::Style AdjoinBorderStyle;     //
+    double AdjoinBorderDirectionLength;  // 3.0
+    int AdjoinBorderDirectionType;       // 1
+    bool AdjoinBorderWriteName;          // False
+    QString ExportOrganizacia;           // empty
+    QString ExportPrecision;             // "00"
+    engine::Style NodeStyle;             // vector symbol 34, size 6, white
+    engine::Style GetLenStyle;           // CurrentStyle
+    double GetLenDist;                   // 1.0
+    QString GetLenStrAfter;              // empty
+    int GetLenDigital;                   // 2
+    int GetLenRelative;                  // 1
+    engine::Style GetSqStyle;            // CurrentStyle
+    QString GetSqStrBefore;              // "P="
+    QString GetSqStrAfter;               // "га."
+    int GetSqDigital;                    // 4
+    engine::Style ExtractUgodieStyle;    //
+};
+extern TCadastreSettings CadastreSettings;
 
 // The parameters the catalogue's dialogs remember during a run (never stored).
 struct TCadastreParams {

@@ -139,18 +139,19 @@ bool PassesVertexCheck(const QList<engine::Feature>& Objects, const QString& Que
 
 bool PassesDuplicateCheck(MapWindowContext& Window, const QList<engine::Feature>& Objects)
 {
-    if (!CadastreFindDublicates)
+    if (!CadastreSettings.CadastreFindDublicates)
         return true;
     engine::Map& map = Window.Map();
     return PassesVertexCheck(Objects, QStringLiteral("Один из объектов содержит дубликаты точек."),
                              [&map](const engine::Feature& Object) {
-                                 return HasCloseVertices(Object, map, CadastreFindDublicatesRadius);
+                                 return HasCloseVertices(Object, map,
+                                                         CadastreSettings.CadastreFindDublicatesRadius);
                              });
 }
 
 bool PassesRoundingCheck(const QList<engine::Feature>& Objects)
 {
-    if (!CadastreWarnOnNoRoundPts)
+    if (!CadastreSettings.CadastreWarnOnNoRoundPts)
         return true;
     return PassesVertexCheck(
         Objects, QStringLiteral("Участок имеет неокругленные точки."),

@@ -18,6 +18,7 @@ QString CataloguePerimeterText(const engine::Feature& Feature, engine::Map& Map)
 
 QString PlotAreaCaption(const engine::Feature& Feature, engine::Map& Map)
 {
-    return GetSqStrBefore + FloatToStrFixed(GetSqDigital, FeatureArea(Feature, Map, engine::unit::Hectare)) +
-           GetSqStrAfter;
+    return CadastreSettings.GetSqStrBefore +
+           FloatToStrFixed(CadastreSettings.GetSqDigital, FeatureArea(Feature, Map, engine::unit::Hectare)) +
+           CadastreSettings.GetSqStrAfter;
 }

@@ -68,8 +68,8 @@ engine::Feature AddNumberedPointLabel(engine::Map& Map, engine::Layer& Layer, co
                                       const engine::RowValues* Values)
 {
     engine::Feature label;
-    AddVertexLabel(Map, Layer, Object, Part, Vertex, NumericLengthToLetter, Name, NumericFontStyle,
-                   Orientation, label, Values);
+    AddVertexLabel(Map, Layer, Object, Part, Vertex, CadastreSettings.NumericLengthToLetter, Name,
+                   CadastreSettings.NumericFontStyle, Orientation, label, Values);
     return label;
 }
 

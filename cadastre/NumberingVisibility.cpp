@@ -143,7 +143,7 @@ void MatchObject(MapLayersHost& Window, engine::Layer& Layer, const engine::Data
     engine::FeatureFactory& factory = Window.Map().FeatureFactory();
     if (shown && row.Type() == engine::FeatureType::Symbol) {
         engine::Style style;
-        CopyStyleScaled(NumericFontStyle, style, Window.DistancePerCm());
+        CopyStyleScaled(CadastreSettings.NumericFontStyle, style, Window.DistancePerCm());
         const engine::Feature text = factory.CreateText(CutPoint(row), name, 5, style);
         Layer.UpdateFeature(row, &text);
     } else if (shown && row.Type() == engine::FeatureType::Text && row.Caption() != name) {

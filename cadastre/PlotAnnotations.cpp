@@ -254,9 +254,10 @@ bool CreateNodeMarksForPlot(MapLayersHost& Window, const QString& ObjId, const e
                 engine::Feature mark;
                 if (used < existing.Count()) {
                     mark = existing.Item(++used);
-                    mark.SetStyle(NodeStyle);
+                    mark.SetStyle(CadastreSettings.NodeStyle);
                 } else {
-                    mark = layer.AddFeature(map.FeatureFactory().CreateSymbol(p, NodeStyle), values);
+                    mark = layer.AddFeature(map.FeatureFactory().CreateSymbol(p, CadastreSettings.NodeStyle),
+                                            values);
                 }
                 PlaceExactly(mark, map, p);
                 mark.Update();
@@ -285,16 +286,18 @@ bool CreateLengthLabelsForPlot(MapLayersHost& Window, const QString& ObjId, cons
         const engine::RowValues values = NewRow(Layer, ObjId, LengthRel);
         for (qsizetype i = 0; i < sides.size(); ++i) {
             const TSide& side = sides[i];
-            const QString text = FloatToStrFixed(GetLenDigital, side.Length) + GetLenStrAfter;
+            const QString text = FloatToStrFixed(CadastreSettings.GetLenDigital, side.Length) +
+                                 CadastreSettings.GetLenStrAfter;
             if (i < existing.size()) {
                 existing[i].SetCaption(text);
                 existing[i].Update();
                 continue;
             }
-            engine::Style style = GetLenStyle;
-            style.SetTextRotation(GetLenRelative == 1 ? SideLabelRotation(side.A, side.B) : 0);
-            AddSideLabel(map, *Layer.Layer, side.A, side.B, side.Outside, GetLenDist, text, style,
-                         Window.DistancePerCm(), &values);
+            engine::Style style = CadastreSettings.GetLenStyle;
+            style.SetTextRotation(CadastreSettings.GetLenRelative == 1 ? SideLabelRotation(side.A, side.B)
+                                                                       : 0);
+            AddSideLabel(map, *Layer.Layer, side.A, side.B, side.Outside, CadastreSettings.GetLenDist, text,
+                         style, Window.DistancePerCm(), &values);
         }
     } catch (const std::exception& e) {
         ShowPlotError(LengthLabels().Operation, ObjId, e);
@@ -320,7 +323,7 @@ bool CreateAreaLabelsForPlot(MapLayersHost& Window, const QString& ObjId, const 
         if (existing.isEmpty()) {
             const engine::Point centre = Feature.Center();
             engine::Style style;
-            CopyStyleScaled(GetSqStyle, style, Window.DistancePerCm());
+            CopyStyleScaled(CadastreSettings.GetSqStyle, style, Window.DistancePerCm());
             engine::Feature label = Layer.Layer->AddFeature(
                 map.FeatureFactory().CreateText(centre, text, TextRightOfPoint, style),
                 NewRow(Layer, ObjId, AreaRel));

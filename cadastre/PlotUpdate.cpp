@@ -177,11 +177,12 @@ void UpdateFromTable(MapWindowContext& Window)
 // Checks 1 to 3 on the new outline; false after the warning (or the Cancel of the question).
 bool PassesChecks(engine::Map& Map, const engine::Feature& NewGeometry, const PlotUpdateContext& Context)
 {
-    if (CadastreFindDublicates && HasCloseVertices(NewGeometry, Map, CadastreFindDublicatesRadius)) {
+    if (CadastreSettings.CadastreFindDublicates &&
+        HasCloseVertices(NewGeometry, Map, CadastreSettings.CadastreFindDublicatesRadius)) {
         ShowWarning(QStringLiteral("Новый участок содержит дубликаты точек."));
         return false;
     }
-    if (CadastreWarnOnNoRoundPts && HasUnroundedVertices(NewGeometry, CoordPrecision) &&
+    if (CadastreSettings.CadastreWarnOnNoRoundPts && HasUnroundedVertices(NewGeometry, CoordPrecision) &&
         AskConfirmation(QStringLiteral("Участок имеет неокругленные точки."), mbOK | mbCancel) == mrCancel)
         return false;
     if (Context.OldContour.size() != Context.NewContour.size() || Context.OldContour.size() < 2) {

@@ -229,7 +229,7 @@ bool TResidualRun::BySplicing(const QString& Id, const engine::Feature& Plot)
         engine::Points points;
         ArrayToPoints(ring, points);
         ClosePointRing(RegionType, points);
-        region = factory.CreateRegion(points, ExtractUgodieStyle);
+        region = factory.CreateRegion(points, CadastreSettings.ExtractUgodieStyle);
         SetPartPoints(region, Map_, points, 1);
         // The plot's holes stay holes of the residual land use.
         for (int p = 2; p <= Plot.Parts().Count(); ++p)
@@ -265,7 +265,7 @@ bool TResidualRun::ByErasing(const QString& Id, const engine::Feature& Plot)
         ShowWarning(QStringLiteral("Создавать остаточное угодие не из чего."));
         return false;
     }
-    rest.SetStyle(ExtractUgodieStyle);
+    rest.SetStyle(CadastreSettings.ExtractUgodieStyle);
     return Store(Id, rest, ErasedCode);
 }
 

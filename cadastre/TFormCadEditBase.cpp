@@ -267,7 +267,7 @@ bool TFormCadEditBase::ReverseParts(engine::Feature& Feature, engine::Map& Map,
 
 bool TFormCadEditBase::FixTraversalDirection(engine::Feature& Feature, engine::Map& Map)
 {
-    if (!CadastreCorrectUgodieGeometry)
+    if (!CadastreSettings.CadastreCorrectUgodieGeometry)
         return true;
     // A part of undetermined direction is reversed too.
     return ReverseParts(Feature, Map,

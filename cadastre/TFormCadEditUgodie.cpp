@@ -196,7 +196,7 @@ bool TFormCadEditUgodie::WriteCodeLabel(const engine::Feature& Feature, engine::
 
 bool TFormCadEditUgodie::FixTraversalDirection(engine::Feature& Feature, engine::Map& Map)
 {
-    if (!CadastreCorrectUgodieGeometry)
+    if (!CadastreSettings.CadastreCorrectUgodieGeometry)
         return true;
     const QString id = EditParentID->text();
     const QString prefix = QStringLiteral("Направление обхода угодья не исправлено: ");

@@ -330,7 +330,7 @@ bool RestoreWorkSet(MapWindowContext& Window, const QString& Params)
         LastMessage = EditorErrorText(e);
         result = false;
     }
-    if (CadastreHideDBAtStart) {
+    if (CadastreSettings.CadastreHideDBAtStart) {
         ShowCatalogueLayers(Window, 1, 1);
         ShowCatalogueLayers(Window, 0, 0);
     }

@@ -320,44 +320,44 @@ QPushButton* TFormCadSettings::styleButton(const char* Name, engine::Style* Styl
 
 void TFormCadSettings::LoadSettings()
 {
-    FNumericFontStyle = NumericFontStyle.Clone();
-    SetNumber(EditNumericLengthToLetter, NumericLengthToLetter);
+    FNumericFontStyle = CadastreSettings.NumericFontStyle.Clone();
+    SetNumber(EditNumericLengthToLetter, CadastreSettings.NumericLengthToLetter);
 
-    SetNumber(EditAdjoinBorderHeight, AdjoinBorderHeight);
-    SetIndex(ComboBoxAdjoinBorderType, AdjoinBorderType);
-    FAdjoinBorderStyle = AdjoinBorderStyle.Clone();
+    SetNumber(EditAdjoinBorderHeight, CadastreSettings.AdjoinBorderHeight);
+    SetIndex(ComboBoxAdjoinBorderType, CadastreSettings.AdjoinBorderType);
+    FAdjoinBorderStyle = CadastreSettings.AdjoinBorderStyle.Clone();
     CheckBoxAdjoinBorderUseDirection->setChecked(AdjoinBorderUseDirection);
-    SetNumber(EditAdjoinBorderDirectionLength, AdjoinBorderDirectionLength);
-    SetIndex(ComboBoxAdjoinBorderDirectionType, AdjoinBorderDirectionType);
-    CheckBoxAdjoinBorderWriteName->setChecked(AdjoinBorderWriteName);
+    SetNumber(EditAdjoinBorderDirectionLength, CadastreSettings.AdjoinBorderDirectionLength);
+    SetIndex(ComboBoxAdjoinBorderDirectionType, CadastreSettings.AdjoinBorderDirectionType);
+    CheckBoxAdjoinBorderWriteName->setChecked(CadastreSettings.AdjoinBorderWriteName);
 
     for (int k = 0; k < CadSettingsZoneRows; ++k) {
         FZoneStyles[size_t(k)] = OgranichenieStyles[k].Clone();
         SetNumber(EditZoneHeight[size_t(k)], OgranichenieBorderHeights[k]);
     }
 
-    EditExportOrganizacia->setText(ExportOrganizacia);
+    EditExportOrganizacia->setText(CadastreSettings.ExportOrganizacia);
     ComboBoxExportPrecision->setCurrentIndex(
-        ComboBoxExportPrecision->findText(ExportPrecision, Qt::MatchExactly));
+        ComboBoxExportPrecision->findText(CadastreSettings.ExportPrecision, Qt::MatchExactly));
 
-    FNodeStyle = NodeStyle.Clone();
-    FGetLenStyle = GetLenStyle.Clone();
-    SetNumber(EditGetLenDist, GetLenDist);
-    EditGetLenStrAfter->setText(GetLenStrAfter);
-    SetIndex(ComboBoxGetLenDigital, GetLenDigital);
-    SetIndex(ComboBoxGetLenRelative, GetLenRelative);
-    FGetSqStyle = GetSqStyle.Clone();
-    EditGetSqStrBefore->setText(GetSqStrBefore);
-    EditGetSqStrAfter->setText(GetSqStrAfter);
-    SetIndex(ComboBoxGetSqDigital, GetSqDigital);
-    FExtractUgodieStyle = ExtractUgodieStyle.Clone();
+    FNodeStyle = CadastreSettings.NodeStyle.Clone();
+    FGetLenStyle = CadastreSettings.GetLenStyle.Clone();
+    SetNumber(EditGetLenDist, CadastreSettings.GetLenDist);
+    EditGetLenStrAfter->setText(CadastreSettings.GetLenStrAfter);
+    SetIndex(ComboBoxGetLenDigital, CadastreSettings.GetLenDigital);
+    SetIndex(ComboBoxGetLenRelative, CadastreSettings.GetLenRelative);
+    FGetSqStyle = CadastreSettings.GetSqStyle.Clone();
+    EditGetSqStrBefore->setText(CadastreSettings.GetSqStrBefore);
+    EditGetSqStrAfter->setText(CadastreSettings.GetSqStrAfter);
+    SetIndex(ComboBoxGetSqDigital, CadastreSettings.GetSqDigital);
+    FExtractUgodieStyle = CadastreSettings.ExtractUgodieStyle.Clone();
 
-    CheckBoxCorrectUgodieGeometry->setChecked(CadastreCorrectUgodieGeometry);
-    CheckBoxWarnOnNoRoundPts->setChecked(CadastreWarnOnNoRoundPts);
-    CheckBoxFindDublicates->setChecked(CadastreFindDublicates);
-    SetNumber(EditFindDublicatesRadius, CadastreFindDublicatesRadius);
+    CheckBoxCorrectUgodieGeometry->setChecked(CadastreSettings.CadastreCorrectUgodieGeometry);
+    CheckBoxWarnOnNoRoundPts->setChecked(CadastreSettings.CadastreWarnOnNoRoundPts);
+    CheckBoxFindDublicates->setChecked(CadastreSettings.CadastreFindDublicates);
+    SetNumber(EditFindDublicatesRadius, CadastreSettings.CadastreFindDublicatesRadius);
     CheckBoxCorrectFontSize->setChecked(CadastreCorrectFontSize);
-    CheckBoxHideDBAtStart->setChecked(CadastreHideDBAtStart);
+    CheckBoxHideDBAtStart->setChecked(CadastreSettings.CadastreHideDBAtStart);
     CheckBoxNoSaveWork->setChecked(CadastreNoSaveWork);
 
     UpdateDirectionControls();
@@ -410,48 +410,48 @@ bool TFormCadSettings::Validate()
 
 void TFormCadSettings::SaveSettings() const
 {
-    NumericFontStyle = FNumericFontStyle.Clone();
-    NumericLengthToLetter = NumberOrZero(EditNumericLengthToLetter);
+    CadastreSettings.NumericFontStyle = FNumericFontStyle.Clone();
+    CadastreSettings.NumericLengthToLetter = NumberOrZero(EditNumericLengthToLetter);
 
-    AdjoinBorderHeight = NumberOrZero(EditAdjoinBorderHeight);
+    CadastreSettings.AdjoinBorderHeight = NumberOrZero(EditAdjoinBorderHeight);
     if (ComboBoxAdjoinBorderType->currentIndex() >= 0)
-        AdjoinBorderType = ComboBoxAdjoinBorderType->currentIndex();
-    AdjoinBorderStyle = FAdjoinBorderStyle.Clone();
+        CadastreSettings.AdjoinBorderType = ComboBoxAdjoinBorderType->currentIndex();
+    CadastreSettings.AdjoinBorderStyle = FAdjoinBorderStyle.Clone();
     AdjoinBorderUseDirection = CheckBoxAdjoinBorderUseDirection->isChecked();
-    AdjoinBorderDirectionLength = NumberOrZero(EditAdjoinBorderDirectionLength);
+    CadastreSettings.AdjoinBorderDirectionLength = NumberOrZero(EditAdjoinBorderDirectionLength);
     if (ComboBoxAdjoinBorderDirectionType->currentIndex() >= 0)
-        AdjoinBorderDirectionType = ComboBoxAdjoinBorderDirectionType->currentIndex();
-    AdjoinBorderWriteName = CheckBoxAdjoinBorderWriteName->isChecked();
+        CadastreSettings.AdjoinBorderDirectionType = ComboBoxAdjoinBorderDirectionType->currentIndex();
+    CadastreSettings.AdjoinBorderWriteName = CheckBoxAdjoinBorderWriteName->isChecked();
 
     for (int k = 0; k < CadSettingsZoneRows; ++k) {
         OgranichenieStyles[k] = FZoneStyles[size_t(k)].Clone();
         OgranichenieBorderHeights[k] = NumberOrZero(EditZoneHeight[size_t(k)]);
     }
 
-    ExportOrganizacia = EditExportOrganizacia->text();
-    ExportPrecision = ComboBoxExportPrecision->currentText();
+    CadastreSettings.ExportOrganizacia = EditExportOrganizacia->text();
+    CadastreSettings.ExportPrecision = ComboBoxExportPrecision->currentText();
 
-    NodeStyle = FNodeStyle.Clone();
-    GetLenStyle = FGetLenStyle.Clone();
-    GetLenDist = NumberOrZero(EditGetLenDist);
-    GetLenStrAfter = EditGetLenStrAfter->text();
+    CadastreSettings.NodeStyle = FNodeStyle.Clone();
+    CadastreSettings.GetLenStyle = FGetLenStyle.Clone();
+    CadastreSettings.GetLenDist = NumberOrZero(EditGetLenDist);
+    CadastreSettings.GetLenStrAfter = EditGetLenStrAfter->text();
     if (ComboBoxGetLenDigital->currentIndex() >= 0)
-        GetLenDigital = ComboBoxGetLenDigital->currentIndex();
+        CadastreSettings.GetLenDigital = ComboBoxGetLenDigital->currentIndex();
     if (ComboBoxGetLenRelative->currentIndex() >= 0)
-        GetLenRelative = ComboBoxGetLenRelative->currentIndex();
-    GetSqStyle = FGetSqStyle.Clone();
-    GetSqStrBefore = EditGetSqStrBefore->text();
-    GetSqStrAfter = EditGetSqStrAfter->text();
+        CadastreSettings.GetLenRelative = ComboBoxGetLenRelative->currentIndex();
+    CadastreSettings.GetSqStyle = FGetSqStyle.Clone();
+    CadastreSettings.GetSqStrBefore = EditGetSqStrBefore->text();
+    CadastreSettings.GetSqStrAfter = EditGetSqStrAfter->text();
     if (ComboBoxGetSqDigital->currentIndex() >= 0)
-        GetSqDigital = ComboBoxGetSqDigital->currentIndex();
-    ExtractUgodieStyle = FExtractUgodieStyle.Clone();
+        CadastreSettings.GetSqDigital = ComboBoxGetSqDigital->currentIndex();
+    CadastreSettings.ExtractUgodieStyle = FExtractUgodieStyle.Clone();
 
-    CadastreCorrectUgodieGeometry = CheckBoxCorrectUgodieGeometry->isChecked();
-    CadastreWarnOnNoRoundPts = CheckBoxWarnOnNoRoundPts->isChecked();
-    CadastreFindDublicates = CheckBoxFindDublicates->isChecked();
-    CadastreFindDublicatesRadius = NumberOrZero(EditFindDublicatesRadius);
+    CadastreSettings.CadastreCorrectUgodieGeometry = CheckBoxCorrectUgodieGeometry->isChecked();
+    CadastreSettings.CadastreWarnOnNoRoundPts = CheckBoxWarnOnNoRoundPts->isChecked();
+    CadastreSettings.CadastreFindDublicates = CheckBoxFindDublicates->isChecked();
+    CadastreSettings.CadastreFindDublicatesRadius = NumberOrZero(EditFindDublicatesRadius);
     CadastreCorrectFontSize = CheckBoxCorrectFontSize->isChecked();
-    CadastreHideDBAtStart = CheckBoxHideDBAtStart->isChecked();
+    CadastreSettings.CadastreHideDBAtStart = CheckBoxHideDBAtStart->isChecked();
     CadastreNoSaveWork = CheckBoxNoSaveWork->isChecked();
 }
 

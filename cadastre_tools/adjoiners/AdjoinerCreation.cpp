@@ -72,8 +72,9 @@ bool SetAdjoinerStep(int Code, std::function<void(MapWindowContext&)> Step)
 
 void AddAdjoinerBoundarySegment(MapWindowContext& Window)
 {
-    GrowAdjoinerStrip(AdjoinerDrawingOf(Window).Points, AdjoinBorderType, AdjoinBorderHeight,
-                      AdjoinerDrawingOf(Window).LeftLine, AdjoinerDrawingOf(Window).RightLine);
+    GrowAdjoinerStrip(AdjoinerDrawingOf(Window).Points, CadastreSettings.AdjoinBorderType,
+                      CadastreSettings.AdjoinBorderHeight, AdjoinerDrawingOf(Window).LeftLine,
+                      AdjoinerDrawingOf(Window).RightLine);
 }
 
 void ResetAdjoinerCreation(MapWindowContext& Window)

@@ -125,7 +125,8 @@ bool ShowStripPreview(MapWindowContext& Window)
         const engine::Points outline =
             AdjoinerStripOutline(AdjoinerDrawingOf(Window).LeftLine, AdjoinerDrawingOf(Window).RightLine);
         ShowPreview(Window, AdjoinerDrawingOf(Window).StripPreview,
-                    Window.Map().FeatureFactory().CreateRegion(outline, AdjoinBorderStyle), outline);
+                    Window.Map().FeatureFactory().CreateRegion(outline, CadastreSettings.AdjoinBorderStyle),
+                    outline);
         return true;
     } catch (const std::exception& e) {
         LastMessage = QString::fromUtf8(e.what());
@@ -150,7 +151,7 @@ bool LeaderEnd(MapWindowContext& Window, TMapPoint& End)
         return false;
     End = p;
     OffsetPointAlong(2, End.X, End.Y, p.X, p.Y, Window.CursorX(), Window.CursorY(), p.X, p.Y,
-                     AdjoinBorderDirectionLength);
+                     CadastreSettings.AdjoinBorderDirectionLength);
     return true;
 }
 
@@ -359,7 +360,7 @@ void LeaderMove(MapWindowContext& Window)
         line.AddXY(p.X, p.Y);
         line.AddXY(end.X, end.Y);
         ShowPreview(Window, AdjoinerDrawingOf(Window).LeaderPreview,
-                    Window.Map().FeatureFactory().CreateLine(line, AdjoinBorderStyle), line);
+                    Window.Map().FeatureFactory().CreateLine(line, CadastreSettings.AdjoinBorderStyle), line);
     } catch (const std::exception& e) {
         LastMessage = QString::fromUtf8(e.what());
         ShowError(QStringLiteral("Ошибка"),

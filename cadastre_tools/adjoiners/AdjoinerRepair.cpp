@@ -124,7 +124,7 @@ public:
     {
         const TDinArrayOfPoints& k = State_.Strip;
         const int h = int(k.size()) / 2;
-        const double width = AdjoinBorderHeight;
+        const double width = CadastreSettings.AdjoinBorderHeight;
         if (!State_.FirstLetter && h >= 2)
             Step(QStringLiteral("Создание букв 1 выноса границы смежника."),
                  [&] { addHidden(TAdjoinerRow::FirstLetter, Along(k.at(1), k.at(0), width), nullptr); });
@@ -191,7 +191,7 @@ private:
         line.AddXY(From.X, From.Y);
         line.AddXY(To.X, To.Y);
         engine::Feature stored =
-            Layer_.AddFeature(Map_.FeatureFactory().CreateLine(line, AdjoinBorderStyle),
+            Layer_.AddFeature(Map_.FeatureFactory().CreateLine(line, CadastreSettings.AdjoinBorderStyle),
                               AdjoinerRowValues(Dataset_, State_.Owner, TAdjoinerRow::Leader));
         NumericCoordSysScope numeric(Map_);
         SetPartPoints(stored, Map_, line, 1);

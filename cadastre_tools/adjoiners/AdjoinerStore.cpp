@@ -228,14 +228,16 @@ TAdjoinerStoreResult StoreAdjoiner(MapWindowContext& Window)
         left.clear();
         right.clear();
         for (int i = 2; i <= n; ++i)
-            GrowAdjoinerStrip(points.mid(0, i), AdjoinBorderType, AdjoinBorderHeight, left, right);
+            GrowAdjoinerStrip(points.mid(0, i), CadastreSettings.AdjoinBorderType,
+                              CadastreSettings.AdjoinBorderHeight, left, right);
     }
     if (leaders)
-        CutAdjoinerStripEnds(AdjoinBorderType, AdjoinBorderHeight, left, right);
+        CutAdjoinerStripEnds(CadastreSettings.AdjoinBorderType, CadastreSettings.AdjoinBorderHeight, left,
+                             right);
     const engine::Points outline = AdjoinerStripOutline(left, right);
     if (!Guarded(BorderOperation, [&] {
-            rows.AddShape(TAdjoinerRow::Border, rows.Factory().CreateRegion(outline, AdjoinBorderStyle),
-                          outline);
+            rows.AddShape(TAdjoinerRow::Border,
+                          rows.Factory().CreateRegion(outline, CadastreSettings.AdjoinBorderStyle), outline);
         }))
         return TAdjoinerStoreResult::Failed;
 
@@ -245,25 +247,26 @@ TAdjoinerStoreResult StoreAdjoiner(MapWindowContext& Window)
                 engine::Points line;
                 line.AddXY(points.at(outer).X, points.at(outer).Y);
                 line.AddXY(points.at(node).X, points.at(node).Y);
-                rows.AddShape(TAdjoinerRow::Leader, rows.Factory().CreateLine(line, AdjoinBorderStyle), line);
+                rows.AddShape(TAdjoinerRow::Leader,
+                              rows.Factory().CreateLine(line, CadastreSettings.AdjoinBorderStyle), line);
             }
         }))
         return TAdjoinerStoreResult::Failed;
 
     engine::Style textStyle;
-    CopyStyleScaled(AdjoinBorderStyle, textStyle, ScaleDenominator(map));
+    CopyStyleScaled(CadastreSettings.AdjoinBorderStyle, textStyle, ScaleDenominator(map));
 
     // The letters.
-    const int letters = AdjoinBorderDirectionType;
+    const int letters = CadastreSettings.AdjoinBorderDirectionType;
     const bool drawFirst = leaders && (letters == 1 || letters == 3);
     const bool drawSecond = leaders && (letters == 2 || letters == 3);
     if (!Guarded(LetterOperation, [&] {
-            const TMapPoint first = AdjoinerLetterPlace(points, false, AdjoinBorderHeight);
+            const TMapPoint first = AdjoinerLetterPlace(points, false, CadastreSettings.AdjoinBorderHeight);
             rows.AddAt(TAdjoinerRow::FirstLetter,
                        LabelObject(rows.Factory(), drawFirst, first, AdjoinerContextOf(Window).Letter1, 0,
                                    textStyle),
                        first, rows.Values(TAdjoinerRow::FirstLetter));
-            const TMapPoint second = AdjoinerLetterPlace(points, true, AdjoinBorderHeight);
+            const TMapPoint second = AdjoinerLetterPlace(points, true, CadastreSettings.AdjoinBorderHeight);
             rows.AddAt(TAdjoinerRow::SecondLetter,
                        LabelObject(rows.Factory(), drawSecond, second, AdjoinerContextOf(Window).Letter2, 0,
                                    textStyle),
@@ -274,8 +277,8 @@ TAdjoinerStoreResult StoreAdjoiner(MapWindowContext& Window)
     // The name with the person data.
     if (!Guarded(NameOperation, [&] {
             int rotation = 0;
-            const TMapPoint place =
-                AdjoinerNamePlace(points, leaders, AdjoinBorderType, AdjoinBorderHeight, rotation);
+            const TMapPoint place = AdjoinerNamePlace(points, leaders, CadastreSettings.AdjoinBorderType,
+                                                      CadastreSettings.AdjoinBorderHeight, rotation);
             engine::Style nameStyle = textStyle;
             nameStyle.SetTextRotation(rotation);
             engine::RowValues values = rows.Values(TAdjoinerRow::Name);
@@ -289,7 +292,7 @@ TAdjoinerStoreResult StoreAdjoiner(MapWindowContext& Window)
                 rows.set(values, field, value);
             }
             rows.AddAt(TAdjoinerRow::Name,
-                       LabelObject(rows.Factory(), AdjoinBorderWriteName, place,
+                       LabelObject(rows.Factory(), CadastreSettings.AdjoinBorderWriteName, place,
                                    AdjoinerContextOf(Window).Name, 5, nameStyle),
                        place, values);
         }))

@@ -225,7 +225,7 @@ bool StoreSection(MapWindowContext& Window, const TOwnerSection& Section)
     AdjoinerContextOf(Window).Letter2 = Section.Letter2;
     AdjoinerContextOf(Window).Name = Section.Name;
     AdjoinerContextOf(Window).PersonFields = QStringList{QStringLiteral("jur_phiz=") + Section.Kind};
-    SetRandomPaletteColor(AdjoinBorderStyle);
+    SetRandomPaletteColor(CadastreSettings.AdjoinBorderStyle);
     TSilentStore silent;
     LastMessage.clear();
     Window.CreateAdjoiner(moAdjoinerStore);
@@ -238,7 +238,7 @@ QList<TOwnerSection> PlotOwnerSections(const engine::Feature& Plot, const engine
                                        TMapXLayer& SourceLayer, const TBatchAdjoinerOptions& Options,
                                        bool& Truncated)
 {
-    const TOwnerSectionRules rules{Options.StateLandText, AdjoinBorderDirectionLength,
+    const TOwnerSectionRules rules{Options.StateLandText, CadastreSettings.AdjoinBorderDirectionLength,
                                    AdjoinBorderUseDirection};
     return DeriveOwnerSections(FirstRing(Plot), Neighbours(Source, SourceLayer, Options), rules, Truncated);
 }

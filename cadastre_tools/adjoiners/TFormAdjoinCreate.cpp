@@ -258,24 +258,24 @@ bool TFormAdjoinCreate::Validate()
 bool EditAdjoinerDrawingOptions(QWidget* Parent)
 {
     TFormAdjoinCreate dialog(Parent);
-    dialog.EditBorderHeight->setText(FloatToStrGeneral(AdjoinBorderHeight));
-    dialog.ComboBoxBorderType->setCurrentIndex(AdjoinBorderType);
-    dialog.FStyle = AdjoinBorderStyle;
+    dialog.EditBorderHeight->setText(FloatToStrGeneral(CadastreSettings.AdjoinBorderHeight));
+    dialog.ComboBoxBorderType->setCurrentIndex(CadastreSettings.AdjoinBorderType);
+    dialog.FStyle = CadastreSettings.AdjoinBorderStyle;
     dialog.CheckBoxUseDirection->setChecked(AdjoinBorderUseDirection);
-    dialog.EditDirectionLength->setText(FloatToStrGeneral(AdjoinBorderDirectionLength));
-    dialog.ComboBoxDirectionType->setCurrentIndex(AdjoinBorderDirectionType);
-    dialog.CheckBoxWriteName->setChecked(AdjoinBorderWriteName);
+    dialog.EditDirectionLength->setText(FloatToStrGeneral(CadastreSettings.AdjoinBorderDirectionLength));
+    dialog.ComboBoxDirectionType->setCurrentIndex(CadastreSettings.AdjoinBorderDirectionType);
+    dialog.CheckBoxWriteName->setChecked(CadastreSettings.AdjoinBorderWriteName);
     dialog.CheckBoxSimple->setChecked(AdjoinerSimpleMode);
     dialog.UpdateControls();
     if (engine::RunDialog(dialog) == mrCancel || dialog.result() == QDialog::Rejected)
         return false;
-    AdjoinBorderHeight = dialog.BorderHeight();
-    AdjoinBorderType = std::max(0, dialog.ComboBoxBorderType->currentIndex());
-    AdjoinBorderStyle = dialog.FStyle;
+    CadastreSettings.AdjoinBorderHeight = dialog.BorderHeight();
+    CadastreSettings.AdjoinBorderType = std::max(0, dialog.ComboBoxBorderType->currentIndex());
+    CadastreSettings.AdjoinBorderStyle = dialog.FStyle;
     AdjoinBorderUseDirection = dialog.CheckBoxUseDirection->isChecked();
-    AdjoinBorderDirectionLength = dialog.DirectionLength();
-    AdjoinBorderDirectionType = std::max(0, dialog.ComboBoxDirectionType->currentIndex());
-    AdjoinBorderWriteName = dialog.CheckBoxWriteName->isChecked();
+    CadastreSettings.AdjoinBorderDirectionLength = dialog.DirectionLength();
+    CadastreSettings.AdjoinBorderDirectionType = std::max(0, dialog.ComboBoxDirectionType->currentIndex());
+    CadastreSettings.AdjoinBorderWriteName = dialog.CheckBoxWriteName->isChecked();
     AdjoinerSimpleMode = dialog.CheckBoxSimple->isChecked();
     return true;
 }

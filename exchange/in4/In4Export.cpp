@@ -131,10 +131,10 @@ bool WriteIn4File(const TMapXLayer& Layer, engine::Map& Map, const engine::Featu
 {
     const QList<TIn4Descriptor> descriptors = In4ExportDescriptors();
     TIn4PlotText plot;
-    plot.Organisation = ExportOrganizacia;
+    plot.Organisation = CadastreSettings.ExportOrganizacia;
     plot.Date = In4ExportDate();
     plot.CadNumber = CadNumber;
-    plot.Digits = In4PrecisionDigits(ExportPrecision);
+    plot.Digits = In4PrecisionDigits(CadastreSettings.ExportPrecision);
     TIn4Stage stage = TIn4Stage::QuarterBlock;
     QByteArray bytes;
     try {

@@ -166,7 +166,7 @@ void OldImportRun::transferAdjoiner(int Ordinal, const engine::Feature& Row, QSe
     const engine::Dataset& td = *target->GetDataset();
     engine::Layer& layer = *target->Layer;
     engine::FeatureFactory& factory = Map_.FeatureFactory();
-    const double d0 = AdjoinBorderHeight;
+    const double d0 = CadastreSettings.AdjoinBorderHeight;
     const int n = int(ring.size());
     const int h = n / 2;
     // Each stage made in its own block: a failure ends this owner; a stage whose nodes the ring lacks
@@ -193,7 +193,7 @@ void OldImportRun::transferAdjoiner(int Ordinal, const engine::Feature& Row, QSe
         engine::Points points;
         points.AddXY(A.X, A.Y);
         points.AddXY(B.X, B.Y);
-        return factory.CreateLine(points, AdjoinBorderStyle);
+        return factory.CreateLine(points, CadastreSettings.AdjoinBorderStyle);
     };
     // The point Dist beyond To on the line from From through To.
     auto beyond = [d0](const TMapPoint& From, const TMapPoint& To) {
@@ -213,12 +213,13 @@ void OldImportRun::transferAdjoiner(int Ordinal, const engine::Feature& Row, QSe
                 values.Item(QStringLiteral("pt_x")).SetValue(xs[k]);
                 values.Item(QStringLiteral("pt_y")).SetValue(ys[k]);
                 const engine::Point p(NumberValue(xs[k]), NumberValue(ys[k]));
-                Keeper_->Add(layer, factory.CreateSymbol(p, AdjoinBorderStyle), &values);
+                Keeper_->Add(layer, factory.CreateSymbol(p, CadastreSettings.AdjoinBorderStyle), &values);
             }
         }))
         return;
     if (!stage("Операция: Создание 1й буквы смежника с ID=", 2, [&] {
-            add(factory.CreateText(at(beyond(ring[1], ring[0])), letter1, 5, AdjoinBorderStyle),
+            add(factory.CreateText(at(beyond(ring[1], ring[0])), letter1, 5,
+                                   CadastreSettings.AdjoinBorderStyle),
                 TAdjoinerRow::FirstLetter);
         }))
         return;

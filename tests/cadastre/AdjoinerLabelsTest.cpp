@@ -198,7 +198,7 @@ TEST_F(AdjoinerDialogTest, OneOwnerOpensOnItsStateAndHidesAndShowsParts)
     EXPECT_EQ(rows[0].At, QPointF(100.1234, 100));
     const engine::Feature letter = Layer(QStringLiteral("smezhiniki_cdb"))->Layer->GetFeatureByID(1);
     engine::Style scaled;
-    CopyStyleScaled(AdjoinBorderStyle, scaled, Window->DistancePerCm());
+    CopyStyleScaled(CadastreSettings.AdjoinBorderStyle, scaled, Window->DistancePerCm());
     // The files keep a text's height, not its point size: the height is that of the scaled style.
     const engine::Feature expected =
         Factory().CreateText(engine::Point(100.1234, 100), QStringLiteral("А"), 5, scaled);

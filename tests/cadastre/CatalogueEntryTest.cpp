@@ -358,7 +358,7 @@ TEST_F(CatalogueEntryTest, RefusedCarriesChangeNothing)
     // With the duplicate search off the close vertices are not asked about; the plot editor
     // cancelled leaves nothing.
     {
-        ValueScope<bool> off(CadastreFindDublicates, false);
+        ValueScope<bool> off(CadastreSettings.CadastreFindDublicates, false);
         Messages.Clear();
         const engine::Feature plot = Draw(cases[0].Points);
         Edit<TFormCadEditDilanka>({}, false);

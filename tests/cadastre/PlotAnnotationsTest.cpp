@@ -209,9 +209,9 @@ protected:
 
     ValueScope<int> Precision{CoordPrecision, 2};
     ValueScope<QString> Suffix{CatalogueSuffix, CatalogueSuffix};
-    ValueScope<int> Relative{GetLenRelative, GetLenRelative};
-    ValueScope<int> LengthDigits{GetLenDigital, GetLenDigital};
-    ValueScope<QString> LengthAfter{GetLenStrAfter, GetLenStrAfter};
+    ValueScope<int> Relative{CadastreSettings.GetLenRelative, CadastreSettings.GetLenRelative};
+    ValueScope<int> LengthDigits{CadastreSettings.GetLenDigital, CadastreSettings.GetLenDigital};
+    ValueScope<QString> LengthAfter{CadastreSettings.GetLenStrAfter, CadastreSettings.GetLenStrAfter};
     ValueScope<bool> Block{CanBlock, CanBlock};
     std::unique_ptr<TFormMain> Form;
     TFormMainMap* Window = nullptr;
@@ -330,9 +330,9 @@ TEST_F(PlotAnnotationsTest, LengthLabelsFollowTheSettingsAndSkipWhatCannotBeLabe
     // A ring of no direction, then a plot still to be done after it.
     const engine::Feature flat = AddPlot(3, {{{50, 0}, {60, 0}, {70, 0}}});
     const engine::Feature last = AddPlot(4, {{{100, 0}, {100, 20}, {130, 20}, {130, 0}}});
-    GetLenRelative = 0;
-    GetLenDigital = 3;
-    GetLenStrAfter = QStringLiteral("м");
+    CadastreSettings.GetLenRelative = 0;
+    CadastreSettings.GetLenDigital = 3;
+    CadastreSettings.GetLenStrAfter = QStringLiteral("м");
     // Lengths are metres whatever the map's distance unit, which is put back after the run.
     Window->Map().SetMapUnit(engine::unit::Kilometer);
     SelectPlots({fivesided, flat, last});

@@ -88,7 +88,7 @@ protected:
     void SetUp() override
     {
         CatalogueWindowTest::SetUp();
-        Style.emplace(ExtractUgodieStyle, ResidualStyle());
+        Style.emplace(CadastreSettings.ExtractUgodieStyle, ResidualStyle());
         ASSERT_NO_FATAL_FAILURE(MakeEmptyCatalogue(QStringLiteral("catalogue"), CatalogueFolder));
         if (DropLandUsePerimeter) {
             // An older land-use table without obj_perim.

@@ -26,7 +26,7 @@ engine::Points Degenerate(double X, double Y)
 
 TEST_F(EditorTest, QuartersAndPlotsAreMadeClockwiseWhenTheSettingAsks)
 {
-    FlagScope on(CadastreCorrectUgodieGeometry, true);
+    FlagScope on(CadastreSettings.CadastreCorrectUgodieGeometry, true);
     const engine::Points ccw = CounterClockwiseRect(0, 0, 10.12345, 10);
     const engine::Points cw = ClockwiseRect(20, 0, 30, 10);
     engine::Feature probe = Add(Kvartal, {Degenerate(100, 100)});
@@ -80,7 +80,7 @@ TEST_F(EditorTest, QuartersAndPlotsAreMadeClockwiseWhenTheSettingAsks)
 
 TEST_F(EditorTest, WithTheSettingOffNothingTurns)
 {
-    FlagScope off(CadastreCorrectUgodieGeometry, false);
+    FlagScope off(CadastreSettings.CadastreCorrectUgodieGeometry, false);
     Add(Dilanka, {ClockwiseRect(0, 0, 100, 100)}, {0, 5});
     engine::Feature quarter = Add(Kvartal, {CounterClockwiseRect(0, 0, 10, 10)});
     engine::Feature use = Add(Ugodie, {ClockwiseRect(0, 0, 10, 10)});
@@ -99,7 +99,7 @@ TEST_F(EditorTest, WithTheSettingOffNothingTurns)
 
 TEST_F(EditorTest, ALandUseRunsAgainstItsPlotOrSaysWhyNot)
 {
-    FlagScope on(CadastreCorrectUgodieGeometry, true);
+    FlagScope on(CadastreSettings.CadastreCorrectUgodieGeometry, true);
     Add(Dilanka, {ClockwiseRect(0, 0, 100, 100)}, {0, 5});
     Add(Dilanka, {CounterClockwiseRect(200, 0, 300, 100)}, {0, 6});
     Add(Dilanka, {Degenerate(400, 0)}, {0, 7});
@@ -156,7 +156,7 @@ TEST_F(EditorTest, ALandUseRunsAgainstItsPlotOrSaysWhyNot)
 
 TEST_F(EditorTest, AnEngineErrorIsReportedAndTheNumericSystemPutBack)
 {
-    FlagScope on(CadastreCorrectUgodieGeometry, true);
+    FlagScope on(CadastreSettings.CadastreCorrectUgodieGeometry, true);
     Add(Dilanka, {ClockwiseRect(0, 0, 100, 100)}, {0, 5});
     engine::Feature quarter = Add(Kvartal, {CounterClockwiseRect(5000, 5000, 5010, 5010)});
     engine::Feature use = Add(Ugodie, {ClockwiseRect(5000, 5000, 5010, 5010)});

@@ -431,7 +431,7 @@ protected:
 
     ValueScope<int> Precision{CoordPrecision, 2};
     ValueScope<QString> Suffix{CatalogueSuffix, CatalogueSuffix};
-    ValueScope<bool> HideAtStart{CadastreHideDBAtStart, false};
+    ValueScope<bool> HideAtStart{CadastreSettings.CadastreHideDBAtStart, false};
     testsupport::DialogScripts Dialogs;
     std::unique_ptr<TFormMain> Form;
     TFormMainMap* Window = nullptr;
@@ -646,7 +646,7 @@ TEST_F(WorkSetTest, WorkspaceValuesRebuildTheWorkingSet)
     }
 
     // With CadastreHideDBAtStart the catalogue is shown and the working set hidden.
-    ValueScope<bool> hide(CadastreHideDBAtStart, true);
+    ValueScope<bool> hide(CadastreSettings.CadastreHideDBAtStart, true);
     Window = catalogueWindow;
     Window = OpenWorkspaceWith(QStringLiteral("1;2;;;"));
     ExpectWorkSetOfPlot2();

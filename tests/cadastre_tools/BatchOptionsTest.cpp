@@ -4,8 +4,8 @@
 #include "CadastreToolsTestSupport.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/TFormDlgEditCode.h"
-#include "cadastre_tools/adjoiners/TFormAdjoinCreate.h"
 #include "cadastre_tools/TFormCadAuto.h"
+#include "cadastre_tools/adjoiners/TFormAdjoinCreate.h"
 #include "common/WidgetInput.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/IniFiles.h"
@@ -217,8 +217,8 @@ TEST_F(BatchOptionsTest, TheFolderBrowserStartsAtThePathAndAChosenFolderReplaces
 TEST_F(BatchOptionsTest, AdjoinerOptionsChangeOnlyWhenAccepted)
 {
     TFormCadAuto form;
-    AdjoinBorderHeight = 1;
-    AdjoinBorderDirectionLength = 3;
+    CadastreSettings.AdjoinBorderHeight = 1;
+    CadastreSettings.AdjoinBorderDirectionLength = 3;
     AdjoinBorderUseDirection = true;
     Dialogs.Then([](QDialog& d) {
         auto& options = dynamic_cast<TFormAdjoinCreate&>(d);
@@ -227,8 +227,8 @@ TEST_F(BatchOptionsTest, AdjoinerOptionsChangeOnlyWhenAccepted)
         options.BCancel->click();
     });
     form.BSettAdjoiner->click();
-    EXPECT_EQ(AdjoinBorderHeight, 1.0);
-    EXPECT_EQ(AdjoinBorderDirectionLength, 3.0);
+    EXPECT_EQ(CadastreSettings.AdjoinBorderHeight, 1.0);
+    EXPECT_EQ(CadastreSettings.AdjoinBorderDirectionLength, 3.0);
     Dialogs.Then([](QDialog& d) {
         auto& options = dynamic_cast<TFormAdjoinCreate&>(d);
         options.EditBorderHeight->setText(QStringLiteral("2,5"));
@@ -236,8 +236,8 @@ TEST_F(BatchOptionsTest, AdjoinerOptionsChangeOnlyWhenAccepted)
         options.BOk->click();
     });
     form.BSettAdjoiner->click();
-    EXPECT_EQ(AdjoinBorderHeight, 2.5);
-    EXPECT_EQ(AdjoinBorderDirectionLength, 8.0);
+    EXPECT_EQ(CadastreSettings.AdjoinBorderHeight, 2.5);
+    EXPECT_EQ(CadastreSettings.AdjoinBorderDirectionLength, 8.0);
     EXPECT_EQ(Dialogs.Pending(), 0);
 }
 

@@ -58,8 +58,10 @@ protected:
     static QStringList LiveStyles()
     {
         QStringList texts;
-        for (const engine::Style* s : {&NumericFontStyle, &AdjoinBorderStyle, &NodeStyle, &GetLenStyle,
-                                       &GetSqStyle, &ExtractUgodieStyle}) {
+        for (const engine::Style* s :
+             {&CadastreSettings.NumericFontStyle, &CadastreSettings.AdjoinBorderStyle,
+              &CadastreSettings.NodeStyle, &CadastreSettings.GetLenStyle, &CadastreSettings.GetSqStyle,
+              &CadastreSettings.ExtractUgodieStyle}) {
             QString t;
             EXPECT_TRUE(StyleToText(*s, -1, t));
             texts << t;
@@ -235,14 +237,14 @@ TEST_F(CadastreSettingsTest, ChangedValuesAreSavedAndReadBack)
     EXPECT_EQ(Stored("OgranichenieBorderHeightOTHER"), QStringLiteral("7.5"));
     EXPECT_EQ(Stored("OgranichenieStyleOTHER"), otherStyle);
     EXPECT_EQ(OgranichenieBorderHeights[okOTHER], 7.5);
-    EXPECT_DOUBLE_EQ(AdjoinBorderHeight, 1.25);
+    EXPECT_DOUBLE_EQ(CadastreSettings.AdjoinBorderHeight, 1.25);
     EXPECT_FALSE(CadastreNoSaveWork);
     EXPECT_TRUE(CadastreCorrectFontSize);
 
     // The next start reads them, and the dialog shows them.
     SetDefaultMapSettings();
     SetDefaultCadastreSettings();
-    ASSERT_EQ(AdjoinBorderHeight, 1.0);
+    ASSERT_EQ(CadastreSettings.AdjoinBorderHeight, 1.0);
     LoadMapSettings();
     Dialogs.Then([&](QDialog& D) {
         auto& d = dynamic_cast<TFormCadSettings&>(D);
@@ -280,7 +282,7 @@ TEST_F(CadastreSettingsTest, APrecisionNotInTheListShowsNoneAndIsRefusedOnExport
     EXPECT_EQ(balloons[0].Text, QStringLiteral("Значение не выбрано."));
     EXPECT_EQ(at, QStringLiteral("ComboBoxExportPrecision"));
     EXPECT_EQ(testsupport::readBytes(GlobalVar.Settings.IniFile), before);
-    EXPECT_EQ(ExportPrecision, QStringLiteral("000000"));
+    EXPECT_EQ(CadastreSettings.ExportPrecision, QStringLiteral("000000"));
 }
 
 // The checks in their order: the first failing one names its page and edit, and nothing is saved.
@@ -348,7 +350,7 @@ TEST_F(CadastreSettingsTest, ChecksRunInTheirOrderAndKeepTheDialogOpen)
         EXPECT_TRUE(Texts(MessageKind::Error).isEmpty());
     }
     EXPECT_EQ(testsupport::readBytes(GlobalVar.Settings.IniFile), before);
-    EXPECT_EQ(NumericLengthToLetter, 2.0);
+    EXPECT_EQ(CadastreSettings.NumericLengthToLetter, 2.0);
     EXPECT_EQ(OgranichenieBorderHeights[okTEL], 0.6);
 }
 
@@ -368,7 +370,7 @@ TEST_F(CadastreSettingsTest, WithoutLeadersAnEmptyLengthIsSavedAsZero)
     EXPECT_EQ(Stored("AdjoinBorderDirectionLength"), QStringLiteral("0"));
     EXPECT_EQ(Stored("AdjoinBorderUseDirection"), QStringLiteral("0"));
     EXPECT_FALSE(AdjoinBorderUseDirection);
-    EXPECT_EQ(AdjoinBorderDirectionLength, 0.0);
+    EXPECT_EQ(CadastreSettings.AdjoinBorderDirectionLength, 0.0);
 }
 
 // Each of the 26 buttons opens its picker on the form's copy: "Отменить" leaves every live style as it
@@ -465,7 +467,7 @@ TEST_F(CadastreSettingsTest, ASettingsFileThatCannotBeWrittenIsReportedAndTheVal
     EXPECT_TRUE(errors[0].Text.startsWith(QStringLiteral("Операция: Сохранение настроек\rОшибка: ")))
         << errors[0].Text.toStdString();
     EXPECT_GT(errors[0].Text.size(), QStringLiteral("Операция: Сохранение настроек\rОшибка: ").size());
-    EXPECT_EQ(AdjoinBorderHeight, 4.0);
+    EXPECT_EQ(CadastreSettings.AdjoinBorderHeight, 4.0);
     EXPECT_TRUE(QFileInfo(GlobalVar.Settings.IniFile).isDir());
 }
 
@@ -689,7 +691,7 @@ TEST_F(CadastreSettingsTest, TheMainWindowCommandSavesOnlyOnSave)
     });
     action->trigger();
     EXPECT_EQ(testsupport::readBytes(GlobalVar.Settings.IniFile), before);
-    EXPECT_EQ(AdjoinBorderHeight, 1.0);
+    EXPECT_EQ(CadastreSettings.AdjoinBorderHeight, 1.0);
 
     Dialogs.Then([](QDialog& D) {
         auto& d = dynamic_cast<TFormCadSettings&>(D);
@@ -700,7 +702,7 @@ TEST_F(CadastreSettingsTest, TheMainWindowCommandSavesOnlyOnSave)
     EXPECT_EQ(Dialogs.Shown,
               (QStringList{QStringLiteral("FormCadSettings"), QStringLiteral("FormCadSettings")}));
     EXPECT_EQ(Stored("AdjoinBorderHeight"), QStringLiteral("2"));
-    EXPECT_EQ(AdjoinBorderHeight, 2.0);
+    EXPECT_EQ(CadastreSettings.AdjoinBorderHeight, 2.0);
     // The rest of the file is kept.
     EXPECT_EQ(
         IniReadString(GlobalVar.Settings.IniFile, QStringLiteral("OBJECTS"), QStringLiteral("Keep"), {}),

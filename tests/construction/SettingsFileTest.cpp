@@ -70,10 +70,10 @@ TEST_F(SettingsFileTest, AFullFileIsReadAndWrittenBackByteForByte)
 
     // The values reached the settings of the folders that own them.
     EXPECT_EQ(MapUnit, 1);
-    EXPECT_DOUBLE_EQ(CadastreFindDublicatesRadius, 0.5);
+    EXPECT_DOUBLE_EQ(CadastreSettings.CadastreFindDublicatesRadius, 0.5);
     EXPECT_FALSE(CadastreNoSaveWork);
-    EXPECT_EQ(ExportPrecision, QStringLiteral("000"));
-    EXPECT_EQ(GetSqStrAfter, QStringLiteral("кв.м"));
+    EXPECT_EQ(CadastreSettings.ExportPrecision, QStringLiteral("000"));
+    EXPECT_EQ(CadastreSettings.GetSqStrAfter, QStringLiteral("кв.м"));
     EXPECT_EQ(GeoBuildChangeCoordSysDel5FileName, QStringLiteral("/data/перерасчёт.txt"));
     EXPECT_EQ(TifwToTabSrcDir, QStringLiteral("/data/tifw"));
     EXPECT_DOUBLE_EQ(OgranichenieBorderHeights[okVODOOHR], 100);

@@ -325,7 +325,7 @@ TEST_F(MapGlobalTest, EveryStoredValueComesBackAndTheFileStaysTheSame)
     EXPECT_EQ(WorkMap->AreaUnit(), 29);
     EXPECT_EQ(DefaultPlanBounds.XMin, -500);
     EXPECT_EQ(DefaultProjection.Params, "1,104");
-    EXPECT_EQ(ExportOrganizacia, QStringLiteral("ООО \"Кадастр\""));
+    EXPECT_EQ(CadastreSettings.ExportOrganizacia, QStringLiteral("ООО \"Кадастр\""));
     EXPECT_EQ(CurrentStyle.LineColor(), ColorFromRgb(1, 2, 3)) << "the current style follows ObjStyle";
     EXPECT_TRUE(WorkMap->DefaultStyle() == CurrentStyle);
 
@@ -378,8 +378,8 @@ TEST_F(MapGlobalTest, SavedValuesAreReadBackAtTheNextStart)
     ObjStyle.SetTextFontName(QStringLiteral("Times New Roman"));
     OgranichenieBorderHeights[okGAZ] = 7.5;
     OgranichenieStyles[okGAZ].SetLineStyle(5);
-    GetSqStrBefore.clear();
-    ExportOrganizacia = QStringLiteral("ООО \"Кадастр\"");
+    CadastreSettings.GetSqStrBefore.clear();
+    CadastreSettings.ExportOrganizacia = QStringLiteral("ООО \"Кадастр\"");
     TabToGridSrcDir = dir_.path();
     DefaultPlanBounds.XMin = -500;
     // Written only: these come back as their start values.
@@ -401,8 +401,8 @@ TEST_F(MapGlobalTest, SavedValuesAreReadBackAtTheNextStart)
     EXPECT_TRUE(WorkMap->DefaultStyle() == savedObj);
     EXPECT_DOUBLE_EQ(OgranichenieBorderHeights[okGAZ], 7.5);
     EXPECT_TRUE(OgranichenieStyles[okGAZ] == savedGaz);
-    EXPECT_EQ(GetSqStrBefore, "") << "a present, empty key gives an empty prefix";
-    EXPECT_EQ(ExportOrganizacia, QStringLiteral("ООО \"Кадастр\""));
+    EXPECT_EQ(CadastreSettings.GetSqStrBefore, "") << "a present, empty key gives an empty prefix";
+    EXPECT_EQ(CadastreSettings.ExportOrganizacia, QStringLiteral("ООО \"Кадастр\""));
     EXPECT_EQ(TabToGridSrcDir, dir_.path());
     EXPECT_EQ(DefaultPlanBounds.XMin, -500);
     EXPECT_FALSE(SnapNode);
@@ -445,9 +445,9 @@ TEST_F(MapGlobalTest, ValuesThatDoNotConvertKeepTheirStartValues)
     EXPECT_TRUE(SelStyle == kEngineDefault);
     EXPECT_TRUE(OpenNoZoom);
     EXPECT_EQ(DefaultProjection.Params, "0,7");
-    EXPECT_EQ(NodeStyle.SymbolCharacter(), 34);
-    EXPECT_EQ(GetLenDigital, 3);
-    EXPECT_EQ(ExportPrecision, "0000");
+    EXPECT_EQ(CadastreSettings.NodeStyle.SymbolCharacter(), 34);
+    EXPECT_EQ(CadastreSettings.GetLenDigital, 3);
+    EXPECT_EQ(CadastreSettings.ExportPrecision, "0000");
     EXPECT_EQ(WorkMap->MapUnit(), 7);
 }
 
@@ -461,8 +461,9 @@ TEST_F(MapGlobalTest, AShortObjStyleSetsWhatItHoldsAndTheCurrentStyleFollows)
     EXPECT_EQ(ObjStyle.SymbolFontSize(), 20);
     EXPECT_EQ(ObjStyle.LineStyle(), kEngineDefault.LineStyle());
     EXPECT_TRUE(CurrentStyle == ObjStyle);
-    EXPECT_TRUE(GetLenStyle == ObjStyle) << "start values made after the first load use the user's style";
-    EXPECT_EQ(NumericFontStyle.SymbolFontName(), "Wingdings");
+    EXPECT_TRUE(CadastreSettings.GetLenStyle == ObjStyle)
+        << "start values made after the first load use the user's style";
+    EXPECT_EQ(CadastreSettings.NumericFontStyle.SymbolFontName(), "Wingdings");
     EXPECT_TRUE(DefaultLabelProperties.Style() == kEngineDefault) << "set before the settings are read";
 }
 
@@ -698,8 +699,8 @@ TEST_F(MapGlobalTest, ADashObjStyleKeepsTheWorkMapDefaultAndTheCurrentStyleEqual
     EXPECT_TRUE(ObjStyle == kEngineDefault);
     EXPECT_TRUE(CurrentStyle == ObjStyle);
     EXPECT_TRUE(EditStyle == kEngineDefault);
-    EXPECT_EQ(GetSqStrAfter, "") << "present and empty";
-    EXPECT_EQ(GetSqStrBefore, "P=") << "missing";
+    EXPECT_EQ(CadastreSettings.GetSqStrAfter, "") << "present and empty";
+    EXPECT_EQ(CadastreSettings.GetSqStrBefore, "P=") << "missing";
 
     // Loading again with a real style: the current style becomes a copy of the new ObjStyle.
     Style red;

@@ -375,8 +375,8 @@ TEST_F(AdjoinerOptionsTest, TheExchangeTakesTheValuesBackOnlyWhenSaved)
     ValueScope<QStringList> palette(PaletteColours, {QStringLiteral("255"), QStringLiteral("65280")});
     QRandomGenerator seeded(7);
     TPaletteRandomScope random(seeded);
-    AdjoinBorderStyle.SetRegionColor(255);
-    const engine::Style style = AdjoinBorderStyle;
+    CadastreSettings.AdjoinBorderStyle.SetRegionColor(255);
+    const engine::Style style = CadastreSettings.AdjoinBorderStyle;
 
     // Cancel.
     Dialogs.Then([](QDialog& D) {
@@ -386,9 +386,9 @@ TEST_F(AdjoinerOptionsTest, TheExchangeTakesTheValuesBackOnlyWhenSaved)
         d.BCancel->click();
     });
     EXPECT_FALSE(EditAdjoinerDrawingOptions(nullptr));
-    EXPECT_EQ(AdjoinBorderHeight, 1.0);
-    EXPECT_FALSE(AdjoinBorderWriteName);
-    EXPECT_EQ(AdjoinBorderStyle.RegionColor(), style.RegionColor());
+    EXPECT_EQ(CadastreSettings.AdjoinBorderHeight, 1.0);
+    EXPECT_FALSE(CadastreSettings.AdjoinBorderWriteName);
+    EXPECT_EQ(CadastreSettings.AdjoinBorderStyle.RegionColor(), style.RegionColor());
 
     // Saved: the dialog showed the settings, and its answers are the settings now.
     Dialogs.Then([](QDialog& D) {
@@ -415,14 +415,14 @@ TEST_F(AdjoinerOptionsTest, TheExchangeTakesTheValuesBackOnlyWhenSaved)
         d.BOk->click();
     });
     EXPECT_TRUE(EditAdjoinerDrawingOptions(nullptr));
-    EXPECT_EQ(AdjoinBorderHeight, 2.5);
-    EXPECT_EQ(AdjoinBorderType, 2);
-    EXPECT_EQ(AdjoinBorderDirectionType, 3);
+    EXPECT_EQ(CadastreSettings.AdjoinBorderHeight, 2.5);
+    EXPECT_EQ(CadastreSettings.AdjoinBorderType, 2);
+    EXPECT_EQ(CadastreSettings.AdjoinBorderDirectionType, 3);
     EXPECT_FALSE(AdjoinBorderUseDirection);
-    EXPECT_EQ(AdjoinBorderDirectionLength, 0.0);
-    EXPECT_TRUE(AdjoinBorderWriteName);
+    EXPECT_EQ(CadastreSettings.AdjoinBorderDirectionLength, 0.0);
+    EXPECT_TRUE(CadastreSettings.AdjoinBorderWriteName);
     EXPECT_TRUE(AdjoinerSimpleMode);
-    EXPECT_EQ(AdjoinBorderStyle.RegionColor(), 65280);
+    EXPECT_EQ(CadastreSettings.AdjoinBorderStyle.RegionColor(), 65280);
     EXPECT_EQ(Dialogs.Pending(), 0);
 }
 
@@ -473,7 +473,7 @@ TEST_F(AdjoinerOptionsTest, WidthAndLeaderLengthMustBeAboveZero)
 TEST_F(AdjoinerOptionsTest, StyleButtonsPickTheirPartOfTheStyle)
 {
     TFormAdjoinCreate d;
-    d.FStyle = AdjoinBorderStyle;
+    d.FStyle = CadastreSettings.AdjoinBorderStyle;
     d.FStyle.SetRegionTransparent(false);
     d.FStyle.SetLineWidth(1);
     d.FStyle.SetTextFontBold(false);

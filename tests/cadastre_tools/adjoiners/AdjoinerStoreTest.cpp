@@ -130,7 +130,7 @@ TEST_F(AdjoinerStoreTest, StripOutlines)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        AdjoinBorderType = c.Kind;
+        CadastreSettings.AdjoinBorderType = c.Kind;
         AdjoinBorderUseDirection = c.Leaders;
         Stretch(c.Points);
         const int before = int(Rows().size());
@@ -145,7 +145,7 @@ TEST_F(AdjoinerStoreTest, StripOutlines)
 // "По обеим" with leaders: the strip ends in a point at each leader's outer end.
 TEST_F(AdjoinerStoreTest, BothSidesWithLeadersEndInThePointsOfTheLeaders)
 {
-    AdjoinBorderType = 2;
+    CadastreSettings.AdjoinBorderType = 2;
     Stretch({{0, -3}, {0, 0}, {3, 0}});
     W->CreateAdjoiner(moAdjoinerStore);
     const QList<StoredRow> rows = Rows();
@@ -166,7 +166,7 @@ TEST_F(AdjoinerStoreTest, BothSidesWithLeadersEndInThePointsOfTheLeaders)
 // The name drawn: a text of the name beside the node, turned along the side it stands at.
 TEST_F(AdjoinerStoreTest, TheDrawnNameReadsAlongItsSide)
 {
-    AdjoinBorderWriteName = true;
+    CadastreSettings.AdjoinBorderWriteName = true;
     AdjoinBorderUseDirection = false;
     const struct {
         Polyline Points;
@@ -418,7 +418,7 @@ TEST_F(AdjoinerStoreTest, PressesOnTheMapStoreTheAdjoinerThroughTheWindowsRoutin
         const TMapPoint p = AdjoinerDrawingOf(Window).Points.last();
         TMapPoint e = p;
         OffsetPointAlong(2, e.X, e.Y, p.X, p.Y, Window.CursorX(), Window.CursorY(), p.X, p.Y,
-                         AdjoinBorderDirectionLength);
+                         CadastreSettings.AdjoinBorderDirectionLength);
         if (AdjoinerDrawingOf(Window).WaitFirstLeader) {
             AdjoinerDrawingOf(Window).Points = {e, p};
             AdjoinerDrawingOf(Window).LeftLine.clear();

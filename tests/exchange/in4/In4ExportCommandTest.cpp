@@ -32,8 +32,8 @@ protected:
     {
         TableToolCommands::SetUp();
         InstallExchange();
-        ExportOrganizacia = QStringLiteral("Орг");
-        ExportPrecision = QStringLiteral("00");
+        CadastreSettings.ExportOrganizacia = QStringLiteral("Орг");
+        CadastreSettings.ExportPrecision = QStringLiteral("00");
         // The start table of the program (every source empty).
         CadastreParams.In4ExportFieldHeaders = Descriptors({});
         QDir().mkpath(Out);
@@ -94,8 +94,8 @@ protected:
     }
 
     QString Out = Scratch.file(QStringLiteral("out"));
-    ValueScope<QString> Organisation{ExportOrganizacia, ExportOrganizacia};
-    ValueScope<QString> Precision{ExportPrecision, ExportPrecision};
+    ValueScope<QString> Organisation{CadastreSettings.ExportOrganizacia, CadastreSettings.ExportOrganizacia};
+    ValueScope<QString> Precision{CadastreSettings.ExportPrecision, CadastreSettings.ExportPrecision};
     TIn4ExportClockScope Clock{[] { return QDate(2024, 2, 1); }};
 };
 

@@ -28,8 +28,8 @@ class In4ExportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ExportOrganizacia = QStringLiteral("Орг");
-        ExportPrecision = QStringLiteral("00");
+        CadastreSettings.ExportOrganizacia = QStringLiteral("Орг");
+        CadastreSettings.ExportPrecision = QStringLiteral("00");
         ResetExchangeImportOptions();
     }
     void TearDown() override { ResetExchangeImportOptions(); }
@@ -90,8 +90,8 @@ protected:
     engine::Map Map;
     std::unique_ptr<TMapXLayer> Record;
     int Tables = 0;
-    ValueScope<QString> Organisation{ExportOrganizacia, ExportOrganizacia};
-    ValueScope<QString> Precision{ExportPrecision, ExportPrecision};
+    ValueScope<QString> Organisation{CadastreSettings.ExportOrganizacia, CadastreSettings.ExportOrganizacia};
+    ValueScope<QString> Precision{CadastreSettings.ExportPrecision, CadastreSettings.ExportPrecision};
     ValueScope<QStringList> Heads{CadastreParams.In4ExportFieldHeaders, CadastreParams.In4ExportFieldHeaders};
     TIn4ExportClockScope Clock{[] { return QDate(2024, 2, 1); }};
 };

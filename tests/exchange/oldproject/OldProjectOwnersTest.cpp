@@ -114,7 +114,8 @@ TEST_F(OldProjectOwnersTest, AnOwnerGetsItsStripPointsLettersLeadersAndName)
     }
     const QPointF first = rows[7].Parts[0][0];
     const QPointF letter = rows[5].At();
-    EXPECT_NEAR(std::hypot(letter.x() - first.x(), letter.y() - first.y()), AdjoinBorderHeight, 1e-3);
+    EXPECT_NEAR(std::hypot(letter.x() - first.x(), letter.y() - first.y()),
+                CadastreSettings.AdjoinBorderHeight, 1e-3);
 }
 
 TEST_F(OldProjectOwnersTest, OwnersWithoutAStripOrWithAShortOneAreReported)
