@@ -62,8 +62,7 @@ TFormCadDeleteDilInfo::TFormCadDeleteDilInfo(QWidget* Owner)
         grid->addWidget(custom, row++, 1);
     box->addLayout(grid);
 
-    auto* buttons = okCancelRow(this, QStringLiteral("Удалить"), BOk, BCancel);
-    BCancel->setAutoDefault(false);
+    auto* buttons = okCancelRow(this, QStringLiteral("Удалить"), BOk, BCancel, {.CancelAutoDefault = false});
     box->addLayout(buttons);
 
     connect(RBDeleteFull, &QRadioButton::clicked, this, &TFormCadDeleteDilInfo::RBDeleteFullClick);

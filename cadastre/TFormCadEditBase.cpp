@@ -7,6 +7,7 @@
 #include "core/base/Strings.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
+#include "core/gui/DialogControls.h"
 #include "core/layers/MapXLayer.h"
 #include "core/layers/WorkLayers.h"
 #include "core/settings/MapGlobal.h"
@@ -84,13 +85,7 @@ TFormCadEditBase::TFormCadEditBase(const QString& Caption, QWidget* Owner)
     auto* row = new QHBoxLayout(ButtonRow_);
     row->setContentsMargins(0, 6, 0, 0);
     row->addStretch(1);
-    BOk = new QPushButton(QStringLiteral("Сохранить"), ButtonRow_);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BOk->setAutoDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), ButtonRow_);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
-    BCancel->setAutoDefault(false);
+    okCancelButtons(ButtonRow_, QStringLiteral("Сохранить"), BOk, BCancel, {.CancelAutoDefault = false});
     row->addWidget(BOk);
     row->addWidget(BCancel);
     Box_->addWidget(ButtonRow_);

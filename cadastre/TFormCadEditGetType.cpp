@@ -36,8 +36,7 @@ TFormCadEditGetType::TFormCadEditGetType(QWidget* Owner)
         Items_->addButton(item, index++);
     }
     box->addWidget(RadioGroup1);
-    auto* row = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel);
-    BCancel->setAutoDefault(false);
+    auto* row = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel, {.CancelAutoDefault = false});
     box->addLayout(row);
     connect(BOk, &QPushButton::clicked, this, &TFormCadEditGetType::BOkClick);
     connect(BCancel, &QPushButton::clicked, this, &TFormCadEditGetType::BCancelClick);

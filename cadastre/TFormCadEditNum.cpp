@@ -86,8 +86,7 @@ TFormCadEditNum::TFormCadEditNum(QWidget* Owner) : QDialog(Owner ? Owner : QAppl
     box->addWidget(ListXY, 1);
     box->addWidget(new QLabel(QStringLiteral("Видимость : '1' есть, '0' нет."), this));
 
-    auto* row = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel);
-    BCancel->setAutoDefault(false);
+    auto* row = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel, {.CancelAutoDefault = false});
     box->addLayout(row);
     connect(BOk, &QPushButton::clicked, this, &TFormCadEditNum::BOkClick);
     connect(BCancel, &QPushButton::clicked, this, &TFormCadEditNum::BCancelClick);

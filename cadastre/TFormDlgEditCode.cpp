@@ -3,6 +3,7 @@
 #include "cadastre/Codebooks.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QFileInfo>
@@ -54,11 +55,7 @@ TFormDlgEditCode::TFormDlgEditCode(QWidget* Owner) : QDialog(Owner)
     Panel1->setFixedHeight(41);
     box->addWidget(Panel1);
 
-    BSave = new QPushButton(QStringLiteral("OK"), Panel1);
-    BSave->setObjectName(QStringLiteral("BSave"));
-    BSave->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), Panel1);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
+    okCancelButtons(Panel1, QStringLiteral("OK"), BSave, BCancel, {.OkName = "BSave"});
     connect(BSave, &QPushButton::clicked, this, &TFormDlgEditCode::BSaveClick);
     connect(BCancel, &QPushButton::clicked, this, &TFormDlgEditCode::BCancelClick);
     // A double click on a node confirms it, as the default button would.

@@ -58,8 +58,7 @@ TFormNumBegin::TFormNumBegin(QWidget* Owner) : QDialog(Owner ? Owner : QApplicat
     box->addWidget(CheckBoxNumChild);
     box->addWidget(CheckBoxNoShowAgain);
 
-    auto* row = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel);
-    BCancel->setAutoDefault(false);
+    auto* row = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel, {.CancelAutoDefault = false});
     box->addLayout(row);
 
     connect(BOk, &QPushButton::clicked, this, &TFormNumBegin::BOkClick);

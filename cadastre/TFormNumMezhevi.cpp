@@ -55,8 +55,7 @@ TFormNumMezhevi::TFormNumMezhevi(QWidget* Owner) : QDialog(Owner ? Owner : QAppl
     EditMonth = AddEdit(*form, this, QStringLiteral("Месяц (00):"), "EditMonth");
     EditKvartal = AddEdit(*form, this, QStringLiteral("Кад.квартал (000):"), "EditKvartal");
     box->addLayout(form);
-    auto* row = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel);
-    BCancel->setAutoDefault(false);
+    auto* row = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel, {.CancelAutoDefault = false});
     box->addLayout(row);
     connect(BOk, &QPushButton::clicked, this, &TFormNumMezhevi::BOkClick);
     connect(BCancel, &QPushButton::clicked, this, &TFormNumMezhevi::BCancelClick);

@@ -218,7 +218,6 @@ TFormCadAuto::TFormCadAuto(QWidget* Parent) : QDialog(Parent)
     Memo->setPlainText(lines.join(QLatin1Char('\n')));
     right->addWidget(Memo, 1);
     right->addLayout(okCancelRow(this, QStringLiteral("Начать"), BOk, BCancel));
-    BOk->setDefault(true);
     connect(BOk, &QPushButton::clicked, this, [this] { done(mrYes); });
     connect(BCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 

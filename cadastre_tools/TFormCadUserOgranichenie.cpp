@@ -3,6 +3,7 @@
 #include "cadastre/TFormDlgEditCode.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
 #include "core/layers/MapTools.h"
 #include "core/settings/MapGlobal.h"
@@ -124,15 +125,8 @@ TFormCadUserOgranichenie::TFormCadUserOgranichenie(QWidget* Parent) : QDialog(Pa
     styleRow->addWidget(new QLabel(QStringLiteral("м")));
     layout->addWidget(styles);
 
-    auto* buttons = new QHBoxLayout;
-    BOk = Button("BOk", QStringLiteral("Сохранить"));
-    BOk->setDefault(true);
-    BOk->setAutoDefault(true);
-    BCancel = Button("BCancel", QStringLiteral("Закрыть"));
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
-    layout->addLayout(buttons);
+    layout->addLayout(okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel,
+                                  {.CancelCaption = "Закрыть", .CancelAutoDefault = false}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     EditCode->installEventFilter(this);

@@ -1,9 +1,9 @@
 #include "documents/TFormLegendCreate.h"
 
+#include "core/base/Messages.h"
 #include "core/gui/DialogControls.h"
 #include "core/gui/EditFilters.h"
 #include "core/settings/MapGlobal.h"
-#include "core/base/Messages.h"
 #include "core/settings/StyleText.h"
 #include "engine/view/EngineDialog.h"
 #include "engine/view/StyleSamples.h"
@@ -94,8 +94,7 @@ TFormLegendCreate::TFormLegendCreate(QWidget* Parent) : QDialog(Parent)
     box->addWidget(GridStyles);
     box->addWidget(
         new QLabel(QStringLiteral("Галочкой отметить стили, которые будут занесены в легенду"), this));
-    box->addLayout(okCancelRow(this, QStringLiteral("Создать"), BOk, BCancel));
-    BCancel->setText(QStringLiteral("Отмена"));
+    box->addLayout(okCancelRow(this, QStringLiteral("Создать"), BOk, BCancel, {.CancelCaption = "Отмена"}));
 
     for (QLineEdit* e : {EditWidth, EditHeight})
         connect(e, &QLineEdit::textChanged, this, [this, e] { EBlockChange(e); });

@@ -98,9 +98,9 @@ TFormQueryTable::TFormQueryTable(QWidget* Parent) : QDialog(Parent)
         tools->addWidget(b);
     tools->addStretch();
     layout->addLayout(tools);
-    layout->addLayout(okCancelRow(this, QStringLiteral("Выполнить"), BOk, BCancel));
+    layout->addLayout(
+        okCancelRow(this, QStringLiteral("Выполнить"), BOk, BCancel, {.CancelAutoDefault = false}));
     BOk->setAutoDefault(false);
-    BCancel->setAutoDefault(false);
     setFixedSize(460, 340);
 
     OpenDialog1 =

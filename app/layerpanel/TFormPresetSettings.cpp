@@ -2,10 +2,10 @@
 
 #include "app/dialogs/TFormLabelProperty.h"
 #include "app/mainwindow/TFormMain.h"
-#include "core/gui/DialogControls.h"
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "core/remote/RemoteNames.h"
 #include "engine/support/Cp1251.h"
 #include "engine/view/EngineDialog.h"
@@ -189,13 +189,7 @@ TFormPresetSettings::TFormPresetSettings(TFormMain* Main, QWidget* Parent) : QDi
         BDel,          BMoveUp, BMoveDown, EditDesc, EditFileName, BBrowseFile, CheckBoxIconOnToolbar,
         ComboBoxIcons, BAddIcon};
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    BOk = Named(new QPushButton(QStringLiteral("Сохранить"), this), "BOk");
-    BCancel = Named(new QPushButton(QStringLiteral("Отменить"), this), "BCancel");
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
-    column->addLayout(buttons);
+    column->addLayout(okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel, {.OkDefault = false}));
 
     connect(BOk, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -7,6 +7,7 @@
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "platform/MessageService.h"
 #include "platform/Shell.h"
 #include "platform/WaitCursor.h"
@@ -202,11 +203,7 @@ TFormOpenDialog::TFormOpenDialog(QWidget* Parent, const QStringList& Roots) : QD
     ComboBoxOpenAs->addItems({QStringLiteral("В активной карте"), QStringLiteral("В новой карте")});
     CheckBoxReadOnly = new QCheckBox(QStringLiteral("Для чтения"), this);
     CheckBoxReadOnly->setObjectName(QStringLiteral("CheckBoxReadOnly"));
-    BOpen = new QPushButton(QStringLiteral("Открыть"), this);
-    BOpen->setObjectName(QStringLiteral("BOpen"));
-    BOpen->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
+    okCancelButtons(this, QStringLiteral("Открыть"), BOpen, BCancel, {.OkName = "BOpen"});
     auto* typeRow = new QHBoxLayout;
     typeRow->addWidget(ComboBoxType, 2);
     typeRow->addWidget(EditFind, 1);

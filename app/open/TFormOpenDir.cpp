@@ -5,6 +5,7 @@
 #include "core/base/GlobalVar.h"
 #include "core/base/IniFiles.h"
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "platform/MessageService.h"
 
 #include <QAction>
@@ -57,12 +58,7 @@ TFormOpenDir::TFormOpenDir(QWidget* Parent, const QStringList& Roots) : QDialog(
     BDir = new QPushButton(QStringLiteral("Новая папка"), this);
     BDir->setObjectName(QStringLiteral("BDir"));
     BDir->setAutoDefault(false);
-    BOk = new QPushButton(QStringLiteral("Ok"), this);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
-    BCancel->setAutoDefault(false);
+    okCancelButtons(this, QStringLiteral("Ok"), BOk, BCancel, {.CancelAutoDefault = false});
 
     auto* refresh = new QAction(this);
     refresh->setObjectName(QStringLiteral("ActRefresh"));

@@ -50,13 +50,8 @@ TFormConnectionSelect::TFormConnectionSelect(QWidget* Parent) : QDialog(Parent)
     ESelect->addItems(
         {QStringLiteral("Oracle"), QStringLiteral("Microsoft SQL Server"), QStringLiteral("PostGis")});
     ESelect->setCurrentIndex(-1);
-    BOk = commandButton(this, "BOk", QStringLiteral("Ок"));
-    BOk->setDefault(true);
-    BCancel = commandButton(this, "BCancel", QStringLiteral("Отменить"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
+    QHBoxLayout* buttons =
+        okCancelRow(this, QStringLiteral("Ок"), BOk, BCancel, {.CancelAutoDefault = false});
     auto* column = new QVBoxLayout(this);
     column->addWidget(ESelect);
     column->addLayout(buttons);
@@ -114,9 +109,8 @@ TFormConnectionLogin::TFormConnectionLogin(QWidget* Parent) : QDialog(Parent)
     Label4->setObjectName(QStringLiteral("Label4"));
     CheckBoxKeep = new QCheckBox(QStringLiteral("Сохранить пароль"), this);
     CheckBoxKeep->setObjectName(QStringLiteral("CheckBoxKeep"));
-    BOk = commandButton(this, "BOk", QStringLiteral("Ок"));
-    BOk->setDefault(true);
-    BCancel = commandButton(this, "BCancel", QStringLiteral("Отменить"));
+    QHBoxLayout* buttons =
+        okCancelRow(this, QStringLiteral("Ок"), BOk, BCancel, {.CancelAutoDefault = false});
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Сервер"), EServer);
@@ -124,10 +118,6 @@ TFormConnectionLogin::TFormConnectionLogin(QWidget* Parent) : QDialog(Parent)
     form->addRow(QStringLiteral("Пароль"), EPassword);
     form->addRow(Label4, EDatabase);
     form->addRow(QString(), CheckBoxKeep);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
     auto* column = new QVBoxLayout(this);
     column->addLayout(form);
     column->addLayout(buttons);

@@ -113,18 +113,23 @@ QToolButton* toolButton(QWidget* Parent, const char* Name, const char* Text, con
     return b;
 }
 
-void okCancelButtons(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel)
+void okCancelButtons(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel,
+                     const ClosingButtons& Buttons)
 {
     Ok = new QPushButton(OkCaption, Parent);
-    Ok->setObjectName(QStringLiteral("BOk"));
-    Ok->setDefault(true);
-    Cancel = new QPushButton(QStringLiteral("Отменить"), Parent);
-    Cancel->setObjectName(QStringLiteral("BCancel"));
+    Ok->setObjectName(QString::fromLatin1(Buttons.OkName));
+    if (Buttons.OkDefault)
+        Ok->setDefault(true);
+    Cancel = new QPushButton(QString::fromUtf8(Buttons.CancelCaption), Parent);
+    Cancel->setObjectName(QString::fromLatin1(Buttons.CancelName));
+    if (!Buttons.CancelAutoDefault)
+        Cancel->setAutoDefault(false);
 }
 
-QHBoxLayout* okCancelRow(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel)
+QHBoxLayout* okCancelRow(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel,
+                         const ClosingButtons& Buttons)
 {
-    okCancelButtons(Parent, OkCaption, Ok, Cancel);
+    okCancelButtons(Parent, OkCaption, Ok, Cancel, Buttons);
     auto* row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(Ok);

@@ -61,11 +61,25 @@ QPushButton* commandButton(QWidget* Parent, const char* Name, const QString& Cap
 // hint Hint; all three texts are UTF-8.
 QToolButton* toolButton(QWidget* Parent, const char* Name, const char* Text, const char* Hint,
                         const char* Icon);
-// The closing buttons of a dialog: the default one ("BOk", with OkCaption) and "Отменить"
-// ("BCancel"); the caller connects them. okCancelButtons leaves them for the caller to place (dialogs
-// laid out by coordinates, or in a column); okCancelRow gives them right-aligned in a row.
-void okCancelButtons(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel);
-QHBoxLayout* okCancelRow(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel);
+// How a dialog's closing buttons differ from the usual ones: "BOk", the default button, and
+// "Отменить" ("BCancel"), which takes Enter while it has the focus.
+struct ClosingButtons {
+    const char* OkName = "BOk";
+    const char* CancelName = "BCancel";
+    const char* CancelCaption = "Отменить"; // UTF-8
+    // false: the dialog chooses its default button when shown (the first auto-default button in the
+    // focus order), as dialogs that never named one did.
+    bool OkDefault = true;
+    // false: Enter goes to the default button even while Cancel has the focus.
+    bool CancelAutoDefault = true;
+};
+// The closing buttons of a dialog: the OK one with OkCaption and the Cancel one, as Buttons says;
+// the caller connects them. okCancelButtons leaves them for the caller to place (dialogs laid out by
+// coordinates, or in a column); okCancelRow gives them right-aligned in a row.
+void okCancelButtons(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel,
+                     const ClosingButtons& Buttons = {});
+QHBoxLayout* okCancelRow(QWidget* Parent, const QString& OkCaption, QPushButton*& Ok, QPushButton*& Cancel,
+                         const ClosingButtons& Buttons = {});
 // Makes Text the current item of Combo when the list holds it exactly; otherwise nothing changes.
 void selectComboText(QComboBox* Combo, const QString& Text);
 // True when every list has a current item; otherwise the first without one gets the focus and a

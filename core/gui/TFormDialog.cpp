@@ -4,6 +4,7 @@
 #include "core/base/Files.h"
 #include "core/base/GlobalVar.h"
 #include "core/coords/Projections.h"
+#include "core/gui/DialogControls.h"
 #include "core/gui/DialogValues.h"
 #include "core/gui/EditFilters.h"
 #include "core/gui/ExpressionEditor.h"
@@ -123,20 +124,14 @@ TFormDialog::TFormDialog(QWidget* Parent) : QDialog(Parent)
     PanelButtons->setFixedHeight(ButtonPanelHeight);
     box->addWidget(PanelButtons);
 
-    BSave = new QPushButton(QStringLiteral("Сохранить"), PanelButtons);
-    BSave->setObjectName(QStringLiteral("BSave"));
+    okCancelButtons(PanelButtons, QStringLiteral("Сохранить"), BSave, BCancel,
+                    {.OkName = "BSave", .CancelAutoDefault = false});
     QFont bold = BSave->font();
     bold.setBold(true);
     BSave->setFont(bold);
     BSave->setGeometry(31, 5, 100, 25);
-    BSave->setDefault(true);
-    BSave->setAutoDefault(true);
     connect(BSave, &QPushButton::clicked, this, &TFormDialog::BSaveClick);
-
-    BCancel = new QPushButton(QStringLiteral("Отменить"), PanelButtons);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
     BCancel->setGeometry(141, 5, 100, 25);
-    BCancel->setAutoDefault(false);
     connect(BCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* save = new QAction(this);

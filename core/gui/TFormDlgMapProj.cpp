@@ -1,9 +1,10 @@
 #include "core/gui/TFormDlgMapProj.h"
 
-#include "core/gui/EditFilters.h"
-#include "core/settings/MapGlobal.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/gui/DialogControls.h"
+#include "core/gui/EditFilters.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/view/EngineDialog.h"
 
 #include <QApplication>
@@ -86,16 +87,7 @@ TFormDlgMapProj::TFormDlgMapProj(QWidget* Parent)
     BSetDefault->setToolTip(QStringLiteral("Использовать по умолчанию"));
     grid->addWidget(BSetDefault, 0, 4, 2, 1, Qt::AlignCenter);
 
-    BSave = new QPushButton(QStringLiteral("OK"), this);
-    BSave->setObjectName(QStringLiteral("BSave"));
-    BSave->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отменить"), this);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BSave);
-    buttons->addWidget(BCancel);
+    QHBoxLayout* buttons = okCancelRow(this, QStringLiteral("OK"), BSave, BCancel, {.OkName = "BSave"});
     auto* box = new QVBoxLayout(this);
     box->addWidget(ComboBoxCoordSys);
     box->addWidget(ListBoxProj, 1);

@@ -1,10 +1,10 @@
 #include "core/gui/TFormQueryBuild.h"
 
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "engine/coords/Units.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -226,13 +226,8 @@ TFormQueryBuild::TFormQueryBuild(QWidget* Parent) : QDialog(Parent)
         QStringLiteral("Например: \"ФИО: \"+FIO+ \"Площадь: \" +Chr$(13) + Area(obj,\"sq m\")"), this);
     layout->addWidget(example);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("BSave"));
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Отменить"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("BCancel"));
-    layout->addWidget(buttons);
+    QPushButton *ok = nullptr, *cancel = nullptr;
+    layout->addLayout(okCancelRow(this, QStringLiteral("OK"), ok, cancel, {.OkName = "BSave"}));
     connect(ok, &QPushButton::clicked, this, [this] { done(mrYes); });
     connect(cancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 

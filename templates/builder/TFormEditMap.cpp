@@ -67,9 +67,8 @@ TFormEditMap::TFormEditMap(QWidget* Parent) : QDialog(Parent)
     box->addWidget(LabelInfo);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    okCancelButtons(this, QStringLiteral("Ok"), BOk, BCancel);
+    okCancelButtons(this, QStringLiteral("Ok"), BOk, BCancel, {.CancelAutoDefault = false});
     BOk->setToolTip(QStringLiteral("Сохранить (Ctrl+S)"));
-    BCancel->setAutoDefault(false);
     row->addWidget(BOk);
     row->addWidget(BCancel);
     box->addLayout(row);

@@ -93,9 +93,8 @@ TFormTemplPrintClipSettings::TFormTemplPrintClipSettings(const TPrintTilesPage& 
     body->addLayout(side);
     box->addLayout(body, 1);
 
-    auto* buttons = okCancelRow(this, QStringLiteral("Ок"), BSave, BCancel);
-    BSave->setObjectName(QStringLiteral("BSave"));
-    BCancel->setAutoDefault(false);
+    auto* buttons = okCancelRow(this, QStringLiteral("Ок"), BSave, BCancel,
+                                {.OkName = "BSave", .CancelAutoDefault = false});
     box->addLayout(buttons);
     resize(560, 440);
 

@@ -133,9 +133,8 @@ TFormTemplSettings::TFormTemplSettings(QWidget* Parent) : QDialog(Parent)
     box->addWidget(GroupThems);
     box->addStretch(1);
 
-    auto* buttons = okCancelRow(this, QStringLiteral("Ок"), BSave, BCancel);
-    BSave->setObjectName(QStringLiteral("BSave"));
-    BCancel->setAutoDefault(false);
+    auto* buttons = okCancelRow(this, QStringLiteral("Ок"), BSave, BCancel,
+                                {.OkName = "BSave", .CancelAutoDefault = false});
     box->addLayout(buttons);
 
     connect(cbPageOrient, &QComboBox::activated, this, [this] { cbPageOrientChange(); });

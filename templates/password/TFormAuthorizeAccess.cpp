@@ -39,9 +39,10 @@ TFormAuthorizeAccess::TFormAuthorizeAccess(QWidget* Parent) : QDialog(Parent)
     bChangePass->setVisible(false);
     row->addWidget(bChangePass);
     row->addStretch(1);
-    BOk = commandButton(this, "BOk", QStringLiteral("Oк"), QStringLiteral("Войти в программу"));
-    BOk->setDefault(true);
-    BCancel = commandButton(this, "BCancel", QStringLiteral("Закрыть"), QStringLiteral("Закрыть программу"));
+    okCancelButtons(this, QStringLiteral("Oк"), BOk, BCancel,
+                    {.CancelCaption = "Закрыть", .CancelAutoDefault = false});
+    BOk->setToolTip(QStringLiteral("Войти в программу"));
+    BCancel->setToolTip(QStringLiteral("Закрыть программу"));
     row->addWidget(BOk);
     row->addWidget(BCancel);
     box->addLayout(row);
@@ -98,9 +99,9 @@ TFormAuthorizeChangePassword::TFormAuthorizeChangePassword(TFormAuthorizeAccess&
     box->addLayout(form);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    BOk = commandButton(this, "BOk", QStringLiteral("Oк"), QStringLiteral("Изменить пароль"));
-    BOk->setDefault(true);
-    BCancel = commandButton(this, "BCancel", QStringLiteral("Отменить"), QStringLiteral("Отменить операцию"));
+    okCancelButtons(this, QStringLiteral("Oк"), BOk, BCancel, {.CancelAutoDefault = false});
+    BOk->setToolTip(QStringLiteral("Изменить пароль"));
+    BCancel->setToolTip(QStringLiteral("Отменить операцию"));
     row->addWidget(BOk);
     row->addWidget(BCancel);
     box->addLayout(row);

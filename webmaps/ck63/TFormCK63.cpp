@@ -186,17 +186,8 @@ TFormCK63::TFormCK63(QWidget* Parent) : QDialog(Parent)
     group(QStringLiteral("Угловые элементы трансфор- мирования, в секундах:"),
           {{"wx", EWX}, {"wy", EWY}, {"wz", EWZ}});
     group(QStringLiteral("Дифференциальное различие масштабов:"), {{"ms", EMS}});
-    auto* buttons = new QHBoxLayout;
-    BOk = new QPushButton(QStringLiteral("Ок"), PanelSett);
-    BOk->setObjectName(QStringLiteral("BOk"));
-    BOk->setDefault(true);
-    BCancel = new QPushButton(QStringLiteral("Отмена"), PanelSett);
-    BCancel->setObjectName(QStringLiteral("BCancel"));
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
     sett->addStretch();
-    sett->addLayout(buttons);
+    sett->addLayout(okCancelRow(PanelSett, QStringLiteral("Ок"), BOk, BCancel, {.CancelCaption = "Отмена"}));
     top->addWidget(PanelSett);
 
     auto* right = new QVBoxLayout;
