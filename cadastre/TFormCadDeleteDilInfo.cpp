@@ -14,18 +14,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace {
-
-QCheckBox* NewBox(QWidget* Owner, const char* Name, const QString& Caption, bool Checked)
-{
-    auto* box = new QCheckBox(Caption, Owner);
-    box->setObjectName(QString::fromLatin1(Name));
-    box->setChecked(Checked);
-    return box;
-}
-
-} // namespace
-
 TFormCadDeleteDilInfo::TFormCadDeleteDilInfo(QWidget* Owner)
     : QDialog(Owner ? Owner : QApplication::activeWindow())
 {
@@ -41,17 +29,18 @@ TFormCadDeleteDilInfo::TFormCadDeleteDilInfo(QWidget* Owner)
     RBDeleteFull->setObjectName(QStringLiteral("RBDeleteFull"));
     LabelFullNote =
         new QLabel(QStringLiteral("(Вместе с угодьями, узлами, смежниками, нумерацией и др.)"), this);
-    CBDeleteFullKv = NewBox(this, "CBDeleteFullKv", QStringLiteral("и данные о квартале"), true);
+    CBDeleteFullKv = checkBox(this, "CBDeleteFullKv", "и данные о квартале");
+    CBDeleteFullKv->setChecked(true);
     RBDeleteCustom = new QRadioButton(QStringLiteral("Удалить отдельную информацию:"), this);
     RBDeleteCustom->setObjectName(QStringLiteral("RBDeleteCustom"));
     RBDeleteCustom->setChecked(true);
-    CBDeleteNum = NewBox(this, "CBDeleteNum", QStringLiteral("Нумерация"), false);
-    CBDeleteAdj = NewBox(this, "CBDeleteAdj", QStringLiteral("Смежники"), false);
-    CBDeleteNode = NewBox(this, "CBDeleteNode", QStringLiteral("Узлы"), false);
-    CBDeleteLen = NewBox(this, "CBDeleteLen", QStringLiteral("Расстояния, площади"), false);
-    CBDeleteOgr = NewBox(this, "CBDeleteOgr", QStringLiteral("Ограничения/Серветуты"), false);
-    CBDeleteUg = NewBox(this, "CBDeleteUg", QStringLiteral("Угодья"), false);
-    CBDeleteKv = NewBox(this, "CBDeleteKv", QStringLiteral("Квартал"), false);
+    CBDeleteNum = checkBox(this, "CBDeleteNum", "Нумерация");
+    CBDeleteAdj = checkBox(this, "CBDeleteAdj", "Смежники");
+    CBDeleteNode = checkBox(this, "CBDeleteNode", "Узлы");
+    CBDeleteLen = checkBox(this, "CBDeleteLen", "Расстояния, площади");
+    CBDeleteOgr = checkBox(this, "CBDeleteOgr", "Ограничения/Серветуты");
+    CBDeleteUg = checkBox(this, "CBDeleteUg", "Угодья");
+    CBDeleteKv = checkBox(this, "CBDeleteKv", "Квартал");
 
     grid->addWidget(RBDeleteFull, 0, 0, 1, 2);
     grid->addWidget(LabelFullNote, 1, 1);

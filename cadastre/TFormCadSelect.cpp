@@ -3,6 +3,7 @@
 #include "cadastre/CatalogueLayerVisibility.h"
 #include "cadastre/TFormCadEditBase.h"
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "core/layers/MapViewRoutines.h"
 #include "core/layers/MapXLayer.h"
 #include "engine/Feature.h"
@@ -109,8 +110,8 @@ TFormCadSelect::TFormCadSelect(QWidget* Owner) : QDialog(Owner ? Owner : QApplic
     CBFindColumn->setObjectName(QStringLiteral("CBFindColumn"));
     for (int i = colId; i <= colCadnum; ++i)
         CBFindColumn->addItem(QString::fromUtf8(Columns[i].Caption));
-    BFind = NewButton(QStringLiteral("BFind"), QStringLiteral("Найти"), QStringLiteral("Найти"));
-    BSelect = NewButton(QStringLiteral("BSelect"), QStringLiteral("Выделить"), QStringLiteral("Выделить "));
+    BFind = commandButton(this, "BFind", QStringLiteral("Найти"), QStringLiteral("Найти"));
+    BSelect = commandButton(this, "BSelect", QStringLiteral("Выделить"), QStringLiteral("Выделить "));
     findRow->addWidget(EFindWhat, 1);
     findRow->addWidget(CBFindColumn);
     findRow->addWidget(BFind);
@@ -119,13 +120,13 @@ TFormCadSelect::TFormCadSelect(QWidget* Owner) : QDialog(Owner ? Owner : QApplic
     outer->addLayout(left, 1);
 
     auto* commands = new QVBoxLayout();
-    BCadastreVis = NewButton(QStringLiteral("BCadastreVis"), QStringLiteral("Б"),
-                             QStringLiteral("Показать\\Скрыть базу"));
-    BSelectDil = NewButton(QStringLiteral("BSelectDil"), QStringLiteral("◎"),
-                           QStringLiteral("Показать участок на карте"));
-    BCheckNone = NewButton(QStringLiteral("BCheckNone"), QStringLiteral("☐"),
-                           QStringLiteral("Убрать выделение со всех"));
-    BCheckAll = NewButton(QStringLiteral("BCheckAll"), QStringLiteral("☑"), QStringLiteral("Выделить все"));
+    BCadastreVis =
+        commandButton(this, "BCadastreVis", QStringLiteral("Б"), QStringLiteral("Показать\\Скрыть базу"));
+    BSelectDil =
+        commandButton(this, "BSelectDil", QStringLiteral("◎"), QStringLiteral("Показать участок на карте"));
+    BCheckNone =
+        commandButton(this, "BCheckNone", QStringLiteral("☐"), QStringLiteral("Убрать выделение со всех"));
+    BCheckAll = commandButton(this, "BCheckAll", QStringLiteral("☑"), QStringLiteral("Выделить все"));
     for (QPushButton* b : {BCadastreVis, BSelectDil, BCheckNone, BCheckAll}) {
         b->setFixedWidth(28);
         commands->addWidget(b);
@@ -134,11 +135,11 @@ TFormCadSelect::TFormCadSelect(QWidget* Owner) : QDialog(Owner ? Owner : QApplic
     outer->addLayout(commands);
 
     auto* buttons = new QVBoxLayout();
-    BOk = NewButton(QStringLiteral("BOk"), QStringLiteral("Выбрать"), QString());
+    BOk = commandButton(this, "BOk", QStringLiteral("Выбрать"));
     BOk->setDefault(true);
-    BOk2 = NewButton(QStringLiteral("BOk2"), QStringLiteral("Очистить"), QString());
-    BOk3 = NewButton(QStringLiteral("BOk3"), QStringLiteral("Показать"), QString());
-    BCancel = NewButton(QStringLiteral("BCancel"), QStringLiteral("Отменить"), QString());
+    BOk2 = commandButton(this, "BOk2", QStringLiteral("Очистить"));
+    BOk3 = commandButton(this, "BOk3", QStringLiteral("Показать"));
+    BCancel = commandButton(this, "BCancel", QStringLiteral("Отменить"));
     for (QPushButton* b : {BOk, BOk2, BOk3, BCancel})
         buttons->addWidget(b);
     buttons->addStretch(1);
@@ -171,16 +172,6 @@ TFormCadSelect::~TFormCadSelect()
     RememberedFindColumn = CBFindColumn->currentIndex();
     RememberedWidth = width();
     RememberedHeight = height();
-}
-
-QPushButton* TFormCadSelect::NewButton(const QString& Name, const QString& Text, const QString& Hint)
-{
-    auto* button = new QPushButton(Text, this);
-    button->setObjectName(Name);
-    button->setAutoDefault(false);
-    if (!Hint.isEmpty())
-        button->setToolTip(Hint);
-    return button;
 }
 
 QTreeWidgetItem* TFormCadSelect::AddRow(const QString& Key, const QStringList& Texts, bool Checked)

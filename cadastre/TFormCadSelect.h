@@ -88,7 +88,6 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    QPushButton* NewButton(const QString& Name, const QString& Text, const QString& Hint);
     void SortBy(int Column);
     void SetChecked(QTreeWidgetItem* Item, bool Checked);
     void ItemChanged(QTreeWidgetItem* Item);

@@ -63,11 +63,6 @@ QLineEdit* Edit(QWidget* Parent, const QString& Name, int MaxLength = 0)
     return edit;
 }
 
-QPushButton* Button(QWidget* Parent, const char* Name, const QString& Text)
-{
-    return Named(new QPushButton(Text, Parent), Name);
-}
-
 QLabel* Grey(QWidget* Parent, const QString& Text)
 {
     auto* label = new QLabel(Text, Parent);
@@ -105,11 +100,11 @@ TFormCadAuto::TFormCadAuto(QWidget* Parent) : QDialog(Parent)
     // Codes.
     auto* codes = new QGridLayout;
     EditShifr = Edit(this, QStringLiteral("EditShifr"), 10);
-    BBrowseShifr = Button(this, "BBrowseShifr", QStringLiteral("..."));
+    BBrowseShifr = pushButton(this, "BBrowseShifr", QStringLiteral("..."));
     EditCI = Edit(this, QStringLiteral("EditCI"), 10);
-    BBrowseCI = Button(this, "BBrowseCI", QStringLiteral("..."));
+    BBrowseCI = pushButton(this, "BBrowseCI", QStringLiteral("..."));
     Edit6zem = Edit(this, QStringLiteral("Edit6zem"), 10);
-    BBrowse6zem = Button(this, "BBrowse6zem", QStringLiteral("..."));
+    BBrowse6zem = pushButton(this, "BBrowse6zem", QStringLiteral("..."));
     const struct {
         const char* Caption;
         QLineEdit* Box;
@@ -145,7 +140,7 @@ TFormCadAuto::TFormCadAuto(QWidget* Parent) : QDialog(Parent)
     auto* ws = new QGridLayout(workspaces);
     ws->addWidget(new QLabel(QStringLiteral("Путь для сохранения рабочих наборов:"), workspaces), 0, 0, 1, 3);
     EditPath = Edit(workspaces, QStringLiteral("EditPath"));
-    BBrowse = Button(workspaces, "BBrowse", QStringLiteral("..."));
+    BBrowse = pushButton(workspaces, "BBrowse", QStringLiteral("..."));
     ws->addWidget(EditPath, 1, 0, 1, 2);
     ws->addWidget(BBrowse, 1, 2);
     ws->addWidget(Grey(workspaces, QStringLiteral("пусто - если не надо создавать")), 2, 0, 1, 3);
@@ -176,7 +171,7 @@ TFormCadAuto::TFormCadAuto(QWidget* Parent) : QDialog(Parent)
     auto* adjoiners = new QGridLayout;
     CheckBoxAdjoiners = checkBox(this, "CheckBoxAdjoiners", "Смежники");
     CheckBoxAdjoiners->setChecked(true);
-    BSettAdjoiner = Button(this, "BSettAdjoiner", QStringLiteral("настройка стиля"));
+    BSettAdjoiner = pushButton(this, "BSettAdjoiner", QStringLiteral("настройка стиля"));
     adjoiners->addWidget(CheckBoxAdjoiners, 0, 0);
     adjoiners->addWidget(BSettAdjoiner, 0, 1);
     EditAdjNearText = Edit(this, QStringLiteral("EditAdjNearText"));

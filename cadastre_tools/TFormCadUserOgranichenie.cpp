@@ -39,14 +39,6 @@ QLineEdit* Edit(const char* Name, int MaxLength, const QString& Text = QString()
     return e;
 }
 
-QPushButton* Button(const char* Name, const QString& Caption)
-{
-    auto* b = new QPushButton(Caption);
-    b->setObjectName(QString::fromLatin1(Name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLabel* Label(const QString& Text, bool Required)
 {
     auto* l = new QLabel(Text);
@@ -74,9 +66,9 @@ TFormCadUserOgranichenie::TFormCadUserOgranichenie(QWidget* Parent) : QDialog(Pa
     auto* documents = new QGroupBox;
     auto* grid = new QGridLayout(documents);
     EditCode = Edit("EditCode", 10);
-    BBrowseCode = Button("BBrowseCode", QStringLiteral("..."));
+    BBrowseCode = commandButton(nullptr, "BBrowseCode", QStringLiteral("..."));
     EditCodePI = Edit("EditCodePI", 100, StartCodePI);
-    BBrowseCodePI = Button("BBrowseCodePI", QStringLiteral("..."));
+    BBrowseCodePI = commandButton(nullptr, "BBrowseCodePI", QStringLiteral("..."));
     EditTerminPI = Edit("EditTerminPI", 100, StartTerminPI);
     EditDatePI = Edit("EditDatePI", 100);
     EditNomerPI = Edit("EditNomerPI", 100);
@@ -111,8 +103,8 @@ TFormCadUserOgranichenie::TFormCadUserOgranichenie(QWidget* Parent) : QDialog(Pa
 
     auto* styles = new QGroupBox;
     auto* styleRow = new QHBoxLayout(styles);
-    BPickStyleRegion = Button("BPickStyleRegion", QString());
-    BPickStyleLine = Button("BPickStyleLine", QString());
+    BPickStyleRegion = commandButton(nullptr, "BPickStyleRegion", QString());
+    BPickStyleLine = commandButton(nullptr, "BPickStyleLine", QString());
     for (QPushButton* b : {BPickStyleRegion, BPickStyleLine})
         b->setIconSize(QSize(GlyphSize, GlyphSize));
     EditBorderHeight = Edit("EditBorderHeight", 32767);

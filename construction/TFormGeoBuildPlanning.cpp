@@ -95,18 +95,15 @@ TFormGeoBuildPlanning::TFormGeoBuildPlanning(QWidget* Parent) : QDialog(Parent)
     layout->addLayout(tables);
 
     auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* Name, const QString& Caption, const QString& Hint) {
-        QPushButton* b = commandButton(this, Name, Caption);
-        b->setToolTip(Hint);
+    BOk1 = commandButton(this, "BOk1", QStringLiteral("Отрезать"),
+                         QStringLiteral("Отрезать заданное кол-во участков"));
+    BOk2 = commandButton(this, "BOk2", QStringLiteral("Проектировать"),
+                         QStringLiteral("Распроектировать весь участок заданной площадью"));
+    BOk3 = commandButton(this, "BOk3", QStringLiteral("Разрезать"),
+                         QStringLiteral("Проектировать заданное кол-во участков и выделить остаток"));
+    BCancel = commandButton(this, "BCancel", QStringLiteral("Отменить"));
+    for (QPushButton* b : {BOk1, BOk2, BOk3, BCancel})
         buttons->addWidget(b);
-        return b;
-    };
-    BOk1 = button("BOk1", QStringLiteral("Отрезать"), QStringLiteral("Отрезать заданное кол-во участков"));
-    BOk2 = button("BOk2", QStringLiteral("Проектировать"),
-                  QStringLiteral("Распроектировать весь участок заданной площадью"));
-    BOk3 = button("BOk3", QStringLiteral("Разрезать"),
-                  QStringLiteral("Проектировать заданное кол-во участков и выделить остаток"));
-    BCancel = button("BCancel", QStringLiteral("Отменить"), QString());
     BOk2->setDefault(true);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);

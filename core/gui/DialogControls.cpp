@@ -54,10 +54,12 @@ void fixedSizeDialog(QDialog* Dialog)
                            Qt::WindowCloseButtonHint);
 }
 
-QLineEdit* lineEdit(QWidget* Parent, const char* Name)
+QLineEdit* lineEdit(QWidget* Parent, const char* Name, const QString& Hint)
 {
     auto* e = new QLineEdit(Parent);
     e->setObjectName(QString::fromLatin1(Name));
+    if (!Hint.isEmpty())
+        e->setToolTip(Hint);
     return e;
 }
 

@@ -36,7 +36,8 @@ template <typename T> T* Named(T* Widget, const QString& Name)
 QComboBox* listBox(QWidget* Parent, const char* Name);
 // The same holding Items with none chosen.
 QComboBox* listBox(QWidget* Parent, const char* Name, const QStringList& Items);
-QLineEdit* lineEdit(QWidget* Parent, const char* Name);
+// An edit box with Hint as its tooltip when given.
+QLineEdit* lineEdit(QWidget* Parent, const char* Name, const QString& Hint = QString());
 // A caption named Name (no name when Name is null).
 QLabel* captionLabel(QWidget* Parent, const char* Name, const QString& Text);
 // A plain button with Hint as its tooltip when given.

@@ -4,6 +4,7 @@
 #include "core/base/IniFiles.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
+#include "core/gui/DialogControls.h"
 #include "engine/support/Cp1251.h"
 #include "engine/view/EngineDialog.h"
 
@@ -34,15 +35,6 @@ const int ButtonHeight = 31;
 const int ButtonGap = 10;
 const int PanelHeight = 42;
 const double PrintMarginMm = 25;
-
-QPushButton* MakeButton(QWidget* Parent, const char* Name, const QString& Text)
-{
-    auto* button = new QPushButton(Text, Parent);
-    button->setObjectName(QLatin1String(Name));
-    button->setFixedSize(ButtonWidth, ButtonHeight);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QAction* AddMenuItem(QMenu* Menu, const char* Name, const QString& Text, const QKeySequence& Keys)
 {
@@ -142,9 +134,11 @@ TFormDlgEditFile::TFormDlgEditFile(QWidget* Parent) : QDialog(Parent)
     PanelBottom = new QWidget(this);
     PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
     PanelBottom->setFixedHeight(PanelHeight);
-    BPrint = MakeButton(PanelBottom, "BPrint", QStringLiteral("Распечатать"));
-    BSave = MakeButton(PanelBottom, "BSave", QStringLiteral("Сохранить"));
-    BCancel = MakeButton(PanelBottom, "BCancel", QStringLiteral("Закрыть"));
+    BPrint = commandButton(PanelBottom, "BPrint", QStringLiteral("Распечатать"));
+    BSave = commandButton(PanelBottom, "BSave", QStringLiteral("Сохранить"));
+    BCancel = commandButton(PanelBottom, "BCancel", QStringLiteral("Закрыть"));
+    for (QPushButton* b : {BPrint, BSave, BCancel})
+        b->setFixedSize(ButtonWidth, ButtonHeight);
     // From the right edge, 10 pixels apart: close, then save, then print.
     auto* buttons = new QHBoxLayout(PanelBottom);
     buttons->setContentsMargins(ButtonGap, 0, ButtonGap, 0);

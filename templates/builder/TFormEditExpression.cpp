@@ -1,6 +1,7 @@
 #include "templates/builder/TFormEditExpression.h"
 
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "core/layers/MapXLayer.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -214,19 +215,13 @@ TFormEditExpression::TFormEditExpression(ReportsHost* Host, QWidget* Parent) : Q
     bSymbol_MiddleLine = symbol("bSymbol_MiddleLine", QStringLiteral("–"));
     bSymbol_Apostroff = symbol("bSymbol_Apostroff", QStringLiteral("'"));
     buttons->addStretch(1);
-    auto button = [&](const char* Name, const QString& Caption, const QString& Hint) {
-        auto* b = new QPushButton(Caption, this);
-        b->setObjectName(QString::fromLatin1(Name));
-        b->setToolTip(Hint);
-        b->setAutoDefault(false);
+    BOk = commandButton(this, "BOk", QStringLiteral("Ok"), QStringLiteral("Сохранить (Ctrl+S)"));
+    BTest = commandButton(this, "BTest", QStringLiteral("Тестировать"),
+                          QStringLiteral("Тестивать выражение / Получить результат (Ctrl+T)"));
+    BHelp = commandButton(this, "BHelp", QStringLiteral("?"), QStringLiteral("Помощь"));
+    BCancel = commandButton(this, "BCancel", QStringLiteral("Отменить"));
+    for (QPushButton* b : {BOk, BTest, BHelp, BCancel})
         buttons->addWidget(b);
-        return b;
-    };
-    BOk = button("BOk", QStringLiteral("Ok"), QStringLiteral("Сохранить (Ctrl+S)"));
-    BTest = button("BTest", QStringLiteral("Тестировать"),
-                   QStringLiteral("Тестивать выражение / Получить результат (Ctrl+T)"));
-    BHelp = button("BHelp", QStringLiteral("?"), QStringLiteral("Помощь"));
-    BCancel = button("BCancel", QStringLiteral("Отменить"), QString());
     box->addLayout(buttons);
     connect(BOk, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     connect(BTest, &QPushButton::clicked, this, [this] { BTestClick(); });

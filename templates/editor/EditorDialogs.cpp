@@ -1,6 +1,7 @@
 #include "templates/editor/EditorDialogs.h"
 
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "core/gui/TFormDialog.h"
 #include "templates/editor/ComponentLibrary.h"
 #include "templates/editor/EditorImages.h"
@@ -25,29 +26,8 @@
 
 namespace {
 
-QHBoxLayout* buttonRow(QDialog* Dialog, const QString& Ok, const QString& Cancel, QPushButton*& OkButton,
-                       QPushButton*& CancelButton)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    OkButton = new QPushButton(Ok, Dialog);
-    OkButton->setObjectName(QStringLiteral("OKBtn"));
-    OkButton->setDefault(true);
-    CancelButton = new QPushButton(Cancel, Dialog);
-    CancelButton->setObjectName(QStringLiteral("CancelBtn"));
-    row->addWidget(OkButton);
-    row->addWidget(CancelButton);
-    QObject::connect(CancelButton, &QPushButton::clicked, Dialog, &QDialog::reject);
-    return row;
-}
-
-QLineEdit* lineEdit(QWidget* Parent, const char* Name, const QString& Hint = {})
-{
-    auto* e = new QLineEdit(Parent);
-    e->setObjectName(QLatin1String(Name));
-    e->setToolTip(Hint);
-    return e;
-}
+// The editor's dialogs name their closing buttons so.
+constexpr ClosingButtons EditorButtons{.OkName = "OKBtn", .CancelName = "CancelBtn"};
 
 QComboBox* iconCombo(QWidget* Parent)
 {
@@ -98,7 +78,8 @@ TFormProposeCreate::TFormProposeCreate(const TTemplate& Template, QWidget* Paren
     CBIcons->setCurrentIndex(10);
     form->addRow(QStringLiteral("Изображение"), CBIcons);
     box->addLayout(form);
-    box->addLayout(buttonRow(this, QStringLiteral("Создать"), QStringLiteral("Отменить"), OKBtn, CancelBtn));
+    box->addLayout(okCancelRow(this, QStringLiteral("Создать"), OKBtn, CancelBtn, EditorButtons));
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(CBClass, &QComboBox::currentTextChanged, this, [this] { CBClassChange(); });
     connect(CBTypes, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* Item) { EType->setText(Item->text()); });
@@ -175,8 +156,8 @@ TFormProposeIco::TFormProposeIco(const TTemplate& Template, QWidget* Parent)
     CBIcons->setCurrentIndex(-1);
     form->addRow(QStringLiteral("Изображение"), CBIcons);
     box->addLayout(form);
-    box->addLayout(
-        buttonRow(this, QStringLiteral("Редактировать"), QStringLiteral("Отменить"), OKBtn, CancelBtn));
+    box->addLayout(okCancelRow(this, QStringLiteral("Редактировать"), OKBtn, CancelBtn, EditorButtons));
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this](int Index) {
         const TFileObjInfoPtr e = FTemplate.FLibraryObjects.value(Index);
         if (!e)
@@ -202,7 +183,9 @@ TFormProposeDel::TFormProposeDel(QWidget* Parent) : QDialog(Parent)
     ListItems->setObjectName(QStringLiteral("ListItems"));
     FillFileList(ListItems, dckLibraryFiles);
     box->addWidget(ListItems, 1);
-    box->addLayout(buttonRow(this, QStringLiteral("Удалить"), QStringLiteral("Закрыть"), OKBtn, CancelBtn));
+    box->addLayout(okCancelRow(this, QStringLiteral("Удалить"), OKBtn, CancelBtn,
+                               {.OkName = "OKBtn", .CancelName = "CancelBtn", .CancelCaption = "Закрыть"}));
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
 }
 
@@ -279,7 +262,8 @@ TFormProposePages::TFormProposePages(const TTemplate& Template, QWidget* Parent)
     buttons->addStretch(1);
     row->addLayout(buttons);
     box->addLayout(row, 1);
-    box->addLayout(buttonRow(this, QStringLiteral("Ок"), QStringLiteral("Отменить"), OKBtn, CancelBtn));
+    box->addLayout(okCancelRow(this, QStringLiteral("Ок"), OKBtn, CancelBtn, EditorButtons));
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     OKBtn->setDefault(false);
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(ListItems, &QListWidget::itemDoubleClicked, this, [this] { BEditClick(); });

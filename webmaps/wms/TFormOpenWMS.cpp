@@ -167,9 +167,7 @@ TFormOpenWMS::TFormOpenWMS(QWidget* Parent) : QDialog(Parent)
     for (QWidget* w : {static_cast<QWidget*>(Label7), static_cast<QWidget*>(ETabFileName),
                        static_cast<QWidget*>(BTabBrowse)})
         w->setVisible(false);
-    BOk = pushButton(this, "BOk", "Открыть");
-    BOk->setDefault(true);
-    BCancel = pushButton(this, "BCancel", "Отменить");
+    okCancelButtons(this, QStringLiteral("Открыть"), BOk, BCancel);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);

@@ -91,13 +91,7 @@ TFormWMSServerInfo::TFormWMSServerInfo(QWidget* Parent) : QDialog(Parent)
         limits->addWidget(new QLabel(QStringLiteral("пиксел"), GroupBox2), row++, 2);
     }
 
-    BOk = pushButton(this, "BOk", "Сохранить");
-    BOk->setDefault(true);
-    BCancel = pushButton(this, "BCancel", "Отменить");
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BOk);
-    buttons->addWidget(BCancel);
+    QHBoxLayout* buttons = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel);
     auto* box = new QVBoxLayout(this);
     box->addLayout(top);
     box->addWidget(GroupBox1);

@@ -119,8 +119,7 @@ TFormWMSServerList::TFormWMSServerList(QWidget* Parent) : QDialog(Parent)
     BAdd = pushButton(this, "BAdd", "Добавить");
     BEdit = pushButton(this, "BEdit", "Правка");
     BDelete = pushButton(this, "BDelete", "Удалить");
-    BOk = pushButton(this, "BOk", "Сохранить");
-    BCancel = pushButton(this, "BCancel", "Отменить");
+    okCancelButtons(this, QStringLiteral("Сохранить"), BOk, BCancel, {.OkDefault = false});
     auto* side = new QVBoxLayout;
     for (QPushButton* b : {BAdd, BEdit, BDelete})
         side->addWidget(b);
