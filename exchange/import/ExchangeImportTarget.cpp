@@ -2,11 +2,13 @@
 
 #include "app/mainwindow/MainWindowContext.h"
 #include "app/mapwindow/MapWindowContext.h"
+#include "core/base/Messages.h"
 #include "core/coords/Projections.h"
 #include "core/layers/LayerLookup.h"
 #include "core/tables/ExchangeImportTable.h"
 #include "documents/TableToolSupport.h"
 #include "engine/Fields.h"
+#include "engine/Layer.h"
 #include "engine/coords/CoordSys.h"
 
 #include <QFileInfo>
@@ -32,6 +34,25 @@ TMapXLayer* FindImportLayer(const TMapXLayerList& Layers, const QString& Path)
             QFileInfo(rec->FileName).absoluteFilePath().compare(wanted, Qt::CaseInsensitive) == 0)
             return rec;
     return nullptr;
+}
+
+TMapXLayer* WritableImportLayer(const TMapXLayerList& Layers, const QString& Path,
+                                TMissingImportTable Missing)
+{
+    TMapXLayer* record = FindImportLayer(Layers, Path);
+    if (!record || !record->Layer) {
+        const QString text = QStringLiteral("Таблица: \"%1\" не открыта в окне карты.").arg(Path);
+        if (Missing == TMissingImportTable::Warn)
+            ShowWarning(text);
+        else
+            LastMessage = text;
+        return nullptr;
+    }
+    if (record->IsReadOnly() || record->Layer->IsReadOnly()) {
+        ShowWarning(QStringLiteral("Таблица: \"%1\" доступна только для чтения.").arg(record->Name));
+        return nullptr;
+    }
+    return record;
 }
 
 MapWindowContext* OpenImportLayer(MainWindowContext& Main, const QString& Path, TMapXLayer*& Layer)

@@ -29,6 +29,16 @@ bool CreateExchangeImportTable(MainWindowContext& Main, const QString& Path, con
 // The record of Path's layer in Window; nullptr when the window does not show the table.
 TMapXLayer* FindImportLayer(const TMapXLayerList& Layers, const QString& Path);
 
+// What an import does when the window does not show its table: warns, or leaves the text in
+// LastMessage for its caller to show.
+enum class TMissingImportTable { Warn, Message };
+
+// The record of Path's layer in Layers when the window shows the table and it can be written;
+// otherwise nullptr, after "Таблица: \"<Path>\" не открыта в окне карты." (as Missing says) or the
+// warning "Таблица: \"<layer name>\" доступна только для чтения.".
+TMapXLayer* WritableImportLayer(const TMapXLayerList& Layers, const QString& Path,
+                                TMissingImportTable Missing);
+
 // The active map window showing Path, the table opened into it first (into a new map window when
 // none is active); nullptr, Layer nullptr, when there is still no such window or layer.
 MapWindowContext* OpenImportLayer(MainWindowContext& Main, const QString& Path, TMapXLayer*& Layer);

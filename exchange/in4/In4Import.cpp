@@ -29,15 +29,9 @@ void ShowRunObjects(MapLayersHost& Layers, const TIn4ImportRun& Run)
 
 bool ImportIn4File(MapLayersHost& Layers, const TExchangeImportTarget& Target, const QStringList& Files)
 {
-    TMapXLayer* record = FindImportLayer(Layers.LayerRecords(), Target.Table);
-    if (!record || !record->Layer) {
-        ShowWarning(QStringLiteral("Таблица: \"%1\" не открыта в окне карты.").arg(Target.Table));
+    TMapXLayer* record = WritableImportLayer(Layers.LayerRecords(), Target.Table, TMissingImportTable::Warn);
+    if (!record)
         return false;
-    }
-    if (record->IsReadOnly() || record->Layer->IsReadOnly()) {
-        ShowWarning(QStringLiteral("Таблица: \"%1\" доступна только для чтения.").arg(record->Name));
-        return false;
-    }
     LoadPalette();
     engine::Map& map = Layers.Map();
     TLayersUpdateGuard update(Layers);

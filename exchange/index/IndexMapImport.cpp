@@ -17,15 +17,9 @@
 bool ImportIn4IndexMap(MapLayersHost& Layers, const QString& Table, const QStringList& Files,
                        const engine::Style& DraftStyle, const TIndexMapCodeSource& Source)
 {
-    TMapXLayer* record = FindImportLayer(Layers.LayerRecords(), Table);
-    if (!record || !record->Layer) {
-        ShowWarning(QStringLiteral("Таблица: \"%1\" не открыта в окне карты.").arg(Table));
+    TMapXLayer* record = WritableImportLayer(Layers.LayerRecords(), Table, TMissingImportTable::Warn);
+    if (!record)
         return false;
-    }
-    if (record->IsReadOnly() || record->Layer->IsReadOnly()) {
-        ShowWarning(QStringLiteral("Таблица: \"%1\" доступна только для чтения.").arg(record->Name));
-        return false;
-    }
     engine::Map& map = Layers.Map();
     TLayersUpdateGuard update(Layers);
     TLayerAccess access(*record->Layer, 2);

@@ -230,15 +230,9 @@ bool ImportJsonCoordinatesFile(MapLayersHost& Layers, const QString& Table, cons
                      : QStringLiteral("Верхний уровень файла JSON не является объектом.")));
         return false;
     }
-    TMapXLayer* record = FindImportLayer(Layers.LayerRecords(), Table);
-    if (!record || !record->Layer) {
-        LastMessage = QStringLiteral("Таблица: \"%1\" не открыта в окне карты.").arg(Table);
+    TMapXLayer* record = WritableImportLayer(Layers.LayerRecords(), Table, TMissingImportTable::Message);
+    if (!record)
         return false;
-    }
-    if (record->IsReadOnly() || record->Layer->IsReadOnly()) {
-        ShowWarning(QStringLiteral("Таблица: \"%1\" доступна только для чтения.").arg(record->Name));
-        return false;
-    }
     engine::Map& map = Layers.Map();
     std::optional<engine::Feature> last;
     if (facts.Kind == TJsonText::Sound) {

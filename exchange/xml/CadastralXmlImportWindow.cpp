@@ -39,15 +39,10 @@ bool importFile(MapLayersHost& Layers, const TExchangeImportTarget& Target, cons
         ShowError(QStringLiteral("Ошибка"), FileName + QStringLiteral("\r") + document.Error());
         return false;
     }
-    TMapXLayer* record = FindImportLayer(Layers.LayerRecords(), Target.Table);
-    if (!record || !record->Layer) {
-        LastMessage = QStringLiteral("Таблица: \"%1\" не открыта в окне карты.").arg(Target.Table);
+    TMapXLayer* record =
+        WritableImportLayer(Layers.LayerRecords(), Target.Table, TMissingImportTable::Message);
+    if (!record)
         return false;
-    }
-    if (record->IsReadOnly() || record->Layer->IsReadOnly()) {
-        ShowWarning(QStringLiteral("Таблица: \"%1\" доступна только для чтения.").arg(record->Name));
-        return false;
-    }
     if (!Run) {
         LoadPalette();
     } else if (!Run->Batch) {
