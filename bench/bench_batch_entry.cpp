@@ -43,7 +43,7 @@ constexpr int Columns = 25, RowsOfPlots = 20; // 500 plots
 constexpr double Side = 20.0;
 // The tables the run writes, and the counter.
 const std::initializer_list<const char*> Written = {"kvartal_cdb",    "dilanka_cdb",      "ugodie_cdb",
-                               "smezhiniki_cdb", "ogranichenie_cdb", "cadastre"};
+                                                    "smezhiniki_cdb", "ogranichenie_cdb", "cadastre"};
 
 // Plot (c, r): a square with the middle of every side as a corner too, clockwise from the
 // south-west corner.
@@ -116,7 +116,7 @@ double Ours(const QString& Folder, const mxProjection& Plan, CatalogueRows* Rows
     source->Layer->Selection().Add(source->Layer->AllFeatures());
     window.UpdateSelectionInfo(true);
     platform::RecordingMessageService messages;
-    messages.Answer(QMessageBox::Yes);
+    messages.Answer(platform::MessageButton::Yes);
     engine::SetDialogRunner([](QDialog& d) {
         auto& form = dynamic_cast<TFormCadAuto&>(d);
         form.CheckBoxNums->setChecked(false);
@@ -145,8 +145,7 @@ double Ours(const QString& Folder, const mxProjection& Plan, CatalogueRows* Rows
 }
 
 // The plain loop: every row into a new empty catalogue in Folder, one handle per table.
-double Peer(const QString& Folder, const mxProjection& Plan,
-            const CatalogueRows& Rows)
+double Peer(const QString& Folder, const mxProjection& Plan, const CatalogueRows& Rows)
 {
     if (!CreateCatalogueTables(nullptr, Folder, Plan))
         return -1;

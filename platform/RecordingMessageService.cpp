@@ -20,7 +20,7 @@ void RecordingMessageService::ShowMessage(MessageKind Kind, const QString& Capti
     Shown.append(m);
 }
 
-QMessageBox::StandardButton RecordingMessageService::Ask(const QuestionRequest& Request)
+MessageButton RecordingMessageService::Ask(const QuestionRequest& Request)
 {
     ShownMessage m;
     m.Kind = MessageKind::Question;
@@ -32,13 +32,14 @@ QMessageBox::StandardButton RecordingMessageService::Ask(const QuestionRequest& 
     if (!Answers.isEmpty())
         return Answers.dequeue();
     ++Unanswered;
-    for (auto b : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Abort})
+    for (auto b : {MessageButton::Cancel, MessageButton::No, MessageButton::Abort})
         if (Request.Buttons.testFlag(b))
             return b;
-    for (unsigned bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1)
-        if (Request.Buttons.testFlag(QMessageBox::StandardButton(bit)))
-            return QMessageBox::StandardButton(bit);
-    return QMessageBox::NoButton;
+    for (unsigned bit = unsigned(MessageButton::FirstButton); bit <= unsigned(MessageButton::LastButton);
+         bit <<= 1)
+        if (Request.Buttons.testFlag(MessageButton(bit)))
+            return MessageButton(bit);
+    return MessageButton::NoButton;
 }
 
 void RecordingMessageService::ShowBalloon(const BalloonRequest& Request)

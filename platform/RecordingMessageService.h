@@ -14,9 +14,9 @@ struct ShownMessage {
     MessageKind Kind = MessageKind::Information;
     QString Caption; // the box's caption or the balloon's title
     QString Text;
-    QMessageBox::StandardButtons Buttons; // questions only
-    std::optional<QFont> Font;            // questions only
-    BalloonRequest Balloon;               // balloons only
+    MessageButtons Buttons;    // questions only
+    std::optional<QFont> Font; // questions only
+    BalloonRequest Balloon;    // balloons only
 };
 
 class RecordingMessageService final : public MessageService {
@@ -29,7 +29,7 @@ public:
     void ShowMessage(MessageKind Kind, const QString& Caption, const QString& Text) override;
     // Takes the next queued answer; with an empty queue it answers Cancel, No or Abort (the first
     // of them offered, else the first button offered) and counts the question in Unanswered.
-    QMessageBox::StandardButton Ask(const QuestionRequest& Request) override;
+    MessageButton Ask(const QuestionRequest& Request) override;
     void ShowBalloon(const BalloonRequest& Request) override;
     void CloseBalloon() override;
     // Takes the next queued text answer (none: Cancel); with an empty queue it cancels and counts
@@ -37,7 +37,7 @@ public:
     std::optional<QString> AskText(const TextQuestionRequest& Request) override;
 
     // Queues the answer to the next question.
-    void Answer(QMessageBox::StandardButton Button) { Answers.enqueue(Button); }
+    void Answer(MessageButton Button) { Answers.enqueue(Button); }
     // Queues the text typed into the next text question; AnswerTextCancel queues a Cancel.
     void AnswerText(const QString& Text) { TextAnswers.enqueue(Text); }
     void AnswerTextCancel() { TextAnswers.enqueue(std::nullopt); }
@@ -48,7 +48,7 @@ public:
     void Clear();
 
     QList<ShownMessage> Shown;
-    QQueue<QMessageBox::StandardButton> Answers;
+    QQueue<MessageButton> Answers;
     // The text questions asked, in order, and the queued answers to the next ones.
     QList<TextQuestionRequest> TextQuestions;
     QQueue<std::optional<QString>> TextAnswers;

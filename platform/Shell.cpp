@@ -3,7 +3,6 @@
 #include "platform/MessageService.h"
 #include "platform/WaitCursor.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>

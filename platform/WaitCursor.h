@@ -1,9 +1,10 @@
 // The hourglass while the program works on something the user waits for: set when made (only
-// where widgets exist), taken back when it goes.
+// where the application has a screen), taken back when it goes.
 #pragma once
 
-#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 
 namespace platform {
 
@@ -11,8 +12,8 @@ class WaitCursor {
 public:
     WaitCursor()
     {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
             Active_ = true;
         }
     }
@@ -21,7 +22,7 @@ public:
     void Done()
     {
         if (Active_)
-            QApplication::restoreOverrideCursor();
+            QGuiApplication::restoreOverrideCursor();
         Active_ = false;
     }
     WaitCursor(const WaitCursor&) = delete;

@@ -6,7 +6,8 @@
   tuple form a tier whose members may include each other). The engine's root (its object model)
   may include every sub-folder but view/, and every sub-folder may include the root.
 - core/ outside core/gui/ (the library vm_core) includes no Qt Widgets or Print Support header,
-  nothing of engine/view/ and nothing of core/gui/.
+  nothing of engine/view/, nothing of core/gui/ and nothing of platform/widgets/; platform/ outside
+  platform/widgets/ (the library vm_platform) includes no Qt Widgets or Print Support header either.
 - The upper folders (and exchange/dmf/) have an order of their sub-folders too (LAYERED). Files at
   such a folder's root lie below every sub-folder (its settings, what its sub-folders share) and
   include none of them, except the files named as its top (the installer, the commands that gather
@@ -26,7 +27,7 @@ SUB = {
 }
 # Folder: (sub-folders in order, tiers as tuples; stems of the root files at its top).
 LAYERED = {
-    'platform': (['office'], set()),
+    'platform': ([('office', 'widgets')], set()),
     'documents': (['startup'], set()),
     'cadastre': (['startup'], set()),
     'construction': (['startup'], set()),
@@ -127,6 +128,9 @@ def check_file(path, rel, widgets, problems):
         if folder == 'core' and sub != 'gui' and bracket == '<' and target in widgets:
             problems.append(where + '  (vm_core includes no widget header)')
             continue
+        if folder == 'platform' and sub != 'widgets' and bracket == '<' and target in widgets:
+            problems.append(where + '  (vm_platform includes no widget header: platform/widgets is their place)')
+            continue
         if bracket != '"':
             continue
         tparts = target.split('/')
@@ -136,8 +140,9 @@ def check_file(path, rel, widgets, problems):
         if TOP.index(tfolder) > TOP.index(folder):
             problems.append(where + '  (%s/ is above %s/)' % (tfolder, folder))
             continue
-        if folder == 'core' and sub != 'gui' and (target.startswith('engine/view/') or target.startswith('core/gui/')):
-            problems.append(where + '  (vm_core includes nothing of engine/view or core/gui)')
+        if folder == 'core' and sub != 'gui' and (target.startswith('engine/view/') or target.startswith('core/gui/')
+                                                  or target.startswith('platform/widgets/')):
+            problems.append(where + '  (vm_core includes nothing of engine/view, core/gui or platform/widgets)')
             continue
         if tfolder == folder:
             check_layered(rel, target, where, problems)

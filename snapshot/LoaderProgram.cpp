@@ -1,5 +1,6 @@
 #include "snapshot/LoaderProgram.h"
 
+#include "platform/widgets/ScreenMessages.h"
 #include "snapshot/TFormSnapshotLoader.h"
 #include "webmaps/ck63/TFormCK63.h"
 
@@ -25,6 +26,7 @@ int RunLoaderProgram(int argc, char** argv, const char* Title, const TLoaderWind
     PrepareLoaderBrowser();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    platform::InstallScreenMessages();
     QCoreApplication::setApplicationName(QString::fromUtf8(Title));
     return RunLoader(QCoreApplication::applicationDirPath(), app.arguments().mid(1), MakeWindow);
 }

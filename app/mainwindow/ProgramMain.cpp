@@ -18,6 +18,7 @@
 #include "core/settings/MapGlobal.h"
 #include "engine/support/NativeFileName.h"
 #include "platform/SingleInstance.h"
+#include "platform/widgets/ScreenMessages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,6 +77,8 @@ QStringList ProgramMain::FilesToHandOver(const QStringList& Arguments)
 
 int ProgramMain::Run(QApplication& App, const QString& ProgramFile, const QStringList& Arguments)
 {
+    // Every box from here on, the guards' too, is the screen's.
+    platform::InstallScreenMessages();
     // Before anything changes the current folder: relative names mean the user's folder.
     const QStringList arguments = CommandLinePaths(Arguments, QDir::currentPath());
 

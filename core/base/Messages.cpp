@@ -6,7 +6,6 @@
 #include "platform/MessageService.h"
 #include "platform/Shell.h"
 
-
 QString LastMessage;
 bool SilentMode = false;
 QString MessageTextArg;
@@ -55,23 +54,23 @@ namespace {
 
 struct ButtonPair {
     TMsgDlgBtn Button;
-    QMessageBox::StandardButton Qt;
+    platform::MessageButton Shown;
     int Result;
 };
 
 // "All" has no standard button of its own; SaveAll carries it (captioned "Все" on screen).
 constexpr ButtonPair ButtonPairs[] = {
-    {mbYes, QMessageBox::Yes, mrYes},
-    {mbNo, QMessageBox::No, mrNo},
-    {mbOK, QMessageBox::Ok, mrOk},
-    {mbCancel, QMessageBox::Cancel, mrCancel},
-    {mbAbort, QMessageBox::Abort, mrAbort},
-    {mbRetry, QMessageBox::Retry, mrRetry},
-    {mbIgnore, QMessageBox::Ignore, mrIgnore},
-    {mbAll, QMessageBox::SaveAll, mrAll},
-    {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
-    {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
-    {mbHelp, QMessageBox::Help, mrNone},
+    {mbYes, platform::MessageButton::Yes, mrYes},
+    {mbNo, platform::MessageButton::No, mrNo},
+    {mbOK, platform::MessageButton::Ok, mrOk},
+    {mbCancel, platform::MessageButton::Cancel, mrCancel},
+    {mbAbort, platform::MessageButton::Abort, mrAbort},
+    {mbRetry, platform::MessageButton::Retry, mrRetry},
+    {mbIgnore, platform::MessageButton::Ignore, mrIgnore},
+    {mbAll, platform::MessageButton::SaveAll, mrAll},
+    {mbNoToAll, platform::MessageButton::NoToAll, mrNoToAll},
+    {mbYesToAll, platform::MessageButton::YesToAll, mrYesToAll},
+    {mbHelp, platform::MessageButton::Help, mrNone},
 };
 
 QString BigFontSetting()
@@ -95,19 +94,19 @@ std::optional<QFont> MessageDialogFont()
 
 int AskConfirmation(const QString& Text, TMsgDlgButtons Buttons)
 {
-    QMessageBox::StandardButtons buttons;
+    platform::MessageButtons buttons;
     for (const ButtonPair& p : ButtonPairs)
         if (Buttons & p.Button)
-            buttons |= p.Qt;
+            buttons |= p.Shown;
     platform::Beep();
     platform::QuestionRequest request;
     request.Caption = QStringLiteral("Подтверждение");
     request.Text = ReadableFileName(Text);
     request.Buttons = buttons;
     request.Font = MessageDialogFont();
-    const QMessageBox::StandardButton answer = CurrentMessageService().Ask(request);
+    const platform::MessageButton answer = CurrentMessageService().Ask(request);
     for (const ButtonPair& p : ButtonPairs)
-        if (p.Qt == answer)
+        if (p.Shown == answer)
             return p.Result;
     // Closed without a button: the dialog's cancel.
     return mrCancel;

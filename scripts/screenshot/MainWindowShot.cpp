@@ -4,6 +4,7 @@
 // Usage: veldmark-screenshot PROGRAM OUTPUT.png PAGE TABLE...
 #include "app/mainwindow/ProgramMain.h"
 #include "app/mainwindow/TFormMain.h"
+#include "platform/widgets/ScreenMessages.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -14,6 +15,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    platform::InstallScreenMessages();
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() < 4) {
         std::fprintf(stderr, "usage: veldmark-screenshot PROGRAM OUTPUT.png PAGE TABLE...\n");

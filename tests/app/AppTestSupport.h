@@ -9,6 +9,7 @@
 #include "core/base/GlobalVar.h"
 #include "platform/RecordingMessageService.h"
 
+#include <QDialog>
 #include <gtest/gtest.h>
 
 class AppTest : public ::testing::Test {

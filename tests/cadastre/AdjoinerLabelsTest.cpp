@@ -9,7 +9,6 @@
 
 #include "LabelTestSupport.h"
 #include <QComboBox>
-#include <QMessageBox>
 #include <QPushButton>
 
 using platform::MessageKind;
@@ -248,7 +247,7 @@ TEST_F(AdjoinerDialogTest, MissingLayerWarns)
 {
     const engine::Feature plot =
         Add(QStringLiteral("dilanka_cdb"), Region({{0, 0}, {0, 10}, {10, 10}}), {{"obj_id", 2}});
-    Messages.Answer(QMessageBox::No);
+    Messages.Answer(platform::MessageButton::No);
     Window->CloseLayers({QStringLiteral("smezhiniki_cdb")}, true);
     ASSERT_EQ(Layer(QStringLiteral("smezhiniki_cdb")), nullptr);
     Messages.Clear();

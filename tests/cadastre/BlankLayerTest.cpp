@@ -123,7 +123,7 @@ TEST_F(BlankLayerTest, AnExistingTableIsReplacedOnlyAfterTheQuestion)
     const int before = LayerCount();
 
     // Cancelled: the table stays as it was and no layer comes.
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     AddLayer(form, file);
     ASSERT_EQ(Messages.OfKind(platform::MessageKind::Question).size(), 1);
     EXPECT_EQ(Messages.OfKind(platform::MessageKind::Question).first().Text,
@@ -142,7 +142,7 @@ TEST_F(BlankLayerTest, AnExistingTableIsReplacedOnlyAfterTheQuestion)
 
     // Confirmed: an empty table in its place, shown as a layer.
     Messages.Clear();
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     AddLayer(form, file);
     EXPECT_TRUE(Messages.OfKind(platform::MessageKind::Error).isEmpty());
     EXPECT_TRUE(Map->FindRecord(QStringLiteral("подписи")));

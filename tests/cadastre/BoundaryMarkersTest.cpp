@@ -18,7 +18,6 @@
 #include "engine/RowValues.h"
 #include "engine/Selection.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 #include <cmath>
 
@@ -209,7 +208,7 @@ protected:
     // Closes the marker layers, saving them into the marker folder ("Да для всех").
     void CloseMarkerLayers()
     {
-        Messages.Answer(QMessageBox::YesToAll);
+        Messages.Answer(platform::MessageButton::YesToAll);
         Window->CloseLayers(MarkerLayers(), true);
         Messages.Answers.clear();
     }
@@ -432,7 +431,7 @@ TEST_F(BoundaryMarkersTest, TheDialogRefusesWrongLengthsAndFileNameCharactersAnd
     CloseMarkerLayers();
     const QMap<QString, QByteArray> before = FolderBytes(MarkerFolder);
     Messages.Clear();
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     AnswerDialog(QStringLiteral("abcd"), QStringLiteral("xy"), QStringLiteral("кв1"));
     Trigger();
     EXPECT_EQ(Texts(MessageKind::Question),
@@ -443,7 +442,7 @@ TEST_F(BoundaryMarkersTest, TheDialogRefusesWrongLengthsAndFileNameCharactersAnd
 
     // Yes replaces them.
     Messages.Clear();
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     AnswerDialog(QStringLiteral("abcd"), QStringLiteral("xy"), QStringLiteral("кв1"));
     Trigger();
     EXPECT_TRUE(Texts(MessageKind::Error).isEmpty()) << Texts(MessageKind::Error).join("|").toStdString();

@@ -165,16 +165,16 @@ TEST_F(CatalogueChoiceTest, FindWalksDownTheChosenColumnAndOffersToStartAgain)
 
     // After the last match: the question; Cancel stops, Yes starts at the top.
     list.setCurrentItem(list.topLevelItem(4));
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     c.BFind->click();
     EXPECT_EQ(current(), 4);
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     c.BFind->click();
     EXPECT_EQ(current(), 1);
     const QList<platform::ShownMessage> asked = Messages.OfKind(platform::MessageKind::Question);
     ASSERT_EQ(asked.size(), 2);
     EXPECT_EQ(asked[0].Text, question);
-    EXPECT_EQ(asked[0].Buttons, QMessageBox::Yes | QMessageBox::Cancel);
+    EXPECT_EQ(asked[0].Buttons, platform::MessageButton::Yes | platform::MessageButton::Cancel);
 
     // The address column finds the street.
     c.CBFindColumn->setCurrentIndex(2);

@@ -223,7 +223,7 @@ TEST_F(CatalogueWindowTest, AnExistingCatalogueIsReplacedOnlyWhenConfirmedAndOnl
     const QString question = QStringLiteral("Файл: \"%1\" существует. Перезаписать?").arg(cadastreFile);
 
     // "x.tab" does not exist, so the dialog asked nothing: the question names cadastre.tab.
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     TriggerCreateCatalogue(form, dialogs, folder + QStringLiteral("/x.tab"));
     ASSERT_EQ(Messages.OfKind(platform::MessageKind::Question).size(), 1);
     EXPECT_EQ(Messages.OfKind(platform::MessageKind::Question).first().Text, question);
@@ -231,7 +231,7 @@ TEST_F(CatalogueWindowTest, AnExistingCatalogueIsReplacedOnlyWhenConfirmedAndOnl
 
     // cadastre.tab chosen: the dialog's own check asks, and only once.
     Messages.Clear();
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     TriggerCreateCatalogue(form, dialogs, cadastreFile);
     EXPECT_EQ(Messages.OfKind(platform::MessageKind::Question).size(), 1);
     EXPECT_EQ(FolderBytes(folder), old);
@@ -242,7 +242,7 @@ TEST_F(CatalogueWindowTest, AnExistingCatalogueIsReplacedOnlyWhenConfirmedAndOnl
         if (Index == 5)
             throw std::runtime_error("диск полон");
     };
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     TriggerCreateCatalogue(form, dialogs, folder + QStringLiteral("/x.tab"));
     CatalogueTableStagedHook = nullptr;
     const auto errors = Messages.OfKind(platform::MessageKind::Error);
@@ -254,7 +254,7 @@ TEST_F(CatalogueWindowTest, AnExistingCatalogueIsReplacedOnlyWhenConfirmedAndOnl
 
     // Confirmed: nine empty tables, while this window shows the old catalogue.
     Messages.Clear();
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     TriggerCreateCatalogue(form, dialogs, folder + QStringLiteral("/x.tab"));
     EXPECT_TRUE(Messages.OfKind(platform::MessageKind::Error).isEmpty())
         << Messages.OfKind(platform::MessageKind::Error).value(0).Text.toStdString();

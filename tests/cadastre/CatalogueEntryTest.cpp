@@ -17,8 +17,6 @@
 #include "engine/RowValues.h"
 #include "engine/Selection.h"
 
-#include <QMessageBox>
-
 using namespace cadastretest;
 using platform::MessageKind;
 
@@ -185,7 +183,7 @@ protected:
     void EnterQuarterPlotAndLandUse()
     {
         const engine::Feature q = Draw({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
-        Messages.Answer(QMessageBox::Ok);
+        Messages.Answer(platform::MessageButton::Ok);
         Edit<TFormCadEditKvartal>([](TFormCadEditKvartal& e) {
             EXPECT_EQ(e.EditObjID->text(), QStringLiteral("<новое>"));
             testsupport::TypeText(e.EditInfo, QStringLiteral("Квартал тест"));
@@ -317,14 +315,14 @@ TEST_F(CatalogueEntryTest, RefusedCarriesChangeNothing)
     };
 
     // The same land use again: Abort adds nothing.
-    Messages.Answer(QMessageBox::Abort);
+    Messages.Answer(platform::MessageButton::Abort);
     Carry({U}, 2);
     EXPECT_EQ(Texts(MessageKind::Question),
               QStringList{QStringLiteral("Объект уже существуют в базе кадастра.")});
     unchanged();
     // Ignore copies it again (the editor shows it beside the first); cancelling removes the copy.
     Messages.Clear();
-    Messages.Answer(QMessageBox::Ignore);
+    Messages.Answer(platform::MessageButton::Ignore);
     int duringEdit = 0;
     Edit<TFormCadEditUgodie>(
         [&](TFormCadEditUgodie&) { duringEdit = Layer(QStringLiteral("ugodie_cdb"))->Layer->FeatureCount(); },
@@ -350,7 +348,7 @@ TEST_F(CatalogueEntryTest, RefusedCarriesChangeNothing)
         SCOPED_TRACE(c.Name);
         Messages.Clear();
         const engine::Feature plot = Draw(c.Points);
-        Messages.Answer(QMessageBox::Abort);
+        Messages.Answer(platform::MessageButton::Abort);
         Carry({plot}, 1);
         EXPECT_EQ(Texts(MessageKind::Question), QStringList{QString::fromUtf8(c.Question)});
         unchanged();
@@ -381,7 +379,7 @@ TEST_F(CatalogueEntryTest, RefusedCarriesChangeNothing)
 
     // Cancelling the quarter editor removes the copy; the counter stays.
     Messages.Clear();
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     Edit<TFormCadEditKvartal>({}, false);
     Carry({polygon}, 0);
     EXPECT_EQ(Layer(QStringLiteral("kvartal_cdb"))->Layer->FeatureCount(), 1);
@@ -391,7 +389,7 @@ TEST_F(CatalogueEntryTest, RefusedCarriesChangeNothing)
     // Without dilanka_cdb the plot table is named.
     // Closed without saving its changes.
     Messages.Clear();
-    Messages.Answer(QMessageBox::No);
+    Messages.Answer(platform::MessageButton::No);
     Window->CloseLayers({QStringLiteral("dilanka_cdb")}, true);
     Messages.Clear();
     ASSERT_EQ(Layer(QStringLiteral("dilanka_cdb")), nullptr);
@@ -728,7 +726,7 @@ TEST_F(CatalogueReportTest, PlotSummaryTellsWhatBelongsToThePlot)
     EXPECT_EQ(Texts(MessageKind::Warning),
               QStringList{QStringLiteral("Выделите участок на слое \"dilanka_cdb\" или \"dilanka\".")});
     Messages.Clear();
-    Messages.Answer(QMessageBox::No);
+    Messages.Answer(platform::MessageButton::No);
     Window->CloseLayers({QStringLiteral("tohki_cdb")}, true);
     ASSERT_EQ(Layer(QStringLiteral("tohki_cdb")), nullptr);
     Messages.Clear();

@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -455,7 +454,7 @@ TEST_F(NumberingInfoTest, ReadOnlyLookAndMissingNumbering)
     EXPECT_EQ(Texts(MessageKind::Warning), QStringList{QStringLiteral("Нумерация не создана.")});
 
     // The question whether to save the changed table is answered No.
-    Messages.Answer(QMessageBox::No);
+    Messages.Answer(platform::MessageButton::No);
     Window->CloseLayers({QStringLiteral("tohki_cdb")}, true);
     ASSERT_EQ(Layer(QStringLiteral("tohki_cdb")), nullptr);
     Messages.Clear();

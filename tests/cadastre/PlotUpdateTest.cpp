@@ -4,12 +4,12 @@
 // (a bad row found while planning, an engine write failing at every position, batches). The
 // catalogue rows the numbering, annotation and adjoiner commands would make are written directly;
 // everything is read back through GDAL.
+#include "cadastre/PlotUpdate.h"
 #include "CatalogueTestSupport.h"
 #include "EditorTestSupport.h"
 #include "GdalRows.h"
 #include "app/mainwindow/TFormMain.h"
 #include "cadastre/CatalogueRowKeeper.h"
-#include "cadastre/PlotUpdate.h"
 #include "common/ValueScope.h"
 #include "core/layers/MapLayersHost.h"
 #include "documents/TFormGetTables.h"
@@ -24,7 +24,6 @@
 
 #include <QListWidget>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QRegularExpression>
 
 using namespace cadastretest;
@@ -175,7 +174,7 @@ protected:
     void Update(const engine::Feature& Plot, const engine::Feature& Outline)
     {
         Select({{Layer(QStringLiteral("dilanka_cdb")), Plot}, {Draft(), Outline}});
-        Messages.Answer(QMessageBox::Ok);
+        Messages.Answer(platform::MessageButton::Ok);
         QAction* action = Form->Action(QStringLiteral("ACT_CAD_UPDATE"));
         if (Outline.Type() != engine::FeatureType::Region) {
             EXPECT_FALSE(action->isEnabled());
@@ -415,7 +414,7 @@ TEST_F(PlotUpdateTest, ChecksRefuseWithTheirTextsAndWriteNothing)
     // Cancel of the confirmation writes nothing.
     Messages.Clear();
     Select({{Layer(QStringLiteral("dilanka_cdb")), Plot}, {Draft(), outline}});
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     Form->Action(QStringLiteral("ACT_CAD_UPDATE"))->trigger();
     EXPECT_EQ(Messages.OfKind(MessageKind::Question).size(), 1);
     EXPECT_TRUE(Texts(MessageKind::Information).isEmpty());
@@ -449,8 +448,8 @@ TEST_F(PlotUpdateTest, UnroundedVerticesAskOnce)
 
     Messages.Clear();
     Select({{Layer(QStringLiteral("dilanka_cdb")), Plot}, {Draft(), unrounded}});
-    Messages.Answer(QMessageBox::Ok);     // the confirmation
-    Messages.Answer(QMessageBox::Cancel); // the rounding question
+    Messages.Answer(platform::MessageButton::Ok);     // the confirmation
+    Messages.Answer(platform::MessageButton::Cancel); // the rounding question
     Form->Action(QStringLiteral("ACT_CAD_UPDATE"))->trigger();
     ASSERT_EQ(Messages.OfKind(MessageKind::Question).size(), 2);
     EXPECT_EQ(Messages.OfKind(MessageKind::Question)[1].Text,
@@ -460,8 +459,8 @@ TEST_F(PlotUpdateTest, UnroundedVerticesAskOnce)
 
     Messages.Clear();
     Select({{Layer(QStringLiteral("dilanka_cdb")), Plot}, {Draft(), unrounded}});
-    Messages.Answer(QMessageBox::Ok);
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     Form->Action(QStringLiteral("ACT_CAD_UPDATE"))->trigger();
     EXPECT_EQ(Messages.OfKind(MessageKind::Question).size(), 2);
     EXPECT_EQ(Texts(MessageKind::Information), QStringList{QStringLiteral("Завершено.")});
@@ -716,8 +715,8 @@ TEST_F(PlotUpdateTest, TheCascadeRunsOverPlainLayersWithoutAWindow)
     const QString copy = Folder(QStringLiteral("plain"));
     for (const QString& table : TableNames) {
         const QFileInfo tab(Path(table));
-        for (const QFileInfo& file : tab.dir().entryInfoList({tab.completeBaseName() + QStringLiteral(".*")},
-                                                             QDir::Files))
+        for (const QFileInfo& file :
+             tab.dir().entryInfoList({tab.completeBaseName() + QStringLiteral(".*")}, QDir::Files))
             ASSERT_TRUE(QFile::copy(file.absoluteFilePath(), copy + QLatin1Char('/') + file.fileName()));
     }
     Form.reset();

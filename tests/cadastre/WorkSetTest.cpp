@@ -24,7 +24,6 @@
 #include "engine/Selection.h"
 #include "engine/coords/Units.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTreeWidget>
@@ -561,11 +560,11 @@ TEST_F(WorkSetTest, OneSelectedPlotAndClosing)
     Messages.Clear();
 
     // "Очистить участок для печати": Cancel keeps it, Yes closes it.
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     Trigger("ACT_CAD_WORKDIL_CLEAR");
     EXPECT_EQ(Shown(MessageKind::Question), QStringList{"Вы уверены, что хотите закрыть этот режим?"});
     ExpectWorkSetOfPlot2();
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     Trigger("ACT_CAD_WORKDIL_CLEAR");
     ExpectNoWorkSet();
     EXPECT_EQ(CatalogueLayersVisible(true), QStringList());
@@ -711,7 +710,7 @@ TEST_F(WorkSetTest, SavedLabelStatesComeBackFromTheWorkspace)
 class WorkSetSaveTest : public WorkSetTest {
 protected:
     // "Сохранить редактирование в каталоге" with the question answered Answer.
-    void Save(QMessageBox::StandardButton Answer)
+    void Save(platform::MessageButton Answer)
     {
         Messages.Clear();
         Messages.Answer(Answer);
@@ -769,11 +768,11 @@ TEST_F(WorkSetSaveTest, LandUsesAreDeletedAndAddedOrUpdatedInPlace)
     // Cancel writes nothing.
     Add(QStringLiteral("ugodie"), Region({{40, 10}, {40, 30}, {45, 30}, {45, 10}}),
         {{"obj_id", 11}, {"parent_id", 2}});
-    Save(QMessageBox::Cancel);
+    Save(platform::MessageButton::Cancel);
     ExpectSame(All(), before);
 
     // A third land use: the two of the catalogue deleted, the three of the working set added.
-    Save(QMessageBox::Yes);
+    Save(platform::MessageButton::Yes);
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('|').toStdString();
     EXPECT_EQ(Ids(QStringLiteral("ugodie_cdb")), (QStringList{"6/5", "3/2", "4/2", "11/2"}));
     EXPECT_EQ(RowText(QStringLiteral("ugodie_cdb"), QStringLiteral("3")),
@@ -797,7 +796,7 @@ TEST_F(WorkSetSaveTest, LandUsesAreDeletedAndAddedOrUpdatedInPlace)
     // A land use moved: the counts match, the catalogue's land use takes the new outline in place.
     const QMap<QString, QStringList> saved = All();
     Move(QStringLiteral("ugodie"), QStringLiteral("4"), 0, 2);
-    Save(QMessageBox::Yes);
+    Save(platform::MessageButton::Yes);
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('|').toStdString();
     EXPECT_EQ(Ids(QStringLiteral("ugodie_cdb")), (QStringList{"6/5", "3/2", "4/2", "11/2"}));
     EXPECT_TRUE(RowText(QStringLiteral("ugodie_cdb"), QStringLiteral("4")).contains(QStringLiteral("40 32")))
@@ -808,7 +807,7 @@ TEST_F(WorkSetSaveTest, LandUsesAreDeletedAndAddedOrUpdatedInPlace)
     const QStringList usesBefore = Texts(Rows(QStringLiteral("ugodie_cdb")));
     for (const char* id : {"3", "4", "11"})
         Delete(QStringLiteral("ugodie"), QLatin1String(id));
-    Save(QMessageBox::Yes);
+    Save(platform::MessageButton::Yes);
     EXPECT_EQ(Texts(Rows(QStringLiteral("ugodie_cdb"))), usesBefore);
 
     // Without the working layer "ugodie" there are no land-use keys and the copy ends there: the
@@ -817,7 +816,7 @@ TEST_F(WorkSetSaveTest, LandUsesAreDeletedAndAddedOrUpdatedInPlace)
     ASSERT_EQ(Layer(QStringLiteral("ugodie")), nullptr);
     ASSERT_FALSE(Window->FPrintPlots.isEmpty());
     Move(QStringLiteral("dilanka"), QStringLiteral("2"), 1, 0);
-    Save(QMessageBox::Yes);
+    Save(platform::MessageButton::Yes);
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('|').toStdString();
     EXPECT_TRUE(RowText(QStringLiteral("dilanka_cdb"), QStringLiteral("2")).contains(QStringLiteral("11 10")))
         << RowText(QStringLiteral("dilanka_cdb"), QStringLiteral("2")).toStdString();
@@ -833,7 +832,7 @@ TEST_F(WorkSetSaveTest, QuarterOfTwoPlotsAndRestrictionPoints)
     // A numbered point of restriction 7 in the working set: restriction numbers are no keys.
     Add(QStringLiteral("tohki"), Text(14, 14, QStringLiteral("99")),
         {{"parent_id", 7}, {"parent_node", "1_9"}, {"pt_vis", "1"}, {"pt_name", "99"}});
-    Save(QMessageBox::Yes);
+    Save(platform::MessageButton::Yes);
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('|').toStdString();
     EXPECT_EQ(Ids(QStringLiteral("kvartal_cdb")), QStringList{"1/0"});
     EXPECT_TRUE(RowText(QStringLiteral("kvartal_cdb"), QStringLiteral("1")).contains(QStringLiteral("0 105")))
@@ -872,7 +871,7 @@ TEST_F(WorkSetSaveTest, AnEngineErrorPutsEveryTableBack)
             if (Written.Layer() && Written.Layer()->Name() == QLatin1String("smezhiniki_cdb"))
                 throw engine::MapEngineError(QStringLiteral("Запись отклонена"));
         });
-        Save(QMessageBox::Yes);
+        Save(platform::MessageButton::Yes);
     }
     EXPECT_GT(writes, 5);
     const QStringList errors = Errors();
@@ -882,7 +881,7 @@ TEST_F(WorkSetSaveTest, AnEngineErrorPutsEveryTableBack)
     ExpectSame(Sorted(All()), Sorted(before));
 
     // Without the failure the same save goes through.
-    Save(QMessageBox::Yes);
+    Save(platform::MessageButton::Yes);
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join('|').toStdString();
     EXPECT_EQ(Ids(QStringLiteral("ugodie_cdb")), (QStringList{"6/5", "3/2", "4/2", "11/2"}));
     EXPECT_NE(Texts(Rows(QStringLiteral("smezhiniki_cdb"))), before[QStringLiteral("smezhiniki_cdb")]);

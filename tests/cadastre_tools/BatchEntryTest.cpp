@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMessageBox>
 #include <QRadioButton>
 
 using adjoinertest::Polyline;
@@ -48,11 +47,11 @@ protected:
     // Options and closed with "Начать" (unless Options closes it). Answers whether the action was
     // enabled.
     bool Run(std::function<void(TFormCadAuto&)> Change = {},
-             QMessageBox::StandardButton Scale = QMessageBox::Yes, bool Start = true)
+             platform::MessageButton Scale = platform::MessageButton::Yes, bool Start = true)
     {
         Messages.Clear();
         Messages.Answer(Scale);
-        if (Scale == QMessageBox::Yes)
+        if (Scale == platform::MessageButton::Yes)
             Dialogs.Then([Change, Start](QDialog& d) {
                 auto& form = dynamic_cast<TFormCadAuto&>(d);
                 if (Change)
@@ -235,19 +234,19 @@ TEST_F(BatchEntryTest, ChecksStopBeforeAnythingChanges)
         {"duplicates answered Abort",
          [this] {
              Select({AddSource(Plot, QStringLiteral("12a")), AddSource(East, QStringLiteral("12A"))}, "src");
-             Messages.Answer(QMessageBox::Abort);
+             Messages.Answer(platform::MessageButton::Abort);
          },
          {"Q: Для этого объекта № участка совпал с другим."}},
         {"the scale refused",
          [this] {
              Select({AddSource(Plot, QStringLiteral("1"))}, "src");
-             Messages.Answer(QMessageBox::Cancel);
+             Messages.Answer(platform::MessageButton::Cancel);
          },
          {"Q: Печатный масштаб точно подходящий?"}},
         {"the options cancelled",
          [this] {
              Select({AddSource(Plot, QStringLiteral("1"))}, "src");
-             Messages.Answer(QMessageBox::Yes);
+             Messages.Answer(platform::MessageButton::Yes);
              Dialogs.Then([](QDialog& d) { dynamic_cast<TFormCadAuto&>(d).BCancel->click(); });
          },
          {"Q: Печатный масштаб точно подходящий?"}},
@@ -289,8 +288,8 @@ TEST_F(BatchEntryTest, IgnoredDuplicatesAreAskedOnceAndThreePolygonsTakeNineNumb
     const engine::Feature c = AddSource(Shifted(Plot, 200, 0), QStringLiteral("12a"));
     Select({a, b, c}, "src");
     Messages.Clear();
-    Messages.Answer(QMessageBox::Ignore);
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Ignore);
+    Messages.Answer(platform::MessageButton::Yes);
     Dialogs.Then([](QDialog& d) {
         auto& form = dynamic_cast<TFormCadAuto&>(d);
         NoFinishing(form);

@@ -185,13 +185,13 @@ TEST_F(CadastreToolsWindowTest, TheDialogRefusesAMissingFileOrFolderAndAsksAbout
     for (int k = 0; k < OgranichenieKindCount; ++k)
         d.CheckBoxTab[size_t(k)]->setChecked(k == 0);
     d.show();
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     d.BOk->click();
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(
         Texts(MessageKind::Question),
         QStringList{QStringLiteral("В указанной папке уже есть слои ограничений. Вы хотите их заменить?")});
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     d.BOk->click();
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result(), int(mrYes));
@@ -205,21 +205,21 @@ TEST_F(CadastreToolsWindowTest, AnExistingZoneTableTheDialogDidNotAskAboutIsAske
     const auto before = FolderBytes(folder);
     TFormMain form;
     AnswerZones(Dialogs, folder + QStringLiteral("/x.tab"), {1, 6}, nullptr);
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     form.Action(QStringLiteral("ACT_OGR_CREATE"))->trigger();
     EXPECT_EQ(Dialogs.Pending(), 0);
     const auto questions = Messages.OfKind(MessageKind::Question);
     ASSERT_EQ(questions.size(), 1);
     EXPECT_EQ(questions[0].Text,
               QStringLiteral("Файл: \"") + zone + QStringLiteral("\" существует. Перезаписать?"));
-    EXPECT_EQ(questions[0].Buttons, QMessageBox::Yes | QMessageBox::Cancel);
+    EXPECT_EQ(questions[0].Buttons, platform::MessageButton::Yes | platform::MessageButton::Cancel);
     EXPECT_EQ(FolderBytes(folder), before);
     EXPECT_TRUE(form.MapWindows().isEmpty());
 
     // Yes replaces it with an empty zone table among the four.
     Messages.Clear();
     AnswerZones(Dialogs, folder + QStringLiteral("/x.tab"), {1, 6}, nullptr);
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     form.Action(QStringLiteral("ACT_OGR_CREATE"))->trigger();
     EXPECT_EQ(Texts(MessageKind::Question).size(), 1);
     EXPECT_TRUE(Texts(MessageKind::Error).isEmpty());
@@ -236,7 +236,7 @@ TEST_F(CadastreToolsWindowTest, AFailureAtTheThirdTableLeavesTheFolderAsItWas)
     const auto before = FolderBytes(folder);
     TFormMain form;
     AnswerZones(Dialogs, folder + QStringLiteral("/x.tab"), {1, 6}, nullptr);
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     ZoneTableStagedHook = [](int Index) {
         if (Index == 2)
             throw std::runtime_error("диск заполнен");
@@ -264,13 +264,13 @@ TEST_F(CadastreToolsWindowTest, TheRequestsBaseIsMadeOnceAskedAndOpenedAfterward
     EXPECT_EQ(Texts(MessageKind::Question),
               QStringList{QStringLiteral("Файл базы обращений не найден. Хотите создать его сейчас?")});
     EXPECT_EQ(Messages.OfKind(MessageKind::Question).value(0).Buttons,
-              QMessageBox::Yes | QMessageBox::Cancel);
+              platform::MessageButton::Yes | platform::MessageButton::Cancel);
     EXPECT_FALSE(QFileInfo::exists(GlobalVar.Settings.AppDir + QStringLiteral("/Grado")));
     EXPECT_TRUE(form.MapWindows().isEmpty());
 
     // Yes: the folder, the seven character fields in the default projection, opened.
     Messages.Clear();
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     form.Action(QStringLiteral("ACT_GRAD_BAZA_PISMA"))->trigger();
     EXPECT_TRUE(Texts(MessageKind::Error).isEmpty()) << Texts(MessageKind::Error).value(0).toStdString();
     EXPECT_EQ(TabHeaderFields(base).size(), 7);
@@ -311,7 +311,7 @@ TEST_F(CadastreToolsWindowTest, ARequestsBaseThatCannotBeMadeIsReported)
     blocker.write("x");
     blocker.close();
     TFormMain form;
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     form.Action(QStringLiteral("ACT_GRAD_BAZA_PISMA"))->trigger();
     const QStringList errors = Texts(MessageKind::Error);
     ASSERT_EQ(errors.size(), 1);

@@ -2,6 +2,8 @@
 // unless the caller chose another one (the 3D tests run under xvfb with xcb).
 #include "TestSupport.h"
 
+#include "platform/widgets/ScreenMessages.h"
+
 #include <QApplication>
 #include <QLocale>
 #include <cstdlib>
@@ -24,6 +26,8 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale::c());
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // The screen's boxes, as in the program; a test installs a recording service over them.
+    platform::InstallScreenMessages();
     const QString role = qEnvironmentVariable("VELDMARK_TEST_ROLE");
     if (!role.isEmpty())
         return testsupport::RunRole(role, qEnvironmentVariable("VELDMARK_TEST_ROLE_ARG"));

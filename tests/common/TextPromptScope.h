@@ -25,7 +25,7 @@ public:
     {
         next().ShowMessage(Kind, Caption, Text);
     }
-    QMessageBox::StandardButton Ask(const platform::QuestionRequest& Request) override
+    platform::MessageButton Ask(const platform::QuestionRequest& Request) override
     {
         return next().Ask(Request);
     }

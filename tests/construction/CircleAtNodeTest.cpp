@@ -61,7 +61,7 @@ TEST_F(RealMapWindows, ACircleAtAPickedNodeIsAddedToTheRegionOrCutOut)
         waitForClick(1);
         EXPECT_TRUE(m.HintShown(
             QStringLiteral("Щелкните мышкой возле узла,\rвозде которого нужно создать окружность.")));
-        m.Answer(QMessageBox::Ok);
+        m.Answer(platform::MessageButton::Ok);
         m.Click(100.3, 100.3);
         ASSERT_TRUE(drawtest::WaitUntil([&] { return dialogs.Pending() == 0; }));
         EXPECT_EQ(nodeQuestions().back(), QStringLiteral("Использовать узел: 100,100 ?"));
@@ -77,7 +77,7 @@ TEST_F(RealMapWindows, ACircleAtAPickedNodeIsAddedToTheRegionOrCutOut)
         testsupport::DialogScripts dialogs;
         AnswerMode(dialogs, "FormGeoBuildCircleBySide", 1, QStringLiteral("-10"));
         waitForClick(2);
-        m.Answer(QMessageBox::Ok);
+        m.Answer(platform::MessageButton::Ok);
         m.Click(300.3, 99.8);
         ASSERT_TRUE(drawtest::WaitUntil([&] { return dialogs.Pending() == 0; }));
         EXPECT_NEAR(m.Rows()[1].Area, 9921.96, 0.5);
@@ -85,10 +85,10 @@ TEST_F(RealMapWindows, ACircleAtAPickedNodeIsAddedToTheRegionOrCutOut)
     }
 
     // Two nodes of one contour in reach: only the first is offered, whatever the answer.
-    for (const auto answer : {QMessageBox::Cancel, QMessageBox::Ok}) {
-        SCOPED_TRACE(answer);
+    for (const auto answer : {platform::MessageButton::Cancel, platform::MessageButton::Ok}) {
+        SCOPED_TRACE(int(answer));
         testsupport::DialogScripts dialogs;
-        if (answer == QMessageBox::Ok)
+        if (answer == platform::MessageButton::Ok)
             dialogs.Then([](QDialog& D) { D.findChild<QPushButton*>(QStringLiteral("BCancel"))->click(); });
         waitForClick(3);
         const int before = int(nodeQuestions().size());
@@ -97,8 +97,8 @@ TEST_F(RealMapWindows, ACircleAtAPickedNodeIsAddedToTheRegionOrCutOut)
         ASSERT_TRUE(drawtest::WaitUntil([&] { return nodeQuestions().size() == before + 1; }));
         EXPECT_EQ(nodeQuestions().back(), QStringLiteral("Использовать узел: 400,0 ?"));
         EXPECT_EQ(cosmetic->FeatureCount(), cosmeticObjects);
-        EXPECT_EQ(m.W->WaitsForClick(moCircleAtNode), answer == QMessageBox::Cancel);
-        if (answer == QMessageBox::Cancel)
+        EXPECT_EQ(m.W->WaitsForClick(moCircleAtNode), answer == platform::MessageButton::Cancel);
+        if (answer == platform::MessageButton::Cancel)
             m.Trigger("ACT_GEOBUILD_CIRCLESIDE");
         EXPECT_EQ(dialogs.Pending(), 0);
     }
@@ -119,8 +119,8 @@ TEST_F(RealMapWindows, ACircleAtAPickedNodeIsAddedToTheRegionOrCutOut)
         testsupport::DialogScripts dialogs;
         dialogs.Then([](QDialog& D) { D.findChild<QPushButton*>(QStringLiteral("BCancel"))->click(); });
         const int before = int(nodeQuestions().size());
-        m.Answer(QMessageBox::Ok);
-        m.Answer(QMessageBox::Ok);
+        m.Answer(platform::MessageButton::Ok);
+        m.Answer(platform::MessageButton::Ok);
         m.Click(600.2, 0.2);
         ASSERT_TRUE(drawtest::WaitUntil([&] { return dialogs.Pending() == 0; }));
         const QStringList asked = nodeQuestions().mid(before);
@@ -137,7 +137,7 @@ TEST_F(RealMapWindows, ACircleAtAPickedNodeIsAddedToTheRegionOrCutOut)
         testsupport::DialogScripts dialogs;
         AnswerMode(dialogs, "FormGeoBuildCircleBySide", 0);
         waitForClick(row);
-        m.Answer(QMessageBox::Ok);
+        m.Answer(platform::MessageButton::Ok);
         m.Click(x + (sign < 0 ? 5 : -5) + 0.2, y + (sign < 0 ? 5 : -5) + 0.2);
         ASSERT_TRUE(drawtest::WaitUntil([&] { return dialogs.Pending() == 0; }));
         EXPECT_EQ(CurrentMapTool, ctCircleAtNode);

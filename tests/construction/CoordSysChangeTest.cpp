@@ -4,11 +4,11 @@
 #include "common/EngineTables.h"
 #include "construction/ConstructionTestUtil.h"
 #include "construction/CoordinateCopies.h"
-#include "core/layers/LayerLookup.h"
+#include "construction/TFormGeoBuildChangeCoordSys.h"
 #include "core/coords/Projections.h"
 #include "core/gui/TFormWait.h"
+#include "core/layers/LayerLookup.h"
 #include "engine/support/Cp1251.h"
-#include "construction/TFormGeoBuildChangeCoordSys.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -276,12 +276,12 @@ TEST_F(CoordSysChange, ParameterSetsAreSavedChosenAndDeleted)
             // Saved under an existing name in other letters: No asks again, the new name is added.
             SetEdits(D, "11", "12", "13", "14", "15");
             Messages.AnswerText(QStringLiteral("зона 5"));
-            Messages.Answer(QMessageBox::No);
+            Messages.Answer(platform::MessageButton::No);
             Messages.AnswerText(QStringLiteral("Зона 6"));
             D.BSaveClick();
             // Deleting a set.
             D.ListBoxUser->setCurrentRow(1);
-            Messages.Answer(QMessageBox::Ok);
+            Messages.Answer(platform::MessageButton::Ok);
             D.BClearClick();
         },
         false);
@@ -311,7 +311,7 @@ TEST_F(CoordSysChange, NewFileNeedsANameAndAnExistingOneIsAskedFor)
     SelectAll(QStringLiteral("plots"));
     const QString existing = Table(QStringLiteral("closed"), engine::Features());
     bool openAfterEmpty = false, openAfterCancel = false;
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     Answer(
         [&](TFormGeoBuildChangeCoordSys& D) {
             D.RadioButtonNew->click();
@@ -335,7 +335,7 @@ TEST_F(CoordSysChange, NewFileNeedsANameAndAnExistingOneIsAskedFor)
     // The selection layer's own file as the new table: refused, the table as it was.
     W->UpdateSelectionInfo(false);
     Messages.Clear();
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     Answer([&](TFormGeoBuildChangeCoordSys& D) {
         D.RadioButtonNew->click();
         D.EditNewFileName->setText(plots);

@@ -278,10 +278,10 @@ TEST_F(CoordinateCommands, TheCoordinateListIsEditedAndRefusesWhatIsNoNumber)
         QTableWidget* grid = d.ListPolygonXY;
         // Deleting in a one-row list empties the row; Cancel keeps it.
         SetRows(grid, {"1", "2"});
-        Messages.Answer(QMessageBox::Cancel);
+        Messages.Answer(platform::MessageButton::Cancel);
         d.BDel->click();
         EXPECT_EQ(Cells(grid), (QStringList{"1", "2"}));
-        Messages.Answer(QMessageBox::Ok);
+        Messages.Answer(platform::MessageButton::Ok);
         d.BDel->click();
         EXPECT_EQ(Cells(grid), (QStringList{"", ""}));
         // Rows added, moved and deleted.
@@ -294,7 +294,7 @@ TEST_F(CoordinateCommands, TheCoordinateListIsEditedAndRefusesWhatIsNoNumber)
         d.BMoveUp->click();
         d.BMoveDown->click();
         EXPECT_EQ(Cells(grid), (QStringList{"5", "6", "1", "2", "3", "4"}));
-        Messages.Answer(QMessageBox::Ok);
+        Messages.Answer(platform::MessageButton::Ok);
         d.BDel->click();
         EXPECT_EQ(Cells(grid), (QStringList{"5", "6", "3", "4"}));
         d.BAdd->click();

@@ -182,7 +182,7 @@ TEST_F(CutSeventhDigit, OpenTablesAreNeverReplacedAndAnExistingFileIsAskedFor)
     Open(objects);
 
     // The selection layer's own file: the overwrite question, then the refusal; the file as it was.
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     Cut(Path);
     EXPECT_EQ(Texts(platform::MessageKind::Warning),
               QStringList{QStringLiteral("Исходная и новая таблицы не могут совпадать.")});
@@ -194,7 +194,7 @@ TEST_F(CutSeventhDigit, OpenTablesAreNeverReplacedAndAnExistingFileIsAskedFor)
     TMapXLayer* rec = nullptr;
     ASSERT_TRUE(W->OpenTableLayer(other, false, rec, false));
     Messages.Clear();
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     Cut(other);
     EXPECT_EQ(Texts(platform::MessageKind::Warning),
               QStringList{QStringLiteral("Таблица \"") + other +
@@ -205,7 +205,7 @@ TEST_F(CutSeventhDigit, OpenTablesAreNeverReplacedAndAnExistingFileIsAskedFor)
     const QString closed = Scratch.file(QStringLiteral("closed.tab"));
     testsupport::WriteTable(closed, engine::Fields(), engine::Features());
     Messages.Clear();
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     bool keptOpen = false;
     Dialogs.Then([&](QDialog&) {
         qobject_cast<QLineEdit*>(FormDialog->FieldControl(QStringLiteral("B0")))->setText(closed);

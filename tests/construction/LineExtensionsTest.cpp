@@ -124,7 +124,7 @@ TEST_F(RealMapWindows, LinesAreExtendedByALengthToTheirCrossingAndToAnotherObjec
         m.Trigger("ACT_GEOBUILD_CONT_TOOBJ");
         EXPECT_EQ(dialogs.Pending(), 0);
         EXPECT_TRUE(m.W->WaitsForSelection(moExtendToObject));
-        m.Answer(QMessageBox::Ok); // "Использовать выделенный объект?"
+        m.Answer(platform::MessageButton::Ok); // "Использовать выделенный объект?"
         m.Select({TargetRow});
         EXPECT_TRUE(drawtest::WaitUntil([&] { return !m.W->WaitsForSelection(moExtendToObject); }));
     };
@@ -154,8 +154,8 @@ TEST_F(RealMapWindows, LinesAreExtendedByALengthToTheirCrossingAndToAnotherObjec
         dialogs.Then([&](QDialog&) { m.Dialog.BSave->click(); });
         m.Select({9});
         m.Trigger("ACT_GEOBUILD_CONT_TOOBJ");
-        m.Answer(QMessageBox::Ok); // "Использовать выделенный объект?"
-        m.Answer(QMessageBox::Ok); // "Выбрать другой объект?"
+        m.Answer(platform::MessageButton::Ok); // "Использовать выделенный объект?"
+        m.Answer(platform::MessageButton::Ok); // "Выбрать другой объект?"
         m.Select({15});
         ASSERT_TRUE(drawtest::WaitUntil([&] {
             return m.Asked(QStringLiteral("Объект, до которого продлевают линию, должен быть ломаной или "

@@ -11,7 +11,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
-#include <QMessageBox>
 #include <array>
 #include <cmath>
 #include <gdal_priv.h>
@@ -115,7 +114,7 @@ public:
     {
         Next_.ShowMessage(Kind, Caption, Text);
     }
-    QMessageBox::StandardButton Ask(const platform::QuestionRequest& Request) override
+    platform::MessageButton Ask(const platform::QuestionRequest& Request) override
     {
         MarkersAtQuestion << (CountMarkers ? CountMarkers() : -1);
         return Next_.Ask(Request);
@@ -249,7 +248,7 @@ public:
     }
     bool HintShown(const QString& Text) const { return Balloons(QStringLiteral("Подсказка")).contains(Text); }
     bool Asked(const QString& Text) const { return Texts(platform::MessageKind::Question).contains(Text); }
-    void Answer(QMessageBox::StandardButton Button) { Service.Answer(Button); }
+    void Answer(platform::MessageButton Button) { Service.Answer(Button); }
 
 private:
     bool SavedLearn = LearnMode;

@@ -203,7 +203,7 @@ TEST_F(RealMapWindows, OneSideIsPickedNearAClickAndMovedInParallel)
         waitForClick(1);
         EXPECT_TRUE(m.HintShown(
             QStringLiteral("Щелкните мышкой возле стороны,\rкоторую нужно отстроить параллельно.")));
-        m.Answer(QMessageBox::Cancel);
+        m.Answer(platform::MessageButton::Cancel);
         m.Click(10.5, 5);
         ASSERT_TRUE(drawtest::WaitUntil([&] { return questions() == 1; }));
         EXPECT_TRUE(dialogs.Shown.isEmpty());
@@ -239,7 +239,7 @@ TEST_F(RealMapWindows, OneSideIsPickedNearAClickAndMovedInParallel)
             D.findChild<QPushButton*>(QStringLiteral("BOk"))->click();
         });
         waitForClick(1);
-        m.Answer(QMessageBox::Ok);
+        m.Answer(platform::MessageButton::Ok);
         m.Click(10.5, 5);
         ASSERT_TRUE(drawtest::WaitUntil([&] { return dialogs.Pending() == 0; }));
         EXPECT_EQ(offered[QStringLiteral("mode")], QStringLiteral("0"));
@@ -260,7 +260,7 @@ TEST_F(RealMapWindows, OneSideIsPickedNearAClickAndMovedInParallel)
         testsupport::DialogScripts dialogs;
         AnswerMode(dialogs, "FormGeoBuildParallelBySide", 0);
         waitForClick(2);
-        m.Answer(QMessageBox::Ok);
+        m.Answer(platform::MessageButton::Ok);
         m.Click(20, 5.3);
         ASSERT_TRUE(drawtest::WaitUntil([&] { return dialogs.Pending() == 0; }));
         EXPECT_EQ(CurrentMapTool, ctParallelSide);
@@ -288,7 +288,7 @@ TEST_F(RealMapWindows, OneSideIsPickedNearAClickAndMovedInParallel)
                   QStringLiteral("Сторона не обнаружена. В пределах 3 мм."));
         EXPECT_TRUE(m.W->WaitsForClick(moParallelSide));
         const int before = questions();
-        m.Answer(QMessageBox::Cancel);
+        m.Answer(platform::MessageButton::Cancel);
         m.Click(1105, 50);
         ASSERT_TRUE(drawtest::WaitUntil([&] { return questions() == before + 1; }));
         EXPECT_EQ(m.Texts(platform::MessageKind::Question).back(),

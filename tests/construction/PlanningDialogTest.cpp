@@ -167,7 +167,7 @@ TEST(PlanningDialog, EachModeConfirmsItsNumbersAndCloseWithYes)
         SCOPED_TRACE(c.Question.toStdString());
         for (const bool confirm : {false, true}) {
             platform::RecordingMessageService messages;
-            messages.Answer(confirm ? QMessageBox::Ok : QMessageBox::Cancel);
+            messages.Answer(confirm ? platform::MessageButton::Ok : platform::MessageButton::Cancel);
             FilledDialog f(10);
             f.D.CheckBoxBad->setChecked(true);
             f.Enter(QString::fromLatin1(c.Area), QString::fromLatin1(c.Count));
@@ -176,7 +176,7 @@ TEST(PlanningDialog, EachModeConfirmsItsNumbersAndCloseWithYes)
             const auto questions = messages.OfKind(MessageKind::Question);
             ASSERT_EQ(questions.size(), 1);
             EXPECT_EQ(questions[0].Text, c.Question);
-            EXPECT_EQ(questions[0].Buttons, QMessageBox::Ok | QMessageBox::Cancel);
+            EXPECT_EQ(questions[0].Buttons, platform::MessageButton::Ok | platform::MessageButton::Cancel);
             EXPECT_TRUE(messages.OfKind(MessageKind::Balloon).isEmpty());
             EXPECT_EQ(f.D.isVisible(), !confirm);
             if (confirm) {

@@ -84,14 +84,14 @@ protected:
         testsupport::DialogScripts dialogs;
         AnswerPlanning(dialogs, Area, Count, Button, Seen, BeforePress);
         M->Select({Row});
-        M->Answer(QMessageBox::Ok); // the dialog's confirmation
+        M->Answer(platform::MessageButton::Ok); // the dialog's confirmation
         M->Trigger(Action);
         EXPECT_EQ(dialogs.Pending(), 0);
     }
     // Clicks with the question answered OK and waits until the objects were written.
     std::vector<Row> ClickAndRead(double X, double Y, size_t Rows)
     {
-        M->Answer(QMessageBox::Ok);
+        M->Answer(platform::MessageButton::Ok);
         M->Click(X, Y);
         EXPECT_TRUE(drawtest::WaitUntil([&] { return M->Rows().size() == Rows; }))
             << M->Rows().size() << " rows";
@@ -229,7 +229,7 @@ TEST_F(PlotDesign, MissesCancelsAndEndedWaitsKeepTheTableAsItWas)
     EXPECT_TRUE(Questions().isEmpty());
 
     // Cancel in the question keeps the wait and offers no other side.
-    M->Answer(QMessageBox::Cancel);
+    M->Answer(platform::MessageButton::Cancel);
     M->Click(0.5, 50);
     ASSERT_TRUE(drawtest::WaitUntil([&] { return Questions().size() == 1; }));
     EXPECT_EQ(Questions().back(), QStringLiteral("Использовать сторону: 0,0; 0,100 ?"));
@@ -260,7 +260,7 @@ TEST_F(PlotDesign, MissesCancelsAndEndedWaitsKeepTheTableAsItWas)
     ASSERT_TRUE(w.WaitsForClick(moDesignBySide));
     const QString workFile = M->Rec->WorkFile;
     ASSERT_TRUE(w.RemoveLayer(QStringLiteral("plots")));
-    M->Answer(QMessageBox::Ok);
+    M->Answer(platform::MessageButton::Ok);
     M->Click(0.5, 50);
     ASSERT_TRUE(drawtest::WaitUntil([&] { return Questions().size() == 2; }));
     EXPECT_FALSE(w.WaitsForClick(moDesignBySide));

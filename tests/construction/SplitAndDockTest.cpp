@@ -106,7 +106,7 @@ TEST_F(RealMapWindows, SplitLineAtNodeCutsTheLineAtTheConfirmedNode)
     for (const auto& r : refusals) {
         SCOPED_TRACE(r.Warning.toStdString());
         Messages.Clear();
-        m.Answer(QMessageBox::Ok);
+        m.Answer(platform::MessageButton::Ok);
         m.Click(r.X, r.Y);
         ASSERT_TRUE(drawtest::WaitUntil([&] { return !m.Warnings().isEmpty(); }));
         EXPECT_EQ(m.Warnings(), QStringList{r.Warning});
@@ -130,7 +130,7 @@ TEST_F(RealMapWindows, SplitLineAtNodeCutsTheLineAtTheConfirmedNode)
     ASSERT_TRUE(drawtest::WaitUntil([&] { return notFound() == 2; }));
     // At the old scale the same click finds node 3; Cancel keeps everything.
     m.Map().ZoomTo(zoom, 0, 0);
-    m.Answer(QMessageBox::Cancel);
+    m.Answer(platform::MessageButton::Cancel);
     m.Click(20 + 2.5 * mm, 5);
     ASSERT_TRUE(drawtest::WaitUntil([&] { return m.Asked(QStringLiteral("Использовать узел: 20,5 ?")); }));
     EXPECT_EQ(notFound(), 2);
@@ -138,7 +138,7 @@ TEST_F(RealMapWindows, SplitLineAtNodeCutsTheLineAtTheConfirmedNode)
     EXPECT_EQ(m.Rows().size(), 2u);
 
     // Confirmed: the line keeps nodes 1 to 3 and its value, a new line of nodes 3 to 5 in its style.
-    m.Answer(QMessageBox::Ok);
+    m.Answer(platform::MessageButton::Ok);
     const int markersBefore = m.Watch.MarkersAtQuestion.size();
     m.Click(20.1, 5.1);
     ASSERT_TRUE(drawtest::WaitUntil([&] { return !m.W->WaitsForClick(moSplitLineAtNode); }));
@@ -232,7 +232,7 @@ TEST_F(RealMapWindows, DockSideTakesTheNodesOfTheSecondObjectInView)
         m.Trigger("ACT_GEOBUILD_SIDE_ATTACH");
         EXPECT_TRUE(m.W->WaitsForSelection(moDockSide));
         EXPECT_EQ(CurrentMapTool, mtSelectPoint);
-        m.Answer(QMessageBox::Ok); // "Использовать выделенный объект?"
+        m.Answer(platform::MessageButton::Ok); // "Использовать выделенный объект?"
         m.Select({SecondRow});
         ASSERT_TRUE(drawtest::WaitUntil([&] { return !m.W->WaitsForSelection(moDockSide); }));
     };
@@ -275,8 +275,8 @@ TEST_F(RealMapWindows, DockSideTakesTheNodesOfTheSecondObjectInView)
     // A point as the second object: the question; OK waits for another one.
     m.Select({1});
     m.Trigger("ACT_GEOBUILD_SIDE_ATTACH");
-    m.Answer(QMessageBox::Ok); // "Использовать выделенный объект?"
-    m.Answer(QMessageBox::Ok); // "Выбрать другой объект?"
+    m.Answer(platform::MessageButton::Ok); // "Использовать выделенный объект?"
+    m.Answer(platform::MessageButton::Ok); // "Выбрать другой объект?"
     m.Select({3});
     ASSERT_TRUE(drawtest::WaitUntil([&] {
         return m.Asked(QStringLiteral("Объект, к которому состыковывают, должен быть ломаной или "

@@ -2,11 +2,11 @@
 // the main window, the picket table made, opened and filled; the points and their values read back
 // from the table file through GDAL.
 #include "ConstructionTestUtil.h"
-#include "app/mainwindow/MainWindowHooks.h"
 #include "app/RealMapWindowsTest.h"
+#include "app/mainwindow/MainWindowHooks.h"
 #include "common/EngineTables.h"
-#include "core/layers/LayerLookup.h"
 #include "core/coords/Projections.h"
+#include "core/layers/LayerLookup.h"
 #include "documents/TableTools.h"
 #include "engine/support/Cp1251.h"
 
@@ -229,7 +229,7 @@ TEST_F(SurveyPickets, PointOutsideTheTableAsksAndCancelKeepsThePointsBefore)
     const QString file =
         Source(QStringLiteral("край.csv"), QStringLiteral("1,10,20\r\n2,1500,20\r\n3,30,40\r\n"));
     const QString table = Scratch.file(QStringLiteral("край.tab"));
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     Import("ACT_GEOBUILD_PICKETS", file, table, false);
 
     EXPECT_EQ(Texts(platform::MessageKind::Question),
@@ -241,7 +241,7 @@ TEST_F(SurveyPickets, PointOutsideTheTableAsksAndCancelKeepsThePointsBefore)
 
     // Yes takes the point and goes on.
     Messages.Clear();
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     const QString all = Scratch.file(QStringLiteral("все.tab"));
     Import("ACT_GEOBUILD_PICKETS", file, all, false);
     EXPECT_EQ(Texts(platform::MessageKind::Question).size(), 1);

@@ -82,7 +82,7 @@ TEST_F(TargetOperations, UnionTakesTheRegionsOfEveryLayerIgnoresTheLineAndDelete
     OpenAndMark({plots, other}, 1);
     Select(QStringLiteral("plots"), {2, 3});
     Select(QStringLiteral("other"), {1});
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     Trigger("ACT_ANALITIC_CONCAT");
 
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join(QLatin1Char('|')).toStdString();
@@ -145,7 +145,7 @@ TEST_F(TargetOperations, EraseReportsAMissOrCutsAndDeletesAndAnEngineRefusalKeep
     // The good eraser alone, answered Yes: the target keeps [0,5]x[0,10], its values and style.
     Messages.Clear();
     Select(QStringLiteral("plots"), {3});
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     Trigger("ACT_ANALITIC_CUT");
     EXPECT_TRUE(Errors().isEmpty()) << Errors().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(W->HasAnalysisTarget());

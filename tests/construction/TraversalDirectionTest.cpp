@@ -172,7 +172,7 @@ TEST_F(RealMapWindows, SetFirstNodeRebuildsThePartFromTheVertexNearTheClick)
     waitForClick();
     EXPECT_TRUE(
         m.HintShown(QStringLiteral("Щелкните мышкой возле узла,\rс которого надо начать отчет точек.")));
-    m.Answer(QMessageBox::Ok);
+    m.Answer(platform::MessageButton::Ok);
     m.Click(315.1, 5.1);
     ASSERT_TRUE(drawtest::WaitUntil([&] { return !m.W->WaitsForClick(moSetFirstNode); }));
     EXPECT_EQ(nodeQuestions().value(0), QStringLiteral("Использовать узел: 315,5 ?"));
@@ -185,7 +185,7 @@ TEST_F(RealMapWindows, SetFirstNodeRebuildsThePartFromTheVertexNearTheClick)
 
     // The first vertex chosen: the warning, nothing changes and the click is still awaited.
     waitForClick();
-    m.Answer(QMessageBox::Ok);
+    m.Answer(platform::MessageButton::Ok);
     m.Click(315.1, 4.9);
     ASSERT_TRUE(drawtest::WaitUntil([&] { return !m.Warnings().isEmpty(); }));
     EXPECT_EQ(m.Warnings().value(0), QStringLiteral("Задан первый узел. Изменять объект не нужно."));
@@ -200,7 +200,7 @@ TEST_F(RealMapWindows, SetFirstNodeRebuildsThePartFromTheVertexNearTheClick)
     }));
     EXPECT_TRUE(m.W->WaitsForClick(moSetFirstNode));
     // A question cancelled changes nothing either.
-    m.Answer(QMessageBox::Cancel);
+    m.Answer(platform::MessageButton::Cancel);
     m.Click(300.1, 9.9);
     ASSERT_TRUE(drawtest::WaitUntil([&] { return nodeQuestions().size() == 3; }));
     EXPECT_EQ(nodeQuestions().value(2), QStringLiteral("Использовать узел: 300,10 ?"));

@@ -119,11 +119,11 @@ TEST_F(ColumnUpdate, MeasuresAreWrittenAtTheirPrecisionAndTheTargetTypeIsChecked
     const QString question = QStringLiteral(
         "Поле \"n\" имеет тип \"Целое\" и вещественные значения будут округлены до целого.\rПродолжить?");
     Messages.Clear();
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     Update(*form, {QStringLiteral("plots"), QStringLiteral("n"), 4, QStringLiteral("plots"), {}, 2});
     EXPECT_EQ(Texts(platform::MessageKind::Question), QStringList{question});
     EXPECT_EQ(Column(QStringLiteral("plots"), "n", 2), before);
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     Update(*form, {QStringLiteral("plots"), QStringLiteral("n"), 4, QStringLiteral("plots"), {}, 2});
     EXPECT_EQ(Column(QStringLiteral("plots"), "n", 2),
               (QStringList{QStringLiteral("12346"), QStringLiteral("100")}));

@@ -88,8 +88,8 @@ TEST_F(FindReplace, MatchesBecomeTheSelectionUnlessTheUserStopsAtTheFirst)
     engine::Layer& names = LayerOf(QStringLiteral("names"));
 
     // "*" in "(все)": every object with a non-empty field; "Нет" goes on to the end.
-    Messages.Answer(QMessageBox::No);
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::No);
+    Messages.Answer(platform::MessageButton::Cancel);
     Run(*form, {QStringLiteral("*")});
     EXPECT_EQ(Texts(platform::MessageKind::Question),
               (QStringList{QStringLiteral("Нашлось первое совпадение. Остановиться?"),
@@ -99,7 +99,7 @@ TEST_F(FindReplace, MatchesBecomeTheSelectionUnlessTheUserStopsAtTheFirst)
 
     // The case is ignored unless asked for; "Да" stops at the first match and shows it.
     Messages.Clear();
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     Run(*form, {QStringLiteral("AB"), QStringLiteral("name")});
     EXPECT_EQ(SelectedKeys(names), QList<int>{1});
     EXPECT_TRUE(Texts(platform::MessageKind::Information).isEmpty());

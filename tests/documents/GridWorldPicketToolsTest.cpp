@@ -135,7 +135,7 @@ TEST_F(TableToolCommands, GridBySheetsWarnsWithoutTablesAndReportsFailingSheets)
         });
     ChooseFile(Scratch.file(QStringLiteral("grid.tab")));
     ChooseFolder(Scratch.file(QStringLiteral("sheets")));
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     Trigger(*form, "ACT_UTILS_GRID_FROM_TAB");
     EXPECT_EQ(Texts(platform::MessageKind::Question),
               QStringList{QStringLiteral("Найдено файлов: 2. Начать добавление?")});
@@ -170,8 +170,8 @@ TEST_F(TableToolCommands, WorldFilesBecomeRasterTablesAndFailuresAreListed)
     testsupport::writeBytes(root + "/old/e.tab", "kept");
 
     ChooseFolder(root);
-    Messages.Answer(QMessageBox::Ok); // start
-    Messages.Answer(QMessageBox::No); // keep the existing raster table
+    Messages.Answer(platform::MessageButton::Ok); // start
+    Messages.Answer(platform::MessageButton::No); // keep the existing raster table
     Trigger(*form, "ACT_UTILS_TIFW_TO_TAB");
 
     const QStringList questions = Texts(platform::MessageKind::Question);
@@ -234,8 +234,8 @@ TEST_F(TableToolCommands, PicketsOutsideTheProjectionAskAndTheTableOpensBeforeTh
         again << (FormDialog->FieldChecked(QStringLiteral("B4")) ? "on" : "off");
         FormDialog->BSave->click();
     });
-    Messages.Answer(QMessageBox::Ok);     // another projection
-    Messages.Answer(QMessageBox::Cancel); // go on with this one
+    Messages.Answer(platform::MessageButton::Ok);     // another projection
+    Messages.Answer(platform::MessageButton::Cancel); // go on with this one
     Trigger(*form, "ACT_GEOBUILD_PICKETS");
 
     const QString question = QStringLiteral(

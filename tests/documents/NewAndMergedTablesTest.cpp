@@ -115,7 +115,7 @@ TEST_F(TableToolCommands, MergeFilterIsCaseSensitiveAndNoMatchWarns)
                     .contains(QStringLiteral("Всего файлов: 1\rУспешно добавлено: 1")));
 
     Messages.Clear();
-    Messages.Answer(QMessageBox::Yes); // the target exists: replace it
+    Messages.Answer(platform::MessageButton::Yes); // the target exists: replace it
     FillParameters({{"B0", upper + ";" + inner}, {"B1", target}, {"B2", "zzz"}});
     Trigger(*form, "ACT_TABLE_TOGETHER");
     EXPECT_EQ(Texts(platform::MessageKind::Warning),
@@ -162,7 +162,7 @@ TEST_F(TableToolCommands, MergeClearsAnExistingTargetWhenAsked)
         NamedTable(QStringLiteral("t.tab"), NameAreaFields(), {{QStringLiteral("old"), 9.0}});
     const QString source =
         NamedTable(QStringLiteral("s.tab"), NameAreaFields(), {{QStringLiteral("new"), 1.0}});
-    Messages.Answer(QMessageBox::Yes); // the target exists
+    Messages.Answer(platform::MessageButton::Yes); // the target exists
     FillParameters({{"B0", source}, {"B1", target}}, {{"B3", true}});
     Trigger(*form, "ACT_TABLE_TOGETHER");
     EXPECT_EQ(GdalColumn(target, "name"), QStringList{QStringLiteral("new")});
@@ -222,7 +222,7 @@ TEST_F(TableToolCommands, MergeSourceWithUnsavedEditsAsksToSave)
     Record(QStringLiteral("edited")).Modified = true;
     // The save question: Cancel stops the command before anything is written.
     FillParameters({{"B0", source}, {"B1", target}});
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     Trigger(*form, "ACT_TABLE_TOGETHER");
     const QStringList questions = Texts(platform::MessageKind::Question);
     ASSERT_EQ(questions.size(), 1);

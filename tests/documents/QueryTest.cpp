@@ -69,7 +69,7 @@ TEST_F(Query, TheRecordsFoundBecomeTheSelectionAndTheUserIsAskedToShowThem)
 {
     auto form = OpenBoth();
     Zones->Selection().SelectAll();
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     RunQueryCommand(*form, QStringLiteral("parcels"), QStringLiteral("small > 1"));
     EXPECT_EQ(Texts(platform::MessageKind::Information), QStringList{QStringLiteral("Найдено записей: 2")});
     EXPECT_EQ(Texts(platform::MessageKind::Question),
@@ -114,7 +114,7 @@ TEST_F(Query, SelectionStandsForTheWindowsSelectedObjectAndATableWindowQueriesIt
     TFormMainTable* parcels =
         windows[0]->LayerRecord()->Name == QStringLiteral("parcels") ? windows[0] : windows[1];
     form->ShowChildWindow(parcels);
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     RunQueryCommand(*form, QStringLiteral("parcels"), QStringLiteral("obj Within Selection"));
     EXPECT_EQ(Texts(platform::MessageKind::Information), QStringList{QStringLiteral("Найдено записей: 2")});
     EXPECT_EQ(Keys(*Parcels), (QList<int>{1, 2}));

@@ -65,7 +65,7 @@ TEST_F(SelectByStyle, EveryObjectOfAKindOrThoseOfTheSelectedObjectsFill)
 
     // "Ломаная" without "Граница": every polyline. A box of another kind, checked while disabled,
     // is stored unchecked.
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     Run(*form, [](TFormSelectByStyle& D) {
         EXPECT_EQ(D.ComboBoxType->currentIndex(), -1) << "no kind at the first start";
         Choose(D.ComboBoxTables, QStringLiteral("mixed"));
@@ -90,7 +90,7 @@ TEST_F(SelectByStyle, EveryObjectOfAKindOrThoseOfTheSelectedObjectsFill)
     ASSERT_TRUE(
         testsupport::WaitUntil([&] { return Map->GetSelectedLayerName() == QStringLiteral("mixed"); }));
     Messages.Clear();
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     Run(*form, [](TFormSelectByStyle& D) {
         EXPECT_EQ(D.ComboBoxTables->currentText(), QStringLiteral("mixed"));
         EXPECT_EQ(D.ComboBoxType->currentIndex(), 0);
@@ -104,7 +104,7 @@ TEST_F(SelectByStyle, EveryObjectOfAKindOrThoseOfTheSelectedObjectsFill)
     EXPECT_TRUE(shown.XMin <= 0 && shown.XMax >= 110) << "OK shows both regions";
 
     // A fill picked in the region style dialog: the blue region alone.
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     Run(*form, [this](TFormSelectByStyle& D) {
         D.CheckBoxRegion->setChecked(true);
         Dialogs.Then([](QDialog& Style) {
@@ -126,7 +126,7 @@ TEST_F(SelectByStyle, OnlyObjectsInTheWindowAndNothingFound)
     engine::Layer& other = LayerOf(QStringLiteral("other"));
     // The window shows x 7..37: the first region crosses its left edge, the third lies outside.
     Map->Map().ZoomTo(30, 22, 5);
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     Run(*form, [](TFormSelectByStyle& D) {
         Choose(D.ComboBoxTables, QStringLiteral("mixed"));
         D.ComboBoxType->setCurrentIndex(0);

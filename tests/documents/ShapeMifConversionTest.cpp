@@ -137,8 +137,8 @@ TEST_F(TableToolCommands, ShapeImportAsksBeforeReplacingAndReportsAMissingSource
         FormDialog->BSave->click();
         QFile::remove(missing);
     });
-    Messages.Answer(QMessageBox::No); // keep kept.tab
-    Messages.Answer(QMessageBox::Ok); // go on after the missing source
+    Messages.Answer(platform::MessageButton::No); // keep kept.tab
+    Messages.Answer(platform::MessageButton::Ok); // go on after the missing source
     Trigger(*form, "ACT_IMPORT_SHP");
 
     const QStringList questions = Texts(platform::MessageKind::Question);

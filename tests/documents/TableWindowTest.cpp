@@ -174,7 +174,7 @@ TEST_F(TableWindow, ClosingTheTableFromItsWindowClosesTheLayerWithTheSaveQuestio
         testsupport::WaitUntil([&] { return map->GetModifiedLayerName() == QStringLiteral("parcels"); }));
 
     Messages.Clear();
-    Messages.Answer(QMessageBox::No); // do not save
+    Messages.Answer(platform::MessageButton::No); // do not save
     Trigger(*form, "ACT_TABLE_CLOSE");
     const auto questions = Messages.OfKind(platform::MessageKind::Question);
     ASSERT_EQ(questions.size(), 1);

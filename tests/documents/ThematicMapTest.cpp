@@ -208,7 +208,7 @@ TEST_F(ThematicMaps, TheListShowsHidesEditsAndDeletesThemes)
     };
     const QColor themed = pixel();
 
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     Dialogs.Then([&](QDialog& D) {
         auto& d = dynamic_cast<TFormThemeModify&>(D);
         ASSERT_EQ(Items(d.ListThemes),

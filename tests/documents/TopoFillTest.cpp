@@ -227,12 +227,12 @@ TEST_F(TopoFill, PresetsAreSavedOverwrittenDeletedAndWrittenBack)
         d.EditX->setText(QStringLiteral("10"));
         d.EditY->setText(QStringLiteral("10"));
         Messages.AnswerText(QStringLiteral("other"));
-        Messages.Answer(QMessageBox::No);
+        Messages.Answer(platform::MessageButton::No);
         Messages.AnswerText(QStringLiteral("Name"));
         d.BSave->click();
         // "Other" deleted after the question.
         d.ListBoxTopo->setCurrentRow(1);
-        Messages.Answer(QMessageBox::Ok);
+        Messages.Answer(platform::MessageButton::Ok);
         d.BClear->click();
         d.BCancel->click();
     });
@@ -253,7 +253,7 @@ TEST_F(TopoFill, PresetsAreSavedOverwrittenDeletedAndWrittenBack)
         auto& d = dynamic_cast<TFormTopoFillBySymbols&>(D);
         d.ListBoxTopo->setCurrentRow(0);
         Messages.AnswerText(QStringLiteral("name"));
-        Messages.Answer(QMessageBox::Yes);
+        Messages.Answer(platform::MessageButton::Yes);
         d.BSave->click();
         EXPECT_EQ(d.ListBoxTopo->count(), 2);
         EXPECT_TRUE(d.ListBoxTopo->item(1)->text().startsWith(QStringLiteral("name") +

@@ -230,7 +230,7 @@ TEST_F(WorkspaceTest, LeavingTheProgramWithATableOpenWritesTheLastSession)
                 rec->Layer->UpdateFeature(f, &moved);
                 bracket.Finish();
                 ASSERT_TRUE(rec->Modified);
-                Messages.Answer(QMessageBox::No);
+                Messages.Answer(platform::MessageButton::No);
             }
             form.Action(QStringLiteral("ACT_EXIT"))->trigger();
             EXPECT_FALSE(form.isVisible());

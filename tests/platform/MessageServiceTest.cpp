@@ -1,9 +1,12 @@
 #include "platform/MessageService.h"
-#include "platform/BalloonWidget.h"
 #include "platform/RecordingMessageService.h"
+#include "platform/widgets/BalloonWidget.h"
+#include "platform/widgets/ScreenMessages.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimer>
@@ -30,7 +33,45 @@ void WhenModalBoxShows(std::function<void(QMessageBox*)> Inspect, QString Press 
     });
 }
 
+// Takes the screen's routines away for a scope, as in a program that never installs them.
+struct WithoutScreen {
+    WithoutScreen() { InstallScreenRoutines({}); }
+    ~WithoutScreen() { InstallScreenMessages(); }
+};
+
 } // namespace
+
+TEST(MessageService, WithoutTheScreenMessagesGoToStandardErrorAndNoQuestionIsAnswered)
+{
+    QWidget window;
+    window.setGeometry(300, 200, 200, 100);
+    auto* edit = new QLineEdit(&window);
+    edit->setGeometry(40, 30, 100, 20);
+    window.show();
+    const QPoint editCorner = edit->mapToGlobal(QPoint(0, 0));
+    ASSERT_NE(editCorner, QCursor::pos());
+    {
+        WithoutScreen scope;
+        testing::internal::CaptureStderr();
+        CurrentMessageService().ShowMessage(MessageKind::Error, "Ошибка", "Строка 1\rСтрока 2");
+        const MessageButton answer = CurrentMessageService().Ask(
+            {"Подтверждение", "Удалить?", MessageButton::Yes | MessageButton::No, std::nullopt});
+        const std::string printed = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(answer, MessageButton::NoButton);
+        EXPECT_EQ(printed, "Ошибка: Строка 1\nСтрока 2\nПодтверждение: Удалить?\n");
+        EXPECT_EQ(CurrentMessageService().AskText({"Доступ", "Код", "", true}), std::nullopt);
+        EXPECT_EQ(BalloonAnchor(edit, 1), QCursor::pos());
+        Beep();
+        // A service installed over the defaults is used all the same.
+        RecordingMessageService rec;
+        rec.Answer(MessageButton::Yes);
+        EXPECT_EQ(
+            CurrentMessageService().Ask({"?", "?", MessageButton::Yes | MessageButton::No, std::nullopt}),
+            MessageButton::Yes);
+    }
+    // The screen's routines back: the balloon points at the control again.
+    EXPECT_EQ(BalloonAnchor(edit, 1), editCorner);
+}
 
 TEST(RecordingMessageService, InstallsItselfAndRestoresThePreviousService)
 {
@@ -52,29 +93,32 @@ TEST(RecordingMessageService, InstallsItselfAndRestoresThePreviousService)
 TEST(RecordingMessageService, AnswersFromTheQueueInOrder)
 {
     RecordingMessageService rec;
-    rec.Answer(QMessageBox::No);
-    rec.Answer(QMessageBox::Yes);
-    QuestionRequest q{"Подтверждение", "Удалить?", QMessageBox::Yes | QMessageBox::No, std::nullopt};
-    EXPECT_EQ(CurrentMessageService().Ask(q), QMessageBox::No);
-    EXPECT_EQ(CurrentMessageService().Ask(q), QMessageBox::Yes);
+    rec.Answer(platform::MessageButton::No);
+    rec.Answer(platform::MessageButton::Yes);
+    QuestionRequest q{"Подтверждение", "Удалить?", platform::MessageButton::Yes | platform::MessageButton::No,
+                      std::nullopt};
+    EXPECT_EQ(CurrentMessageService().Ask(q), platform::MessageButton::No);
+    EXPECT_EQ(CurrentMessageService().Ask(q), platform::MessageButton::Yes);
     EXPECT_EQ(rec.Unanswered, 0);
     ASSERT_EQ(rec.Shown.size(), 2);
     EXPECT_EQ(rec.Shown[0].Kind, MessageKind::Question);
     EXPECT_EQ(rec.Shown[0].Text, "Удалить?");
-    EXPECT_EQ(rec.Shown[0].Buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(rec.Shown[0].Buttons, platform::MessageButton::Yes | platform::MessageButton::No);
 }
 
 TEST(RecordingMessageService, AnEmptyQueueGivesTheCautiousAnswer)
 {
     struct Case {
-        QMessageBox::StandardButtons Offered;
-        QMessageBox::StandardButton Expected;
+        platform::MessageButtons Offered;
+        platform::MessageButton Expected;
     };
     const Case cases[] = {
-        {QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel},
-        {QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
-        {QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, QMessageBox::Abort},
-        {QMessageBox::Ok, QMessageBox::Ok},
+        {platform::MessageButton::Yes | platform::MessageButton::No | platform::MessageButton::Cancel,
+         platform::MessageButton::Cancel},
+        {platform::MessageButton::Yes | platform::MessageButton::No, platform::MessageButton::No},
+        {platform::MessageButton::Abort | platform::MessageButton::Retry | platform::MessageButton::Ignore,
+         platform::MessageButton::Abort},
+        {platform::MessageButton::Ok, platform::MessageButton::Ok},
     };
     RecordingMessageService rec;
     for (const Case& c : cases)
@@ -118,8 +162,10 @@ TEST(QtMessageService, QuestionReturnsThePressedButtonAndUsesTheGivenFont)
         },
         "&Нет");
     const auto answer = CurrentMessageService().Ask(
-        {"Подтверждение", "Сохранить?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, tahoma});
-    EXPECT_EQ(answer, QMessageBox::No);
+        {"Подтверждение", "Сохранить?",
+         platform::MessageButton::Yes | platform::MessageButton::No | platform::MessageButton::Cancel,
+         tahoma});
+    EXPECT_EQ(answer, platform::MessageButton::No);
     captions.sort();
     EXPECT_EQ(captions, QStringList({"&Да", "&Нет", "Отмена"}));
 }

@@ -185,7 +185,7 @@ TEST_F(EditorCommands, SaveAsUnderItsOwnNameKeepsTheWordFileAndClearsTheProtecti
     T.FProtection = true;
     E->FModified = true;
     Messages.AnswerText(QStringLiteral("plan"));
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     Trigger("ACT_TEMPL_SAVEAS");
     ASSERT_EQ(Messages.TextQuestions.size(), 1);
     EXPECT_EQ(Messages.TextQuestions[0].Caption, QStringLiteral("Сохранить шаблон как"));
@@ -222,8 +222,8 @@ TEST_F(EditorCommands, SaveAsOverAProtectedTemplateWithAWrongPasswordWritesNothi
         D.findChild<QPushButton*>(QStringLiteral("BOk"))->click();
     });
     Messages.AnswerText(QStringLiteral("other"));
-    Messages.Answer(QMessageBox::Yes); // overwrite
-    Messages.Answer(QMessageBox::No);  // no second try
+    Messages.Answer(platform::MessageButton::Yes); // overwrite
+    Messages.Answer(platform::MessageButton::No);  // no second try
     Trigger("ACT_TEMPL_SAVEAS");
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_EQ(testsupport::readBytes(Objs.Objs(QStringLiteral("other.pet"))), before);
@@ -235,7 +235,7 @@ TEST_F(EditorCommands, SaveAsOverAProtectedTemplateWithAWrongPasswordWritesNothi
     DialogScripts right;
     right.Then([](QDialog& D) { D.findChild<QPushButton*>(QStringLiteral("BOk"))->click(); });
     Messages.AnswerText(QStringLiteral("other"));
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     Trigger("ACT_TEMPL_SAVEAS");
     EXPECT_TRUE(
         fileLines(Objs.Objs(QStringLiteral("other.pet"))).contains(QStringLiteral("Description = other")));
@@ -503,12 +503,12 @@ TEST_F(EditorCommands, ThePageMenuOfThirtyPagesShowsThreeColumnsOfTwelve)
 TEST_F(EditorCommands, NewAsksForUnsavedChangesAndStartsAnEmptyTemplate)
 {
     E->FModified = true;
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     Trigger("ACT_TEMPL_NEW");
     EXPECT_EQ(Messages.TextsOfKind(MessageKind::Question),
               QStringList{QStringLiteral("В текущем шаблоне не были сохранены изменения.\rПродолжить?")});
     EXPECT_EQ(T.FObjects.size(), 3u);
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     Trigger("ACT_TEMPL_NEW");
     EXPECT_TRUE(T.FObjects.empty());
     EXPECT_TRUE(T.FFileName.isEmpty());
@@ -541,7 +541,7 @@ TEST_F(EditorCommands, TheWordFileCommandsWithoutAFileSaySo)
     T.FFileName = QStringLiteral("plan.pet");
     Trigger("ACT_TEMPL_ATTACH_DOT_DEL");
     // No "default.dot" in the program folder: nothing is made.
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     Trigger("ACT_TEMPL_ATTACH_DOT_OPEN");
     EXPECT_EQ(
         Messages.TextsOfKind(MessageKind::Warning),
@@ -553,10 +553,10 @@ TEST_F(EditorCommands, TheWordFileCommandsWithoutAFileSaySo)
     // Deleting asks first.
     ASSERT_TRUE(testsupport::writeBytes(Objs.Objs(QStringLiteral("plan.dot")), "dot"));
     E->FModified = false;
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     Trigger("ACT_TEMPL_ATTACH_DOT_DEL");
     EXPECT_TRUE(QFile::exists(Objs.Objs(QStringLiteral("plan.dot"))));
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     Trigger("ACT_TEMPL_ATTACH_DOT_DEL");
     EXPECT_FALSE(QFile::exists(Objs.Objs(QStringLiteral("plan.dot"))));
     EXPECT_TRUE(E->FModified);
@@ -599,11 +599,11 @@ TEST_F(EditorCommands, ClearingCategoriesEmptiesEveryThematicLine)
     WriteLines(Objs.Objs(QStringLiteral("a.pet")), withThematic(QStringLiteral("Землеустрій")));
     WriteLines(Objs.Objs(QStringLiteral("b.pet")), withThematic(QStringLiteral("Архив")));
     const QByteArray plan = testsupport::readBytes(Objs.Objs(QStringLiteral("plan.pet")));
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     Trigger("ACT_CLEAR_THEMS");
     EXPECT_TRUE(
         fileLines(Objs.Objs(QStringLiteral("a.pet"))).contains(QStringLiteral("Thematic = Землеустрій")));
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     Trigger("ACT_CLEAR_THEMS");
     for (const char* name : {"a.pet", "b.pet"}) {
         const QStringList lines = fileLines(Objs.Objs(QString::fromLatin1(name)));
@@ -661,9 +661,9 @@ TEST_F(EditorCommands, ReplacingByMaskRewritesOnlyTheValuesOfTheKey)
         set("B3", QStringLiteral(" = "));
         dialog.BSave->click();
     });
-    Messages.Answer(QMessageBox::Ok); // more files
-    Messages.Answer(QMessageBox::No); // no more
-    Messages.Answer(QMessageBox::No); // no other replacement
+    Messages.Answer(platform::MessageButton::Ok); // more files
+    Messages.Answer(platform::MessageButton::No); // no more
+    Messages.Answer(platform::MessageButton::No); // no other replacement
     Trigger("ACT_MULTIRENAME");
     FormDialog = saved;
     EXPECT_EQ(dialogs.Pending(), 0);

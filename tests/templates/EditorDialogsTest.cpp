@@ -278,7 +278,7 @@ TEST_F(EditorLibrary, DeletedComponentsLeaveTheToolBarAndThePlacedObjects)
 {
     SaveAs(QStringLiteral("Штамп"), QStringLiteral("Stamp"), QStringLiteral("Малый"));
     ASSERT_TRUE(ToolCaptions().contains(QStringLiteral("Штамп")));
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     Dialogs.Then([this](QDialog& D) {
         auto& d = dynamic_cast<TFormProposeDel&>(D);
         ASSERT_EQ(d.ListItems->count(), 1);
@@ -400,10 +400,10 @@ TEST_F(EditorPages, TheDialogNamesRefusesAndAsksBeforeApplying)
         for (int row : {2, 0})
             d.ListItems->setCurrentRow(row), d.BDel->click();
         EXPECT_EQ(d.ListItems->count(), 2);
-        Messages.Answer(QMessageBox::Cancel);
+        Messages.Answer(platform::MessageButton::Cancel);
         d.OKBtn->click();
         EXPECT_NE(d.result(), QDialog::Accepted) << "Cancel keeps the dialog open";
-        Messages.Answer(QMessageBox::Ok);
+        Messages.Answer(platform::MessageButton::Ok);
         d.OKBtn->click();
     });
     TFormEditor editor(T, nullptr);

@@ -323,14 +323,14 @@ TEST_F(ExpressionBuilder, MoreThanTwentyObjectsAreAskedAbout)
     dialogs.Then([&](QDialog& D) {
         auto& picker = dynamic_cast<TFormEditMap&>(D);
         t->Layer->Selection().SelectAll();
-        Messages.Answer(QMessageBox::Cancel);
+        Messages.Answer(platform::MessageButton::Cancel);
         picker.BOk->click();
         EXPECT_TRUE(D.isVisible()) << "Cancel keeps the picker open";
         EXPECT_EQ(Messages.TextsOfKind(MessageKind::Question),
                   QStringList{QStringLiteral(
                       "Выделено много объектов (>20).\rИзвлечение данных может занять продолжительное время, "
                       "особенно при больших объемах базы данных.\rПродолжить?")});
-        Messages.Answer(QMessageBox::Ok);
+        Messages.Answer(platform::MessageButton::Ok);
         picker.BOk->click();
     });
     choose(form.CBDB, QStringLiteral("t!f"));

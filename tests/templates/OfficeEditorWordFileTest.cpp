@@ -34,7 +34,7 @@ TEST(OfficeEditorWordFile, OkCopiesTheDefaultWordFileBesideTheTemplateAndOpensIt
     editor.ShowEditor();
     editor.FModified = false;
 
-    messages.Answer(QMessageBox::Ok);
+    messages.Answer(platform::MessageButton::Ok);
     editor.Action(QStringLiteral("ACT_TEMPL_ATTACH_DOT_OPEN"))->trigger();
     const QString dot = objs.Objs(QStringLiteral("план.dot"));
     EXPECT_EQ(messages.TextsOfKind(MessageKind::Question),

@@ -398,7 +398,7 @@ TEST_F(ReportsInTheProgram, ADamagedTemplateOpensWithWhatWasLeftOutAndIsSavedOve
     EXPECT_TRUE(messages.Shown[0].Text.endsWith(QStringLiteral("Перезаписать файл?")));
     EXPECT_EQ(testsupport::readBytes(Scratch.file("Objs/plan.pet")), damaged);
 
-    messages.Answer(QMessageBox::Yes);
+    messages.Answer(platform::MessageButton::Yes);
     FormEditor->Action(QStringLiteral("ACT_TEMPL_SAVE"))->trigger();
     EXPECT_NE(testsupport::readBytes(Scratch.file("Objs/plan.pet")), damaged);
     TTemplate check;
@@ -515,7 +515,7 @@ TEST_F(ReportsInTheProgram, InWordExportsTheChosenTemplateAndTheDotEntryOpensIts
         return W.IsConnected() &&
                W.FindUntitledDocument([&] { return frameText(W, "TextFrame1").contains(mark); });
     };
-    messages.Answer(QMessageBox::Cancel);
+    messages.Answer(platform::MessageButton::Cancel);
     toWord->trigger();
     EXPECT_EQ(messages.TextsOfKind(platform::MessageKind::Question),
               QStringList{QStringLiteral("Начать экспорт документа в Word?")});
@@ -524,7 +524,7 @@ TEST_F(ReportsInTheProgram, InWordExportsTheChosenTemplateAndTheDotEntryOpensIts
         EXPECT_FALSE(exported(none));
     }
     messages.Clear();
-    messages.Answer(QMessageBox::Ok);
+    messages.Answer(platform::MessageButton::Ok);
     toWord->trigger();
     EXPECT_TRUE(messages.TextsOfKind(platform::MessageKind::Error).isEmpty())
         << messages.TextsOfKind(platform::MessageKind::Error).join(QLatin1Char('|')).toStdString();

@@ -186,12 +186,12 @@ TEST_F(ReportsWindow, DeletingRemovesTheTemplatesOwnEntriesAndKeepsThePreview)
     Choose(Item(QStringLiteral("План (DOT)")));
     Act("ACT_DELETE")->trigger();
     Choose(b);
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     Act("ACT_DELETE")->trigger();
     EXPECT_EQ(Captions().size(), 4);
     ASSERT_TRUE(QFile::exists(Objs.Objs(QStringLiteral("b.pet"))));
 
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     Act("ACT_DELETE")->trigger();
     const QList<platform::ShownMessage> questions = Messages.OfKind(MessageKind::Question);
     ASSERT_FALSE(questions.isEmpty());

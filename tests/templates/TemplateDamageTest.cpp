@@ -256,7 +256,7 @@ TEST_F(DamagedTemplate, ATemplateReadInPartIsWrittenOverOnlyWithConsent)
     // Another name is written without a question; the file read in part still asks.
     EXPECT_TRUE(T.SaveToFile(QStringLiteral("copy.pet"), false));
     EXPECT_EQ(messages.Shown.size(), 1);
-    messages.Answer(QMessageBox::Yes);
+    messages.Answer(platform::MessageButton::Yes);
     EXPECT_TRUE(T.SaveToFile(Damaged, false));
     EXPECT_FALSE(T.IsReadInPart(Damaged));
     T.Clear();

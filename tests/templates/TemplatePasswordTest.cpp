@@ -101,7 +101,7 @@ protected:
     {
         DialogScripts dialogs;
         dialogs.Then(givePassword(Password));
-        Messages.Answer(QMessageBox::No);
+        Messages.Answer(platform::MessageButton::No);
         return ask();
     }
 
@@ -137,7 +137,7 @@ TEST_F(TemplatePasswordTest, TheShippedFileHoldsTheEmptyPasswordAndAChangeReplac
         type(D, "EPassword", QStringLiteral("Кадастр-2024"));
         press(D, "BOk");
     });
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     EXPECT_TRUE(ask());
 }
 
@@ -256,8 +256,8 @@ TEST_F(TemplatePasswordTest, TheChangeDialogChecksOldNewAndConfirmation)
         EXPECT_EQ(D.focusWidget(), D.findChild<QLineEdit*>(QStringLiteral("ENewPassword")));
         press(D, "BOk");
     });
-    Messages.Answer(QMessageBox::Cancel);
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Cancel);
+    Messages.Answer(platform::MessageButton::Ok);
     EXPECT_FALSE(ask(true));
     EXPECT_EQ(dialogs.Pending(), 0);
     EXPECT_EQ(Messages.TextsOfKind(MessageKind::Warning),

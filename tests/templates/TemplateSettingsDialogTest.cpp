@@ -242,7 +242,7 @@ TEST_F(TemplateSettingsDialog, TheProtectionButtonsSwitchOnlyWithThePassword)
     });
     dialogs.Then(givePassword(QStringLiteral("Секрет")));
     dialogs.Then(givePassword(QStringLiteral("секрет")));
-    Messages.Answer(QMessageBox::No);
+    Messages.Answer(platform::MessageButton::No);
     ASSERT_TRUE(T.EditSettings());
     EXPECT_TRUE(T.FProtection);
     EXPECT_EQ(Messages.TextsOfKind(MessageKind::Question),

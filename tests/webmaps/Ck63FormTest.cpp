@@ -2,9 +2,9 @@
 // force for every conversion, the form made by the program's start and opened from the main window,
 // the recalculation dialog from its action; and the web-map settings of the settings file.
 #include "app/mainwindow/MainWindowHooks.h"
-#include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mainwindow/ProgramMain.h"
 #include "app/mainwindow/TFormMain.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "common/DialogScripts.h"
 #include "common/TestSupport.h"
 #include "common/WidgetInput.h"
@@ -126,14 +126,14 @@ TEST_F(Ck63Form, ProfilesAreSavedChosenAndUpdatedOnlyWhenConfirmed)
     const QByteArray before = ProfileBytes();
     form.EDX->setText("-99");
     Messages.AnswerText("запорожье");
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     form.BParamsAdd->click();
     ASSERT_EQ(Messages.OfKind(MessageKind::Question).size(), 1);
     EXPECT_EQ(Messages.OfKind(MessageKind::Question)[0].Text, "Обновить сохраненный профиль?");
     EXPECT_EQ(ProfileBytes(), before);
     // Yes updates it.
     Messages.AnswerText("Запорожье");
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     form.BParamsAdd->click();
     EXPECT_EQ(Profile("Запорожье", "DX"), "-99");
     EXPECT_EQ(form.CBParams->count(), 3);

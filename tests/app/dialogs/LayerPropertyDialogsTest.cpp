@@ -192,10 +192,10 @@ TEST_F(LayerDialogs, ClearingEditedLabelsActsAtOnceAndTheLabelSettingsComeBack)
     d.CheckBoxAutoLabel->setChecked(false);
     d.show();
     // Cancel on the question keeps the labels; OK removes them, even when the dialog is cancelled.
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     Click(d.BClearCustomLabels);
     EXPECT_EQ(engine::Labels::Of(layer).Count(), 1);
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     Click(d.BClearCustomLabels);
     const QList<platform::ShownMessage> questions = Messages.OfKind(platform::MessageKind::Question);
     ASSERT_EQ(questions.size(), 2);

@@ -7,8 +7,8 @@
 #include "app/dialogs/TFormZoomTo.h"
 #include "common/DialogScripts.h"
 #include "common/WidgetInput.h"
-#include "core/gui/EditFilters.h"
 #include "core/base/GlobalVar.h"
+#include "core/gui/EditFilters.h"
 #include "engine/geometry/Rectangle.h"
 #include "engine/support/GdalDrivers.h"
 
@@ -377,7 +377,7 @@ TEST_F(ViewDialogs, FailedPictureExportKeepsTheOldFileAndSaysWhy)
     // A format the export cannot write: the existing file, replaced after the question, stays whole.
     const QString psd = folder + QStringLiteral("/old.psd");
     testsupport::writeBytes(psd, "8BPS old picture");
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     Dialogs.Then([&](QDialog& D) {
         auto& dialog = dynamic_cast<TFormExportPict&>(D);
         dialog.EditFileName->setText(psd);

@@ -3,8 +3,8 @@
 #include "app/dialogs/TFormExportPict.h"
 #include "app/dialogs/TFormViewEntireLayer.h"
 #include "app/dialogs/TFormZoomTo.h"
-#include "core/gui/EditFilters.h"
 #include "core/base/Messages.h"
+#include "core/gui/EditFilters.h"
 #include "engine/view/EngineDialog.h"
 #include "platform/RecordingMessageService.h"
 
@@ -338,19 +338,20 @@ TEST_F(MapViewDialogs, ExportAsksBeforeAnExistingFileIsReplaced)
     dialog.EditWidth->setText(QStringLiteral("0"));
     dialog.EditHeight->setText(QStringLiteral("0"));
     dialog.EndFill();
-    Messages.Answer(QMessageBox::No);
+    Messages.Answer(platform::MessageButton::No);
     dialog.BOk->click();
     ASSERT_EQ(Messages.Shown.size(), 1);
     EXPECT_EQ(Messages.Shown[0].Kind, MessageKind::Question);
     EXPECT_EQ(Messages.Shown[0].Text, question);
-    EXPECT_EQ(Messages.Shown[0].Buttons, QMessageBox::Ok | QMessageBox::No | QMessageBox::Cancel);
+    EXPECT_EQ(Messages.Shown[0].Buttons,
+              platform::MessageButton::Ok | platform::MessageButton::No | platform::MessageButton::Cancel);
     EXPECT_EQ(dialog.result(), mrNone);
     EXPECT_EQ(dialog.focusWidget(), dialog.EditFileName);
 
     // Cancel: refused as well, the focus stays where it was.
     Messages.Clear();
     dialog.EditWidth->setFocus();
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     dialog.BOk->click();
     EXPECT_EQ(Messages.Shown.size(), 1);
     EXPECT_EQ(dialog.result(), mrNone);
@@ -358,7 +359,7 @@ TEST_F(MapViewDialogs, ExportAsksBeforeAnExistingFileIsReplaced)
 
     // OK: on to the size checks, then accepted once the size is right.
     Messages.Clear();
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     dialog.BOk->click();
     ASSERT_EQ(Messages.Shown.size(), 2);
     EXPECT_EQ(Messages.Shown[1].Text, QStringLiteral("Ширина не может быть меньше или равной 0."));
@@ -368,7 +369,7 @@ TEST_F(MapViewDialogs, ExportAsksBeforeAnExistingFileIsReplaced)
     dialog.EditWidth->setText(QStringLiteral("20.00"));
     dialog.EditHeight->setText(QStringLiteral("10.00"));
     dialog.EndFill();
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     dialog.BOk->click();
     EXPECT_EQ(Messages.Shown.size(), 1);
     EXPECT_EQ(dialog.result(), mrYes);

@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -799,7 +798,7 @@ TEST_F(LayerCommands, DeletingAChangedTableAsksToSaveItAndMovingReordersTheMap)
     const QString question = QStringLiteral("Таблица \"a\" была изменена. Сохранить ее?");
 
     // Cancel keeps the layer.
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     Pick(f, "a");
     Trigger(f, "ACT_LAYER_DELETE");
     ASSERT_EQ(Messages.Shown.size(), 1);
@@ -810,7 +809,7 @@ TEST_F(LayerCommands, DeletingAChangedTableAsksToSaveItAndMovingReordersTheMap)
 
     // Yes saves the table, then the layer goes.
     Messages.Clear();
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     Trigger(f, "ACT_LAYER_DELETE");
     ASSERT_EQ(Messages.Shown.size(), 1);
     EXPECT_EQ(Messages.Shown[0].Text, question);

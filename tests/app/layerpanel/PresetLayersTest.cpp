@@ -6,13 +6,13 @@
 #include "app/RealMapWindowsTest.h"
 #include "app/StandInWindows.h"
 #include "app/dialogs/TFormLabelProperty.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/layerpanel/TFormPresetSettings.h"
+#include "app/mapwindow/TFormMainMap.h"
 #include "common/DialogScripts.h"
 #include "common/WidgetInput.h"
 #include "core/base/IniFiles.h"
-#include "core/settings/MapGlobal.h"
 #include "core/remote/RemoteNames.h"
+#include "core/settings/MapGlobal.h"
 #include "core/settings/StyleText.h"
 #include "engine/Layer.h"
 #include "engine/support/Cp1251.h"
@@ -295,7 +295,7 @@ TEST_F(RealMapWindows, APresetLayerButtonLoadsItsTableWithLabelsAndClosesItAgain
 
     // Edited, the table is closed with the save question; Cancel keeps it and the button down.
     rec->Modified = true;
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     button->click();
     ASSERT_EQ(Messages.OfKind(platform::MessageKind::Question).size(), 1);
     EXPECT_EQ(Messages.OfKind(platform::MessageKind::Question)[0].Text,
@@ -309,7 +309,7 @@ TEST_F(RealMapWindows, APresetLayerButtonLoadsItsTableWithLabelsAndClosesItAgain
     mainmaptest::MakeSquareTable(other, 0, 0, 10, 0xFF);
     form.OpenFiles({other}, map, 0, false);
     ASSERT_NE(map->FindRecord("other"), nullptr);
-    Messages.Answer(QMessageBox::No);
+    Messages.Answer(platform::MessageButton::No);
     button->click();
     EXPECT_EQ(Messages.OfKind(platform::MessageKind::Question).size(), 2);
     EXPECT_EQ(map->FindRecord("roads"), nullptr);
@@ -362,7 +362,7 @@ TEST_F(RealMapWindows, TheCatalogueButtonClosesTheCatalogueWithItsEightTables)
     }
     EXPECT_TRUE(Pressed(button));
     for (int i = 0; i < order.size(); ++i)
-        Messages.Answer(QMessageBox::No);
+        Messages.Answer(platform::MessageButton::No);
     button->click();
     QStringList asked;
     for (const platform::ShownMessage& m : Messages.OfKind(platform::MessageKind::Question))
@@ -390,7 +390,7 @@ TEST_F(RealMapWindows, APresetSetOpensNothingWhileAWindowRefusesToClose)
     ASSERT_NE(map, nullptr);
     map->FindRecord("plots")->Modified = true;
     form.UpdateActionStates();
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     QToolButton* button = Button(form, "TOOL_PRESETS_ITEM0");
     ASSERT_NE(button, nullptr);
     button->click();
@@ -400,7 +400,7 @@ TEST_F(RealMapWindows, APresetSetOpensNothingWhileAWindowRefusesToClose)
     EXPECT_EQ(form.MapForms().first()->FindRecord("other"), nullptr);
 
     // Answered "No", the window goes and the set's file opens in a new one.
-    Messages.Answer(QMessageBox::No);
+    Messages.Answer(platform::MessageButton::No);
     button->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(form.MapForms().size(), 1);

@@ -256,7 +256,7 @@ TEST_F(MainCommandsWindows, CosmeticSaveAsksOnAnEmptyLayerAndAddsTheFileToTheRec
     });
     TFormMain form;
     ASSERT_NE(OpenFixture(form, Plots), nullptr);
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     Trigger(form, "ACT_MAP_COSMETIC_SAVE");
     ASSERT_EQ(Messages.Shown.size(), 1);
     EXPECT_EQ(Messages.Shown[0].Text,
@@ -265,7 +265,7 @@ TEST_F(MainCommandsWindows, CosmeticSaveAsksOnAnEmptyLayerAndAddsTheFileToTheRec
     EXPECT_FALSE(QFile::exists(target));
 
     // Continued, the empty cosmetic layer becomes an empty table, open in the window.
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     Trigger(form, "ACT_MAP_COSMETIC_SAVE");
     EXPECT_EQ(started, QStringList{QStringLiteral("SaveDialogTable|Untitled")});
     ASSERT_TRUE(QFile::exists(target));

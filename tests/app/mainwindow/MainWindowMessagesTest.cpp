@@ -4,12 +4,12 @@
 #include "app/MainMapDrawUtil.h"
 #include "app/RealMapWindowsTest.h"
 #include "app/StandInWindows.h"
-#include "app/mapwindow/TFormMainMap.h"
 #include "app/mainwindow/TFormToolWnd.h"
-#include "common/EngineTables.h"
 #include "app/mapwindow/MapControlSetup.h"
-#include "core/settings/MapGlobal.h"
+#include "app/mapwindow/TFormMainMap.h"
+#include "common/EngineTables.h"
 #include "core/base/Messages.h"
+#include "core/settings/MapGlobal.h"
 #include "core/tables/TableFiles.h"
 #include "engine/Layer.h"
 #include "engine/view/MapView.h"
@@ -602,7 +602,7 @@ TEST_F(Messages_, AReloadedTableEmptiesTheInformationWindow)
     w->FInfoFeature = rec->Layer->GetFeatureByID(1);
     Send(form, WM_MAP_SHOW_INFO, w, 0);
     ASSERT_NE(form.InfoWindow()->findChild<QLabel*>("layer_label"), nullptr);
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     w->RevertTables(rec); // reverting sends WM_TABLE_RELOADED
     EXPECT_EQ(form.InfoWindow()->findChild<QLabel*>("layer_label"), nullptr);
     EXPECT_TRUE(Messages.OfKind(platform::MessageKind::Error).isEmpty());

@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QProcess>
 #include <csignal>
 #include <unistd.h>
@@ -171,12 +170,16 @@ TEST_F(RealMapWindows, CancelOnClosingAMapWindowKeepsTheWindowWithEveryLayer)
     struct Case {
         const char* what;
         QStringList changed;
-        QList<QMessageBox::StandardButton> answers;
+        QList<platform::MessageButton> answers;
     };
     const Case cases[] = {
-        {"the one changed table", {"roads"}, {QMessageBox::Cancel}},
-        {"the second of two, after a Yes", {"roads", "wells"}, {QMessageBox::Yes, QMessageBox::Cancel}},
-        {"the second of two, after a No", {"roads", "wells"}, {QMessageBox::No, QMessageBox::Cancel}},
+        {"the one changed table", {"roads"}, {platform::MessageButton::Cancel}},
+        {"the second of two, after a Yes",
+         {"roads", "wells"},
+         {platform::MessageButton::Yes, platform::MessageButton::Cancel}},
+        {"the second of two, after a No",
+         {"roads", "wells"},
+         {platform::MessageButton::No, platform::MessageButton::Cancel}},
     };
     const QStringList titles{"free", "roads", "wells"};
     int run = 0;
@@ -203,7 +206,7 @@ TEST_F(RealMapWindows, CancelOnClosingAMapWindowKeepsTheWindowWithEveryLayer)
             ASSERT_TRUE(rec->Modified);
         }
         Messages.Clear();
-        for (QMessageBox::StandardButton answer : c.answers)
+        for (platform::MessageButton answer : c.answers)
             Messages.Answer(answer);
 
         form.TimerMapActiveMDITimer(); // the commands follow the active window
@@ -224,7 +227,7 @@ TEST_F(RealMapWindows, CancelOnClosingAMapWindowKeepsTheWindowWithEveryLayer)
         // Answered with No to each, the window closes and the shared tables stay as they were.
         Messages.Clear();
         for (int i = 0; i < c.changed.size(); ++i)
-            Messages.Answer(QMessageBox::No);
+            Messages.Answer(platform::MessageButton::No);
         form.Action(QStringLiteral("ACT_WND_CLOSE"))->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(form.MapWindows().isEmpty());

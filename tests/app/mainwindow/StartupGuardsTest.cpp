@@ -85,12 +85,12 @@ TEST_F(UpdateCheck, AsksOnlyWhenANewerVersionIsAnnounced)
 
     Announce("1.15.230100.nfo");
     Announce("1.16.NFO");
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     EXPECT_EQ(CheckForUpdates(Program), TUpdateDecision::Continue) << "Cancel lets the program start";
     ASSERT_EQ(Questions(), 1) << "two newer announcements, one question";
     const auto question = Messages.OfKind(MessageKind::Question).first();
     EXPECT_EQ(question.Text, "Доступны обновления программы. Установить их сейчас?");
-    EXPECT_EQ(question.Buttons, QMessageBox::Yes | QMessageBox::Cancel);
+    EXPECT_EQ(question.Buttons, platform::MessageButton::Yes | platform::MessageButton::Cancel);
 }
 
 TEST_F(UpdateCheck, NumbersNotTextsDecideWhatIsNewer)
@@ -125,7 +125,7 @@ TEST_F(UpdateCheck, YesStartsTheUpdatersThatExistAndEndsTheProgram)
     testsupport::writeBytes(Program + "/ombrelupd.exe",
                             ("#!/bin/sh\necho ran > '" + marker + "'\n").toUtf8());
     QFile::setPermissions(Program + "/ombrelupd.exe", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     EXPECT_EQ(CheckForUpdates(Program), TUpdateDecision::StartUpdater);
     // The updater is started without waiting for it.
     EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::readBytes(marker) == "ran\n"; }, 20000));
@@ -135,6 +135,6 @@ TEST_F(UpdateCheck, YesWithoutUpdatersEndsTheProgramAllTheSame)
 {
     Settings(Source, "0");
     Announce("0.1.nfo");
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     EXPECT_EQ(CheckForUpdates(Program), TUpdateDecision::StartUpdater);
 }

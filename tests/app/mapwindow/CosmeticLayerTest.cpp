@@ -5,7 +5,6 @@
 #include "core/tables/TableFiles.h"
 #include "engine/view/Labels.h"
 
-#include <QMessageBox>
 #include <stdexcept>
 
 using namespace layertools;
@@ -66,7 +65,7 @@ TEST_F(CosmeticLayer, SavingWritesAnIdTableOpensItOnTopAndEmptiesTheLayer)
 
     // The target exists: the main window asks before it is replaced.
     DialogRunnerScope runner(AnswerFileDialog(t));
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     Trigger(form, "ACT_MAP_COSMETIC_SAVE");
 
     // One integer field "id" and both objects, read by GDAL; no description line, no marker left.
@@ -134,7 +133,7 @@ TEST_F(CosmeticLayer, AFailedSaveAndACancelledQuestionLeaveTheOldTableAsItWas)
     rec->Layer->AddFeature(Rect(editing->Map(), 500, 500, 10, 10));
     rec->Modified = true;
     Messages.Clear();
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     EXPECT_FALSE(w->SaveCosmeticLayer(t));
     ASSERT_EQ(Messages.Shown.size(), 1);
     EXPECT_EQ(Messages.Shown[0].Text, QStringLiteral("Таблица \"t\" была изменена. Сохранить ее?"));
@@ -144,7 +143,7 @@ TEST_F(CosmeticLayer, AFailedSaveAndACancelledQuestionLeaveTheOldTableAsItWas)
 
     // "No" drops the edits and closes that layer; then the save goes through.
     Messages.Clear();
-    Messages.Answer(QMessageBox::No);
+    Messages.Answer(platform::MessageButton::No);
     EXPECT_TRUE(w->SaveCosmeticLayer(t));
     EXPECT_EQ(editing->FindRecord(QStringLiteral("t")), nullptr);
     EXPECT_EQ(ReadTable(t).Columns, QStringList{QStringLiteral("id:Integer")});
@@ -164,7 +163,7 @@ TEST_F(CosmeticLayer, ClearingAsksFirstAndCustomLabelsGoFromTableLayersOnly)
     // The map window's popup item: Cancel keeps the objects.
     QAction* popup = w->Action(QStringLiteral("ACT_COSMETIC_CLEAR"));
     ASSERT_NE(popup, nullptr);
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     popup->trigger();
     ASSERT_EQ(Messages.Shown.size(), 1);
     EXPECT_EQ(Messages.Shown[0].Text, question);
@@ -172,14 +171,14 @@ TEST_F(CosmeticLayer, ClearingAsksFirstAndCustomLabelsGoFromTableLayersOnly)
 
     // Yes deletes them, selected ones included.
     Messages.Clear();
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     popup->trigger();
     EXPECT_EQ(CosmeticCount(*w), 0);
     EXPECT_EQ(cosmetic.Selection().Count(), 0);
 
     // The main window's command on an empty layer: the question, then nothing at all.
     Messages.Clear();
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     Trigger(form, "ACT_MAP_COSMETIC_CLEAR");
     ASSERT_EQ(Messages.Shown.size(), 1);
     EXPECT_EQ(Messages.Shown[0].Text, question);

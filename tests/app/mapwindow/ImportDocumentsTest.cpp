@@ -168,8 +168,8 @@ TEST_F(ImportDocuments, AnExistingPicketTableIsReplacedOnlyWhenTheUserAgrees)
     const QString question =
         QStringLiteral("Файл существует: \"") + table + QStringLiteral("\"\rПерезаписать его?");
 
-    for (QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Cancel}) {
-        SCOPED_TRACE(answer == QMessageBox::No ? "No" : "Cancel");
+    for (platform::MessageButton answer : {platform::MessageButton::No, platform::MessageButton::Cancel}) {
+        SCOPED_TRACE(answer == platform::MessageButton::No ? "No" : "Cancel");
         Messages.Clear();
         Messages.Answer(answer);
         TFormMain form;
@@ -182,7 +182,7 @@ TEST_F(ImportDocuments, AnExistingPicketTableIsReplacedOnlyWhenTheUserAgrees)
     }
 
     Messages.Clear();
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     TFormMain form;
     form.OpenFiles({source}, nullptr, 1, false);
     ASSERT_EQ(form.MapWindows().size(), 1);

@@ -317,14 +317,14 @@ TEST(MainMapMouse, SecondStepAfterASelectionAsksAndWaitsOnCancel)
 
     d.W->FPendingOp = 35;
     d.W->FWaitSelection = true;
-    d.Messages.Answer(QMessageBox::Cancel);
+    d.Messages.Answer(platform::MessageButton::Cancel);
     d.W->TimerSelectionWaitingTimer();
     const auto asked = d.Messages.OfKind(platform::MessageKind::Question);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].Text, QStringLiteral("Использовать выделенный объект?"));
     EXPECT_TRUE(log.Calls.isEmpty());
     EXPECT_TRUE(d.W->FWaitSelection); // still waiting
-    d.Messages.Answer(QMessageBox::Ok);
+    d.Messages.Answer(platform::MessageButton::Ok);
     d.W->TimerSelectionWaitingTimer();
     EXPECT_EQ(log.Calls, QStringList{QStringLiteral("construction 36")});
 

@@ -245,14 +245,14 @@ TEST(MainMapTables, ClosingAsksAndTheToAllAnswersCoverTheRest)
 {
     struct Case {
         const char* Name;
-        QMessageBox::StandardButton First;
+        platform::MessageButton First;
         int Questions;
         int SharedCount; // objects in each shared table afterwards
         int LayersLeft;
     } cases[] = {
-        {"no to all", QMessageBox::NoToAll, 1, 1, 0},
-        {"yes to all", QMessageBox::YesToAll, 1, 2, 0},
-        {"cancel", QMessageBox::Cancel, 1, 1, 3},
+        {"no to all", platform::MessageButton::NoToAll, 1, 1, 0},
+        {"yes to all", platform::MessageButton::YesToAll, 1, 2, 0},
+        {"cancel", platform::MessageButton::Cancel, 1, 1, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -277,7 +277,7 @@ TEST(MainMapTables, ClosingAsksAndTheToAllAnswersCoverTheRest)
         EXPECT_EQ(questions[0].Text,
                   QStringLiteral("Таблица \"c\" была изменена. Сохранить ее?")
                       .replace(QStringLiteral("\"c\""), QStringLiteral("\"") + names[0] + QLatin1Char('"')));
-        EXPECT_TRUE(questions[0].Buttons.testFlag(QMessageBox::YesToAll));
+        EXPECT_TRUE(questions[0].Buttons.testFlag(platform::MessageButton::YesToAll));
         EXPECT_EQ(w.FLayers.size(), c.LayersLeft);
         for (const char* title : {"a", "b", "c"})
             EXPECT_EQ(FeatureCountOnDisk(shared.Table(QString::fromLatin1(title))), c.SharedCount) << title;
@@ -293,12 +293,12 @@ TEST(MainMapTables, SimpleCloseOffersNoToAllAnswers)
     TMapXLayer* rec = f.rec;
     AddSquare(w, rec, 300);
     platform::RecordingMessageService messages;
-    messages.Answer(QMessageBox::Yes);
+    messages.Answer(platform::MessageButton::Yes);
     bool no = false, yes = false;
     ASSERT_TRUE(w.CloseLayer(rec, no, yes, true));
     const auto questions = messages.OfKind(MessageKind::Question);
     ASSERT_EQ(questions.size(), 1);
-    EXPECT_FALSE(questions[0].Buttons.testFlag(QMessageBox::YesToAll));
+    EXPECT_FALSE(questions[0].Buttons.testFlag(platform::MessageButton::YesToAll));
     EXPECT_EQ(FeatureCountOnDisk(f.plots), 2);
     EXPECT_TRUE(WorkFolders().isEmpty());
 }
@@ -355,13 +355,13 @@ TEST(MainMapTables, RevertBringsTheSharedTableBack)
     AddSquare(w, rec, 600);
     platform::RecordingMessageService messages;
     // Cancel leaves the edits.
-    messages.Answer(QMessageBox::Cancel);
+    messages.Answer(platform::MessageButton::Cancel);
     w.RevertTables(rec);
     EXPECT_EQ(rec->Layer->AllFeatures().Count(), 3);
     EXPECT_TRUE(rec->Modified);
 
     main.Log.clear();
-    messages.Answer(QMessageBox::Ok);
+    messages.Answer(platform::MessageButton::Ok);
     w.RevertTables(rec);
     const auto questions = messages.OfKind(MessageKind::Question);
     ASSERT_EQ(questions.size(), 2);
@@ -462,7 +462,7 @@ TEST(MainMapTables, TwoInstancesFollowEachOthersSaves)
     AddSquare(b.Window(), rb, 5000);
     AddSquare(a.Window(), ra, 600);
     a.Window().SaveTables(ra);
-    messages.Answer(QMessageBox::Cancel);
+    messages.Answer(platform::MessageButton::Cancel);
     b.Window().CheckExternalTableChanges();
     auto questions = messages.OfKind(MessageKind::Question);
     ASSERT_EQ(questions.size(), 1);
@@ -479,7 +479,7 @@ TEST(MainMapTables, TwoInstancesFollowEachOthersSaves)
     // The next change asks again; OK takes A's table.
     AddSquare(a.Window(), ra, 900);
     a.Window().SaveTables(ra);
-    messages.Answer(QMessageBox::Ok);
+    messages.Answer(platform::MessageButton::Ok);
     b.Window().CheckExternalTableChanges();
     EXPECT_EQ(messages.OfKind(MessageKind::Question).size(), 2);
     EXPECT_EQ(rb->Layer->AllFeatures().Count(), 4);
@@ -534,12 +534,12 @@ TEST(MainMapTables, WaitMarkerSilencesTheWatchUntilItGoesOrItsWriterIsGone)
     // A marker whose writer died (its lock gone with it) no longer counts, however fresh.
     writer.Die();
     ASSERT_TRUE(QFileInfo::exists(marker));
-    messages.Answer(QMessageBox::Cancel);
+    messages.Answer(platform::MessageButton::Cancel);
     b.Window().CheckExternalTableChanges();
     ASSERT_EQ(messages.OfKind(MessageKind::Question).size(), 1);
     // Cancel: asked again at the next check; the marker gone, OK closes without a save question.
     QFile::remove(marker);
-    messages.Answer(QMessageBox::Ok);
+    messages.Answer(platform::MessageButton::Ok);
     b.Window().CheckExternalTableChanges();
     const auto questions = messages.OfKind(MessageKind::Question);
     ASSERT_EQ(questions.size(), 2);
@@ -617,7 +617,7 @@ TEST(MainMapTables, SaveAndRevertPickListsActOnThePickedLayers)
         }
         return int(mrYes);
     };
-    messages.Answer(QMessageBox::Ok);
+    messages.Answer(platform::MessageButton::Ok);
     w.RevertTables(nullptr);
     EXPECT_EQ(offered, QStringList{QStringLiteral("a")});
     EXPECT_FALSE(a->Modified);

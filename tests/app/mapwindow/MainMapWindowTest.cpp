@@ -1,8 +1,8 @@
 // The map window's lifetime, layer roles and editable layer.
 #include "app/MainMapTestUtil.h"
 
-#include "core/settings/MapGlobal.h"
 #include "core/layers/MapTools.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/view/MapView.h"
 #include "platform/RecordingMessageService.h"
 
@@ -176,7 +176,7 @@ TEST(MainMapWindow, ModifiedTableRefusedAtCloseKeepsWindowOpen)
     rec->Modified = true;
     rec->WorkFile = cache.Dir.file(QStringLiteral("copy/a.tab"));
     platform::RecordingMessageService messages;
-    messages.Answer(QMessageBox::Cancel);
+    messages.Answer(platform::MessageButton::Cancel);
     w->close();
     FlushDeletes();
     ASSERT_FALSE(w.isNull());
@@ -186,7 +186,7 @@ TEST(MainMapWindow, ModifiedTableRefusedAtCloseKeepsWindowOpen)
     EXPECT_EQ(main.Count(WM_MAP_LAYERS_CHANGED), 1); // caption and layer list refreshed
     EXPECT_TRUE(main.WatchRunning);
     // Answered No, the table goes unsaved and the window closes.
-    messages.Answer(QMessageBox::No);
+    messages.Answer(platform::MessageButton::No);
     w->close();
     FlushDeletes();
     EXPECT_TRUE(w.isNull());

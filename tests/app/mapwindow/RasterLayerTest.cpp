@@ -4,9 +4,9 @@
 #include "engine/support/Cp1251.h"
 #include "engine/view/MapView.h"
 
-#include "core/RasterTestSupport.h"
 #include "common/TestSupport.h"
 #include "common/WidgetInput.h"
+#include "core/RasterTestSupport.h"
 #include "platform/RecordingMessageService.h"
 
 #include <QCoreApplication>
@@ -305,7 +305,10 @@ public:
         if (OnShow)
             OnShow();
     }
-    QMessageBox::StandardButton Ask(const platform::QuestionRequest&) override { return QMessageBox::Cancel; }
+    platform::MessageButton Ask(const platform::QuestionRequest&) override
+    {
+        return platform::MessageButton::Cancel;
+    }
     void ShowBalloon(const platform::BalloonRequest&) override {}
     void CloseBalloon() override {}
     std::optional<QString> AskText(const platform::TextQuestionRequest&) override { return std::nullopt; }

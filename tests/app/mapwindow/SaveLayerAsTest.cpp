@@ -7,7 +7,6 @@
 #include "core/tables/TableFiles.h"
 
 #include <QImage>
-#include <QMessageBox>
 
 using namespace layertools;
 using testsupport::WaitUntil;

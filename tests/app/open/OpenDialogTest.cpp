@@ -4,12 +4,12 @@
 // deleted folders, the path edit; SelectFolder's start rule, its memory and its new folder.
 #include "app/AppTestSupport.h"
 #include "app/OpenDialogAnswer.h"
+#include "app/dialogs/TFormProposeOpen.h"
 #include "app/open/Favourites.h"
 #include "app/open/FolderFilesModel.h"
 #include "app/open/FolderTreeModel.h"
 #include "app/open/TFormOpenDialog.h"
 #include "app/open/TFormOpenDir.h"
-#include "app/dialogs/TFormProposeOpen.h"
 #include "engine/support/Cp1251.h"
 
 #include "common/WidgetInput.h"
@@ -365,14 +365,14 @@ TEST_F(OpenDialog, FavouritesAreKeptInTheFavFileBesideTheSettings)
 
     // Removing asks; Cancel keeps it, OK removes it from the tree and the file.
     d.TreeViewFav->setCurrentItem(d.TreeViewFav->topLevelItem(0));
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     EXPECT_EQ(d.ACT_SHELL_FAVDEL->shortcut(), QKeySequence(Qt::Key_Delete));
     EXPECT_TRUE(d.TreeViewFav->actions().contains(d.ACT_SHELL_FAVDEL));
     d.ACT_SHELL_FAVDEL->trigger();
     ASSERT_EQ(Messages.OfKind(MessageKind::Question).size(), 1);
     EXPECT_EQ(Messages.OfKind(MessageKind::Question)[0].Text, "Удалить \"" + other + "\" из избранного?");
     EXPECT_EQ(d.Favourites().size(), 2);
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     d.ACT_SHELL_FAVDEL->trigger();
     EXPECT_EQ(d.Favourites(), QStringList{Folder});
     EXPECT_EQ(testsupport::readBytes(fav), engine::Cp1251Encode(Folder + "\r\n"));

@@ -4,14 +4,14 @@
 #include "app/MainMapDrawUtil.h"
 #include "app/RealMapWindowsTest.h"
 #include "app/layerpanel/PresetLayers.h"
-#include "app/mainwindow/TFormMain.h"
 #include "app/layerpanel/TFormPresetSettings.h"
+#include "app/mainwindow/TFormMain.h"
 #include "app/open/TFormRemoteConnection.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/IniFiles.h"
-#include "core/settings/MapGlobal.h"
 #include "core/remote/RemoteConnections.h"
 #include "core/remote/RemotePasswords.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Dataset.h"
 #include "engine/Feature.h"
 #include "engine/Layer.h"
@@ -354,7 +354,7 @@ TEST_F(RemoteTables, ConnectCommandOpensThePickedTablesReadOnlyInANewMap)
     EXPECT_EQ(ReadAll(ini), before); // written again, the same
 
     // Deleting the connection and closing with "Закрыть" leaves the file as it is.
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     DialogRunnerScope closing([&](QDialog& D) {
         auto* dialog = dynamic_cast<TFormRemoteConnection*>(&D);
         if (!dialog)

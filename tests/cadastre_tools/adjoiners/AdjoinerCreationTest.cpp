@@ -120,7 +120,7 @@ protected:
     // Ends the creation without storing (the finish question answered No).
     void Abandon()
     {
-        Messages.Answer(QMessageBox::No);
+        Messages.Answer(platform::MessageButton::No);
         Trigger();
         EXPECT_FALSE(W->FWaitSelection);
     }
@@ -152,7 +152,7 @@ TEST_F(AdjoinerCreationTest, NodesWithoutLeadersFillInSkippedNodesAndStore)
     EXPECT_EQ(Previews(), 1);
 
     Layer("smezhiniki_cdb")->Layer->SetVisible(false);
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     Trigger();
     EXPECT_EQ(Texts(MessageKind::Question), QStringList{SaveQuestion});
     const QList<StoredRow> rows = Rows();
@@ -181,7 +181,7 @@ TEST_F(AdjoinerCreationTest, NodeSelections)
         const char* Name;
         bool Simple;
         QList<int> Selected; // node indexes; -1 the foreign point, -2 the line
-        std::optional<QMessageBox::StandardButton> Answer;
+        std::optional<platform::MessageButton> Answer;
         QStringList Questions;
         QStringList Warnings;
         Polyline Points;
@@ -190,14 +190,14 @@ TEST_F(AdjoinerCreationTest, NodeSelections)
         {"the previous node again",
          false,
          {0, 1, 1},
-         QMessageBox::Ok,
+         platform::MessageButton::Ok,
          {QStringLiteral("Точка совпадает с предыдущей. Добавить ее снова?")},
          {QStringLiteral("Совпадение текущей и предыдущей точек.")},
          {{0, 0}, {0, 10}}},
         {"the previous node again, cancelled",
          false,
          {0, 1, 1},
-         QMessageBox::Cancel,
+         platform::MessageButton::Cancel,
          {QStringLiteral("Точка совпадает с предыдущей. Добавить ее снова?")},
          {},
          {{0, 0}, {0, 10}}},
@@ -234,7 +234,7 @@ TEST_F(AdjoinerCreationTest, NodeSelections)
         {"an earlier node again, cancelled",
          false,
          {0, 1, 2, 1},
-         QMessageBox::Cancel,
+         platform::MessageButton::Cancel,
          {QStringLiteral("Эта точка уже была выделена. Добавить ее снова?")},
          {},
          {{0, 0}, {0, 10}, {10, 10}}},
@@ -259,7 +259,7 @@ TEST_F(AdjoinerCreationTest, FinishingWithOnePointStoresNothing)
 {
     ASSERT_TRUE(Start(false));
     Select(Nodes[0]);
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     Trigger();
     EXPECT_EQ(
         Texts(MessageKind::Warning),
@@ -297,7 +297,7 @@ TEST_F(AdjoinerCreationTest, LeadersShareAnEndAndTheLastOneStores)
         MouseMove(-20, 10);
         EXPECT_EQ(Previews(), 1);
         Messages.Clear();
-        Messages.Answer(QMessageBox::Yes);
+        Messages.Answer(platform::MessageButton::Yes);
         Trigger();
         EXPECT_EQ(Texts(MessageKind::Question), QStringList{SaveQuestion});
         EXPECT_TRUE(AdjoinerDrawingOf(*W).WaitLastLeader);
@@ -305,7 +305,7 @@ TEST_F(AdjoinerCreationTest, LeadersShareAnEndAndTheLastOneStores)
         EXPECT_EQ(Previews(), 2);
         if (!save) {
             Messages.Clear();
-            Messages.Answer(QMessageBox::No);
+            Messages.Answer(platform::MessageButton::No);
             Trigger();
             EXPECT_EQ(Texts(MessageKind::Question), QStringList{SaveQuestion});
             EXPECT_EQ(Previews(), 0);
@@ -408,15 +408,15 @@ TEST_F(AdjoinerCreationTest, OnceRoundThePlotEndsOnTheFirstLeader)
     for (int i : {1, 2, 3})
         Select(Nodes[i]);
     Messages.Clear();
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     Select(Nodes[0]);
     EXPECT_EQ(Texts(MessageKind::Question),
               QStringList{QStringLiteral("Эта точка уже была выделена. Добавить ее снова?")});
     EXPECT_EQ(PointsOf(AdjoinerDrawingOf(*W).Points),
               Polyline({{-3, 0}, {0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}));
     Messages.Clear();
-    Messages.Answer(QMessageBox::Yes);
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     Trigger();
     MouseDown(5, -20);
     EXPECT_EQ(

@@ -62,7 +62,7 @@ protected:
             rows.Add(Adjoiners().Layer->GetFeatureByID(key));
         Adjoiners().Layer->Selection().Replace(rows);
         Messages.Clear();
-        Messages.Answer(QMessageBox::Ok);
+        Messages.Answer(platform::MessageButton::Ok);
         QAction* item = Form->menuBar()->findChild<QAction*>(QStringLiteral("N41"));
         ASSERT_NE(item, nullptr);
         item->trigger();
@@ -207,33 +207,33 @@ TEST_F(AdjoinerRepairTest, RefusalsAndTheAdministratorQuestion)
         QStringLiteral("Утилита предназначена для администратора. Продолжить выполнение?");
     const struct {
         const char* Name;
-        QMessageBox::StandardButton Answer;
+        platform::MessageButton Answer;
         const char* Table; // the selection's table, none when null
         int Key;
         bool ReadOnly;
         QStringList Warnings;
     } cases[] = {
-        {"cancelled", QMessageBox::Cancel, "smezhiniki_cdb", 1, false, {}},
+        {"cancelled", platform::MessageButton::Cancel, "smezhiniki_cdb", 1, false, {}},
         {"nothing selected",
-         QMessageBox::Ok,
+         platform::MessageButton::Ok,
          nullptr,
          0,
          false,
          {QStringLiteral("Выделите смежника(ов) из кадастрового каталога.")}},
         {"a plot",
-         QMessageBox::Ok,
+         platform::MessageButton::Ok,
          "dilanka_cdb",
          1,
          false,
          {QStringLiteral("Выделите смежника(ов) на слое \"smezhiniki_cdb\".")}},
         {"read-only",
-         QMessageBox::Ok,
+         platform::MessageButton::Ok,
          "smezhiniki_cdb",
          1,
          true,
          {QStringLiteral("Слой \"smezhiniki_cdb\" открыт для чтения.")}},
         {"no catalogue owner",
-         QMessageBox::Ok,
+         platform::MessageButton::Ok,
          "smezhiniki_cdb",
          drawn.FeatureKey(),
          false,

@@ -210,13 +210,13 @@ TEST_F(AdjoinerStoreTest, RingQuestionsSetTheClosingLetter)
     const struct {
         const char* Name;
         QString Second;
-        std::optional<QMessageBox::StandardButton> Answer;
+        std::optional<platform::MessageButton> Answer;
         QStringList Questions;
         QString Stored; // "" when nothing is stored
     } cases[] = {
-        {"Yes", QStringLiteral("Б"), QMessageBox::Yes, {only}, QStringLiteral("А")},
-        {"No", QStringLiteral("Б"), QMessageBox::No, {only}, QStringLiteral("Б")},
-        {"Cancel", QStringLiteral("Б"), QMessageBox::Cancel, {only}, QString()},
+        {"Yes", QStringLiteral("Б"), platform::MessageButton::Yes, {only}, QStringLiteral("А")},
+        {"No", QStringLiteral("Б"), platform::MessageButton::No, {only}, QStringLiteral("Б")},
+        {"Cancel", QStringLiteral("Б"), platform::MessageButton::Cancel, {only}, QString()},
         {"already А", QStringLiteral("А"), std::nullopt, {}, QStringLiteral("А")},
     };
     for (const auto& c : cases) {
@@ -246,7 +246,7 @@ TEST_F(AdjoinerStoreTest, RingQuestionsSetTheClosingLetter)
 
     // A stretch whose last node lies on the leader of the first owner ("А"-...) closes the ring.
     Messages.Clear();
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     AdjoinerContextOf(*W).Letter1 = QStringLiteral("В");
     AdjoinerContextOf(*W).Letter2 = QStringLiteral("Г");
     Stretch({{13, 3}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {-3, 3}});
@@ -269,7 +269,7 @@ TEST_F(AdjoinerStoreTest, SilentModeAsksNothingAndLeavesThePreviews)
     for (const bool silent : {true, false}) {
         SCOPED_TRACE(silent);
         Messages.Clear();
-        Messages.Answer(QMessageBox::No);
+        Messages.Answer(platform::MessageButton::No);
         Stretch(round);
         AdjoinerDrawingOf(*W).StripPreview = cosmetic->AddFeature(Region({{0, 0}, {0, 1}, {1, 1}}));
         W->FWaitSelection = true;

@@ -23,7 +23,6 @@
 #include "engine/Points.h"
 #include "engine/RowValues.h"
 
-#include <QMessageBox>
 #include <cmath>
 
 namespace adjoinertest {

@@ -178,7 +178,7 @@ TEST_F(AdjoinerViewTest, DeleteOneOwnerThenAllAfterTheirQuestions)
     ShowInfo([this](TFormAdjoinView& v) {
         SelectLine(v, 1);
         // Cancel keeps everything.
-        Messages.Answer(QMessageBox::Cancel);
+        Messages.Answer(platform::MessageButton::Cancel);
         v.BDelete->click();
         EXPECT_EQ(v.ItemCount(), 2);
         EXPECT_EQ(Texts(MessageKind::Question),
@@ -186,14 +186,14 @@ TEST_F(AdjoinerViewTest, DeleteOneOwnerThenAllAfterTheirQuestions)
                                              "Восстановлению данные не подлежат.")});
         // OK through the Delete key removes the owner's twelve rows and its line.
         Messages.Clear();
-        Messages.Answer(QMessageBox::Ok);
+        Messages.Answer(platform::MessageButton::Ok);
         testsupport::KeyClick(v.ListView1, Qt::Key_Delete);
         EXPECT_EQ(Texts(MessageKind::Question).size(), 1);
         EXPECT_EQ(Lines(v), QStringList{"9|Бондар|Б-В"});
         EXPECT_EQ(IdsOfRows(), QStringList({"9", "9", "9", "7"}));
 
         Messages.Clear();
-        Messages.Answer(QMessageBox::Ok);
+        Messages.Answer(platform::MessageButton::Ok);
         v.BDeleteAll->click();
         EXPECT_EQ(Texts(MessageKind::Question),
                   QStringList{QStringLiteral(

@@ -84,12 +84,12 @@ TEST_F(Messages, SilentShowErrorWithEmptyCaptionStoresTheText)
 TEST_F(Messages, AskConfirmationAsksEvenInSilentMode)
 {
     SilentMode = true;
-    Rec.Answer(QMessageBox::Yes);
+    Rec.Answer(platform::MessageButton::Yes);
     EXPECT_EQ(AskConfirmation("Закрыть ее?", mbYesNo), mrYes);
     ASSERT_EQ(Rec.Shown.size(), 1);
     EXPECT_EQ(Rec.Shown[0].Kind, MessageKind::Question);
     EXPECT_EQ(Rec.Shown[0].Text, "Закрыть ее?");
-    EXPECT_EQ(Rec.Shown[0].Buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(Rec.Shown[0].Buttons, platform::MessageButton::Yes | platform::MessageButton::No);
     EXPECT_TRUE(LastMessage.isEmpty());
 }
 
@@ -134,26 +134,26 @@ TEST_F(Messages, AskConfirmationOffersTheButtonsAndReturnsModalResults)
 {
     struct Case {
         TMsgDlgBtn Button;
-        QMessageBox::StandardButton Qt;
+        platform::MessageButton Qt;
         int Result;
     };
     const Case cases[] = {
-        {mbOK, QMessageBox::Ok, 1},           {mbCancel, QMessageBox::Cancel, 2},
-        {mbAbort, QMessageBox::Abort, 3},     {mbRetry, QMessageBox::Retry, 4},
-        {mbIgnore, QMessageBox::Ignore, 5},   {mbYes, QMessageBox::Yes, 6},
-        {mbNo, QMessageBox::No, 7},           {mbAll, QMessageBox::SaveAll, 8},
-        {mbNoToAll, QMessageBox::NoToAll, 9}, {mbYesToAll, QMessageBox::YesToAll, 10},
+        {mbOK, platform::MessageButton::Ok, 1},           {mbCancel, platform::MessageButton::Cancel, 2},
+        {mbAbort, platform::MessageButton::Abort, 3},     {mbRetry, platform::MessageButton::Retry, 4},
+        {mbIgnore, platform::MessageButton::Ignore, 5},   {mbYes, platform::MessageButton::Yes, 6},
+        {mbNo, platform::MessageButton::No, 7},           {mbAll, platform::MessageButton::SaveAll, 8},
+        {mbNoToAll, platform::MessageButton::NoToAll, 9}, {mbYesToAll, platform::MessageButton::YesToAll, 10},
     };
     for (const Case& c : cases) {
         Rec.Clear();
         Rec.Answer(c.Qt);
         EXPECT_EQ(AskConfirmation("?", c.Button | mbHelp), c.Result);
         ASSERT_EQ(Rec.Shown.size(), 1);
-        EXPECT_EQ(Rec.Shown[0].Buttons, c.Qt | QMessageBox::Help);
+        EXPECT_EQ(Rec.Shown[0].Buttons, c.Qt | platform::MessageButton::Help);
         EXPECT_EQ(Rec.Shown[0].Caption, "Подтверждение");
     }
     // A box closed without a button answers Cancel.
-    Rec.Answer(QMessageBox::NoButton);
+    Rec.Answer(platform::MessageButton::NoButton);
     EXPECT_EQ(AskConfirmation("?", mbYesNoCancel), mrCancel);
 }
 
@@ -176,12 +176,12 @@ private:
 TEST_F(Messages, BigFontSettingGivesQuestionsTahomaNine)
 {
     ScratchAppDir app;
-    Rec.Answer(QMessageBox::Ok);
+    Rec.Answer(platform::MessageButton::Ok);
     AskConfirmation("?", mbOK);
     EXPECT_FALSE(Rec.Shown.last().Font.has_value()) << "no settings.dat: system font";
 
     app.SettingsDat("[UPDATE]\r\nVersion=1\r\n[interface]\r\nbigfont=1\r\n");
-    Rec.Answer(QMessageBox::Ok);
+    Rec.Answer(platform::MessageButton::Ok);
     AskConfirmation("?", mbOK);
     ASSERT_TRUE(Rec.Shown.last().Font.has_value());
     EXPECT_EQ(Rec.Shown.last().Font->family(), "Tahoma");
@@ -191,7 +191,7 @@ TEST_F(Messages, BigFontSettingGivesQuestionsTahomaNine)
          {QByteArray("[INTERFACE]\r\nBIGFONT=0\r\n"), QByteArray("[INTERFACE]\r\nBIGFONT=yes\r\n"),
           QByteArray("[INTERFACE]\r\n")}) {
         app.SettingsDat(other);
-        Rec.Answer(QMessageBox::Ok);
+        Rec.Answer(platform::MessageButton::Ok);
         AskConfirmation("?", mbOK);
         EXPECT_FALSE(Rec.Shown.last().Font.has_value()) << other.constData();
     }

@@ -1,8 +1,8 @@
 #include "core/geometry/FeatureSnapshots.h"
 #include "common/TestSupport.h"
 #include "core/geometry/CoordRounding.h"
-#include "core/settings/MapGlobal.h"
 #include "core/layers/MapXLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "core/settings/StyleText.h"
 #include "engine/MapEngine.h"
 #include "platform/RecordingMessageService.h"
@@ -350,8 +350,8 @@ TEST_F(FeatureSnapshots, ReadFailuresAskAndCancelStopsReading)
         l.AddFeature(M.FeatureFactory().CreateSymbol(Point(i, i), i == 1 || i == 2 ? bad : Style()));
     {
         RecordingMessageService messages;
-        messages.Answer(QMessageBox::No);
-        messages.Answer(QMessageBox::Cancel);
+        messages.Answer(platform::MessageButton::No);
+        messages.Answer(platform::MessageButton::Cancel);
         TMapXFeatures snaps;
         snaps.ReadFeatures(l.AllFeatures(), nullptr);
         EXPECT_EQ(snaps.Count(), 1); // the first; the third question was a Cancel
@@ -359,11 +359,12 @@ TEST_F(FeatureSnapshots, ReadFailuresAskAndCancelStopsReading)
         ASSERT_EQ(questions.size(), 2);
         EXPECT_TRUE(questions[0].Text.startsWith(QStringLiteral("Ошибка чтения объекта № 2: ")));
         EXPECT_TRUE(questions[0].Text.endsWith(QStringLiteral("\rИгнорировать следующие ошибки?")));
-        EXPECT_EQ(questions[0].Buttons, QMessageBox::No | QMessageBox::Cancel | QMessageBox::Ignore);
+        EXPECT_EQ(questions[0].Buttons, platform::MessageButton::No | platform::MessageButton::Cancel |
+                                            platform::MessageButton::Ignore);
     }
     {
         RecordingMessageService messages;
-        messages.Answer(QMessageBox::Ignore);
+        messages.Answer(platform::MessageButton::Ignore);
         TMapXFeatures snaps;
         snaps.ReadFeatures(l.AllFeatures(), nullptr);
         EXPECT_EQ(snaps.Count(), 2);
@@ -387,7 +388,7 @@ TEST_F(FeatureSnapshots, WriteFailuresAskIgnoreGoesOnCancelKeepsWhatWasMade)
     };
     {
         RecordingMessageService messages;
-        messages.Answer(QMessageBox::Ignore);
+        messages.Answer(platform::MessageButton::Ignore);
         Features made;
         batch()->AddToLayer(*record, M, made);
         EXPECT_EQ(made.Count(), 2);
@@ -399,7 +400,7 @@ TEST_F(FeatureSnapshots, WriteFailuresAskIgnoreGoesOnCancelKeepsWhatWasMade)
     const int before = l.FeatureCount();
     {
         RecordingMessageService messages;
-        messages.Answer(QMessageBox::Cancel);
+        messages.Answer(platform::MessageButton::Cancel);
         Features made;
         batch()->AddToLayer(*record, M, made);
         EXPECT_EQ(made.Count(), 1);

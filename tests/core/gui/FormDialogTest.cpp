@@ -661,17 +661,17 @@ TEST_F(FormDialogTest, AnExistingSaveFileIsOverwrittenOnlyAfterYes)
     f.SetValueCheck(1);
     const QString question = QStringLiteral("Файл: \"%1\" существует. Перезаписать?").arg(tab);
 
-    messages_.Answer(QMessageBox::Cancel);
+    messages_.Answer(platform::MessageButton::Cancel);
     EXPECT_FALSE(f.ValidateFields());
     ASSERT_EQ(messages_.Shown.size(), 1);
     EXPECT_EQ(messages_.Shown[0].Kind, MessageKind::Question);
     EXPECT_EQ(messages_.Shown[0].Text, question);
-    EXPECT_EQ(messages_.Shown[0].Buttons, QMessageBox::Yes | QMessageBox::Cancel);
+    EXPECT_EQ(messages_.Shown[0].Buttons, platform::MessageButton::Yes | platform::MessageButton::Cancel);
     EXPECT_EQ(f.focusWidget(), f.Fields[1].Control);
     EXPECT_TRUE(Balloons().isEmpty());
 
     messages_.Clear();
-    messages_.Answer(QMessageBox::Yes);
+    messages_.Answer(platform::MessageButton::Yes);
     EXPECT_TRUE(f.ValidateFields());
     EXPECT_EQ(messages_.OfKind(MessageKind::Question).size(), 1);
     EXPECT_EQ(messages_.Unanswered, 0);

@@ -177,7 +177,7 @@ TEST(TableFiles, CopyAsksBeforeReplacingWhenErrorsAreShown)
     makeTable(a, {QStringLiteral("a")});
     makeTable(b, {QStringLiteral("b")});
     platform::RecordingMessageService messages;
-    messages.Answer(QMessageBox::No);
+    messages.Answer(platform::MessageButton::No);
     EXPECT_FALSE(CopyTableFiles(a, b, false, false, true));
     ASSERT_EQ(messages.Shown.size(), 1);
     EXPECT_EQ(messages.Shown[0].Text,
@@ -185,7 +185,7 @@ TEST(TableFiles, CopyAsksBeforeReplacingWhenErrorsAreShown)
     EXPECT_EQ(contentOf(b), QStringList{QStringLiteral("b@100.000")});
 
     messages.Clear();
-    messages.Answer(QMessageBox::Yes);
+    messages.Answer(platform::MessageButton::Yes);
     EXPECT_TRUE(CopyTableFiles(a, b, false, false, true));
     EXPECT_EQ(contentOf(b), QStringList{QStringLiteral("a@100.000")});
 

@@ -177,7 +177,7 @@ TEST_F(DmfCatalogueFolder, NewCatalogueOverAnOldOneAsksFirstAndKeepsItsTables)
 
     // No: nothing is written, nothing opens.
     Dialogs.Then(ChooseFile(dmf));
-    Messages.Answer(QMessageBox::No);
+    Messages.Answer(platform::MessageButton::No);
     Trigger("ACT_DMF_NEW");
     EXPECT_EQ(Messages.TextsOfKind(platform::MessageKind::Question), QStringList{question});
     EXPECT_EQ(testsupport::readBytes(dmf), dmflibtest::LinkedDmf());
@@ -187,7 +187,7 @@ TEST_F(DmfCatalogueFolder, NewCatalogueOverAnOldOneAsksFirstAndKeepsItsTables)
     // Yes: the DMF becomes the template, the tables stay as they were and the old layer opens.
     Messages.Clear();
     Dialogs.Then(ChooseFile(dmf));
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     Trigger("ACT_DMF_NEW");
     EXPECT_EQ(Messages.TextsOfKind(platform::MessageKind::Question), QStringList{question});
     EXPECT_TRUE(ErrorTexts().isEmpty()) << ErrorTexts().value(0).toStdString();

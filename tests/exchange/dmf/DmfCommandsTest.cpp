@@ -33,7 +33,6 @@
 
 #include <QAction>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace {
@@ -147,9 +146,11 @@ TEST_F(DmfCommands, AnExistingFolderIsClearedKeptOrLeftAlone)
     ASSERT_TRUE(testsupport::writeBytes(folder + QStringLiteral("/sub/file.txt"), "keep"));
 
     const struct {
-        QMessageBox::StandardButton Answer;
+        platform::MessageButton Answer;
         bool Opens;
-    } cases[] = {{QMessageBox::Cancel, false}, {QMessageBox::Yes, true}, {QMessageBox::No, true}};
+    } cases[] = {{platform::MessageButton::Cancel, false},
+                 {platform::MessageButton::Yes, true},
+                 {platform::MessageButton::No, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.Answer));
         Messages.Clear();
@@ -218,7 +219,7 @@ TEST_F(DmfCommands, SavingOverAnExistingFileAsksFirst)
     ASSERT_TRUE(testsupport::writeBytes(out, "old"));
     Messages.Clear();
     Dialogs.Then(ChooseFile(out));
-    Messages.Answer(QMessageBox::No);
+    Messages.Answer(platform::MessageButton::No);
     Trigger("ACT_DMF_SAVE");
     EXPECT_EQ(
         Messages.TextsOfKind(platform::MessageKind::Question),
@@ -257,9 +258,9 @@ TEST_F(DmfCommands, EditorSearchWrapsUntilCancelAndFindsTheNextRow)
         EXPECT_EQ(e.windowTitle(), QStringLiteral("Редактор библиотеки DMF"));
         EXPECT_EQ(e.Model()->rowCount(), DmfLibrary->Count());
         e.ESearchText->setText(QStringLiteral("жжжж"));
-        Messages.Answer(QMessageBox::Ok);
-        Messages.Answer(QMessageBox::Ok);
-        Messages.Answer(QMessageBox::Cancel);
+        Messages.Answer(platform::MessageButton::Ok);
+        Messages.Answer(platform::MessageButton::Ok);
+        Messages.Answer(platform::MessageButton::Cancel);
         e.BSearch->click();
         EXPECT_EQ(Messages.TextsOfKind(platform::MessageKind::Question), (QStringList{wrap, wrap, wrap}));
         EXPECT_EQ(e.SelectedRow(), -1);

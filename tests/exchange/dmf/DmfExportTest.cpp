@@ -25,8 +25,6 @@
 #include "exchange/dmf/model/TMapParam.h"
 #include "exchange/dmf/model/TVectorMap.h"
 
-#include <QMessageBox>
-
 using dmflibtest::Layer;
 using dmflibtest::Param;
 
@@ -248,13 +246,13 @@ TEST_F(DmfExport, ObjectsOfClosedTablesAreNamedBeforeAnythingIsWritten)
     const QString question = QStringLiteral(
         "Объекты слоёв DMF, таблицы которых не открыты в окне, не будут записаны:\rДороги\rПродолжить?");
 
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     EXPECT_FALSE(Export(File, nullptr, closed));
     EXPECT_EQ(Messages.TextsOfKind(platform::MessageKind::Question), QStringList{question});
     EXPECT_EQ(testsupport::readBytes(File), linked);
 
     Messages.Clear();
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     EXPECT_TRUE(Export(File, nullptr, closed));
     const auto map = ReadDmf(File);
     ASSERT_EQ(map->ObjectCount(), 1);

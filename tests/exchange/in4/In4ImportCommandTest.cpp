@@ -169,7 +169,7 @@ TEST_F(In4Command, ImportsIntoANewTableShownInANewWindowThenRewritesIt)
         WriteIn4(Scratch.file(QStringLiteral("in/second.in4")),
                  {"SR,", "SC=\"0070008\",", "N=1,X=10,Y=20", "N=2,X=11,Y=20", "N=3,X=11,Y=21"});
     form->Log.clear();
-    Messages.Answer(QMessageBox::Ok); // "Файл: ... существует. Перезаписать его?"
+    Messages.Answer(platform::MessageButton::Ok); // "Файл: ... существует. Перезаписать его?"
     AnswerImport(second, table);
     Trigger(*form, "ACT_CAD_IMPORT_IN4");
     EXPECT_EQ(Dialogs.Pending(), 0);
@@ -346,7 +346,7 @@ TEST_F(In4Command, AllFilesOfTheFolderTreeWhateverFileWasChosen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.First.toStdString() + (c.Subfolders ? " with subfolders" : ""));
         if (QFileInfo::exists(table))
-            Messages.Answer(QMessageBox::Ok);
+            Messages.Answer(platform::MessageButton::Ok);
         AnswerImport([&](TFormCadImportIN4& d) {
             d.EditFileIN4->setText(c.First + ";" + root + "/sub/c.in4");
             d.EditFileTAB->setText(table);
@@ -384,7 +384,7 @@ TEST_F(In4Command, SilentModeSkipsTheBadFileAndReadsTheNext)
     EXPECT_EQ(LayerRows(*ActiveMap(*form), table).size(), 1);
 
     // Shown: the first file ends the run.
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     AnswerImport([&](TFormCadImportIN4& d) {
         EXPECT_TRUE(d.CheckBoxNoErr->isChecked());
         EXPECT_EQ(d.EditFileIN4->text(), QString());

@@ -137,7 +137,7 @@ TEST_F(IndexAnalysisCommand, QuartersAndZonesGetTheirColours)
         const TPaletteRandomScope scope(g);
         Messages.Clear();
         if (QFileInfo::exists(Out))
-            Messages.Answer(QMessageBox::Ok);
+            Messages.Answer(platform::MessageButton::Ok);
         AnswerAnalysis([&](TFormCadAnalyseIndex& d) {
             EXPECT_EQ(d.windowTitle(), QStringLiteral("Анализ участков для икк"));
             EXPECT_EQ(d.ComboBoxField->currentText(), QStringLiteral("cadnum"));
@@ -187,7 +187,7 @@ TEST_F(IndexAnalysisCommand, RefusalsComeBeforeAnythingIsMade)
     const QByteArray before = testsupport::readBytes(Scratch.file(QStringLiteral("plots.dat")));
     const qsizetype layers = Map->FLayers.size();
     // The plots' own file, written in other capitals.
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     AnswerAnalysis(
         [&](TFormCadAnalyseIndex& d) { d.EditFileTAB->setText(Scratch.file(QStringLiteral("PLOTS.TAB"))); });
     Trigger(*form, "ACT_CAD_INDEKSNA_ANALYSE");

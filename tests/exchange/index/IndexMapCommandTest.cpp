@@ -126,7 +126,7 @@ TEST_F(IndexMapCommand, MakesTheMapBesideTheFirstFileAndOpensItInANewWindow)
             files.insert(n, testsupport::readBytes(QFileInfo(table).absoluteDir().filePath(n)));
         return files;
     }();
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     AnswerIndex(
         [&](TFormCadImportIndex& d) {
             EXPECT_TRUE(d.CheckBoxUseFNAs2->isChecked());
@@ -143,7 +143,7 @@ TEST_F(IndexMapCommand, MakesTheMapBesideTheFirstFileAndOpensItInANewWindow)
 
     // Confirmed: the map is made anew in the window that shows it.
     Messages.Clear();
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     AnswerIndex([&](TFormCadImportIndex& d) {
         d.EditFileIN4->setText(a);
         d.CheckBoxUseFNAs1->setChecked(true);

@@ -173,8 +173,8 @@ TEST_F(XmlCommand, AllFilesOfTheFolderAndTheOverwriteQuestion)
 
     // The table exists: Cancel to the question keeps the dialog open, OK makes the table anew.
     const QString question = QStringLiteral("Файл: \"%1\" существует. Перезаписать его?").arg(table);
-    Messages.Answer(QMessageBox::Cancel);
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Cancel);
+    Messages.Answer(platform::MessageButton::Ok);
     Dialogs.Then([&](QDialog& D) {
         auto* d = dynamic_cast<TFormCadImportXML*>(&D);
         ASSERT_NE(d, nullptr);

@@ -248,10 +248,10 @@ TEST_F(AdminDivision, DeletingASetAsksAndSavesTheRest)
     TFormAdminDivision* navigator = Trigger();
     ASSERT_NE(navigator, nullptr);
     ASSERT_NO_FATAL_FAILURE(Choose(*navigator, 1));
-    Messages.Answer(QMessageBox::Cancel);
+    Messages.Answer(platform::MessageButton::Cancel);
     navigator->BDel->click();
     EXPECT_EQ(navigator->ComboBoxRegion->count(), 2);
-    Messages.Answer(QMessageBox::Yes);
+    Messages.Answer(platform::MessageButton::Yes);
     navigator->BDel->click();
     EXPECT_EQ(Messages.TextsOfKind(platform::MessageKind::Question).last(),
               QStringLiteral("Удалить \"Регион-1\"?"));

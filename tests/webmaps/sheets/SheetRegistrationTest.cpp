@@ -61,7 +61,8 @@ protected:
         WebMapCommands::TearDown();
     }
     // A grid table of the given objects with a character field "nnn" holding Numbers.
-    QString WriteGrid(const QString& Relative, const QList<engine::Feature>& Objects_, const QStringList& Numbers)
+    QString WriteGrid(const QString& Relative, const QList<engine::Feature>& Objects_,
+                      const QStringList& Numbers)
     {
         engine::Fields fields;
         fields.AddStringField(QStringLiteral("nnn"), 50);
@@ -71,7 +72,10 @@ protected:
         return Objects(Relative, fields, Objects_, values);
     }
     engine::Feature Line(const engine::Points& Points) { return Factory.FeatureFactory().CreateLine(Points); }
-    engine::Feature Region(const engine::Points& Points) { return Factory.FeatureFactory().CreateRegion(Points); }
+    engine::Feature Region(const engine::Points& Points)
+    {
+        return Factory.FeatureFactory().CreateRegion(Points);
+    }
     // The grid table opened in a map of its own.
     engine::Layer& OpenGrid(const QString& Path)
     {
@@ -109,10 +113,10 @@ TEST_F(SheetRegistration, CommandWritesASheetTablePerImageAndTheGridComesBackFro
     const QString folder = Scratch.file("scans");
     for (const char* n : {"101.jpg", "102.jpg", "103.jpg", "notes.txt"})
         Touch(folder + "/" + n);
-    const QString grid =
-        WriteGrid("grid.tab", {Line(SheetOutline(1000, 0, 1000)), Line(SheetOutline(2000, 0, 1000)),
-                               Line(SheetOutline(3000, 0, 1000))},
-                  {"101", "102", "103"});
+    const QString grid = WriteGrid("grid.tab",
+                                   {Line(SheetOutline(1000, 0, 1000)), Line(SheetOutline(2000, 0, 1000)),
+                                    Line(SheetOutline(3000, 0, 1000))},
+                                   {"101", "102", "103"});
     auto form = Open({grid});
     ASSERT_NE(Map, nullptr);
 
@@ -141,11 +145,12 @@ TEST_F(SheetRegistration, CommandWritesASheetTablePerImageAndTheGridComesBackFro
     EXPECT_EQ(result, QStringLiteral("Объект № 1, файл \"101\". ок\nОбъект № 2, файл \"102\". ок\n"
                                      "Объект № 3, файл \"103\". ок"));
     EXPECT_EQ(QDir::cleanPath(proposed), QDir::cleanPath(GlobalVar.Settings.AppDir + "/Tmp/log.txt"));
-    EXPECT_EQ(Lines(folder + "/101.tab"),
-              (QStringList{"!table", "!version 300", "!charset WindowsCyrillic", "", "Definition Table",
-                           "  File \"101.jpg\"", "  Type \"RASTER\"", "  (1000,1000) (0,0) Label \"Точка 1\",",
-                           "  (2000,1000) (1000,0) Label \"Точка 2\",", "  (2000,0) (1000,1000) Label \"Точка 3\"",
-                           "  CoordSys NonEarth Units \"m\"", "  Units \"m\""}));
+    EXPECT_EQ(
+        Lines(folder + "/101.tab"),
+        (QStringList{"!table", "!version 300", "!charset WindowsCyrillic", "", "Definition Table",
+                     "  File \"101.jpg\"", "  Type \"RASTER\"", "  (1000,1000) (0,0) Label \"Точка 1\",",
+                     "  (2000,1000) (1000,0) Label \"Точка 2\",", "  (2000,0) (1000,1000) Label \"Точка 3\"",
+                     "  CoordSys NonEarth Units \"m\"", "  Units \"m\""}));
     EXPECT_TRUE(Lines(folder + "/103.tab").contains("  (4000,0) (1000,1000) Label \"Точка 3\""));
     EXPECT_EQ(IniReadString(GlobalVar.Settings.IniFile, "VARS", "AutoRasterizeRastreDir", ""), folder);
 
@@ -153,7 +158,7 @@ TEST_F(SheetRegistration, CommandWritesASheetTablePerImageAndTheGridComesBackFro
     const QString sheets = Scratch.file("Сетка.tab");
     ChooseFile(sheets);
     ChooseFolder(folder);
-    Messages.Answer(QMessageBox::Ok);
+    Messages.Answer(platform::MessageButton::Ok);
     Trigger(*form, "ACT_UTILS_GRID_FROM_TAB");
     EXPECT_EQ(ErrorBoxes(), QStringList());
     const QString edited = EditedTable(sheets);
@@ -171,44 +176,119 @@ TEST_F(SheetRegistration, ResultLinesFollowEachObjectsCase)
 {
     struct Case {
         const char* Name;
-        QStringList Files;                 // in the folder
+        QStringList Files; // in the folder
         QList<engine::Feature> Objects;
         QStringList Numbers;
         bool UseSize = true;
         int Width = 1000, Height = 1000;
         int StartNode = 2;
-        QList<int> Answers;                 // to the replace questions
-        QStringList Result;                 // lines
+        QList<int> Answers; // to the replace questions
+        QStringList Result; // lines
         int Questions = 0;
         TSheetRegisterEnd End = TSheetRegisterEnd::Done;
-        QStringList Table;                  // "file: line" expected in a written table
+        QStringList Table; // "file: line" expected in a written table
     };
     const engine::Points square = testsupport::SquareCorners(0, 0, 100); // (0,0) (100,0) (100,100) (0,100)
     const QList<Case> cases = {
-        {"number 0 and empty numbers are skipped silently", {"0.jpg", "5.jpg"},
+        {"number 0 and empty numbers are skipped silently",
+         {"0.jpg", "5.jpg"},
          {Line(SheetOutline(0, 0, 100)), Line(SheetOutline(100, 0, 100)), Line(SheetOutline(200, 0, 100))},
-         {"0", "", "5"}, true, 1000, 1000, 2, {}, {"Объект № 3, файл \"5\". ок"}},
-        {"only a text file of the number", {"101.jpg", "104.txt"},
+         {"0", "", "5"},
+         true,
+         1000,
+         1000,
+         2,
+         {},
+         {"Объект № 3, файл \"5\". ок"}},
+        {"only a text file of the number",
+         {"101.jpg", "104.txt"},
          {Line(SheetOutline(0, 0, 100)), Line(SheetOutline(0, 100, 100)), Line(SheetOutline(0, 200, 100)),
           Line(SheetOutline(0, 300, 100))},
-         {"101", "0", "0", "104"}, true, 1000, 1000, 2, {},
+         {"101", "0", "0", "104"},
+         true,
+         1000,
+         1000,
+         2,
+         {},
          {"Объект № 1, файл \"101\". ок", "Объект № 4\". Ошибка: не найдено файла \"104\""}},
-        {"the first image in name order", {"A.tif", "A.jpg"}, {Line(SheetOutline(0, 0, 100))}, {"a"}, true,
-         1000, 1000, 2, {}, {"Объект № 1, файл \"a\". ок"}, 0, TSheetRegisterEnd::Done,
+        {"the first image in name order",
+         {"A.tif", "A.jpg"},
+         {Line(SheetOutline(0, 0, 100))},
+         {"a"},
+         true,
+         1000,
+         1000,
+         2,
+         {},
+         {"Объект № 1, файл \"a\". ок"},
+         0,
+         TSheetRegisterEnd::Done,
          {"A.tab:  File \"A.jpg\""}},
-        {"start node 4 of a region of four nodes", {"7.png"}, {Region(square)}, {"7"}, true, 10, 20, 4, {},
-         {"Объект № 1, файл \"7\". ок"}, 0, TSheetRegisterEnd::Done,
+        {"start node 4 of a region of four nodes",
+         {"7.png"},
+         {Region(square)},
+         {"7"},
+         true,
+         10,
+         20,
+         4,
+         {},
+         {"Объект № 1, файл \"7\". ок"},
+         0,
+         TSheetRegisterEnd::Done,
          {"7.tab:  (0,100) (0,0) Label \"Точка 1\",", "7.tab:  (0,0) (10,0) Label \"Точка 2\",",
           "7.tab:  (100,0) (10,20) Label \"Точка 3\""}},
-        {"an image that does not read", {"8.png"}, {Region(square)}, {"8"}, false, 0, 0, 2, {},
+        {"an image that does not read",
+         {"8.png"},
+         {Region(square)},
+         {"8"},
+         false,
+         0,
+         0,
+         2,
+         {},
          {"Объект № 1, файл \"8\". Ошибка: чтение граф.файла"}},
-        {"no height", {"9.png"}, {Region(square)}, {"9"}, true, 10, 0, 2, {},
+        {"no height",
+         {"9.png"},
+         {Region(square)},
+         {"9"},
+         true,
+         10,
+         0,
+         2,
+         {},
          {"Объект № 1, файл \"9\". Ошибка: чтение граф.файла"}},
-        {"coinciding first nodes", {"1.jpg"}, {Line(SheetOutline(0, 0, 100))}, {"1"}, true, 1000, 1000, 5, {},
+        {"coinciding first nodes",
+         {"1.jpg"},
+         {Line(SheetOutline(0, 0, 100))},
+         {"1"},
+         true,
+         1000,
+         1000,
+         5,
+         {},
          {"Объект № 1, файл \"1\". Пропущено: расстояние между узлами 1 и 2 равно 0."}},
-        {"a point is not a nodal object", {"1.jpg"}, {Factory.FeatureFactory().CreateSymbol(engine::Point(1, 1))},
-         {"1"}, true, 1000, 1000, 2, {}, {"Объект № 1\". Ошибка: объект не узлового типа."}},
-        {"a start node the object lacks", {"1.jpg"}, {Region(square)}, {"1"}, true, 1000, 1000, 9, {}, {}, 0,
+        {"a point is not a nodal object",
+         {"1.jpg"},
+         {Factory.FeatureFactory().CreateSymbol(engine::Point(1, 1))},
+         {"1"},
+         true,
+         1000,
+         1000,
+         2,
+         {},
+         {"Объект № 1\". Ошибка: объект не узлового типа."}},
+        {"a start node the object lacks",
+         {"1.jpg"},
+         {Region(square)},
+         {"1"},
+         true,
+         1000,
+         1000,
+         9,
+         {},
+         {},
+         0,
          TSheetRegisterEnd::Failed},
     };
     int n = 0;
@@ -232,7 +312,8 @@ TEST_F(SheetRegistration, ResultLinesFollowEachObjectsCase)
         for (const QString& expected : c.Table) {
             const QString file = expected.section(':', 0, 0);
             EXPECT_TRUE(Lines(folder + "/" + file).contains(expected.section(':', 1)))
-                << expected.toStdString() << "\n" << Lines(folder + "/" + file).join('\n').toStdString();
+                << expected.toStdString() << "\n"
+                << Lines(folder + "/" + file).join('\n').toStdString();
         }
         GridMap.Layers().RemoveAll();
     }
@@ -252,8 +333,12 @@ TEST_F(SheetRegistration, ExistingTablesAreReplacedOnlyAsAnswered)
         {"no to all asks once", {mrNoToAll}, 1, {"1.tab", "2.tab", "3.tab"}, TSheetRegisterEnd::Done, 3},
         {"yes to all asks once", {mrYesToAll}, 1, {}, TSheetRegisterEnd::Done, 3},
         {"no, yes, no", {mrNo, mrYes, mrNo}, 3, {"1.tab", "3.tab"}, TSheetRegisterEnd::Done, 3},
-        {"cancel ends the run with nothing to show", {mrYes, mrCancel}, 2, {"2.tab", "3.tab"},
-         TSheetRegisterEnd::Cancelled, 0},
+        {"cancel ends the run with nothing to show",
+         {mrYes, mrCancel},
+         2,
+         {"2.tab", "3.tab"},
+         TSheetRegisterEnd::Cancelled,
+         0},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -263,10 +348,10 @@ TEST_F(SheetRegistration, ExistingTablesAreReplacedOnlyAsAnswered)
             Touch(folder + "/" + name + ".jpg");
             Touch(folder + "/" + name + ".tab", "old");
         }
-        engine::Layer& grid = OpenGrid(WriteGrid(QStringLiteral("old%1.tab").arg(n),
-                                                 {Line(SheetOutline(0, 0, 100)), Line(SheetOutline(100, 0, 100)),
-                                                  Line(SheetOutline(200, 0, 100))},
-                                                 {"1", "2", "3"}));
+        engine::Layer& grid = OpenGrid(WriteGrid(
+            QStringLiteral("old%1.tab").arg(n),
+            {Line(SheetOutline(0, 0, 100)), Line(SheetOutline(100, 0, 100)), Line(SheetOutline(200, 0, 100))},
+            {"1", "2", "3"}));
         Asked.clear();
         QString result;
         EXPECT_EQ(RegisterSheetRasters(grid, Run(folder, c.Answers), result), c.End);
@@ -278,7 +363,8 @@ TEST_F(SheetRegistration, ExistingTablesAreReplacedOnlyAsAnswered)
         }
         EXPECT_EQ(result.isEmpty() ? 0 : int(result.split('\r').size()), c.Lines);
         if (c.Kept.size() == 3)
-            EXPECT_EQ(result.split('\r').value(2), QStringLiteral("Объект № 3, файл \"3\". Пропущено: таблица существует."));
+            EXPECT_EQ(result.split('\r').value(2),
+                      QStringLiteral("Объект № 3, файл \"3\". Пропущено: таблица существует."));
         GridMap.Layers().RemoveAll();
     }
 }
@@ -295,10 +381,12 @@ TEST_F(SheetRegistration, SheetTableReaderTakesOnlyPointsAfterARasterType)
     const Case cases[] = {
         {"sheet form",
          "!table\r\n!version 300\r\n\r\nDefinition Table\r\n  File \"X-1.SID\"\r\n  Type \"RASTER\"\r\n"
-         "  (10,20) (0,0) Label \"Точка 1\",\r\n  (30,20) (5,0) Label \"Точка 2\",\r\n  (30,5) (5,5) Label \"Точка 3\"\r\n",
+         "  (10,20) (0,0) Label \"Точка 1\",\r\n  (30,20) (5,0) Label \"Точка 2\",\r\n  (30,5) (5,5) Label "
+         "\"Точка 3\"\r\n",
          true, "", 10, 5, 30, 20},
-        {"program's own form, any case and blanks", "Definition Table\nFILE   \"a.jpg\"\nTYPE  \"raster\"\n(1.5,-2) (0,0) LABEL \"A\"\n",
-         true, "", 1.5, -2, 1.5, -2},
+        {"program's own form, any case and blanks",
+         "Definition Table\nFILE   \"a.jpg\"\nTYPE  \"raster\"\n(1.5,-2) (0,0) LABEL \"A\"\n", true, "", 1.5,
+         -2, 1.5, -2},
         {"no type line", "Definition Table\r\n  File \"a.jpg\"\r\n  (1,2) (0,0) Label \"A\"\r\n", false,
          " не является привязкой растра"},
         {"points before the type line",
@@ -331,7 +419,8 @@ TEST_F(SheetRegistration, OutlineOfASheetBelowTheFolderIsNamedWithItsSubFolder)
     const QString root = Scratch.file("sheets");
     Touch(root + "/2000/x-1.tab", "!table\r\nDefinition Table\r\n  File \"X-1.SID\"\r\n  Type \"RASTER\"\r\n"
                                   "  (0,100) (0,0) Label \"1\",\r\n  (100,0) (9,9) Label \"2\"\r\n");
-    Touch(root + "/top.tab", "File \"Top.jpg\"\nType \"RASTER\"\n(5,5) (0,0) Label \"1\",\n(6,7) (1,1) Label \"2\"\n");
+    Touch(root + "/top.tab",
+          "File \"Top.jpg\"\nType \"RASTER\"\n(5,5) (0,0) Label \"1\",\n(6,7) (1,1) Label \"2\"\n");
     Touch(root + "/bad.tab", "File \"b.jpg\"\n(5,5) (0,0) Label \"1\"\n");
     engine::Fields fields;
     fields.AddStringField(QStringLiteral("Name"), 50);

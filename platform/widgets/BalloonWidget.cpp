@@ -1,4 +1,4 @@
-#include "platform/BalloonWidget.h"
+#include "platform/widgets/BalloonWidget.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
