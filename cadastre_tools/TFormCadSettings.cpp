@@ -40,13 +40,6 @@ const char* const ZoneRowCaptions[CadSettingsZoneRows] = {
     "газ:",          "водоохранная:",   "культурно-истор.:",
 };
 
-QLineEdit* NumberEdit(QWidget* Parent, const QString& Name)
-{
-    auto* edit = Named(new QLineEdit(Parent), Name);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { FilterNumericEdit(edit, 15, 4); });
-    return edit;
-}
-
 QComboBox* List(QWidget* Parent, const char* Name, const QStringList& Items)
 {
     QComboBox* combo = listBox(Parent, Name);
@@ -102,7 +95,7 @@ TFormCadSettings::TFormCadSettings(QWidget* Parent) : QDialog(Parent)
         BNumericFontStyle = styleButton("BNumericFontStyle", &FNumericFontStyle, SampleKind::Text);
         grid->addWidget(Label("Стиль номеров:"), 0, 0);
         grid->addWidget(BNumericFontStyle, 0, 1, Qt::AlignLeft);
-        EditNumericLengthToLetter = NumberEdit(page, QStringLiteral("EditNumericLengthToLetter"));
+        EditNumericLengthToLetter = numericEdit(page, QStringLiteral("EditNumericLengthToLetter"));
         grid->addWidget(Label("Расстояние от узла до номера:"), 1, 0);
         grid->addWidget(EditNumericLengthToLetter, 1, 1);
         grid->addWidget(Label("м"), 1, 2);
@@ -115,7 +108,7 @@ TFormCadSettings::TFormCadSettings(QWidget* Parent) : QDialog(Parent)
         auto* page = Named(new QWidget, "TabSheetAdjoiners");
         auto* grid = new QGridLayout(page);
         int row = 0;
-        EditAdjoinBorderHeight = NumberEdit(page, QStringLiteral("EditAdjoinBorderHeight"));
+        EditAdjoinBorderHeight = numericEdit(page, QStringLiteral("EditAdjoinBorderHeight"));
         grid->addWidget(Label("Ширина границы:"), row, 0);
         grid->addWidget(EditAdjoinBorderHeight, row, 1);
         grid->addWidget(Label("м"), row++, 2);
@@ -138,7 +131,8 @@ TFormCadSettings::TFormCadSettings(QWidget* Parent) : QDialog(Parent)
             checkBox(page, "CheckBoxAdjoinBorderUseDirection", "Использовать вынос направления");
         grid->addWidget(CheckBoxAdjoinBorderUseDirection, row++, 0, 1, 3);
         LabelDirectionLength = Named(Label("Длина выноса:"), "LabelDirectionLength");
-        EditAdjoinBorderDirectionLength = NumberEdit(page, QStringLiteral("EditAdjoinBorderDirectionLength"));
+        EditAdjoinBorderDirectionLength =
+            numericEdit(page, QStringLiteral("EditAdjoinBorderDirectionLength"));
         LabelDirectionLengthUnit = Named(Label("м"), "LabelDirectionLengthUnit");
         grid->addWidget(LabelDirectionLength, row, 0);
         grid->addWidget(EditAdjoinBorderDirectionLength, row, 1);
@@ -180,7 +174,7 @@ TFormCadSettings::TFormCadSettings(QWidget* Parent) : QDialog(Parent)
             BZoneRegion[size_t(k)]->setObjectName(QStringLiteral("BZoneRegion") + code);
             BZoneLine[size_t(k)] = styleButton(nullptr, &FZoneStyles[size_t(k)], SampleKind::Line);
             BZoneLine[size_t(k)]->setObjectName(QStringLiteral("BZoneLine") + code);
-            EditZoneHeight[size_t(k)] = NumberEdit(page, QStringLiteral("EditZoneHeight") + code);
+            EditZoneHeight[size_t(k)] = numericEdit(page, QStringLiteral("EditZoneHeight") + code);
             grid->addWidget(BZoneRegion[size_t(k)], k + 1, 1);
             grid->addWidget(BZoneLine[size_t(k)], k + 1, 2);
             grid->addWidget(EditZoneHeight[size_t(k)], k + 1, 3);
@@ -220,7 +214,7 @@ TFormCadSettings::TFormCadSettings(QWidget* Parent) : QDialog(Parent)
         BGetLenStyle = styleButton("BGetLenStyle", &FGetLenStyle, SampleKind::Text);
         grid->addWidget(Label("Стиль подписей длин:"), row, 0);
         grid->addWidget(BGetLenStyle, row++, 1, Qt::AlignLeft);
-        EditGetLenDist = NumberEdit(page, QStringLiteral("EditGetLenDist"));
+        EditGetLenDist = numericEdit(page, QStringLiteral("EditGetLenDist"));
         grid->addWidget(Label("Расстояние от стороны:"), row, 0);
         grid->addWidget(EditGetLenDist, row, 1);
         grid->addWidget(Label("м"), row++, 2);
@@ -269,7 +263,7 @@ TFormCadSettings::TFormCadSettings(QWidget* Parent) : QDialog(Parent)
         CheckBoxWarnOnNoRoundPts =
             checkBox(entry, "CheckBoxWarnOnNoRoundPts", "Предупреждать о неокругленных узлах (до 0.00)");
         CheckBoxFindDublicates = checkBox(entry, "CheckBoxFindDublicates", "Поиск дубликатов точек, радиус");
-        EditFindDublicatesRadius = NumberEdit(entry, QStringLiteral("EditFindDublicatesRadius"));
+        EditFindDublicatesRadius = numericEdit(entry, QStringLiteral("EditFindDublicatesRadius"));
         entryGrid->addWidget(CheckBoxCorrectUgodieGeometry, 0, 0, 1, 3);
         entryGrid->addWidget(CheckBoxWarnOnNoRoundPts, 1, 0, 1, 3);
         entryGrid->addWidget(CheckBoxFindDublicates, 2, 0);

@@ -3,7 +3,6 @@
 #include "app/mapwindow/MapWindowContext.h"
 #include "core/base/Messages.h"
 #include "core/gui/DialogControls.h"
-#include "core/gui/EditFilters.h"
 #include "core/layers/LayerLists.h"
 #include "core/layers/LayerLookup.h"
 #include "documents/FoundSelection.h"
@@ -20,18 +19,6 @@
 #include <QVBoxLayout>
 
 #include <exception>
-
-namespace {
-
-QLineEdit* digitsEdit(QWidget* Parent, const char* Name)
-{
-    QLineEdit* edit = lineEdit(Parent, Name);
-    QObject::connect(edit, &QLineEdit::textChanged, edit,
-                     [edit] { FilterEditChars(edit, QStringLiteral("0123456789")); });
-    return edit;
-}
-
-} // namespace
 
 TFormFindRec::TFormFindRec(const QStringList& Tables, QWidget* Parent) : QDialog(Parent)
 {

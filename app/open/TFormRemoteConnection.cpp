@@ -28,15 +28,6 @@ namespace {
 
 const char* const KindCodes[] = {"ORACLE", "MSSQL", "POSTGIS"};
 
-QComboBox* editableCombo(QWidget* Parent, const char* Name)
-{
-    auto* box = new QComboBox(Parent);
-    box->setObjectName(QLatin1String(Name));
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    return box;
-}
-
 } // namespace
 
 // ---- Kind ----
@@ -98,8 +89,8 @@ TFormConnectionLogin::TFormConnectionLogin(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName(QStringLiteral("FormConnectionLogin"));
     setWindowTitle(QStringLiteral("Логин"));
-    EServer = editableCombo(this, "EServer");
-    EUser = editableCombo(this, "EUser");
+    EServer = editableList(this, "EServer");
+    EUser = editableList(this, "EUser");
     EPassword = new QLineEdit(this);
     EPassword->setObjectName(QStringLiteral("EPassword"));
     EPassword->setEchoMode(QLineEdit::Password);

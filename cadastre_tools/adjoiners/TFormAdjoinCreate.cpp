@@ -6,7 +6,6 @@
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "core/gui/DialogControls.h"
-#include "core/gui/EditFilters.h"
 #include "core/settings/MapGlobal.h"
 #include "engine/view/EngineDialog.h"
 #include "engine/view/StyleDialogs.h"
@@ -53,13 +52,6 @@ double NumberOf(const QLineEdit* Edit)
     return FloatFromText(text);
 }
 
-QLineEdit* NumberEdit(QWidget* Parent, const char* Name)
-{
-    QLineEdit* edit = lineEdit(Parent, Name);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] { FilterNumericEdit(edit, 15, 4); });
-    return edit;
-}
-
 void Refuse(QLineEdit* Edit)
 {
     Edit->setFocus(Qt::OtherFocusReason);
@@ -76,7 +68,7 @@ TFormAdjoinCreate::TFormAdjoinCreate(QWidget* Parent) : QDialog(Parent)
     auto* grid = new QGridLayout;
     int row = 0;
 
-    EditBorderHeight = NumberEdit(this, "EditBorderHeight");
+    EditBorderHeight = numericEdit(this, "EditBorderHeight");
     grid->addWidget(new QLabel(QStringLiteral("Ширина границы:"), this), row, 0);
     grid->addWidget(EditBorderHeight, row, 1);
     grid->addWidget(new QLabel(QStringLiteral("м"), this), row++, 2);
@@ -113,7 +105,7 @@ TFormAdjoinCreate::TFormAdjoinCreate(QWidget* Parent) : QDialog(Parent)
     CheckBoxUseDirection = checkBox(this, "CheckBoxUseDirection", "Использовать вынос направления");
     grid->addWidget(CheckBoxUseDirection, row++, 0, 1, 3);
     LabelDirectionLength = new QLabel(QStringLiteral("Длина выноса:"), this);
-    EditDirectionLength = NumberEdit(this, "EditDirectionLength");
+    EditDirectionLength = numericEdit(this, "EditDirectionLength");
     LabelDirectionLengthUnit = new QLabel(QStringLiteral("м"), this);
     grid->addWidget(LabelDirectionLength, row, 0);
     grid->addWidget(EditDirectionLength, row, 1);

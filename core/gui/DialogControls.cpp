@@ -1,6 +1,7 @@
 #include "core/gui/DialogControls.h"
 
 #include "core/base/Messages.h"
+#include "core/gui/EditFilters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,6 +62,36 @@ QLineEdit* lineEdit(QWidget* Parent, const char* Name, const QString& Hint)
     if (!Hint.isEmpty())
         e->setToolTip(Hint);
     return e;
+}
+
+QLineEdit* digitsEdit(QWidget* Parent, const QString& Name)
+{
+    QLineEdit* e = Named(new QLineEdit(Parent), Name);
+    QObject::connect(e, &QLineEdit::textChanged, e,
+                     [e] { FilterEditChars(e, QStringLiteral("0123456789")); });
+    return e;
+}
+
+QLineEdit* numericEdit(QWidget* Parent, const QString& Name)
+{
+    QLineEdit* e = Named(new QLineEdit(Parent), Name);
+    QObject::connect(e, &QLineEdit::textEdited, e, [e] { FilterNumericEdit(e, 15, 4); });
+    return e;
+}
+
+QComboBox* editableList(QWidget* Parent, const QString& Name)
+{
+    QComboBox* c = Named(new QComboBox(Parent), Name);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+QLabel* noteLabel(QWidget* Parent, const char* Text)
+{
+    auto* l = new QLabel(QString::fromUtf8(Text), Parent);
+    l->setWordWrap(true);
+    return l;
 }
 
 QLabel* captionLabel(QWidget* Parent, const char* Name, const QString& Text)

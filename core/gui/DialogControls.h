@@ -38,8 +38,17 @@ QComboBox* listBox(QWidget* Parent, const char* Name);
 QComboBox* listBox(QWidget* Parent, const char* Name, const QStringList& Items);
 // An edit box with Hint as its tooltip when given.
 QLineEdit* lineEdit(QWidget* Parent, const char* Name, const QString& Hint = QString());
+// An edit box that keeps only digits: any other character goes as soon as the text changes.
+QLineEdit* digitsEdit(QWidget* Parent, const QString& Name);
+// An edit box that keeps a decimal number as it is typed: up to 15 digits before the point and 4
+// after (FilterNumericEdit).
+QLineEdit* numericEdit(QWidget* Parent, const QString& Name);
+// A list that takes typed text without adding it to its items.
+QComboBox* editableList(QWidget* Parent, const QString& Name);
 // A caption named Name (no name when Name is null).
 QLabel* captionLabel(QWidget* Parent, const char* Name, const QString& Text);
+// A caption (UTF-8) that wraps its lines.
+QLabel* noteLabel(QWidget* Parent, const char* Text);
 // A plain button with Hint as its tooltip when given.
 QPushButton* pushButton(QWidget* Parent, const char* Name, const QString& Caption,
                         const QString& Hint = QString());

@@ -2,7 +2,6 @@
 
 #include "core/base/Messages.h"
 #include "core/gui/DialogControls.h"
-#include "core/gui/EditFilters.h"
 #include "templates/password/TFormAuthorizeAccess.h"
 
 #include <QCheckBox>
@@ -30,15 +29,6 @@ struct StandardSize {
 };
 constexpr StandardSize Sizes[] = {{"A0", 841, 1189}, {"A1", 594, 841}, {"A2", 420, 594}, {"A3", 297, 420},
                                   {"A4", 210, 297},  {"A5", 148, 210}, {"A6", 105, 148}};
-
-QLineEdit* numberEdit(QWidget* Parent, const char* Name)
-{
-    auto* edit = new QLineEdit(Parent);
-    edit->setObjectName(QString::fromLatin1(Name));
-    QObject::connect(edit, &QLineEdit::textChanged, edit,
-                     [edit] { FilterEditChars(edit, QStringLiteral("0123456789")); });
-    return edit;
-}
 
 QString sizeText(int A, int B)
 {
@@ -86,17 +76,17 @@ TFormTemplSettings::TFormTemplSettings(QWidget* Parent) : QDialog(Parent)
     cbPageOrient->setObjectName(QStringLiteral("cbPageOrient"));
     cbPageOrient->addItems({Portrait, Landscape});
     sizeForm->addRow(QStringLiteral("Ориентация"), cbPageOrient);
-    EPageWidth = numberEdit(sizes, "EPageWidth");
-    EPageHeight = numberEdit(sizes, "EPageHeight");
+    EPageWidth = digitsEdit(sizes, "EPageWidth");
+    EPageHeight = digitsEdit(sizes, "EPageHeight");
     sizeForm->addRow(QStringLiteral("Ширина"), EPageWidth);
     sizeForm->addRow(QStringLiteral("Высота"), EPageHeight);
     pageRow->addWidget(sizes);
     auto* margins = new QGroupBox(QStringLiteral("Поля, мм"), page);
     auto* marginForm = new QFormLayout(margins);
-    EMarginLeft = numberEdit(margins, "EMarginLeft");
-    EMarginTop = numberEdit(margins, "EMarginTop");
-    EMarginRight = numberEdit(margins, "EMarginRight");
-    EMarginBottom = numberEdit(margins, "EMarginBottom");
+    EMarginLeft = digitsEdit(margins, "EMarginLeft");
+    EMarginTop = digitsEdit(margins, "EMarginTop");
+    EMarginRight = digitsEdit(margins, "EMarginRight");
+    EMarginBottom = digitsEdit(margins, "EMarginBottom");
     marginForm->addRow(QStringLiteral("Левый"), EMarginLeft);
     marginForm->addRow(QStringLiteral("Верхний"), EMarginTop);
     marginForm->addRow(QStringLiteral("Правый"), EMarginRight);

@@ -42,14 +42,6 @@ QLabel* boldLabel(QWidget* Parent, const QString& Text)
     return label;
 }
 
-QComboBox* fieldBox(QWidget* Parent, const QString& Name)
-{
-    auto* box = Named(new QComboBox(Parent), Name);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    return box;
-}
-
 // The work map emptied of every layer and dataset; failures are ignored.
 void clearWorkMap()
 {
@@ -115,9 +107,9 @@ TFormAdminDivisionEdit::TFormAdminDivisionEdit(const QStringList& Captions, QWid
         grid->addWidget(c.File, row, 1, 1, 3);
         grid->addWidget(c.Browse, row, 4);
         grid->addWidget(c.Style, row++, 5);
-        c.FieldCaption = fieldBox(this, QStringLiteral("CB") + level + QStringLiteral("FieldCaption"));
-        c.FieldCoatuu = fieldBox(this, QStringLiteral("CB") + level + QStringLiteral("FieldCoatuu"));
-        c.FieldTip = fieldBox(this, QStringLiteral("CB") + level + QStringLiteral("FieldTip"));
+        c.FieldCaption = editableList(this, QStringLiteral("CB") + level + QStringLiteral("FieldCaption"));
+        c.FieldCoatuu = editableList(this, QStringLiteral("CB") + level + QStringLiteral("FieldCoatuu"));
+        c.FieldTip = editableList(this, QStringLiteral("CB") + level + QStringLiteral("FieldTip"));
         auto* fields = new QHBoxLayout;
         fields->addWidget(new QLabel(QStringLiteral("Поле названия"), this));
         fields->addWidget(c.FieldCaption, 1);

@@ -14,31 +14,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 
 namespace {
-
-QLineEdit* digitsEdit(QWidget* Parent, const char* Name)
-{
-    auto* e = new QLineEdit(Parent);
-    e->setObjectName(QLatin1String(Name));
-    // Characters other than digits go as they are typed.
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& Text) {
-        QString digits = Text;
-        digits.remove(QRegularExpression(QStringLiteral("[^0-9]")));
-        if (digits != Text)
-            e->setText(digits);
-    });
-    return e;
-}
-
-QLabel* note(QWidget* Parent, const char* Text)
-{
-    auto* l = new QLabel(QString::fromUtf8(Text), Parent);
-    l->setWordWrap(true);
-    return l;
-}
 
 // A sheet's corner marked 0,0 with the nodes 1 (upper left), 2 (upper right) and 3 (lower right).
 QPixmap cornerPicture()
@@ -96,8 +74,8 @@ TFormAutoRasterize::TFormAutoRasterize(QWidget* Parent) : QDialog(Parent)
     grid->addWidget(ComboBoxTables, 2, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("Поле с номерами планшета:"), this), 3, 0);
     grid->addWidget(ComboBoxField, 3, 1, 1, 2);
-    grid->addWidget(note(this, "Планшетная сетка представляет собой набор квадратов, каждому из которых "
-                               "сопоставлен номер планшета"),
+    grid->addWidget(noteLabel(this, "Планшетная сетка представляет собой набор квадратов, каждому из которых "
+                                    "сопоставлен номер планшета"),
                     4, 0, 1, 3);
     grid->addWidget(CheckBoxUseWH, 5, 0, 1, 3);
     auto* size = new QHBoxLayout;
@@ -105,13 +83,14 @@ TFormAutoRasterize::TFormAutoRasterize(QWidget* Parent) : QDialog(Parent)
     size->addWidget(new QLabel(QStringLiteral("x"), this));
     size->addWidget(EditHeight);
     grid->addLayout(size, 6, 0, 1, 3);
-    grid->addWidget(note(this, "Если известны размеры планшетов и они одина- ковы для всех файлов, то можно их "
-                               "указать. Тогда привязка растров произойдет мгновенно."),
-                    7, 0, 1, 3);
+    grid->addWidget(
+        noteLabel(this, "Если известны размеры планшетов и они одина- ковы для всех файлов, то можно их "
+                        "указать. Тогда привязка растров произойдет мгновенно."),
+        7, 0, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Номер начального узла:"), this), 8, 0);
     grid->addWidget(EditNode, 8, 1);
     grid->addWidget(Picture, 8, 2, 2, 1);
-    grid->addWidget(note(this, "Направление обхода должно быть по часовой стрелке"), 9, 0, 1, 2);
+    grid->addWidget(noteLabel(this, "Направление обхода должно быть по часовой стрелке"), 9, 0, 1, 2);
     auto* box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addLayout(buttons);

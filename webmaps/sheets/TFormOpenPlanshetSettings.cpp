@@ -26,13 +26,6 @@ namespace {
 
 enum Roles { SetkaRole = Qt::UserRole + 1, PathRole, ShowGridRole };
 
-QLineEdit* edit(QWidget* Parent, const char* Name)
-{
-    auto* e = new QLineEdit(Parent);
-    e->setObjectName(QLatin1String(Name));
-    return e;
-}
-
 // The help pictures: a grid whose cells carry sheet names beside its table column "Name", and a
 // folder in which every sheet raster has its ".tab" beside it.
 QPixmap gridPicture()
@@ -78,13 +71,6 @@ QPixmap folderPicture()
     return pixmap;
 }
 
-QLabel* note(QWidget* Parent, const char* Text)
-{
-    auto* l = new QLabel(QString::fromUtf8(Text), Parent);
-    l->setWordWrap(true);
-    return l;
-}
-
 } // namespace
 
 TFormOpenPlanshetSettings::TFormOpenPlanshetSettings(QWidget* Parent) : QDialog(Parent)
@@ -103,10 +89,10 @@ TFormOpenPlanshetSettings::TFormOpenPlanshetSettings(QWidget* Parent) : QDialog(
 
     GroupBoxParams = new QGroupBox(this);
     GroupBoxParams->setObjectName(QStringLiteral("GroupBoxParams"));
-    EditDesc = edit(GroupBoxParams, "EditDesc");
-    EditSetkaFileName = edit(GroupBoxParams, "EditSetkaFileName");
+    EditDesc = lineEdit(GroupBoxParams, "EditDesc");
+    EditSetkaFileName = lineEdit(GroupBoxParams, "EditSetkaFileName");
     BBrowseFile = toolButton(GroupBoxParams, "BBrowseFile", "...", "", "");
-    EditPlanshetPath = edit(GroupBoxParams, "EditPlanshetPath");
+    EditPlanshetPath = lineEdit(GroupBoxParams, "EditPlanshetPath");
     BBrowsePath = toolButton(GroupBoxParams, "BBrowsePath", "...", "", "");
     EditShowGrid = new QCheckBox(QStringLiteral("Показывать и сетку"), GroupBoxParams);
     EditShowGrid->setObjectName(QStringLiteral("EditShowGrid"));
@@ -124,19 +110,20 @@ TFormOpenPlanshetSettings::TFormOpenPlanshetSettings(QWidget* Parent) : QDialog(
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* help = new QVBoxLayout(Panel1);
-    help->addWidget(note(
+    help->addWidget(noteLabel(
         Panel1, "Сетка - это файл формата TAB, содержащий объекты сетки с вписанными именами планшетов:"));
     auto* grid = new QLabel(Panel1);
     grid->setObjectName(QStringLiteral("ImageGrid"));
     grid->setPixmap(gridPicture());
     help->addWidget(grid);
-    help->addWidget(note(Panel1, "Путь - папка с планшетами, привязанные в формате TAB:"));
+    help->addWidget(noteLabel(Panel1, "Путь - папка с планшетами, привязанные в формате TAB:"));
     auto* folder = new QLabel(Panel1);
     folder->setObjectName(QStringLiteral("ImageFolder"));
     folder->setPixmap(folderPicture());
     help->addWidget(folder);
-    help->addWidget(note(Panel1, "Комментарий"));
-    help->addWidget(note(Panel1, "Программа будет пытаться (по сетке) открывать планшеты в пределах окна"));
+    help->addWidget(noteLabel(Panel1, "Комментарий"));
+    help->addWidget(
+        noteLabel(Panel1, "Программа будет пытаться (по сетке) открывать планшеты в пределах окна"));
     help->addStretch();
 
     auto* buttons = okCancelRow(this, QStringLiteral("Сохранить"), BOk, BCancel);

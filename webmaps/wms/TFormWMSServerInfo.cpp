@@ -18,13 +18,6 @@
 
 namespace {
 
-QLineEdit* edit(QWidget* Parent, const char* Name)
-{
-    auto* e = new QLineEdit(Parent);
-    e->setObjectName(QLatin1String(Name));
-    return e;
-}
-
 // A number edit on (window colour) or off (menu-bar colour).
 void setNumberEdit(QLineEdit* Edit, bool On)
 {
@@ -41,10 +34,10 @@ TFormWMSServerInfo::TFormWMSServerInfo(QWidget* Parent) : QDialog(Parent)
     setObjectName(QStringLiteral("FormWMSServerInfo"));
     setWindowTitle(QStringLiteral("Информация о WMS-сервере"));
     Label1 = captionLabel(this, "Label1", "URL сервера:");
-    EUrl = edit(this, "EUrl");
+    EUrl = lineEdit(this, "EUrl");
     BTest = pushButton(this, "BTest", "Проверка URL");
     Label2 = captionLabel(this, "Label2", "Наименование:");
-    EName = edit(this, "EName");
+    EName = lineEdit(this, "EName");
     BGet = pushButton(this, "BGet", "Взять с сервера");
     auto* top = new QGridLayout;
     top->addWidget(Label1, 0, 0);
@@ -59,11 +52,11 @@ TFormWMSServerInfo::TFormWMSServerInfo(QWidget* Parent) : QDialog(Parent)
     CheckBox1 = new QCheckBox(QStringLiteral("Переписать значения по умолчанию"), GroupBox1);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     Label4 = captionLabel(GroupBox1, "Label4", "Задержка соединения");
-    EDelayCon = edit(GroupBox1, "EDelayCon");
+    EDelayCon = lineEdit(GroupBox1, "EDelayCon");
     Label3 = captionLabel(GroupBox1, "Label3", "Задержка отправки");
-    EDelaySend = edit(GroupBox1, "EDelaySend");
+    EDelaySend = lineEdit(GroupBox1, "EDelaySend");
     Label5 = captionLabel(GroupBox1, "Label5", "Задержка приёма");
-    EDelayRec = edit(GroupBox1, "EDelayRec");
+    EDelayRec = lineEdit(GroupBox1, "EDelayRec");
     auto* delays = new QGridLayout(GroupBox1);
     delays->addWidget(CheckBox1, 0, 0, 1, 3);
     int row = 1;
@@ -79,9 +72,9 @@ TFormWMSServerInfo::TFormWMSServerInfo(QWidget* Parent) : QDialog(Parent)
     CheckBox2 = new QCheckBox(QStringLiteral("Переписать значения по умолчанию"), GroupBox2);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     Label9 = captionLabel(GroupBox2, "Label9", "Макс. ширина");
-    EMaxW = edit(GroupBox2, "EMaxW");
+    EMaxW = lineEdit(GroupBox2, "EMaxW");
     Label10 = captionLabel(GroupBox2, "Label10", "Макс. высота");
-    EMaxH = edit(GroupBox2, "EMaxH");
+    EMaxH = lineEdit(GroupBox2, "EMaxH");
     auto* limits = new QGridLayout(GroupBox2);
     limits->addWidget(CheckBox2, 0, 0, 1, 3);
     row = 1;

@@ -2,6 +2,7 @@
 
 #include "common/WidgetInput.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -100,4 +101,35 @@ TEST(DialogControlsTest, EnterClicksTheButtonTheDialogMeans)
         testsupport::KeyClick(c.OnCancel ? static_cast<QWidget*>(d.Cancel) : d.Field, Qt::Key_Return);
         EXPECT_EQ(d.Clicked, c.Clicked);
     }
+}
+
+TEST(DialogControlsTest, EditBoxesKeepWhatTheyAreMadeFor)
+{
+    struct Case {
+        const char* Title;
+        QLineEdit* (*Make)(QWidget*, const QString&);
+        QString Typed, Kept;
+    };
+    const Case cases[] = {
+        {"digits", digitsEdit, "1a2-3,5", "1235"},
+        {"number", numericEdit, "-12,5x7", "-12.57"},
+        {"number, fraction beyond four digits", numericEdit, "3.141592", "3.1415"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Title);
+        QWidget parent;
+        QLineEdit* edit = c.Make(&parent, QStringLiteral("EditValue"));
+        EXPECT_EQ(parent.findChild<QLineEdit*>(QStringLiteral("EditValue")), edit);
+        testsupport::TypeText(edit, c.Typed);
+        EXPECT_EQ(edit->text(), c.Kept);
+    }
+    // A list that takes typed text keeps its items as they were.
+    QWidget parent;
+    QComboBox* list = editableList(&parent, QStringLiteral("CBServer"));
+    list->addItem(QStringLiteral("a"));
+    list->clearEditText();
+    testsupport::TypeText(list->lineEdit(), QStringLiteral("host"));
+    testsupport::KeyClick(list->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(list->currentText(), QStringLiteral("host"));
 }
