@@ -17,14 +17,6 @@ namespace {
 constexpr int kIntDigits = 15;
 constexpr int kFracDigits = 8;
 
-QLineEdit* numberEdit(QWidget* Parent, const char* Name)
-{
-    auto* edit = new QLineEdit(Parent);
-    edit->setObjectName(QString::fromLatin1(Name));
-    edit->setMinimumWidth(160);
-    return edit;
-}
-
 } // namespace
 
 TFormZoomTo::TFormZoomTo(QWidget* Parent) : QDialog(Parent)
@@ -36,10 +28,12 @@ TFormZoomTo::TFormZoomTo(QWidget* Parent) : QDialog(Parent)
 
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    EditWnd = numberEdit(GroupBox1, "EditWnd");
-    EditZoom = numberEdit(GroupBox1, "EditZoom");
-    EditCenterX = numberEdit(GroupBox1, "EditCenterX");
-    EditCenterY = numberEdit(GroupBox1, "EditCenterY");
+    EditWnd = lineEdit(GroupBox1, "EditWnd");
+    EditZoom = lineEdit(GroupBox1, "EditZoom");
+    EditCenterX = lineEdit(GroupBox1, "EditCenterX");
+    EditCenterY = lineEdit(GroupBox1, "EditCenterY");
+    for (QLineEdit* e : {EditWnd, EditZoom, EditCenterX, EditCenterY})
+        e->setMinimumWidth(160);
     LabelWndUnit = captionLabel(GroupBox1, "LabelWndUnit", QString());
     LabelZoomUnit = captionLabel(GroupBox1, "LabelZoomUnit", QString());
     LabelCenterXUnit = captionLabel(GroupBox1, "LabelCenterXUnit", QString());

@@ -142,7 +142,8 @@ QToolButton* toolButton(QWidget* Parent, const char* Name, const char* Text, con
     b->setObjectName(QLatin1String(Name));
     b->setText(QString::fromUtf8(Text));
     b->setToolTip(QString::fromUtf8(Hint));
-    b->setIcon(QIcon::fromTheme(QLatin1String(Icon)));
+    if (*Icon)
+        b->setIcon(QIcon::fromTheme(QLatin1String(Icon)));
     return b;
 }
 

@@ -68,7 +68,7 @@ QRadioButton* radioButton(QWidget* Parent, const char* Name, const char* Caption
 QPushButton* commandButton(QWidget* Parent, const char* Name, const QString& Caption,
                            const QString& Hint = QString());
 // A small tool button named Name showing Text (or the theme's Icon where there is one) with the
-// hint Hint; all three texts are UTF-8.
+// hint Hint (no icon when Icon is empty); all three texts are UTF-8.
 QToolButton* toolButton(QWidget* Parent, const char* Name, const char* Text, const char* Hint,
                         const char* Icon);
 // How a dialog's closing buttons differ from the usual ones: "BOk", the default button, and

@@ -3,6 +3,7 @@
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "core/base/Messages.h"
+#include "core/gui/DialogControls.h"
 #include "core/layers/LayerLookup.h"
 #include "core/layers/MapViewRoutines.h"
 #include "engine/Dataset.h"
@@ -39,16 +40,6 @@ namespace {
 constexpr int LayerRole = Qt::UserRole;
 constexpr int KeyRole = Qt::UserRole + 1;
 
-QToolButton* speedButton(QWidget* Parent, const char* Name, const char* Text, const char* Hint)
-{
-    auto* b = new QToolButton(Parent);
-    b->setObjectName(QLatin1String(Name));
-    b->setText(QString::fromUtf8(Text));
-    b->setToolTip(QString::fromUtf8(Hint));
-    b->setAutoRaise(true);
-    return b;
-}
-
 } // namespace
 
 TFormAdminDivision::TFormAdminDivision(TFormMain& Main)
@@ -65,13 +56,14 @@ TFormAdminDivision::TFormAdminDivision(TFormMain& Main)
     ComboBoxRegion = new QComboBox(regionPanel);
     ComboBoxRegion->setObjectName(QStringLiteral("ComboBoxRegion"));
     ComboBoxRegion->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    BAdd = speedButton(regionPanel, "BAdd", "+", "Новый регион");
-    BEdit = speedButton(regionPanel, "BEdit", "...", "Настроить регион");
-    BDel = speedButton(regionPanel, "BDel", "-", "Удалить регион");
+    BAdd = toolButton(regionPanel, "BAdd", "+", "Новый регион", "");
+    BEdit = toolButton(regionPanel, "BEdit", "...", "Настроить регион", "");
+    BDel = toolButton(regionPanel, "BDel", "-", "Удалить регион", "");
     regionRow->addWidget(ComboBoxRegion);
-    regionRow->addWidget(BAdd);
-    regionRow->addWidget(BEdit);
-    regionRow->addWidget(BDel);
+    for (QToolButton* b : {BAdd, BEdit, BDel}) {
+        b->setAutoRaise(true);
+        regionRow->addWidget(b);
+    }
     regionBox->addLayout(regionRow);
 
     auto* treePanel = new QWidget(this);
