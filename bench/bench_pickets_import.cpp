@@ -9,11 +9,11 @@
 #include "construction/InstallConstruction.h"
 #include "construction/MapOperation.h"
 #include "core/base/GlobalVar.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
-#include "core/tables/PicketFiles.h"
 #include "core/coords/Projections.h"
+#include "core/layers/MapXLayer.h"
+#include "core/settings/MapGlobal.h"
+#include "core/tables/PicketFiles.h"
 #include "core/tables/TableFiles.h"
 #include "engine/Layer.h"
 #include "engine/MapEngine.h"
@@ -105,7 +105,6 @@ int main(int argc, char** argv)
         return 1;
     InstallConstruction();
     PointCoordRoundToUse = false;
-    PicketsCsvSourceFile = source;
 
     // Every run of ours imports into an empty picket table of its own, opened in a map window of its
     // own; the windows stay until the end.
@@ -129,9 +128,10 @@ int main(int argc, char** argv)
                 failed = true;
                 return 0.0;
             }
-            PicketsCsvTableFile = table;
+            const TPicketImportRun import{TPicketFileKind::Csv, source, table,
+                                          RememberedParams.PicketsCsvStyle};
             const auto t = Clock::now();
-            window.RunConstruction(moPicketsCsv);
+            window.ImportPickets(import);
             const double ms = msSince(t);
             if (pickets->Layer->FeatureCount() != Points || !LastMessage.isEmpty())
                 std::fprintf(stderr, "imported %d of %d points %s\n", pickets->Layer->FeatureCount(), Points,

@@ -133,6 +133,15 @@ void RunGisOperationFrame(MapLayersHost& Layers, MapWindowContext* Window, int C
 
 void RunConstructionFrame(MapLayersHost& Layers, MapWindowContext* Window, int Code)
 {
+    const auto& table = OperationTables().Constructions;
+    const auto found =
+        MapOperationRoutine(Code) == TOperationRoutine::Construction ? table.find(Code) : table.end();
+    RunConstructionFrame(Layers, Window, Code, found != table.end() ? found->second : TOperationRoutineFn());
+}
+
+void RunConstructionFrame(MapLayersHost& Layers, MapWindowContext* Window, int Code,
+                          const TOperationRoutineFn& Routine)
+{
     LastMessage.clear();
     engine::Map& map = Layers.Map();
     const engine::CoordSys savedCoordSys = map.NumericCoordSys();
@@ -141,9 +150,6 @@ void RunConstructionFrame(MapLayersHost& Layers, MapWindowContext* Window, int C
     const double savedX = map.CenterX();
     const double savedY = map.CenterY();
 
-    const auto& table = OperationTables().Constructions;
-    const auto found =
-        MapOperationRoutine(Code) == TOperationRoutine::Construction ? table.find(Code) : table.end();
     TOperationRun run{Layers, Window, Code, MapOperationName(Code)};
 
     // The end steps in their order, also when the construction throws.
@@ -167,8 +173,8 @@ void RunConstructionFrame(MapLayersHost& Layers, MapWindowContext* Window, int C
     } end{run, map, savedCoordSys, savedUnit, savedZoom, savedX, savedY, std::nullopt};
     end.Bracket.emplace(Layers);
 
-    if (found != table.end())
-        found->second(run);
+    if (Routine)
+        Routine(run);
 }
 
 void RunGisOperationFrame(MapWindowContext& Window, int Code)

@@ -68,6 +68,10 @@ private:
 // The dispatchers on a map's layers; Window is the map window when there is one.
 void RunGisOperationFrame(MapLayersHost& Layers, MapWindowContext* Window, int Code);
 void RunConstructionFrame(MapLayersHost& Layers, MapWindowContext* Window, int Code);
+// The construction frame of Code around Routine instead of the registered routine: a construction
+// whose run takes its choices as an argument.
+void RunConstructionFrame(MapLayersHost& Layers, MapWindowContext* Window, int Code,
+                          const TOperationRoutineFn& Routine);
 // The same as MapWindowHooks calls them.
 void RunGisOperationFrame(MapWindowContext& Window, int Code);
 void RunConstructionFrame(MapWindowContext& Window, int Code);

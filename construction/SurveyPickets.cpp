@@ -1,6 +1,7 @@
 #include "construction/SurveyPickets.h"
 
 #include "app/mapwindow/MapWindowContext.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "construction/OperationFrame.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
@@ -43,13 +44,12 @@ void SetPicketValues(engine::RowValues& Values, const TPicketRecord& P, TPicketF
         Values.Item(i).SetValue(byPosition[i - 1]);
 }
 
-void ImportPickets(TOperationRun& Run, TPicketFileKind Kind)
+void ImportPickets(TOperationRun& Run, const TPicketImportRun& Import)
 {
     MapWindowContext& w = Run.Window();
-    const bool csv = Kind == TPicketFileKind::Csv;
-    const QString source = csv ? PicketsCsvSourceFile : PicketsTxtSourceFile;
-    const QString table = csv ? PicketsCsvTableFile : PicketsTxtTableFile;
-    const engine::Style style = csv ? RememberedParams.PicketsCsvStyle : RememberedParams.PicketsTxtStyle;
+    const QString& source = Import.SourceFile;
+    const QString& table = Import.TableFile;
+    const engine::Style& style = Import.Style;
     TMapXLayer* rec = FindLayerByFile(w.LayerRecords(), table);
     if (!rec || !rec->Layer)
         return;
@@ -80,7 +80,7 @@ void ImportPickets(TOperationRun& Run, TPicketFileKind Kind)
             if (bytes.isEmpty())
                 continue;
             TPicketRecord picket;
-            if (!ReadPicketLine(engine::Cp1251Decode(bytes), Kind, picket))
+            if (!ReadPicketLine(engine::Cp1251Decode(bytes), Import.Kind, picket))
                 continue;
             if (!RectContainsPoint(bounds, picket.X, picket.Y) && !AcceptOutside(bounds, picket.X, picket.Y))
                 break;
@@ -88,7 +88,7 @@ void ImportPickets(TOperationRun& Run, TPicketFileKind Kind)
             // numeric system is already the table's plan, and switching it for every picket of a
             // large file rebuilds the layer's converters each time.
             symbol.SetPoint(engine::Point(RoundCoord(-1, picket.X), RoundCoord(-1, picket.Y)));
-            SetPicketValues(values, picket, Kind);
+            SetPicketValues(values, picket, Import.Kind);
             layer.AddFeature(symbol, values);
             ++added;
         }
@@ -109,6 +109,10 @@ void ImportPickets(TOperationRun& Run, TPicketFileKind Kind)
 
 void RegisterSurveyPickets()
 {
-    RegisterConstruction(moPicketsCsv, [](TOperationRun& Run) { ImportPickets(Run, TPicketFileKind::Csv); });
-    RegisterConstruction(moPicketsTxt, [](TOperationRun& Run) { ImportPickets(Run, TPicketFileKind::Txt); });
+    MapWindowHooks().ImportPickets = [](MapWindowContext& Window, const TPicketImportRun& Import) {
+        const int code = Import.Kind == TPicketFileKind::Csv ? moPicketsCsv : moPicketsTxt;
+        MapLayersHost& layers = Window;
+        RunConstructionFrame(layers, &Window, code,
+                             [&Import](TOperationRun& Run) { ImportPickets(Run, Import); });
+    };
 }

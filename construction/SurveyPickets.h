@@ -1,6 +1,7 @@
 // Survey pickets (codes 50 and 51): every point of a comma or blank survey file handed over by the
-// picket commands becomes a symbol in the picket style in the picket table prepared for it, with
-// name, X, Y, height and (comma files) remark in fields 1 to 5.
+// picket commands and the file opening (a TPicketImportRun, MapWindowHooks::ImportPickets) becomes a
+// symbol in the run's style in the picket table prepared for it, with name, X, Y, height and (comma
+// files) remark in fields 1 to 5.
 //
 // Decisions:
 // - The file's numbers are taken in the picket table's own coordinate system (the map's numeric

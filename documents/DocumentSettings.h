@@ -47,7 +47,12 @@ struct TDocumentParams {
     bool ShpImportQuiet = false;
     QString MifImportSource;
     QString MifImportTarget;
-    // The picket commands: projection from the file and the table's read-only mark.
+    // The picket commands: the survey file and the projection last chosen (empty at start),
+    // projection from the file and the table's read-only mark.
+    QString PicketsCsvSourceFile;
+    mxProjection PicketsCsvProjection;
+    QString PicketsTxtSourceFile;
+    mxProjection PicketsTxtProjection;
     bool PicketsCsvProjectionFromFile = true;
     bool PicketsCsvReadOnly = true;
     bool PicketsTxtProjectionFromFile = true;

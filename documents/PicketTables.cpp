@@ -20,13 +20,9 @@
 
 namespace {
 
-constexpr int moPicketsCsv = 50;
-constexpr int moPicketsTxt = 51;
-
 // The remembered parameters of one of the two commands.
 struct PicketParams {
     QString& Source;
-    QString& Table;
     engine::Style& Style;
     mxProjection& Projection;
     bool& ProjectionFromFile;
@@ -37,18 +33,10 @@ PicketParams paramsOf(TPicketFileKind Kind)
 {
     TDocumentParams& r = DocumentParams;
     if (Kind == TPicketFileKind::Csv)
-        return {PicketsCsvSourceFile,
-                PicketsCsvTableFile,
-                RememberedParams.PicketsCsvStyle,
-                PicketsCsvProjection,
-                r.PicketsCsvProjectionFromFile,
-                r.PicketsCsvReadOnly};
-    return {PicketsTxtSourceFile,
-            PicketsTxtTableFile,
-            RememberedParams.PicketsTxtStyle,
-            PicketsTxtProjection,
-            r.PicketsTxtProjectionFromFile,
-            r.PicketsTxtReadOnly};
+        return {r.PicketsCsvSourceFile, RememberedParams.PicketsCsvStyle, r.PicketsCsvProjection,
+                r.PicketsCsvProjectionFromFile, r.PicketsCsvReadOnly};
+    return {r.PicketsTxtSourceFile, RememberedParams.PicketsTxtStyle, r.PicketsTxtProjection,
+            r.PicketsTxtProjectionFromFile, r.PicketsTxtReadOnly};
 }
 
 QString checkText(bool On)
@@ -102,7 +90,6 @@ void PicketsExecute(MainWindowContext& Main, TPicketFileKind Kind)
         fromFile = FormDialog->FieldChecked(QStringLiteral("B4"));
         readOnly = FormDialog->FieldChecked(QStringLiteral("B5"));
         p.Source = source;
-        p.Table = table;
         p.Style = style;
         p.Projection = projection;
         p.ProjectionFromFile = fromFile;
@@ -134,5 +121,5 @@ void PicketsExecute(MainWindowContext& Main, TPicketFileKind Kind)
     IniWriteString(FindTableFile(table, QStringLiteral(".aaa")), QStringLiteral("PROPERTY"),
                    QStringLiteral("TableReadOnly"), checkText(readOnly));
     if (MapWindowContext* w = OpenToolTables(Main, {table}, target))
-        w->RunConstruction(csv ? moPicketsCsv : moPicketsTxt);
+        w->ImportPickets(TPicketImportRun{Kind, source, table, style});
 }

@@ -23,6 +23,7 @@
 
 class MainWindowContext;
 class MapWindowHost;
+struct TPicketImportRun;
 class QWidget;
 
 class MapWindowContext : public MapLayersHost,
@@ -59,6 +60,8 @@ public:
     virtual void RunConstruction(int Code) = 0;
     virtual void CreateAdjoiner(int Code) = 0;
     virtual void DesignPlotByArea(int Code) = 0;
+    // The picket import of Run into its table, open in this window (MapWindowHooks::ImportPickets).
+    virtual void ImportPickets(const TPicketImportRun& Run) = 0;
 
     // The state of type T that a folder above keeps for this window, made (value-initialised) on
     // first use and destroyed with the window. Each folder defines its own type.

@@ -23,6 +23,7 @@
 class QWidget;
 class MapWindowContext;
 class TMapXLayer;
+struct TPicketImportRun;
 
 namespace engine {
 class Label;
@@ -67,6 +68,9 @@ struct TMapWindowHooks {
     std::function<void(MapWindowContext&, int Code)> RunConstruction;
     std::function<void(MapWindowContext&, int Code)> CreateAdjoiner;
     std::function<void(MapWindowContext&, int Code)> DesignPlotByArea;
+    // The survey picket import (installed by the constructions): the points of Run's file into its
+    // table, in the construction frame.
+    std::function<void(MapWindowContext&, const TPicketImportRun& Run)> ImportPickets;
     // The object of the mouse-driven constructions 21 to 24 from the cursor; false for other tools.
     std::function<bool(MapWindowContext&, int Tool, bool Preview, engine::Feature& Feature)>
         BuildMouseConstruction;

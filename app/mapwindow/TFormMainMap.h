@@ -374,7 +374,8 @@ public:
 
 private:
     bool openPicketList(const QStringList& Files, TPicketFileKind Kind);
-    bool openPicketsFile(const QString& FileName, TPicketFileKind Kind, TMapXLayer*& Layer);
+    bool openPicketsFile(const QString& FileName, TPicketFileKind Kind, TMapXLayer*& Layer,
+                         TPicketImportRun& Run);
     bool openExchangeList(const QStringList& Files, bool Json);
     // Opens each file of an import list with OpenOne, then finishes the window's opening.
     bool openImportList(const QStringList& Files, const QString& ErrorCaption,
@@ -667,6 +668,7 @@ public:
     void RunConstruction(int Code) override;
     void CreateAdjoiner(int Code) override;
     void DesignPlotByArea(int Code) override;
+    void ImportPickets(const TPicketImportRun& Run) override;
     bool BuildMouseConstruction(int Tool, bool Preview, engine::Feature& Feature);
 
 private: // mouse, key and tool events

@@ -31,22 +31,6 @@
 
 namespace {
 
-constexpr int moPicketsCsv = 50;
-constexpr int moPicketsTxt = 51;
-
-struct PicketGlobals {
-    QString& Source;
-    QString& Table;
-    mxProjection& Projection;
-};
-
-PicketGlobals GlobalsOf(TPicketFileKind Kind)
-{
-    if (Kind == TPicketFileKind::Csv)
-        return {PicketsCsvSourceFile, PicketsCsvTableFile, PicketsCsvProjection};
-    return {PicketsTxtSourceFile, PicketsTxtTableFile, PicketsTxtProjection};
-}
-
 // The plan system in metres that holds the file's coordinates on a round grid.
 mxProjection PlanProjectionOf(const QString& File)
 {
@@ -117,21 +101,26 @@ bool TFormMainMap::OpenPicketsTxt(const QStringList& Files)
 
 bool TFormMainMap::OpenPicketsCsvFile(const QString& FileName, TMapXLayer*& Layer)
 {
-    return openPicketsFile(FileName, TPicketFileKind::Csv, Layer);
+    TPicketImportRun run;
+    return openPicketsFile(FileName, TPicketFileKind::Csv, Layer, run);
 }
 
 bool TFormMainMap::OpenPicketsTxtFile(const QString& FileName, TMapXLayer*& Layer)
 {
-    return openPicketsFile(FileName, TPicketFileKind::Txt, Layer);
+    TPicketImportRun run;
+    return openPicketsFile(FileName, TPicketFileKind::Txt, Layer, run);
 }
 
 bool TFormMainMap::openPicketList(const QStringList& Files, TPicketFileKind Kind)
 {
+    // The import takes the table made last: a list is one survey split into files of one kind.
+    TPicketImportRun run;
     const bool opened =
-        openImportList(Files, QStringLiteral("Открыть пикеты"),
-                       [&](const QString& File, TMapXLayer*& Layer) { openPicketsFile(File, Kind, Layer); });
-    if (opened)
-        RunConstruction(Kind == TPicketFileKind::Csv ? moPicketsCsv : moPicketsTxt);
+        openImportList(Files, QStringLiteral("Открыть пикеты"), [&](const QString& File, TMapXLayer*& Layer) {
+            openPicketsFile(File, Kind, Layer, run);
+        });
+    if (opened && !run.SourceFile.isEmpty())
+        ImportPickets(run);
     return opened;
 }
 
@@ -161,17 +150,20 @@ bool TFormMainMap::openImportList(const QStringList& Files, const QString& Error
     return true;
 }
 
-bool TFormMainMap::openPicketsFile(const QString& FileName, TPicketFileKind Kind, TMapXLayer*& Layer)
+bool TFormMainMap::openPicketsFile(const QString& FileName, TPicketFileKind Kind, TMapXLayer*& Layer,
+                                   TPicketImportRun& Run)
 {
     Layer = nullptr;
     const QString path = DecodeFileName(FileName);
     RequireFile(path);
-    PicketGlobals globals = GlobalsOf(Kind);
     const QFileInfo source(path);
     const QString table = source.dir().filePath(source.completeBaseName() + QStringLiteral(".tab"));
-    globals.Source = path;
-    globals.Table = table;
-    globals.Projection = PlanProjectionOf(path);
+    Run.Kind = Kind;
+    Run.SourceFile = path;
+    Run.TableFile = table;
+    Run.Style =
+        Kind == TPicketFileKind::Csv ? RememberedParams.PicketsCsvStyle : RememberedParams.PicketsTxtStyle;
+    mxProjection projection = PlanProjectionOf(path);
 
     // A table beside the source may be somebody's work: it is replaced only when the user agrees.
     if (QFileInfo(FindTableFile(table, QStringLiteral(".tab"))).isFile() &&
@@ -182,7 +174,7 @@ bool TFormMainMap::openPicketsFile(const QString& FileName, TPicketFileKind Kind
 
     engine::CoordSys coordSys;
     for (;;) {
-        if (!ProjectionToCoordSys(globals.Projection, coordSys))
+        if (!ProjectionToCoordSys(projection, coordSys))
             return false;
         double x = 0, y = 0;
         if (!ParsePicketLine(ReadPicketFirstLine(path), Kind, x, y))
@@ -195,14 +187,14 @@ bool TFormMainMap::openPicketsFile(const QString& FileName, TPicketFileKind Kind
             break;
         if (!FormDialog)
             return false;
-        mxProjection chosen = globals.Projection;
+        mxProjection chosen = projection;
         FormDialog->Clear();
         FormDialog->SetCaption(QStringLiteral("Построение пикетов"));
         FormDialog->AddField(dfProjection, QStringLiteral("Проекция"), QStringLiteral("B3"), chosen, false,
                              true, 200);
         if (FormDialog->ShowModal() != mrOk)
             return false;
-        globals.Projection = chosen;
+        projection = chosen;
     }
 
     if (!ReleaseTableForRewrite(table))
@@ -210,7 +202,7 @@ bool TFormMainMap::openPicketsFile(const QString& FileName, TPicketFileKind Kind
     MessageTextArg = table;
     SendToMain(WM_MAIN_WATCH_TABLES, 0);
     try {
-        if (!CreateTabFile(table, globals.Projection, PicketTableFields(Kind), false)) {
+        if (!CreateTabFile(table, projection, PicketTableFields(Kind), false)) {
             MessageTextArg = table;
             SendToMain(WM_MAIN_WATCH_TABLES, 1);
             ShowError(QStringLiteral("Ошибка"), LastMessage);

@@ -3,13 +3,13 @@
 // and the second steps of operations that wait for a selection or a click.
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mapwindow/TFormMainMap.h"
+#include "core/base/Messages.h"
 #include "core/geometry/CoordRounding.h"
 #include "core/geometry/FeatureGeometry.h"
 #include "core/layers/LayerLookup.h"
-#include "core/settings/MapGlobal.h"
 #include "core/layers/MapTools.h"
-#include "core/base/Messages.h"
 #include "core/layers/NoLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -459,6 +459,18 @@ void TFormMainMap::CreateAdjoiner(int Code)
 void TFormMainMap::DesignPlotByArea(int Code)
 {
     RunHook(MapWindowHooks().DesignPlotByArea, *this, Code);
+}
+
+void TFormMainMap::ImportPickets(const TPicketImportRun& Run)
+{
+    const auto& import = MapWindowHooks().ImportPickets;
+    if (!import)
+        return;
+    try {
+        import(*this, Run);
+    } catch (const std::exception& e) {
+        ShowError(QString(), QString::fromUtf8(e.what()));
+    }
 }
 
 bool TFormMainMap::BuildMouseConstruction(int Tool, bool Preview, engine::Feature& Feature)

@@ -94,12 +94,6 @@ const QString WebMapLayerNames[WebMapLayerCount] = {QStringLiteral("google"), QS
 engine::Style OgranichenieStyles[OgranichenieKindCount];
 double OgranichenieBorderHeights[OgranichenieKindCount];
 
-QString PicketsCsvSourceFile;
-QString PicketsCsvTableFile;
-mxProjection PicketsCsvProjection;
-QString PicketsTxtSourceFile;
-QString PicketsTxtTableFile;
-mxProjection PicketsTxtProjection;
 std::optional<QStringList> AdjoinerNames;
 
 TRememberedParams RememberedParams;

@@ -123,15 +123,6 @@ extern const QString WebMapLayerNames[WebMapLayerCount];
 
 // ---- Files handed from an opener to the importer that fills its table (never stored) ----
 
-// Survey pickets: the source file, the table made for it and the table's projection, one set for
-// ".csv" files (number, x, y, z) and one for ".txt" files (number y x z); the picket constructions
-// and the picket tools read them.
-extern QString PicketsCsvSourceFile;
-extern QString PicketsCsvTableFile;
-extern mxProjection PicketsCsvProjection;
-extern QString PicketsTxtSourceFile;
-extern QString PicketsTxtTableFile;
-extern mxProjection PicketsTxtProjection;
 // The adjoining owners' names of the catalogue, built by the adjoiner dialog on first use; none
 // until then, and dropped whenever a catalogue opens so that it is built from that one.
 extern std::optional<QStringList> AdjoinerNames;

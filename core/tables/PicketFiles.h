@@ -12,12 +12,22 @@
 #pragma once
 
 #include "engine/Fields.h"
+#include "engine/Style.h"
 
 #include <QString>
 
 enum class TPicketFileKind { Csv, Txt };
 
 constexpr qint64 PicketLineMaxBytes = 64 * 1024;
+
+// The choices of one picket import: the survey file, the empty point table made for it (open in the
+// map window of the run) and the style of its points.
+struct TPicketImportRun {
+    TPicketFileKind Kind = TPicketFileKind::Csv;
+    QString SourceFile;
+    QString TableFile;
+    engine::Style Style;
+};
 
 // One picket of a file: its name, map X (easting), map Y (northing), height and remark.
 struct TPicketRecord {

@@ -7,6 +7,8 @@
 #include "common/EngineTables.h"
 #include "core/coords/Projections.h"
 #include "core/layers/LayerLookup.h"
+#include "core/tables/PicketFiles.h"
+#include "documents/DocumentSettings.h"
 #include "documents/TableTools.h"
 #include "engine/support/Cp1251.h"
 
@@ -47,21 +49,14 @@ std::vector<PicketRow> ReadRows(const QString& Path)
     return rows;
 }
 
-// The picket globals of both formats and the projection catalogue as a test found them.
+// The picket commands' remembered entries and the projection catalogue as a test found them.
 struct PicketGlobalsScope {
-    QString CsvSource = PicketsCsvSourceFile, CsvTable = PicketsCsvTableFile;
-    QString TxtSource = PicketsTxtSourceFile, TxtTable = PicketsTxtTableFile;
-    mxProjection CsvProjection = PicketsCsvProjection, TxtProjection = PicketsTxtProjection;
+    TDocumentParams Documents = DocumentParams;
     QList<mxCoordSys> Catalogue = ProjectionCatalogue;
     bool Block = CanBlock;
     ~PicketGlobalsScope()
     {
-        PicketsCsvSourceFile = CsvSource;
-        PicketsCsvTableFile = CsvTable;
-        PicketsTxtSourceFile = TxtSource;
-        PicketsTxtTableFile = TxtTable;
-        PicketsCsvProjection = CsvProjection;
-        PicketsTxtProjection = TxtProjection;
+        DocumentParams = Documents;
         ProjectionCatalogue = Catalogue;
         CanBlock = Block;
     }
@@ -225,7 +220,7 @@ TEST_F(SurveyPickets, PointOutsideTheTableAsksAndCancelKeepsThePointsBefore)
     mxProjection plan;
     plan.Params = QStringLiteral("0,7,0,0,1000,1000");
     ASSERT_TRUE(ParseProjectionParams(plan.Params, plan.CoordSys));
-    PicketsCsvProjection = plan;
+    DocumentParams.PicketsCsvProjection = plan;
     const QString file =
         Source(QStringLiteral("край.csv"), QStringLiteral("1,10,20\r\n2,1500,20\r\n3,30,40\r\n"));
     const QString table = Scratch.file(QStringLiteral("край.tab"));
@@ -265,11 +260,11 @@ TEST_F(SurveyPickets, NothingToImportLeavesTheViewAndFailuresSayWhy)
     EXPECT_EQ(W->Map().CenterY(), y);
 
     // The file gone before the construction reads it: the reading error, nothing added.
-    PicketsCsvSourceFile = Scratch.file(QStringLiteral("нет.csv"));
-    W->RunConstruction(moPicketsCsv);
+    const QString missing = Scratch.file(QStringLiteral("нет.csv"));
+    W->ImportPickets({TPicketFileKind::Csv, missing, table, RememberedParams.PicketsCsvStyle});
     EXPECT_EQ(Texts(platform::MessageKind::Error),
               QStringList{QStringLiteral("Операция: Построение пикетов\rОшибка: Ошибка чтения файла: \"") +
-                          PicketsCsvSourceFile + QStringLiteral("\".")});
+                          missing + QStringLiteral("\".")});
     EXPECT_EQ(ReadRows(table).size(), 0u);
 
     // A table whose first field takes no name: the picket is not left without its values.
@@ -282,9 +277,9 @@ TEST_F(SurveyPickets, NothingToImportLeavesTheViewAndFailuresSayWhy)
     testsupport::WriteTable(dated, fields, engine::Features());
     TMapXLayer* rec = nullptr;
     ASSERT_TRUE(W->OpenTableLayer(dated, false, rec, true));
-    PicketsCsvSourceFile = Source(QStringLiteral("имена.csv"), QStringLiteral("пк1,10,20\r\npk2,30,40\r\n"));
-    PicketsCsvTableFile = dated;
-    W->RunConstruction(moPicketsCsv);
+    W->ImportPickets({TPicketFileKind::Csv,
+                      Source(QStringLiteral("имена.csv"), QStringLiteral("пк1,10,20\r\npk2,30,40\r\n")),
+                      dated, RememberedParams.PicketsCsvStyle});
     const QStringList errors = Texts(platform::MessageKind::Error);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Операция: Создание объекта\rОшибка: ")))
@@ -292,4 +287,47 @@ TEST_F(SurveyPickets, NothingToImportLeavesTheViewAndFailuresSayWhy)
     rec = FindLayerByFile(W->FLayers, dated);
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(rec->Layer->FeatureCount(), 0);
+}
+
+TEST_F(SurveyPickets, OpenedSurveyFilesFillTheTableBesideThemInTheirStyle)
+{
+    OpenBase();
+    struct Case {
+        const char* file;
+        const char* table;
+        QString text;
+        qint32 colour;
+        QStringList first;
+    } const cases[] = {
+        {"открыт.csv",
+         "открыт.tab",
+         QStringLiteral("1,500.5,300.25,7,угол\r\n2,510,310\r\n"),
+         0,
+         {"1", "500.5", "300.25", "7", "угол"}},
+        {"открыт2.txt",
+         "открыт2.tab",
+         QStringLiteral("1 300.25 500.5 7\r\n2 310 510\r\n"),
+         engine::ColorFromRgb(0, 0, 255),
+         {"1", "500.5", "300.25", "7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString file = Source(QString::fromUtf8(c.file), c.text);
+        Form->OpenFiles({file}, nullptr, 1, false);
+        EXPECT_TRUE(Messages.Shown.isEmpty()) << Messages.Shown.value(0).Text.toStdString();
+        const QString table = Scratch.file(QString::fromUtf8(c.table));
+        const auto rows = ReadRows(table);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_NEAR(rows[0].X, 500.5, 1e-9);
+        EXPECT_NEAR(rows[0].Y, 300.25, 1e-9);
+        EXPECT_EQ(rows[0].Values, c.first);
+        TFormMainMap* shown = nullptr;
+        for (MapWindowHost* h : Form->MapWindows())
+            if (auto* m = dynamic_cast<TFormMainMap*>(h); m && FindLayerByFile(m->FLayers, table))
+                shown = m;
+        ASSERT_NE(shown, nullptr);
+        const engine::Feature first = FindLayerByFile(shown->FLayers, table)->Layer->AllFeatures().Item(1);
+        EXPECT_EQ(first.Style().SymbolCharacter(), 37);
+        EXPECT_EQ(first.Style().SymbolFontColor(), c.colour);
+    }
 }

@@ -2,14 +2,17 @@
 #include "TableToolCommandsSupport.h"
 #include "app/mapwindow/MapFormAdapter.h"
 
+#include "app/mapwindow/MapWindowContext.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "core/base/IniFiles.h"
 #include "core/layers/LayerLookup.h"
+#include "core/tables/PicketFiles.h"
 #include "core/tables/TableFiles.h"
 #include "documents/DocumentSettings.h"
 #include "engine/support/Cp1251.h"
 
 #include <cpl_string.h>
+#include <optional>
 
 namespace {
 
@@ -217,15 +220,15 @@ TEST_F(TableToolCommands, PicketsOutsideTheProjectionAskAndTheTableOpensBeforeTh
     mxProjection small;
     small.Params = QStringLiteral("0,7,0,0,100,100");
     ASSERT_TRUE(ParseProjectionParams(small.Params, small.CoordSys));
-    PicketsCsvProjection = small;
-    int construction = 0;
+    DocumentParams.PicketsCsvProjection = small;
+    std::optional<TPicketImportRun> run;
     bool open = false, editable = false;
-    MapWindowHooks().RunConstruction = OnMapForm([&](TFormMainMap& W, int Code) {
-        construction = Code;
-        TMapXLayer* rec = FindLayerByFile(W.FLayers, table);
+    MapWindowHooks().ImportPickets = [&](MapWindowContext& W, const TPicketImportRun& Run) {
+        run = Run;
+        TMapXLayer* rec = FindLayerByFile(W.LayerRecords(), table);
         open = rec != nullptr;
         editable = rec && !rec->ReadOnly;
-    });
+    };
     FillParameters({{"B0", source}, {"B1", table}}, {{"B4", false}, {"B5", false}});
     QStringList again;
     Dialogs.Then([&](QDialog&) {
@@ -242,7 +245,11 @@ TEST_F(TableToolCommands, PicketsOutsideTheProjectionAskAndTheTableOpensBeforeTh
         "Координата точки выходит за диапазон координат в указанной проекции.\rВыберите другую проекцию?");
     EXPECT_EQ(Texts(platform::MessageKind::Question), (QStringList{question, question}));
     EXPECT_EQ(again, (QStringList{source, table, "off"}));
-    EXPECT_EQ(construction, 50);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->Kind, TPicketFileKind::Csv);
+    EXPECT_EQ(run->SourceFile, source);
+    EXPECT_EQ(run->TableFile, table);
+    EXPECT_EQ(run->Style.SymbolCharacter(), RememberedParams.PicketsCsvStyle.SymbolCharacter());
     EXPECT_TRUE(open);
     EXPECT_TRUE(editable);
     EXPECT_EQ(IniReadString(FindTableFile(table, QStringLiteral(".aaa")), QStringLiteral("PROPERTY"),
@@ -251,7 +258,7 @@ TEST_F(TableToolCommands, PicketsOutsideTheProjectionAskAndTheTableOpensBeforeTh
     EXPECT_EQ(ReadGdal(table).Fields,
               (QStringList{"Name:String:50", "X:Real:0", "Y:Real:0", "Z:Real:0", "COD:String:50"}));
     EXPECT_FALSE(DocumentParams.PicketsCsvReadOnly);
-    EXPECT_EQ(PicketsCsvSourceFile, source);
+    EXPECT_EQ(DocumentParams.PicketsCsvSourceFile, source);
 }
 
 TEST_F(TableToolCommands, TxtPicketsTakeTheFilesPlanProjection)
@@ -261,18 +268,21 @@ TEST_F(TableToolCommands, TxtPicketsTakeTheFilesPlanProjection)
     // number, tab, Y with a decimal comma, two blanks, X with a decimal comma, one blank, Z.
     testsupport::writeBytes(source, "7\t6000,5  5000,25 3\r\n");
     const QString table = Scratch.file(QStringLiteral("ptx.tab"));
-    int construction = 0;
-    MapWindowHooks().RunConstruction = OnMapForm([&](TFormMainMap&, int Code) { construction = Code; });
+    std::optional<TPicketImportRun> run;
+    MapWindowHooks().ImportPickets = [&](MapWindowContext&, const TPicketImportRun& Run) { run = Run; };
     FillParameters({{"B0", source}, {"B1", table}});
     Trigger(*form, "ACT_GEOBUILD_PICKETS2");
     EXPECT_TRUE(Texts(platform::MessageKind::Question).isEmpty());
-    EXPECT_EQ(construction, 51);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->Kind, TPicketFileKind::Txt);
+    EXPECT_EQ(run->SourceFile, source);
+    EXPECT_EQ(run->TableFile, table);
     EXPECT_EQ(ReadGdal(table).Fields, (QStringList{"Name:String:50", "X:Real:0", "Y:Real:0", "Z:Real:0"}));
     EXPECT_EQ(IniReadString(FindTableFile(table, QStringLiteral(".aaa")), QStringLiteral("PROPERTY"),
                             QStringLiteral("TableReadOnly"), QString()),
               QStringLiteral("1"));
     // The plan projection holds the point.
     engine::CoordSys cs;
-    ASSERT_TRUE(ProjectionToCoordSys(PicketsTxtProjection, cs));
+    ASSERT_TRUE(ProjectionToCoordSys(DocumentParams.PicketsTxtProjection, cs));
     EXPECT_TRUE(cs.Bounds().Contains(engine::Point(5000.25, 6000.5)));
 }

@@ -22,10 +22,7 @@ public:
         : Hooks_(MainWindowHooks()), MapHooks_(MapWindowHooks()), Remembered_(RememberedParams),
           DocumentRemembered_(DocumentParams), Default_(DefaultProjection), Tifw_(TifwToTabSrcDir),
           TabGrid_(TabToGridSrcDir), Work_(WorkMap), Folder_(SelectFolderExec), LastFolder_(LastChosenFolder),
-          CsvSource_(PicketsCsvSourceFile), CsvTable_(PicketsCsvTableFile),
-          CsvProjection_(PicketsCsvProjection), TxtSource_(PicketsTxtSourceFile),
-          TxtTable_(PicketsTxtTableFile), TxtProjection_(PicketsTxtProjection), SavedDialog_(FormDialog),
-          Catalogue_(ProjectionCatalogue)
+          SavedDialog_(FormDialog), Catalogue_(ProjectionCatalogue)
     {
         // New tables take the catalogue projection of their system: the program's own catalogue.
         if (ProjectionCatalogue.isEmpty())
@@ -49,12 +46,6 @@ public:
         WorkMap = Work_;
         SelectFolderExec = Folder_;
         LastChosenFolder = LastFolder_;
-        PicketsCsvSourceFile = CsvSource_;
-        PicketsCsvTableFile = CsvTable_;
-        PicketsCsvProjection = CsvProjection_;
-        PicketsTxtSourceFile = TxtSource_;
-        PicketsTxtTableFile = TxtTable_;
-        PicketsTxtProjection = TxtProjection_;
         ProjectionCatalogue = Catalogue_;
     }
     TableToolState(const TableToolState&) = delete;
@@ -71,10 +62,6 @@ private:
     engine::Map OwnWork_;
     std::function<int(TFormOpenDir&)> Folder_;
     QString LastFolder_;
-    QString CsvSource_, CsvTable_;
-    mxProjection CsvProjection_;
-    QString TxtSource_, TxtTable_;
-    mxProjection TxtProjection_;
     QPointer<TFormDialog> SavedDialog_;
     QList<mxCoordSys> Catalogue_;
     TFormDialog* Dialog_ = nullptr;

@@ -3,13 +3,16 @@
 // importers, the questions and the refusals.
 #include "app/MainMapDrawUtil.h"
 #include "app/RealMapWindowsTest.h"
-#include "app/mapwindow/MapFormAdapter.h"
+#include "app/mapwindow/MapWindowContext.h"
 #include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "common/EngineTables.h"
 #include "core/base/IniFiles.h"
+#include "core/coords/Projections.h"
 #include "core/layers/LayerLookup.h"
 #include "core/settings/MapGlobal.h"
+#include "core/tables/ExchangeExtents.h"
+#include "core/tables/PicketFiles.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -24,22 +27,6 @@
 #include <ogrsf_frmts.h>
 
 namespace {
-
-// The picket import globals the openers set, put back afterwards.
-struct ImportGlobalsScope {
-    QString CsvSource = PicketsCsvSourceFile, CsvTable = PicketsCsvTableFile;
-    QString TxtSource = PicketsTxtSourceFile, TxtTable = PicketsTxtTableFile;
-    mxProjection CsvProjection = PicketsCsvProjection, TxtProjection = PicketsTxtProjection;
-    ~ImportGlobalsScope()
-    {
-        PicketsCsvSourceFile = CsvSource;
-        PicketsCsvTableFile = CsvTable;
-        PicketsTxtSourceFile = TxtSource;
-        PicketsTxtTableFile = TxtTable;
-        PicketsCsvProjection = CsvProjection;
-        PicketsTxtProjection = TxtProjection;
-    }
-};
 
 void Write(const QString& Path, const QByteArray& Bytes)
 {
@@ -87,12 +74,12 @@ protected:
     void SetUp() override
     {
         RealMapWindows::SetUp();
-        MapWindowHooks().RunConstruction =
-            OnMapForm([this](TFormMainMap&, int Code) { Constructions << Code; });
+        MapWindowHooks().ImportPickets = [this](MapWindowContext&, const TPicketImportRun& Run) {
+            Imports << Run;
+        };
     }
     TMapWindowHooksScope Hooks;
-    ImportGlobalsScope Globals;
-    QList<int> Constructions;
+    QList<TPicketImportRun> Imports;
 };
 
 const QStringList PicketFields = {QStringLiteral("Name String 50"), QStringLiteral("X Real 0"),
@@ -106,20 +93,21 @@ TEST_F(ImportDocuments, PicketFilesMakeAReadOnlyTableBesideThemAndStartTheConstr
         const char* what;
         const char* file;
         QByteArray text;
-        int code;
+        TPicketFileKind kind;
         bool cod;
         double x, y; // a point the table's system must hold; NAN: no check
     };
     const Case cases[] = {
-        {"csv", "survey/points.csv", "1,1000.5,2000.5,10,угол\r\n2,1010,2010,11,\r\n", 50, true, 1000.5,
-         2000.5},
-        {"txt, number y x z", "survey/line.txt", "12\t5432,10  6789,20 100\r\n13 5440 6790 101\r\n", 51,
-         false, 6789.2, 5432.1},
-        {"txt with an empty first line", "survey/empty.txt", "\r\n1 200 300 4\r\n", 51, false, 300, 200},
+        {"csv", "survey/points.csv", "1,1000.5,2000.5,10,угол\r\n2,1010,2010,11,\r\n", TPicketFileKind::Csv,
+         true, 1000.5, 2000.5},
+        {"txt, number y x z", "survey/line.txt", "12\t5432,10  6789,20 100\r\n13 5440 6790 101\r\n",
+         TPicketFileKind::Txt, false, 6789.2, 5432.1},
+        {"txt with an empty first line", "survey/empty.txt", "\r\n1 200 300 4\r\n", TPicketFileKind::Txt,
+         false, 300, 200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Constructions.clear();
+        Imports.clear();
         Messages.Clear();
         const QString source = Scratch.file(QLatin1String(c.file));
         Write(source, c.text);
@@ -128,7 +116,13 @@ TEST_F(ImportDocuments, PicketFilesMakeAReadOnlyTableBesideThemAndStartTheConstr
         form.OpenFiles({source}, nullptr, 1, false);
         ASSERT_EQ(form.MapWindows().size(), 1);
         EXPECT_TRUE(Messages.Shown.isEmpty()) << Messages.Shown.value(0).Text.toStdString();
-        EXPECT_EQ(Constructions, QList<int>{c.code});
+        ASSERT_EQ(Imports.size(), 1);
+        EXPECT_EQ(Imports[0].Kind, c.kind);
+        EXPECT_EQ(Imports[0].SourceFile, source);
+        EXPECT_EQ(Imports[0].TableFile, table);
+        const engine::Style& style = c.kind == TPicketFileKind::Csv ? RememberedParams.PicketsCsvStyle
+                                                                    : RememberedParams.PicketsTxtStyle;
+        EXPECT_EQ(Imports[0].Style.SymbolFontColor(), style.SymbolFontColor());
 
         QStringList fields = PicketFields;
         if (c.cod)
@@ -147,14 +141,15 @@ TEST_F(ImportDocuments, PicketFilesMakeAReadOnlyTableBesideThemAndStartTheConstr
         EXPECT_TRUE(rec->ReadOnly);
         EXPECT_TRUE(rec->WorkFile.isEmpty()) << "opened in place";
         EXPECT_TRUE(rec->Layer->CoordSys().Bounds().Contains(engine::Point(c.x, c.y)));
-        if (c.code == 50) {
-            EXPECT_EQ(PicketsCsvSourceFile, source);
-            EXPECT_EQ(PicketsCsvTableFile, table);
-            EXPECT_TRUE(PicketsCsvProjection.Params.startsWith(QStringLiteral("0,7,")));
-        } else {
-            EXPECT_EQ(PicketsTxtSourceFile, source);
-            EXPECT_EQ(PicketsTxtTableFile, table);
-        }
+        // The file's plan projection in metres.
+        mxProjection plan;
+        PlanCoordSysOfExchangeFile(source, plan.Params);
+        EXPECT_TRUE(plan.Params.startsWith(QStringLiteral("0,7,"))) << plan.Params.toStdString();
+        ASSERT_TRUE(ParseProjectionParams(plan.Params, plan.CoordSys));
+        engine::CoordSys planSys;
+        ASSERT_TRUE(ProjectionToCoordSys(plan, planSys));
+        EXPECT_NEAR(rec->Layer->CoordSys().Bounds().XMin, planSys.Bounds().XMin, 1e-3);
+        EXPECT_NEAR(rec->Layer->CoordSys().Bounds().XMax, planSys.Bounds().XMax, 1e-3);
     }
 }
 
@@ -178,7 +173,7 @@ TEST_F(ImportDocuments, AnExistingPicketTableIsReplacedOnlyWhenTheUserAgrees)
         EXPECT_EQ(Messages.OfKind(platform::MessageKind::Question)[0].Text, question);
         EXPECT_TRUE(form.MapWindows().isEmpty()) << "nothing opened, the window closed";
         EXPECT_EQ(ReadTable(table).Objects, 1) << "the table kept";
-        EXPECT_TRUE(Constructions.isEmpty());
+        EXPECT_TRUE(Imports.isEmpty());
     }
 
     Messages.Clear();
@@ -189,7 +184,8 @@ TEST_F(ImportDocuments, AnExistingPicketTableIsReplacedOnlyWhenTheUserAgrees)
     const GdalTable read = ReadTable(table);
     EXPECT_EQ(read.Objects, 0);
     EXPECT_EQ(read.Fields, PicketFields + QStringList{QStringLiteral("COD String 50")});
-    EXPECT_EQ(Constructions, QList<int>{50});
+    ASSERT_EQ(Imports.size(), 1);
+    EXPECT_EQ(Imports[0].TableFile, table);
 }
 
 TEST_F(ImportDocuments, AMissingPicketFileIsReported)
@@ -201,7 +197,7 @@ TEST_F(ImportDocuments, AMissingPicketFileIsReported)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0].Text, QStringLiteral("Операция: Открыть пикеты\rОшибка: Файл не найден: \"") +
                                   missing + QLatin1Char('"'));
-    EXPECT_TRUE(Constructions.isEmpty());
+    EXPECT_TRUE(Imports.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Scratch.file(QStringLiteral("nowhere/points.tab"))));
 }
 
