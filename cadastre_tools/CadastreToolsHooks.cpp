@@ -16,6 +16,7 @@
 #include "cadastre_tools/adjoiners/AdjoinerCreation.h"
 #include "cadastre_tools/adjoiners/AdjoinerInteractive.h"
 #include "cadastre_tools/adjoiners/AdjoinerRepair.h"
+#include "cadastre_tools/adjoiners/TFormAdjoinEdit.h"
 #include "core/base/Messages.h"
 #include "engine/view/EngineDialog.h"
 
@@ -67,6 +68,8 @@ void InstallCadastreToolsHooks()
     map.ConvertToPowerLine = &ConvertToPowerLine;
     map.ZoneAttributes = &CurrentZoneAttributes;
     map.RunCadastreAutomation = &RunCadastreAutomation;
+    // The adjoining owners' names are built again from the catalogue now open.
+    map.CatalogueOpened = [](MapWindowContext&) { AdjoinerNames.reset(); };
     InstallAdjoinerSteps();
     CreateFormCadAuto();
 }

@@ -1,5 +1,7 @@
 #include "construction/ConstructionSettings.h"
 
+#include "core/base/GlobalVar.h"
+#include "core/base/PresetFiles.h"
 #include "core/settings/MapGlobal.h"
 #include "core/settings/SettingRows.h"
 #include "engine/coords/Units.h"
@@ -91,6 +93,7 @@ void constructionParamsStart()
     r.NodePointSettings.Style.SetSymbolCharacter(34);
     r.NodePointSettings.Style.SetSymbolVectorSize(6);
     r.NodePointSettings.Style.SetSymbolVectorColor(engine::ColorFromRgb(255, 255, 255));
+    r.CoordSysChangePresets = ReadCoordSysChangePresets();
     ConstructionParams = r;
     PolygonCheckSettings = polygonCheckStart();
 }
@@ -98,3 +101,15 @@ void constructionParamsStart()
 [[maybe_unused]] const bool StartAdded = AddRememberedStart(&constructionParamsStart);
 
 } // namespace
+
+QString CoordSysChangePresetFile()
+{
+    return GlobalVar.Settings.AppDir + QStringLiteral("/changecoordsys.dat");
+}
+
+QStringList ReadCoordSysChangePresets()
+{
+    if (GlobalVar.Settings.AppDir.isEmpty() || GlobalVar.Settings.IniFile.isEmpty())
+        return {};
+    return LoadPresetFile(CoordSysChangePresetFile(), 4);
+}

@@ -141,8 +141,17 @@ struct TConstructionParams {
     bool CrossingNodes = false;
     TLengthLabelSettings LengthLabelSettings;
     TNodePointSettings NodePointSettings;
+    // The named sets of "Перерасчет системы координат": the lines of changecoordsys.dat, read as a
+    // run starts.
+    QStringList CoordSysChangePresets;
 };
 extern TConstructionParams ConstructionParams;
+
+// The program folder's "changecoordsys.dat".
+QString CoordSysChangePresetFile();
+// Its lines that hold a set (four fields or more at " ** "), up to its first empty line; none
+// without a program folder or settings file.
+QStringList ReadCoordSysChangePresets();
 
 // The options of the polygon check, remembered for the run in memory only.
 struct TPolygonCheckSettings {

@@ -1,5 +1,6 @@
 #include "construction/TFormGeoBuildChangeCoordSys.h"
 
+#include "construction/ConstructionSettings.h"
 #include "core/base/GlobalVar.h"
 #include "core/base/Messages.h"
 #include "core/base/PresetFiles.h"
@@ -186,7 +187,7 @@ void TFormGeoBuildChangeCoordSys::Fill(const TCoordSysChangeRequest& R)
         SaveDialogTAB->setDirectory(R.StartFolder);
     FUpdating = false;
     ListBoxUser->clear();
-    for (const QString& line : CoordSysChangePresets)
+    for (const QString& line : ConstructionParams.CoordSysChangePresets)
         ListBoxUser->addItem(ItemOfPreset(line));
 }
 
@@ -364,9 +365,9 @@ void TFormGeoBuildChangeCoordSys::SavePresets()
     QStringList lines;
     for (int i = 0; i < ListBoxUser->count(); ++i)
         lines << PresetOfItem(ListBoxUser->item(i)->text());
-    CoordSysChangePresets = lines;
+    ConstructionParams.CoordSysChangePresets = lines;
     FPresetsChanged = false;
-    WritePresetFile(GlobalVar.Settings.AppDir + QStringLiteral("/changecoordsys.dat"), lines);
+    WritePresetFile(CoordSysChangePresetFile(), lines);
 }
 
 QString TFormGeoBuildChangeCoordSys::ItemOfPreset(const QString& Line)

@@ -1,6 +1,6 @@
 // "Перерасчет системы координат": the shift, the turn with its centre and where the recalculated
 // copies go (one table, a new table, each beside its source), with named parameter sets kept in
-// the main window's list and written to "changecoordsys.dat" when the dialog closes.
+// ConstructionParams.CoordSysChangePresets and written to "changecoordsys.dat" when the dialog closes.
 //
 // Decisions:
 // - A set is an item of ListBoxUser: its name and the five values, each behind a run of 256 blanks;
@@ -79,7 +79,7 @@ public:
     void BSaveClick();
     void BClearClick();
     void ListBoxUserClick();
-    // Rewrites "changecoordsys.dat" and the main window's list when the sets changed.
+    // Rewrites "changecoordsys.dat" and the run's list when the sets changed.
     void SavePresets();
 
     // The item text of a set line of the file (fields at " ** ") and back.

@@ -3,6 +3,7 @@
 #include "core/base/GlobalVar.h"
 #include "core/settings/MapGlobal.h"
 #include "core/settings/SettingRows.h"
+#include "documents/TopoFillPresets.h"
 
 bool CadastreNoSaveWork;
 QString AutoRasterizeRastreDir;
@@ -45,6 +46,7 @@ void documentParamsStart()
     r.LegendBlockHeight = 5;
     r.LegendFont = QFont(QStringLiteral("Times New Roman"));
     r.LegendFont.setPointSize(10);
+    r.TopoFillPresets = ReadTopoFillPresets();
     r.TopoFillSeparator = QString(256, QLatin1Char(' '));
     r.FillPreset = QStringLiteral("-,0,500,1,1,0,-").replace(QLatin1Char(','), r.TopoFillSeparator);
     r.OverlapAreaUnit = QStringLiteral("га");

@@ -68,6 +68,8 @@ struct TDocumentParams {
     QString LegendDestTable;
     QStringList LegendStyleKeys;
     QStringList LegendCaptions;
+    // The presets of the symbol fill: the lines of topofill.dat, read as a run starts.
+    QStringList TopoFillPresets;
     QString TopoFillSeparator; // 256 blanks
     QString FillPreset;        // "-,0,500,1,1,0,-" with each "," replaced by the separator
     QString OverlapAreaUnit;   // "га"

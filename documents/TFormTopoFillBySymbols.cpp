@@ -289,8 +289,8 @@ void TFormTopoFillBySymbols::FormClose()
     if (!FChanged)
         return;
     FChanged = false;
-    TopoFillPresets = PresetLines();
-    if (!WriteTopoFillPresets(TopoFillPresetFile(), TopoFillPresets))
+    DocumentParams.TopoFillPresets = PresetLines();
+    if (!WriteTopoFillPresets(TopoFillPresetFile(), DocumentParams.TopoFillPresets))
         ShowError(QStringLiteral("Ошибка"),
                   QStringLiteral("Операция: Сохранение условных знаков\rОшибка: ") + LastMessage);
 }
@@ -341,7 +341,7 @@ void FillWithSymbols(MapWindowContext& M)
 
     TDocumentParams& r = DocumentParams;
     const QStringList tables = ListMapLayers(&map, M.LayerRecords(), lfEditable);
-    TFormTopoFillBySymbols dialog(tables, TopoFillPresets, M.DialogParent());
+    TFormTopoFillBySymbols dialog(tables, DocumentParams.TopoFillPresets, M.DialogParent());
     dialog.ShowPreset(presetOfItem(r.FillPreset));
     if (r.FillTargetTable.isEmpty())
         dialog.ComboBoxTables->setCurrentIndex(tables.isEmpty() ? -1 : 0);

@@ -55,7 +55,7 @@ public:
     void ListBoxTopoClick();
     void BSaveClick();
     void BClearClick();
-    // Writes the presets back when the list changed (TopoFillPresets and topofill.dat).
+    // Writes the presets back when the list changed (DocumentParams.TopoFillPresets and topofill.dat).
     void FormClose();
     // The list's lines with " ** " between the fields.
     QStringList PresetLines() const;

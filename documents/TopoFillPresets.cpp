@@ -46,6 +46,13 @@ QString TopoFillPresetFile()
     return GlobalVar.Settings.AppDir + QStringLiteral("/topofill.dat");
 }
 
+QStringList ReadTopoFillPresets()
+{
+    if (GlobalVar.Settings.AppDir.isEmpty() || GlobalVar.Settings.IniFile.isEmpty())
+        return {};
+    return LoadPresetFile(TopoFillPresetFile(), 7);
+}
+
 bool WriteTopoFillPresets(const QString& FileName, const QStringList& Lines)
 {
     if (WritePresetFile(FileName, Lines))

@@ -30,5 +30,8 @@ double TopoFillNumber(const QString& Text);
 
 // The program folder's "topofill.dat".
 QString TopoFillPresetFile();
+// The lines of topofill.dat that hold a preset, up to its first empty line; none without a program
+// folder or settings file.
+QStringList ReadTopoFillPresets();
 // Writes Lines (fields joined by " ** "), one a line; false with the reason in LastMessage.
 bool WriteTopoFillPresets(const QString& FileName, const QStringList& Lines);

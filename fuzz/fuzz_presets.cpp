@@ -1,6 +1,6 @@
 // The preset files topofill.dat (seven fields a line) and changecoordsys.dat (four): any bytes read
 // without a crash, and every line taken is one line of the file with at least its fields.
-#include "app/mainwindow/TFormMain.h"
+#include "core/base/PresetFiles.h"
 
 #include <QDir>
 #include <QFile>

@@ -130,7 +130,8 @@ TRasterTablePoints viewCorners(const engine::Map& Map)
             {p1.X, p1.Y, double(w), double(h)}};
 }
 
-void runSnapshot(MapWindowContext& Window, const SnapshotKind& Kind, int ZoomLevel, double Factor)
+void runSnapshot(MapWindowContext& Window, const SnapshotKind& Kind, int ZoomLevel, double Factor,
+                 int MapType)
 {
     const QString loader = SnapshotLoaderFolder() + QLatin1Char('/') + QLatin1String(Kind.Program);
     const QFileInfo loaderInfo(loader);
@@ -165,7 +166,7 @@ void runSnapshot(MapWindowContext& Window, const SnapshotKind& Kind, int ZoomLev
             request.Lat = geo.First;
             request.Lon = geo.Second;
             request.Zoom = ZoomLevel;
-            request.MapId = GoogleMapType;
+            request.MapId = MapType;
         } else {
             request.X = map.CenterX();
             request.Y = map.CenterY();
@@ -255,12 +256,12 @@ void SetSnapshotLoaderFolder(const QString& Folder)
     loaderFolderOverride() = Folder;
 }
 
-void LoadGoogleSnapshot(MapWindowContext& Window, int ZoomLevel, double ScaleFactor)
+void LoadGoogleSnapshot(MapWindowContext& Window, int ZoomLevel, double ScaleFactor, int MapType)
 {
-    runSnapshot(Window, GoogleKind, ZoomLevel, ScaleFactor);
+    runSnapshot(Window, GoogleKind, ZoomLevel, ScaleFactor, MapType);
 }
 
 void LoadPublicMapSnapshot(MapWindowContext& Window)
 {
-    runSnapshot(Window, PublicKind, 0, PublicMapFactor);
+    runSnapshot(Window, PublicKind, 0, PublicMapFactor, 0);
 }

@@ -27,7 +27,7 @@ QString SnapshotLoaderFolder();
 void SetSnapshotLoaderFolder(const QString& Folder);
 
 // A Google Maps snapshot of the window's centre at Google zoom level ZoomLevel, the view made
-// ScaleFactor times the paper width wide.
-void LoadGoogleSnapshot(MapWindowContext& Window, int ZoomLevel, double ScaleFactor);
+// ScaleFactor times the paper width wide, of the map kind MapType (0 satellite, 2 hybrid).
+void LoadGoogleSnapshot(MapWindowContext& Window, int ZoomLevel, double ScaleFactor, int MapType);
 // A public cadastral map snapshot, starting at the window's centre.
 void LoadPublicMapSnapshot(MapWindowContext& Window);

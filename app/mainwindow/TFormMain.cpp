@@ -91,23 +91,6 @@ std::optional<int> LeadingNumber(const QString& Text)
     return t.left(end).toInt();
 }
 
-QStringList LoadPresetFile(const QString& FileName, int MinFields)
-{
-    QStringList lines;
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return lines;
-    const QStringList all = engine::Cp1251Decode(file.readAll()).split(QLatin1Char('\n'));
-    for (QString line : all) {
-        line.remove(QLatin1Char('\r'));
-        if (line.isEmpty())
-            break;
-        if (line.split(QStringLiteral(" ** ")).size() >= MinFields)
-            lines << line;
-    }
-    return lines;
-}
-
 TFormMain::TFormMain(const QStringList& CommandLine_, QWidget* Parent)
     : QMainWindow(Parent), CommandLine(CommandLine_)
 {
@@ -214,7 +197,6 @@ TFormMain::TFormMain(const QStringList& CommandLine_, QWidget* Parent)
         if (FormMain)
             FormMain->ResumeTimers();
     };
-    LoadPresetLists();
     setAcceptDrops(true);
     FLastRunWorkspace = GlobalVar.Settings.AppDir + QStringLiteral("/default.gwp");
     FCurrentWorkspace.clear();
@@ -449,17 +431,6 @@ void TFormMain::ApplyCadastreSettings()
             oo->setChecked(value.trimmed() == QLatin1String("1"));
     }
     OOPrimary = oo->isChecked();
-}
-
-void TFormMain::LoadPresetLists()
-{
-    TopoFillPresets.clear();
-    CoordSysChangePresets.clear();
-    if (!SettingsAvailable())
-        return;
-    TopoFillPresets = LoadPresetFile(GlobalVar.Settings.AppDir + QStringLiteral("/topofill.dat"), 7);
-    CoordSysChangePresets =
-        LoadPresetFile(GlobalVar.Settings.AppDir + QStringLiteral("/changecoordsys.dat"), 4);
 }
 
 void TFormMain::LoadToolbars()

@@ -339,6 +339,8 @@ public:
     QString FLastRunWorkspace;
     QString FCurrentWorkspace;
     QString FNewTableName;
+    // The map kind of the next Google snapshot (0 satellite, 2 hybrid): the last kind checked.
+    int FGoogleMapType = 0;
     QString& NewTableName() override { return FNewTableName; }
     QStringList CommandLine;
 
@@ -356,7 +358,6 @@ private:
     void CreateActions();
     void BuildStatusBarTools();
     void ApplyCadastreSettings();
-    void LoadPresetLists();
     bool SettingsAvailable() const;
 
     QMdiArea* MdiArea_ = nullptr;
@@ -399,9 +400,5 @@ private:
 
 // The main window of the run (nullptr before it exists and after it is gone).
 extern TFormMain* FormMain;
-
-// Reads the lines of a preset file up to its first empty line, keeping those that split at
-// " ** " into at least MinFields fields; empty for a missing file.
-QStringList LoadPresetFile(const QString& FileName, int MinFields);
 // The whole number at the start of Text, or none ("3abc" -> 3, "abc" -> none).
 std::optional<int> LeadingNumber(const QString& Text);

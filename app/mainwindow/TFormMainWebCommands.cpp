@@ -242,11 +242,11 @@ void TFormMain::GoogleSnapshot(int ZoomLevel, double Factor)
     if (!ActiveChild())
         return;
     if (Action(QStringLiteral("ACT_GOOGLE_MAP_SPUTNIK"))->isChecked())
-        GoogleMapType = 0;
+        FGoogleMapType = 0;
     if (Action(QStringLiteral("ACT_GOOGLE_MAP_HYBRID"))->isChecked())
-        GoogleMapType = 2;
+        FGoogleMapType = 2;
     if (TFormMainMap* w = ActiveMapForm())
-        CallHook(MapWindowHooks().LoadGoogleSnapshot, *w, ZoomLevel, Factor);
+        CallHook(MapWindowHooks().LoadGoogleSnapshot, *w, ZoomLevel, Factor, FGoogleMapType);
 }
 
 void TFormMain::PopupMenuWndPlanshetPopup()

@@ -132,6 +132,8 @@ struct TMapWindowHooks {
         EditCatalogueFeature;
     // Mode -1 toggles against the visibility of "cadastre"; Base 1: the "_cdb" layers.
     std::function<void(MapWindowContext&, int Mode, int Base)> ShowCatalogueLayers;
+    // A catalogue set has been opened in the window: what was read from the one before is dropped.
+    std::function<void(MapWindowContext&)> CatalogueOpened;
     // A table with one character field "nnn" of Width characters; false when it was not made.
     std::function<bool(MapWindowContext&, const QString& FileName, int Width, int Mode)> CreateBlankLayer;
     // The three dialogs the window's one-shot timers open: one edited label (changed only on
@@ -143,7 +145,8 @@ struct TMapWindowHooks {
     // Web maps and map sheets: a Google snapshot at a zoom level and scale factor, the public
     // cadastral map (as WMS background, the selected plot in the browser, found and loaded), a WMS
     // server and its refresh, the sheet set Index loaded within the view, and the sheets closed.
-    std::function<void(MapWindowContext&, int ZoomLevel, double Factor)> LoadGoogleSnapshot;
+    // MapType is the Google map kind (0 satellite, 2 hybrid).
+    std::function<void(MapWindowContext&, int ZoomLevel, double Factor, int MapType)> LoadGoogleSnapshot;
     Command LoadPublicMapWms, OpenPlotInBrowser, LoadPublicMapSnapshot, OpenWmsServer, RefreshWmsLayer,
         CloseSheets;
     IntCommand LoadSheetsInView;

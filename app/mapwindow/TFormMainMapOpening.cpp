@@ -7,6 +7,7 @@
 // protocol of SharedTable, the window keeps the records, the questions and the messages.
 #include "app/dialogs/LayerPickDialogs.h"
 #include "app/mapwindow/LayerClosing.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mapwindow/RasterLayer.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "app/open/TFormOpenDir.h"
@@ -382,7 +383,8 @@ bool TFormMainMap::openRemoteCatalogue(const QString& FileName, bool ReadOnly, T
                 Layer = opened;
         }
     }
-    AdjoinerNames.reset();
+    if (const auto& catalogueOpened = MapWindowHooks().CatalogueOpened)
+        catalogueOpened(*this);
     return true;
 }
 
@@ -438,8 +440,8 @@ bool TFormMainMap::OpenCatalogue(const QString& FileName, bool ReadOnly, TMapXLa
                 Layer = opened;
         }
     }
-    // The adjoining owners' names are built again from the catalogue now open.
-    AdjoinerNames.reset();
+    if (const auto& catalogueOpened = MapWindowHooks().CatalogueOpened)
+        catalogueOpened(*this);
     return true;
 }
 

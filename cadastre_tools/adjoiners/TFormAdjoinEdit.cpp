@@ -31,6 +31,8 @@
 
 #include <stdexcept>
 
+std::optional<QStringList> AdjoinerNames;
+
 namespace {
 
 const char* const TagProperty = "tag";

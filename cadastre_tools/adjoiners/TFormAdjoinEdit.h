@@ -21,6 +21,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -36,6 +38,11 @@ class Feature;
 class Features;
 class Layer;
 } // namespace engine
+
+// The adjoining owners' names of the catalogue, built by LoadNameList on first use; none until then,
+// and dropped whenever a catalogue opens (MapWindowHooks::CatalogueOpened) so that it is built from
+// that one.
+extern std::optional<QStringList> AdjoinerNames;
 
 class TFormAdjoinEdit : public QDialog {
     Q_OBJECT

@@ -40,9 +40,6 @@ int DefaultFeatureEditMode = 3;
 bool SaveGWPCompact = false;
 int CoordDigits = 2;
 int CoordPrecision = 2;
-QStringList TopoFillPresets;
-QStringList CoordSysChangePresets;
-int GoogleMapType = 0;
 engine::LabelProperties DefaultLabelProperties;
 QStringList PaletteColours;
 QList<mxUnitRec> DistanceUnits;
@@ -93,8 +90,6 @@ int ZoneKindOfTool(int Tool)
 const QString WebMapLayerNames[WebMapLayerCount] = {QStringLiteral("google"), QStringLiteral("публичная")};
 engine::Style OgranichenieStyles[OgranichenieKindCount];
 double OgranichenieBorderHeights[OgranichenieKindCount];
-
-std::optional<QStringList> AdjoinerNames;
 
 TRememberedParams RememberedParams;
 

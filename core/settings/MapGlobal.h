@@ -38,11 +38,6 @@ extern bool SaveGWPCompact;
 extern int CoordDigits;
 // The coordinate precision of the catalogue (2 to 4), from CADASTRE CoordPre.
 extern int CoordPrecision;
-// Lines of topofill.dat (7 fields or more at " ** ") and changecoordsys.dat (4 or more).
-extern QStringList TopoFillPresets;
-extern QStringList CoordSysChangePresets;
-// The map kind of the next Google snapshot: 0 satellite, 2 hybrid.
-extern int GoogleMapType;
 // Label properties given to new preset layers.
 extern engine::LabelProperties DefaultLabelProperties;
 // Decimal colour values of palette.dat: colours of new layers.
@@ -120,12 +115,6 @@ int ZoneKindOfTool(int Tool);
 // tool's number - 52.
 inline constexpr int WebMapLayerCount = 2;
 extern const QString WebMapLayerNames[WebMapLayerCount];
-
-// ---- Files handed from an opener to the importer that fills its table (never stored) ----
-
-// The adjoining owners' names of the catalogue, built by the adjoiner dialog on first use; none
-// until then, and dropped whenever a catalogue opens so that it is built from that one.
-extern std::optional<QStringList> AdjoinerNames;
 
 // ---- Parameters that operation dialogs remember during a run (never stored) ----
 

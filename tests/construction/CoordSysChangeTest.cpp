@@ -32,12 +32,12 @@ std::vector<std::vector<XY>> Objects(const QString& Path)
 
 struct CopyScope {
     TCoordCopyParams Params = CoordCopyParams();
-    QStringList Presets = CoordSysChangePresets;
+    QStringList Presets = ConstructionParams.CoordSysChangePresets;
     QList<mxCoordSys> Catalogue = ProjectionCatalogue;
     ~CopyScope()
     {
         CoordCopyParams() = Params;
-        CoordSysChangePresets = Presets;
+        ConstructionParams.CoordSysChangePresets = Presets;
         ProjectionCatalogue = Catalogue;
     }
 };
@@ -250,12 +250,13 @@ TEST_F(CoordSysChange, ParameterSetsAreSavedChosenAndDeleted)
                             engine::Cp1251Encode(QStringLiteral("Зона 5 ** 1 ** 2 ** 3 ** 4 ** 5\r\n"
                                                                 "кратко ** 1 ** 2\r\n"
                                                                 "Четыре ** 7 ** 8 ** 9\r\n")));
+    ConstructionParams.CoordSysChangePresets = ReadCoordSysChangePresets();
     engine::Map m;
     engine::Features objects;
     objects.Add(m.FeatureFactory().CreateSymbol(engine::Point(1, 1)));
     Open({Table(QStringLiteral("plots"), objects)});
     SelectAll(QStringLiteral("plots"));
-    EXPECT_EQ(CoordSysChangePresets.size(), 2);
+    EXPECT_EQ(ConstructionParams.CoordSysChangePresets.size(), 2);
 
     // Choosing a set fills the edits, not the destination; a short set fills "0".
     QStringList shown, chosen, shortSet;
@@ -298,7 +299,7 @@ TEST_F(CoordSysChange, ParameterSetsAreSavedChosenAndDeleted)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(engine::Cp1251Decode(f.readAll()),
               QStringLiteral("Зона 5 ** 1 ** 2 ** 3 ** 4 ** 5\r\nЗона 6 ** 11 ** 12 ** 13 ** 14 ** 15\r\n"));
-    EXPECT_EQ(CoordSysChangePresets.size(), 2);
+    EXPECT_EQ(ConstructionParams.CoordSysChangePresets.size(), 2);
 }
 
 TEST_F(CoordSysChange, NewFileNeedsANameAndAnExistingOneIsAskedFor)

@@ -764,3 +764,41 @@ TEST_F(MapGlobalTest, TheBorderAndBufferValuesStartFromTheRunsSettings)
     EXPECT_EQ(ConstructionParams.BorderStyle.RegionBorderWidth(), 1);
     EXPECT_EQ(ConstructionParams.BorderStyle.SymbolCharacter(), CurrentStyle.SymbolCharacter());
 }
+
+TEST_F(MapGlobalTest, ThePresetListsOfTheProgramFolderAreReadAtTheStart)
+{
+    // Each list up to its file's first empty line, without the lines of too few fields; a missing
+    // file gives none.
+    const struct {
+        const char* File;
+        const char* Text;
+        QStringList (*Read)();
+        QStringList Expected;
+    } cases[] = {
+        {"topofill.dat",
+         "Луг ** 0 ** 2000 ** 4 ** 6 ** 1 ** -\r\nкоротко ** 1\r\nСад ** 0 ** 500 ** 1 ** 1 ** 0 ** - ** "
+         "8\r\n\r\n"
+         "После ** 0 ** 500 ** 1 ** 1 ** 0 ** -\r\n",
+         [] { return DocumentParams.TopoFillPresets; },
+         {"Луг ** 0 ** 2000 ** 4 ** 6 ** 1 ** -", "Сад ** 0 ** 500 ** 1 ** 1 ** 0 ** - ** 8"}},
+        {"changecoordsys.dat",
+         "Зона 5 ** 1 ** 2 ** 3 ** 4 ** 5\r\nкратко ** 1 ** 2\r\nЧетыре ** 7 ** 8 ** 9\r\n",
+         [] { return ConstructionParams.CoordSysChangePresets; },
+         {"Зона 5 ** 1 ** 2 ** 3 ** 4 ** 5", "Четыре ** 7 ** 8 ** 9"}},
+    };
+    for (const auto& c : cases)
+        ASSERT_TRUE(testsupport::writeBytes(dir_.file(QString::fromUtf8(c.File)),
+                                            engine::Cp1251Encode(QString::fromUtf8(c.Text))));
+    InitMapEngine();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        EXPECT_EQ(c.Read(), c.Expected);
+    }
+    for (const auto& c : cases)
+        ASSERT_TRUE(QFile::remove(dir_.file(QString::fromUtf8(c.File))));
+    InitMapEngine();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        EXPECT_TRUE(c.Read().isEmpty());
+    }
+}

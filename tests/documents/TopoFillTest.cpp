@@ -27,9 +27,10 @@ protected:
     void SetUp() override
     {
         MapObjectTools::SetUp();
-        SavedPresets_ = TopoFillPresets;
+        SavedPresets_ = DocumentParams.TopoFillPresets;
         SavedAppDir_ = GlobalVar.Settings.AppDir;
         QFile::remove(PresetFile());
+        DocumentParams.TopoFillPresets.clear(); // as a run without topofill.dat starts
         // As the program starts (the fixture puts the remembered values back).
         DocumentParams.TopoFillSeparator = QString(256, QLatin1Char(' '));
         DocumentParams.FillPreset =
@@ -40,7 +41,7 @@ protected:
     {
         QFile::remove(PresetFile());
         GlobalVar.Settings.AppDir = SavedAppDir_;
-        TopoFillPresets = SavedPresets_;
+        DocumentParams.TopoFillPresets = SavedPresets_;
         MapObjectTools::TearDown();
     }
     static QString PresetFile() { return GlobalVar.Settings.AppDir + QStringLiteral("/topofill.dat"); }
@@ -244,7 +245,7 @@ TEST_F(TopoFill, PresetsAreSavedOverwrittenDeletedAndWrittenBack)
     EXPECT_EQ(PresetBytes(), engine::Cp1251Encode(QStringLiteral("Луг ** 0 ** 2000 ** 4 ** 6 ** 1 ** -\r\n"
                                                                  "Name ** 0 ** 500 ** 10 ** 10 ** 1 ** ") +
                                                   style + QStringLiteral("\r\n")));
-    EXPECT_EQ(TopoFillPresets.size(), 2);
+    EXPECT_EQ(DocumentParams.TopoFillPresets.size(), 2);
     EXPECT_TRUE(GdalObjects(Edited(QStringLiteral("symbols"))).isEmpty()) << "Cancel fills nothing";
 
     // Overwriting "name" (any case) with "Yes"; the program folder cannot be written: the box.

@@ -22,12 +22,10 @@ namespace {
 
 // The globals the commands change, put back afterwards.
 struct WebGlobalsScope {
-    int Google = GoogleMapType;
     int Precision = CoordPrecision;
     bool Office = OOPrimary;
     ~WebGlobalsScope()
     {
-        GoogleMapType = Google;
         CoordPrecision = Precision;
         OOPrimary = Office;
     }
@@ -75,11 +73,11 @@ TEST_F(WebCommands, GoogleScalesAskTheSnapshotWithTheirLevelAndTheChosenKind)
 {
     OpenPlots();
     QStringList asked;
-    MapWindowHooks().LoadGoogleSnapshot = OnMapForm([&asked](TFormMainMap&, int Level, double Factor) {
-        asked << QStringLiteral("%1 %2 %3").arg(Level).arg(Factor).arg(GoogleMapType);
-    });
+    MapWindowHooks().LoadGoogleSnapshot =
+        OnMapForm([&asked](TFormMainMap&, int Level, double Factor, int MapType) {
+            asked << QStringLiteral("%1 %2 %3").arg(Level).arg(Factor).arg(MapType);
+        });
     EXPECT_TRUE(Form->Action(QStringLiteral("ACT_GOOGLE_MAP_SPUTNIK"))->isChecked()) << "checked at start";
-    GoogleMapType = 7;
     const struct {
         const char* Action;
         bool Sputnik, Hybrid;

@@ -16,8 +16,8 @@
 #include "webmaps/Ck63Commands.h"
 #include "webmaps/InstallWebMaps.h"
 #include "webmaps/MapSnapshots.h"
-#include "webmaps/SnapshotMapWindow.h"
 #include "webmaps/RasterControlPoints.h"
+#include "webmaps/SnapshotMapWindow.h"
 #include "webmaps/ck63/TFormCK63.h"
 #include "webmaps/ck63/WebMapSettings.h"
 
@@ -48,7 +48,6 @@ struct Stub {
     bool NeverEnds = false; // waits until it is ended
 };
 
-
 } // namespace
 
 class SnapshotHandshake : public RealMapWindows {
@@ -57,7 +56,6 @@ protected:
     {
         RealMapWindows::SetUp();
         SavedSettings = WebMapSettings;
-        SavedMapType = GoogleMapType;
         InstallWebMaps();
         Loaders = Scratch.file("loaders");
         ASSERT_TRUE(QDir().mkpath(Loaders));
@@ -83,7 +81,6 @@ protected:
         delete FormCK63;
         SetSnapshotLoaderFolder(QString());
         WebMapSettings = SavedSettings;
-        GoogleMapType = SavedMapType;
         RealMapWindows::TearDown();
     }
 
@@ -141,7 +138,6 @@ protected:
     QString GoogleTab() const { return GlobalVar.Settings.CacheDir + "/google.tab"; }
 
     TWebMapSettings SavedSettings;
-    int SavedMapType = 0;
     TMapWindowHooksScope Hooks;
     TMainWindowHooksScope MainHooks;
     QString Loaders, Picture;

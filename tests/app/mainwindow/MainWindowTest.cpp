@@ -2,9 +2,10 @@
 #include "app/commands/MainLayout.h"
 #include "app/dialogs/MainProgress.h"
 #include "app/dialogs/TFormProposeOpen.h"
-#include "core/geometry/FeatureSnapshots.h"
 #include "core/base/IniFiles.h"
 #include "core/base/Messages.h"
+#include "core/base/PresetFiles.h"
+#include "core/geometry/FeatureSnapshots.h"
 #include "core/gui/OfficeJobs.h"
 
 #include <QAction>
@@ -715,8 +716,6 @@ TEST_F(MainWindowTest, PresetFilesStopAtTheFirstEmptyLineAndSkipShortLines)
     EXPECT_EQ(LoadPresetFile(file, 7),
               (QStringList{"a ** b ** c ** d ** e ** f ** g", "1 ** 2 ** 3 ** 4 ** 5 ** 6 ** 7 ** 8"}));
     EXPECT_TRUE(LoadPresetFile(GlobalVar.Settings.AppDir + "/missing.dat", 4).isEmpty());
-    TFormMain form;
-    EXPECT_EQ(TopoFillPresets.size(), 2);
 }
 
 TEST_F(MainWindowTest, SuspendedTimersRunAgainOnlyAfterTheLastResume)

@@ -1,10 +1,12 @@
 // The list opener with real files through the main window's file opening: the catalogue table set,
 // its second opening, a second catalogue, a folder without catalogue tables and a shapefile.
 #include "app/RealMapWindowsTest.h"
+#include "app/mapwindow/MapWindowContext.h"
+#include "app/mapwindow/ObjectProcessHooks.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "common/EngineTables.h"
-#include "core/settings/MapGlobal.h"
 #include "core/coords/Projections.h"
+#include "core/settings/MapGlobal.h"
 #include "engine/Layer.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
@@ -53,7 +55,9 @@ TEST_F(RealMapWindows, TheCatalogueSetOpensOnceAndAloneInItsWindow)
 {
     const QString folder = Scratch.file(QStringLiteral("cat"));
     MakeTables(folder, CatalogueTitles + QStringList{QStringLiteral("roads")});
-    AdjoinerNames = QStringList{QStringLiteral("Иванов")};
+    TMapWindowHooksScope hooks;
+    int cataloguesOpened = 0;
+    MapWindowHooks().CatalogueOpened = [&](MapWindowContext&) { ++cataloguesOpened; };
     TFormMain form;
     form.OpenFiles({folder + QStringLiteral("/cadastre.tab")}, nullptr, 1, false);
     ASSERT_EQ(form.MapWindows().size(), 1);
@@ -63,7 +67,7 @@ TEST_F(RealMapWindows, TheCatalogueSetOpensOnceAndAloneInItsWindow)
     for (const QString& t : CatalogueTitles)
         expected << t + QStringLiteral("*");
     EXPECT_EQ(DataLayers(*w), expected);
-    EXPECT_FALSE(AdjoinerNames.has_value()) << "the adjoiners' names are built again from this catalogue";
+    EXPECT_EQ(cataloguesOpened, 1) << "what was read from the catalogue before is read again from this one";
     // Only the cosmetic and service layers stay above the catalogue.
     for (const auto& layer : w->Map().Layers()) {
         if (layer->Name() == QStringLiteral("dliny_cdb"))
