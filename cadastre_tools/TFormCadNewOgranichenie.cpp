@@ -22,6 +22,18 @@
 
 namespace {
 
+// The captions of the kinds' check boxes ("ЛЭП (менее 1квт)", ...), in the order of ZoneLayerNames.
+const QString ZoneKindCaptions[OgranichenieKindCount] = {QStringLiteral("ЛЭП (менее 1квт)"),
+                                                         QStringLiteral("ЛЭП (свыше 1квт)"),
+                                                         QStringLiteral("Канализация"),
+                                                         QStringLiteral("Телефон"),
+                                                         QStringLiteral("Теплотрасса"),
+                                                         QStringLiteral("Водопровод"),
+                                                         QStringLiteral("Газопровод"),
+                                                         QStringLiteral("Водоохранная зона"),
+                                                         QStringLiteral("Зона культурно-историч."),
+                                                         QStringLiteral("Др.ограничения")};
+
 void Refuse(QWidget* Control, const QString& Text)
 {
     Control->setFocus();

@@ -3,16 +3,12 @@
 #include "app/mainwindow/TFormMain.h"
 #include "core/base/Files.h"
 #include "core/base/IniFiles.h"
-#include "core/settings/MapGlobal.h"
 #include "core/remote/RemoteNames.h"
+#include "core/settings/MapGlobal.h"
 #include "core/settings/StyleText.h"
 
 #include <QStringList>
 #include <exception>
-
-const QString PreLayerButtonPrefix = QStringLiteral("TOOL_PRELAYERS_ITEM");
-const QString PreSetButtonPrefix = QStringLiteral("TOOL_PRESETS_ITEM");
-const QString PreLayerReadOnlyHint = QStringLiteral(" (чтение)");
 
 namespace {
 

@@ -22,10 +22,10 @@
 // At most this many items in each list and buttons on each bar.
 inline constexpr int PresetMaxCount = 100;
 // The names of the buttons: prefix + index of the item in its list.
-extern const QString PreLayerButtonPrefix; // "TOOL_PRELAYERS_ITEM"
-extern const QString PreSetButtonPrefix;   // "TOOL_PRESETS_ITEM"
+inline const QString PreLayerButtonPrefix = QStringLiteral("TOOL_PRELAYERS_ITEM");
+inline const QString PreSetButtonPrefix = QStringLiteral("TOOL_PRESETS_ITEM");
 // Appended to the hint of a read-only preset layer's button.
-extern const QString PreLayerReadOnlyHint; // " (чтение)"
+inline const QString PreLayerReadOnlyHint = QStringLiteral(" (чтение)");
 
 // A preset set: a workspace file with its button.
 struct TPreSetInfo {

@@ -43,19 +43,12 @@ QStringList makeAdjoinerLetters()
 
 const QStringList AdjoinerLetters = makeAdjoinerLetters();
 
-const QString IdentifierChars = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                               "абвгдежзийклмнопрстуфхцчшщъыьэюя"
-                                               "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯёЁ0123456789_");
-
 bool IsIdentifierChar(QChar C)
 {
     const char16_t u = C.unicode();
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
            (u >= 0x0410 && u <= 0x044F) || u == 0x0401 || u == 0x0451;
 }
-
-const QString DateFormatStamp = QStringLiteral("yyyyMMddhhmmss");
-const QString DateFormatDay = QStringLiteral("dd.MM.yyyy");
 
 // ---- Splitting and joining ----
 

@@ -18,12 +18,14 @@ extern const QStringList LetterLabels;
 // 136 letter labels of adjoining owners: the 84 LetterLabels, then "A".."Z" and "AA".."AZ" (Latin).
 extern const QStringList AdjoinerLetters;
 // Characters allowed in a field name: a-z, A-Z, а-я, А-Я, ё, Ё, digits and "_".
-extern const QString IdentifierChars;
+inline const QString IdentifierChars = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                      "абвгдежзийклмнопрстуфхцчшщъыьэюя"
+                                                      "АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯёЁ0123456789_");
 bool IsIdentifierChar(QChar C);
 // Date formats in QDateTime notation: the per-run cache folder stamp (e.g. "20261213081005")
 // and the day in print templates (e.g. "13.12.2026").
-extern const QString DateFormatStamp;
-extern const QString DateFormatDay;
+inline const QString DateFormatStamp = QStringLiteral("yyyyMMddhhmmss");
+inline const QString DateFormatDay = QStringLiteral("dd.MM.yyyy");
 
 // ---- Splitting and joining ----
 

@@ -15,11 +15,6 @@
 #include <QFileInfo>
 #include <exception>
 
-const QString CosmeticLayerName = QStringLiteral("Косметический слой");
-const QString ObjProcessAnaliticLayerName = QStringLiteral("(ObjProcessAnaliticLayer)");
-const QString ObjProcessCutLayerName = QStringLiteral("(ObjProcessCutLayer)");
-const QString ObjProcessCreateLayerName = QStringLiteral("(ObjProcessCreateLayer)");
-
 namespace {
 
 const QString CadastreName = QStringLiteral("cadastre");

@@ -17,10 +17,10 @@ class Map;
 class TFormMainMap;
 
 // Name of the map's cosmetic layer and of the scratch layers of the object-processing operations.
-extern const QString CosmeticLayerName;
-extern const QString ObjProcessAnaliticLayerName;
-extern const QString ObjProcessCutLayerName;
-extern const QString ObjProcessCreateLayerName;
+inline const QString CosmeticLayerName = QStringLiteral("Косметический слой");
+inline const QString ObjProcessAnaliticLayerName = QStringLiteral("(ObjProcessAnaliticLayer)");
+inline const QString ObjProcessCutLayerName = QStringLiteral("(ObjProcessCutLayer)");
+inline const QString ObjProcessCreateLayerName = QStringLiteral("(ObjProcessCreateLayer)");
 
 // The kinds of objects a layer admits (TMapXLayer::PreferredKind, the sidecar's TablePreferObj).
 // The field stays an int: a sidecar may hold any number, and an unknown one admits nothing.

@@ -66,28 +66,10 @@ bool CanBlock;
 
 bool CadastreCorrectFontSize;
 bool AdjoinBorderUseDirection;
-const char* const OgranichenieKindNames[OgranichenieKindCount] = {"LEP",  "LEP2", "KAN",     "TEL", "TEPLO",
-                                                                  "VODA", "GAZ",  "VODOOHR", "KUL", "OTHER"};
-const QString ZoneLayerNames[OgranichenieKindCount] = {
-    QStringLiteral("ЛЕП_до1квт"),    QStringLiteral("ЛЕП_свыше1квт"), QStringLiteral("канализация"),
-    QStringLiteral("телефон"),       QStringLiteral("теплотрасса"),   QStringLiteral("вода"),
-    QStringLiteral("газ"),           QStringLiteral("водоохранка"),   QStringLiteral("культура"),
-    QStringLiteral("др_ограничения")};
-const QString ZoneKindCaptions[OgranichenieKindCount] = {QStringLiteral("ЛЭП (менее 1квт)"),
-                                                         QStringLiteral("ЛЭП (свыше 1квт)"),
-                                                         QStringLiteral("Канализация"),
-                                                         QStringLiteral("Телефон"),
-                                                         QStringLiteral("Теплотрасса"),
-                                                         QStringLiteral("Водопровод"),
-                                                         QStringLiteral("Газопровод"),
-                                                         QStringLiteral("Водоохранная зона"),
-                                                         QStringLiteral("Зона культурно-историч."),
-                                                         QStringLiteral("Др.ограничения")};
 int ZoneKindOfTool(int Tool)
 {
     return Tool >= 40 && Tool < 40 + OgranichenieKindCount ? Tool - 40 : -1;
 }
-const QString WebMapLayerNames[WebMapLayerCount] = {QStringLiteral("google"), QStringLiteral("публичная")};
 engine::Style OgranichenieStyles[OgranichenieKindCount];
 double OgranichenieBorderHeights[OgranichenieKindCount];
 

@@ -100,21 +100,24 @@ extern bool AdjoinBorderUseDirection; // True: an adjoiner is drawn with its two
 // The ten restriction-zone kinds; keys OgranichenieStyle<kind> and OgranichenieBorderHeight<kind>.
 enum TOgranichenieKind { okLEP, okLEP2, okKAN, okTEL, okTEPLO, okVODA, okGAZ, okVODOOHR, okKUL, okOTHER };
 inline constexpr int OgranichenieKindCount = 10;
-extern const char* const OgranichenieKindNames[OgranichenieKindCount]; // "LEP", "LEP2", ...
+inline constexpr const char* OgranichenieKindNames[OgranichenieKindCount] = {
+    "LEP", "LEP2", "KAN", "TEL", "TEPLO", "VODA", "GAZ", "VODOOHR", "KUL", "OTHER"};
 extern engine::Style OgranichenieStyles[OgranichenieKindCount];
 extern double OgranichenieBorderHeights[OgranichenieKindCount]; // zone widths, metres
 // The line layer of each zone kind ("ЛЕП_до1квт", ..., "культура", "др_ограничения"), indexed by the
 // zone tool's number - 40; the zone layer of a kind is "зона_" followed by it.
-extern const QString ZoneLayerNames[OgranichenieKindCount];
-// The captions of the kinds' check boxes in "Создание таблиц ограничений" ("ЛЭП (менее 1квт)", ...),
-// in the order of ZoneLayerNames.
-extern const QString ZoneKindCaptions[OgranichenieKindCount];
+inline const QString ZoneLayerNames[OgranichenieKindCount] = {
+    QStringLiteral("ЛЕП_до1квт"),    QStringLiteral("ЛЕП_свыше1квт"), QStringLiteral("канализация"),
+    QStringLiteral("телефон"),       QStringLiteral("теплотрасса"),   QStringLiteral("вода"),
+    QStringLiteral("газ"),           QStringLiteral("водоохранка"),   QStringLiteral("культура"),
+    QStringLiteral("др_ограничения")};
 // The zone kind of a zone tool (40-49), -1 for any other tool.
 int ZoneKindOfTool(int Tool);
 // The layers of the web-map snapshots the move tools shift ("google", "публичная"), indexed by the
 // tool's number - 52.
 inline constexpr int WebMapLayerCount = 2;
-extern const QString WebMapLayerNames[WebMapLayerCount];
+inline const QString WebMapLayerNames[WebMapLayerCount] = {QStringLiteral("google"),
+                                                           QStringLiteral("публичная")};
 
 // ---- Parameters that operation dialogs remember during a run (never stored) ----
 

@@ -1,9 +1,5 @@
 #include "exchange/index/IndexMapTable.h"
 
-const QString IndexKoatuuField = QStringLiteral("код_коатуу");
-const QString IndexZoneField = QStringLiteral("код_зоны");
-const QString IndexQuarterField = QStringLiteral("код_квартала");
-
 engine::Fields IndexMapFields()
 {
     engine::Fields f;

@@ -11,6 +11,6 @@ engine::Fields IndexMapFields();
 engine::Fields IndexAnalysisFields();
 
 // The names of the three code fields.
-extern const QString IndexKoatuuField;
-extern const QString IndexZoneField;
-extern const QString IndexQuarterField;
+inline const QString IndexKoatuuField = QStringLiteral("код_коатуу");
+inline const QString IndexZoneField = QStringLiteral("код_зоны");
+inline const QString IndexQuarterField = QStringLiteral("код_квартала");
