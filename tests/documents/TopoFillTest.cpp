@@ -207,6 +207,7 @@ TEST_F(TopoFill, PresetsAreSavedOverwrittenDeletedAndWrittenBack)
                                                     "Шесть ** 0 ** 500 ** 1 ** 1 ** 0\r\n"
                                                     "Other ** 0 ** 500 ** 2 ** 2 ** 0 ** -\r\n")));
     }
+    DocumentParams.TopoFillPresets = ReadTopoFillPresets(); // as the run starts
     auto form = OpenAreas();
     Select(1);
     QString style;
