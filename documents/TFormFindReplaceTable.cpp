@@ -69,7 +69,7 @@ enum class TRunEnd { Normal, Stopped, Failed };
 TRunEnd runOverObjects(MapWindowContext& M, engine::Layer& Layer, engine::Dataset& Dataset,
                        const TFindRequest& R, engine::Features& Found)
 {
-    const TTextSearch search(R.Text, R.WholeWord, R.CaseSensitive);
+    const engine::TextSearch search(R.Text, R.WholeWord, R.CaseSensitive);
     engine::Features objects = Layer.AllFeatures();
     M.BeginLongOperation(objects.Count(), true);
     bool asked = false;

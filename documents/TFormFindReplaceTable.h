@@ -1,6 +1,6 @@
 // The dialog "Поиск и замена" and FindAndReplace, which finds the objects of a table of the map
 // window whose values match a text and selects them, replaces the matching text, or deletes a run of
-// characters from every value of a field. The match rule is TTextSearch's.
+// characters from every value of a field. The match rule is engine::TextSearch's.
 #pragma once
 
 #include <QDialog>

@@ -309,8 +309,8 @@ void TFormMainTable::FindText()
     if (engine::RunDialog(dialog) != QDialog::Accepted)
         return;
     dialog.StoreSettings();
-    const TTextSearch search(TableSearchSettings().Search.Text, TableSearchSettings().Search.WholeWord,
-                             TableSearchSettings().Search.CaseSensitive);
+    const engine::TextSearch search(TableSearchSettings().Search.Text, TableSearchSettings().Search.WholeWord,
+                                    TableSearchSettings().Search.CaseSensitive);
     int first = 1, last = static_cast<int>(fields.size());
     if (const int k = dialog.ComboBoxFields->currentIndex(); k > 0)
         first = last = k;
@@ -326,19 +326,25 @@ void TFormMainTable::FindText()
         TLayerAccess access(rec->Layer.get(), 0);
         engine::Dataset* dataset = grid.Dataset();
         const std::shared_ptr<engine::Layer> layer = grid.Layer();
-        // The field list once; a table's row is read by its key (a deleted row has no values and
-        // is passed over), a server table's through its feature.
-        const engine::Fields columns = dataset ? dataset->Fields() : engine::Fields();
-        for (; dataset && layer && row >= 1 && row <= grid.RecordCount() && !found; ++row) {
+        if (dataset && layer && !grid.FServerMode && row >= 1) {
+            // A table's rows are its keys: the table searches its own values (deleted rows
+            // passed over), the text ones on the bytes it keeps.
+            std::vector<int> searched;
+            for (int k = first; k <= last && k <= dataset->Fields().Count(); ++k)
+                searched.push_back(k - 1);
+            if (const int key = layer->FindText(row, grid.RecordCount(), searched, search); key > 0) {
+                grid.GotoRow(key);
+                found = true;
+            }
+        }
+        // A server table's row is read through its feature.
+        for (; grid.FServerMode && dataset && layer && row >= 1 && row <= grid.RecordCount() && !found;
+             ++row) {
             engine::RowValues values;
             try {
-                if (grid.FServerMode) {
-                    if (grid.IsDeletedRow(row))
-                        continue;
-                    values = dataset->RowValues(grid.GetRowFeature(row));
-                } else {
-                    values = engine::RowValues(columns, layer->RowData(row));
-                }
+                if (grid.IsDeletedRow(row))
+                    continue;
+                values = dataset->RowValues(grid.GetRowFeature(row));
             } catch (const std::exception&) {
                 continue;
             }

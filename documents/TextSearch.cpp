@@ -1,22 +1,5 @@
 #include "documents/TextSearch.h"
 
-TTextSearch::TTextSearch(const QString& Text, bool WholeWord, bool CaseSensitive)
-    : Needle_(CaseSensitive ? Text : Text.toLower()), WholeWord_(WholeWord), CaseSensitive_(CaseSensitive)
-{
-}
-
-bool TTextSearch::Matches(const QString& Value) const
-{
-    const QString haystack = CaseSensitive_ ? Value : Value.toLower();
-    if (Needle_ == QStringLiteral("*"))
-        return !haystack.isEmpty();
-    if (WholeWord_)
-        return haystack == Needle_;
-    if (!Needle_.isEmpty())
-        return haystack.contains(Needle_);
-    return haystack.isEmpty();
-}
-
 QString ReplaceIgnoringCase(const QString& Value, const QString& Text, const QString& Replacement)
 {
     // QString::replace with an empty text would insert the replacement between every character.

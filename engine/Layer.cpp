@@ -1,5 +1,6 @@
 #include "engine/Layer.h"
 #include "engine/LayerRows.h"
+#include "engine/support/TextSearch.h"
 
 #include "engine/Dataset.h"
 #include "engine/Map.h"
@@ -363,6 +364,11 @@ Feature Layer::GetFeatureByKey(const QString& key) const
     if (!ok)
         throw MapEngineError(QStringLiteral("Неверный ключ объекта «%1»").arg(key));
     return GetFeatureByID(k);
+}
+
+int Layer::FindText(int fromKey, int toKey, const std::vector<int>& columns, const TextSearch& search) const
+{
+    return table_ ? table_->Storage->FindText(fromKey, toKey, columns, search) : 0;
 }
 
 QList<QVariant> Layer::RowData(int key) const

@@ -155,6 +155,9 @@ public:
 
     // Attribute values of a row in column order; throws for a deleted row.
     QList<QVariant> RowData(int key) const;
+    // The first live row from fromKey to toKey (both in) with a value in one of the columns (from
+    // 0) whose text form the search matches; 0 when there is none.
+    int FindText(int fromKey, int toKey, const std::vector<int>& columns, const TextSearch& search) const;
     // Writes attribute values only.
     void WriteRowData(int key, const QList<QVariant>& values);
 

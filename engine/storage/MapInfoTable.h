@@ -122,6 +122,9 @@ public:
     // One value of a live row without building the row (null for a column past the fields);
     // false for a deleted or missing row.
     bool ReadValue(int key, int column, QVariant& out) const override;
+    // Text columns are searched on their kept bytes; only the values that may match are decoded.
+    int FindText(int fromKey, int toKey, const std::vector<int>& columns,
+                 const TextSearch& search) const override;
     bool ReadObject(int key, GeometryData& geometry, Style& style) const override;
     bool ReadPlain(int key, PlainObject& out) const override;
     bool ReadsInParallel() const override { return true; }

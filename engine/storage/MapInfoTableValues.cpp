@@ -6,6 +6,7 @@
 #include "engine/Field.h"
 #include "engine/MapEngineError.h"
 #include "engine/support/Cp1251.h"
+#include "engine/support/TextSearch.h"
 
 #include <ogrsf_frmts.h>
 
@@ -210,6 +211,52 @@ QVariant MapInfoTable::valueAt(size_t row, int i) const
         return v != 0;
     }
     return {};
+}
+
+int MapInfoTable::FindText(int fromKey, int toKey, const std::vector<int>& columns,
+                           const TextSearch& search) const
+{
+    // Per column searched: the filter of its kept bytes (text columns), and whether an empty or
+    // null text matches.
+    struct Searched {
+        int Column;
+        std::optional<StoredTextFilter> Bytes;
+        bool EmptyMatches;
+    };
+    std::vector<Searched> searched;
+    for (int c : columns)
+        if (c >= 0 && c < int(fields_.size())) {
+            Searched s{c, std::nullopt, search.Matches(QString())};
+            if (fields_[c].Type == FieldType::String)
+                s.Bytes.emplace(search, utf8_);
+            searched.push_back(std::move(s));
+        }
+    const int last = std::min(toKey, RowCount());
+    for (int key = std::max(fromKey, 1); key <= last; ++key) {
+        if (!IsLive(key))
+            continue;
+        const size_t row = size_t(key - 1);
+        for (const Searched& s : searched) {
+            const Column& c = columns_[size_t(s.Column)];
+            if (!s.Bytes) {
+                if (search.Matches(Field::ToText(valueAt(row, s.Column), fields_[s.Column])))
+                    return key;
+                continue;
+            }
+            if (row >= c.Data.size() || c.Null[row]) {
+                if (s.EmptyMatches)
+                    return key;
+                continue;
+            }
+            const quint64 v = c.Data[row];
+            const qsizetype n = qsizetype(v & kMaxLength);
+            const char* text = n == 0 ? "" : c.Pool.data() + (v >> kLengthBits);
+            if (s.Bytes->MayMatch(text, n) &&
+                search.Matches(utf8_ ? QString::fromUtf8(text, n) : fromCp1251(text, n)))
+                return key;
+        }
+    }
+    return 0;
 }
 
 QList<QVariant> MapInfoTable::valuesOf(size_t row) const

@@ -1,6 +1,10 @@
 #include "engine/storage/TableStorage.h"
 
 #include "engine/Feature.h"
+#include "engine/Field.h"
+#include "engine/support/TextSearch.h"
+
+#include <algorithm>
 
 namespace engine {
 
@@ -34,6 +38,23 @@ int TableStorage::LiveRowCount() const
     for (int key = 1; key <= RowCount(); ++key)
         live += IsLive(key) ? 1 : 0;
     return live;
+}
+
+int TableStorage::FindText(int fromKey, int toKey, const std::vector<int>& columns,
+                           const TextSearch& search) const
+{
+    const QList<FieldDef>& fields = Fields();
+    QVariant value;
+    for (int key = std::max(fromKey, 1); key <= std::min(toKey, RowCount()); ++key)
+        for (int column : columns) {
+            if (column < 0 || column >= fields.size())
+                continue;
+            if (!ReadValue(key, column, value))
+                break; // deleted
+            if (search.Matches(Field::ToText(value, fields[column])))
+                return key;
+        }
+    return 0;
 }
 
 } // namespace engine

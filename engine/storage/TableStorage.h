@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class TextSearch;
+
 // Field types as the program numbers them.
 enum class FieldType : int {
     String = 0,
@@ -159,6 +161,10 @@ public:
     virtual bool RowBounds(int key, Rectangle& out) const;
     virtual bool IsLive(int key) const;
     virtual int LiveRowCount() const;
+    // The first live row from fromKey to toKey (both in) with a value in one of the columns (from
+    // 0) whose text form (Field::ToText) the search matches; 0 when there is none.
+    virtual int FindText(int fromKey, int toKey, const std::vector<int>& columns,
+                         const TextSearch& search) const;
 };
 
 } // namespace engine

@@ -21,7 +21,7 @@ TEST(TextSearch, MatchRules)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Text) + " in " + c.Value);
-        const TTextSearch search(QString::fromUtf8(c.Text), c.WholeWord, c.CaseSensitive);
+        const engine::TextSearch search(QString::fromUtf8(c.Text), c.WholeWord, c.CaseSensitive);
         EXPECT_EQ(search.Matches(QString::fromUtf8(c.Value)), c.Matches);
     }
 }
