@@ -38,8 +38,10 @@ const QStringList Names = {QStringLiteral("Парк"),
                            QStringLiteral("the parcel"),
                            QStringLiteral("Сад")};
 
-// A .mif of the names (null for a null text) with a number and a count per row, its text in
-// Charset: "WindowsCyrillic" or "UTF-8".
+// A .mif of the names with a number and a count per row, its text in UTF-8 for the charset
+// "UTF-8" and in Windows-1251 for the others. GDAL hands over the text of a table in the Cyrillic
+// charset as UTF-8, and that of a "Neutral" one as it is: the table then keeps the code page's
+// bytes.
 QString WriteMif(const QString& Dir, const QByteArray& Charset)
 {
     const bool utf8 = Charset == "UTF-8";
@@ -77,7 +79,8 @@ TEST(MapInfoTableTextSearch, FindsWhatASearchOfEveryValueFinds)
         {"ґава", false, false}, {"Ґ", false, true},       {"12", false, false},  {"14.5", true, false},
         {"3", false, false},    {"PARCEL", false, false}, {"Ω", false, false},   {"сад", true, false},
     };
-    for (const QByteArray& charset : {QByteArray("WindowsCyrillic"), QByteArray("UTF-8")}) {
+    for (const QByteArray& charset :
+         {QByteArray("WindowsCyrillic"), QByteArray("Neutral"), QByteArray("UTF-8")}) {
         SCOPED_TRACE(charset.toStdString());
         testsupport::ScratchDir dir;
         auto t = MapInfoTable::Open(WriteMif(dir.path(), charset), false);
