@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -24,6 +25,10 @@ constexpr double kMaxExactCells = 64.0 * 1024 * 1024;
 constexpr double kMaxCellsWithoutOverviews = 256.0 * 1024 * 1024;
 // The decimated read's size along each axis.
 constexpr int kDecimatedSamples = 2 * GridSurfaceLoader::MaxSamples;
+// Reads of fewer cells stay on one thread (opening the file again costs more than it saves).
+constexpr double kMinCellsForThreads = 256.0 * 1024;
+constexpr int kMostThreads = 8;
+constexpr int kMinRowsPerThread = 32;
 
 struct GdalCloser {
     void operator()(GDALDataset* Dataset) const { GDALClose(Dataset); }
@@ -98,18 +103,18 @@ private:
     std::vector<int> Start_;
 };
 
-// Averages a Width x Height window of the band read at BufWidth x BufHeight (the full size, or
-// decimated) into Grid's samples, the cells read as T.
+// Averages output rows [FirstRow, EndRow) of Grid from the band read at BufWidth x BufHeight (the
+// full size, or decimated), the cells read as T.
 template <class T>
-bool averageBandAs(GDALRasterBand* Band, GDALDataType Type, int BufWidth, int BufHeight, const NoData& Nd,
-                   TGridSurface& Grid, QString& Error)
+bool averageRowsAs(GDALRasterBand* Band, GDALDataType Type, int BufWidth, int BufHeight, const NoData& Nd,
+                   int FirstRow, int EndRow, TGridSurface& Grid)
 {
     const int width = Band->GetXSize();
     const int height = Band->GetYSize();
     const bool exact = BufWidth == width && BufHeight == height;
     RowAverager averager(Grid.Columns, BufWidth);
     std::vector<T> buffer;
-    for (int r = 0; r < Grid.Rows; ++r) {
+    for (int r = FirstRow; r < EndRow; ++r) {
         averager.clear();
         const int y0 = sourceStart(r, Grid.Rows, BufHeight);
         const int y1 = sourceStart(r + 1, Grid.Rows, BufHeight);
@@ -139,10 +144,8 @@ bool averageBandAs(GDALRasterBand* Band, GDALDataType Type, int BufWidth, int Bu
                     std::clamp(int(std::ceil(extra.dfYOff + extra.dfYSize)) - sy0, 1, height - sy0);
                 err = Band->RasterIO(GF_Read, sx0, sy0, sw, sh, buffer.data(), w, h, Type, 0, 0, &extra);
             }
-            if (err != CE_None) {
-                Error = QStringLiteral("Ошибка чтения файла.");
+            if (err != CE_None)
                 return false;
-            }
             for (int y = 0; y < h; ++y)
                 averager.add(buffer.data() + std::size_t(y) * std::size_t(w), x0, w, Nd);
         }
@@ -153,18 +156,74 @@ bool averageBandAs(GDALRasterBand* Band, GDALDataType Type, int BufWidth, int Bu
 
 // Cells of types that single floats hold exactly are read as floats (half the bytes to move),
 // the others as doubles.
-bool averageBand(GDALRasterBand* Band, int BufWidth, int BufHeight, const NoData& Nd, TGridSurface& Grid,
-                 QString& Error)
+bool averageRows(GDALRasterBand* Band, int BufWidth, int BufHeight, const NoData& Nd, int FirstRow,
+                 int EndRow, TGridSurface& Grid)
 {
     switch (Band->GetRasterDataType()) {
     case GDT_Byte:
     case GDT_Int16:
     case GDT_UInt16:
     case GDT_Float32:
-        return averageBandAs<float>(Band, GDT_Float32, BufWidth, BufHeight, Nd, Grid, Error);
+        return averageRowsAs<float>(Band, GDT_Float32, BufWidth, BufHeight, Nd, FirstRow, EndRow, Grid);
     default:
-        return averageBandAs<double>(Band, GDT_Float64, BufWidth, BufHeight, Nd, Grid, Error);
+        return averageRowsAs<double>(Band, GDT_Float64, BufWidth, BufHeight, Nd, FirstRow, EndRow, Grid);
     }
+}
+
+// How many threads share the reading: one for a small read, else one a core (at most
+// kMostThreads), each with at least kMinRowsPerThread output rows.
+int threadsFor(double CellsRead, int Rows)
+{
+    if (CellsRead < kMinCellsForThreads)
+        return 1;
+    const int cores = int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMostThreads)));
+    return std::clamp(Rows / kMinRowsPerThread, 1, cores);
+}
+
+// Averages the band (Band, of the dataset opened from Path) read at BufWidth x BufHeight into
+// Grid's samples. The output rows are shared out in bands among several threads, each reading its
+// rows through a handle of its own (a GDAL handle serves one thread at a time); a share whose
+// handle cannot be opened is read through Band afterwards.
+bool averageBand(const QByteArray& Path, GDALRasterBand* Band, int BufWidth, int BufHeight, const NoData& Nd,
+                 TGridSurface& Grid, QString& Error)
+{
+    const int threads = threadsFor(double(BufWidth) * double(BufHeight), Grid.Rows);
+    struct Share {
+        int First = 0, End = 0;
+        bool Read = false; // read by its own thread
+        bool Ok = true;
+    };
+    std::vector<Share> shares(static_cast<std::size_t>(threads));
+    for (int i = 0; i < threads; ++i) {
+        shares[std::size_t(i)].First = int((long long)i * Grid.Rows / threads);
+        shares[std::size_t(i)].End = int((long long)(i + 1) * Grid.Rows / threads);
+    }
+    std::vector<std::thread> helpers;
+    helpers.reserve(shares.size());
+    // The first share stays on this thread, through Band.
+    for (std::size_t i = 1; i < shares.size(); ++i)
+        helpers.emplace_back([&, i] {
+            Share& share = shares[i];
+            engine::QuietGdalErrors quiet;
+            std::unique_ptr<GDALDataset, GdalCloser> own(GDALDataset::FromHandle(
+                GDALOpenEx(Path.constData(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr)));
+            GDALRasterBand* band = own && own->GetRasterCount() >= 1 ? own->GetRasterBand(1) : nullptr;
+            if (!band || band->GetXSize() != Band->GetXSize() || band->GetYSize() != Band->GetYSize() ||
+                band->GetRasterDataType() != Band->GetRasterDataType())
+                return;
+            share.Read = true;
+            share.Ok = averageRows(band, BufWidth, BufHeight, Nd, share.First, share.End, Grid);
+        });
+    bool ok = averageRows(Band, BufWidth, BufHeight, Nd, shares[0].First, shares[0].End, Grid);
+    for (std::thread& t : helpers)
+        t.join();
+    for (std::size_t i = 1; i < shares.size() && ok; ++i) {
+        const Share& share = shares[i];
+        ok = share.Read ? share.Ok : averageRows(Band, BufWidth, BufHeight, Nd, share.First, share.End, Grid);
+    }
+    if (!ok)
+        Error = QStringLiteral("Ошибка чтения файла.");
+    return ok;
 }
 
 } // namespace
@@ -225,7 +284,7 @@ bool GridSurfaceLoader::Load(const QString& FileName, TGridSurface& Grid, QStrin
         bufWidth = std::min(width, kDecimatedSamples);
         bufHeight = std::min(height, kDecimatedSamples);
     }
-    if (!averageBand(band, bufWidth, bufHeight, nd, Grid, Error)) {
+    if (!averageBand(path, band, bufWidth, bufHeight, nd, Grid, Error)) {
         Grid = TGridSurface();
         return false;
     }

@@ -3,13 +3,15 @@
 // full extent.
 // Decisions:
 // - The file is outside input: its size and data type are checked before anything is allocated,
-//   the memory used is bounded by the display grid (and one band of source rows), whatever the
-//   file claims. Complex values are refused. Above 64 M cells the grid is read decimated (GDAL
-//   takes its overviews when it has some); above 256 M cells a grid without overviews is refused,
-//   as reading it would take minutes.
+//   the memory used is bounded by the display grid (and one band of source rows a reading
+//   thread), whatever the file claims. Complex values are refused. Above 64 M cells the grid is read
+//   decimated (GDAL takes its overviews when it has some); above 256 M cells a grid without overviews is
+//   refused, as reading it would take minutes.
 // - The band's no-data value, NaN and infinite values count as no data; a sample without a valid
 //   cell takes the lowest valid height (a surface cannot leave holes); a grid without a single
 //   valid height is refused.
+// - A large read is shared out among several threads (one a core, at most eight), each reading
+//   a band of output rows through a handle of its own; the result is the same as one thread's.
 // - Positions come from the raster's georeference (origin and cell size; rotation terms are not
 //   used), or from cell numbers when it has none.
 #pragma once
