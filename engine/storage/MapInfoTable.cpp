@@ -561,6 +561,11 @@ void MapInfoTable::BeginBatch()
         batchStartRows_ = RowCount();
         stageWrites_ = 0;
         stageAt_ = 0;
+        // A table without a single row is filled as one just made by Create is: its rows are kept
+        // and the files written in one go when the batch ends. Writing them anew loses nothing, and
+        // GDAL's writer costs far more a row in place.
+        if (kind_ == Kind::Tab && !readOnly_ && rows_.empty())
+            bulk_ = true;
     }
 }
 

@@ -151,12 +151,13 @@ public:
     size_t CornerBytes() const { return coords_.Size() * sizeof(Point) + words_.Size() * sizeof(quint32); }
 
     // Many writes in a row: inside a batch the files are brought up to date once, when the
-    // outermost batch ends, instead of after every write. A table just made by Create and filled
-    // inside a batch is written in one go at the end, as fast as a plain GDAL write; so is a table
-    // in which a batch adds or rewrites many rows (an eighth of what it held, at least 256),
-    // written anew beside the old files, which it then replaces. Other batches of many writes (at
-    // least 256, and one for every 64 KB of the files) go on in a copy of the files in memory,
-    // which replaces them when the batch ends (tables of more than 512 MB are written in place).
+    // outermost batch ends, instead of after every write. A table just made by Create, or holding
+    // no rows when the batch begins, and filled inside a batch is written in one go at the end, as
+    // fast as a plain GDAL write; so is a table in which a batch adds or rewrites many rows (an
+    // eighth of what it held, at least 256), written anew beside the old files, which it then
+    // replaces. Other batches of many writes (at least 256, and one for every 64 KB of the files)
+    // go on in a copy of the files in memory, which replaces them when the batch ends (tables of
+    // more than 512 MB are written in place).
     // Batches nest; the destructor ends any batch left open.
     void BeginBatch() override;
     // As many writes expected as take the batch to a whole rewrite: it starts with the first one.

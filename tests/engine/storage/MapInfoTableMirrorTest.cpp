@@ -227,7 +227,8 @@ void expectMemoryAsFiles(const MapInfoTable& written, const QString& path, const
 }
 
 // How the rows reach the table: added or rewritten, one by one or in a batch, into a table opened
-// from its files; or in one go, the table written whole when the batch ends.
+// from its files (holding a row before rows are added in a batch); or in one go, the table written
+// whole when the batch ends.
 // A large batch into a large table goes on in a copy of the files in memory.
 enum class Way {
     Added,
@@ -314,15 +315,18 @@ TEST(MapInfoTableMirror, AWrittenRowInMemoryIsTheRowTheFilesGive)
             } else {
                 t = MapInfoTable::Create(path, fields(), plan());
                 if (way == Way::AddedInABatch) {
+                    // A row before the batch: a batch into a table without rows fills it in one go.
+                    t->AddRow(all[0].Row);
                     t.reset();
                     t = MapInfoTable::Open(path, true);
                 }
             }
+            const qsizetype firstAdded = way == Way::AddedInABatch ? 1 : 0;
             EXPECT_TRUE(t->MatchesFiles()) << "just read";
             const bool batch = way != Way::Added && way != Way::Rewritten;
             if (batch)
                 t->BeginBatch();
-            for (qsizetype i = 0; i < all.size() * copies; ++i) {
+            for (qsizetype i = rewrite ? 0 : firstAdded; i < all.size() * copies; ++i) {
                 if (rewrite)
                     t->UpdateRow(int(i + 1), all[i % all.size()].Row);
                 else

@@ -1113,6 +1113,63 @@ TEST(MapInfoTableWrite, ABatchExpectingManyWritesRewritesTheTableFromItsFirstRow
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("~vm*")}, QDir::Files).size(), 0);
 }
 
+// A table that holds no rows when a batch begins (made earlier, opened from its files) is filled as
+// one just made: its rows wait in memory and the files are written anew once, when the batch ends,
+// and read back as the rows kept; a table holding a row takes a few more in place.
+TEST(MapInfoTableWrite, ABatchIntoATableWithoutRowsWritesItInOneGo)
+{
+    const auto inode = [](const QString& p) {
+        struct stat st {};
+        ::stat(QFile::encodeName(p).constData(), &st);
+        return st.st_ino;
+    };
+    auto rowOf = [](int i) {
+        const double x = 5400000 + i * 10;
+        return record(region({{{x, 7100000}, {x + 5, 7100000}, {x + 5, 7100005}, {x, 7100005}}}),
+                      {QStringLiteral("Ділянка %1").arg(i), i});
+    };
+    struct Case {
+        const char* Name;
+        int RowsBefore;
+        bool Replaced;
+    };
+    const Case cases[] = {{"no rows", 0, true}, {"one row", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        testsupport::ScratchDir dir;
+        const QString path = dir.file(QStringLiteral("порожня.tab"));
+        const QString map = dir.file(QStringLiteral("порожня.map"));
+        {
+            auto made = MapInfoTable::Create(path, nameAndNumber(), planSystem());
+            for (int i = 0; i < c.RowsBefore; ++i)
+                made->AddRow(rowOf(i));
+        }
+        auto t = MapInfoTable::Open(path, true);
+        ASSERT_EQ(t->RowCount(), c.RowsBefore);
+        const qulonglong before = inode(map);
+        t->BeginBatch();
+        for (int i = c.RowsBefore; i < 20; ++i)
+            t->AddRow(rowOf(i));
+        if (c.Replaced)
+            EXPECT_EQ(ogrFeatureCount(path), 0) << "nothing written before the batch ends";
+        t->EndBatch();
+        EXPECT_EQ(inode(map) != before, c.Replaced);
+        EXPECT_TRUE(t->MatchesFiles());
+        EXPECT_EQ(ogrFeatureCount(path), 20);
+        auto reader = MapInfoTable::Open(path, false);
+        ASSERT_EQ(reader->RowCount(), 20);
+        Record r;
+        for (int i = 0; i < 20; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(reader->ReadRow(i + 1, r));
+            EXPECT_EQ(r.Values[0].toString(), QStringLiteral("Ділянка %1").arg(i));
+            EXPECT_EQ(r.Values[1].toInt(), i);
+            expectSameCoordinates(r.Geometry, storedForm(rowOf(i).Geometry), 1e-4);
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("~vm*")}, QDir::Files).size(), 0);
+    }
+}
+
 // Texts and points added in small groups to a table that is read again between the writes (as a
 // window does after each change) all reach the files: GDAL's writer must not add rows through a
 // handle that has read the table through.
