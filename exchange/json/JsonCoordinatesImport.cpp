@@ -239,8 +239,11 @@ bool ImportJsonCoordinatesFile(MapLayersHost& Layers, const QString& Table, cons
         const NumericCoordSysScope numeric(map);
         TLayerAccess access(*record->Layer, 2);
         try {
+            // The objects reach the files together, in one write when the table holds no rows yet.
+            engine::LayerWriteBatch batch(*record->Layer);
             ImportJsonText(utf8, facts.Mode, *record->Layer, map, CurrentStyle,
                            RememberedParams.PicketsCsvStyle, last);
+            batch.Commit();
         } catch (const engine::MapEngineError& e) {
             record->ForceReload = true;
             ShowError(QString(), QStringLiteral("Операция: Создание объекта.\r") + e.text());

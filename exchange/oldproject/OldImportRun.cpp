@@ -30,6 +30,12 @@ const QString IndexAlias = QStringLiteral("регионы_oid");
 const QString AdjoinerAlias = QStringLiteral("смежники_pxy");
 const QString PointAlias = QStringLiteral("точки_pxy");
 
+// The catalogue tables the run adds rows to.
+const QStringList CatalogueTables = {QStringLiteral("kvartal_cdb"),    QStringLiteral("dilanka_cdb"),
+                                     QStringLiteral("ugodie_cdb"),     QStringLiteral("ogranichenie_cdb"),
+                                     QStringLiteral("smezhiniki_cdb"), QStringLiteral("tohki_cdb"),
+                                     QStringLiteral("uzly_cdb"),       QStringLiteral("dliny_cdb")};
+
 // Conditions of many terms are searched in slices of this many terms (a condition's depth is limited).
 constexpr int TermsPerSearch = 200;
 
@@ -320,6 +326,15 @@ void OldImportRun::transfer()
     annotatePlots();
 }
 
+std::vector<std::unique_ptr<engine::LayerWriteBatch>> OldImportRun::holdCatalogueTables()
+{
+    std::vector<std::unique_ptr<engine::LayerWriteBatch>> held;
+    for (const QString& table : CatalogueTables)
+        if (TMapXLayer* target = Layers_.FindLayer(table); target && target->Layer && !target->IsReadOnly())
+            held.push_back(std::make_unique<engine::LayerWriteBatch>(*target->Layer));
+    return held;
+}
+
 QString OldImportRun::Run(const QString& File)
 {
     if (!canNumber())
@@ -337,6 +352,10 @@ QString OldImportRun::Run(const QString& File)
             Ids_.insert(QStringLiteral("-1"), QStringLiteral("-1"));
             Keeper_ = std::make_unique<CatalogueRowKeeper>(Map_);
             try {
+                // Each catalogue table is in a write batch from before its first row: one that holds
+                // no rows yet keeps them all and is written in one go when the keeper's batch ends
+                // (these end first, so the keeper still puts the rows back when that write fails).
+                const std::vector<std::unique_ptr<engine::LayerWriteBatch>> held = holdCatalogueTables();
                 transfer();
             } catch (const RunEnds&) {
                 ended = true;

@@ -24,6 +24,7 @@ class MapViewControl;
 namespace engine {
 class Dataset;
 class Layer;
+class LayerWriteBatch;
 class Map;
 } // namespace engine
 
@@ -67,6 +68,9 @@ private:
     OldTable* attached(const QString& Alias);
     OldTable* requireTable(const QString& Alias);
     void transfer();
+    // A write batch held on every catalogue table of the window the run adds rows to, for the
+    // whole transfer (see Run).
+    std::vector<std::unique_ptr<engine::LayerWriteBatch>> holdCatalogueTables();
     QList<engine::Feature> searchIndex();
     void transferObject(int Ordinal, const engine::Feature& IndexFeature, int Left);
     IndexRow readIndexRow(const engine::Feature& IndexFeature) const;
