@@ -4,7 +4,8 @@
 // no workspaces, in a map window on an empty catalogue.
 // - batch_entry: against a plain GDAL loop writing every row the run wrote (read back from the
 //   run's catalogue: geometry, style and values) into a second empty catalogue, one handle per
-//   table, as cascade_writes compares its writes.
+//   table, the files of the tables of many rows synced to the disk as ours are, as cascade_writes
+//   compares its writes.
 // The best of three runs of each, taken in turn, each on a catalogue of its own.
 #include "BenchCatalogue.h"
 #include "BenchParcels.h"
@@ -152,6 +153,11 @@ double Peer(const QString& Folder, const mxProjection& Plan, const CatalogueRows
     const auto t = Clock::now();
     if (!AddCatalogueRows(Folder, Rows))
         return -1;
+    // The tables that take many rows reach the disk, as ours are written anew and synced; the
+    // counter's one row is written in place, as ours is.
+    for (const auto& entry : Rows)
+        if (entry.first != "cadastre" && !syncTableFiles(TablePath(Folder, entry.first.c_str())))
+            return -1;
     return msSince(t);
 }
 

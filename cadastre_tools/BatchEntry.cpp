@@ -38,6 +38,7 @@
 #include "engine/Features.h"
 #include "engine/Fields.h"
 #include "engine/Layer.h"
+#include "engine/LayerWriteHint.h"
 #include "engine/Map.h"
 #include "engine/Selection.h"
 #include "engine/Style.h"
@@ -362,6 +363,10 @@ bool TBatchRun::EnterPolygons()
     engine::LayerWriteBatch kvartals(*Record(KvartalName)->Layer);
     engine::LayerWriteBatch plots(*Record(DilankaName)->Layer);
     engine::LayerWriteBatch uses(*Record(UgodieName)->Layer);
+    // Each table gets a row a polygon (added, then written again): a table that writes so many
+    // rows faster all at once does so from the first.
+    for (const QString& name : {KvartalName, DilankaName, UgodieName})
+        engine::ExpectLayerWrites(*Record(name)->Layer, int(Polygons.size()));
     bool entered = true;
     for (const TSourcePolygon& polygon : Polygons)
         if (!EnterPolygon(polygon, number)) {
@@ -398,8 +403,10 @@ void TBatchRun::StoreAdjoiners()
     if (count > 0 && ReserveObjectNumbers(Layers, count, first))
         numbers.emplace(first, count);
     std::optional<engine::LayerWriteBatch> batch;
-    if (TMapXLayer* adjoiners = Record(QStringLiteral("smezhiniki_cdb")); adjoiners && adjoiners->Layer)
+    if (TMapXLayer* adjoiners = Record(QStringLiteral("smezhiniki_cdb")); adjoiners && adjoiners->Layer) {
         batch.emplace(*adjoiners->Layer);
+        engine::ExpectLayerWrites(*adjoiners->Layer, count);
+    }
     for (int k = 0; k < Plots.size(); ++k) {
         const TBatchAdjoinerOutcome outcome = StoreOwnerSections(W, Plots[k], PlotIds[k], sections[k]);
         if (outcome.Failed > 0)
@@ -466,6 +473,7 @@ void TBatchRun::FindRestrictions()
     int first = 0;
     const bool numbered = ReserveObjectNumbers(Layers, int(pieces.size()), first);
     engine::LayerWriteBatch batch(*restrictions->Layer);
+    engine::ExpectLayerWrites(*restrictions->Layer, int(pieces.size()));
     for (int i = 0; i < pieces.size(); ++i) {
         const TRestrictionPiece& piece = pieces[i];
         if (!numbered) {
