@@ -18,10 +18,10 @@
 #include "cadastre/CatalogueRowKeeper.h"
 #include "cadastre/PlotUpdate.h"
 #include "core/base/GlobalVar.h"
-#include "core/settings/MapGlobal.h"
-#include "core/layers/MapXLayer.h"
 #include "core/base/Messages.h"
 #include "core/coords/Projections.h"
+#include "core/layers/MapXLayer.h"
+#include "core/settings/MapGlobal.h"
 #include "documents/TFormGetTables.h"
 #include "engine/Feature.h"
 #include "engine/Layer.h"
@@ -320,9 +320,9 @@ using FeaturePtr = std::unique_ptr<OGRFeature, FeatureFree>;
 
 // The rows the run wrote, rewritten into Peer (a copy of the catalogue as it was before the run)
 // by their row numbers with the geometry, style and values the run gave them: a plain GDAL loop
-// over the writes in the run's order, each table's files brought up to date after every plot, as
-// the run does. GDAL's MapInfo writer keeps the old style of a row rewritten in place whose
-// geometry and values did not change, so a row whose style text changes is deleted and written
+// over the writes in the run's order, each table's files brought up to date once, when the loop
+// ends, and synced to the disk, as the run does. GDAL's MapInfo writer keeps the old style of a row rewritten
+// in place whose geometry and values did not change, so a row whose style text changes is deleted and written
 // again, as the engine does. GDAL's writer breaks a table when a handle that has written goes on
 // to rewrite or delete rows, so a table's dataset is opened again before every rewrite or delete
 // through a handle that has written, as the engine does. The rows, and which of them change their
@@ -409,8 +409,8 @@ double GdalRewrite(const Run& Written, const QString& Peer)
     const auto start = Clock::now();
     {
         QuietErrors quiet;
+        std::set<Table*> touched;
         for (const std::vector<Write>& plot : plots) {
-            std::set<Table*> touched;
             for (const Write& w : plot) {
                 Table& t = *w.Target;
                 // A handle that has written is opened again; a row made for an earlier handle
@@ -454,14 +454,18 @@ double GdalRewrite(const Run& Written, const QString& Peer)
                 touched.insert(w.Target);
                 ++rows;
             }
-            for (Table* t : touched)
-                if (t->Ds->GetLayer(0)->SyncToDisk() != OGRERR_NONE)
-                    ++refused;
         }
+        for (Table* t : touched)
+            if (t->Ds->GetLayer(0)->SyncToDisk() != OGRERR_NONE)
+                ++refused;
         for (auto& entry : tables) {
             GDALClose(entry.second.Ds);
             entry.second.Ds = nullptr;
         }
+        // The files written reach the disk, as the engine's written tables do.
+        for (Table* t : touched)
+            if (!syncTableFiles(t->Path))
+                ++refused;
     }
     const double ms = msSince(start);
     if (refused)
@@ -486,7 +490,8 @@ int main(int argc, char** argv)
     const auto newFolder = [&](const char* Kind) { return program.Folder(Kind); };
     // Each run works on a copy of one of the two catalogues, made once.
     const QString largeCatalogue = newFolder("catalogue"), smallCatalogue = newFolder("catalogue");
-    if (!MakeCatalogue(largeCatalogue, largePlots, plan) || !MakeCatalogue(smallCatalogue, smallPlots, plan)) {
+    if (!MakeCatalogue(largeCatalogue, largePlots, plan) ||
+        !MakeCatalogue(smallCatalogue, smallPlots, plan)) {
         std::fprintf(stderr, "cannot make the catalogues\n");
         return 1;
     }
@@ -515,8 +520,8 @@ int main(int argc, char** argv)
         const double loop = GdalRewrite(written, folder);
         if (loop < 0)
             return 1;
-        const int peerUnlike = RowsUnlike(written, "the peer's",
-                                          [&](const QString& Name) { return folder + QLatin1Char('/') + Name; });
+        const int peerUnlike = RowsUnlike(
+            written, "the peer's", [&](const QString& Name) { return folder + QLatin1Char('/') + Name; });
         QDir(folder).removeRecursively();
         if (peerUnlike)
             std::fprintf(stderr, "cascade_writes: %d rows of the peer read back otherwise than ours\n",

@@ -3,6 +3,7 @@
 #include "app/mapwindow/MapWindowContext.h"
 #include "cadastre/CadastreSettings.h"
 #include "cadastre/CatalogueRowKeeper.h"
+#include "cadastre/CatalogueSchema.h"
 #include "cadastre/PlotUpdateCascade.h"
 #include "cadastre/TFormCadEditBase.h"
 #include "cadastre/VertexChecks.h"
@@ -19,6 +20,7 @@
 #include "engine/Feature.h"
 #include "engine/Features.h"
 #include "engine/Layer.h"
+#include "engine/LayerWriteHint.h"
 #include "engine/Layers.h"
 #include "engine/Map.h"
 #include "engine/Parts.h"
@@ -26,6 +28,9 @@
 #include "engine/view/EngineDialog.h"
 
 #include <QListWidget>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -64,6 +69,43 @@ bool WorkSetIsOpen(MapWindowContext& Window)
         QStringLiteral("Открыты участки для печати. Перед обновлением этот режим необходимо закрыть."));
     return true;
 }
+
+// The writable catalogue tables of the window held in write batches for a run of many updates:
+// each table's files are written once, when the run ends, instead of after every plot (a table
+// that writes so many rows faster all at once does so).
+class CatalogueBatches {
+public:
+    CatalogueBatches(MapLayersHost& Layers, int Updates)
+    {
+        for (const TCatalogueTable& table : CatalogueTables()) {
+            TMapXLayer* record = Layers.FindLayer(table.Name);
+            if (!record || !record->Layer || record->ReadOnly)
+                continue;
+            batches_.push_back(std::make_unique<engine::LayerWriteBatch>(*record->Layer));
+            engine::ExpectLayerWrites(*record->Layer, Updates);
+        }
+    }
+    // Writes every table's files; false after the failures are shown.
+    bool Commit()
+    {
+        QString failures;
+        for (auto& batch : batches_) {
+            try {
+                batch->Commit();
+            } catch (const std::exception& e) {
+                failures += (failures.isEmpty() ? QString() : QStringLiteral("\r")) + ErrorText(e);
+            }
+        }
+        batches_.clear();
+        if (failures.isEmpty())
+            return true;
+        ShowUpdateError(failures);
+        return false;
+    }
+
+private:
+    std::vector<std::unique_ptr<engine::LayerWriteBatch>> batches_;
+};
 
 void UpdateSelected(MapWindowContext& Window)
 {
@@ -151,12 +193,15 @@ void UpdateFromTable(MapWindowContext& Window)
     {
         TLayersUpdateGuard bracket(Window);
         MapLayersHost& layers = Window;
+        CatalogueBatches batches(layers, objects.Count());
         for (const engine::Feature& object : objects) {
             engine::Feature plot;
             if (!PlotAt(Window, engine::Point(object.CenterX(), object.CenterY()), plot))
                 continue;
             if (UpdatePlotGeometry(layers, plot, object))
                 continue;
+            // The plots updated before it are written; the one that stopped the run is back as it was.
+            batches.Commit();
             // The object that stopped the batch is shown, alone in the selection.
             try {
                 map.Layers().ClearSelection();
@@ -165,6 +210,11 @@ void UpdateFromTable(MapWindowContext& Window)
                 map.SetCenterY(object.CenterY());
             } catch (const std::exception&) {
             }
+            bracket.Finish();
+            Window.UpdateSelectionInfo(false);
+            return;
+        }
+        if (!batches.Commit()) {
             bracket.Finish();
             Window.UpdateSelectionInfo(false);
             return;
