@@ -41,7 +41,7 @@ using namespace bench;
 namespace {
 
 // Opens a copy of the table for update and runs Body over every feature (writing it back when Body
-// says so); the time of the loop.
+// says so), then syncs the files to the disk; the time of the loop.
 template <typename Body> double gdalLoop(const QString& Path, Body&& Change)
 {
     const auto t = Clock::now();
@@ -63,6 +63,9 @@ template <typename Body> double gdalLoop(const QString& Path, Body&& Change)
         OGRFeature::DestroyFeature(f);
     }
     GDALClose(ds);
+    // The files written reach the disk, as ours are synced when the table is written.
+    if (!syncTableFiles(Path))
+        return -1;
     return msSince(t);
 }
 
@@ -159,8 +162,8 @@ int main(int argc, char** argv)
         const QString smallOurs = dir.filePath(QStringLiteral("small%1.tab").arg(run));
         peerFiles << dir.filePath(QStringLiteral("peer%1.tab").arg(run));
         smallPeerFiles << dir.filePath(QStringLiteral("small_peer%1.tab").arg(run));
-        if (!copyTable(file, ours) || !copyTable(smallFile, smallOurs) || !copyTable(file, peerFiles.last()) ||
-            !copyTable(smallFile, smallPeerFiles.last()))
+        if (!copyTable(file, ours) || !copyTable(smallFile, smallOurs) ||
+            !copyTable(file, peerFiles.last()) || !copyTable(smallFile, smallPeerFiles.last()))
             return 1;
         windows.push_back(std::make_unique<Window>());
         Window& w = *windows.back();
@@ -225,7 +228,8 @@ int main(int argc, char** argv)
             FindAndReplace(w.Map);
             const double ms = msSince(t);
             engine::SetDialogRunner({});
-            if (w.Parcels->GetDataset()->Value(scale.Parcels, QStringLiteral("name")) != QStringLiteral("plot"))
+            if (w.Parcels->GetDataset()->Value(scale.Parcels, QStringLiteral("name")) !=
+                QStringLiteral("plot"))
                 std::fprintf(stderr, "replace not written\n");
             return ms;
         },

@@ -9,14 +9,14 @@
 // of the peer (the same peer figure as its command's line).
 #include "BenchParcels.h"
 #include "BenchProgram.h"
+#include "app/dialogs/TFormProposeOpen.h"
 #include "app/mainwindow/TFormMain.h"
 #include "app/mapwindow/TFormMainMap.h"
-#include "app/dialogs/TFormProposeOpen.h"
 #include "core/base/GlobalVar.h"
-#include "core/settings/MapGlobal.h"
 #include "core/base/Messages.h"
 #include "core/coords/Projections.h"
 #include "core/gui/TFormDialog.h"
+#include "core/settings/MapGlobal.h"
 #include "documents/TableTools.h"
 #include "engine/Layer.h"
 #include "engine/Map.h"
@@ -142,6 +142,9 @@ double gdalMergeNew(const QStringList& Sources, const QString& Target, long& Cou
         GDALClose(in);
     }
     GDALClose(out);
+    // The new table reaches the disk, as ours is synced when its files are written.
+    if (!syncTableFiles(Target))
+        return -1;
     const double ms = msSince(t);
     Count = gdalCount(Target);
     return ms;
@@ -272,8 +275,8 @@ int main(int argc, char** argv)
         [&] {
             const QString source = copyShape(program.Folder("peer"));
             long count = 0;
-            const double ms =
-                gdalTranslate(source, QString(source).replace(QStringLiteral(".shp"), QStringLiteral(".tab")), count);
+            const double ms = gdalTranslate(
+                source, QString(source).replace(QStringLiteral(".shp"), QStringLiteral(".tab")), count);
             failed = failed || ms < 0;
             if (count != scale.Parcels)
                 std::fprintf(stderr, "GDAL's import incomplete: %ld records\n", count);
@@ -319,7 +322,8 @@ int main(int argc, char** argv)
         [&] {
             const QString folder = program.Folder("peer");
             long count = 0;
-            const double ms = gdalMergeNew(sources, QDir(folder).filePath(QStringLiteral("merged.tab")), count);
+            const double ms =
+                gdalMergeNew(sources, QDir(folder).filePath(QStringLiteral("merged.tab")), count);
             failed = failed || ms < 0;
             if (count != MergeTables * MergeRecords)
                 std::fprintf(stderr, "GDAL's merge incomplete: %ld records\n", count);
