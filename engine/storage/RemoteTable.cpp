@@ -15,6 +15,7 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <exception>
 #include <mutex>
@@ -310,35 +311,58 @@ Record RemoteTable::recordOf(OGRFeature& f, const QList<FieldDef>& fields, bool 
     return r;
 }
 
-int RemoteTable::partsToRead(GDALDataset& dataset, OGRLayer& layer) const
+std::vector<long long> RemoteTable::partsToRead(GDALDataset& dataset, OGRLayer& layer) const
 {
     // Only a table of a PostgreSQL server with integer keys: its rows split by key.
     if (source_.Driver() != u"PostgreSQL" || !table_ || layer.GetFIDColumn() == nullptr ||
         *layer.GetFIDColumn() == '\0')
-        return 1;
+        return {};
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const int parts = int(std::min<unsigned>(MaxReadParts, cores));
     // GDAL names a table of "public" by its bare name and any other "schema.table". A name
     // with a backslash is read whole rather than spelt in a literal.
     const QString name = QString::fromUtf8(layer.GetName());
     if (parts < 2 || name.contains(u'\\'))
-        return 1;
+        return {};
     QString literal = name;
     literal.replace(u'\'', QStringLiteral("''"));
+    // The table's name as the server spells it in a query, when its size on disk (which the
+    // server knows without reading the table; a count would read it) is large enough.
     const QString query =
-        QStringLiteral("SELECT pg_table_size(c.oid) AS size FROM pg_class c JOIN pg_namespace n ON n.oid = "
+        QStringLiteral("SELECT c.oid::regclass::text AS name FROM pg_class c JOIN pg_namespace n ON n.oid = "
                        "c.relnamespace WHERE c.relkind = 'r' AND (n.nspname || '.' || c.relname = '%1' OR "
-                       "(n.nspname = 'public' AND c.relname = '%1'))")
-            .arg(literal);
-    // The size on disk, which the server knows without reading the table (a count would read it).
-    QStringList sizes;
+                       "(n.nspname = 'public' AND c.relname = '%1')) AND pg_table_size(c.oid) >= %2")
+            .arg(literal)
+            .arg(BytesToReadInParts);
     try {
         QuietGdalErrors quiet;
-        sizes = columnOf(dataset, source_, query, "size");
+        const QStringList names = columnOf(dataset, source_, query, "name");
+        if (names.size() != 1)
+            return {};
+        // The lowest and highest keys, which the key's index gives without reading the table.
+        QString key = QString::fromUtf8(layer.GetFIDColumn());
+        key.replace(u'"', QStringLiteral("\"\""));
+        const QStringList range =
+            columnOf(dataset, source_,
+                     QStringLiteral("SELECT min(\"%1\")::text || ' ' || max(\"%1\")::text AS range FROM %2")
+                         .arg(key, names.front()),
+                     "range");
+        const QStringList ends = range.size() == 1 ? range.front().split(u' ') : QStringList();
+        bool lowOk = false, highOk = false;
+        const long long low = ends.size() == 2 ? ends[0].toLongLong(&lowOk) : 0;
+        const long long high = ends.size() == 2 ? ends[1].toLongLong(&highOk) : 0;
+        const int ranges = parts * RangesPerPart;
+        if (!lowOk || !highOk || high - low < ranges)
+            return {};
+        // Range k takes the keys from bounds[k - 1] up to bounds[k]; the first and the last are
+        // open at their far ends, so that rows added meanwhile are still read once.
+        std::vector<long long> bounds;
+        for (int k = 1; k < ranges; ++k)
+            bounds.push_back(low + (long long)((double(high) - double(low)) * k / ranges));
+        return bounds;
     } catch (const MapEngineError&) {
-        return 1;
+        return {};
     }
-    return sizes.size() == 1 && sizes.front().toLongLong() >= BytesToReadInParts ? parts : 1;
 }
 
 RemoteTable::Content RemoteTable::read(const Connection& from) const
@@ -357,8 +381,8 @@ RemoteTable::Content RemoteTable::read(const Connection& from) const
         LargeVector<GIntBig> Fids;
         RowBlocks Rows;
         OGREnvelope Extent;
-        QString Failure;            // what GDAL reported
-        std::exception_ptr Thrown;  // what the reading threw
+        QString Failure;           // what GDAL reported
+        std::exception_ptr Thrown; // what the reading threw
         bool Done = false;
     };
     // Never throws (a part may be read on a thread of its own): a failure stays in the part.
@@ -384,16 +408,23 @@ RemoteTable::Content RemoteTable::read(const Connection& from) const
         part.Done = true;
     };
 
-    // A large table of a PostgreSQL server is read in parts, the rows of each key modulo the
-    // count of parts, over connections of their own that the server serves at once (each part
-    // in a transaction of its own). A part whose connection cannot be made is read afterwards
-    // over the table's own connection. The rows are not counted otherwise: they go into blocks
-    // as they come.
-    int parts = partsToRead(*from.Dataset, *layer);
+    // A large table of a PostgreSQL server is read in parts, each a range of keys (the server
+    // finds a range through the key's index, reading no other rows), over connections of their
+    // own that the server serves at once (each range in a transaction of its own). The ranges
+    // a connection that cannot be made would have read are read over the others. The rows are
+    // not counted otherwise: they go into blocks as they come.
+    const std::vector<long long> bounds = partsToRead(*from.Dataset, *layer);
+    int parts = int(bounds.size()) + 1;
     const QByteArray fidColumn = QByteArray(layer->GetFIDColumn()).replace('"', "\"\"");
     auto partFilter = [&](int k) {
-        return QByteArray("((\"") + fidColumn + "\" % " + QByteArray::number(parts) + " + " +
-               QByteArray::number(parts) + ") % " + QByteArray::number(parts) + " = " + QByteArray::number(k) + ")";
+        QByteArray filter;
+        if (k > 0)
+            filter += "\"" + fidColumn + "\" >= " + QByteArray::number(bounds[size_t(k - 1)]);
+        if (k > 0 && k < parts - 1)
+            filter += " AND ";
+        if (k < parts - 1)
+            filter += "\"" + fidColumn + "\" < " + QByteArray::number(bounds[size_t(k)]);
+        return filter;
     };
     if (parts > 1 && layer->SetAttributeFilter(partFilter(0).constData()) != OGRERR_NONE) {
         layer->SetAttributeFilter(nullptr);
@@ -403,20 +434,34 @@ RemoteTable::Content RemoteTable::read(const Connection& from) const
     if (parts == 1) {
         readRows(*layer, partsRead[0]);
     } else {
+        // Each connection reads the next range left until none is; one that fails stops them all.
+        std::atomic<int> next{0};
+        std::atomic<bool> stop{false};
+        auto readRanges = [&](OGRLayer& rows) {
+            for (int k = 0; !stop && (k = next++) < parts;) {
+                if (rows.SetAttributeFilter(partFilter(k).constData()) != OGRERR_NONE)
+                    return; // the range is read over the table's own connection below
+                Part& part = partsRead[size_t(k)];
+                readRows(rows, part);
+                if (!part.Failure.isEmpty() || part.Thrown)
+                    stop = true;
+            }
+        };
         const QByteArray layerName = layer->GetName();
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const int connections = int(std::min<unsigned>(MaxReadParts, cores));
         std::vector<std::thread> helpers;
-        for (int k = 1; k < parts; ++k) {
-            auto readPart = [&, k] {
+        for (int k = 1; k < connections; ++k) {
+            auto readPart = [&] {
                 GDALDataset* dataset = nullptr;
                 try {
                     dataset = logOn(source_, false);
                 } catch (...) {
-                    return; // read over the table's own connection below
+                    return; // the ranges are read over the other connections
                 }
                 QuietGdalErrors quiet;
-                OGRLayer* own = dataset->GetLayerByName(layerName.constData());
-                if (own != nullptr && own->SetAttributeFilter(partFilter(k).constData()) == OGRERR_NONE)
-                    readRows(*own, partsRead[size_t(k)]);
+                if (OGRLayer* own = dataset->GetLayerByName(layerName.constData()))
+                    readRanges(*own);
                 GDALClose(dataset);
             };
             try {
@@ -425,11 +470,11 @@ RemoteTable::Content RemoteTable::read(const Connection& from) const
                 break; // no more threads: the rest is read below
             }
         }
-        readRows(*layer, partsRead[0]);
+        readRanges(*layer);
         for (std::thread& t : helpers)
             t.join();
-        for (int k = 1; k < parts; ++k)
-            if (!partsRead[size_t(k)].Done && partsRead[0].Failure.isEmpty() && !partsRead[0].Thrown &&
+        for (int k = 0; k < parts && !stop; ++k)
+            if (!partsRead[size_t(k)].Done &&
                 layer->SetAttributeFilter(partFilter(k).constData()) == OGRERR_NONE)
                 readRows(*layer, partsRead[size_t(k)]);
         layer->SetAttributeFilter(nullptr);
@@ -439,9 +484,13 @@ RemoteTable::Content RemoteTable::read(const Connection& from) const
         if (part.Thrown)
             std::rethrow_exception(part.Thrown);
     for (const Part& part : partsRead)
-        if (!part.Done || !part.Failure.isEmpty())
+        if (!part.Failure.isEmpty())
             throw MapEngineError(QStringLiteral("Не удалось прочитать таблицу с сервера: ") +
-                                 source_.Scrub(reasonOnly(part.Failure.isEmpty() ? messages.Take() : part.Failure)));
+                                 source_.Scrub(reasonOnly(part.Failure)));
+    for (const Part& part : partsRead)
+        if (!part.Done)
+            throw MapEngineError(QStringLiteral("Не удалось прочитать таблицу с сервера: ") +
+                                 source_.Scrub(reasonOnly(messages.Take())));
 
     LargeVector<GIntBig> fids;
     OGREnvelope extent;
@@ -456,10 +505,9 @@ RemoteTable::Content RemoteTable::read(const Connection& from) const
         }
         GIntBig highest = 0;
         if (fidsUsable(fids, highest)) {
-            // Rows are found by their keys: the parts' rows follow one another.
+            // Rows are found by their keys: the parts' rows follow one another, in their blocks.
             for (Part& part : partsRead)
-                for (size_t i = 0; i < part.Rows.size(); ++i)
-                    c.Rows.push_back(std::move(part.Rows[i]));
+                c.Rows.append(std::move(part.Rows));
         } else {
             // Rows numbered by their places: in the order of their keys, as one reading gives them.
             std::vector<std::pair<GIntBig, size_t>> order;

@@ -7,7 +7,7 @@
 //   1..INT_MAX and they do not spread far beyond the row count; otherwise the rows are numbered
 //   1..n in the order the server gives them and the table is read-only. RowCount is the highest
 //   key; the keys in between read as missing rows.
-// - A PostgreSQL table of BytesToReadInParts or more is read in parts, split by key, over up to
+// - A PostgreSQL table of BytesToReadInParts or more is read in parts, ranges of keys, over up to
 //   MaxReadParts connections at once, each part in a transaction of its own: rows another user
 //   writes while the table is read may show in one part and not yet in another, as they would
 //   after a Reload. The rows are kept as one reading gives them, in the order of their keys.
@@ -31,6 +31,7 @@
 #include "engine/support/LargeAllocator.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -99,6 +100,10 @@ public:
     // values) is read in parts over up to MaxReadParts connections at once.
     static constexpr long long BytesToReadInParts = 8ll << 20;
     static constexpr int MaxReadParts = 4;
+    // The ranges of keys a table read in parts is cut into, for each connection: a connection
+    // takes the next range left when it is done with one, so that those made later (each costs
+    // the server a new session) read fewer.
+    static constexpr int RangesPerPart = 4;
 
 private:
     struct Connection {
@@ -114,22 +119,45 @@ private:
     class RowBlocks {
     public:
         size_t size() const { return size_; }
-        Record& operator[](size_t i) { return blocks_[i / BlockRows][i % BlockRows]; }
-        const Record& operator[](size_t i) const { return blocks_[i / BlockRows][i % BlockRows]; }
+        Record& operator[](size_t i) { return blocks_[blockOf(i)][i - starts_[blockOf(i)]]; }
+        const Record& operator[](size_t i) const { return blocks_[blockOf(i)][i - starts_[blockOf(i)]]; }
         void push_back(Record&& r)
         {
-            if (blocks_.empty() || blocks_.back().size() == BlockRows) {
+            if (blocks_.empty() || (uniform_ && blocks_.back().size() == BlockRows)) {
+                starts_.push_back(size_);
                 blocks_.emplace_back();
                 blocks_.back().reserve(BlockRows);
             }
             blocks_.back().push_back(std::move(r));
             ++size_;
         }
+        // Takes the rows of Other after these, its blocks as they are (no row is moved).
+        void append(RowBlocks&& other)
+        {
+            uniform_ = uniform_ && other.uniform_ && size_ == 0;
+            for (LargeVector<Record>& block : other.blocks_) {
+                if (block.empty())
+                    continue;
+                starts_.push_back(size_);
+                size_ += block.size();
+                blocks_.push_back(std::move(block));
+            }
+            other = RowBlocks();
+        }
 
     private:
+        // Full blocks of BlockRows rows but the last, unless blocks were taken from elsewhere.
+        size_t blockOf(size_t i) const
+        {
+            if (uniform_)
+                return i / BlockRows;
+            return size_t(std::upper_bound(starts_.begin(), starts_.end(), i) - starts_.begin()) - 1;
+        }
         static constexpr size_t BlockRows = size_t(1) << 15;
         std::vector<LargeVector<Record>> blocks_;
+        std::vector<size_t> starts_; // the index of each block's first row
         size_t size_ = 0;
+        bool uniform_ = true;
     };
     struct Content {
         QList<FieldDef> Fields;
@@ -147,8 +175,9 @@ private:
     static QStringList columnOf(GDALDataset& dataset, const RemoteSource& source, const QString& query,
                                 const char* column);
     Connection connect() const;
-    // How many connections read the table at once (1: the table's own alone).
-    int partsToRead(GDALDataset& dataset, OGRLayer& layer) const;
+    // The keys at which the ranges of a table read in parts begin, the first range's excepted
+    // (none: the table is read whole over its own connection).
+    std::vector<long long> partsToRead(GDALDataset& dataset, OGRLayer& layer) const;
     Content read(const Connection& from) const;
     Record recordOf(OGRFeature& f, const QList<FieldDef>& fields, bool utf8) const;
     void install(Connection c, Content content);
