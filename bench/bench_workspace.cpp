@@ -7,8 +7,8 @@
 // decimals), held in plain arrays read with GDAL before its clock, composed into the working set's
 // line and appended to a file. A plain GDAL loop that reads the same obj_id, parent_id and
 // coordinates of the plots and points once is shown beside it without a goal. The figures are the
-// best of three runs taken in turn (the peer, then ours), after one read of the GDAL loop that warms
-// the file cache for both.
+// best of seven runs taken in turn (the peer, then ours; the GDAL loop three), after one read of the GDAL
+// loop that warms the file cache for both.
 #include "BenchCatalogue.h"
 
 #include "BenchParcels.h"
@@ -161,7 +161,8 @@ bool ReadValues(const QString& Folder, WorkSetValues& V)
             if (!points) {
                 (std::strcmp(table, "kvartal_cdb") == 0 ? V.Quarters : V.Plots)
                     << QString::number(f->GetFieldAsInteger(id));
-            } else if (const OGRGeometry* g = f->GetGeometryRef(); g && wkbFlatten(g->getGeometryType()) == wkbPoint) {
+            } else if (const OGRGeometry* g = f->GetGeometryRef();
+                       g && wkbFlatten(g->getGeometryType()) == wkbPoint) {
                 const auto* p = static_cast<const OGRPoint*>(g);
                 V.Points[f->GetFieldAsInteger(parent)].emplace_back(p->getX(), p->getY());
             }
@@ -281,7 +282,7 @@ int main(int argc, char** argv)
         }
         return ms;
     };
-    const auto [ours, peer] = bestInTurn(write, fromMemory);
+    const auto [ours, peer] = bestInTurn(write, fromMemory, 7);
     if (failed)
         return 1;
     QFile written(file);
@@ -292,14 +293,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "working set written incompletely: %lld point values\n",
                      static_cast<long long>(params.count('*')));
     QFile peerWritten(peerFile);
-    if (!peerWritten.open(QIODevice::ReadOnly) || peerWritten.readAll().count('*') != 2 * Plots * PointsPerPlot)
+    if (!peerWritten.open(QIODevice::ReadOnly) ||
+        peerWritten.readAll().count('*') != 2 * Plots * PointsPerPlot)
         std::fprintf(stderr, "the peer wrote another count of point values\n");
-    // Goal 4 (it runs at 3.0 to 3.5), not 1.0: ours reads every point's parent_id, object and text
-    // style from the working set's tables (the object read whole for each of the 40,000 points)
-    // and writes each coordinate by the program's rules (cut after the fifth decimal, rounded to
-    // four, then to the precision's decimals, halves away from zero); the peer formats doubles
-    // held in arrays.
-    line("workspace with a working set of 2,000 plots and 40,000 points", ours, peer, 4.0);
+    // Goal 1.5 (it runs at 1.30 to 1.53 on a machine loaded 4 to 9), not 1.0: ours reads each
+    // point's parent_id, anchor and style in place from the working set's tables, where the peer
+    // holds its coordinates in arrays sorted by plot (the rows' values lie apart from the rows: a
+    // fifth of the run), and writes each coordinate by the program's rules (cut after the fifth
+    // decimal, rounded to four, then to the precision's decimals, halves away from zero: a
+    // quarter of the run); the peer formats doubles with QString::number.
+    line("workspace with a working set of 2,000 plots and 40,000 points", ours, peer, 1.5);
     const auto [oursAgain, gdal] = bestInTurn(write, read);
     if (failed)
         return 1;

@@ -1,6 +1,7 @@
 #include "documents/WorkspaceWriter.h"
 
 #include "app/mapwindow/MapWindowContext.h"
+#include "core/base/FixedText.h"
 #include "core/base/Messages.h"
 #include "core/base/Strings.h"
 #include "core/coords/Projections.h"
@@ -24,6 +25,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -167,6 +171,22 @@ QStringList objectIds(MapWindowContext& Window, const QString& Name)
         return ids;
     engine::Dataset* data = rec->GetDataset();
     const int count = rec->RecordCount();
+    const std::shared_ptr<engine::OpenTable> table = rec->Layer->Table();
+    if (data && table && table->Storage && !rec->IsServer) {
+        // A stored column's value read alone from each live row.
+        const engine::Fields fields = data->Fields();
+        const int field = fields.IndexOf(QStringLiteral("obj_id"));
+        if (field == 0)
+            return ids; // no row has an id
+        const engine::Field& f = fields.Item(field);
+        if (!f.IsComputed()) {
+            QVariant value;
+            for (int key = 1; key <= count; ++key)
+                if (table->Storage->ReadValue(key, field - 1, value))
+                    ids << f.ToText(value);
+            return ids;
+        }
+    }
     for (int i = 1; i <= count; ++i) {
         try {
             const engine::Feature f = rec->Layer->GetFeatureByKey(QString::number(i));
@@ -183,20 +203,67 @@ QString coordText(double Value)
     return FloatToStrFixed(CoordPrecision, TruncCoord(Value));
 }
 
+// "x*y*size" (and "*rotation"): the point, the style's text size and its rotation, composed in
+// one buffer (a working set writes tens of thousands of them).
+void appendPointState(QString& Out, const engine::Point& P, int FontSize, qint16 Rotation, bool WithRotation)
+{
+    char text[4 * FixedTextRoom];
+    char* at = text;
+    const auto coordinate = [&](double Value) {
+        const double v = TruncCoord(Value);
+        const int length = FixedTextQuick(CoordPrecision, v, at);
+        if (length >= 0) {
+            at += length;
+            return;
+        }
+        Out += QLatin1StringView(text, at - text);
+        Out += FloatToStrFixed(CoordPrecision, v);
+        at = text;
+    };
+    const auto whole = [&](int Value) { at = std::to_chars(at, text + sizeof text, Value).ptr; };
+    coordinate(P.X);
+    *at++ = '*';
+    coordinate(P.Y);
+    *at++ = '*';
+    whole(FontSize);
+    if (WithRotation) {
+        *at++ = '*';
+        whole(Rotation);
+    }
+    Out += QLatin1StringView(text, at - text);
+}
+
 void appendPointState(QString& Out, const engine::Feature& F, bool WithRotation)
 {
-    const engine::Point p = F.Point();
     const engine::Style s = F.Style();
     // The style's point size is what the text font of the style reports.
-    Out += coordText(p.X);
-    Out += QLatin1Char('*');
-    Out += coordText(p.Y);
-    Out += QLatin1Char('*');
-    Out += QString::number(s.TextFontSize());
-    if (WithRotation) {
-        Out += QLatin1Char('*');
-        Out += QString::number(qint16(s.TextRotation()));
+    appendPointState(Out, F.Point(), s.TextFontSize(), qint16(s.TextRotation()), WithRotation);
+}
+
+// The state of a point or text object read from its row as a feature of the layer would give
+// it (its anchor in the layer's numbers, a text's rotation from its angle), without making
+// the feature; false for objects of other kinds and for a text whose angle no style holds.
+// Converted: the layer gives its objects in other numbers than its table's.
+bool appendAnchorState(QString& Out, const engine::Layer& Layer, bool Converted,
+                       const engine::GeometryData& G, const engine::Style& S, bool WithRotation)
+{
+    if (G.Type != engine::FeatureType::Symbol && G.Type != engine::FeatureType::Text)
+        return false;
+    std::optional<engine::GeometryData> numeric;
+    if (Converted) {
+        numeric = G;
+        Layer.GeometryToNumeric(*numeric);
     }
+    const engine::GeometryData& g = numeric ? *numeric : G;
+    qint16 rotation = S.TextRotation();
+    if (g.Type == engine::FeatureType::Text) {
+        const long angle = std::lround(g.TextAngle);
+        if (angle < std::numeric_limits<qint16>::min() || angle > std::numeric_limits<qint16>::max())
+            return false;
+        rotation = qint16(angle);
+    }
+    appendPointState(Out, g.Anchor, S.TextFontSize(), rotation, WithRotation);
+    return true;
 }
 
 QString pointState(const engine::Feature& F, bool WithRotation)
@@ -231,32 +298,85 @@ QStringList childStates(MapWindowContext& Window, const QString& Name, const QSt
             *at += QLatin1Char('/');
         appendPointState(*at, F, WithRotation);
     };
+    // The row's object read in place and its state added after the plot's others; an object of
+    // another kind is read as a feature.
+    engine::GeometryData geometry;
+    engine::Style style;
+    const bool converted = rec && rec->Layer && !(rec->Layer->FeatureCoordSys() == rec->Layer->CoordSys());
+    const auto addRow = [&](QString& State, const engine::TableStorage& Storage, int Key) {
+        const qsizetype mark = State.size();
+        if (!State.isEmpty())
+            State += QLatin1Char('/');
+        const engine::Record* kept = Storage.KeptRow(Key);
+        bool done = false;
+        if (kept) {
+            done = appendAnchorState(State, *rec->Layer, converted, kept->Geometry, kept->ObjectStyle,
+                                     WithRotation);
+        } else if (Storage.ReadObject(Key, geometry, style)) {
+            done = appendAnchorState(State, *rec->Layer, converted, geometry, style, WithRotation);
+        }
+        if (!done) {
+            State.truncate(mark);
+            const engine::Feature f = rec->Layer->GetFeatureByID(Key);
+            if (!State.isEmpty())
+                State += QLatin1Char('/');
+            appendPointState(State, f, WithRotation);
+        }
+    };
     const std::shared_ptr<engine::OpenTable> table = column >= 0 ? rec->Layer->Table() : nullptr;
     const engine::TableStorage* storage = table ? table->Storage.get() : nullptr;
     const engine::TableStorage* mapInfo = storage && storage->KeepsRowsCompact() ? storage : nullptr;
     const auto* memory = dynamic_cast<const engine::MemoryTable*>(storage);
     if (mapInfo || memory) {
-        // A row's parent_id read alone, false for a deleted row.
+        // A row's parent_id read alone (in place where the table keeps records), nullptr for a
+        // deleted row.
         QVariant value;
-        const auto parentOf = [&](int Key) {
+        const QVariant none;
+        const auto parentOf = [&](int Key) -> const QVariant* {
             if (mapInfo)
-                return mapInfo->ReadValue(Key, column, value);
+                return mapInfo->ReadValue(Key, column, value) ? &value : nullptr;
             const engine::Record* row = memory->KeptRow(Key);
-            if (row)
-                value = row->Values.value(column);
-            return row != nullptr;
+            if (row == nullptr)
+                return nullptr;
+            return column < row->Values.size() ? &row->Values.at(column) : &none;
         };
+        // The plots whose id is a number's own text, found by the number a whole-number column
+        // gives without writing it out.
+        QHash<qlonglong, QString*> byNumber;
+        for (auto at = states.begin(); at != states.end(); ++at) {
+            bool whole = false;
+            const qlonglong n = at.key().toLongLong(&whole);
+            if (whole && QString::number(n) == at.key())
+                byNumber.insert(n, &at.value());
+        }
         const int count = storage->RowCount();
         for (int key = 1; key <= count; ++key) {
-            if (!parentOf(key))
+            // A kept row's values lie apart from the row: fetched a few rows ahead.
+            if (memory && key + 8 <= count)
+                if (const engine::Record* ahead = memory->KeptRow(key + 8))
+                    __builtin_prefetch(ahead->Values.constData());
+            const QVariant* parent = parentOf(key);
+            if (parent == nullptr)
                 continue;
-            const QString parent = value.toString().trimmed();
-            if (!states.contains(parent))
+            QString* state = nullptr;
+            const int type = parent->typeId();
+            if (type == QMetaType::Int || type == QMetaType::LongLong) {
+                const qlonglong n = type == QMetaType::Int
+                                        ? *static_cast<const int*>(parent->constData())
+                                        : *static_cast<const qlonglong*>(parent->constData());
+                state = byNumber.value(n, nullptr);
+            } else {
+                const auto at = states.find(parent->toString().trimmed());
+                state = at == states.end() ? nullptr : &*at;
+            }
+            if (state == nullptr)
                 continue;
+            const qsizetype mark = state->size();
             try {
-                add(parent, rec->Layer->GetFeatureByID(key));
+                addRow(*state, *storage, key);
             } catch (const std::exception&) {
                 // An object that cannot be read belongs to no plot.
+                state->truncate(mark);
             }
         }
     } else if (column >= 0) {

@@ -1,6 +1,7 @@
 // Numbers written as text: reading them as the program's files and fields hold them, and writing them
 // by a picture pattern ("#0.00", sections for positive, negative and zero values), with fixed or
 // general digits. Declared in Strings.h beside the other text routines.
+#include "core/base/FixedText.h"
 #include "core/base/Strings.h"
 
 #include <QRandomGenerator>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 // ---- Numbers as text ----
 
@@ -486,13 +488,8 @@ QString FormatNumberText(const QString& ValueText, const QString& Mask)
     return formatDecimal(d, Mask);
 }
 
-QString FloatToStrFixed(int Digits, double Value)
+int FixedTextQuick(int Digits, double Value, char* Out)
 {
-    if (!std::isfinite(Value) || Digits < 0 || Digits > 30) {
-        const QString mask =
-            Digits > 0 ? QStringLiteral("0.") + QString(Digits, QChar('0')) : QStringLiteral("0");
-        return FormatFloatMask(mask, Value);
-    }
     // What the mask "0.00..." gives, without reading one (the coordinate writers call this for
     // every number): the digits rounded half away from zero after Digits decimals, at least one
     // whole digit, a minus only before a value that does not show as zero.
@@ -501,30 +498,44 @@ QString FloatToStrFixed(int Digits, double Value)
     // rounded in the integer: its 17-digit expansion lies within 1e-8 of a unit of t, the product
     // within 6e-8, so unless t's fraction is within 1e-6 of a half both round to the same count.
     static constexpr double Units[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    if (Digits <= 8) {
-        const double t = std::fabs(Value) * Units[Digits];
-        if (t < 1e9) {
-            const double whole = std::floor(t);
-            const double fraction = t - whole;
-            if (std::fabs(fraction - 0.5) > 1e-6) {
-                quint32 count = quint32(whole) + (fraction > 0.5 ? 1 : 0);
-                char text[24];
-                char* end = text + sizeof text;
-                char* begin = end;
-                for (int i = 0; i < Digits; ++i, count /= 10)
-                    *--begin = char('0' + count % 10);
-                if (Digits > 0)
-                    *--begin = '.';
-                do {
-                    *--begin = char('0' + count % 10);
-                    count /= 10;
-                } while (count > 0);
-                if (std::signbit(Value) && std::any_of(begin, end, [](char c) { return c > '0'; }))
-                    *--begin = '-';
-                return QString::fromLatin1(begin, end - begin);
-            }
-        }
+    if (!std::isfinite(Value) || Digits < 0 || Digits > 8)
+        return -1;
+    const double t = std::fabs(Value) * Units[Digits];
+    if (!(t < 1e9))
+        return -1;
+    const double whole = std::floor(t);
+    const double fraction = t - whole;
+    if (std::fabs(fraction - 0.5) <= 1e-6)
+        return -1;
+    quint32 count = quint32(whole) + (fraction > 0.5 ? 1 : 0);
+    char text[24];
+    char* end = text + sizeof text;
+    char* begin = end;
+    for (int i = 0; i < Digits; ++i, count /= 10)
+        *--begin = char('0' + count % 10);
+    if (Digits > 0)
+        *--begin = '.';
+    do {
+        *--begin = char('0' + count % 10);
+        count /= 10;
+    } while (count > 0);
+    if (std::signbit(Value) && std::any_of(begin, end, [](char c) { return c > '0'; }))
+        *--begin = '-';
+    std::memcpy(Out, begin, size_t(end - begin));
+    return int(end - begin);
+}
+
+QString FloatToStrFixed(int Digits, double Value)
+{
+    if (!std::isfinite(Value) || Digits < 0 || Digits > 30) {
+        const QString mask =
+            Digits > 0 ? QStringLiteral("0.") + QString(Digits, QChar('0')) : QStringLiteral("0");
+        return FormatFloatMask(mask, Value);
     }
+    char quick[FixedTextRoom];
+    const int length = FixedTextQuick(Digits, Value, quick);
+    if (length >= 0)
+        return QString::fromLatin1(quick, length);
     DecimalDigits d = decimalOf(Value);
     qsizetype lead = 0;
     while (lead < d.digits.size() && d.digits.at(lead) == '0')

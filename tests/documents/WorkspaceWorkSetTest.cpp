@@ -3,9 +3,12 @@
 #include "WorkspaceTestSupport.h"
 
 #include "app/mainwindow/TFormMain.h"
+#include "core/base/Strings.h"
 #include "documents/DocumentSettings.h"
 #include "documents/WorkspaceFormat.h"
 #include "documents/WorkspaceWriter.h"
+
+#include <optional>
 
 namespace {
 
@@ -26,18 +29,23 @@ struct Row {
     QList<QVariant> Values;
 };
 
-// A working-set layer of W held in memory: integer obj_id and parent_id, text parent_rel.
-TMapXLayer* WorkSetLayer(TFormMainMap& W, const QString& Name, const QList<Row>& Rows)
+// A working-set layer of W held in memory: integer obj_id and parent_id (or a text one), text
+// parent_rel; in the map's numeric system unless another is given.
+TMapXLayer* WorkSetLayer(TFormMainMap& W, const QString& Name, const QList<Row>& Rows,
+                         const std::optional<engine::CoordSys>& Sys = std::nullopt, bool TextParent = false)
 {
     engine::Fields fields;
     fields.AddIntegerField(QStringLiteral("obj_id"));
-    fields.AddIntegerField(QStringLiteral("parent_id"));
+    if (TextParent)
+        fields.AddStringField(QStringLiteral("parent_id"), 10);
+    else
+        fields.AddIntegerField(QStringLiteral("parent_id"));
     fields.AddStringField(QStringLiteral("parent_rel"), 10);
     engine::LayerInfo info(engine::LayerInfo::Temporary);
     info.AddParameter(QStringLiteral("Name"), Name);
     info.AddParameter(QStringLiteral("TableStorageType"), QStringLiteral("MemTable"));
     info.AddParameter(QStringLiteral("Fields"), fields);
-    info.AddParameter(QStringLiteral("CoordSys"), W.Map().NumericCoordSys());
+    info.AddParameter(QStringLiteral("CoordSys"), Sys ? *Sys : W.Map().NumericCoordSys());
     info.AddParameter(QStringLiteral("AutoCreateDataset"), QStringLiteral("1"));
     info.AddParameter(QStringLiteral("DatasetName"), Name);
     engine::Layer& layer = W.Map().Layers().Add(info, 1);
@@ -147,8 +155,7 @@ TEST_F(WorkspaceTest, ADeletedPointAndAPointOfAnotherPlotAreLeftOut)
                                        {Text(m, 7, 8, 9), {4, 9, ""}},
                                        {Text(m, 9, 10, 9), {5, 8, ""}}});
     points->Layer->DeleteFeature(3);
-    EXPECT_EQ(WorkSetParams(*w),
-              QStringLiteral("3;7,8;7-3.00*4.00*8,8-1.00*2.00*8/9.00*10.00*9;;7-,8-"));
+    EXPECT_EQ(WorkSetParams(*w), QStringLiteral("3;7,8;7-3.00*4.00*8,8-1.00*2.00*8/9.00*10.00*9;;7-,8-"));
 }
 
 TEST_F(WorkspaceTest, QuartersWithoutPlotsWriteNoCadastreLines)
@@ -162,4 +169,38 @@ TEST_F(WorkspaceTest, QuartersWithoutPlotsWriteNoCadastreLines)
     EXPECT_EQ(WorkSetParams(*w), QString());
     for (const QString& line : Written(*w))
         EXPECT_FALSE(line.startsWith(QStringLiteral("/CADASTRE"))) << line.toStdString();
+}
+
+TEST_F(WorkspaceTest, PointStatesAreTheObjectsAsTheLayerGivesThem)
+{
+    WorkSetGlobals globals;
+    SaveGWPCompact = false;
+    CoordPrecision = 2;
+    CadastreNoSaveWork = false;
+    auto w = NewWindow();
+    Open(*w, Table(QStringLiteral("wp/cadastre.tab")));
+    engine::Map& m = w->Map();
+    WorkSetLayer(*w, "kvartal", {{Square(m, 0), {3, 0, ""}}});
+    WorkSetLayer(*w, "dilanka", {{Square(m, 0), {7, 3, ""}}, {Square(m, 20), {8, 3, ""}}});
+    // The points kept in kilometres: written in the map's metres. A half of the last decimal
+    // goes away from zero; a region's state is its centre.
+    const engine::CoordSys inKm = engine::CoordSys::NonEarth(1, engine::Rectangle(-1000, -1000, 1000, 1000));
+    ASSERT_FALSE(inKm == m.NumericCoordSys());
+    WorkSetLayer(*w, "tohki",
+                 {{Text(m, 100.123456, 200.5, 8), {1, 7, ""}},
+                  {Text(m, 12.345, -0.125, 9), {2, 8, ""}},
+                  {Square(m, 40), {3, 7, ""}}},
+                 inKm);
+    // Lengths under a text parent_id, spaces around it; a text's rotation is its angle.
+    WorkSetLayer(*w, "dliny", {{Text(m, 1, 2, 6, 30), {1, " 8 ", ""}}, {Text(m, 3, 4, 6, 300), {2, "9", ""}}},
+                 std::nullopt, true);
+    const QString params = WorkSetParams(*w);
+    const QStringList lists = params.split(QLatin1Char(';'));
+    ASSERT_EQ(lists.size(), 5) << params.toStdString();
+    const engine::Feature square = Square(m, 40);
+    const QString centre = FloatToStrFixed(2, square.Center().X) + QLatin1Char('*') +
+                           FloatToStrFixed(2, square.Center().Y) + QLatin1Char('*') +
+                           QString::number(square.Style().TextFontSize());
+    EXPECT_EQ(lists[2].toStdString(), ("7-100.12*200.50*8/" + centre + ",8-12.35*-0.13*9").toStdString());
+    EXPECT_EQ(lists[4].toStdString(), "7-,8-1.00*2.00*6*30");
 }
