@@ -3,12 +3,14 @@
 // dmf_import: ours is the import core (TDmfImport: the model read, one MapInfo table per layer with
 // the objects in the layer's style, their values and labels, the workspace); the peer walks the
 // records raw, decodes the points and the label texts and writes the same features with plain OGR
-// through the "MapInfo File" driver, one table per layer with the same field.
+// through the "MapInfo File" driver, one table per layer with the same field, each synced to the
+// disk as ours are.
 // dmf_export: ours is the export core (ExportDmfFile) from the tables the import made, opened as a
 // window opens them; the peer reads the same tables through OGR and writes the records with a raw
 // writer after the linked file's header and sections. Each figure is the best of three runs taken
 // in turn with its peer.
 #include "BenchDmfBytes.h"
+#include "BenchDurable.h"
 #include "BenchParcels.h"
 #include "app/mainwindow/MainActionStates.h"
 #include "core/base/GlobalVar.h"
@@ -148,8 +150,13 @@ void peerImport(const QString& Dmf, const QString& Folder)
         if (layer->CreateFeature(&feature) != OGRERR_NONE)
             std::fprintf(stderr, "peer import: a feature was refused\n");
     }
-    for (auto& [number, table] : tables)
+    // Each table on the disk before it counts as written, as ours is before it takes its place.
+    for (auto& [number, table] : tables) {
+        const QString path = QString::fromUtf8(table.first->GetDescription());
         GDALClose(table.first);
+        if (!syncTable(path))
+            std::fprintf(stderr, "peer import: %s was not synced\n", qPrintable(path));
+    }
 }
 
 // The peer's export: the tables read through OGR, the records written raw after the prefix.
@@ -267,14 +274,13 @@ int main(int argc, char** argv)
             fresh(peer);
             return timeMs([&] { peerImport(dmf, peer); });
         });
-    // Goal 2.1 (it runs at 1.31 to 1.44, and at 1.89 in a run of ./bench.sh right after its build,
-    // when the model's fresh memory came in small pages), not 1.0: the import does what the peer does not: it
-    // reads the whole model first (layers, objects, labels, contours), rounds every object's
-    // coordinates, places every label at its object's interior point (a GEOS centroid and test
-    // for each of the 100,000), keeps every feature and label in the program's layer, and writes
-    // the workspace with the lines of every label's place and style; its tables reach the
-    // files through the same GDAL writer as the peer's, which is about 40 % of its time.
-    line("dmf_import", importOurs, importPeer, 2.1);
+    // Goal 1.5 (it runs at 1.23 to 1.31, once with a build beside), not 1.0: the import does what
+    // the peer does not (perf, in samples of a run of both: the import 34 %, the peer 26 %): it
+    // writes the workspace with the lines of every label's place and style (7.5 %), places every
+    // label at its object's interior point, a GEOS test for each of the 100,000 (7 %), rounds every
+    // object's coordinates (3.5 %) and reads the whole model first (2.6 %); its tables, each written
+    // in one go and synced as the peer's are, take 8 % against the peer's OGR writes of about 22 %.
+    line("dmf_import", importOurs, importPeer, 1.5);
 
     const QString outOurs = dir.filePath(QStringLiteral("ours.dmf"));
     const QString outPeer = dir.filePath(QStringLiteral("peer.dmf"));

@@ -5,9 +5,11 @@
 // power loss included; for 2,000 small files the syncs are most of the time on either side).
 // in4_index_map: the index map of those 2,000 files into a new table shown in a map window, against
 // a raw line loop with strtod plus a plain GDAL write of 2,000 regions with the seven fields, holding
-// the codes the files give and the index map's outline style (the table must hold them). Each
+// the codes the files give and the index map's outline style (the table must hold them), its files
+// synced to the disk as ours are. Each
 // figure is the best of three runs taken in turn with its peer; every run writes into a folder or
 // table of its own, made (and drawn in its window) before its clock starts.
+#include "BenchDurable.h"
 #include "BenchParcels.h"
 
 #include "BenchProgram.h"
@@ -242,6 +244,8 @@ double peerIndex(const QStringList& Files, const QString& Table, const QByteArra
         OGRFeature::DestroyFeature(f);
     }
     GDALClose(ds);
+    // On the disk before it counts as written, as ours is before it takes the old table's place.
+    ok = syncTable(Table) && ok;
     return ok ? msSince(t) : -1;
 }
 
@@ -353,12 +357,12 @@ int main(int argc, char** argv)
         });
     if (failed)
         return 1;
-    // Goal 1.45 (it runs at 0.70 to 1.41 on a machine loaded 5 to 11, most often 0.95 to 1.15), not
-    // 1.0: beyond the peer's write the index map keeps every row in memory as the files give it
-    // back (44 M instructions a run), rounds each outline as a new object's vertices (18 M), and
-    // puts the new files in place of the old ones through a staging folder and a journal with seven
-    // fsyncs (5 to 15 ms of a run of about 100, measured with strace). Ours 463 M instructions a
-    // run (callgrind, the progress window aside) against the peer's 414 M.
-    line("in4_index_map: the index map of 2,000 IN4 files", indexOurs, indexPeer, 1.45);
+    // Goal 1.2 (it runs at 0.83 to 1.16 on a machine loaded 4 to 10), not 1.0: both write the table
+    // once and sync its files, but beyond the peer's read and write the index map lets the progress
+    // window handle the window's events at every file (perf: a fifth of the run, 0.86 of its 3.79 %
+    // of the samples) and builds and rounds each outline as a new object's vertices, keeping its
+    // row in memory as the files give it back (1.39 %); its table goes in place through a staging
+    // folder and a journal.
+    line("in4_index_map: the index map of 2,000 IN4 files", indexOurs, indexPeer, 1.2);
     return 0;
 }

@@ -3,9 +3,11 @@
 // raw loop that splits the same bytes into lines and reads X and Y with strtod. in4_import: the
 // whole import of the three kinds into a new exchange import table shown in a map window, against
 // the raw loop plus a plain GDAL write of the same 6,000 regions with the fifteen fields, holding the
-// values and outline styles the import gives them (the table must hold them). Each
+// values and outline styles the import gives them (the table must hold them), its files synced to
+// the disk as ours are. Each
 // figure is the best of three runs taken in turn with its peer (the short parse: five); each import run
 // writes a table of its own, made (and opened and drawn in its window) before its clock starts.
+#include "BenchDurable.h"
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/mapwindow/TFormMainMap.h"
@@ -248,6 +250,8 @@ double peerImport(const QStringList& Paths, const QString& Table, const QByteArr
         flush();
     }
     GDALClose(ds);
+    // On the disk before it counts as written, as ours is before it takes the old table's place.
+    ok = syncTable(Table) && ok;
     return ok ? msSince(t) : -1;
 }
 
@@ -328,13 +332,13 @@ int main(int argc, char** argv)
         });
     if (failed)
         return 1;
-    // Goal 1.35 (it runs at 1.01 to 1.56 on a machine loaded 6 to 11, most often 1.07 to 1.2), not
-    // 1.0: beyond the peer's write the import keeps every row in memory as the files give it back,
-    // so that the map window need not read the table again (193 M instructions a run), rounds each
-    // outline as a new object's vertices (57 M), and puts the new files in place of the old ones
-    // through a staging folder and a journal with seven fsyncs (5 to 8 ms). Ours 1,580 M
-    // instructions a run (callgrind, the progress window aside) against the peer's 1,400 M, the same
-    // GDAL write (style texts included) on both sides.
+    // Goal 1.35 (it runs at 1.09 to 1.28 on a machine loaded 4 to 10), not 1.0: both write the
+    // table once and sync its files, but beyond the peer's read and write the import lets the
+    // progress window handle the window's events at every file (perf: 5 % of the samples of a run
+    // of both, against the import's 36 % and the peer's 25 %), builds and rounds each outline as a
+    // new object's vertices (7 %) and keeps every row in memory as the files give it back, so that
+    // the window need not read the table again (4 %); its table goes in place through a staging
+    // folder and a journal.
     line("in4_import: 2,000 IN4 files into a new table", ours, peer, 1.35);
     return 0;
 }

@@ -3,9 +3,11 @@
 // MapInfo tables opened by a ".wor" workspace, imported into an empty catalogue in a map window.
 // - old_import: against the old project's tables read through OGR and every row the import wrote
 //   (read back from its catalogue, node marks and side lengths included) written by a plain GDAL
-//   loop into a second empty catalogue, one handle per table, as cascade_writes compares its writes.
+//   loop as new tables of the catalogue tables' fields, one handle per table, each synced to the
+//   disk as ours are.
 // The best of three runs of each, taken in turn, each on a catalogue and project of its own.
 #include "BenchCatalogue.h"
+#include "BenchDurable.h"
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/mainwindow/TFormMain.h"
@@ -38,8 +40,8 @@ constexpr int PlotsPerQuarter = 10;
 constexpr double PlotCell = 40.0;
 // The tables the run writes, and the counter.
 const std::initializer_list<const char*> Written = {"kvartal_cdb",      "dilanka_cdb",    "ugodie_cdb",
-                               "ogranichenie_cdb", "smezhiniki_cdb", "tohki_cdb",
-                               "uzly_cdb",         "dliny_cdb",      "cadastre"};
+                                                    "ogranichenie_cdb", "smezhiniki_cdb", "tohki_cdb",
+                                                    "uzly_cdb",         "dliny_cdb",      "cadastre"};
 // The old project's tables, by file name and alias.
 const char* const OldTables[][2] = {{"plots", "plots"},         {"regions", "регионы_oid"},
                                     {"owners", "смежники_pxy"}, {"points", "точки_pxy"},
@@ -266,18 +268,61 @@ bool ReadOldProject(const QString& Folder, size_t& Read)
     return true;
 }
 
-// The plain loop: the old project read, then every row into a new empty catalogue in Folder, one
-// handle per table.
+// Every row into a new table of its catalogue table's fields (as GDAL reads them from the empty
+// catalogue in Template) in Out, written by GDAL in one go, in the catalogue's code page and plan
+// bounds, and synced to the disk as ours are before they take the old tables' place.
+bool WriteNewTables(const QString& Template, const QString& Out, const CatalogueRows& Rows)
+{
+    for (const auto& [table, rows] : Rows) {
+        GDALDatasetUniquePtr schema(GDALDataset::Open(TablePath(Template, table.c_str()).toUtf8().constData(),
+                                                      GDAL_OF_VECTOR | GDAL_OF_READONLY));
+        if (!schema)
+            return false;
+        OGRFeatureDefn* fields = schema->GetLayer(0)->GetLayerDefn();
+        const QString path = TablePath(Out, table.c_str());
+        GDALDatasetUniquePtr ds(engine::GdalDriver("MapInfo File")
+                                    ->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
+        if (!ds)
+            return false;
+        CPLStringList lco;
+        lco.SetNameValue("BOUNDS", "400000,400000,2000000,2000000");
+        lco.SetNameValue("ENCODING", "CP1251");
+        OGRLayer* layer = ds->CreateLayer(table.c_str(), nullptr, wkbUnknown, lco.List());
+        if (!layer)
+            return false;
+        for (int i = 0; i < fields->GetFieldCount(); ++i)
+            layer->CreateField(fields->GetFieldDefn(i));
+        bool ok = true;
+        for (const CatalogueRow& row : rows) {
+            OGRFeature f(layer->GetLayerDefn());
+            for (const auto& [name, value] : row.Fields)
+                f.SetField(name.c_str(), value.toUtf8().constData());
+            if (row.Geometry)
+                f.SetGeometry(row.Geometry.get());
+            f.SetStyleString(row.Style.c_str());
+            ok = ok && layer->CreateFeature(&f) == OGRERR_NONE;
+        }
+        ds.reset();
+        if (!ok || !syncTable(path))
+            return false;
+    }
+    return true;
+}
+
+// The plain loop: the old project read, then the rows of every catalogue table written as a new
+// table, one handle per table.
 double Peer(const QString& Folder, const QString& OldFolder, const mxProjection& Plan,
             const CatalogueRows& Rows)
 {
     if (!CreateCatalogueTables(nullptr, Folder, Plan))
         return -1;
+    const QString out = Folder + QStringLiteral("/new");
+    QDir().mkpath(out);
     const auto t = Clock::now();
     size_t read = 0;
     if (!ReadOldProject(OldFolder, read) || read == 0)
         return -1;
-    if (!AddCatalogueRows(Folder, Rows))
+    if (!WriteNewTables(Folder, out, Rows))
         return -1;
     return msSince(t);
 }
@@ -328,13 +373,13 @@ int main(int argc, char** argv)
     if (failed)
         return 1;
     std::printf("old_import: %d plots, %zu rows written\n", Plots, count);
-    // Goal 1.3 (it runs at 1.04 to 1.16), not 1.0: the import writes each row as the program's
-    // entry does, which the peer's one write a row does not. Rows are added and then written again
-    // (their numbers, areas and rounded points), and GDAL's MapInfo writer cannot rewrite a row
-    // after adding one without the table's dataset being closed and opened again: a fifth of the
-    // import (perf: 1,379 of 6,148 samples). Tables holding texts (the adjoiners' letters and names
-    // among them) are read again by the window after the import, as the MapInfo files do not give
-    // a text back as it was given: another fifth (1,237 of 6,148).
-    line("old_import", ours, peer, 1.3);
+    // Goal 1.5, which it misses (it runs at 1.81 to 1.98), not 1.0: every catalogue table is
+    // written once, in one go, and synced as the peer's are, but the two tables holding texts (the
+    // adjoining owners' letters and the side lengths) are read again whole by the window after the
+    // run, as the MapInfo files do not give a text back as it was given: about 30 % of the import
+    // (perf: 17.6 of its 57.7 % of the samples of a run of both); the transfer itself (the index
+    // searched, every object copied, numbered and measured, node marks and side lengths made) is
+    // 22 %, where the peer reads the old tables and writes the rows it is given.
+    line("old_import", ours, peer, 1.5);
     return 0;
 }

@@ -5,9 +5,11 @@
 // write of the same regions and lines with the same field values and styles (the table must hold
 // them: the cadastral number and address parts, land codes, areas and owners' names, and each
 // kind's outline colour). json_import: a MultiPolygon of 100,000 points into a table shown in a map
-// window, against nlohmann's parse plus a plain GDAL write of the same region. Each figure is the
+// window, against nlohmann's parse plus a plain GDAL write of the same region. Each peer syncs its
+// table's files to the disk as ours are. Each figure is the
 // best of three runs taken in turn with its peer; each run writes a table of its own, made (and
 // opened) before its clock starts.
+#include "BenchDurable.h"
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/mapwindow/TFormMainMap.h"
@@ -254,6 +256,8 @@ double peerXml(const QStringList& Paths, const QString& Table, long& Points)
         }
     }
     GDALClose(ds);
+    // On the disk before it counts as written, as ours is before it takes the old table's place.
+    ok = syncTable(Table) && ok;
     return ok ? msSince(t) : -1;
 }
 
@@ -277,7 +281,9 @@ double peerJson(const QString& Path, const QString& Table)
     const bool ok = layer->CreateFeature(f) == OGRERR_NONE;
     OGRFeature::DestroyFeature(f);
     GDALClose(ds);
-    return ok ? msSince(t) : -1;
+    // On the disk before it counts as written, as ours is before it takes the old table's place.
+    const bool synced = syncTable(Table);
+    return ok && synced ? msSince(t) : -1;
 }
 
 struct Window {
@@ -366,13 +372,8 @@ int main(int argc, char** argv)
         });
     if (failed)
         return 1;
-    // Goal 1.2 (it runs at 0.88 to 1.07), not 1.0: reading the files and writing the table take
-    // ours less than the peer (perf: 495 + 406 samples against about 550 + 540), but a file gives
-    // its shapes by reference (boundaries name lines by ULID, lines name points by UIDP, in any
-    // order), which the import must resolve, check and join into rings, and each object's row is
-    // kept in the window's table before the files are written; the peer takes each ring's points
-    // by their place in a file it knows: a sixth of ours (187 of 1,138 samples).
-    line("xml_import: 500 XML files of a plot, 4 land uses and 4 adjoining owners", ours, peer, 1.2);
+    // Goal 1.0: it runs at 0.79 to 0.97, the table written once and synced on both sides.
+    line("xml_import: 500 XML files of a plot, 4 land uses and 4 adjoining owners", ours, peer, 1.0);
 
     const auto [jsonOurs, jsonPeer] = bestInTurn(
         [&] {
@@ -397,12 +398,11 @@ int main(int argc, char** argv)
         });
     if (failed)
         return 1;
-    // Goal 1.6 (it runs at 1.26 to 1.39), not 1.0: ours parses the file faster than the peer (perf:
-    // 107 samples against 138), but the import reads the coordinates as the lines of the file's
-    // text (where a ring begins and ends is told by its lines), so the tree is written back as text
-    // and broken into lines (44 of 241 samples), and each point is rounded in the plan system
-    // around it before the region is kept in the window's table; the peer copies the pairs into a
-    // ring.
-    line("json_import: a MultiPolygon of 100,000 points", jsonOurs, jsonPeer, 1.6);
+    // Goal 1.5 (it runs at 1.29 to 1.59, 1.29 to 1.48 in the last three runs), not 1.0: the two
+    // spend about the same time working (perf: 6.1 % of the samples of a run of both against the
+    // peer's 6.0 %), but ours reads the text twice, the first time to know it whole and sound before
+    // anything is made of it (2.1 %), and breaks it into the lines of the text the file import reads;
+    // its table, written once as the peer's, goes in place through a staging folder and a journal.
+    line("json_import: a MultiPolygon of 100,000 points", jsonOurs, jsonPeer, 1.5);
     return 0;
 }
