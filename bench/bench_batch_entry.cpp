@@ -199,14 +199,6 @@ int main(int argc, char** argv)
     if (failed)
         return 1;
     std::printf("batch_entry: %d plots, %zu rows written\n", Columns * RowsOfPlots, count);
-    // Goal 1.55 (it runs at 1.22 to 1.33, from 0.96 to 1.59 on a loaded machine), not 1.0:
-    // the run enters each row as the hand entry does, which the peer's one write a row does not. A
-    // row is added, then its points are rounded in the plan system around them and it is written
-    // again, and GDAL's MapInfo writer cannot rewrite a row after adding one without the table's
-    // dataset being closed and opened again: a fifth of the run (perf: 989 of 5,535 samples). The
-    // adjoiners' table holds texts (the letters and names), which the MapInfo files do not give
-    // back as they were given, so the window reads it again after the run: a tenth to a fifth
-    // (496 of 4,689 samples in one profile, 1,045 of 5,535 in another).
-    line("batch_entry", ours, peer, 1.55);
+    line("batch_entry", ours, peer, 1.0);
     return 0;
 }

@@ -4,8 +4,8 @@
 // ("Обновить кад.участки новыми данными") in a catalogue of 20,000 plots,
 // - cascade_writes: against a plain GDAL loop rewriting the same rows with the same new geometries
 //   and values, their row numbers given;
-// - cascade_scaling (no goal): against the same 500 updates in a catalogue of 2,000 plots (the cost
-//   of an update must not grow with the catalogue).
+// - cascade_scaling (no goal): against the same 500 updates in a catalogue of 2,000 plots (each
+//   table's files are written once, so that part of the run grows with the catalogue).
 // The figures are the best of three rounds, each running the two peers and then ours; every run
 // works in a copy of its own of the catalogue, made before its clock starts. The rows the plain
 // loop rewrites are those a first run of ours wrote (every run writes the same), which counts in
@@ -541,14 +541,10 @@ int main(int argc, char** argv)
         unlike += run.Unlike;
         ours = std::min(ours, run.Ms);
     }
-    // Goal 1.5 (it runs at 1.05 to 1.32), not 1.0: each plot's rows reach the files through
-    // GDAL's MapInfo writer after every plot, as the peer's do, and nine tenths of the update's
-    // time is that writing: every rewrite through a handle that has written opens the table's
-    // dataset again, as the peer's does (GDAL's writer breaks the table otherwise), and each
-    // opening is GDAL reading the header, finding the files and setting the coordinate system up.
-    // The update first reads the plot's linked rows in every table and works out the new ones (the
-    // peer is handed them ready).
-    line("cascade_writes: 500 plot updates against a GDAL loop over the same rows", ours, gdal, 1.5);
+    // The plot update writes each table of the catalogue once, when the run ends (written anew, or
+    // from a copy of its files in memory, and synced); the peer's loop must open a table's dataset
+    // again before every rewrite, as GDAL's writer breaks a table otherwise.
+    line("cascade_writes: 500 plot updates against a GDAL loop over the same rows", ours, gdal, 1.0);
     line("cascade_scaling: 500 plot updates in 20,000 plots against 2,000", ours, small);
     // Figures of runs that left their files otherwise than written do not count.
     return unlike ? 1 : 0;

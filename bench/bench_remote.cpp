@@ -160,9 +160,6 @@ int main(int argc, char** argv)
     // The engine keeps a ring without its closing vertex, GDAL with it.
     if (ourVertices != peerVertices && ourVertices + scale.Parcels != peerVertices)
         std::fprintf(stderr, "vertices read: %lld, GDAL: %lld\n", ourVertices, peerVertices);
-    // Goal 1.5 (it runs at 1.05 to 1.35), not 1.0: the layer opens as a map window opens it: every row is kept in the
-    // engine's table with its box in the spatial index, and the style of every object is worked
-    // out, beside reading the same rows over the same driver as the peer.
-    line("server table open and read", ours, peer, 1.5);
+    line("server table open and read", ours, peer, 1.0);
     return 0;
 }
