@@ -9,11 +9,7 @@
 #include <ogrsf_frmts.h>
 
 #include <QFile>
-#include <QFileInfo>
 #include <QString>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <utility>
@@ -194,27 +190,6 @@ inline long gdalCount(const QString& Path)
     const long n = long(ds->GetLayer(0)->GetFeatureCount(TRUE));
     GDALClose(ds);
     return n;
-}
-
-// Flushes the files of the MapInfo table Tab (.tab, .dat, .map, .id, those that exist) and its folder
-// to the disk, as the engine does with a table whose files it writes anew; false when one fails.
-inline bool syncTableFiles(const QString& Tab)
-{
-    const auto sync = [](const QString& Path, bool Folder) {
-        const int fd =
-            ::open(QFile::encodeName(Path).constData(), Folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
-        if (fd < 0)
-            return false;
-        const bool ok = ::fsync(fd) == 0;
-        ::close(fd);
-        return ok;
-    };
-    bool ok = true;
-    const QString base = Tab.left(Tab.size() - 4);
-    for (const char* ext : {".tab", ".dat", ".map", ".id"})
-        if (QFileInfo::exists(base + QLatin1String(ext)))
-            ok = sync(base + QLatin1String(ext), false) && ok;
-    return sync(QFileInfo(Tab).absolutePath(), true) && ok;
 }
 
 } // namespace bench

@@ -8,6 +8,7 @@
 //   compares its writes.
 // The best of three runs of each, taken in turn, each on a catalogue of its own.
 #include "BenchCatalogue.h"
+#include "BenchDurable.h"
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/mapwindow/TFormMainMap.h"
@@ -156,7 +157,7 @@ double Peer(const QString& Folder, const mxProjection& Plan, const CatalogueRows
     // The tables that take many rows reach the disk, as ours are written anew and synced; the
     // counter's one row is written in place, as ours is.
     for (const auto& entry : Rows)
-        if (entry.first != "cadastre" && !syncTableFiles(TablePath(Folder, entry.first.c_str())))
+        if (entry.first != "cadastre" && !syncTable(TablePath(Folder, entry.first.c_str())))
             return -1;
     return msSince(t);
 }

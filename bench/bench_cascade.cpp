@@ -11,6 +11,7 @@
 // loop rewrites are those a first run of ours wrote (every run writes the same), which counts in
 // no figure.
 #include "BenchCatalogue.h"
+#include "BenchDurable.h"
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/mapwindow/TFormMainMap.h"
@@ -464,7 +465,7 @@ double GdalRewrite(const Run& Written, const QString& Peer)
         }
         // The files written reach the disk, as the engine's written tables do.
         for (Table* t : touched)
-            if (!syncTableFiles(t->Path))
+            if (!syncTable(t->Path))
                 ++refused;
     }
     const double ms = msSince(start);

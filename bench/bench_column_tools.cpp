@@ -6,6 +6,7 @@
 // the clocks start: ours, copies of both tables opened in a map window of its own; the peer, its own
 // copies. As in a single run, the replace follows the area update on the same tables, and the
 // intersection count follows both.
+#include "BenchDurable.h"
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/mapwindow/TFormMainMap.h"
@@ -64,7 +65,7 @@ template <typename Body> double gdalLoop(const QString& Path, Body&& Change)
     }
     GDALClose(ds);
     // The files written reach the disk, as ours are synced when the table is written.
-    if (!syncTableFiles(Path))
+    if (!syncTable(Path))
         return -1;
     return msSince(t);
 }

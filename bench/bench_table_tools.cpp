@@ -7,6 +7,7 @@
 // three runs taken in turn with its peer, every run from and into files of its own; the opening is
 // timed after each of our runs and its line shows the best of those openings beside the best run
 // of the peer (the same peer figure as its command's line).
+#include "BenchDurable.h"
 #include "BenchParcels.h"
 #include "BenchProgram.h"
 #include "app/dialogs/TFormProposeOpen.h"
@@ -143,7 +144,7 @@ double gdalMergeNew(const QStringList& Sources, const QString& Target, long& Cou
     }
     GDALClose(out);
     // The new table reaches the disk, as ours is synced when its files are written.
-    if (!syncTableFiles(Target))
+    if (!syncTable(Target))
         return -1;
     const double ms = msSince(t);
     Count = gdalCount(Target);
