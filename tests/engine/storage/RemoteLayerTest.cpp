@@ -506,8 +506,9 @@ TEST_F(RemoteLayer, ATableLongerThanTwoBlocksKeepsEveryRowAcrossTheirEdges)
 }
 
 // A table of more than RemoteTable::BytesToReadInParts is read in parts over connections of
-// their own, split by key: every row arrives once, with its own values and object, whatever the
-// keys; a part whose connection the server refuses is read over the table's own connection.
+// their own, split into ranges of keys: every row arrives once, with its own values and object,
+// whatever the keys and the table's schema; the ranges of a connection the server refuses are read
+// over the table's own connection.
 TEST_F(RemoteLayer, ALargeTableReadInPartsKeepsEveryRowOnce)
 {
     struct Case {
@@ -515,11 +516,13 @@ TEST_F(RemoteLayer, ALargeTableReadInPartsKeepsEveryRowOnce)
         const char* Key;   // of the series i = 1..16000
         bool DatabaseKeys; // else rows numbered 1..n in the order of their keys
         bool OneConnection;
+        bool OwnSchema = false; // the table in a schema other than "public"
     };
     const Case cases[] = {
         {"dense", "i", true, false},
         {"negative", "(i - 9000) * 3", false, false},
         {"oneconnection", "i", true, true},
+        {"schema", "i", true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Tag);
@@ -529,17 +532,26 @@ TEST_F(RemoteLayer, ALargeTableReadInPartsKeepsEveryRowOnce)
             user = QStringLiteral("lone_reader");
             password = QStringLiteral("lone-reader-1");
         }
-        const QString t = NewTableName(QString::fromLatin1(c.Tag));
-        Exec(QStringLiteral("CREATE TABLE %1 (id integer PRIMARY KEY, name text, geom geometry(Point, 0))").arg(t));
-        Exec(QStringLiteral("INSERT INTO %1 SELECT k, 'Участок ' || k || ' ' || repeat('x', 600), ST_MakePoint(k, -k) "
-                            "FROM (SELECT %2 AS k FROM generate_series(1, 16000) AS i) AS s")
+        QString t = NewTableName(QString::fromLatin1(c.Tag));
+        if (c.OwnSchema) {
+            const QString schema = UniqueName(QStringLiteral("s"));
+            CleanupLater(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+            Exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
+            t = schema + QLatin1Char('.') + t;
+        }
+        Exec(QStringLiteral("CREATE TABLE %1 (id integer PRIMARY KEY, name text, geom geometry(Point, 0))")
+                 .arg(t));
+        Exec(QStringLiteral(
+                 "INSERT INTO %1 SELECT k, 'Участок ' || k || ' ' || repeat('x', 600), ST_MakePoint(k, -k) "
+                 "FROM (SELECT %2 AS k FROM generate_series(1, 16000) AS i) AS s")
                  .arg(t, QString::fromLatin1(c.Key)));
         Exec(QStringLiteral("DELETE FROM %1 WHERE id % 1000 = 7").arg(t));
         if (c.OneConnection)
             Exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(t, user));
         {
             OGRLayer* size = admin_->ExecuteSQL(
-                QStringLiteral("SELECT pg_table_size('%1') AS s").arg(t).toUtf8().constData(), nullptr, nullptr);
+                QStringLiteral("SELECT pg_table_size('%1') AS s").arg(t).toUtf8().constData(), nullptr,
+                nullptr);
             ASSERT_NE(size, nullptr);
             std::unique_ptr<OGRFeature> f(size->GetNextFeature());
             ASSERT_TRUE(f);
