@@ -198,39 +198,40 @@ QStringList objectIds(MapWindowContext& Window, const QString& Name)
     return ids;
 }
 
-QString coordText(double Value)
-{
-    return FloatToStrFixed(CoordPrecision, TruncCoord(Value));
-}
-
 // "x*y*size" (and "*rotation"): the point, the style's text size and its rotation, composed in
-// one buffer (a working set writes tens of thousands of them).
+// one buffer (a working set writes tens of thousands of them); coordinates cut and rounded by
+// the program's rules.
 void appendPointState(QString& Out, const engine::Point& P, int FontSize, qint16 Rotation, bool WithRotation)
 {
     char text[4 * FixedTextRoom];
-    char* at = text;
+    int used = 0;
+    const auto flush = [&] {
+        Out += QLatin1StringView(text, used);
+        used = 0;
+    };
     const auto coordinate = [&](double Value) {
         const double v = TruncCoord(Value);
-        const int length = FixedTextQuick(CoordPrecision, v, at);
-        if (length >= 0) {
-            at += length;
+        const int length = FixedTextQuick(CoordPrecision, v, text + used);
+        if (length >= 0 && length <= FixedTextRoom) {
+            used += length;
             return;
         }
-        Out += QLatin1StringView(text, at - text);
+        flush();
         Out += FloatToStrFixed(CoordPrecision, v);
-        at = text;
     };
-    const auto whole = [&](int Value) { at = std::to_chars(at, text + sizeof text, Value).ptr; };
+    const auto whole = [&](char Before, int Value) {
+        if (used >= int(sizeof text) - 12)
+            flush();
+        text[used++] = Before;
+        used = int(std::to_chars(text + used, text + sizeof text, Value).ptr - text);
+    };
     coordinate(P.X);
-    *at++ = '*';
+    text[used++] = '*';
     coordinate(P.Y);
-    *at++ = '*';
-    whole(FontSize);
-    if (WithRotation) {
-        *at++ = '*';
-        whole(Rotation);
-    }
-    Out += QLatin1StringView(text, at - text);
+    whole('*', FontSize);
+    if (WithRotation)
+        whole('*', Rotation);
+    flush();
 }
 
 void appendPointState(QString& Out, const engine::Feature& F, bool WithRotation)
