@@ -274,7 +274,7 @@ int main(int argc, char** argv)
             fresh(peer);
             return timeMs([&] { peerImport(dmf, peer); });
         });
-    // Goal 1.5 (it runs at 1.23 to 1.31, once with a build beside), not 1.0: the import does what
+    // Goal 1.5 (it runs at 1.23 to 1.39, once with a build beside), not 1.0: the import does what
     // the peer does not (perf, in samples of a run of both: the import 34 %, the peer 26 %): it
     // writes the workspace with the lines of every label's place and style (7.5 %), places every
     // label at its object's interior point, a GEOS test for each of the 100,000 (7 %), rounds every

@@ -373,7 +373,7 @@ int main(int argc, char** argv)
     if (failed)
         return 1;
     std::printf("old_import: %d plots, %zu rows written\n", Plots, count);
-    // Goal 1.5, which it misses (it runs at 1.81 to 1.98), not 1.0: every catalogue table is
+    // Goal 1.5, which it misses (it runs at 1.81 to 2.06), not 1.0: every catalogue table is
     // written once, in one go, and synced as the peer's are, but the two tables holding texts (the
     // adjoining owners' letters and the side lengths) are read again whole by the window after the
     // run, as the MapInfo files do not give a text back as it was given: about 30 % of the import
