@@ -706,6 +706,47 @@ TEST_F(PlotUpdateTest, BatchStopsAtTheFailingPlot)
     EXPECT_EQ(All(), unchanged);
 }
 
+// A run over a table of many outlines (enough for the plots' table to be written anew as a whole)
+// writes every plot's update and shows one "Завершено."; the files, read back through GDAL, hold
+// every new outline and area, and the plots without an outline stay as they were.
+TEST_F(PlotUpdateTest, BatchOverManyPlotsWritesEveryPlotWhenTheRunEnds)
+{
+    constexpr int Plots = 300, Moved = 280;
+    const auto square = [](int i) {
+        const double x = 20.0 * (i % 20), y = 20.0 * (i / 20);
+        return Corners{{x, y}, {x, y + 10}, {x + 10, y + 10}, {x + 10, y}};
+    };
+    for (int i = 0; i < Plots; ++i) {
+        Add(QStringLiteral("dilanka_cdb"), Region({square(i)}), {{"obj_id", 1000 + i}});
+        if (i >= Moved)
+            continue;
+        Corners moved = square(i);
+        moved[2] += QPointF(1, 0);
+        Draw({moved});
+    }
+    const QList<GRow> before = Rows(QStringLiteral("dilanka_cdb"));
+    ASSERT_EQ(before.size(), Plots);
+
+    UpdateFromTable(QStringLiteral("черновик"));
+    EXPECT_EQ(Texts(MessageKind::Information), QStringList{QStringLiteral("Завершено.")});
+    EXPECT_TRUE(Texts(MessageKind::Error).isEmpty());
+    const QList<GRow> after = Rows(QStringLiteral("dilanka_cdb"));
+    ASSERT_EQ(after.size(), Plots);
+    for (int i = 0; i < Plots; ++i) {
+        SCOPED_TRACE(i);
+        if (i >= Moved) {
+            EXPECT_EQ(after[i].Parts, before[i].Parts);
+            EXPECT_EQ(after[i].Fields, before[i].Fields);
+            continue;
+        }
+        Corners moved = square(i);
+        moved[2] += QPointF(1, 0);
+        ASSERT_EQ(after[i].Parts, (QList<QList<QPointF>>{Closed(moved)}));
+        EXPECT_EQ(after[i]["obj_sq"], QStringLiteral("105.0000"));
+        EXPECT_EQ(after[i]["obj_id"], QString::number(1000 + i));
+    }
+}
+
 // The cascade needs the layers, not the window: the worked case copied beside, opened in a plain
 // engine map with no window at all, and brought up to date there reaches the dependent tables the
 // same way (read back through GDAL).
