@@ -274,12 +274,13 @@ int main(int argc, char** argv)
             fresh(peer);
             return timeMs([&] { peerImport(dmf, peer); });
         });
-    // Goal 1.5 (it runs at 1.23 to 1.39, once with a build beside), not 1.0: the import does what
-    // the peer does not (perf, in samples of a run of both: the import 34 %, the peer 26 %): it
-    // writes the workspace with the lines of every label's place and style (7.5 %), places every
-    // label at its object's interior point, a GEOS test for each of the 100,000 (7 %), rounds every
-    // object's coordinates (3.5 %) and reads the whole model first (2.6 %); its tables, each written
-    // in one go and synced as the peer's are, take 8 % against the peer's OGR writes of about 22 %.
+    // Goal 1.5 (it runs at 1.20 to 1.39, once 1.65 with test suites running beside), not 1.0:
+    // the import does what the peer does not (perf, in samples of a run of both: the import 34 %,
+    // the peer 26 %): it writes the workspace with the lines of every label's place and style
+    // (7.5 %), places every label at its object's interior point, a GEOS test for each of the
+    // 100,000 (7 %), rounds every object's coordinates (3.5 %) and reads the whole model first
+    // (2.6 %); its tables, each written in one go and synced as the peer's are, take 8 % against
+    // the peer's OGR writes of about 22 %.
     line("dmf_import", importOurs, importPeer, 1.5);
 
     const QString outOurs = dir.filePath(QStringLiteral("ours.dmf"));
