@@ -4,7 +4,7 @@
 // taken from in-memory arrays) with snprintf. Then an A4 page of 2,000 objects (frames, hatched
 // regions, lines and plain texts) drawn into a page image at 100 %: every picture rebuilt, and the page
 // composed from the cached pictures, against a plain QPainter loop drawing the same primitives into an
-// image of the same size. Each figure is the best of three runs taken in turn.
+// image of the same size. Each figure is the best of three runs taken in turn (the statement: seven).
 #include "BenchCatalogue.h"
 #include "BenchProgram.h"
 #include "app/mainwindow/TFormMain.h"
@@ -243,14 +243,13 @@ void pageBench()
             return msSince(t);
         },
         [&] { return peerPage(objects, w, h, pxPerMm); });
-    // Goal 1.7 (it runs at 0.99 to 1.41: ours steady at 87 ms, the peer's best of three between 54
-    // and 81 ms from run to run), not 1.0: every object's picture is recorded (a QPicture
-    // that the page is composed, previewed and printed from), then the page is composed from them;
-    // the recording alone is 132 million instructions a page (the regions' hatches 62, the texts
-    // 28, opening and closing the 2,000 pictures 15), which the peer, drawing straight into the
-    // image, does not make.
+    // Goal 1.5 (it runs at 0.96 to 1.41, the peer's best between 54 and 83 ms from run to run), not
+    // 1.0: every object's picture is recorded (a QPicture that the page is composed, previewed and
+    // printed from), then the page is composed from them; the recording alone is 132 million
+    // instructions a page (the regions' hatches 62, the texts 28, opening and closing the 2,000
+    // pictures 15), which the peer, drawing straight into the image, does not make.
     line("templates_page_rebuild: an A4 page of 2,000 objects with every picture rebuilt", rebuilt,
-         peerRebuild, 1.7);
+         peerRebuild, 1.5);
     const auto [composed, peerCompose] = bestInTurn(
         [&] {
             const auto t = Clock::now();
@@ -300,16 +299,17 @@ int main(int argc, char** argv)
             oursLength = size_t(text.size());
             return ms;
         },
-        [&] { return peer(rows, peerLength); });
+        [&] { return peer(rows, peerLength); }, 7);
     if (oursLength < size_t(Vertices) * 2 * 88)
         std::fprintf(stderr, "the catalogue is too short: %zu characters\n", oursLength);
-    // Goal 1.7 (it runs at 1.16 to 1.46), not 1.0: ours must find the plot's numbered points in the
-    // table (the search language's column index, each candidate row read whole and tested: 107 of
-    // the 343 million instructions of a statement), read each point's four values from it (48
-    // million) and reckon every vertex's angles and side from the coordinates; the peer formats
-    // numbers already reckoned, held in arrays.
+    // Goal 1.5 (it runs at 1.15 to 1.42 on a machine loaded 7), not 1.0: ours must find the plot's
+    // numbered points in the table (the search language's column index, each candidate row read
+    // whole and tested: a quarter of the run), read each point's four values from it (an eighth)
+    // and reckon every vertex's angles and side from the coordinates, then lay the rows out in
+    // blocks of lines side by side; the peer formats numbers already reckoned, held in arrays, one
+    // row after another.
     line("templates_catalogue: statement of a plot of 20,000 vertices with its numbered points", ours, theirs,
-         1.7);
+         1.5);
     pageBench();
     return 0;
 }

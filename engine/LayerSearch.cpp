@@ -337,6 +337,8 @@ Features Layer::Search(const QString& condition, const Variables& callerVariable
         std::sort(keys.begin(), keys.end());
         keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
         indexLock.unlock();
+        // The index's candidates mostly match: room for them all at once.
+        out.Reserve(int(keys.size()));
         evaluate(keys);
         return out;
     }

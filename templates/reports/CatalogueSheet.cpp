@@ -117,6 +117,9 @@ void appendRow(QString& Line, const TCatalogueLayout& Layout, const TCatalogueVe
         length += 2 + std::max<qsizetype>(c.Width, values[i]->size()) + Rule.size();
     }
     const qsizetype at = Line.size();
+    // A line takes a row of every block: it grows by doubling, not by a row at a time.
+    if (Line.capacity() < at + length)
+        Line.reserve(std::max(at + length, 2 * Line.capacity()));
     Line.resize(at + length);
     QChar* out = Line.data() + at;
     const auto put = [&out](QStringView Text) { out = std::copy(Text.begin(), Text.end(), out); };
@@ -145,17 +148,28 @@ QString CatalogueRow(const TCatalogueLayout& Layout, const TCatalogueVertex& Ver
 }
 
 TCatalogueSheet::TCatalogueSheet(const TCatalogueLayout& Layout, int BlockLines)
-    : Layout_(Layout), BlockLines_(BlockLines < 1 ? 1000 : BlockLines), Lines_(Layout.Headers)
+    : Layout_(Layout), BlockLines_(BlockLines < 1 ? 1000 : BlockLines)
 {
+    for (const QString& header : Layout_.Headers)
+        Lines_.push_back(Line{Piece{&header}});
+}
+
+void TCatalogueSheet::addRow(Line& To, const TCatalogueVertex& Vertex, bool SideRow)
+{
+    const qsizetype at = Pool_.size();
+    appendRow(Pool_, Layout_, Vertex, SideRow);
+    To.push_back(Piece{nullptr, at, Pool_.size() - at});
 }
 
 void TCatalogueSheet::put(const TCatalogueVertex& Vertex, bool SideRow)
 {
-    if (Current_ == Produced_ || Current_ >= Lines_.size()) {
-        Lines_.append(QString());
-        appendRow(Lines_.last(), Layout_, Vertex, SideRow);
+    if (Current_ == Produced_ || size_t(Current_) >= Lines_.size()) {
+        Lines_.emplace_back();
+        addRow(Lines_.back(), Vertex, SideRow);
     } else {
-        appendRow(Lines_[Current_].append(BlockGap), Layout_, Vertex, SideRow);
+        Line& line = Lines_[size_t(Current_)];
+        line.push_back(Piece{&BlockGap});
+        addRow(line, Vertex, SideRow);
     }
     ++Produced_;
     ++Current_;
@@ -164,18 +178,22 @@ void TCatalogueSheet::put(const TCatalogueVertex& Vertex, bool SideRow)
 void TCatalogueSheet::putBottom()
 {
     const QString& bottom = Layout_.Headers.first();
-    if (Current_ == Produced_ || Current_ >= Lines_.size())
-        Lines_.append(bottom);
-    else
-        Lines_[Current_].append(BlockGap).append(bottom);
+    if (Current_ == Produced_ || size_t(Current_) >= Lines_.size()) {
+        Lines_.push_back(Line{Piece{&bottom}});
+    } else {
+        Lines_[size_t(Current_)].push_back(Piece{&BlockGap});
+        Lines_[size_t(Current_)].push_back(Piece{&bottom});
+    }
 }
 
 void TCatalogueSheet::checkBlock(bool LastRow)
 {
     if (LastRow || Current_ % BlockLines_ != 0)
         return;
-    for (int i = 0; i < HeaderLines; ++i)
-        Lines_[i].append(BlockGap).append(Layout_.Headers.at(i));
+    for (int i = 0; i < HeaderLines; ++i) {
+        Lines_[size_t(i)].push_back(Piece{&BlockGap});
+        Lines_[size_t(i)].push_back(Piece{&Layout_.Headers.at(i)});
+    }
     putBottom();
     Current_ = HeaderLines;
 }
@@ -191,7 +209,36 @@ void TCatalogueSheet::AddVertex(const TCatalogueVertex& Vertex, bool Last)
 QString TCatalogueSheet::Finish()
 {
     putBottom();
-    QStringList all = Layout_.Titles;
-    all += Lines_;
-    return all.join(QLatin1Char('\r'));
+    // The titles and the lines parted by carriage returns, written in one go.
+    const auto pieceView = [this](const Piece& P) {
+        return P.Text ? QStringView(*P.Text) : QStringView(Pool_).mid(P.Offset, P.Length);
+    };
+    qsizetype length = qsizetype(Layout_.Titles.size() + qsizetype(Lines_.size())) - 1;
+    for (const QString& title : Layout_.Titles)
+        length += title.size();
+    for (const Line& line : Lines_)
+        for (const Piece& piece : line)
+            length += pieceView(piece).size();
+    QString text;
+    if (length <= 0)
+        return text;
+    text.resize(length);
+    QChar* out = text.data();
+    bool first = true;
+    const auto startLine = [&] {
+        if (!first)
+            *out++ = QLatin1Char('\r');
+        first = false;
+    };
+    const auto put = [&out](QStringView Text) { out = std::copy(Text.begin(), Text.end(), out); };
+    for (const QString& title : Layout_.Titles) {
+        startLine();
+        put(title);
+    }
+    for (const Line& line : Lines_) {
+        startLine();
+        for (const Piece& piece : line)
+            put(pieceView(piece));
+    }
+    return text;
 }

@@ -64,13 +64,23 @@ public:
     QString Finish();
 
 private:
+    // A piece of a line: a text of the layout, or Length characters of the rows' pool from Offset.
+    // The lines are written out once, by Finish: a line gathers a row of every block.
+    struct Piece {
+        const QString* Text = nullptr;
+        qsizetype Offset = 0;
+        qsizetype Length = 0;
+    };
+    using Line = std::vector<Piece>;
     void put(const TCatalogueVertex& Vertex, bool SideRow);
     void putBottom();
     void checkBlock(bool LastRow);
+    void addRow(Line& To, const TCatalogueVertex& Vertex, bool SideRow);
 
     const TCatalogueLayout& Layout_;
     int BlockLines_;
-    QStringList Lines_;
+    std::vector<Line> Lines_;
+    QString Pool_;
     int Produced_ = 5;
     int Current_ = 5;
 };
