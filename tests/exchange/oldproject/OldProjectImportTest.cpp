@@ -12,8 +12,13 @@
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "engine/RowValues.h"
+#include "engine/storage/OpenTable.h"
+#include "engine/storage/TableStorage.h"
 
 #include <QLockFile>
+#include <map>
+#include <string>
+#include <sys/stat.h>
 
 using namespace oldprojecttest;
 
@@ -129,6 +134,50 @@ TEST_F(OldProjectTest, ObjectsTakeFreshNumbersInIndexOrderWithParentsTranslated)
     EXPECT_LE(view.YMin, 10);
     EXPECT_GE(view.YMax, 60);
     EXPECT_LT(view.Width(), 1000);
+}
+
+// Every catalogue table the run adds to is written once, anew, when the run is done (its files
+// replaced as a whole rather than its rows added through GDAL's writer in place), and the window
+// keeps the rows of the tables without texts as the files give them back, without reading them again.
+TEST_F(OldProjectTest, EveryTableTheRunFillsIsWrittenInOneGo)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteProject(Old, SmallProject(),
+                                         {{QString(), {"7", "102", "Петренко", "А", "Б", "50.00", "10.00"}},
+                                          {QString(), {"7", "102", "Петренко", "А", "Б", "50.00", "60.00"}}},
+                                         {{"POINT(10 60)", {"101", "1", "1", "10.00", "60.00", "", ""}}},
+                                         {{Box(48, 10, 50, 60), {"1"}}}));
+    const QString wor = WriteWorkspace(Old + "/old.wor", ProjectWorkspaceLines());
+    const char* const tables[] = {"kvartal_cdb",    "dilanka_cdb", "ugodie_cdb", "ogranichenie_cdb",
+                                  "smezhiniki_cdb", "tohki_cdb",   "uzly_cdb",   "dliny_cdb"};
+    const auto mapInode = [this](const char* Table) {
+        TMapXLayer* layer = W->FindRecord(QString::fromLatin1(Table));
+        QString map = layer ? layer->Layer->FileSpec() : QString();
+        map.replace(map.size() - 3, 3, QStringLiteral("map"));
+        struct stat st {};
+        return ::stat(QFile::encodeName(map).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    std::map<std::string, ino_t> before;
+    for (const char* table : tables) {
+        before[table] = mapInode(table);
+        ASSERT_NE(before[table], ino_t(0)) << table;
+        ASSERT_TRUE(Rows(table).isEmpty()) << table;
+    }
+    ChooseWorkspace(wor);
+    ChooseTables();
+    ASSERT_NO_FATAL_FAILURE(Import());
+    EXPECT_EQ(Dialogs.Shown, (QStringList{"OpenDialogOldWorkspace", "FormDialog"}));
+    for (const char* table : tables) {
+        SCOPED_TRACE(table);
+        EXPECT_FALSE(Rows(table).isEmpty());
+        EXPECT_NE(mapInode(table), before[table]) << "the table's files were written anew";
+    }
+    for (const char* table : {"kvartal_cdb", "dilanka_cdb", "ugodie_cdb", "ogranichenie_cdb"}) {
+        SCOPED_TRACE(table);
+        TMapXLayer* layer = W->FindRecord(QString::fromLatin1(table));
+        ASSERT_NE(layer, nullptr);
+        EXPECT_TRUE(layer->Layer->Table()->Storage->MatchesFiles());
+        EXPECT_EQ(layer->Layer->AllFeatures().Count(), Rows(table).size());
+    }
 }
 
 TEST_F(OldProjectTest, AChildListedBeforeItsParentGetsNoParent)
