@@ -358,7 +358,11 @@ int main(int argc, char** argv)
         return 1;
     }
     // A .tab's corners are kept as the integers of its grid (most in 4 bytes): the table and its
-    // first picture take less than its corners would as doubles.
-    line("peak memory of open and first picture", peak / (1024.0 * 1024.0), scale.RawMegabytes(), 1.0, "MB");
+    // first picture take less than its corners would as doubles, at a million parcels at most three
+    // quarters (0.72 measured); at 100,000 the memory every run takes whatever the table (the
+    // windows, GDAL's and Qt's own) weighs more (0.81).
+    const double memoryGoal = scale.Parcels >= 1000000 ? 0.75 : 1.0;
+    line("peak memory of open and first picture", peak / (1024.0 * 1024.0), scale.RawMegabytes(), memoryGoal,
+         "MB");
     return 0;
 }
