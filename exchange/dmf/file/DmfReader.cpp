@@ -15,10 +15,16 @@
 #include "exchange/dmf/model/TVectorMap.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <libdeflate.h>
 #include <limits>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -478,28 +484,68 @@ private:
 
     // ---- Objects ----
 
+    // An object record found whole enough to give its object: where its parts lie.
+    struct ObjectRecord {
+        const char* Header = nullptr;
+        const char* Text = nullptr;
+        std::int32_t TextLength = 0;
+        const char* Points = nullptr;
+        std::int32_t PointCount = 0;
+        const char* Block = nullptr; // the picture (kind 0) or OLE object (kind 1) taken, if any
+        std::int32_t BlockKind = 0;
+        std::int32_t BlockSize = 0;
+        TMapLayer* Layer = nullptr;
+        bool Deleted = false;
+    };
+
+    // The records are first walked one after another (each one's place depends on the one before,
+    // and the walk decides where the objects end); the objects of the records found are then made
+    // on several threads and taken into the map in the file's order. A read error (a broken
+    // stream) still leaves the objects walked before it in the map.
     void readObjects()
     {
-        for (qint64 k = 0; k < ObjectCount_; ++k) {
-            bool taken = false;
-            const QString damage = readObject(taken);
-            if (damage.isEmpty())
-                continue;
-            // Ordinals from 1: the damaged record, and the first object not read.
-            const qint64 first = k + (taken ? 2 : 1);
-            QString note = QStringLiteral("Файл повреждён: запись объекта № %1 %2.").arg(k + 1).arg(damage);
-            if (first < ObjectCount_)
-                note += QStringLiteral(" Объекты с № %1 по № %2 не прочитаны.").arg(first).arg(ObjectCount_);
-            else if (first == ObjectCount_)
-                note += QStringLiteral(" Объект № %1 не прочитан.").arg(first);
-            Map_.ReadDamage = note;
-            return;
+        std::vector<ObjectRecord> records;
+        records.reserve(
+            std::size_t(std::clamp<qint64>(ObjectCount_, 0, In_.Remaining() / (ObjectHeaderSize + 4) + 1)));
+        QString note;
+        std::exception_ptr error;
+        try {
+            for (qint64 k = 0; k < ObjectCount_; ++k) {
+                bool taken = false;
+                ObjectRecord record;
+                const QString damage = walkObject(record, taken);
+                if (taken)
+                    records.push_back(record);
+                if (damage.isEmpty())
+                    continue;
+                // Ordinals from 1: the damaged record, and the first object not read.
+                const qint64 first = k + (taken ? 2 : 1);
+                note = QStringLiteral("Файл повреждён: запись объекта № %1 %2.").arg(k + 1).arg(damage);
+                if (first < ObjectCount_)
+                    note +=
+                        QStringLiteral(" Объекты с № %1 по № %2 не прочитаны.").arg(first).arg(ObjectCount_);
+                else if (first == ObjectCount_)
+                    note += QStringLiteral(" Объект № %1 не прочитан.").arg(first);
+                break;
+            }
+        } catch (...) {
+            error = std::current_exception();
         }
+        if (Objects_ == DmfObjects::Read) {
+            makeObjects(records);
+        } else {
+            for (const ObjectRecord& r : records)
+                if (r.Layer)
+                    ++r.Layer->PassedObjects; // listed there by a whole read, deleted or not
+        }
+        if (error)
+            std::rethrow_exception(error);
+        Map_.ReadDamage = note;
     }
 
-    // One object record; "" when it was read whole, else what is wrong with it (and the objects
-    // end there). Taken: the object was made nonetheless (its record read past its end).
-    QString readObject(bool& Taken)
+    // One object record walked; "" when it is whole, else what is wrong with it (and the objects
+    // end there). Taken: its object is made nonetheless (its record read past its end).
+    QString walkObject(ObjectRecord& Record, bool& Taken)
     {
         static const QString cut = QStringLiteral("обрывается: файл кончается");
         const qint64 start = In_.Pos;
@@ -512,39 +558,20 @@ private:
             return QStringLiteral("содержит текст отрицательной длины");
         if (!In_.Has(textLength))
             return QStringLiteral("содержит текст длиной %1 байт за концом файла").arg(textLength);
-        const char* text = In_.At(In_.Pos);
+        Record.Header = h;
+        Record.Text = In_.At(In_.Pos);
+        Record.TextLength = textLength;
         In_.Pos += textLength;
-
-        TMapLayer* layer = Map_.LayerByNumber(DmfCursor::I32(h + 22));
-        std::unique_ptr<TMapObject> object;
-        if (Objects_ == DmfObjects::Read) {
-            const bool table = textLength >= 4 && std::memcmp(text, "COLS", 4) == 0;
-            object = table ? std::make_unique<TMapTable>(&Map_) : std::make_unique<TMapObject>(&Map_);
-            object->Id = DmfCursor::I32(h + 26);
-            object->Value52 = DmfCursor::I32(h + 50);
-            const float scale = DmfCursor::F32(h + 38);
-            object->Scale = scale > 0 ? scale : 1.0f;
-            if (layer)
-                object->SetLayer(layer);
-            DmfObjectText::Read(Map_, *object, text, textLength, LastParamNumber_);
-        }
+        Record.Layer = Map_.LayerByNumber(DmfCursor::I32(h + 22));
 
         const std::int32_t n = DmfCursor::I32(h + 10);
         if (n < 0 || n > MaxPoints)
             return QStringLiteral("содержит %1 точек (допустимо от 0 до %2)").arg(n).arg(MaxPoints);
         if (!In_.Has(qint64(n) * PointSize))
             return cut;
-        if (object) {
-            object->Points.reserve(std::size_t(n));
-            for (std::int32_t i = 0; i < n; ++i) {
-                const char* q = In_.At(In_.Pos);
-                object->Points.push_back({DmfCursor::U8(q), TExtended::FromBytes(q + 4),
-                                          TExtended::FromBytes(q + 14), TExtended::FromBytes(q + 24)});
-                In_.Pos += PointSize;
-            }
-        } else {
-            In_.Pos += qint64(n) * PointSize;
-        }
+        Record.Points = In_.At(In_.Pos);
+        Record.PointCount = n;
+        In_.Pos += qint64(n) * PointSize;
 
         const qint64 recordEnd = start + 4 + qint64(DmfCursor::I32(h));
         bool overrun = false;
@@ -560,23 +587,15 @@ private:
                 } else {
                     if (!In_.Has(size))
                         return cut;
-                    if (object)
-                        (kind == 0 ? object->Picture : object->OleObject) = QByteArray(In_.At(In_.Pos), size);
+                    Record.Block = In_.At(In_.Pos);
+                    Record.BlockKind = kind;
+                    Record.BlockSize = size;
                     In_.Pos += size;
                 }
             }
         }
 
-        const bool deleted = DmfCursor::I32(h + 30) & 2;
-        if (!object) {
-            if (layer)
-                ++layer->PassedObjects; // listed there by a whole read, deleted or not
-        } else if (deleted) {
-            Map_.KeepDeletedObject(std::move(object));
-        } else {
-            object->Update();
-            Map_.AddObject(std::move(object));
-        }
+        Record.Deleted = DmfCursor::I32(h + 30) & 2;
         Taken = true;
         if (overrun || In_.Pos > recordEnd)
             return QStringLiteral("читается за пределами своей длины");
@@ -584,6 +603,91 @@ private:
             return QStringLiteral("выходит за конец файла");
         In_.Pos = recordEnd;
         return QString();
+    }
+
+    // The object of a record, made without a map: it touches nothing shared, so that several are
+    // made at once; the map takes it in (AdoptObject) in the file's order.
+    std::unique_ptr<TMapObject> makeObject(const ObjectRecord& R) const
+    {
+        const bool table = R.TextLength >= 4 && std::memcmp(R.Text, "COLS", 4) == 0;
+        std::unique_ptr<TMapObject> object =
+            table ? std::make_unique<TMapTable>(nullptr) : std::make_unique<TMapObject>(nullptr);
+        object->Id = DmfCursor::I32(R.Header + 26);
+        object->Value52 = DmfCursor::I32(R.Header + 50);
+        const float scale = DmfCursor::F32(R.Header + 38);
+        object->Scale = scale > 0 ? scale : 1.0f;
+        DmfObjectText::Read(Map_, *object, R.Text, R.TextLength, LastParamNumber_);
+        object->Points.reserve(std::size_t(R.PointCount));
+        for (std::int32_t i = 0; i < R.PointCount; ++i) {
+            const char* q = R.Points + qint64(i) * PointSize;
+            object->Points.push_back({DmfCursor::U8(q), TExtended::FromBytes(q + 4),
+                                      TExtended::FromBytes(q + 14), TExtended::FromBytes(q + 24)});
+        }
+        if (R.Block)
+            (R.BlockKind == 0 ? object->Picture : object->OleObject) = QByteArray(R.Block, R.BlockSize);
+        if (!R.Deleted)
+            object->Update();
+        return object;
+    }
+
+    // The objects of the records, made on up to four threads in runs of records in the file's order
+    // (one thread for a small map), then taken into the map in that order. An error making one
+    // (no memory) leaves the objects before it in the map and is raised.
+    void makeObjects(const std::vector<ObjectRecord>& Records)
+    {
+        constexpr std::size_t RecordsPerThread = 2048;
+        const std::size_t count = Records.size();
+        const std::size_t threads = std::clamp<std::size_t>(
+            std::min<std::size_t>(std::thread::hardware_concurrency(), count / RecordsPerThread), 1, 4);
+        std::vector<std::unique_ptr<TMapObject>> made(count);
+        struct Run {
+            std::size_t From = 0;
+            std::size_t To = 0;
+            std::size_t Failed = std::numeric_limits<std::size_t>::max();
+            std::exception_ptr Error;
+        };
+        std::vector<Run> runs(threads);
+        for (std::size_t t = 0; t < threads; ++t) {
+            runs[t].From = count * t / threads;
+            runs[t].To = count * (t + 1) / threads;
+        }
+        const auto make = [&](Run& R) {
+            for (std::size_t i = R.From; i < R.To; ++i) {
+                try {
+                    made[i] = makeObject(Records[i]);
+                } catch (...) {
+                    R.Failed = i;
+                    R.Error = std::current_exception();
+                    return;
+                }
+            }
+        };
+        std::vector<std::thread> workers;
+        workers.reserve(threads);
+        for (std::size_t t = 1; t < threads; ++t) {
+            try {
+                workers.emplace_back(make, std::ref(runs[t]));
+            } catch (const std::system_error&) {
+                make(runs[t]); // no thread to be had: this run on this thread
+            }
+        }
+        make(runs[0]);
+        for (std::thread& w : workers)
+            w.join();
+
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!made[i]) {
+                for (const Run& r : runs)
+                    if (r.Failed == i)
+                        std::rethrow_exception(r.Error);
+            }
+            const ObjectRecord& r = Records[i];
+            Map_.AdoptObject(*made[i], r.Layer);
+            if (r.Deleted)
+                Map_.KeepDeletedObject(std::move(made[i]));
+            else
+                Map_.AddObject(std::move(made[i]));
+        }
     }
 
     TVectorMap& Map_;

@@ -110,6 +110,16 @@ int TVectorMap::InsertObject(int Index, std::unique_ptr<TMapObject> Object)
     return at;
 }
 
+void TVectorMap::AdoptObject(TMapObject& Object, TMapLayer* Layer)
+{
+    Object.Map = this;
+    if (Layer)
+        Object.SetLayer(Layer);
+    for (const auto& label : Object.Labels_)
+        if (label->Param_ && label->Param_->Map == this)
+            label->Param_->Labels_.push_back(label.get());
+}
+
 TMapObject* TVectorMap::KeepDeletedObject(std::unique_ptr<TMapObject> Object)
 {
     Object->Map = this;

@@ -67,6 +67,11 @@ public:
     int InsertObject(int Index, std::unique_ptr<TMapObject> Object);
     // Keeps a deleted object: owned by the map, listed in its layer only.
     TMapObject* KeepDeletedObject(std::unique_ptr<TMapObject> Object);
+    // Takes in an object made without a map (read on another thread, its labels holding their
+    // parameters unlisted): sets its map, lists it in Layer's Objects (none for nullptr) and its
+    // labels in their parameters' Labels, as an object made on this map would be. Then AddObject or
+    // KeepDeletedObject.
+    void AdoptObject(TMapObject& Object, TMapLayer* Layer);
 
     void ClearObjects();
     void ClearLayers();

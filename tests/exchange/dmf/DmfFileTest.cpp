@@ -698,3 +698,64 @@ TEST(DmfFile, ReadWithoutObjectsGivesTheSectionsOfAWholeRead)
         EXPECT_EQ(sections.LayerCount(), whole.LayerCount());
     }
 }
+
+// A map of many objects has them made on several threads: the map, each layer's objects and each
+// parameter's labels keep the file's order, and the map writes back the file's bytes. A damaged
+// record late in the file ends the objects there with the same note and keeps every object before
+// it, as a read of the objects one after another does.
+TEST(DmfFile, ManyObjectsReadInTheFileOrderAndStopAtALateDamage)
+{
+    const QByteArray whole = LargeFile(20000, 7, 4);
+    const QByteArray first = LargeFile(15000, 7, 4); // the same records, the header counting 15000
+    TVectorMap map;
+    readOk(map, whole);
+    ASSERT_EQ(map.ObjectCount(), 20000);
+    EXPECT_TRUE(map.ReadDamage.isEmpty());
+    EXPECT_EQ(writeBytes(map), whole);
+    std::vector<std::vector<TMapObject*>> byLayer(std::size_t(map.LayerCount()));
+    std::vector<std::vector<TMapLabel*>> byParam(std::size_t(map.ParamCount()));
+    for (int i = 0; i < map.ObjectCount(); ++i) {
+        TMapObject* o = map.Objects(i);
+        ASSERT_EQ(o->Id, i + 1);
+        ASSERT_TRUE(o->Layer());
+        byLayer[std::size_t(o->Layer()->GetIndex())].push_back(o);
+        for (int l = 0; l < o->LabelCount(); ++l)
+            byParam[std::size_t(o->Labels(l)->Param()->GetIndex())].push_back(o->Labels(l));
+        ASSERT_EQ(o->ContourCount(), 1);
+    }
+    for (int i = 0; i < map.LayerCount(); ++i) {
+        std::vector<TMapObject*> listed;
+        for (int k = 0; k < map.Layers(i)->ObjectCount(); ++k)
+            listed.push_back(map.Layers(i)->Objects(k));
+        EXPECT_EQ(listed, byLayer[std::size_t(i)]) << i;
+    }
+    for (int i = 0; i < map.ParamCount(); ++i)
+        EXPECT_EQ(map.Params(i)->Labels(), byParam[std::size_t(i)]) << i;
+    EXPECT_EQ(map.Params(11)->Labels().size(), 20000u);
+
+    QByteArray manyPoints = whole;
+    patch(manyPoints, first.size() + 10, 70000);
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QString Damage;
+    } cases[] = {
+        {"cut", whole.left(first.size() + 30), QStringLiteral("обрывается: файл кончается")},
+        {"too many points", manyPoints, QStringLiteral("содержит 70000 точек (допустимо от 0 до 65535)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TVectorMap damaged;
+        readOk(damaged, c.Bytes);
+        EXPECT_EQ(damaged.ReadDamage, QStringLiteral("Файл повреждён: запись объекта № 15001 %1. Объекты с "
+                                                     "№ 15001 по № 20000 не прочитаны.")
+                                          .arg(c.Damage))
+            << qPrintable(damaged.ReadDamage);
+        ASSERT_EQ(damaged.ObjectCount(), 15000);
+        EXPECT_EQ(writeBytes(damaged), first);
+        int listed = 0;
+        for (int i = 0; i < damaged.LayerCount(); ++i)
+            listed += damaged.Layers(i)->ObjectCount();
+        EXPECT_EQ(listed, 15000);
+    }
+}
