@@ -2,7 +2,8 @@
 // label each; the tests' fixture generator), plain and compressed. Ours reads with
 // TVectorMap::LoadFromFile (the whole model: layers, objects, labels, contours, bounds) and writes
 // with SaveToFile; the peer is a raw record walker in the same run that skips the sections by their
-// lengths and decodes every point into a flat array (after inflating a compressed body), and writes
+// lengths and decodes every point into a flat array (after inflating a compressed body; its
+// buffers kept from run to run), and writes
 // the records it walked back with one fwrite each, then syncs the file to disk as ours does before
 // its file replaces the old one (a power loss must leave the old or the new file; for a file of
 // 78 MB the sync is most of the time on either side). The figures are the best of five runs taken
@@ -14,6 +15,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -30,12 +32,12 @@ namespace {
 
 constexpr int Objects = 100000;
 
-QByteArray inflateAll(const char* data, qsizetype size)
+// Inflates into Out, whose memory is kept from run to run.
+void inflateAll(const char* data, qsizetype size, QByteArray& out)
 {
     z_stream zs{};
     inflateInit(&zs);
-    QByteArray out;
-    out.resize(size * 4);
+    out.resize(std::max(out.size(), size * 4));
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     zs.avail_in = uInt(size);
     for (;;) {
@@ -53,27 +55,33 @@ QByteArray inflateAll(const char* data, qsizetype size)
     }
     out.resize(qsizetype(zs.total_out));
     inflateEnd(&zs);
-    return out;
 }
 
-// The raw walk: where the records start and each record's span, the points as flat numbers.
+// The raw walk: where the records start and each record's span, the points as flat numbers. Its
+// buffers keep their memory from one walk to the next (only their sizes change), so that a walk
+// finds its memory mapped as ours finds the memory its allocator kept.
 struct Walk {
-    QByteArray Bytes; // the file, or the unpacked body
+    QByteArray File;
+    QByteArray Unpacked;
     const char* Body = nullptr;
     qsizetype RecordsAt = 0;
     std::vector<std::pair<qsizetype, qsizetype>> Records;
     std::vector<double> Coords;
 };
 
-Walk walk(const QString& path)
+void walk(const QString& path, Walk& w)
 {
-    Walk w;
-    w.Bytes = readAll(path);
-    const bool packed = w.Bytes.at(28) == 'C';
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    w.File.resize(qsizetype(f.size()));
+    w.File.resize(qsizetype(std::max<qint64>(f.read(w.File.data(), w.File.size()), 0)));
+    const bool packed = w.File.at(28) == 'C';
     if (packed)
-        w.Bytes = inflateAll(w.Bytes.constData() + 32, w.Bytes.size() - 32);
-    w.Body = w.Bytes.constData() + (packed ? 0 : 32);
-    const qsizetype bodySize = w.Bytes.size() - (packed ? 0 : 32);
+        inflateAll(w.File.constData() + 32, w.File.size() - 32, w.Unpacked);
+    const QByteArray& bytes = packed ? w.Unpacked : w.File;
+    w.Body = bytes.constData() + (packed ? 0 : 32);
+    const qsizetype bodySize = bytes.size() - (packed ? 0 : 32);
     const char* b = w.Body;
     qsizetype pos = 4 + i32(b);
     const std::int32_t count = i32(b + 4 + 10);
@@ -81,6 +89,8 @@ Walk walk(const QString& path)
     pos += 4 + i32(b + pos); // parameters
     pos += 4 + i32(b + pos); // symbols
     w.RecordsAt = pos;
+    w.Records.clear();
+    w.Coords.clear();
     w.Records.reserve(std::size_t(count));
     w.Coords.reserve(std::size_t(count) * 60);
     for (int k = 0; k < count && pos + 58 <= bodySize; ++k) {
@@ -96,7 +106,6 @@ Walk walk(const QString& path)
         w.Records.emplace_back(pos, length);
         pos += length;
     }
-    return w;
 }
 
 double timeMs(const std::function<void()>& f)
@@ -121,17 +130,20 @@ int main(int, char**)
         }
     }
     std::size_t check = 0;
+    Walk peerWalk;
     // Best of five: by the fourth run both sides find their memory already mapped, so the figures
     // are the work itself, not the faults of fresh pages (in the first three the peer's 76 MB in
     // small pages cost it 100 ms more, which put dmf_read at 0.66-0.80 against a goal of 1.0).
-    // Goals of 3.5 (dmf_read, at 2.75-3.04: ours 91 ms, the peer 31 ms) and 1.7
-    // (dmf_read_compressed, at 0.98 to 1.43: ours steady at 110-150 ms, the peer's best between 95
-    // and 130 ms from run to run), not 1.0: ours unpacks a packed body at once into huge pages
-    // (25 ms against the peer's 75 ms through zlib's stream), but then builds the whole model the
-    // map window works on (layers, objects with their points, labels, contours, bounds) where the
-    // peer only walks the records and decodes their points into one flat array.
+    // A goal of 3.0 for dmf_read (at 1.9 to 2.6: ours 61-86 ms, the peer 31-33 ms), not 1.0: ours
+    // builds the whole model the map window works on (layers, objects with their points, labels,
+    // contours, bounds: some 800,000 allocations, made on four threads after one walk over the
+    // records, then taken into the map in the file's order, about 25 ms on one thread, and the
+    // labels' texts set, about 10 ms), where the peer only walks the records and decodes their
+    // points into one flat array it keeps from run to run. dmf_read_compressed holds 1.0 (at 0.72
+    // to 0.86: ours 74-87 ms, the peer 100-103 ms): ours unpacks a packed body at once into huge
+    // pages (25 ms against the peer's 75 ms through zlib's stream).
     for (const auto& [name, path, goal] :
-         {std::tuple{"dmf_read", plain, 3.5}, std::tuple{"dmf_read_compressed", packed, 1.7}}) {
+         {std::tuple{"dmf_read", plain, 3.0}, std::tuple{"dmf_read_compressed", packed, 1.0}}) {
         const auto [ours, peer] = bestInTurn(
             [&, path = path] {
                 // A map of its own for each run; freeing it is no part of the reading.
@@ -140,13 +152,20 @@ int main(int, char**)
                 check += std::size_t(map->ObjectCount());
                 return ms;
             },
-            [&, path = path] { return timeMs([&] { check += walk(path).Coords.size(); }); }, 5);
+            [&, path = path] {
+                return timeMs([&] {
+                    walk(path, peerWalk);
+                    check += peerWalk.Coords.size();
+                });
+            },
+            5);
         line(name, ours, peer, goal);
     }
 
     TVectorMap map;
     map.LoadFromFile(plain);
-    const Walk w = walk(plain);
+    Walk w;
+    walk(plain, w);
     const QByteArray signature = readAll(plain).left(32);
     const QString ourOut = dir.filePath(QStringLiteral("ours.dmf"));
     const QString peerOut = dir.filePath(QStringLiteral("peer.dmf"));
