@@ -5,7 +5,7 @@
 // - numbering_scaling: 500 such plots numbered while tohki_cdb already holds 100,000 rows, against
 //   a plain GDAL loop adding as many numbered-point rows to a table of 100,000 such rows opened for
 //   update, and (without a goal) against the same 500 plots with an empty tohki_cdb.
-// Each figure is the best of three runs taken in turn with its peer (numbering_auto: five; whole
+// Each figure is the best of three runs taken in turn with its peer (numbering_auto: seven; whole
 // processes of ours ran a third slower in some runs while the peer did not), each run on a
 // catalogue (or a peer's table) made for it before its clock starts.
 #include "BenchParcels.h"
@@ -241,7 +241,7 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "numbered %d rows\n", numbered);
                 return t;
             },
-            [&] { return GdalRows(folder("peer") + QStringLiteral(".tab"), rows); }, 5);
+            [&] { return GdalRows(folder("peer") + QStringLiteral(".tab"), rows); }, 7);
         if (failed || peer < 0)
             return 1;
         // The numbered points reach the file through GDAL's MapInfo writer as the peer's rows do (the

@@ -1,7 +1,7 @@
 // A server table of 100,000 parcels (the test PostGIS that bench.sh starts): opening it into a map
 // window as a layer, as the program opens a ".сервер" name, and reading every object with its
 // values, against a plain GDAL loop reading the same rows over its own connection. The figure is the
-// best of three runs of each, taken in turn.
+// best of five runs of each, taken in turn (on a busy machine either side is slowed now and then).
 #include "BenchParcels.h"
 #include "app/mapwindow/TFormMainMap.h"
 #include "core/layers/MapXLayer.h"
@@ -152,7 +152,7 @@ int main(int argc, char** argv)
             }
             return msSince(t);
         },
-        [&] { return ReadWithGdal(peerVertices); });
+        [&] { return ReadWithGdal(peerVertices); }, 5);
     if (!opened) {
         std::fprintf(stderr, "the server table did not open\n");
         return 1;

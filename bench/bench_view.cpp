@@ -5,7 +5,7 @@
 // the first complete picture of a view against GDAL reading the table plus the strip loop, and the
 // peak memory of opening the table and drawing its first picture against the raw coordinates. Each
 // figure is the best of three runs, taken in turn with its peer (the redraws, a few milliseconds
-// each: five).
+// each: five, the full one seven, as a busy machine slows either side now and then).
 #include "BenchParcels.h"
 #include "engine/MapEngine.h"
 #include "engine/support/GdalDrivers.h"
@@ -298,7 +298,7 @@ int main(int argc, char** argv)
         drawInStrips(img, world, polys, boxes);
         return msSince(t);
     };
-    const auto [oursFull, peerFull] = bestInTurn([&] { return renderOnce(map); }, peerDraw, 5);
+    const auto [oursFull, peerFull] = bestInTurn([&] { return renderOnce(map); }, peerDraw, 7);
     line("full-extent redraw 2000x2000", oursFull, peerFull, 1.0);
 
     // A window of 10 % x 10 % of the extent: about 1 % of the parcels. Its peer draws only the
