@@ -305,9 +305,9 @@ QStringList childStates(MapWindowContext& Window, const QString& Name, const QSt
     engine::Style style;
     const bool converted = rec && rec->Layer && !(rec->Layer->FeatureCoordSys() == rec->Layer->CoordSys());
     const auto addRow = [&](QString& State, const engine::TableStorage& Storage, int Key) {
-        const qsizetype mark = State.size();
         if (!State.isEmpty())
             State += QLatin1Char('/');
+        const qsizetype start = State.size();
         const engine::Record* kept = Storage.KeptRow(Key);
         bool done = false;
         if (kept) {
@@ -317,11 +317,8 @@ QStringList childStates(MapWindowContext& Window, const QString& Name, const QSt
             done = appendAnchorState(State, *rec->Layer, converted, geometry, style, WithRotation);
         }
         if (!done) {
-            State.truncate(mark);
-            const engine::Feature f = rec->Layer->GetFeatureByID(Key);
-            if (!State.isEmpty())
-                State += QLatin1Char('/');
-            appendPointState(State, f, WithRotation);
+            State.truncate(start);
+            appendPointState(State, rec->Layer->GetFeatureByID(Key), WithRotation);
         }
     };
     const std::shared_ptr<engine::OpenTable> table = column >= 0 ? rec->Layer->Table() : nullptr;
