@@ -332,6 +332,11 @@ private:
     void replaceFiles(bool liveOnly);
     // Whether the captions of all text objects kept (members of collections included) are ASCII.
     bool captionsAscii() const;
+    // Whether a text written whole goes to the files of this table as it is given and comes back
+    // as settleObject tells: a caption the charset keeps as it is.
+    bool textWrittenAsGiven(const GeometryData& g) const;
+    // Whether every text the rows hold goes to the files as given (see givenTexts_).
+    bool textsGiven() const;
     void touchMap() const;
     // One stamp a file of the set (.tab, .dat, .map, .id, side file); -1 sizes for missing ones.
     struct FileStamp {
@@ -385,6 +390,14 @@ private:
         qsizetype Index = -1;
     };
     static constexpr int kBulkStyles = 8;
+    // Texts kept for a batch written whole, by key: the object and style as given, which the files
+    // are written with, while the row holds them as the files give them back (see keepRowForBatch).
+    // Emptied once the files are written and whenever the rows are read again.
+    struct GivenText {
+        GeometryData Geometry;
+        Style ObjectStyle;
+    };
+    QHash<int, GivenText> givenTexts_;
     BulkStyle bulkStyles_[kBulkStyles];
     int bulkStyleNext_ = 0; // the entry the next new style takes
     // Rows the outermost batch has written through GDAL, and how many the table held when it began.

@@ -503,6 +503,9 @@ void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSid
                     } else if (g) {
                         f.SetGeometryDirectly(g.release());
                     }
+                } else if (const auto given = givenTexts_.constFind(int(i + 1));
+                           given != givenTexts_.constEnd()) {
+                    needSide = prepareObject(f, given->Geometry, given->ObjectStyle, true, entry);
                 } else {
                     needSide = prepareObject(f, geometryOf(row), styles_[row.StyleIndex], true, entry);
                 }
@@ -535,6 +538,25 @@ bool MapInfoTable::captionsAscii() const
     return true;
 }
 
+bool MapInfoTable::textWrittenAsGiven(const GeometryData& g) const
+{
+    const QByteArray charset = charset_.isEmpty() ? QByteArray(kNewTableCharset) : charset_;
+    if (isUtf8Charset(charset))
+        return true;
+    return writesCp1251(charset) && inCp1251(g.Caption) == g.Caption;
+}
+
+bool MapInfoTable::textsGiven() const
+{
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const Row& row = rows_[i];
+        if (row.StyleIndex >= 0 && row.Whole && whole_[size_t(row.Index)].Type == FeatureType::Text &&
+            !givenTexts_.contains(int(i + 1)))
+            return false;
+    }
+    return true;
+}
+
 void MapInfoTable::WriteNewTable(const QString& path, bool* created) const
 {
     if (created)
@@ -557,6 +579,13 @@ void MapInfoTable::WriteNewTable(const QString& path, bool* created) const
 void MapInfoTable::replaceFiles(bool liveOnly)
 {
     // The table is written anew in a staging folder beside the old one and then takes its place.
+    // The texts go to the files as given where they were kept so (see givenTexts_); the record of
+    // them is done with once the files are written, or have failed to be.
+    const bool textsAsGiven = textsGiven();
+    struct Forget {
+        QHash<int, GivenText>& Texts;
+        ~Forget() { Texts.clear(); }
+    } forget{givenTexts_};
     TableReplacement stage(path_);
     const QString built = stagedTablePath(stage, path_);
     MapInfoSideStore side;
@@ -575,12 +604,10 @@ void MapInfoTable::replaceFiles(bool liveOnly)
     openDataset();
     touchMap();
     // The rows are what the new files give back when each was kept so (see writeRowAs) on the
-    // grid the new .map keeps coordinates on. Not with a text among them: a text goes to the
-    // files as kept, and what they give back for it (its box on the grid, its angle within a
-    // turn) is not always what they were given, even for one they gave.
-    bool kept = mirrors_;
-    for (size_t i = 0; kept && i < whole_.size(); ++i)
-        kept = whole_[i].Type != FeatureType::Text;
+    // grid the new .map keeps coordinates on. Not with a text among them that went to the files
+    // as kept rather than as given: what they give back for it (its box on the grid, its angle
+    // within a turn) is not always what they were given, even for one they gave.
+    const bool kept = mirrors_ && textsAsGiven;
     const std::optional<MapInfoTabHeader::MapGrid> grid = grid_;
     filesRead();
     const auto same = [](const MapInfoTabHeader::MapGrid& a, const MapInfoTabHeader::MapGrid& b) {

@@ -203,6 +203,7 @@ void MapInfoTable::load()
 {
     QuietGdalErrors errors;
     takeContent(); // dropped
+    givenTexts_.clear();
     side_.Clear();
     loadFields();
     columns_.resize(size_t(fields_.size()));

@@ -119,6 +119,7 @@ int MapInfoTable::keepRowForBatch(int key, const Record& r, GeometryData& g, OGR
     Row& row = rows_[size_t(key - 1)];
     const bool inSide = needsSideEntry(g);
     const bool text = g.Type == FeatureType::Text;
+    givenTexts_.remove(key);
     // Rows one after another mostly share their styles: one of the last ones is taken again.
     const BulkStyle* known = nullptr;
     for (int i = 0; i < kBulkStyles && !known && !inSide && !text; ++i) {
@@ -130,10 +131,19 @@ int MapInfoTable::keepRowForBatch(int key, const Record& r, GeometryData& g, OGR
     const bool sameStyle = known != nullptr;
     // The style text is that of the object as given (a text's caption and angle in it).
     const QString styleText = sameStyle ? QString() : styleStringFor(g, r.ObjectStyle);
-    // Not a text: the files give a text back otherwise than they were given it, and it goes
-    // to them as kept (see replaceFiles).
-    if (mirrors_ && (text || (!inSide && !(grid_ && settleObject(g, *grid_, utf8_)))))
+    // The files give a text back otherwise than they were given it: it goes to them as given and
+    // is kept as they give it back, as a row written through GDAL is; its box is sized by the
+    // bytes of its caption in UTF-8, as the whole table's texts go to GDAL (see writeTableFiles).
+    // A text the files would not give back so is kept as given, and the files are the only truth.
+    if (mirrors_ && text && textWrittenAsGiven(g)) {
+        GivenText given{g, r.ObjectStyle};
+        if (inSide || (grid_ && settleObject(g, *grid_, true)))
+            givenTexts_.insert(key, std::move(given));
+        else
+            mirrors_ = false;
+    } else if (mirrors_ && (text || (!inSide && !(grid_ && settleObject(g, *grid_, utf8_))))) {
         mirrors_ = false;
+    }
     // The corners go to pages made ready many at a time: a fault per page costs more than
     // the copy itself.
     size_t corners = g.Type == FeatureType::Symbol ? 1 : 0;

@@ -285,8 +285,9 @@ std::unique_ptr<MapInfoTable> tableOfOtherRows(const QString& path, const QList<
 
 // A table that says its rows match its files holds, after every kind of write, exactly the rows
 // a fresh load gives; it says so after every write, made row by row, in a batch, or by a batch that
-// writes the table whole (a view that wrote the table need not read it again), except for a table
-// written whole that holds texts: it is read again.
+// writes the table whole (a view that wrote the table need not read it again), texts included when
+// the batch gave them all; a table written whole that holds texts written before the batch (here
+// the rows rewritten through GDAL before the batch turned to writing the table whole) is read again.
 TEST(MapInfoTableMirror, AWrittenRowInMemoryIsTheRowTheFilesGive)
 {
     QList<Case> withoutTexts;
@@ -345,7 +346,7 @@ TEST(MapInfoTableMirror, AWrittenRowInMemoryIsTheRowTheFilesGive)
                 t->EndBatch();
             const bool whole = way == Way::FilledInOneGo || way == Way::RewrittenWhole;
             EXPECT_EQ(mapInode() != inodeInBatch, whole || way == Way::RewrittenInACopy);
-            EXPECT_EQ(t->MatchesFiles(), !(whole && texts));
+            EXPECT_EQ(t->MatchesFiles(), !(way == Way::RewrittenWhole && texts));
             if (t->MatchesFiles())
                 expectMemoryAsFiles(*t, path, all);
             t->Reload();

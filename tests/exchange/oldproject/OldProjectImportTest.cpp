@@ -12,6 +12,7 @@
 #include "engine/Map.h"
 #include "engine/MapEngineError.h"
 #include "engine/RowValues.h"
+#include "engine/storage/MapInfoTable.h"
 #include "engine/storage/OpenTable.h"
 #include "engine/storage/TableStorage.h"
 
@@ -138,7 +139,8 @@ TEST_F(OldProjectTest, ObjectsTakeFreshNumbersInIndexOrderWithParentsTranslated)
 
 // Every catalogue table the run adds to is written once, anew, when the run is done (its files
 // replaced as a whole rather than its rows added through GDAL's writer in place), and the window
-// keeps the rows of the tables without texts as the files give them back, without reading them again.
+// keeps the rows of every table as the files give them back, texts included, without reading them
+// again.
 TEST_F(OldProjectTest, EveryTableTheRunFillsIsWrittenInOneGo)
 {
     ASSERT_NO_FATAL_FAILURE(WriteProject(Old, SmallProject(),
@@ -171,13 +173,35 @@ TEST_F(OldProjectTest, EveryTableTheRunFillsIsWrittenInOneGo)
         EXPECT_FALSE(Rows(table).isEmpty());
         EXPECT_NE(mapInode(table), before[table]) << "the table's files were written anew";
     }
-    for (const char* table : {"kvartal_cdb", "dilanka_cdb", "ugodie_cdb", "ogranichenie_cdb"}) {
+    // The rows in memory are those a fresh load of the files gives, the texts of the owners' letters
+    // and the side lengths included, and their captions those GDAL reads.
+    int texts = 0, cyrillic = 0;
+    for (const char* table : tables) {
         SCOPED_TRACE(table);
         TMapXLayer* layer = W->FindRecord(QString::fromLatin1(table));
         ASSERT_NE(layer, nullptr);
-        EXPECT_TRUE(layer->Layer->Table()->Storage->MatchesFiles());
-        EXPECT_EQ(layer->Layer->AllFeatures().Count(), Rows(table).size());
+        const std::shared_ptr<engine::TableStorage> storage = layer->Layer->Table()->Storage;
+        EXPECT_TRUE(storage->MatchesFiles());
+        const QList<cadastretest::GRow> rows = Rows(table);
+        EXPECT_EQ(layer->Layer->AllFeatures().Count(), rows.size());
+        const auto fresh = engine::MapInfoTable::Open(storage->FileSpec(), false);
+        ASSERT_EQ(fresh->RowCount(), storage->RowCount());
+        ASSERT_EQ(rows.size(), storage->RowCount());
+        for (int key = 1; key <= storage->RowCount(); ++key) {
+            SCOPED_TRACE(key);
+            engine::Record memory, file;
+            ASSERT_TRUE(storage->ReadRow(key, memory));
+            ASSERT_TRUE(fresh->ReadRow(key, file));
+            EXPECT_TRUE(memory.Geometry == file.Geometry);
+            EXPECT_TRUE(memory.ObjectStyle == file.ObjectStyle);
+            EXPECT_EQ(memory.Values, file.Values);
+            EXPECT_EQ(memory.Geometry.Caption, rows[key - 1].Caption());
+            texts += memory.Geometry.Type == engine::FeatureType::Text ? 1 : 0;
+            cyrillic += memory.Geometry.Caption.contains(QRegularExpression(QStringLiteral("[А-я]"))) ? 1 : 0;
+        }
     }
+    EXPECT_GT(texts, 0);
+    EXPECT_GT(cyrillic, 0) << "the owners' letters";
 }
 
 TEST_F(OldProjectTest, AChildListedBeforeItsParentGetsNoParent)
