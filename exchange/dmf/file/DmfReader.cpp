@@ -7,6 +7,7 @@
 #include "exchange/dmf/file/DmfObjectText.h"
 #include "exchange/dmf/file/DmfSettings.h"
 #include "exchange/dmf/file/EDmfError.h"
+#include "exchange/dmf/model/TMapLabel.h"
 #include "exchange/dmf/model/TMapLayer.h"
 #include "exchange/dmf/model/TMapParam.h"
 #include "exchange/dmf/model/TMapSymbol.h"
@@ -16,6 +17,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <functional>
@@ -24,6 +26,7 @@
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -156,6 +159,50 @@ void unpack(const char* Data, qint64 Size, Body& Out)
     Out.Size = produced;
 }
 
+// Size bytes of the file from Offset into Out, read on up to four threads in stretches of at least
+// 4 MB: the copy out of the system's cache and the first touch of fresh memory are shared. The
+// bytes read from the start up to the first stretch that came short (a file cut short while it is
+// read, or an error, which the caller's own read then meets).
+qint64 readAtOnce(int Handle, qint64 Offset, char* Out, qint64 Size)
+{
+    constexpr qint64 Stretch = qint64(4) << 20;
+    const qint64 parts = std::clamp<qint64>(Size / Stretch, 1, 4);
+    std::vector<qint64> got(std::size_t(parts), 0);
+    const auto readPart = [&](qint64 Part) {
+        const qint64 from = Size * Part / parts;
+        const qint64 to = Size * (Part + 1) / parts;
+        qint64 done = 0;
+        while (from + done < to) {
+            const ssize_t n = ::pread(Handle, Out + from + done, std::size_t(to - from - done),
+                                      off_t(Offset + from + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        got[std::size_t(Part)] = done;
+    };
+    std::vector<std::thread> readers;
+    for (qint64 part = 1; part < parts; ++part) {
+        try {
+            readers.emplace_back(readPart, part);
+        } catch (const std::system_error&) {
+            readPart(part);
+        }
+    }
+    readPart(0);
+    for (std::thread& r : readers)
+        r.join();
+    qint64 total = 0;
+    for (qint64 part = 0; part < parts; ++part) {
+        total += got[std::size_t(part)];
+        if (got[std::size_t(part)] < Size * (part + 1) / parts - Size * part / parts)
+            break;
+    }
+    return total;
+}
+
 // The rest of the file from its position. Read whole rather than mapped: a file in a shared folder
 // may be cut short while it is read (what was read is all there is), or grow (it is read to its
 // end). The bytes go into memory backed by huge pages where the system has them: a page fault per
@@ -167,6 +214,15 @@ QByteArray readWhole(QFile& File)
     bytes.resize(qsizetype(std::max<qint64>(File.size() - File.pos(), 0) + 1));
     engine::large::AdviseHugePages(bytes.data(), std::size_t(bytes.size()));
     qint64 got = 0;
+    // The bytes the size promises at once where the file has a handle of the system; the byte
+    // more, and whatever the file does not give so, by the reads below.
+    const int handle = File.handle();
+    const qint64 start = File.pos();
+    if (handle >= 0 && bytes.size() > 1) {
+        got = readAtOnce(handle, start, bytes.data(), bytes.size() - 1);
+        if (!File.seek(start + got))
+            throw EDmfError(File.errorString());
+    }
     while (got < bytes.size()) {
         const qint64 n = File.read(bytes.data() + got, bytes.size() - got);
         if (n < 0)
@@ -240,7 +296,14 @@ public:
         r.MinX = Map_.Corners[0].X.ToDouble();
         r.MaxY = Map_.Corners[2].Y.ToDouble();
         Map_.SetBounds(r);
-        Map_.UpdateLabels();
+        if (!LabelsMade_) {
+            Map_.UpdateLabels();
+            return;
+        }
+        for (TMapObject* object : Computed_)
+            for (int l = 0; l < object->LabelCount(); ++l)
+                if (object->Labels(l)->IsComputed())
+                    object->Labels(l)->Update();
     }
 
 private:
@@ -606,8 +669,10 @@ private:
     }
 
     // The object of a record, made without a map: it touches nothing shared, so that several are
-    // made at once; the map takes it in (AdoptObject) in the file's order.
-    std::unique_ptr<TMapObject> makeObject(const ObjectRecord& R) const
+    // made at once; the map takes it in (PrepareAdoption, FinishAdoption) in the file's order. The
+    // texts of its labels that come from the file alone are set here (those computed from the
+    // map wait for ResolveLinks); Computed tells whether it has such a label.
+    std::unique_ptr<TMapObject> makeObject(const ObjectRecord& R, bool& Computed) const
     {
         const bool table = R.TextLength >= 4 && std::memcmp(R.Text, "COLS", 4) == 0;
         std::unique_ptr<TMapObject> object =
@@ -625,26 +690,39 @@ private:
         }
         if (R.Block)
             (R.BlockKind == 0 ? object->Picture : object->OleObject) = QByteArray(R.Block, R.BlockSize);
-        if (!R.Deleted)
+        Computed = false;
+        if (!R.Deleted) {
             object->Update();
+            // A deleted object's labels keep no texts (the map updates the labels of its list).
+            for (int l = 0; l < object->LabelCount(); ++l) {
+                TMapLabel* label = object->Labels(l);
+                if (label->IsComputed())
+                    Computed = true;
+                else
+                    label->Update();
+            }
+        }
         return object;
     }
 
-    // The objects of the records, made on up to four threads in runs of records in the file's order
-    // (one thread for a small map), then taken into the map in that order. An error making one
-    // (no memory) leaves the objects before it in the map and is raised.
+    // The objects of the records, made on up to eight threads in runs of records in the file's
+    // order (one thread for a small map), each thread noting where its objects and labels are
+    // listed; then taken into the map in that order. An error making one (no memory) leaves the
+    // objects before it in the map and is raised.
     void makeObjects(const std::vector<ObjectRecord>& Records)
     {
         constexpr std::size_t RecordsPerThread = 2048;
         const std::size_t count = Records.size();
         const std::size_t threads = std::clamp<std::size_t>(
-            std::min<std::size_t>(std::thread::hardware_concurrency(), count / RecordsPerThread), 1, 4);
+            std::min<std::size_t>(std::thread::hardware_concurrency(), count / RecordsPerThread), 1, 8);
         std::vector<std::unique_ptr<TMapObject>> made(count);
         struct Run {
             std::size_t From = 0;
             std::size_t To = 0;
             std::size_t Failed = std::numeric_limits<std::size_t>::max();
             std::exception_ptr Error;
+            TVectorMap::TAdoptionNotes Notes;
+            std::vector<TMapObject*> Computed; // objects listed in the map with computed labels
         };
         std::vector<Run> runs(threads);
         for (std::size_t t = 0; t < threads; ++t) {
@@ -652,12 +730,32 @@ private:
             runs[t].To = count * (t + 1) / threads;
         }
         const auto make = [&](Run& R) {
+            try {
+                R.Notes.Objects.reserve(R.To - R.From);
+                R.Notes.Labels.reserve(R.To - R.From);
+            } catch (...) {
+                R.Failed = R.From;
+                R.Error = std::current_exception();
+                return;
+            }
             for (std::size_t i = R.From; i < R.To; ++i) {
+                const std::size_t objectsNoted = R.Notes.Objects.size();
+                const std::size_t labelsNoted = R.Notes.Labels.size();
+                const std::size_t computedNoted = R.Computed.size();
                 try {
-                    made[i] = makeObject(Records[i]);
+                    bool computed = false;
+                    made[i] = makeObject(Records[i], computed);
+                    if (computed)
+                        R.Computed.push_back(made[i].get());
+                    Map_.PrepareAdoption(*made[i], Records[i].Layer, R.Notes);
                 } catch (...) {
                     R.Failed = i;
                     R.Error = std::current_exception();
+                    // Nothing of the failed object stays noted.
+                    R.Notes.Objects.resize(objectsNoted);
+                    R.Notes.Labels.resize(labelsNoted);
+                    R.Computed.resize(computedNoted);
+                    TVectorMap::DropPrepared(std::move(made[i]));
                     return;
                 }
             }
@@ -675,19 +773,24 @@ private:
         for (std::thread& w : workers)
             w.join();
 
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!made[i]) {
-                for (const Run& r : runs)
-                    if (r.Failed == i)
-                        std::rethrow_exception(r.Error);
+        Map_.ReserveObjects(int(count));
+        for (Run& r : runs) {
+            if (r.Failed != std::numeric_limits<std::size_t>::max()) {
+                // The objects of this run before the failure are taken; the runs after it are not.
+                r.To = r.Failed;
+                for (Run& later : runs)
+                    if (later.From > r.From)
+                        for (std::size_t i = later.From; i < later.To; ++i)
+                            TVectorMap::DropPrepared(std::move(made[i]));
             }
-            const ObjectRecord& r = Records[i];
-            Map_.AdoptObject(*made[i], r.Layer);
-            if (r.Deleted)
-                Map_.KeepDeletedObject(std::move(made[i]));
-            else
-                Map_.AddObject(std::move(made[i]));
+            Map_.FinishAdoption(r.Notes);
+            for (std::size_t i = r.From; i < r.To; ++i)
+                Map_.TakeObject(std::move(made[i]), Records[i].Deleted);
+            Computed_.insert(Computed_.end(), r.Computed.begin(), r.Computed.end());
+            if (r.Error)
+                std::rethrow_exception(r.Error);
         }
+        LabelsMade_ = true;
     }
 
     TVectorMap& Map_;
@@ -698,6 +801,10 @@ private:
     qint64 ObjectCount_ = 0;
     int LastParamNumber_ = -11;
     PendingLinks Links_;
+    // The objects were made with their labels' file texts set: ResolveLinks computes the others,
+    // those of the objects in Computed_.
+    bool LabelsMade_ = false;
+    std::vector<TMapObject*> Computed_;
 };
 
 } // namespace

@@ -110,14 +110,47 @@ int TVectorMap::InsertObject(int Index, std::unique_ptr<TMapObject> Object)
     return at;
 }
 
-void TVectorMap::AdoptObject(TMapObject& Object, TMapLayer* Layer)
+void TVectorMap::PrepareAdoption(TMapObject& Object, TMapLayer* Layer, TAdoptionNotes& Notes)
 {
     Object.Map = this;
-    if (Layer)
-        Object.SetLayer(Layer);
+    if (Layer) {
+        Object.Layer_ = Layer;
+        if (Layer->Map == this) {
+            Notes.Objects.emplace_back(Layer, &Object);
+            Object.Listed_ = true;
+        }
+    }
     for (const auto& label : Object.Labels_)
         if (label->Param_ && label->Param_->Map == this)
-            label->Param_->Labels_.push_back(label.get());
+            Notes.Labels.emplace_back(label->Param_, label.get());
+}
+
+void TVectorMap::FinishAdoption(const TAdoptionNotes& Notes)
+{
+    for (const auto& [layer, object] : Notes.Objects)
+        layer->Objects_.push_back(object);
+    for (const auto& [param, label] : Notes.Labels)
+        param->Labels_.push_back(label);
+}
+
+void TVectorMap::TakeObject(std::unique_ptr<TMapObject> Object, bool Deleted)
+{
+    (Deleted ? DeletedObjects_ : Objects_).push_back(std::move(Object));
+}
+
+void TVectorMap::ReserveObjects(int Count)
+{
+    Objects_.reserve(Objects_.size() + std::size_t(std::max(Count, 0)));
+}
+
+void TVectorMap::DropPrepared(std::unique_ptr<TMapObject> Object)
+{
+    if (!Object)
+        return;
+    Object->Listed_ = false;
+    for (const auto& label : Object->Labels_)
+        label->Param_ = nullptr;
+    Object.reset();
 }
 
 TMapObject* TVectorMap::KeepDeletedObject(std::unique_ptr<TMapObject> Object)

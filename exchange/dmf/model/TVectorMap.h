@@ -19,8 +19,10 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
+class TMapLabel;
 class TMapLayer;
 class TMapObject;
 class TMapParam;
@@ -67,11 +69,26 @@ public:
     int InsertObject(int Index, std::unique_ptr<TMapObject> Object);
     // Keeps a deleted object: owned by the map, listed in its layer only.
     TMapObject* KeepDeletedObject(std::unique_ptr<TMapObject> Object);
-    // Takes in an object made without a map (read on another thread, its labels holding their
-    // parameters unlisted): sets its map, lists it in Layer's Objects (none for nullptr) and its
-    // labels in their parameters' Labels, as an object made on this map would be. Then AddObject or
-    // KeepDeletedObject.
-    void AdoptObject(TMapObject& Object, TMapLayer* Layer);
+    // Objects made without a map (read on several threads, their labels holding their parameters
+    // unlisted) are taken in by two steps. PrepareAdoption, on the thread that made the object,
+    // sets its map and Layer and notes in Notes where it (in Layer's Objects; none for nullptr)
+    // and its labels (in their parameters' Labels) are to be listed, as an object made on this map
+    // would be: it touches the object only, so several threads prepare at once, each with notes of
+    // its own. FinishAdoption, on the map's thread, lists what the notes name in their order. Then
+    // TakeObject for each object in the same order. An object prepared but never finished goes
+    // through DropPrepared.
+    struct TAdoptionNotes {
+        std::vector<std::pair<TMapLayer*, TMapObject*>> Objects;
+        std::vector<std::pair<TMapParam*, TMapLabel*>> Labels;
+    };
+    void PrepareAdoption(TMapObject& Object, TMapLayer* Layer, TAdoptionNotes& Notes);
+    void FinishAdoption(const TAdoptionNotes& Notes);
+    // An adopted object at the end of Objects, or kept as deleted: its listing is left as it is.
+    void TakeObject(std::unique_ptr<TMapObject> Object, bool Deleted);
+    // Frees a prepared object whose notes are not finished, unlisted first.
+    static void DropPrepared(std::unique_ptr<TMapObject> Object);
+    // Room in Objects for Count more.
+    void ReserveObjects(int Count);
 
     void ClearObjects();
     void ClearLayers();

@@ -699,6 +699,88 @@ TEST(DmfFile, ReadWithoutObjectsGivesTheSectionsOfAWholeRead)
     }
 }
 
+// Many objects read from a file on the disk (its bytes read in several stretches at once, the
+// objects made on several threads): the deleted ones stay out of the map's list with their labels'
+// texts unset, every other label holds the texts an update of it gives (the file's, or computed
+// from the object: its id, its layer's name), and the map writes back the file without the
+// deleted objects.
+TEST(DmfFile, ManyObjectsFromADiskFileGetTheirLabelTextsAndLeaveTheDeletedOut)
+{
+    constexpr int Count = 12000;
+    constexpr int CountAt = 32 + 4 + 10; // the header's object count
+    QByteArray bytes = LargeFile(0, 7, 20);
+    QByteArray expected = bytes;
+    int kept = 0;
+    for (int k = 0; k < Count; ++k) {
+        Object o;
+        o.LayerNumber = 2 + k % 7;
+        o.LayerId = 100 + k % 7;
+        o.Id = k + 1;
+        o.Flags = k % 97 == 0 ? 2 : 0;
+        for (int p = 0; p < 20; ++p)
+            o.Points.push_back(P(5500000 + k + p * 0.5, 300000 + p * p, 0));
+        o.Text = Label(1, QByteArray::number(k % 1000) + ".5",
+                       Key('X', "1.5") + Key('Y', "-2") + Key('Z', "0") + Key('O', "0") + Key('L', "257"));
+        if (k % 3 == 0)
+            o.Text += Label(-5, "") + Label(-6, "");
+        bytes.append(ObjectBytes(o));
+        if (o.Flags == 0) {
+            expected.append(ObjectBytes(o));
+            ++kept;
+        }
+    }
+    patch(bytes, CountAt, Count);
+    patch(expected, CountAt, kept);
+    ASSERT_GT(bytes.size(), 8 << 20);
+
+    testsupport::ScratchDir dir;
+    const QString file = dir.file(QStringLiteral("many.dmf"));
+    ASSERT_TRUE(testsupport::writeBytes(file, bytes));
+    TVectorMap map;
+    map.LoadFromFile(file);
+    EXPECT_TRUE(map.ReadDamage.isEmpty());
+    ASSERT_EQ(map.ObjectCount(), kept);
+    EXPECT_EQ(writeBytes(map), expected);
+
+    int listed = 0;
+    int deleted = 0;
+    for (int i = 0; i < map.LayerCount(); ++i)
+        for (TMapObject* o : map.Layers(i)->ObjectList()) {
+            ++listed;
+            if (o->GetIndex() >= 0)
+                continue;
+            ++deleted;
+            ASSERT_EQ((o->Id - 1) % 97, 0) << o->Id;
+            for (int l = 0; l < o->LabelCount(); ++l)
+                EXPECT_TRUE(o->Labels(l)->DisplayText.isEmpty()) << o->Id;
+        }
+    EXPECT_EQ(listed, Count);
+    EXPECT_EQ(deleted, Count - kept);
+    EXPECT_EQ(map.Params(5)->Labels().size(), std::size_t((Count + 2) / 3)); // deleted ones too
+
+    int computed = 0;
+    for (int i = 0; i < map.ObjectCount(); ++i) {
+        TMapObject* o = map.Objects(i);
+        ASSERT_EQ(o->LabelCount(), (o->Id - 1) % 3 == 0 ? 3 : 1) << o->Id;
+        const QString height = QString::number((o->Id - 1) % 1000) + QStringLiteral(".5");
+        EXPECT_EQ(o->Labels(0)->DisplayText, height);
+        ASSERT_EQ(o->Labels(0)->PlacementCount(), 1);
+        EXPECT_EQ(o->Labels(0)->Placements[0].Text, height);
+        if (o->LabelCount() == 3) {
+            EXPECT_EQ(o->Labels(1)->DisplayText, o->Layer()->Name) << o->Id;
+            EXPECT_FALSE(o->Labels(2)->DisplayText.isEmpty()) << o->Id;
+            ++computed;
+        }
+        for (int l = 0; l < o->LabelCount(); ++l) {
+            TMapLabel* label = o->Labels(l);
+            const QString read = label->DisplayText;
+            label->Update();
+            ASSERT_EQ(label->DisplayText, read) << o->Id << " " << l;
+        }
+    }
+    EXPECT_GT(computed, 3900);
+}
+
 // A map of many objects has them made on several threads: the map, each layer's objects and each
 // parameter's labels keep the file's order, and the map writes back the file's bytes. A damaged
 // record late in the file ends the objects there with the same note and keeps every object before
