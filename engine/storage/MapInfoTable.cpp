@@ -406,6 +406,10 @@ bool MapInfoTable::RowBounds(int key, Rectangle& out) const
         out = GeometryBounds(g);
         return true;
     }
+    if (row.Type == FeatureType::Text) {
+        out = GeometryBounds(geometryOf(row)); // its box about the anchor
+        return true;
+    }
     if (row.Count == 0)
         return false; // a row without an object or a region or polyline without corners
     out = cornerBounds(row);

@@ -183,7 +183,7 @@ private:
         qint64 Offset = 0;      // first point in coords_, or first word in words_
         quint32 Count = 0;      // points of every part together
         qint32 PartCount = 0;   // parts of a region or polyline
-        qint32 Index = -1;      // sizes in partSizes_ (more than one part) or the object in whole_
+        qint32 Index = -1;      // sizes in partSizes_ (more than one part), the object in whole_ or the text in texts_
         qint32 StyleIndex = -1; // -1: deleted or missing row
         FeatureType Type = FeatureType::Null;
         bool Whole = false; // kept as a GeometryData in whole_
@@ -193,6 +193,13 @@ private:
         GridPoint Lo, Hi;
     };
     static_assert(sizeof(Row) <= 48, "a row's size is most of the memory of a table of small objects");
+    // What a text keeps beside its anchor, which is a corner of the row as a symbol's is.
+    struct TextPart {
+        QString Caption;
+        double Height = 0.0;
+        double Angle = 0.0;
+        int Position = 0;
+    };
     // Values of one field for every row (row = key - 1): numbers, dates (Julian day) and logicals
     // in Data; strings as offset << 24 | length into Pool.
     struct Column {
@@ -208,6 +215,7 @@ private:
         std::optional<CoordGrid> Grid;
         LargeVector<quint32> PartSizes;
         std::vector<GeometryData> Whole;
+        std::vector<TextPart> Texts;
         std::vector<Column> Columns;
         QList<Style> Styles;
         QHash<QByteArray, int> StyleIndex;
@@ -222,6 +230,7 @@ private:
         const CoordGrid* Grid = nullptr; // corners go on it where they can
         LargeVector<quint32>* PartSizes = nullptr;
         std::vector<GeometryData>* Whole = nullptr;
+        std::vector<TextPart>* Texts = nullptr;
         std::vector<LargeVector<char>*> Strings; // by field
         QList<Style>* Styles = nullptr;
         QHash<QByteArray, int>* StyleIndex = nullptr;
@@ -370,6 +379,7 @@ private:
     std::optional<CoordGrid> cornerGrid_;
     LargeVector<quint32> partSizes_;
     std::vector<GeometryData> whole_;
+    std::vector<TextPart> texts_;
     std::vector<Column> columns_;
     QList<Style> styles_;
     QHash<QByteArray, int> styleIndex_;

@@ -531,10 +531,14 @@ bool MapInfoTable::captionsAscii() const
                 return false;
         return true;
     };
-    // Every object not kept as corners alone is kept whole (texts always are).
+    // Every object not kept as corners alone is kept whole, or as a text beside its anchor.
     for (const GeometryData& g : whole_)
         if (!ascii(g))
             return false;
+    for (const TextPart& t : texts_)
+        for (const QChar c : t.Caption)
+            if (c.unicode() >= 0x80)
+                return false;
     return true;
 }
 
@@ -550,8 +554,7 @@ bool MapInfoTable::textsGiven() const
 {
     for (size_t i = 0; i < rows_.size(); ++i) {
         const Row& row = rows_[i];
-        if (row.StyleIndex >= 0 && row.Whole && whole_[size_t(row.Index)].Type == FeatureType::Text &&
-            !givenTexts_.contains(int(i + 1)))
+        if (row.StyleIndex >= 0 && row.Type == FeatureType::Text && !givenTexts_.contains(int(i + 1)))
             return false;
     }
     return true;

@@ -156,6 +156,7 @@ struct MapInfoTable::Share {
     WordPool Words;   // on the shared block when it does
     LargeVector<quint32> PartSizes;
     std::vector<GeometryData> Whole;
+    std::vector<TextPart> Texts;
     std::vector<LargeVector<char>> Strings;
     QList<Style> Styles;
     QHash<QByteArray, int> StyleIndex;
@@ -306,6 +307,7 @@ void MapInfoTable::readShare(Share& share, std::atomic<int>& firstFailed, qint64
         s.Grid = cornerGrid_ ? &*cornerGrid_ : nullptr;
         s.PartSizes = &share.PartSizes;
         s.Whole = &share.Whole;
+        s.Texts = &share.Texts;
         share.Strings.resize(columns_.size());
         for (LargeVector<char>& pool : share.Strings)
             s.Strings.push_back(&pool);
@@ -488,6 +490,8 @@ void MapInfoTable::mergeShare(Share& share)
     }
     const qint32 wholeBase = qint32(whole_.size());
     std::move(share.Whole.begin(), share.Whole.end(), std::back_inserter(whole_));
+    const qint32 textBase = qint32(texts_.size());
+    std::move(share.Texts.begin(), share.Texts.end(), std::back_inserter(texts_));
     const qint32 partBase = qint32(partSizes_.size());
     partSizes_.insert(partSizes_.end(), share.PartSizes.begin(), share.PartSizes.end());
     // Corners of the share's own blocks move to the end of the table's: those of the pool on the
@@ -514,7 +518,7 @@ void MapInfoTable::mergeShare(Share& share)
         if (base != 0)
             texts.emplace_back(&c, base << kTextLengthBits);
     }
-    if (sameStyles && wholeBase == 0 && partBase == 0 && !movedCoords && !movedWords && texts.empty())
+    if (sameStyles && wholeBase == 0 && textBase == 0 && partBase == 0 && !movedCoords && !movedWords && texts.empty())
         return;
     for (qint64 key = share.First; key <= share.MaxKey; ++key) {
         const size_t at = size_t(key - 1);
@@ -527,6 +531,8 @@ void MapInfoTable::mergeShare(Share& share)
         } else {
             if (r.PartCount > 1)
                 r.Index += partBase;
+            else if (r.Type == FeatureType::Text)
+                r.Index += textBase;
             if (r.Corners == Form::Doubles) {
                 if (movedCoords && (onGrid || key >= share.PrivateFrom))
                     r.Offset += coordBase;

@@ -51,6 +51,8 @@ QByteArray cp1251Recoded(const QString& s);
 // Rows in memory (MapInfoTableRows.cpp): whether a row can hold the object as a flat list of
 // corners (else it is kept whole).
 bool isPlain(const GeometryData& g);
+// Whether a row can hold a text as its anchor and the text's own part (else it is kept whole).
+bool isPlainText(const GeometryData& g);
 
 // Objects and the side file (MapInfoSideChoice.cpp).
 bool needsSideEntry(const GeometryData& g);

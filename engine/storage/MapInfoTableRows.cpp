@@ -35,6 +35,11 @@ bool isPlain(const GeometryData& g)
         return false;
     }
 }
+
+bool isPlainText(const GeometryData& g)
+{
+    return g.Type == FeatureType::Text && g.Parts.isEmpty() && g.Members.isEmpty() && !g.Smooth;
+}
 } // namespace mapinfo
 
 using namespace mapinfo;
@@ -68,6 +73,7 @@ MapInfoTable::Sink MapInfoTable::ownSink()
     s.Grid = cornerGrid_ ? &*cornerGrid_ : nullptr;
     s.PartSizes = &partSizes_;
     s.Whole = &whole_;
+    s.Texts = &texts_;
     s.Strings.reserve(columns_.size());
     for (Column& c : columns_)
         s.Strings.push_back(&c.Pool);
@@ -159,13 +165,18 @@ void MapInfoTable::storeGeometry(Sink& s, Row& row, const GeometryData& g)
     row.Count = 0;
     row.PartCount = 0;
     row.Index = -1;
-    if (!isPlain(g)) {
+    const bool text = isPlainText(g);
+    if (text) {
+        row.Index = int(s.Texts->size());
+        s.Texts->push_back({g.Caption, g.TextHeight, g.TextAngle, g.TextPosition});
+    } else if (!isPlain(g)) {
         row.Whole = true;
         row.Index = int(s.Whole->size());
         s.Whole->push_back(g);
         return;
     }
-    if (g.Type == FeatureType::Symbol) {
+    if (g.Type == FeatureType::Symbol || text) {
+        // The anchor, on the grid where it reads back as it is.
         GridPoint n;
         row.Count = 1;
         if (s.Grid != nullptr && s.Grid->Encode(g.Anchor, n)) {
@@ -400,9 +411,16 @@ GeometryData MapInfoTable::geometryOf(const Row& row) const
     GeometryData g;
     g.Type = row.Type;
     const Point* p = cornersOf(row);
-    if (row.Type == FeatureType::Symbol) {
+    if (row.Type == FeatureType::Symbol || row.Type == FeatureType::Text) {
         if (row.Count > 0)
             g.Anchor = *p;
+        if (row.Type == FeatureType::Text) {
+            const TextPart& t = texts_[size_t(row.Index)];
+            g.Caption = t.Caption;
+            g.TextHeight = t.Height;
+            g.TextAngle = t.Angle;
+            g.TextPosition = t.Position;
+        }
         return g;
     }
     if (row.PartCount == 1) {
@@ -427,6 +445,7 @@ MapInfoTable::Content MapInfoTable::takeContent()
     c.Grid = cornerGrid_;
     c.PartSizes = std::move(partSizes_);
     c.Whole = std::move(whole_);
+    c.Texts = std::move(texts_);
     c.Columns = std::move(columns_);
     c.Styles = std::move(styles_);
     c.StyleIndex = std::move(styleIndex_);
@@ -436,6 +455,7 @@ MapInfoTable::Content MapInfoTable::takeContent()
     cornerGrid_.reset();
     partSizes_.clear();
     whole_.clear();
+    texts_.clear();
     columns_.clear();
     styles_.clear();
     styleIndex_.clear();
@@ -450,6 +470,7 @@ void MapInfoTable::putContent(Content&& c)
     cornerGrid_ = c.Grid;
     partSizes_ = std::move(c.PartSizes);
     whole_ = std::move(c.Whole);
+    texts_ = std::move(c.Texts);
     columns_ = std::move(c.Columns);
     styles_ = std::move(c.Styles);
     styleIndex_ = std::move(c.StyleIndex);

@@ -146,10 +146,10 @@ int MapInfoTable::keepRowForBatch(int key, const Record& r, GeometryData& g, OGR
     }
     // The corners go to pages made ready many at a time: a fault per page costs more than
     // the copy itself.
-    size_t corners = g.Type == FeatureType::Symbol ? 1 : 0;
+    size_t corners = g.Type == FeatureType::Symbol || g.Type == FeatureType::Text ? 1 : 0;
     for (const PointList& part : g.Parts)
         corners += size_t(part.size());
-    if (isPlain(g) && coords_.Size() + corners > coords_.Capacity())
+    if ((isPlain(g) || isPlainText(g)) && coords_.Size() + corners > coords_.Capacity())
         coords_.Reserve(std::max(coords_.Size() + corners, coords_.Capacity() * 2));
     storeGeometry(row, g);
     if (sameStyle) {

@@ -88,6 +88,11 @@ void makeTable(const QString& path)
     for (int key = 1; key <= kRows; ++key) {
         Record r;
         r.Geometry = kinds[(key - 1) % kinds.size()].Geometry;
+        // Each text its own caption and height, so that a text read under another row's key shows.
+        if (r.Geometry.Type == FeatureType::Text) {
+            r.Geometry.Caption += QStringLiteral(" %1").arg(key);
+            r.Geometry.TextHeight += key / 100.0;
+        }
         // Styles change in runs, so that the shares meet them in different orders.
         r.ObjectStyle.SetLineColor(0x102030 * ((key / 70) % 6));
         r.ObjectStyle.SetLineWidth(1 + (key / 350) % 3);
