@@ -12,12 +12,20 @@
 #include "tests/exchange/dmf/DmfFixtureGenerator.h"
 #include "tests/exchange/dmf/DmfReadError.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 namespace {
+
+// The most memory the process has held at once so far, in bytes.
+qint64 peakMemory()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
 
 // A small map made by the program itself: the default layers and parameters and three squares on
 // the fifth layer, each with a label.
@@ -48,12 +56,11 @@ TEST(DmfDamagedFile, BombsAreRefusedBeforeTheyUnpack)
         const QByteArray bomb = dmffixture::PackedWithZeros(map, zeros);
         EXPECT_LT(bomb.size(), 5 << 20);
         TVectorMap read;
-        QElapsedTimer time;
-        time.start();
+        const qint64 before = peakMemory();
         EXPECT_EQ(DmfReadError(read, bomb), EDmfError::FileCorrupted);
-        // A few hundred milliseconds (unpacking the 4 GB took 45 s); the bound leaves room for a
-        // loaded machine.
-        EXPECT_LT(time.elapsed(), 5000);
+        // Refused within the room a packed body of its size may fill (a few hundred megabytes at
+        // most), never after the gigabytes it would unpack to had taken the memory.
+        EXPECT_LT(peakMemory() - before, qint64(1) << 30);
     }
     // The same map followed by a few megabytes of zeros is no bomb: it reads.
     TVectorMap read;
