@@ -16,6 +16,7 @@
 #include "engine/Layers.h"
 #include "engine/Map.h"
 #include "engine/RowValues.h"
+#include "engine/geometry/GeometryOps.h"
 #include "engine/support/Cp1251.h"
 #include "engine/view/Labels.h"
 #include "exchange/dmf/catalogue/DmfWorkspaceWriters.h"
@@ -36,6 +37,9 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -229,6 +233,54 @@ Placement firstPlacement(const TMapLabel* Label)
     return p;
 }
 
+// A label made for its feature whose anchor waits for the feature's centre: the interior point of
+// its geometry (a GEOS test each), found for a layer's labels at once on several threads.
+struct PendingLabel {
+    engine::Label Label;
+    engine::GeometryData Geometry;
+    engine::Point Centre; // known at once for a symbol or a text
+    bool Known = false;
+    bool Failed = false;
+    Placement At;
+};
+
+// The centres not known yet, each on its own: one that fails (no point) loses its label only.
+void findCentres(std::vector<PendingLabel>& Labels, std::size_t From, std::size_t To)
+{
+    for (std::size_t i = From; i < To; ++i) {
+        PendingLabel& p = Labels[i];
+        if (p.Known)
+            continue;
+        try {
+            p.Centre = engine::GeometryOps::InteriorPoint(p.Geometry);
+        } catch (...) {
+            p.Failed = true;
+        }
+    }
+}
+
+// The centres on up to eight threads (each has its own GEOS context), in runs of the list.
+void findCentres(std::vector<PendingLabel>& Labels)
+{
+    constexpr std::size_t LabelsPerThread = 256;
+    const std::size_t count = Labels.size();
+    const std::size_t threads = std::clamp<std::size_t>(
+        std::min<std::size_t>(std::thread::hardware_concurrency(), count / LabelsPerThread), 1, 8);
+    std::vector<std::thread> workers;
+    for (std::size_t t = 1; t < threads; ++t) {
+        const std::size_t from = count * t / threads;
+        const std::size_t to = count * (t + 1) / threads;
+        try {
+            workers.emplace_back([&Labels, from, to] { findCentres(Labels, from, to); });
+        } catch (const std::system_error&) {
+            findCentres(Labels, from, to); // no thread to be had: this run on this thread
+        }
+    }
+    findCentres(Labels, 0, count / threads);
+    for (std::thread& w : workers)
+        w.join();
+}
+
 } // namespace
 
 struct TDmfImport::Impl {
@@ -248,6 +300,7 @@ struct TDmfImport::Impl {
 
     // Per layer.
     QStringList ParamNames, FieldNames;
+    std::vector<PendingLabel> Pending; // the layer's labels waiting for their centres
     QStringList Order;
 
     void cleanWorkMap()
@@ -278,8 +331,10 @@ struct TDmfImport::Impl {
                         engine::Dataset& Dataset, const engine::Style& Style, int& OrderKey);
     void convertObject(const TMapObject& Object, const TDMFFillFlags& Flags, engine::Layer& Layer,
                        engine::Dataset& Dataset, const engine::Style& Style, int& OrderKey);
-    void placeLabel(engine::Layer& Layer, engine::Dataset& Dataset, const engine::Feature& Added,
-                    const QString& LabelField, const TMapLabel* Label);
+    // The label of a feature made ready in Pending; placeLabels places the layer's labels.
+    void prepareLabel(engine::Layer& Layer, engine::Dataset& Dataset, const engine::Feature& Added,
+                      const QString& LabelField, const TMapLabel* Label);
+    void placeLabels(engine::Layer& Layer);
 };
 
 TDmfImport::TDmfImport(engine::Map& Work, TDmfFeedback& Feedback, const TDmfImportOptions& Options)
@@ -455,16 +510,19 @@ bool TDmfImport::Impl::convertObjects(const TMapLayer& Source, const QString& Na
     Library.GetFillFlagsByName(Name, flags);
     const int count =
         Options.MaxObjects >= 0 ? std::min(Options.MaxObjects, Source.ObjectCount()) : Source.ObjectCount();
-    for (int i = 0; i < count; ++i) {
+    Pending.clear();
+    bool goOn = true;
+    for (int i = 0; i < count && goOn; ++i) {
         try {
             convertObject(*Source.Objects(i), flags, Layer, Dataset, Style, OrderKey);
         } catch (const std::exception&) {
             // The object is passed over; the next one follows.
         }
-        if (!Feedback.Step())
-            return false;
+        goOn = Feedback.Step();
     }
-    return true;
+    // The labels of the objects converted, also when Stop ended the layer.
+    placeLabels(Layer);
+    return goOn;
 }
 
 void TDmfImport::Impl::convertObject(const TMapObject& Object, const TDMFFillFlags& Flags,
@@ -529,7 +587,7 @@ void TDmfImport::Impl::convertObject(const TMapObject& Object, const TDMFFillFla
 
     if (!Options.LabelsNoBuild && !labelField.isEmpty()) {
         try {
-            placeLabel(Layer, Dataset, added, labelField, shown);
+            prepareLabel(Layer, Dataset, added, labelField, shown);
         } catch (const std::exception&) {
         }
     }
@@ -540,9 +598,9 @@ void TDmfImport::Impl::convertObject(const TMapObject& Object, const TDMFFillFla
         TDMFLibrary::PlaceNodeSymbols(Work, Layer, added, Flags, Style);
 }
 
-void TDmfImport::Impl::placeLabel(engine::Layer& Layer, engine::Dataset& Dataset,
-                                  const engine::Feature& Added, const QString& LabelField,
-                                  const TMapLabel* Label)
+void TDmfImport::Impl::prepareLabel(engine::Layer& Layer, engine::Dataset& Dataset,
+                                    const engine::Feature& Added, const QString& LabelField,
+                                    const TMapLabel* Label)
 {
     bool hasField = false;
     for (const engine::FieldDef& column : Layer.Columns())
@@ -553,9 +611,17 @@ void TDmfImport::Impl::placeLabel(engine::Layer& Layer, engine::Dataset& Dataset
     if (lp.DataField().isEmpty())
         lp.SetDataField(LabelField);
 
-    const engine::Point centre = Added.Center();
-    const Placement at = firstPlacement(Label);
-    engine::Label label;
+    PendingLabel pending;
+    // A symbol's or a text's centre is its anchor; another feature's waits for placeLabels.
+    const engine::FeatureType type = Added.Type();
+    if (type == engine::FeatureType::Symbol || type == engine::FeatureType::Text) {
+        pending.Centre = Added.Center();
+        pending.Known = true;
+    } else {
+        pending.Geometry = Added.Geometry();
+    }
+    pending.At = firstPlacement(Label);
+    engine::Label& label = pending.Label;
     label.SetCaption(Dataset.Value(Added, lp.DataField()).trimmed());
     label.SetPosition(lp.Position());
     label.SetOffset(lp.Offset());
@@ -563,9 +629,24 @@ void TDmfImport::Impl::placeLabel(engine::Layer& Layer, engine::Dataset& Dataset
     label.SetStyle(lp.Style());
     label.SetFeatureKey(Added.FeatureKey());
     label.SetVisible(true);
-    label.SetAngle(int(at.O / 10));
-    label.SetAnchor(centre.X + at.Y, centre.Y + at.X);
-    engine::Labels::Of(Layer).Add(label);
+    label.SetAngle(int(pending.At.O / 10));
+    Pending.push_back(std::move(pending));
+}
+
+void TDmfImport::Impl::placeLabels(engine::Layer& Layer)
+{
+    findCentres(Pending);
+    engine::Labels& labels = engine::Labels::Of(Layer);
+    for (PendingLabel& p : Pending) {
+        if (p.Failed)
+            continue;
+        try {
+            p.Label.SetAnchor(p.Centre.X + p.At.Y, p.Centre.Y + p.At.X);
+            labels.Add(p.Label);
+        } catch (const std::exception&) {
+        }
+    }
+    Pending.clear();
 }
 
 bool TDmfImport::Run(const QString& Folder, bool ClearFolder, QStringList& Files)

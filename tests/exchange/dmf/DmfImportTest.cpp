@@ -18,6 +18,10 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <ogr_api.h>
+#include <ogr_geometry.h>
 
 using dmfexchangetest::Geometries;
 using dmfexchangetest::ReadTable;
@@ -240,6 +244,91 @@ TEST_F(DmfImport, LabelsGiveFieldValuesAndOneLabelPlacedFromTheFirstVisible)
             EXPECT_FALSE(rest.contains(QStringLiteral("!LABEL 2"))); // the second object has no visible label
         }
     }
+}
+
+// A layer of many labelled objects has the centres of its labels found on several threads: each
+// label sits at its own feature's centre moved by its placement, whether the centre is the
+// centroid (squares), a point on the surface where the centroid falls outside (U shapes) or the
+// point of a one-point object; the table's geometries are read back through GDAL.
+TEST_F(DmfImport, EveryLabelOfAManyObjectLayerSitsAtItsOwnFeaturesCentre)
+{
+    constexpr int Count = 600;
+    dmffixture::FileSpec f = ThreeLayers();
+    using dmffixture::Key;
+    using dmffixture::Label;
+    const std::vector<std::pair<double, double>> u{{0, 0}, {10, 0}, {10, 10}, {8, 10}, {8, 2},
+                                                   {2, 2}, {2, 10}, {0, 10},  {0, 0}};
+    const auto kindOf = [](int i) { return i % 100 == 33 ? 'p' : i % 50 == 7 ? 'u' : 's'; };
+    for (int i = 0; i < Count; ++i) {
+        const double ox = (i % 30) * 20;
+        const double oy = (i / 30) * 20;
+        std::vector<std::pair<double, double>> points;
+        if (kindOf(i) == 'p')
+            points = {{3, 4}};
+        else
+            points = kindOf(i) == 'u' ? u : Square;
+        for (auto& [x, y] : points) {
+            x += ox;
+            y += oy;
+        }
+        f.Objects.push_back(
+            ObjectOn(5, points,
+                     Label(2, QByteArray::number(i),
+                           Key('X', "1.5") + Key('Y', "-2") + Key('O', "0") + Key('L', "257"))));
+    }
+    QStringList files;
+    ASSERT_TRUE(Import(Dmf(dmffixture::Build(f)), files));
+    const dmfexchangetest::GdalTable t = ReadTable(Table(QStringLiteral("Будівлі")));
+    ASSERT_EQ(t.Rows.size(), Count);
+
+    const QStringList ws = WorkspaceLines(D + QStringLiteral("/t.gwp"));
+    const qsizetype layer = ws.indexOf(QStringLiteral("/LAYER File=") + Table(QStringLiteral("Будівлі")));
+    ASSERT_GE(layer, 0);
+    // Index -> (AnchorX, AnchorY) of the layer's labels.
+    std::map<int, std::pair<double, double>> anchors;
+    int index = 0;
+    for (qsizetype k = layer + 1; k < ws.size() && !ws[k].startsWith(QStringLiteral("!LAYER")); ++k) {
+        const QString& line = ws[k];
+        const QString value = line.section(QLatin1Char('='), 1);
+        if (line.startsWith(QStringLiteral("/LABEL Index=")))
+            index = value.toInt();
+        else if (line.startsWith(QStringLiteral("/LABEL AnchorX=")))
+            anchors[index].first = value.toDouble();
+        else if (line.startsWith(QStringLiteral("/LABEL AnchorY=")))
+            anchors[index].second = value.toDouble();
+    }
+    ASSERT_EQ(anchors.size(), std::size_t(Count));
+
+    int outside = 0;
+    for (int i = 0; i < Count; ++i) {
+        SCOPED_TRACE(i);
+        const double ox = (i % 30) * 20;
+        const double oy = (i / 30) * 20;
+        // Table axes: X is the DMF Y; the placement moves by its Y (-2) east and its X (1.5) north.
+        double x = 5 + oy, y = 5 + ox;
+        if (kindOf(i) == 'p') {
+            x = 4 + oy;
+            y = 3 + ox;
+        } else if (kindOf(i) == 'u') {
+            OGRGeometry* g = nullptr;
+            const QByteArray wkt = t.Rows[i].Wkt.toUtf8();
+            ASSERT_EQ(OGRGeometryFactory::createFromWkt(wkt.constData(), nullptr, &g), OGRERR_NONE);
+            std::unique_ptr<OGRGeometry> geometry(g);
+            OGRPoint centroid;
+            ASSERT_EQ(geometry->Centroid(&centroid), OGRERR_NONE);
+            outside += geometry->Intersects(&centroid) ? 0 : 1;
+            // GEOS's point on the surface, through GDAL.
+            const std::unique_ptr<OGRGeometry> surface(
+                OGRGeometry::FromHandle(OGR_G_PointOnSurface(OGRGeometry::ToHandle(geometry.get()))));
+            ASSERT_TRUE(surface && wkbFlatten(surface->getGeometryType()) == wkbPoint);
+            x = surface->toPoint()->getX();
+            y = surface->toPoint()->getY();
+        }
+        ASSERT_TRUE(anchors.count(i + 1));
+        EXPECT_NEAR(anchors[i + 1].first, x - 2, 1e-6);
+        EXPECT_NEAR(anchors[i + 1].second, y + 1.5, 1e-6);
+    }
+    EXPECT_EQ(outside, 12); // every U shape's centroid lies in its gap
 }
 
 TEST_F(DmfImport, ObjectsBecomeSymbolsRegionsAndMultiPartLines)
