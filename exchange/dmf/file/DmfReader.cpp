@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -570,6 +571,11 @@ private:
         std::vector<ObjectRecord> records;
         records.reserve(
             std::size_t(std::clamp<qint64>(ObjectCount_, 0, In_.Remaining() / (ObjectHeaderSize + 4) + 1)));
+        // The objects are made while the records are walked, of the records walked so far; the
+        // room reserved holds every record the walk can find, so that the records never move.
+        std::unique_ptr<ObjectMaking> making;
+        if (Objects_ == DmfObjects::Read)
+            making = std::make_unique<ObjectMaking>(*this, records.data(), records.capacity());
         QString note;
         std::exception_ptr error;
         try {
@@ -577,8 +583,11 @@ private:
                 bool taken = false;
                 ObjectRecord record;
                 const QString damage = walkObject(record, taken);
-                if (taken)
+                if (taken) {
                     records.push_back(record);
+                    if (making)
+                        making->Walked(records.size());
+                }
                 if (damage.isEmpty())
                     continue;
                 // Ordinals from 1: the damaged record, and the first object not read.
@@ -594,8 +603,8 @@ private:
         } catch (...) {
             error = std::current_exception();
         }
-        if (Objects_ == DmfObjects::Read) {
-            makeObjects(records);
+        if (making) {
+            making->Finish(records.size());
         } else {
             for (const ObjectRecord& r : records)
                 if (r.Layer)
@@ -705,93 +714,156 @@ private:
         return object;
     }
 
-    // The objects of the records, made on up to eight threads in runs of records in the file's
-    // order (one thread for a small map), each thread noting where its objects and labels are
-    // listed; then taken into the map in that order. An error making one (no memory) leaves the
+    // The objects of the records, made on up to eight threads while the records are walked: the
+    // records are taken in blocks in the file's order by whichever thread is free, each block's
+    // objects noting where they and their labels are listed; when the walk has ended, the blocks
+    // are taken into the map in that order. An error making an object (no memory) leaves the
     // objects before it in the map and is raised.
-    void makeObjects(const std::vector<ObjectRecord>& Records)
-    {
-        constexpr std::size_t RecordsPerThread = 2048;
-        const std::size_t count = Records.size();
-        const std::size_t threads = std::clamp<std::size_t>(
-            std::min<std::size_t>(std::thread::hardware_concurrency(), count / RecordsPerThread), 1, 8);
-        std::vector<std::unique_ptr<TMapObject>> made(count);
-        struct Run {
-            std::size_t From = 0;
-            std::size_t To = 0;
-            std::size_t Failed = std::numeric_limits<std::size_t>::max();
-            std::exception_ptr Error;
+    class ObjectMaking {
+    public:
+        ObjectMaking(BodyReader& Reader, const ObjectRecord* Records, std::size_t Room)
+            : Reader_(Reader), Records_(Records), Made_(Room), Blocks_((Room + BlockSize - 1) / BlockSize)
+        {
+            constexpr std::size_t RecordsPerThread = 2048;
+            const std::size_t threads = std::clamp<std::size_t>(
+                std::min<std::size_t>(std::thread::hardware_concurrency(), Room / RecordsPerThread), 1, 8);
+            // The walking thread makes objects once the walk has ended; the others from the start.
+            for (std::size_t t = 1; t < threads; ++t) {
+                try {
+                    Workers_.emplace_back([this] { make(); });
+                } catch (const std::system_error&) {
+                    break; // fewer threads: the walking thread makes the rest
+                }
+            }
+        }
+        ~ObjectMaking()
+        {
+            // Only when the making itself failed before Finish: the threads are let go.
+            if (!Workers_.empty())
+                end(0);
+            for (std::thread& w : Workers_)
+                if (w.joinable())
+                    w.join();
+        }
+        ObjectMaking(const ObjectMaking&) = delete;
+        ObjectMaking& operator=(const ObjectMaking&) = delete;
+
+        // Count records are walked.
+        void Walked(std::size_t Count)
+        {
+            if (Count % BlockSize != 0)
+                return;
+            Walked_.store(Count, std::memory_order_release);
+            Walked_.notify_all();
+        }
+
+        // The walk ended with Count records: the rest is made, and everything taken into the map.
+        void Finish(std::size_t Count)
+        {
+            end(Count);
+            make();
+            for (std::thread& w : Workers_)
+                w.join();
+            Workers_.clear();
+            TVectorMap& map = Reader_.Map_;
+            map.ReserveObjects(int(Count));
+            for (std::size_t b = 0; b * BlockSize < Count; ++b) {
+                Block& block = Blocks_[b];
+                const std::size_t from = b * BlockSize;
+                std::size_t to = std::min(Count, from + BlockSize);
+                if (block.Error) {
+                    to = block.Failed; // the objects of this block before the failure are taken
+                    for (std::size_t i = to; i < Count; ++i)
+                        TVectorMap::DropPrepared(std::move(Made_[i]));
+                }
+                map.FinishAdoption(block.Notes);
+                for (std::size_t i = from; i < to; ++i)
+                    map.TakeObject(std::move(Made_[i]), Records_[i].Deleted);
+                Reader_.Computed_.insert(Reader_.Computed_.end(), block.Computed.begin(),
+                                         block.Computed.end());
+                if (block.Error)
+                    std::rethrow_exception(block.Error);
+            }
+            Reader_.LabelsMade_ = true;
+        }
+
+    private:
+        static constexpr std::size_t BlockSize = 1024;
+        static constexpr std::size_t WalkEnded = std::numeric_limits<std::size_t>::max();
+        static constexpr std::size_t NoFailure = std::numeric_limits<std::size_t>::max();
+
+        struct Block {
             TVectorMap::TAdoptionNotes Notes;
             std::vector<TMapObject*> Computed; // objects listed in the map with computed labels
+            std::size_t Failed = NoFailure;
+            std::exception_ptr Error;
         };
-        std::vector<Run> runs(threads);
-        for (std::size_t t = 0; t < threads; ++t) {
-            runs[t].From = count * t / threads;
-            runs[t].To = count * (t + 1) / threads;
+
+        void end(std::size_t Count)
+        {
+            Count_ = Count;
+            Walked_.store(WalkEnded, std::memory_order_release);
+            Walked_.notify_all();
         }
-        const auto make = [&](Run& R) {
-            try {
-                R.Notes.Objects.reserve(R.To - R.From);
-                R.Notes.Labels.reserve(R.To - R.From);
-            } catch (...) {
-                R.Failed = R.From;
-                R.Error = std::current_exception();
-                return;
+
+        // Blocks taken one after another until the records walked are all taken, or a block
+        // before them failed.
+        void make()
+        {
+            for (;;) {
+                const std::size_t from = Next_.fetch_add(1) * BlockSize;
+                if (from >= Made_.size() || from > FirstFailure_.load(std::memory_order_acquire))
+                    return;
+                std::size_t walked = Walked_.load(std::memory_order_acquire);
+                while (walked != WalkEnded && walked < from + BlockSize) {
+                    Walked_.wait(walked, std::memory_order_acquire);
+                    walked = Walked_.load(std::memory_order_acquire);
+                }
+                const std::size_t to = std::min(from + BlockSize, walked == WalkEnded ? Count_ : walked);
+                if (from >= to)
+                    return;
+                makeBlock(Blocks_[from / BlockSize], from, to);
             }
-            for (std::size_t i = R.From; i < R.To; ++i) {
-                const std::size_t objectsNoted = R.Notes.Objects.size();
-                const std::size_t labelsNoted = R.Notes.Labels.size();
-                const std::size_t computedNoted = R.Computed.size();
+        }
+
+        void makeBlock(Block& B, std::size_t From, std::size_t To)
+        {
+            for (std::size_t i = From; i < To; ++i) {
+                const std::size_t objects = B.Notes.Objects.size();
+                const std::size_t labels = B.Notes.Labels.size();
+                const std::size_t computed = B.Computed.size();
                 try {
-                    bool computed = false;
-                    made[i] = makeObject(Records[i], computed);
-                    if (computed)
-                        R.Computed.push_back(made[i].get());
-                    Map_.PrepareAdoption(*made[i], Records[i].Layer, R.Notes);
+                    bool hasComputed = false;
+                    Made_[i] = Reader_.makeObject(Records_[i], hasComputed);
+                    if (hasComputed)
+                        B.Computed.push_back(Made_[i].get());
+                    Reader_.Map_.PrepareAdoption(*Made_[i], Records_[i].Layer, B.Notes);
                 } catch (...) {
-                    R.Failed = i;
-                    R.Error = std::current_exception();
+                    B.Failed = i;
+                    B.Error = std::current_exception();
                     // Nothing of the failed object stays noted.
-                    R.Notes.Objects.resize(objectsNoted);
-                    R.Notes.Labels.resize(labelsNoted);
-                    R.Computed.resize(computedNoted);
-                    TVectorMap::DropPrepared(std::move(made[i]));
+                    B.Notes.Objects.resize(objects);
+                    B.Notes.Labels.resize(labels);
+                    B.Computed.resize(computed);
+                    TVectorMap::DropPrepared(std::move(Made_[i]));
+                    std::size_t first = FirstFailure_.load();
+                    while (i < first && !FirstFailure_.compare_exchange_weak(first, i)) {
+                    }
                     return;
                 }
             }
-        };
-        std::vector<std::thread> workers;
-        workers.reserve(threads);
-        for (std::size_t t = 1; t < threads; ++t) {
-            try {
-                workers.emplace_back(make, std::ref(runs[t]));
-            } catch (const std::system_error&) {
-                make(runs[t]); // no thread to be had: this run on this thread
-            }
         }
-        make(runs[0]);
-        for (std::thread& w : workers)
-            w.join();
 
-        Map_.ReserveObjects(int(count));
-        for (Run& r : runs) {
-            if (r.Failed != std::numeric_limits<std::size_t>::max()) {
-                // The objects of this run before the failure are taken; the runs after it are not.
-                r.To = r.Failed;
-                for (Run& later : runs)
-                    if (later.From > r.From)
-                        for (std::size_t i = later.From; i < later.To; ++i)
-                            TVectorMap::DropPrepared(std::move(made[i]));
-            }
-            Map_.FinishAdoption(r.Notes);
-            for (std::size_t i = r.From; i < r.To; ++i)
-                Map_.TakeObject(std::move(made[i]), Records[i].Deleted);
-            Computed_.insert(Computed_.end(), r.Computed.begin(), r.Computed.end());
-            if (r.Error)
-                std::rethrow_exception(r.Error);
-        }
-        LabelsMade_ = true;
-    }
+        BodyReader& Reader_;
+        const ObjectRecord* Records_;
+        std::vector<std::unique_ptr<TMapObject>> Made_;
+        std::vector<Block> Blocks_;
+        std::vector<std::thread> Workers_;
+        std::atomic<std::size_t> Walked_{0};
+        std::size_t Count_ = 0; // the records walked, once Walked_ says the walk ended
+        std::atomic<std::size_t> Next_{0};
+        std::atomic<std::size_t> FirstFailure_{NoFailure};
+    };
 
     TVectorMap& Map_;
     DmfCursor& In_;
