@@ -39,8 +39,10 @@ double printedAgain(double v)
 // prints size and angle with six decimals.
 bool settleText(GeometryData& g, const MapInfoTabHeader::MapGrid& grid, qsizetype captionBytes)
 {
-    // A backslash in the caption is read by the style parser as an escape: not followed here.
-    if (g.Caption.contains(QLatin1Char('\\')))
+    // A backslash in the caption is read by the style parser as an escape: not followed here; nor
+    // what becomes of other blanks that end a caption.
+    if (g.Caption.contains(QLatin1Char('\\')) || (!g.Caption.isEmpty() && g.Caption.back().isSpace() &&
+                                                  g.Caption.back() != u' ' && g.Caption.back() != u'\t'))
         return false;
     double angle = std::fmod(g.TextAngle, 360.0);
     if (angle < 0.0)
@@ -87,6 +89,11 @@ bool settleText(GeometryData& g, const MapInfoTabHeader::MapGrid& grid, qsizetyp
     else
         g.Anchor = Point(xMin, yMax - storedHeight * c);
 
+    // The caption reads back without the spaces and tabs that end it (the box is sized with them).
+    qsizetype kept = g.Caption.size();
+    while (kept > 0 && (g.Caption[kept - 1] == u' ' || g.Caption[kept - 1] == u'\t'))
+        --kept;
+    g.Caption.truncate(kept);
     g.TextAngle = printedAgain(storedAngle);
     const double printedSize = printedAgain(storedHeight / lines * 0.69);
     g.TextHeight = printedSize > 0 ? printedSize : 0.0;

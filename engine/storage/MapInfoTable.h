@@ -341,6 +341,9 @@ private:
     void replaceFiles(bool liveOnly);
     // Whether the captions of all text objects kept (members of collections included) are ASCII.
     bool captionsAscii() const;
+    // Whether the rows can go to GDAL in the Latin-1 form (see RawTexts) with `fields`: every caption
+    // sized by GDAL as its UTF-8 would be, field names and the names in styles in ASCII.
+    bool sizedAsLatin1(const QList<FieldDef>& fields) const;
     // Whether a text written whole goes to the files of this table as it is given and comes back
     // as settleObject tells: a caption the charset keeps as it is.
     bool textWrittenAsGiven(const GeometryData& g) const;

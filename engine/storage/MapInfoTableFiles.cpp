@@ -7,6 +7,7 @@
 #include "engine/storage/MapInfoTabHeader.h"
 #include "engine/storage/OverlayFolder.h"
 #include "engine/storage/TableReplacement.h"
+#include "engine/support/Cp1251.h"
 #include "engine/support/GdalDrivers.h"
 #include "engine/support/QuietGdalErrors.h"
 
@@ -73,6 +74,11 @@ bool writesCp1251(const QByteArray& charset)
     return !isUtf8Charset(charset) && encodingOf(charset) == "CP1251";
 }
 
+QByteArray cp1251AsLatin1(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes).toUtf8();
+}
+
 QString tempTablePath(const QString& nearPath)
 {
     const QDir dir = QFileInfo(nearPath).absoluteDir();
@@ -132,15 +138,20 @@ void MemoryFolder::WriteTo(const QDir& dir) const
 // to disk in one go.
 void createTable(const QString& path, const QList<FieldDef>& fields, const CoordSys& coordSys,
                  const std::function<void(OGRLayer*)>& fill, const QByteArray& charset, bool inMemory,
-                 bool cp1251Bytes)
+                 RawTexts raw)
 {
     // UTF-8 tables are written without recoding (the values come as UTF-8) under stand-in field
     // names, since GDAL cannot name fields in a charset it does not know; the header is mended after.
     // So are tables whose values come as CP1251 bytes, their fields named in CP1251 (GDAL launders
-    // the names of a table without a charset as those of a CP1251 one).
+    // the names of a table without a charset as those of a CP1251 one). Tables whose texts come as
+    // the UTF-8 of their CP1251 bytes read as Latin-1 are written as Latin-1 ones, which GDAL turns
+    // into those bytes without iconv, and declared in their charset after.
     const bool utf8 = isUtf8Charset(charset);
-    cp1251Bytes = cp1251Bytes && writesCp1251(charset);
-    const QByteArray encoding = utf8 || cp1251Bytes ? QByteArray() : encodingOf(charset);
+    const bool cp1251Bytes = raw == RawTexts::Cp1251 && writesCp1251(charset);
+    const bool latin1 = raw == RawTexts::Cp1251AsLatin1 && writesCp1251(charset);
+    const QByteArray encoding = utf8 || cp1251Bytes ? QByteArray()
+                                : latin1            ? QByteArrayLiteral("ISO-8859-1")
+                                                    : encodingOf(charset);
     QuietGdalErrors errors;
     const QString fail = QStringLiteral("Не удается создать таблицу \"%1\"").arg(path);
     GDALDriver* driver = GdalDriver("MapInfo File");
@@ -173,8 +184,10 @@ void createTable(const QString& path, const QList<FieldDef>& fields, const Coord
     bool ok = layer != nullptr;
     for (qsizetype i = 0; ok && i < fields.size(); ++i) {
         const FieldDef& f = fields[i];
-        const QByteArray name = utf8 ? "vm_" + QByteArray::number(i + 1)
-                                     : (cp1251Bytes ? cp1251Recoded(f.Name) : f.Name.toUtf8());
+        const QByteArray name = utf8          ? "vm_" + QByteArray::number(i + 1)
+                                : cp1251Bytes ? cp1251Recoded(f.Name)
+                                : latin1      ? cp1251AsLatin1(cp1251Recoded(f.Name))
+                                              : f.Name.toUtf8();
         OGRFieldDefn d(name.constData(), OFTString);
         defineOgrField(d, f); // SmallInt and Logical are patched below
         ok = layer->CreateField(&d) == OGRERR_NONE;
@@ -201,7 +214,7 @@ void createTable(const QString& path, const QList<FieldDef>& fields, const Coord
         const QString tab = MapInfoTabHeader::Companion(path, QStringLiteral("tab"));
         MapInfoTabHeader::PatchNewTable(tab, fields);
         // GDAL declares a table it wrote without recoding "Neutral".
-        if (utf8 || cp1251Bytes ? charset != "Neutral" : charset != kNewTableCharset) {
+        if (latin1 || (utf8 || cp1251Bytes ? charset != "Neutral" : charset != kNewTableCharset)) {
             QList<QByteArray> names;
             if (utf8)
                 for (const FieldDef& f : fields)
@@ -453,14 +466,37 @@ void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSid
                                    bool* created) const
 {
     side.Clear();
-    // Texts go to the files as CP1251 bytes where the charset takes them, without GDAL's recoding,
-    // unless a text object's caption holds letters beyond ASCII: GDAL sizes a text's box by the
-    // bytes of its caption as handed over, and the rows of such a table are read back by UTF-8 bytes.
+    // Texts go to the files as CP1251 bytes where the charset takes them, without GDAL's recoding
+    // (iconv opened for every value), unless a text object's caption holds letters beyond ASCII:
+    // GDAL sizes a text's box by the bytes of its caption as handed over, and the rows of such a
+    // table are read back by UTF-8 bytes. A WindowsCyrillic table whose captions hold no letter of
+    // more than two UTF-8 bytes (Cyrillic has two) takes its texts as the UTF-8 of their CP1251
+    // bytes read as Latin-1, which GDAL turns back into those bytes itself: the same bytes in the
+    // files, the same boxes.
+    const bool cyrillic = charset.compare(kNewTableCharset, Qt::CaseInsensitive) == 0;
     const bool cp1251Bytes = writesCp1251(charset) && captionsAscii();
-    const TextBytes form = cp1251Bytes ? TextBytes::Cp1251Recoded
-                           : charset.compare(kNewTableCharset, Qt::CaseInsensitive) == 0
-                               ? TextBytes::Utf8InCp1251
-                               : TextBytes::Utf8;
+    const bool latin1 = !cp1251Bytes && cyrillic && sizedAsLatin1(fields);
+    const RawTexts raw = cp1251Bytes ? RawTexts::Cp1251 : latin1 ? RawTexts::Cp1251AsLatin1 : RawTexts::None;
+    const TextBytes form = cp1251Bytes || latin1 ? TextBytes::Cp1251Recoded
+                           : cyrillic            ? TextBytes::Utf8InCp1251
+                                                 : TextBytes::Utf8;
+    // In the Latin-1 form: the CP1251 bytes of the values (and of a style text made for the row) as
+    // GDAL takes them.
+    const auto asLatin1Values = [](OGRFeature& f) {
+        const OGRFeatureDefn* defn = f.GetDefnRef();
+        for (int k = 0; k < defn->GetFieldCount(); ++k) {
+            if (defn->GetFieldDefn(k)->GetType() != OFTString || !f.IsFieldSetAndNotNull(k))
+                continue;
+            const char* value = f.GetFieldAsString(k);
+            if (!isAscii(value))
+                f.SetField(k, cp1251AsLatin1(QByteArray(value)).constData());
+        }
+    };
+    const auto asLatin1 = [&](OGRFeature& f) {
+        asLatin1Values(f);
+        if (const char* style = f.GetStyleString(); style != nullptr && !isAscii(style))
+            f.SetStyleString(cp1251AsLatin1(cp1251Recoded(QString::fromUtf8(style))).constData());
+    };
     createTable(
         tmp, fields, coordSys_,
         [&](OGRLayer* layer) {
@@ -494,9 +530,10 @@ void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSid
                         if (it == styleTexts.end()) {
                             const Style& style = styles_[row.StyleIndex];
                             const std::optional<Style> plain = writerDefaultStyle(row.Type);
-                            it = styleTexts.insert(id, plain && *plain == style
-                                                           ? QByteArray()
-                                                           : style.ToOgrStyleString(row.Type).toUtf8());
+                            it = styleTexts.insert(
+                                id, plain && *plain == style ? QByteArray()
+                                    : latin1 ? cp1251AsLatin1(cp1251Recoded(style.ToOgrStyleString(row.Type)))
+                                             : style.ToOgrStyleString(row.Type).toUtf8());
                         }
                         if (!it->isEmpty())
                             f.SetStyleString(it->constData());
@@ -509,6 +546,10 @@ void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSid
                 } else {
                     needSide = prepareObject(f, geometryOf(row), styles_[row.StyleIndex], true, entry);
                 }
+                if (latin1 && !row.Whole)
+                    asLatin1Values(f);
+                else if (latin1)
+                    asLatin1(f);
                 if (layer->CreateFeature(&f) != OGRERR_NONE || errors.Failed())
                     throw MapEngineError(describeFailure(QStringLiteral("Записать таблицу")));
                 ++newKey;
@@ -516,8 +557,45 @@ void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSid
                     side.Set(newKey, entry);
             }
         },
-        charset, coords_.Size() + words_.Size() < kMemoryBuildCorners, cp1251Bytes);
+        charset, coords_.Size() + words_.Size() < kMemoryBuildCorners, raw);
     side.Save(MapInfoSideStore::PathFor(tmp));
+}
+
+bool MapInfoTable::sizedAsLatin1(const QList<FieldDef>& fields) const
+{
+    // Letters GDAL sizes a box by as it would by their UTF-8: those of CP1251 below U+0800.
+    const std::function<bool(const GeometryData&)> fits = [&](const GeometryData& g) {
+        for (const QChar c : g.Caption)
+            if (c.unicode() >= 0x80 && (c.unicode() >= 0x800 || c.unicode() == 0x98 || CharToCp1251(c) < 0))
+                return false;
+        for (const GeometryData& m : g.Members)
+            if (!fits(m))
+                return false;
+        return true;
+    };
+    const auto ascii = [](const QString& s) {
+        for (const QChar c : s)
+            if (c.unicode() >= 0x80)
+                return false;
+        return true;
+    };
+    // Names and the other texts of the styles go to GDAL as they are.
+    const auto plainStyle = [&](const Style& s) {
+        return ascii(s.TextFontName()) && ascii(s.SymbolFontName()) && ascii(s.SymbolBitmapName());
+    };
+    for (const FieldDef& f : fields)
+        if (!ascii(f.Name))
+            return false;
+    for (const Style& s : styles_)
+        if (!plainStyle(s))
+            return false;
+    for (const GivenText& t : givenTexts_)
+        if (!plainStyle(t.ObjectStyle) || !fits(t.Geometry))
+            return false;
+    for (const GeometryData& g : whole_)
+        if (!fits(g))
+            return false;
+    return true;
 }
 
 bool MapInfoTable::captionsAscii() const

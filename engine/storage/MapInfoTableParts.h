@@ -99,14 +99,20 @@ private:
 };
 // Tables of up to this many corners are built in memory and then written out file by file.
 inline constexpr size_t kMemoryBuildCorners = size_t(1) << 25;
-// With cp1251Bytes (a charset that writesCp1251 only) the texts of the rows come as CP1251 bytes
-// and GDAL writes them as they come, recoding nothing (its recoding costs far more than the rest
-// of a row): the table is built as a "Neutral" one, its field names given in CP1251, and its header
-// declares the charset afterwards.
+// How the texts of the rows come to createTable, for a charset that writesCp1251 (others are
+// recoded by GDAL whatever is said):
+// - None: as the charset's GDAL recoding takes them (iconv, opened for every value);
+// - Cp1251: as CP1251 bytes, which GDAL writes as they come: the table is built as a "Neutral" one,
+//   its field names given in CP1251, and its header declares the charset afterwards;
+// - Cp1251AsLatin1: as the UTF-8 of their CP1251 bytes read as Latin-1 (cp1251AsLatin1): the table
+//   is built as a Latin-1 one, which GDAL turns into the very bytes without iconv, and its header
+//   declares the charset afterwards. A text's box is sized by the bytes of its caption so handed.
+enum class RawTexts { None, Cp1251, Cp1251AsLatin1 };
+QByteArray cp1251AsLatin1(const QByteArray& bytes);
 void createTable(const QString& path, const QList<FieldDef>& fields, const CoordSys& coordSys,
                  const std::function<void(OGRLayer*)>& fill = {},
                  const QByteArray& charset = kNewTableCharset, bool inMemory = true,
-                 bool cp1251Bytes = false);
+                 RawTexts raw = RawTexts::None);
 // The path under which a table to replace `table` is built in the staging folder, named `name`
 // (empty: as the table); throws MapEngineError when there is no staging folder.
 QString stagedTablePath(const TableReplacement& stage, const QString& table, const QString& name = {});

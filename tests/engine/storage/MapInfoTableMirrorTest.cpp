@@ -98,6 +98,8 @@ QList<Case> cases()
         {"text, no height", row(text(0, 0, 0))},
         {"text, right", row(text(90, 3, 5))},
         {"text, two lines", row(text(0, 2, 0, QStringLiteral("первая\nвторая")))},
+        // The files give the caption back without the blanks that end it.
+        {"text, blanks at the end", row(text(200, 3.5, 0, QStringLiteral("  край \t ")))},
         // Rows share a style read back by the look of their texts, whatever the caption holds.
         {"text, a colour in the caption",
          row(text(0, 2, 0, QStringLiteral("1,c:#ff0000,f:Courier New")),

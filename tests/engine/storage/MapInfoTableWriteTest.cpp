@@ -137,7 +137,8 @@ struct NumberedPoints {
     {
         const int q = i / 50, j = i % 50;
         const double x = 500000 + q * 400 + (j % 10) * 40, y = 500000 + (j / 10) * 40;
-        return {{x + 5, y + 5}, {x + 5, y + 35}, {x + 20, y + 38}, {x + 35, y + 35}, {x + 35, y + 5}, {x + 20, y + 2}};
+        return {{x + 5, y + 5},   {x + 5, y + 35}, {x + 20, y + 38},
+                {x + 35, y + 35}, {x + 35, y + 5}, {x + 20, y + 2}};
     }
 };
 
@@ -175,7 +176,8 @@ NumberedPoints addNumberedPoints(const QString& path, int plots)
             add(p, true);
         for (int k : {0, 1, 2, 5, 5, 2, 3, 4})
             add(c[size_t(k)], false);
-        for (Point p : {Point(c[3].X - 5, c[3].Y - 5), Point(c[3].X - 5, c[3].Y), c[3], Point(c[3].X, c[3].Y - 5)})
+        for (Point p :
+             {Point(c[3].X - 5, c[3].Y - 5), Point(c[3].X - 5, c[3].Y), c[3], Point(c[3].X, c[3].Y - 5)})
             add(p, false);
     }
     GDALClose(ds);
@@ -1328,7 +1330,8 @@ TEST(MapInfoTableWrite, RowsAddedRewrittenAndDeletedInAnyOrderAllReadBackAsWritt
             continue; // deleted
         if (kind < 0.95) {
             if (uniform(0, 1) < 0.7)
-                r.Geometry.Anchor = Point(r.Geometry.Anchor.X + uniform(-3, 3), r.Geometry.Anchor.Y + uniform(-3, 3));
+                r.Geometry.Anchor =
+                    Point(r.Geometry.Anchor.X + uniform(-3, 3), r.Geometry.Anchor.Y + uniform(-3, 3));
             ASSERT_NO_THROW(t->UpdateRow(key, r)) << "write " << op;
             ++rewritten;
         } else {
@@ -1494,6 +1497,122 @@ TEST(MapInfoTableWrite, ATableWrittenWholeHoldsItsTextsAsGdalWritesThem)
             EXPECT_EQ(r.Values.value(0).toString(), kept(given[0].toString(), 12)) << key;
             EXPECT_EQ(r.Values.value(1).toString(), kept(given[1].toString(), 40)) << key;
             EXPECT_EQ(r.Values.value(2).toInt(), key - 1);
+        }
+    }
+}
+
+// A table written whole whose text objects have captions beyond ASCII holds them, its values and
+// the boxes of its texts as GDAL's own recoding writes them: GDAL reads back every row of it as it
+// reads the same rows written one by one, its .tab and the records of its .dat are byte for byte
+// theirs, and the rows in memory are those the table written row by row keeps and a fresh load
+// gives. Cyrillic captions and field names
+// in ASCII go to GDAL in a form it turns into CP1251 without iconv; a caption with a letter of three
+// UTF-8 bytes or a Cyrillic field name takes GDAL's recoding.
+TEST(MapInfoTableWrite, TextsBeyondAsciiWrittenWholeAreThoseGdalWritesRowByRow)
+{
+    struct Case {
+        const char* Name;
+        QString Field;
+        QString Caption;
+    };
+    const Case cases[] = {
+        {"Cyrillic captions", QStringLiteral("name"), QStringLiteral("Ділянка ЁёЇїІіЄєҐґ")},
+        {"a caption with No.", QStringLiteral("name"), QStringLiteral("Ділянка №1")},
+        {"a Cyrillic field name", QStringLiteral("имя"), QStringLiteral("Ділянка")},
+    };
+    constexpr int rows = 300;
+    const QStringList values = {QStringLiteral("Петренко"), QStringLiteral("ASCII"),
+                                QStringLiteral("а中б😀в\u0098г€"), QString(),
+                                QStringLiteral("очень длинное имя участка")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QList<FieldDef> fields = {{c.Field, FieldType::String, 20, 0, false},
+                                        {QStringLiteral("n"), FieldType::Integer, 0, 0, false}};
+        const auto row = [&](int i) {
+            GeometryData g;
+            g.Type = FeatureType::Text;
+            g.Anchor = Point(5400500 + 10.123 * i, 7100500 + 7.77 * i);
+            g.Caption = c.Caption.left(1 + i % int(c.Caption.size()));
+            g.TextAngle = (i * 37) % 360;
+            g.TextHeight = 2.5 + i % 3;
+            return record(g, {values[i % values.size()], i});
+        };
+        const auto fill = [&](const QString& path, bool whole) {
+            auto t = MapInfoTable::Create(path, fields, planSystem());
+            if (whole)
+                t->BeginBatch();
+            for (int i = 0; i < rows; ++i)
+                t->AddRow(row(i));
+            if (whole)
+                t->EndBatch();
+            return t;
+        };
+        testsupport::ScratchDir dir;
+        const QString whole = dir.file(QStringLiteral("целиком.tab")),
+                      byRow = dir.file(QStringLiteral("rows.tab"));
+        const auto t = fill(whole, true);
+        const auto byRowTable = fill(byRow, false);
+        const auto readAll = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const auto records = [](const QByteArray& dat) {
+            const int header = dat.size() > 10 ? uchar(dat[8]) | uchar(dat[9]) << 8 : 0;
+            return dat.mid(header);
+        };
+        EXPECT_EQ(readAll(whole), readAll(byRow));
+        const QByteArray dat = readAll(dir.file(QStringLiteral("целиком.dat")));
+        EXPECT_EQ(records(dat), records(readAll(dir.file(QStringLiteral("rows.dat")))));
+        EXPECT_TRUE(dat.contains(Cp1251Encode(QStringLiteral("Петренко")))) << "CP1251 bytes";
+
+        // GDAL's own reading of both.
+        RegisterGdalDrivers();
+        const auto open = [](const QString& path) {
+            return static_cast<GDALDataset*>(
+                GDALOpenEx(path.toUtf8().constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+        };
+        GDALDataset* a = open(whole);
+        GDALDataset* b = open(byRow);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        int read = 0, cyrillic = 0;
+        for (int key = 1; key <= rows; ++key) {
+            SCOPED_TRACE(key);
+            OGRFeature* fa = a->GetLayer(0)->GetFeature(key);
+            OGRFeature* fb = b->GetLayer(0)->GetFeature(key);
+            if (fa != nullptr && fb != nullptr) {
+                EXPECT_STREQ(fa->GetFieldAsString(0), fb->GetFieldAsString(0));
+                EXPECT_EQ(fa->GetFieldAsInteger(1), key - 1);
+                EXPECT_STREQ(fa->GetStyleString(), fb->GetStyleString());
+                ASSERT_NE(fa->GetGeometryRef(), nullptr);
+                EXPECT_TRUE(fa->GetGeometryRef()->Equals(fb->GetGeometryRef()));
+                cyrillic += QString::fromUtf8(fa->GetStyleString()).contains(QStringLiteral("Ді")) ? 1 : 0;
+                ++read;
+            }
+            OGRFeature::DestroyFeature(fa);
+            OGRFeature::DestroyFeature(fb);
+        }
+        GDALClose(a);
+        GDALClose(b);
+        EXPECT_EQ(read, rows);
+        EXPECT_GT(cyrillic, 0);
+
+        // Memory holds what it holds for the rows written one by one, which is what the files give
+        // (a caption that ends in a space reads back without it).
+        EXPECT_TRUE(t->MatchesFiles());
+        EXPECT_TRUE(byRowTable->MatchesFiles());
+        auto fresh = MapInfoTable::Open(whole, false);
+        ASSERT_EQ(fresh->RowCount(), rows);
+        for (int key = 1; key <= rows; ++key) {
+            Record memory, oneByOne, file;
+            ASSERT_TRUE(t->ReadRow(key, memory));
+            ASSERT_TRUE(byRowTable->ReadRow(key, oneByOne));
+            ASSERT_TRUE(fresh->ReadRow(key, file));
+            EXPECT_TRUE(memory.Geometry == oneByOne.Geometry) << key;
+            EXPECT_TRUE(memory.ObjectStyle == oneByOne.ObjectStyle) << key;
+            EXPECT_TRUE(memory.Geometry == file.Geometry) << key;
+            EXPECT_TRUE(memory.ObjectStyle == file.ObjectStyle) << key;
+            EXPECT_EQ(memory.Values, file.Values) << key;
         }
     }
 }
