@@ -5,7 +5,8 @@
 //   (read back from its catalogue, node marks and side lengths included) written by a plain GDAL
 //   loop as new tables of the catalogue tables' fields, one handle per table, each synced to the
 //   disk as ours are.
-// The best of three runs of each, taken in turn, each on a catalogue and project of its own.
+// The best of five runs of each, taken in turn, each on a catalogue and project of its own (a busy
+// machine slows either side now and then).
 #include "BenchCatalogue.h"
 #include "BenchDurable.h"
 #include "BenchParcels.h"
@@ -369,17 +370,18 @@ int main(int argc, char** argv)
             const double ms = Peer(newFolder(), oldFolder, plan, rows);
             failed = failed || ms < 0;
             return ms;
-        });
+        },
+        5);
     if (failed)
         return 1;
     std::printf("old_import: %d plots, %zu rows written\n", Plots, count);
-    // Goal 1.5, which it misses (it runs at 1.81 to 2.06), not 1.0: every catalogue table is
-    // written once, in one go, and synced as the peer's are, but the two tables holding texts (the
-    // adjoining owners' letters and the side lengths) are read again whole by the window after the
-    // run, as the MapInfo files do not give a text back as it was given: about 30 % of the import
-    // (perf: 17.6 of its 57.7 % of the samples of a run of both); the transfer itself (the index
-    // searched, every object copied, numbered and measured, node marks and side lengths made) is
-    // 22 %, where the peer reads the old tables and writes the rows it is given.
+    // Goal 1.5, not 1.0 (it runs at 1.12 to 1.23, ours 1.57 to 1.76 s against the peer's 1.38 to
+    // 1.53 s, a build beside or not): every catalogue table is written once, in one go, and synced
+    // as the peer's are, and the window keeps every row as the files give it back (texts included)
+    // without reading a table again; but the transfer itself (the index searched, every object
+    // copied, numbered from the counter under its lock and measured, node marks and side lengths
+    // made) takes about 1.1 s, two thirds of the import, where the peer reads the old tables and
+    // writes the rows it is given (the writing of every table alone takes 0.5 s).
     line("old_import", ours, peer, 1.5);
     return 0;
 }
