@@ -4,7 +4,8 @@
 // taken from in-memory arrays) with snprintf. Then an A4 page of 2,000 objects (frames, hatched
 // regions, lines and plain texts) drawn into a page image at 100 %: every picture rebuilt, and the page
 // composed from the cached pictures, against a plain QPainter loop drawing the same primitives into an
-// image of the same size. Each figure is the best of three runs taken in turn (the statement: seven).
+// image of the same size. Each figure is the best of three runs taken in turn (the statement and the
+// page rebuilt: seven, as a busy machine slows either side now and then).
 #include "BenchCatalogue.h"
 #include "BenchProgram.h"
 #include "app/mainwindow/TFormMain.h"
@@ -242,7 +243,7 @@ void pageBench()
             shown = engine.PageImage(false);
             return msSince(t);
         },
-        [&] { return peerPage(objects, w, h, pxPerMm); });
+        [&] { return peerPage(objects, w, h, pxPerMm); }, 7);
     // Goal 1.5 (it runs at 0.96 to 1.41, the peer's best between 54 and 83 ms from run to run), not
     // 1.0: every object's picture is recorded (a QPicture that the page is composed, previewed and
     // printed from), then the page is composed from them; the recording alone is 132 million
