@@ -375,13 +375,13 @@ int main(int argc, char** argv)
     if (failed)
         return 1;
     std::printf("old_import: %d plots, %zu rows written\n", Plots, count);
-    // Goal 1.5, not 1.0 (it runs at 1.12 to 1.23, ours 1.57 to 1.76 s against the peer's 1.38 to
-    // 1.53 s, a build beside or not): every catalogue table is written once, in one go, and synced
-    // as the peer's are, and the window keeps every row as the files give it back (texts included)
-    // without reading a table again; but the transfer itself (the index searched, every object
-    // copied, numbered from the counter under its lock and measured, node marks and side lengths
-    // made) takes about 1.1 s, two thirds of the import, where the peer reads the old tables and
-    // writes the rows it is given (the writing of every table alone takes 0.5 s).
+    // Goal 1.5, not 1.0 (it runs at 1.07 to 1.14, and up to 1.33 with a build beside; ours 1.46 to
+    // 1.89 s against the peer's 1.37 to 1.44 s): every catalogue table is written once, in one go,
+    // and synced as the peer's are, and the window keeps every row as the files give it back (texts
+    // included) without reading a table again; but the transfer itself (the index searched, every
+    // object copied, numbered from the counter under its lock and measured, node marks and side
+    // lengths made) takes about 1.1 s, two thirds of the import, where the peer reads the old tables
+    // and writes the rows it is given (the writing of every table alone takes 0.5 s).
     line("old_import", ours, peer, 1.5);
     return 0;
 }
