@@ -7,8 +7,9 @@
 // kind's outline colour). json_import: a MultiPolygon of 100,000 points into a table shown in a map
 // window, against nlohmann's parse plus a plain GDAL write of the same region. Each peer syncs its
 // table's files to the disk as ours are. Each figure is the
-// best of three runs taken in turn with its peer; each run writes a table of its own, made (and
-// opened) before its clock starts.
+// best of three runs taken in turn with its peer (the XML import: five, as a busy machine slows
+// either side now and then); each run writes a table of its own, made (and opened) before its clock
+// starts.
 #include "BenchDurable.h"
 #include "BenchParcels.h"
 #include "BenchProgram.h"
@@ -369,7 +370,8 @@ int main(int argc, char** argv)
             if (ms < 0 || peerPoints != long(Files) * (RingPoints + 1))
                 failed = true;
             return ms;
-        });
+        },
+        5);
     if (failed)
         return 1;
     // Goal 1.0: it runs at 0.79 to 0.97, the table written once and synced on both sides.

@@ -19,7 +19,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -30,12 +35,98 @@ struct RunBatch {
     int ExpectedRows = 0;
 };
 
-// One file (see ImportCadastralXmlFile); within a run its rows wait in Run's batch.
+// The files of a run read and parsed on a few threads of their own while the files before them are
+// imported: at most a window of files ahead of the one the import takes next, each taken once, in
+// the order of the files. A run that ends early leaves the rest unread.
+class DocumentsAhead {
+public:
+    explicit DocumentsAhead(const QStringList& Files)
+        : Files_(Files), Documents_(size_t(Files.size())), Failures_(size_t(Files.size())),
+          Ready_(size_t(Files.size()), 0)
+    {
+        const unsigned cores = std::max(2U, std::thread::hardware_concurrency());
+        const int threads = int(std::min<qsizetype>(std::min(4U, cores - 1), Files.size()));
+        for (int i = 0; i < threads; ++i)
+            Threads_.emplace_back([this] { work(); });
+    }
+    ~DocumentsAhead()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(Mutex_);
+            Stop_ = true;
+        }
+        Changed_.notify_all();
+        for (std::thread& t : Threads_)
+            t.join();
+    }
+    DocumentsAhead(const DocumentsAhead&) = delete;
+    DocumentsAhead& operator=(const DocumentsAhead&) = delete;
+
+    // The document of file I, loaded or holding why it was not; files are taken in their order.
+    std::unique_ptr<TXmlDocument> Take(qsizetype I)
+    {
+        std::unique_lock<std::mutex> lock(Mutex_);
+        Changed_.wait(lock, [&] { return Ready_[size_t(I)] != 0; });
+        std::unique_ptr<TXmlDocument> document = std::move(Documents_[size_t(I)]);
+        const std::exception_ptr failure = Failures_[size_t(I)];
+        Taken_ = I + 1;
+        lock.unlock();
+        Changed_.notify_all();
+        if (failure)
+            std::rethrow_exception(failure);
+        return document;
+    }
+
+private:
+    // Files read ahead of the import at most: their documents wait in memory.
+    static constexpr qsizetype Window = 16;
+
+    void work()
+    {
+        for (;;) {
+            qsizetype i = 0;
+            {
+                std::unique_lock<std::mutex> lock(Mutex_);
+                Changed_.wait(lock,
+                              [&] { return Stop_ || Next_ >= Files_.size() || Next_ < Taken_ + Window; });
+                if (Stop_ || Next_ >= Files_.size())
+                    return;
+                i = Next_++;
+            }
+            auto document = std::make_unique<TXmlDocument>();
+            std::exception_ptr failure;
+            try {
+                document->LoadFromFile(Files_[i]);
+            } catch (...) {
+                failure = std::current_exception(); // thrown again where the import takes the file
+            }
+            {
+                const std::lock_guard<std::mutex> lock(Mutex_);
+                Documents_[size_t(i)] = std::move(document);
+                Failures_[size_t(i)] = failure;
+                Ready_[size_t(i)] = 1;
+            }
+            Changed_.notify_all();
+        }
+    }
+
+    const QStringList& Files_;
+    std::mutex Mutex_;
+    std::condition_variable Changed_;
+    std::vector<std::unique_ptr<TXmlDocument>> Documents_;
+    std::vector<std::exception_ptr> Failures_;
+    std::vector<char> Ready_;
+    qsizetype Next_ = 0;  // the next file a thread reads
+    qsizetype Taken_ = 0; // files the import has taken
+    bool Stop_ = false;
+    std::vector<std::thread> Threads_;
+};
+
+// One file's document (see ImportCadastralXmlFile); within a run its rows wait in Run's batch.
 bool importFile(MapLayersHost& Layers, const TExchangeImportTarget& Target, const QString& FileName,
-                bool NoZoom, RunBatch* Run)
+                const TXmlDocument& document, bool NoZoom, RunBatch* Run)
 {
-    TXmlDocument document;
-    if (!document.LoadFromFile(FileName)) {
+    if (!document.DocumentElement()) {
         ShowError(QStringLiteral("Ошибка"), FileName + QStringLiteral("\r") + document.Error());
         return false;
     }
@@ -83,7 +174,9 @@ bool importFile(MapLayersHost& Layers, const TExchangeImportTarget& Target, cons
 bool ImportCadastralXmlFile(MapLayersHost& Layers, const TExchangeImportTarget& Target,
                             const QString& FileName, bool NoZoom)
 {
-    return importFile(Layers, Target, FileName, NoZoom, nullptr);
+    TXmlDocument document;
+    document.LoadFromFile(FileName);
+    return importFile(Layers, Target, FileName, document, NoZoom, nullptr);
 }
 
 bool ImportCadastralXmlFiles(MapLayersHost& Layers, const TExchangeImportTarget& Target,
@@ -97,10 +190,12 @@ bool ImportCadastralXmlFiles(MapLayersHost& Layers, const TExchangeImportTarget&
     RunBatch run;
     run.ExpectedRows = int(std::min<qsizetype>(Files.size() * kinds, INT_MAX));
     bool ok = true;
+    DocumentsAhead documents(Files);
     for (qsizetype i = 0; i < Files.size(); ++i) {
         if (Starting)
             Starting(Files[i]);
-        if (!importFile(Layers, Target, Files[i], i > 0, &run)) {
+        const std::unique_ptr<TXmlDocument> document = documents.Take(i);
+        if (!importFile(Layers, Target, Files[i], *document, i > 0, &run)) {
             ok = false;
             if (StopOnFailure)
                 break;
