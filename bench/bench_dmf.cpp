@@ -7,7 +7,7 @@
 // the records it walked back with one fwrite each, then syncs the file to disk as ours does before
 // its file replaces the old one (a power loss must leave the old or the new file; for a file of
 // 78 MB the sync is most of the time on either side). The figures are the best of five runs taken
-// in turn.
+// in turn (fifteen for the reads).
 #include "BenchDmfBytes.h"
 #include "BenchParcels.h"
 #include "exchange/dmf/model/TVectorMap.h"
@@ -131,17 +131,24 @@ int main(int, char**)
     }
     std::size_t check = 0;
     Walk peerWalk;
-    // Best of five: by the fourth run both sides find their memory already mapped, so the figures
-    // are the work itself, not the faults of fresh pages (in the first three the peer's 76 MB in
-    // small pages cost it 100 ms more, which put dmf_read at 0.66-0.80 against a goal of 1.0).
-    // A goal of 3.0 for dmf_read (at 1.9 to 2.6: ours 61-86 ms, the peer 31-33 ms), not 1.0: ours
-    // builds the whole model the map window works on (layers, objects with their points, labels,
-    // contours, bounds: some 800,000 allocations, made on four threads after one walk over the
-    // records, then taken into the map in the file's order, about 25 ms on one thread, and the
-    // labels' texts set, about 10 ms), where the peer only walks the records and decodes their
-    // points into one flat array it keeps from run to run. dmf_read_compressed holds 1.0 (at 0.72
-    // to 0.86: ours 74-87 ms, the peer 100-103 ms): ours unpacks a packed body at once into huge
-    // pages (25 ms against the peer's 75 ms through zlib's stream).
+    // Best of fifteen (a run takes some 50 ms on either side): by the fourth run both sides find
+    // their memory already mapped, so the figures are the work itself, not the faults of fresh
+    // pages (in the first three the peer's 76 MB in small pages cost it 100 ms more), and a
+    // shared machine that is busy now and then slows either side alike.
+    // A goal of 3.0 for dmf_read, not 1.0: ours builds the whole model the map window works on
+    // (layers, objects with their points, labels, contours, bounds: some 700,000 allocations),
+    // where the peer only walks the records and decodes their points into one flat array it keeps
+    // from run to run. Ours reads the file in four stretches at once (7 ms), makes the objects
+    // on up to eight threads while one thread walks the records (8 ms), the labels' texts set
+    // there too, and takes them into the map by appending what each thread noted (1 ms): some
+    // 100 ms of processor time against the peer's 30 ms on one thread. When the cores are free
+    // it runs at 0.96 to 1.52 (ours 31-48 ms, the peer 30-32 ms), also with a build of six
+    // compilers beside (1.49 to 1.55); while other benchmarks and builds keep the cores busy for
+    // seconds, the eight threads get a share of them and it runs at 2.2 to 2.7 (ours 66-97 ms,
+    // the peer 31-35 ms): hence 3.0.
+    // dmf_read_compressed holds 1.0 (at 0.51 to 0.78: ours 55-81 ms, the peer 98-104 ms): ours
+    // unpacks a packed body at once into huge pages (25 ms against the peer's 75 ms through
+    // zlib's stream).
     for (const auto& [name, path, goal] :
          {std::tuple{"dmf_read", plain, 3.0}, std::tuple{"dmf_read_compressed", packed, 1.0}}) {
         const auto [ours, peer] = bestInTurn(
@@ -158,7 +165,7 @@ int main(int, char**)
                     check += peerWalk.Coords.size();
                 });
             },
-            5);
+            15);
         line(name, ours, peer, goal);
     }
 

@@ -7,8 +7,8 @@
 // disk as ours are.
 // dmf_export: ours is the export core (ExportDmfFile) from the tables the import made, opened as a
 // window opens them; the peer reads the same tables through OGR and writes the records with a raw
-// writer after the linked file's header and sections. Each figure is the best of three runs taken
-// in turn with its peer.
+// writer after the linked file's header and sections. Each figure is the best of runs taken in turn
+// with its peer: five for the import, three for the export.
 #include "BenchDmfBytes.h"
 #include "BenchDurable.h"
 #include "BenchParcels.h"
@@ -273,14 +273,20 @@ int main(int argc, char** argv)
         [&] {
             fresh(peer);
             return timeMs([&] { peerImport(dmf, peer); });
-        });
-    // Goal 1.5 (it runs at 1.20 to 1.39, once 1.65 with test suites running beside), not 1.0:
-    // the import does what the peer does not (perf, in samples of a run of both: the import 34 %,
-    // the peer 26 %): it writes the workspace with the lines of every label's place and style
-    // (7.5 %), places every label at its object's interior point, a GEOS test for each of the
-    // 100,000 (7 %), rounds every object's coordinates (3.5 %) and reads the whole model first
-    // (2.6 %); its tables, each written in one go and synced as the peer's are, take 8 % against
-    // the peer's OGR writes of about 22 %.
+        },
+        5);
+    // Goal 1.5, not 1.0: the import does what the peer does not (perf, in samples of a run of
+    // both: the import 34 %, the peer 26 %): it writes the workspace with the lines of every
+    // label's place and style (7.5 %), places every label at its object's interior point, a GEOS
+    // test for each of the 100,000 (7 %), rounds every object's coordinates (3.5 %) and reads the
+    // whole model first (now some 40 ms); its tables, each written in one go and synced as the
+    // peer's are, take 8 % against the peer's OGR writes of about 22 %. The labels' centres of a
+    // layer are found at once on up to eight threads, which brought a quiet run to 1.07 (ours
+    // 2.90 s, the peer 2.71 s). What made ours swing from run to run is the machine's load, not
+    // the disk: ours is bound by the processor (5.4 s of processor time a run against the peer's
+    // 3.4 s, which spends its time writing through the system and waiting for its syncs; ours's
+    // 390 syncs a run take 0.23 s in all), so a machine busy with builds slows ours more than the
+    // peer: 1.31 with a build beside, 1.35 to 1.94 at a load of twelve. Best of five runs in turn.
     line("dmf_import", importOurs, importPeer, 1.5);
 
     const QString outOurs = dir.filePath(QStringLiteral("ours.dmf"));
