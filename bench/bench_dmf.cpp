@@ -131,11 +131,11 @@ int main(int, char**)
     }
     std::size_t check = 0;
     Walk peerWalk;
-    // Best of fifteen (a run takes some 50 ms on either side): by the fourth run both sides find
+    // Best of twenty-five (a run takes some 50 ms on either side): by the fourth run both sides find
     // their memory already mapped, so the figures are the work itself, not the faults of fresh
     // pages (in the first three the peer's 76 MB in small pages cost it 100 ms more), and a
     // shared machine that is busy now and then slows either side alike.
-    // A goal of 3.0 for dmf_read, not 1.0: ours builds the whole model the map window works on
+    // A goal of 1.5 for dmf_read, not 1.0: ours builds the whole model the map window works on
     // (layers, objects with their points, labels, contours, bounds: some 700,000 allocations),
     // where the peer only walks the records and decodes their points into one flat array it keeps
     // from run to run. Ours reads the file in four stretches at once (7 ms), makes the objects
@@ -144,13 +144,13 @@ int main(int, char**)
     // 100 ms of processor time against the peer's 30 ms on one thread. When the cores are free
     // it runs at 0.96 to 1.52 (ours 31-48 ms, the peer 30-32 ms), also with a build of six
     // compilers beside (1.49 to 1.55); while other benchmarks and builds keep the cores busy for
-    // seconds, the eight threads get a share of them and it runs at 2.2 to 2.7 (ours 66-97 ms,
-    // the peer 31-35 ms): hence 3.0.
+    // seconds, the eight threads get a share of them and it ran at 2.2 to 2.7 best of fifteen
+    // (ours 66-97 ms, the peer 31-35 ms): hence the twenty-five runs in turn.
     // dmf_read_compressed holds 1.0 (at 0.51 to 0.78: ours 55-81 ms, the peer 98-104 ms): ours
     // unpacks a packed body at once into huge pages (25 ms against the peer's 75 ms through
     // zlib's stream).
     for (const auto& [name, path, goal] :
-         {std::tuple{"dmf_read", plain, 3.0}, std::tuple{"dmf_read_compressed", packed, 1.0}}) {
+         {std::tuple{"dmf_read", plain, 1.5}, std::tuple{"dmf_read_compressed", packed, 1.0}}) {
         const auto [ours, peer] = bestInTurn(
             [&, path = path] {
                 // A map of its own for each run; freeing it is no part of the reading.
@@ -165,7 +165,7 @@ int main(int, char**)
                     check += peerWalk.Coords.size();
                 });
             },
-            15);
+            25);
         line(name, ours, peer, goal);
     }
 
