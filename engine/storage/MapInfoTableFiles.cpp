@@ -520,6 +520,7 @@ void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSid
                     fillStoredValues(f, i, form, fields);
                 MapInfoSideStore::Entry entry;
                 bool needSide = false;
+                bool ownStyle = false; // a style text made for the row (not one of styleTexts)
                 std::unique_ptr<OGRGeometry> flat = row.Whole ? nullptr : flatToOgr(row);
                 if (flat || (!row.Whole && row.Type == FeatureType::Null)) {
                     // Most rows: the object as it is, with a style text made once per style and type.
@@ -543,13 +544,15 @@ void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSid
                 } else if (const auto given = givenTexts_.constFind(int(i + 1));
                            given != givenTexts_.constEnd()) {
                     needSide = prepareObject(f, given->Geometry, given->ObjectStyle, true, entry);
+                    ownStyle = true;
                 } else {
                     needSide = prepareObject(f, geometryOf(row), styles_[row.StyleIndex], true, entry);
+                    ownStyle = true;
                 }
-                if (latin1 && !row.Whole)
-                    asLatin1Values(f);
-                else if (latin1)
+                if (latin1 && ownStyle)
                     asLatin1(f);
+                else if (latin1)
+                    asLatin1Values(f);
                 if (layer->CreateFeature(&f) != OGRERR_NONE || errors.Failed())
                     throw MapEngineError(describeFailure(QStringLiteral("Записать таблицу")));
                 ++newKey;
@@ -564,10 +567,15 @@ void MapInfoTable::writeTableFiles(const QString& tmp, bool liveOnly, MapInfoSid
 bool MapInfoTable::sizedAsLatin1(const QList<FieldDef>& fields) const
 {
     // Letters GDAL sizes a box by as it would by their UTF-8: those of CP1251 below U+0800.
-    const std::function<bool(const GeometryData&)> fits = [&](const GeometryData& g) {
-        for (const QChar c : g.Caption)
+    const auto fitsCaption = [](const QString& caption) {
+        for (const QChar c : caption)
             if (c.unicode() >= 0x80 && (c.unicode() >= 0x800 || c.unicode() == 0x98 || CharToCp1251(c) < 0))
                 return false;
+        return true;
+    };
+    const std::function<bool(const GeometryData&)> fits = [&](const GeometryData& g) {
+        if (!fitsCaption(g.Caption))
+            return false;
         for (const GeometryData& m : g.Members)
             if (!fits(m))
                 return false;
@@ -594,6 +602,9 @@ bool MapInfoTable::sizedAsLatin1(const QList<FieldDef>& fields) const
             return false;
     for (const GeometryData& g : whole_)
         if (!fits(g))
+            return false;
+    for (const TextPart& t : texts_)
+        if (!fitsCaption(t.Caption))
             return false;
     return true;
 }
