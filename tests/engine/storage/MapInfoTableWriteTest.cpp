@@ -1389,6 +1389,17 @@ TEST(MapInfoTableWrite, ACharsetChangedOnDiskBetweenWritesIsReadAgain)
     EXPECT_NEAR(r.Geometry.Anchor.X, 5400150, 1e-6);
 }
 
+namespace {
+
+// The records of a .dat: what follows its header (its length in bytes 8 and 9).
+QByteArray records(const QByteArray& dat)
+{
+    const int header = dat.size() > 10 ? uchar(dat[8]) | uchar(dat[9]) << 8 : 0;
+    return dat.mid(header);
+}
+
+} // namespace
+
 // A table written whole (a batch of many rows) holds its texts as GDAL's own recoding writes them:
 // its .tab and the records of its .dat are byte for byte those of the same rows written one by one
 // through GDAL; GDAL reads the names and texts back, cut at the field's width, the letters the
@@ -1432,15 +1443,6 @@ TEST(MapInfoTableWrite, ATableWrittenWholeHoldsItsTextsAsGdalWritesThem)
         if (whole)
             t->EndBatch();
     };
-    const auto readAll = [](const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    // The records of a .dat: what follows its header (its length in bytes 8 and 9).
-    const auto records = [](const QByteArray& dat) {
-        const int header = dat.size() > 10 ? uchar(dat[8]) | uchar(dat[9]) << 8 : 0;
-        return dat.mid(header);
-    };
     // A table named by a Windows user in capitals is written as well (GDAL names its files in
     // lower case then).
     for (const auto& [c, name] : {std::pair{QByteArray("WindowsCyrillic"), QStringLiteral("целиком.tab")},
@@ -1452,16 +1454,19 @@ TEST(MapInfoTableWrite, ATableWrittenWholeHoldsItsTextsAsGdalWritesThem)
         testsupport::ScratchDir dir;
         const QString whole = dir.file(name);
         fill(whole, charset, true);
-        const QByteArray tab = readAll(MapInfoTabHeader::Companion(whole, QStringLiteral("tab")));
+        const QByteArray tab =
+            testsupport::readBytes(MapInfoTabHeader::Companion(whole, QStringLiteral("tab")));
         EXPECT_TRUE(tab.contains("Charset \"" + charset + "\"")) << tab.toStdString();
         EXPECT_TRUE(tab.contains(Cp1251Encode(QStringLiteral("    Кадастровый_номер Char (12) ;"))))
             << tab.toStdString();
         if (charset == "WindowsCyrillic") {
             const QString byRow = dir.file(QStringLiteral("построчно.tab"));
             fill(byRow, charset, false);
-            EXPECT_EQ(tab, readAll(byRow));
-            const QByteArray dat = readAll(MapInfoTabHeader::Companion(whole, QStringLiteral("dat")));
-            EXPECT_EQ(records(dat), records(readAll(dir.file(QStringLiteral("построчно.dat")))));
+            EXPECT_EQ(tab, testsupport::readBytes(byRow));
+            const QByteArray dat =
+                testsupport::readBytes(MapInfoTabHeader::Companion(whole, QStringLiteral("dat")));
+            EXPECT_EQ(records(dat),
+                      records(testsupport::readBytes(dir.file(QStringLiteral("построчно.dat")))));
             ASSERT_GT(records(dat).size(), 0);
             EXPECT_TRUE(dat.contains(Cp1251Encode(QStringLiteral("очень длинно")))) << "CP1251 bytes";
 
@@ -1552,17 +1557,9 @@ TEST(MapInfoTableWrite, TextsBeyondAsciiWrittenWholeAreThoseGdalWritesRowByRow)
                       byRow = dir.file(QStringLiteral("rows.tab"));
         const auto t = fill(whole, true);
         const auto byRowTable = fill(byRow, false);
-        const auto readAll = [](const QString& path) {
-            QFile f(path);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        };
-        const auto records = [](const QByteArray& dat) {
-            const int header = dat.size() > 10 ? uchar(dat[8]) | uchar(dat[9]) << 8 : 0;
-            return dat.mid(header);
-        };
-        EXPECT_EQ(readAll(whole), readAll(byRow));
-        const QByteArray dat = readAll(dir.file(QStringLiteral("целиком.dat")));
-        EXPECT_EQ(records(dat), records(readAll(dir.file(QStringLiteral("rows.dat")))));
+        EXPECT_EQ(testsupport::readBytes(whole), testsupport::readBytes(byRow));
+        const QByteArray dat = testsupport::readBytes(dir.file(QStringLiteral("целиком.dat")));
+        EXPECT_EQ(records(dat), records(testsupport::readBytes(dir.file(QStringLiteral("rows.dat")))));
         EXPECT_TRUE(dat.contains(Cp1251Encode(QStringLiteral("Петренко")))) << "CP1251 bytes";
 
         // GDAL's own reading of both.
