@@ -307,6 +307,36 @@ QString stageCompanion(const QString& stagedTab, const QString& ext)
     return stagedTab.left(stagedTab.size() - 3) + ext;
 }
 
+bool asciiText(const QString& s)
+{
+    for (const QChar c : s)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+// Whether Test holds for every caption of the objects kept whole (members of collections
+// included) and of the texts kept beside their anchors.
+template <class Texts, class Test>
+bool everyCaption(const std::vector<GeometryData>& whole, const Texts& texts, const Test& test)
+{
+    const std::function<bool(const GeometryData&)> passes = [&](const GeometryData& g) {
+        if (!test(g.Caption))
+            return false;
+        for (const GeometryData& m : g.Members)
+            if (!passes(m))
+                return false;
+        return true;
+    };
+    for (const GeometryData& g : whole)
+        if (!passes(g))
+            return false;
+    for (const auto& t : texts)
+        if (!test(t.Caption))
+            return false;
+    return true;
+}
+
 } // namespace
 
 void MapInfoTable::stageIfDue()
@@ -573,62 +603,27 @@ bool MapInfoTable::sizedAsLatin1(const QList<FieldDef>& fields) const
                 return false;
         return true;
     };
-    const std::function<bool(const GeometryData&)> fits = [&](const GeometryData& g) {
-        if (!fitsCaption(g.Caption))
-            return false;
-        for (const GeometryData& m : g.Members)
-            if (!fits(m))
-                return false;
-        return true;
-    };
-    const auto ascii = [](const QString& s) {
-        for (const QChar c : s)
-            if (c.unicode() >= 0x80)
-                return false;
-        return true;
-    };
     // Names and the other texts of the styles go to GDAL as they are.
-    const auto plainStyle = [&](const Style& s) {
-        return ascii(s.TextFontName()) && ascii(s.SymbolFontName()) && ascii(s.SymbolBitmapName());
+    const auto plainStyle = [](const Style& s) {
+        return asciiText(s.TextFontName()) && asciiText(s.SymbolFontName()) &&
+               asciiText(s.SymbolBitmapName());
     };
     for (const FieldDef& f : fields)
-        if (!ascii(f.Name))
+        if (!asciiText(f.Name))
             return false;
     for (const Style& s : styles_)
         if (!plainStyle(s))
             return false;
-    for (const GivenText& t : givenTexts_)
-        if (!plainStyle(t.ObjectStyle) || !fits(t.Geometry))
+    for (const GivenText& t : givenTexts_) // texts, which have no members
+        if (!plainStyle(t.ObjectStyle) || !fitsCaption(t.Geometry.Caption))
             return false;
-    for (const GeometryData& g : whole_)
-        if (!fits(g))
-            return false;
-    for (const TextPart& t : texts_)
-        if (!fitsCaption(t.Caption))
-            return false;
-    return true;
+    return everyCaption(whole_, texts_, fitsCaption);
 }
 
 bool MapInfoTable::captionsAscii() const
 {
-    const std::function<bool(const GeometryData&)> ascii = [&](const GeometryData& g) {
-        for (const QChar c : g.Caption)
-            if (c.unicode() >= 0x80)
-                return false;
-        for (const GeometryData& m : g.Members)
-            if (!ascii(m))
-                return false;
-        return true;
-    };
     // Every object not kept as corners alone is kept whole, or as a text beside its anchor.
-    for (const GeometryData& g : whole_)
-        if (!ascii(g))
-            return false;
-    for (const TextPart& t : texts_)
-        for (const QChar c : t.Caption)
-            if (c.unicode() >= 0x80)
-                return false;
-    return true;
+    return everyCaption(whole_, texts_, asciiText);
 }
 
 bool MapInfoTable::textWrittenAsGiven(const GeometryData& g) const
